@@ -1,0 +1,5 @@
+#include "app/version.h"
+
+namespace app {
+QString versionText() { return QStringLiteral("1.0.0"); }
+} // namespace app

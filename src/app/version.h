@@ -1,0 +1,6 @@
+#pragma once
+#include <QString>
+
+namespace app {
+QString versionText();
+} // namespace app

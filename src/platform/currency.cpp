@@ -1,0 +1,154 @@
+#include "platform/currency.h"
+#include "platform/regional.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <limits>
+
+namespace platform {
+namespace {
+
+// Rounds a/b half-to-even (b > 0).
+int64_t divRoundEven(__int128 a, __int128 b) {
+    bool neg = a < 0;
+    if (neg) a = -a;
+    __int128 q = a / b, r = a % b;
+    __int128 twice = r * 2;
+    if (twice > b || (twice == b && (q & 1))) ++q;
+    return static_cast<int64_t>(neg ? -q : q);
+}
+
+std::optional<Currency> parseWith(const QString& text, QChar dec, QChar group) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool neg = false;
+    int i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        neg = t[0] == u'-';
+        i = 1;
+    }
+    __int128 intPart = 0;
+    int64_t frac = 0;
+    int fracDigits = 0;
+    bool anyDigit = false, inFrac = false, roundUp = false, exactHalf = false, pastHalf = false;
+    int extraPos = 0;
+    for (; i < t.size(); ++i) {
+        QChar c = t[i];
+        if (c.isDigit()) {
+            anyDigit = true;
+            int d = c.digitValue();
+            if (!inFrac) {
+                intPart = intPart * 10 + d;
+                if (intPart > (__int128)std::numeric_limits<int64_t>::max()) return std::nullopt;
+            } else if (fracDigits < 4) {
+                frac = frac * 10 + d;
+                ++fracDigits;
+            } else {
+                // Digits beyond the fourth decide half-to-even rounding.
+                if (extraPos == 0) {
+                    roundUp = d > 5;
+                    exactHalf = d == 5;
+                } else if (d != 0) {
+                    pastHalf = true;
+                }
+                ++extraPos;
+            }
+        } else if (c == dec && !inFrac) {
+            inFrac = true;
+        } else if (c == group && !inFrac && group != QChar()) {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    __int128 raw = intPart * Currency::kScale + frac;
+    if (roundUp || (exactHalf && (pastHalf || (raw & 1)))) ++raw;
+    if (raw > (__int128)std::numeric_limits<int64_t>::max()) return std::nullopt;
+    return Currency::fromRaw(static_cast<int64_t>(neg ? -raw : raw));
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double value) {
+    double scaled = value * kScale;
+    double r = std::nearbyint(scaled); // default rounding mode is to-nearest-even
+    // Guard against representation error right at a half (e.g. 1.00005 * 10000).
+    double diff = scaled - std::floor(scaled);
+    if (std::fabs(diff - 0.5) < 1e-7) {
+        double fl = std::floor(scaled);
+        r = std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
+    }
+    return fromRaw(static_cast<int64_t>(r));
+}
+
+std::optional<Currency> Currency::parse(const QString& text) {
+    const auto& rs = RegionalSettings::current();
+    return parseWith(text, rs.decimalSeparator, rs.thousandsSeparator);
+}
+
+std::optional<Currency> Currency::parseInvariant(const QString& text) {
+    return parseWith(text, u'.', QChar());
+}
+
+Currency Currency::rounded(int decimals) const {
+    if (decimals >= 4) return *this;
+    if (decimals < 0) decimals = 0;
+    int64_t unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    return fromRaw(divRoundEven(m_raw, unit) * unit);
+}
+
+QString Currency::toSqlString() const {
+    int64_t a = m_raw < 0 ? -m_raw : m_raw;
+    QString s = QString::number(a / kScale);
+    int64_t f = a % kScale;
+    if (f) {
+        QString fs = QString::number(f).rightJustified(4, u'0');
+        while (fs.endsWith(u'0')) fs.chop(1);
+        s += u'.' + fs;
+    }
+    return m_raw < 0 ? u'-' + s : s;
+}
+
+QString Currency::toString(int decimals, bool grouping) const {
+    const auto& rs = RegionalSettings::current();
+    if (decimals < 0) decimals = 0;
+    if (decimals > 4) decimals = 4;
+    Currency r = rounded(decimals);
+    int64_t a = r.m_raw < 0 ? -r.m_raw : r.m_raw;
+    QString ip = QString::number(a / kScale);
+    if (grouping) {
+        for (int pos = ip.size() - 3; pos > 0; pos -= 3) ip.insert(pos, rs.thousandsSeparator);
+    }
+    QString s = ip;
+    if (decimals > 0) {
+        QString fs = QString::number(a % kScale).rightJustified(4, u'0').left(decimals);
+        s += rs.decimalSeparator + fs;
+    }
+    return r.m_raw < 0 ? u'-' + s : s;
+}
+
+Currency operator*(Currency a, Currency b) {
+    return Currency::fromRaw(divRoundEven((__int128)a.m_raw * b.m_raw, Currency::kScale));
+}
+
+Currency operator/(Currency a, Currency b) {
+    if (b.m_raw == 0) throw std::domain_error("division by zero");
+    __int128 num = (__int128)a.m_raw * Currency::kScale;
+    __int128 den = b.m_raw;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return Currency::fromRaw(divRoundEven(num, den));
+}
+
+Currency Currency::mulDouble(double factor) const { return fromDouble(toDouble() * factor); }
+Currency Currency::divDouble(double divisor) const { return fromDouble(toDouble() / divisor); }
+
+} // namespace platform

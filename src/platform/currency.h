@@ -1,0 +1,56 @@
+#pragma once
+// Money as the old runtime kept it: a 64-bit count of ten-thousandths.
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+class Currency {
+public:
+    static constexpr int64_t kScale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(int64_t tenThousandths) {
+        Currency c;
+        c.m_raw = tenThousandths;
+        return c;
+    }
+    static constexpr Currency fromInt(int64_t units) { return fromRaw(units * kScale); }
+    // Half-to-even at the fourth decimal, as a Double became a Currency.
+    static Currency fromDouble(double value);
+    // Parses with the regional settings ("1.234,56"); nullopt when it is not a number.
+    static std::optional<Currency> parse(const QString& text);
+    // Parses with "." as decimal separator and no grouping ("1234.56"), as stored in SQL.
+    static std::optional<Currency> parseInvariant(const QString& text);
+
+    constexpr int64_t raw() const { return m_raw; }
+    double toDouble() const { return static_cast<double>(m_raw) / kScale; }
+    // Rounded half-to-even to the given number of decimals (0..4).
+    Currency rounded(int decimals) const;
+    // "1234.5600"-like text without grouping, "." decimal: what goes into SQL.
+    QString toSqlString() const;
+    // Regional text with the given decimals and optional thousands grouping.
+    QString toString(int decimals = 2, bool grouping = true) const;
+
+    Currency operator-() const { return fromRaw(-m_raw); }
+    Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
+    Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    friend Currency operator+(Currency a, Currency b) { return a += b; }
+    friend Currency operator-(Currency a, Currency b) { return a -= b; }
+    // Products and quotients are rounded half-to-even back to four decimals.
+    friend Currency operator*(Currency a, Currency b);
+    friend Currency operator*(Currency a, int64_t n) { return fromRaw(a.m_raw * n); }
+    friend Currency operator/(Currency a, Currency b);
+    Currency mulDouble(double factor) const;
+    Currency divDouble(double divisor) const;
+    friend constexpr auto operator<=>(Currency, Currency) = default;
+    friend constexpr bool operator==(Currency, Currency) = default;
+    bool isZero() const { return m_raw == 0; }
+
+private:
+    int64_t m_raw = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Date functions of the old runtime, with dd/mm/yyyy read first, and an injectable clock.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace platform {
+
+bool IsDate(const QVariant& v);
+// dd/mm/yyyy first, then yyyy-mm-dd[ hh:mm:ss], then dd-mm-yyyy; invalid -> VbError(13).
+QDateTime CDate(const QVariant& v);
+// Rolls over like the old runtime: DateSerial(2024, 13, 1) = 01/01/2025, day 0 = last day of previous month.
+QDate DateSerial(int year, int month, int day);
+// interval: "d", "y", "w", "ww", "m", "q", "yyyy", "h", "n", "s".
+QDateTime DateAdd(const QString& interval, double number, const QDateTime& date);
+long long DateDiff(const QString& interval, const QDateTime& d1, const QDateTime& d2);
+int Weekday(const QDate& d, int firstDayOfWeek = 1); // 1 = Sunday
+int Day(const QDate& d);
+int Month(const QDate& d);
+int Year(const QDate& d);
+
+// Clock: Now() and Date() read it; tests set a fixed time.
+class Clock {
+public:
+    static QDateTime now();
+    static void setFixed(const QDateTime& t);   // tests
+    static void setSource(std::function<QDateTime()> source);
+    static void reset();                        // back to the system clock
+};
+QDateTime Now();
+QDate Date();
+QString Time(); // "hh:mm:ss"
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/dialogs.h"
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+std::shared_ptr<DialogService>& slot() {
+    static std::shared_ptr<DialogService> service;
+    return service;
+}
+
+// Raw pointer: the window that owns dialogs outlives them; it is cleared when it closes.
+QWidget*& parentSlot() {
+    static QWidget* parent = nullptr;
+    return parent;
+}
+
+// Until the program installs the windowed service: say it on stderr and give the default answer.
+class ConsoleDialogService : public DialogService {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+        switch (mb::buttonsOf(style)) {
+        case mb::OkCancel: return mb::Ok;
+        case mb::AbortRetryIgnore: return mb::Abort;
+        case mb::YesNoCancel:
+        case mb::YesNo: return mb::No;
+        case mb::RetryCancel: return mb::Cancel;
+        default: return mb::Ok;
+        }
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    void timedNotice(const QString& text, const QString& title, int) override { msgBox(text, mb::OkOnly, title); }
+    QString fileDialog(const FileDialogRequest&) override { return {}; }
+};
+
+} // namespace
+
+DialogService& DialogService::instance() {
+    auto& s = slot();
+    if (!s) s = std::make_shared<ConsoleDialogService>();
+    return *s;
+}
+
+std::shared_ptr<DialogService> DialogService::install(std::shared_ptr<DialogService> service) {
+    auto previous = slot();
+    slot() = std::move(service);
+    return previous;
+}
+
+void DialogService::setParentWindow(QWidget* parent) { parentSlot() = parent; }
+QWidget* DialogService::parentWindow() { return parentSlot(); }
+
+int MsgBox(const QString& text, int style, const QString& title) {
+    return DialogService::instance().msgBox(text, style, title);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    return DialogService::instance().inputBox(prompt, title, defaultText).value_or(QString());
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// Every message box, question, input box, timed notice and file dialog goes through here,
+// so tests can script the answers.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// Button sets, icons and answers keep the old runtime's codes.
+namespace mb {
+constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
+constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+inline int buttonsOf(int style) { return style & 0x0F; }
+inline int iconOf(int style) { return style & 0xF0; }
+} // namespace mb
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;      // Qt filter text, e.g. "Bases (*.db *.sqlite);;Todos (*)"
+    QString initialDir;
+    QString initialName;
+    bool save = false;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // MsgBox: style is buttons + icon + default button; returns mb::Ok..mb::No.
+    virtual int msgBox(const QString& text, int style = mb::OkOnly, const QString& title = {}) = 0;
+    // InputBox: nullopt when cancelled (the old runtime returned "").
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title = {},
+                                            const QString& defaultText = {}) = 0;
+    // A notice that closes by itself after the given milliseconds.
+    virtual void timedNotice(const QString& text, const QString& title, int milliseconds) = 0;
+    // Empty when cancelled.
+    virtual QString fileDialog(const FileDialogRequest& request) = 0;
+
+    static DialogService& instance();
+    // Installs another service (tests); returns the previous one.
+    static std::shared_ptr<DialogService> install(std::shared_ptr<DialogService> service);
+    // Parent used by the real dialogs.
+    static void setParentWindow(QWidget* parent);
+    static QWidget* parentWindow();
+};
+
+// Shorthands used throughout the program.
+int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});
+QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
+
+} // namespace platform

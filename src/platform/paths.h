@@ -1,0 +1,24 @@
+#pragma once
+// Where things are: the program folder (read only), the data folder ($PAGOS_HOME, else the XDG
+// data folder), the temporary folder (TEMP, else TMP, else our own), file names found regardless
+// of case, and Windows paths from the data turned into paths of this machine.
+#include <QString>
+
+namespace platform::paths {
+
+QString programFolder();          // the folder of the executable (App.Path)
+QString dataFolder();             // created when missing
+QString dataFile(const QString& name); // dataFolder() + "/" + name
+QString tempFolder();             // created when missing; no trailing separator
+// The existing entry whose name matches ignoring case, else the path as given. Each component is matched.
+QString findCaseInsensitive(const QString& path);
+// "C:\\Sistemas\\Rpt\\A.rpt" -> "/.../Sistemas/Rpt/A.rpt": "\\" becomes "/", a drive letter maps
+// to the data folder's "drives/<letter>" unless PAGOS_DRIVE_<LETTER> names a folder.
+QString fromWindowsPath(const QString& path);
+QString joinPath(const QString& folder, const QString& name);
+bool fileExists(const QString& path); // regardless of case
+
+// Tests point the program folder elsewhere.
+void setProgramFolderForTests(const QString& folder);
+
+} // namespace platform::paths

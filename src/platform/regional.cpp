@@ -1,0 +1,12 @@
+#include "platform/regional.h"
+
+namespace platform {
+
+RegionalSettings& RegionalSettings::current() {
+    static RegionalSettings settings;
+    return settings;
+}
+
+void RegionalSettings::resetToDefault() { current() = RegionalSettings{}; }
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#include "platform/ui/widget_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <vector>
+
+namespace platform {
+namespace {
+
+class WidgetDialogService : public DialogService {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override {
+        QMessageBox box(DialogService::parentWindow());
+        box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+        box.setText(text);
+        switch (mb::iconOf(style)) {
+        case mb::Critical: box.setIcon(QMessageBox::Critical); break;
+        case mb::Question: box.setIcon(QMessageBox::Question); break;
+        case mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case mb::Information: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        struct B {
+            const char* caption;
+            int code;
+            QMessageBox::ButtonRole role;
+        };
+        std::vector<B> buttons;
+        switch (mb::buttonsOf(style)) {
+        case mb::OkCancel: buttons = {{"Aceptar", mb::Ok, QMessageBox::AcceptRole}, {"Cancelar", mb::Cancel, QMessageBox::RejectRole}}; break;
+        case mb::AbortRetryIgnore:
+            buttons = {{"Anular", mb::Abort, QMessageBox::RejectRole}, {"Reintentar", mb::Retry, QMessageBox::AcceptRole}, {"Omitir", mb::Ignore, QMessageBox::ActionRole}};
+            break;
+        case mb::YesNoCancel:
+            buttons = {{"Sí", mb::Yes, QMessageBox::YesRole}, {"No", mb::No, QMessageBox::NoRole}, {"Cancelar", mb::Cancel, QMessageBox::RejectRole}};
+            break;
+        case mb::YesNo: buttons = {{"Sí", mb::Yes, QMessageBox::YesRole}, {"No", mb::No, QMessageBox::NoRole}}; break;
+        case mb::RetryCancel: buttons = {{"Reintentar", mb::Retry, QMessageBox::AcceptRole}, {"Cancelar", mb::Cancel, QMessageBox::RejectRole}}; break;
+        default: buttons = {{"Aceptar", mb::Ok, QMessageBox::AcceptRole}}; break;
+        }
+        std::vector<QPushButton*> made;
+        for (const auto& b : buttons) made.push_back(box.addButton(QString::fromUtf8(b.caption), b.role));
+        int def = (style & 0xF00) == mb::DefaultButton2 ? 1 : (style & 0xF00) == mb::DefaultButton3 ? 2 : 0;
+        if (def < static_cast<int>(made.size())) box.setDefaultButton(made[def]);
+        box.exec();
+        for (size_t i = 0; i < made.size(); ++i)
+            if (box.clickedButton() == made[i]) return buttons[i].code;
+        // Closed with Esc or the window's cross: the cancel-like answer.
+        switch (mb::buttonsOf(style)) {
+        case mb::OkCancel:
+        case mb::YesNoCancel:
+        case mb::RetryCancel: return mb::Cancel;
+        case mb::AbortRetryIgnore: return mb::Abort;
+        case mb::YesNo: return mb::No;
+        default: return mb::Ok;
+        }
+    }
+
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
+        bool ok = false;
+        QString v = QInputDialog::getText(DialogService::parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok) return std::nullopt;
+        return v;
+    }
+
+    void timedNotice(const QString& text, const QString& title, int milliseconds) override {
+        QMessageBox box(DialogService::parentWindow());
+        box.setWindowTitle(title);
+        box.setText(text);
+        box.setStandardButtons(QMessageBox::Ok);
+        QTimer::singleShot(milliseconds, &box, &QMessageBox::accept);
+        box.exec();
+    }
+
+    QString fileDialog(const FileDialogRequest& r) override {
+        QString start = r.initialDir;
+        if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
+        return r.save ? QFileDialog::getSaveFileName(DialogService::parentWindow(), r.title, start, r.filter)
+                      : QFileDialog::getOpenFileName(DialogService::parentWindow(), r.title, start, r.filter);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<DialogService> makeWidgetDialogService() { return std::make_shared<WidgetDialogService>(); }
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/currency.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/regional.h"
+
+#include <gtest/gtest.h>
+
+using platform::Currency;
+
+TEST(Currency, DoubleRoundsHalfToEvenAtFourthDecimal) {
+    struct Case {
+        double in;
+        int64_t raw;
+    } cases[] = {{1.00005, 10000}, {1.00015, 10002}, {-1.00005, -10000}, {0.1, 1000}, {2.5, 25000}};
+    for (const auto& c : cases) EXPECT_EQ(Currency::fromDouble(c.in).raw(), c.raw) << c.in;
+}
+
+TEST(Currency, ParsesRegionalAndInvariantText) {
+    EXPECT_EQ(Currency::parse("1.234,56")->raw(), 12345600);
+    EXPECT_EQ(Currency::parse("-0,5")->raw(), -5000);
+    EXPECT_EQ(Currency::parse("0,00005")->raw(), 0);  // half to even
+    EXPECT_EQ(Currency::parse("0,00015")->raw(), 2);
+    EXPECT_FALSE(Currency::parse("abc").has_value());
+    EXPECT_FALSE(Currency::parse("").has_value());
+    EXPECT_EQ(Currency::parseInvariant("1234.5")->raw(), 12345000);
+    EXPECT_FALSE(Currency::parseInvariant("1,5").has_value());
+}
+
+TEST(Currency, FormatsAndRounds) {
+    EXPECT_EQ(Currency::parse("1234,5")->toString(2, true), "1.234,50");
+    EXPECT_EQ(Currency::parse("2,125")->toString(2, false), "2,12");
+    EXPECT_EQ(Currency::parse("2,375")->toString(2, false), "2,38");
+    EXPECT_EQ(Currency::parse("-1234567,891")->toString(2, true), "-1.234.567,89");
+    EXPECT_EQ(Currency::parse("12,5")->toSqlString(), "12.5");
+    EXPECT_EQ(Currency::fromInt(3).toSqlString(), "3");
+}
+
+TEST(Currency, ExactArithmetic) {
+    Currency a = *Currency::parse("0,1"), b = *Currency::parse("0,2");
+    EXPECT_EQ(a + b, *Currency::parse("0,3"));
+    EXPECT_EQ((*Currency::parse("10") / *Currency::parse("3")).raw(), 33333);
+    EXPECT_EQ((*Currency::parse("1,5") * *Currency::parse("1,5")).raw(), 22500);
+}
+
+TEST(StepRunner, RetryIgnoreAbortAndTransaction) {
+    int tries = 0, after = 0;
+    std::vector<int> answers = {platform::mb::Retry, platform::mb::Ignore};
+    size_t next = 0;
+    platform::StepRunner runner([&](const platform::VbError&) { return answers[next++]; });
+    bool ok = runner.run({[&] {
+                              ++tries;
+                              throw platform::VbError(5, "x");
+                          },
+                          [&] { ++after; }});
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(after, 1);
+
+    bool rolledBack = false;
+    after = 0;
+    platform::StepRunner inTx([](const platform::VbError&) { return platform::mb::Ignore; });
+    inTx.setTransactionOpen(true, [&] { rolledBack = true; });
+    EXPECT_FALSE(inTx.run({[] { throw platform::VbError(2627, "dup"); }, [&] { ++after; }}));
+    EXPECT_TRUE(rolledBack);
+    EXPECT_EQ(after, 0);
+    ASSERT_NE(inTx.lastError(), nullptr);
+    EXPECT_EQ(inTx.lastError()->number(), 2627);
+}

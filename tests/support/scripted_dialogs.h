@@ -1,0 +1,72 @@
+#pragma once
+// Scripted stand-in of the dialog service: records every call and answers from a queue.
+// A question (anything but a plain OK box or a timed notice) with no answer queued fails the test.
+#include "platform/dialogs.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+struct RecordedDialog {
+    enum class Kind { MsgBox, InputBox, TimedNotice, FileDialog } kind;
+    QString title;
+    QString text;
+    int style = 0; // buttons + icon, as passed
+    int buttons() const { return platform::mb::buttonsOf(style); }
+    int icon() const { return platform::mb::iconOf(style); }
+};
+
+class ScriptedDialogs : public platform::DialogService {
+public:
+    // Queue answers: a msgBox answer code, an input text (nullopt = cancel) or a file name.
+    void answer(int code) { m_codes.push_back(code); }
+    void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+    void answerFile(QString path) { m_files.push_back(std::move(path)); }
+
+    const std::vector<RecordedDialog>& calls() const { return m_calls; }
+    std::vector<QString> texts() const;
+    void clear();
+    bool allAnswersUsed() const { return m_codes.empty() && m_inputs.empty() && m_files.empty(); }
+
+    int msgBox(const QString& text, int style, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    void timedNotice(const QString& text, const QString& title, int milliseconds) override;
+    QString fileDialog(const platform::FileDialogRequest& request) override;
+
+private:
+    std::vector<RecordedDialog> m_calls;
+    std::deque<int> m_codes;
+    std::deque<std::optional<QString>> m_inputs;
+    std::deque<QString> m_files;
+};
+
+// Installs a fresh scripted service for one test and restores the previous one after it.
+class ScopedDialogs {
+public:
+    ScopedDialogs();
+    ~ScopedDialogs();
+    ScriptedDialogs* operator->() { return m_fake.get(); }
+    ScriptedDialogs& operator*() { return *m_fake; }
+
+private:
+    std::shared_ptr<ScriptedDialogs> m_fake;
+    std::shared_ptr<platform::DialogService> m_previous;
+};
+
+// Replaces the exit hook for one test: records the code and throws ProgramExitRequested.
+class ScopedExitHook {
+public:
+    ScopedExitHook();
+    ~ScopedExitHook();
+    int calls() const { return m_calls; }
+    int lastCode() const { return m_code; }
+
+private:
+    int m_calls = 0;
+    int m_code = -1;
+    std::function<void(int)> m_previous;
+};
+
+} // namespace testsupport

@@ -1,0 +1,21 @@
+// Shared test main: an offscreen QApplication, the scripted dialogs as default, a private data folder.
+#include "scripted_dialogs.h"
+#include "platform/errors.h"
+#include "platform/regional.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("PAGOS_HOME")) qputenv("PAGOS_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    platform::RegionalSettings::resetToDefault();
+    // No test may reach a real window or end the process.
+    platform::DialogService::install(std::make_shared<testsupport::ScriptedDialogs>());
+    platform::ExitHook::setHandler([](int code) { throw platform::ProgramExitRequested{code}; });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
