@@ -1,0 +1,105 @@
+#include "app/modglobal_errors.h"
+
+#include "app/login_context.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_sistema.h"
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/encoding.h"
+#include "platform/text.h"
+
+#include <QFile>
+
+namespace ModGlobal {
+namespace {
+
+QString variableEntorno(const char* mayusculas, const char* minusculas) {
+    QString v = qEnvironmentVariable(mayusculas);
+    if (v.isEmpty()) v = qEnvironmentVariable(minusculas);
+    return v;
+}
+
+// A password typed by the user never reaches a log line or a box, even inside a driver's text.
+QString sinClaves(const QString& texto) {
+    QString r = gFunciones().OcultaClaves(texto);
+    if (gPasswordSistema.size() >= 3) r.replace(gPasswordSistema, QStringLiteral("***"));
+    return r;
+}
+
+} // namespace
+
+QString CarpetaTemporalGeneral() {
+    QString carpeta;
+    if (!variableEntorno("TEMP", "temp").isEmpty()) carpeta = platform::Trim(variableEntorno("TMP", "tmp"));
+    if (carpeta.isEmpty()) carpeta = gSistema().CarpetaTemporal();
+    carpeta = gFunciones().Carpeta(carpeta);
+    if (!carpeta.endsWith(u'/') && !carpeta.endsWith(u'\\')) carpeta += u'/';
+    return carpeta;
+}
+
+QString CarpetaLogErrores() {
+    return CarpetaTemporalGeneral();
+}
+
+QString ArchivoLogErrores() {
+    return CarpetaLogErrores() + QStringLiteral("BXERR.LOG");
+}
+
+QString PalabraRespuesta(int resultado, bool conAcento) {
+    switch (resultado) {
+    case platform::mb::Retry:
+        return QStringLiteral("Reintentar");
+    case platform::mb::Ignore:
+        return QStringLiteral("Ignorar");
+    case platform::mb::Abort:
+        return QStringLiteral("Abortar");
+    case platform::mb::Cancel:
+        return QStringLiteral("Cancelar");
+    case platform::mb::Yes:
+        return conAcento ? QStringLiteral("Sí") : QStringLiteral("Si");
+    case platform::mb::No:
+        return QStringLiteral("No");
+    default:
+        return {};
+    }
+}
+
+QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const QString& mensaje,
+                        int resultado, bool conAcento) {
+    const QString parteRutina = rutina.isEmpty() ? QString() : QStringLiteral(" - ") + rutina;
+    return momento.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
+           platform::Trim(sinClaves(parteRutina)) + QStringLiteral(" Mensaje ") +
+           platform::Trim(sinClaves(mensaje)) +
+           (conAcento ? QStringLiteral(" Respondió : ") : QStringLiteral(" Respondio : ")) +
+           PalabraRespuesta(resultado, conAcento);
+}
+
+int TrataErrorGeneral(const platform::VbError& error, std::optional<int> estilo, const QString& rutina) {
+    // Nothing in here may raise: the caller is already handling an error.
+    try {
+        QFile log(ArchivoLogErrores());
+        // Opened before anything is shown, so the file exists even when nothing is written.
+        const bool abierto = log.open(QIODevice::WriteOnly | QIODevice::Append);
+        if (error.number() == 0) return 0;
+
+        const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
+                                    .arg(error.number())
+                                    .arg(platform::Trim(error.description()));
+        const QString parteRutina = rutina.isEmpty() ? QString() : QStringLiteral(" - ") + rutina;
+        const QString titulo = error.source() + parteRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+        const int resultado = platform::MsgBox(
+            sinClaves(mensaje), estilo.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical),
+            sinClaves(titulo));
+        if (abierto) {
+            log.write(platform::toCp1252(LineaLogErrores(platform::Now(), rutina, mensaje, resultado, false) +
+                                         QStringLiteral("\r\n")));
+        }
+        return resultado;
+    } catch (const platform::ProgramExitRequested&) {
+        throw;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace ModGlobal
