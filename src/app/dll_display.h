@@ -1,0 +1,53 @@
+#pragma once
+// The notice banner of long tasks: a title, three centred lines, a looping animation and an
+// optional cancel button that the task polls.
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class Lbf_CtrlDisplay : public QWidget {
+    Q_OBJECT
+public:
+    explicit Lbf_CtrlDisplay(QWidget* parent = nullptr);
+
+    std::vector<QLabel*> LblCtrol; // three lines
+    QLabel* Image1 = nullptr;
+    std::vector<QPixmap> ImageList1; // the twelve animation pictures
+    QTimer* Timer1 = nullptr;
+    QPushButton* CmdDisplayCancelar = nullptr;
+    int ImagenActual = 0;
+
+    void Timer1_Timer();
+};
+
+class Dll_Display {
+public:
+    Dll_Display() = default;
+    ~Dll_Display();
+    Dll_Display(const Dll_Display&) = delete;
+    Dll_Display& operator=(const Dll_Display&) = delete;
+
+    void CartelInicio(const QString& Titulo, bool PermiteCancelar);
+    // A given line replaces that line (a null QString empties it); an omitted one stays.
+    void CartelMostrar(bool& Cancelado, std::optional<QString> linea1 = {},
+                       std::optional<QString> linea2 = {}, std::optional<QString> linea3 = {});
+    void CartelCerrar();
+    void Siempre_Visible(bool vNewValue);
+
+    // The banner while it exists (tests).
+    Lbf_CtrlDisplay* banner() const { return m_form; }
+
+private:
+    Lbf_CtrlDisplay* form();
+    QPointer<Lbf_CtrlDisplay> m_form;
+};
+
+// The program-wide instance.
+Dll_Display& gDisplay();

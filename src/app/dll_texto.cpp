@@ -1,0 +1,411 @@
+#include "app/dll_texto.h"
+
+#include "app/modglobal_format.h"
+#include "platform/currency.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/regional.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTime>
+#include <QWidget>
+
+namespace {
+
+QString tagDe(const QLineEdit* b) {
+    return b->property("Tag").toString();
+}
+bool esTag(const QLineEdit* b, const char* t) {
+    return tagDe(b).compare(QLatin1String(t), Qt::CaseInsensitive) == 0;
+}
+QString dataField(const QLineEdit* b) {
+    return b->property("DataField").toString().trimmed();
+}
+
+// The text brought to exactly n characters, left-aligned.
+QString ajusta(const QString& s, int n) {
+    return s.leftJustified(n, u' ', true);
+}
+
+bool esDigito(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool esFechaValida(const QString& t) {
+    const QStringList partes = t.trimmed().split(u'/');
+    if (partes.size() != 3) return false;
+    bool ok1, ok2, ok3;
+    const int d = partes[0].trimmed().toInt(&ok1), m = partes[1].trimmed().toInt(&ok2),
+              y = partes[2].trimmed().toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || partes[2].trimmed().size() < 2) return false;
+    return QDate(y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y, m, d).isValid();
+}
+
+bool esHoraValida(const QString& t) {
+    const QStringList partes = t.trimmed().split(u':');
+    if (partes.size() != 2) return false;
+    bool ok1, ok2;
+    const int h = partes[0].trimmed().toInt(&ok1), m = partes[1].trimmed().toInt(&ok2);
+    return ok1 && ok2 && QTime(h, m).isValid();
+}
+
+// p moves on after a typed character: one place while below MaxLength, else where the box left it.
+int avanza(const QLineEdit* box, int p) {
+    return p < Dll_Texto::MaxLength(box) ? p + 1 : box->cursorPosition();
+}
+int retrocede(const QLineEdit* box, int p) {
+    return p > 1 ? p - 1 : box->cursorPosition();
+}
+
+QString formatoFecha(const QVariant& v) {
+    QDate d = v.toDate();
+    if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (!d.isValid()) d = QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString().trimmed();
+}
+
+QString formatoImporte(const QVariant& v) {
+    const QString t = v.toString().trimmed();
+    // Numbers come from the engine in invariant form; text fields in the regional one.
+    if (v.typeId() != QMetaType::QString)
+        if (std::optional<platform::Currency> c = platform::Currency::parseInvariant(t))
+            return ModGlobal::FmtMoneda(*c, 2, true);
+    try {
+        return ModGlobal::FmtMoneda(t, 2, true);
+    } catch (const platform::VbError&) {
+        return t;
+    }
+}
+
+} // namespace
+
+Dll_Texto& gTexto() {
+    static Dll_Texto* instancia = new Dll_Texto(qApp);
+    return *instancia;
+}
+
+int Dll_Texto::MaxLength(const QLineEdit* box) {
+    const QVariant v = box->property("MaxLength");
+    if (v.isValid()) return v.toInt();
+    return box->maxLength() >= 32767 ? 0 : box->maxLength();
+}
+
+void Dll_Texto::SetMaxLength(QLineEdit* box, int n) {
+    box->setProperty("MaxLength", n);
+    box->setMaxLength(n > 0 ? n : 32767);
+}
+
+QString Dll_Texto::SimboloDec() {
+    return QString(platform::RegionalSettings::current().decimalSeparator);
+}
+
+void Dll_Texto::ClsAsignarDatos(const TextArray& texto, const FilaRecordset& LRCS) {
+    if (LRCS.bof || LRCS.sinFila || !LRCS.campo) return;
+    for (QLineEdit* box : texto) {
+        if (!box) continue;
+        const QString campo = dataField(box);
+        if (campo.isEmpty()) continue;
+        const std::optional<QVariant> valor = LRCS.campo(campo);
+        if (!valor) continue; // the recordset has no such column
+        const QString t = valor->isNull() ? QString() : valor->toString().trimmed();
+        if (campo.compare(u"PeriodoDesde", Qt::CaseInsensitive) == 0 ||
+            campo.compare(u"PeriodoHasta", Qt::CaseInsensitive) == 0)
+            box->setText(t.isEmpty() ? t : formatoFecha(*valor));
+        else if (campo.compare(u"Importe1", Qt::CaseInsensitive) == 0 ||
+                 campo.compare(u"Importe2", Qt::CaseInsensitive) == 0 ||
+                 campo.compare(u"Importe3", Qt::CaseInsensitive) == 0)
+            box->setText(formatoImporte(t.isEmpty() ? QVariant(0) : *valor));
+        else
+            box->setText(t);
+    }
+}
+
+void Dll_Texto::ClsTabindex(const TextArray& texto, std::optional<int> Desde, std::optional<int> Hasta,
+                            std::optional<int> PrimerTab) {
+    if (texto.empty()) return;
+    const int desde = std::max(0, Desde.value_or(0));
+    const int hasta =
+        std::min(static_cast<int>(texto.size()) - 1, Hasta.value_or(static_cast<int>(texto.size()) - 1));
+    int tab = PrimerTab.value_or(0);
+    QLineEdit* anterior = nullptr;
+    for (int i = desde; i <= hasta; ++i) {
+        QLineEdit* box = texto[i];
+        if (!box) continue; // a gap uses up no number
+        box->setProperty("TabIndex", tab++);
+        if (anterior && anterior->window() == box->window()) QWidget::setTabOrder(anterior, box);
+        anterior = box;
+    }
+}
+
+void Dll_Texto::ClsLimitaTextos(const TextArray& texto, const std::vector<ColumnaDeclarada>& columnas) {
+    for (const ColumnaDeclarada& col : columnas) {
+        for (QLineEdit* box : texto) {
+            if (!box) {
+                platform::MsgBox(
+                    QStringLiteral("Error en ClsLimitaTextos, falta un elemento de la matriz de controles"),
+                    platform::mb::Critical, QStringLiteral("Aviso al operador"));
+                return;
+            }
+            if (dataField(box).compare(col.nombre.trimmed(), Qt::CaseInsensitive) != 0) continue;
+            switch (col.tipoAdo) {
+            case 7:
+            case 133:
+            case 134:
+            case 135:
+                SetMaxLength(box, 10);
+                box->setProperty("Tag", QStringLiteral("FECHA"));
+                break;
+            case 203:
+                SetMaxLength(box, 50000);
+                break;
+            case 129:
+            case 130:
+            case 200:
+            case 201:
+            case 202:
+                SetMaxLength(box, col.tamanoDefinido > 50000 ? 50000 : static_cast<int>(col.tamanoDefinido));
+                break;
+            default:
+                SetMaxLength(box, 0);
+                break;
+            }
+        }
+    }
+}
+
+void Dll_Texto::ClsInicializa(QWidget* Formular, int Desde, const QString& NombreLabel,
+                              const QString& SoloObjeto) {
+    if (!Formular) return;
+    auto indiceOk = [Desde](const QWidget* w) {
+        const QVariant idx = w->property("Index");
+        return !idx.isValid() || idx.toInt() >= Desde;
+    };
+    for (QWidget* w : Formular->findChildren<QWidget*>()) {
+        const QString n = w->objectName();
+        auto es = [&n](const QString& x) { return n.compare(x, Qt::CaseInsensitive) == 0; };
+        if (!SoloObjeto.isEmpty()) {
+            if (n != SoloObjeto) continue;
+            if (auto* t = qobject_cast<QLineEdit*>(w)) {
+                if (indiceOk(w)) t->clear();
+            } else if (auto* l = qobject_cast<QLabel*>(w)) {
+                l->clear();
+            } else if (auto* o = qobject_cast<QRadioButton*>(w)) {
+                o->setChecked(false);
+            } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+                c->setCheckState(Qt::Unchecked);
+            }
+            continue;
+        }
+        if (auto* t = qobject_cast<QLineEdit*>(w)) {
+            if (es(QStringLiteral("txtfields"))) {
+                if (indiceOk(w)) t->clear();
+            } else if (es(QStringLiteral("BrwTxt")) || es(QStringLiteral("BrwtxtAux")) ||
+                       es(QStringLiteral("TxtTotal")) || es(QStringLiteral("TxtFieldsAux"))) {
+                t->clear();
+            }
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (es(QStringLiteral("lblDesc")) || es(QStringLiteral("lblDetalle")) ||
+                es(QStringLiteral("lblDescripcion")) || n.compare(NombreLabel, Qt::CaseInsensitive) == 0)
+                l->clear();
+        }
+    }
+}
+
+bool Dll_Texto::ClsValidar(int KeyCode) {
+    return KeyCode == 13 || KeyCode == 38 || KeyCode == 40;
+}
+
+void Dll_Texto::ClsKeyDown(int& KeyCode, QWidget* desde) {
+    QWidget* w = desde ? desde : QApplication::focusWidget();
+    if (!w) return;
+    // Queued like a key press, so the typed key is finished on the box it came from.
+    if (KeyCode == 13 || KeyCode == 40)
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    else if (KeyCode == 38)
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier));
+}
+
+void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
+    const int k = KeyAscii;
+    int p = Textos->hasSelectedText() ? Textos->selectionStart() : Textos->cursorPosition();
+    if (p == 0) p = 1;
+
+    if (esTag(Textos, "FECHA")) {
+        QString s = ajusta(Textos->text(), 10);
+        s[2] = u'/';
+        s[5] = u'/';
+        if (k >= '0' && k <= '9') {
+            if (p == 3) p = 4;
+            if (p == 6) p = 7;
+            p = std::min(p, 10);
+            s[p - 1] = QChar(k);
+            Textos->setText(s);
+            p = avanza(Textos, p);
+        } else if (k == 8) {
+            if (p == 3) p = 2;
+            if (p == 6) p = 5;
+            p = std::min(p, 10);
+            s[p - 1] = u' ';
+            Textos->setText(s);
+            p = retrocede(Textos, p);
+        } else if (k == 13) {
+            if (!esFechaValida(Textos->text())) {
+                Textos->clear();
+                s.clear();
+            }
+        } else {
+            KeyAscii = 0;
+        }
+        for (int i = 0; i < s.size(); ++i)
+            if (i != 2 && i != 5 && !esDigito(s[i])) s[i] = u' ';
+        Textos->setText(s);
+        Textos->setCursorPosition(std::min<int>(p, s.size()));
+        KeyAscii = 0;
+        return;
+    }
+
+    if (MaxLength(Textos) == 0 && !esTag(Textos, "FMTPATENTE")) {
+        if (k == ',' || k == '.') {
+            const QString dec = SimboloDec();
+            KeyAscii = dec.at(0).unicode();
+            if (Textos->text().contains(dec)) KeyAscii = 0;
+        } else if (!(k >= '0' && k <= '9') && k != '-' && k != 8) {
+            KeyAscii = 0;
+        }
+    }
+
+    if (esTag(Textos, "FMTHORA")) {
+        QString s = ajusta(Textos->text(), 5);
+        s[2] = u':';
+        if (KeyAscii >= '0' && KeyAscii <= '9') {
+            if (p == 3) p = 4;
+            p = std::min(p, 5);
+            s[p - 1] = QChar(KeyAscii);
+            Textos->setText(s);
+            p = avanza(Textos, p);
+        } else if (KeyAscii == 8) {
+            if (p == 3) p = 2;
+            p = std::min(p, 5);
+            s[p - 1] = u' ';
+            Textos->setText(s);
+            p = retrocede(Textos, p);
+        } else if (k == 13) {
+            if (!esHoraValida(Textos->text()) && !esFechaValida(Textos->text())) {
+                Textos->clear();
+                s.clear();
+            }
+        } else {
+            KeyAscii = 0;
+        }
+        for (int i = 0; i < s.size(); ++i)
+            if (i != 2 && !esDigito(s[i])) s[i] = u' ';
+        Textos->setText(s);
+        Textos->setCursorPosition(std::min<int>(p, s.size()));
+    } else if (esTag(Textos, "FMTPATENTE")) {
+        QString s = ajusta(Textos->text(), 7);
+        p = std::min(p, 7);
+        s[3] = u' ';
+        if (k == 8) {
+            if (p == 4) p = 3;
+            s[p - 1] = u' ';
+            Textos->setText(s);
+            p = retrocede(Textos, p);
+        } else if (k != 13) {
+            if (p == 4) p = 5;
+            s[p - 1] = QChar(KeyAscii);
+            p = avanza(Textos, p);
+        }
+        for (int i = 4; i < 7; ++i)
+            if (!esDigito(s[i])) s[i] = u' ';
+        for (int i = 0; i < 3; ++i) {
+            const QChar c = s[i];
+            if (c >= u'a' && c <= u'z')
+                s[i] = c.toUpper();
+            else if (!(c >= u'A' && c <= u'Z'))
+                s[i] = u' ';
+        }
+        if (k == 13 && !(s[2] >= u'A' && s[2] <= u'Z')) s.clear();
+        Textos->setText(s);
+        Textos->setCursorPosition(std::min<int>(p, s.size()));
+    }
+    if (k == 13) KeyAscii = 0;
+}
+
+int Dll_Texto::ClsID(const QString& NombreField, const TextArray& texto, bool MostrarError) {
+    for (int i = 0; i < static_cast<int>(texto.size()); ++i) {
+        if (!texto[i]) continue;
+        if (texto[i]->property("DataField").toString().compare(NombreField, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    if (MostrarError)
+        platform::MsgBox(QStringLiteral("ERROR NO CODIFICADO, Campo Buscado: ") + NombreField,
+                         platform::mb::Critical, QStringLiteral("AVISO AL PROGRAMADOR"));
+    return NoEncontrado;
+}
+
+QLineEdit* Dll_Texto::Campo(const QString& NombreField, const TextArray& texto, bool MostrarError) {
+    const int i = ClsID(NombreField, texto, MostrarError);
+    return i == NoEncontrado ? nullptr : texto[i];
+}
+
+void Dll_Texto::ClsEnfoque(QLineEdit* Textos, std::optional<QVariant> x) {
+    if (!x) return;
+    const QString t = Textos->text().trimmed();
+    if (t.isEmpty()) return;
+    Textos->setSelection(0, t.size());
+}
+
+void Dll_Texto::Instalar(QLineEdit* box, std::function<bool(QLineEdit*)> validar) {
+    if (!box) return;
+    box->installEventFilter(this);
+    m_validadores.emplace_back(box, std::move(validar));
+    connect(box, &QObject::destroyed, this,
+            [this, box] { std::erase_if(m_validadores, [box](const auto& e) { return e.first == box; }); });
+}
+
+void Dll_Texto::Instalar(const TextArray& texto, std::function<bool(QLineEdit*)> validar) {
+    for (QLineEdit* b : texto)
+        Instalar(b, validar);
+}
+
+bool Dll_Texto::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (enter || ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) {
+        int code = enter ? 13 : (ke->key() == Qt::Key_Up ? 38 : 40);
+        if (enter) {
+            int ascii = 13;
+            ClsDatosOk(box, ascii);
+        }
+        std::function<bool(QLineEdit*)> validar;
+        for (const auto& [b, v] : m_validadores)
+            if (b == box) validar = v;
+        if (ClsValidar(code) && (!validar || validar(box))) ClsKeyDown(code, box);
+        return true;
+    }
+    int ascii = 0;
+    if (ke->key() == Qt::Key_Backspace)
+        ascii = 8;
+    else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
+             !(ke->modifiers() & Qt::ControlModifier))
+        ascii = ke->text().at(0).unicode();
+    if (ascii == 0) return false; // navigation and editing keys stay with the box
+    const int antes = ascii;
+    ClsDatosOk(box, ascii);
+    // The masks write the character themselves; the box must not add it again.
+    if (esTag(box, "FECHA") || esTag(box, "FMTHORA") || esTag(box, "FMTPATENTE") || ascii == 0) return true;
+    if (ascii != antes) {
+        box->insert(QString(QChar(ascii)));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Rules for the arrays of bound text boxes of the data-entry forms: find a box by its column, fill
+// them from a row, size them from the table's columns, number the tab order, clear a form, move the
+// focus with Enter and the arrows, and filter typed characters by the mask in the box's Tag.
+//
+// A box is a QLineEdit carrying dynamic properties: "DataField" (its column), "Tag" (its mask:
+// "FECHA", "FMTHORA", "FMTPATENTE"), "Index" (its place in a control array) and "MaxLength" (the old
+// meaning: 0 = no limit, which is also the number mask). A control array is a vector of boxes whose
+// position is the index; a null entry is a gap.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QWidget;
+
+using TextArray = std::vector<QLineEdit*>;
+
+// A column as the table declares it: ADO type number and defined size (engine layer's ColumnInfo).
+struct ColumnaDeclarada {
+    QString nombre;
+    int tipoAdo = 0;
+    long long tamanoDefinido = 0;
+};
+
+// The current row of a recordset, as ClsAsignarDatos needs it.
+struct FilaRecordset {
+    bool bof = false;
+    bool sinFila = false; // no current row (EOF or empty)
+    // nullopt: the recordset has no such column; a null QVariant is a database NULL.
+    std::function<std::optional<QVariant>(const QString& campo)> campo;
+};
+
+class Dll_Texto : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int NoEncontrado = -1;
+
+    explicit Dll_Texto(QObject* parent = nullptr) : QObject(parent) {}
+
+    void ClsAsignarDatos(const TextArray& texto, const FilaRecordset& LRCS);
+    void ClsTabindex(const TextArray& texto, std::optional<int> Desde = {}, std::optional<int> Hasta = {},
+                     std::optional<int> PrimerTab = {});
+    // Columns in the table's declared order.
+    void ClsLimitaTextos(const TextArray& texto, const std::vector<ColumnaDeclarada>& columnas);
+    void ClsInicializa(QWidget* Formular, int Desde = 0, const QString& NombreLabel = QStringLiteral(".."),
+                       const QString& SoloObjeto = {});
+    static bool ClsValidar(int KeyCode);
+    // Enter and Down move to the next control, Up to the previous. `desde` is the box the key came
+    // from (the focused widget when null).
+    void ClsKeyDown(int& KeyCode, QWidget* desde = nullptr);
+    // KeyAscii is the typed character's code; 0 afterwards cancels the key.
+    void ClsDatosOk(QLineEdit* Textos, int& KeyAscii);
+    static QString SimboloDec();
+    // The index of the box bound to the column, or NoEncontrado (after the message when MostrarError).
+    int ClsID(const QString& NombreField, const TextArray& texto, bool MostrarError = true);
+    // The box bound to the column, or null.
+    QLineEdit* Campo(const QString& NombreField, const TextArray& texto, bool MostrarError = true);
+    void ClsEnfoque(QLineEdit* Textos, std::optional<QVariant> x = {});
+
+    // Puts the key rules on a box: characters go through ClsDatosOk; Enter, Up and Down move the
+    // focus after `validar` (the form's own field check) agrees.
+    void Instalar(QLineEdit* box, std::function<bool(QLineEdit*)> validar = {});
+    void Instalar(const TextArray& texto, std::function<bool(QLineEdit*)> validar = {});
+
+    // The old MaxLength of a box (0 = no limit) and its setter, which keeps Qt's limit in step.
+    static int MaxLength(const QLineEdit* box);
+    static void SetMaxLength(QLineEdit* box, int n);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<std::pair<QLineEdit*, std::function<bool(QLineEdit*)>>> m_validadores;
+};
+
+// The program-wide instance.
+Dll_Texto& gTexto();

@@ -1,0 +1,64 @@
+#pragma once
+// The light colour palettes of the forms, the user's font on small texts, tinted command buttons,
+// the toolbars' colour style, and the window icon.
+//
+// Qt classes that play the old controls (the theme walks a form by these):
+//   Form          top-level QWidget / QDialog / QMainWindow
+//   CommandButton QPushButton
+//   Label         QLabel
+//   TextBox       QLineEdit, QTextEdit, QPlainTextEdit
+//   CheckBox      QCheckBox
+//   OptionButton  QRadioButton
+//   ComboBox      QComboBox
+//   ListBox       QListView (QListWidget)
+//   ListView      QTreeView (QTreeWidget) that is not a grid
+//   MSFlexGrid    QTableView (QTableWidget)
+//   SSTab         QTabWidget
+//   Frame         QGroupBox
+// A button's Cancel role is the dynamic property "Cancel" (Qt has none); Default is QPushButton::isDefault.
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+class QPushButton;
+
+namespace ModGlobal {
+
+// Style of the last themed form; the data grid reads it.
+extern int16_t gEstiloTema;
+
+// Where the theme reads its settings; start-up points it at the real sources.
+struct FuenteEstilo {
+    // INI reader over "vk712ds.ini": section, key, default -> text.
+    std::function<QString(const QString&, const QString&, const QString&)> leerIni;
+    // Workstation user text (upper-cased by the theme).
+    std::function<QString()> usuario;
+    // Database name of the main database object (upper-cased by the theme).
+    std::function<QString()> baseDeDatos;
+    // Bar style handed to the toolbars by AplicaIconoFormulario.
+    std::function<int()> flatToolbars;
+};
+FuenteEstilo& fuenteEstilo();
+
+struct Paleta {
+    QColor fondoForm, fondoCabecera, fondoEntrada, texto, textoMarco, caraBoton, textoBoton, lineasGrilla,
+        lineasCabecera;
+};
+Paleta PaletaDeEstilo(int16_t estilo, bool formMdi = false);
+
+// styled: buttons and boxes get the flat look; estilo < 0 takes the configured style.
+void AplicaEstiloFormulario(QWidget* form, bool styled = true, int16_t estilo = -1);
+void AplicaIconoFormulario(QWidget* form);
+void MuestraProgreso(const QString& texto, bool pump);
+bool EstaEnSSTab(const QWidget* control);
+// 0 other, 1 accept, 2 cancel.
+int RolBoton(const QPushButton* boton);
+QColor MezclaColor(const QColor& a, const QColor& b, float t);
+bool EsColorOscuro(const QColor& c);
+// Old colour value (red + 256 green + 65536 blue; high bit = system colour) as the program splits it.
+bool EsColorOscuro(uint32_t valor);
+int16_t EstiloBarra(int estilo);
+
+} // namespace ModGlobal
