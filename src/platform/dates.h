@@ -20,14 +20,23 @@ int Weekday(const QDate& d, int firstDayOfWeek = 1); // 1 = Sunday
 int Day(const QDate& d);
 int Month(const QDate& d);
 int Year(const QDate& d);
+int Hour(const QDateTime& t);
+int Minute(const QDateTime& t);
+int Second(const QDateTime& t);
+// Date Double of the old runtime: days since 30/12/1899, the time as the fraction.
+double ToOADate(const QDateTime& t);
+QDateTime FromOADate(double value);
+// Spanish names of the regional settings ("enero", "lunes"); abbreviated = first three letters.
+QString MonthName(int month, bool abbreviated = false);
+QString WeekdayName(int weekday, bool abbreviated = false, int firstDayOfWeek = 1);
 
 // Clock: Now() and Date() read it; tests set a fixed time.
 class Clock {
 public:
     static QDateTime now();
-    static void setFixed(const QDateTime& t);   // tests
+    static void setFixed(const QDateTime& t); // tests
     static void setSource(std::function<QDateTime()> source);
-    static void reset();                        // back to the system clock
+    static void reset(); // back to the system clock
 };
 QDateTime Now();
 QDate Date();

@@ -13,7 +13,7 @@ QString Mid(const QString& s, int start, int length); // length >= 0, else VbErr
 QString Left(const QString& s, int length);
 QString Right(const QString& s, int length);
 int Len(const QString& s);
-// 0 when not found; InStr(start, "", "") follows the old rules (returns start when start <= Len+1).
+// 0 when not found or s is empty; an empty find returns start when start <= Len+1.
 int InStr(const QString& s, const QString& find, CompareMode mode = CompareMode::Binary);
 int InStr(int start, const QString& s, const QString& find, CompareMode mode = CompareMode::Binary);
 // start -1 = from the end.

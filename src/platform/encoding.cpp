@@ -1,0 +1,103 @@
+#include "platform/encoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace platform {
+
+namespace {
+
+// The 256 characters of the code page, taken once from the ICU converter.
+const QString& cp1252Table() {
+    static const QString table = [] {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        QStringDecoder decoder("windows-1252");
+        QString s = decoder.isValid() ? decoder.decode(all) : QString();
+        if (s.size() != 256) s = QString::fromLatin1(all); // never expected with Debian's Qt
+        return s;
+    }();
+    return table;
+}
+
+const QHash<char16_t, uchar>& reverseTable() {
+    static const QHash<char16_t, uchar> reverse = [] {
+        QHash<char16_t, uchar> r;
+        const QString& t = cp1252Table();
+        for (int i = 0; i < 256; ++i)
+            r.insert(t.at(i).unicode(), static_cast<uchar>(i));
+        return r;
+    }();
+    return reverse;
+}
+
+} // namespace
+
+QString fromCp1252(const QByteArray& bytes) {
+    const QString& t = cp1252Table();
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes)
+        out.append(t.at(static_cast<uchar>(b)));
+    return out;
+}
+
+QByteArray toCp1252(const QString& text) {
+    const auto& r = reverseTable();
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+        auto it = r.constFind(c.unicode());
+        out.append(it == r.constEnd() ? '?' : static_cast<char>(it.value()));
+    }
+    return out;
+}
+
+QStringList readCp1252Lines(const QString& path, bool* ok) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok) *ok = false;
+        return {};
+    }
+    const QString text = fromCp1252(f.readAll());
+    if (ok) *ok = true;
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.append(text.mid(start));
+    return lines;
+}
+
+bool writeCp1252Lines(const QString& path, const QStringList& lines) {
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += toCp1252(line);
+        data += "\r\n";
+    }
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace platform

@@ -1,0 +1,182 @@
+#include "platform/encoding.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "scoped_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+} // namespace
+
+TEST(Encoding, Windows1252LinesWithCrLf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/a.txt");
+    ASSERT_TRUE(writeCp1252Lines(path, {QString::fromUtf8("Ñandú €5"), "", QString::fromUtf8("中")}));
+    EXPECT_EQ(bytesOf(path), QByteArray("\xD1"
+                                        "and\xFA \x80"
+                                        "5\r\n\r\n?\r\n"));
+    bool ok = false;
+    EXPECT_EQ(readCp1252Lines(path, &ok), QStringList({QString::fromUtf8("Ñandú €5"), "", "?"}));
+    EXPECT_TRUE(ok);
+    // Line ends of every kind; the last line may lack one.
+    writeBytes(dir.filePath("b.txt"), "uno\r\ndos\nTres\rcuatro");
+    EXPECT_EQ(readCp1252Lines(dir.filePath("b.txt")), QStringList({"uno", "dos", "Tres", "cuatro"}));
+    readCp1252Lines(dir.filePath("missing.txt"), &ok);
+    EXPECT_FALSE(ok);
+    // Replaced in one step: no temporary file is left behind.
+    ASSERT_TRUE(writeCp1252Lines(path, {"x"}));
+    EXPECT_EQ(bytesOf(path), QByteArray("x\r\n"));
+    EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList({"a.txt"}));
+    EXPECT_EQ(fromCp1252("\x81\x9F"), QString(QChar(0x81)) + QChar(0x178));
+}
+
+class Ini : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path;
+    void SetUp() override {
+        path = dir.filePath("Vk712ds.INI");
+        writeBytes(path, "; comentario\r\n"
+                         "[Configuraciones Personales]\r\n"
+                         "  PC1|JUAN_Imprime = SI  \r\n"
+                         "Clave=a=b|c\r\n"
+                         ";Oculta=1\r\n"
+                         "\r\n"
+                         "[Otra]\r\n"
+                         "x=1\r\n"
+                         "Nombre=Pe\xF1"
+                         "a\r\n");
+    }
+};
+
+TEST_F(Ini, ReadsIgnoringCaseAndKeepsValuesAsWritten) {
+    IniFile ini(path);
+    EXPECT_EQ(ini.read("configuraciones personales", "pc1|juan_imprime"), "SI");
+    EXPECT_EQ(ini.read("Configuraciones Personales", "Clave"), "a=b|c");
+    EXPECT_EQ(ini.read("Otra", "Nombre"), QString::fromUtf8("Peña"));
+    EXPECT_EQ(ini.read("Configuraciones Personales", "x", " "), " "); // default exactly as passed
+    EXPECT_EQ(ini.read("Configuraciones Personales", "Oculta", "d"), "d");
+    EXPECT_EQ(ini.read("Falta", "x", "d"), "d");
+    EXPECT_EQ(IniFile(dir.filePath("none.ini")).read("a", "b", "def"), "def");
+    EXPECT_EQ(GetIni(dir.filePath("VK712DS.ini"), "OTRA", "X"), "1"); // file name regardless of case
+    EXPECT_EQ(ini.sections(), QStringList({"Configuraciones Personales", "Otra"}));
+    EXPECT_EQ(ini.keys("otra"), QStringList({"x", "Nombre"}));
+}
+
+TEST_F(Ini, WritesInPlaceAndCreatesSectionAndFile) {
+    IniFile ini(path);
+    ASSERT_TRUE(ini.write("configuraciones personales", "CLAVE", "nuevo|valor"));
+    ASSERT_TRUE(ini.write("Configuraciones Personales", "PC2|ANA_Imprime", "NO"));
+    ASSERT_TRUE(ini.write("Nueva", "k", QString::fromUtf8("ñ")));
+    ASSERT_TRUE(ini.write("Otra", "x", "dos\r\nlineas"));
+    EXPECT_EQ(bytesOf(path), QByteArray("; comentario\r\n"
+                                        "[Configuraciones Personales]\r\n"
+                                        "  PC1|JUAN_Imprime = SI  \r\n"
+                                        "Clave=nuevo|valor\r\n"
+                                        "PC2|ANA_Imprime=NO\r\n"
+                                        ";Oculta=1\r\n"
+                                        "\r\n"
+                                        "[Otra]\r\n"
+                                        "x=dos  lineas\r\n"
+                                        "Nombre=Pe\xF1"
+                                        "a\r\n"
+                                        "[Nueva]\r\n"
+                                        "k=\xF1\r\n"));
+    ASSERT_TRUE(ini.removeKey("OTRA", "nombre"));
+    EXPECT_EQ(ini.keys("Otra"), QStringList({"x"}));
+
+    // An unreadable file is not overwritten.
+    const QString locked = dir.filePath("locked.ini");
+    writeBytes(locked, "[A]\r\nb=1\r\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (!QFile(locked).open(QIODevice::ReadOnly)) { // root reads anything
+        EXPECT_FALSE(PutIni(locked, "A", "c", "2"));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(bytesOf(locked), QByteArray("[A]\r\nb=1\r\n"));
+    }
+
+    const QString fresh = dir.filePath("nueva/carpeta/Pagos.ini");
+    ASSERT_TRUE(PutIni(fresh, "Sec", "Clave", " con blancos "));
+    EXPECT_EQ(bytesOf(fresh), QByteArray("[Sec]\r\nClave= con blancos \r\n"));
+    EXPECT_EQ(GetIni(fresh, "sec", "clave"), "con blancos");
+}
+
+TEST(Paths, FindsNamesRegardlessOfCaseAndMapsWindowsPaths) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Sistemas/Rpt"));
+    writeBytes(dir.filePath("Sistemas/Rpt/A.rpt"), "x");
+    const QString real = dir.filePath("Sistemas/Rpt/A.rpt");
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("SISTEMAS/rpt/a.RPT")), real);
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("sistemas/Nuevo/b.txt")),
+              dir.filePath("Sistemas/Nuevo/b.txt"));
+    EXPECT_TRUE(paths::fileExists(dir.filePath("sistemas/RPT/a.rpt")));
+    EXPECT_FALSE(paths::fileExists(dir.filePath("sistemas/RPT/b.rpt")));
+
+    qputenv("PAGOS_DRIVE_C", dir.path().toUtf8());
+    EXPECT_EQ(paths::fromWindowsPath("c:\\SISTEMAS\\Rpt\\a.rpt"), real);
+    qunsetenv("PAGOS_DRIVE_C");
+    EXPECT_EQ(paths::fromWindowsPath("D:\\Datos\\x.txt"), paths::dataFolder() + "/drives/d/Datos/x.txt");
+    EXPECT_EQ(paths::fromWindowsPath("\\\\server\\share\\f.txt"),
+              paths::dataFolder() + "/unc/server/share/f.txt");
+    EXPECT_EQ(paths::fromWindowsPath("Rpt\\A.rpt"), "Rpt/A.rpt");
+
+    EXPECT_EQ(paths::joinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(paths::joinPath("/a", "\\b"), "/a/b");
+    EXPECT_EQ(paths::joinPath("", "b"), "b");
+}
+
+TEST(Paths, DataTempAndProgramFolders) {
+    QTemporaryDir dir;
+    {
+        testsupport::ScopedEnv env;
+        env.set("PAGOS_HOME", dir.filePath("home/").toUtf8());
+        EXPECT_EQ(paths::dataFolder(), dir.filePath("home"));
+        EXPECT_TRUE(QDir(dir.filePath("home")).exists());
+        EXPECT_EQ(paths::dataFile("BASES.TXT"), dir.filePath("home/BASES.TXT"));
+        env.set("PAGOS_HOME", QByteArray()).set("XDG_DATA_HOME", dir.filePath("xdg").toUtf8());
+        EXPECT_EQ(paths::dataFolder(), dir.filePath("xdg/pagos"));
+        env.set("XDG_DATA_HOME", QByteArray()).set("HOME", dir.filePath("h").toUtf8());
+        EXPECT_EQ(paths::dataFolder(), dir.filePath("h/.local/share/pagos"));
+    }
+    {
+        testsupport::ScopedEnv env;
+        env.set("TEMP", dir.filePath("t1/").toUtf8()).set("TMP", dir.filePath("t2").toUtf8());
+        EXPECT_EQ(paths::tempFolder(), dir.filePath("t1"));
+        env.set("TEMP", QByteArray());
+        EXPECT_EQ(paths::tempFolder(), dir.filePath("t2"));
+        env.set("TMP", QByteArray()).set("TMPDIR", dir.path().toUtf8()).set("USER", "ana");
+        EXPECT_EQ(paths::tempFolder(), dir.filePath("pagos-ana"));
+        EXPECT_EQ(QFile::permissions(dir.filePath("pagos-ana")) &
+                      (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                  QFileDevice::Permissions());
+        // A link planted under the shared folder's name is not followed.
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("ajena")));
+        ASSERT_TRUE(QFile::link(dir.filePath("ajena"), dir.filePath("pagos-bob")));
+        env.set("USER", "bob");
+        const QString own = paths::tempFolder();
+        EXPECT_NE(own, dir.filePath("pagos-bob"));
+        EXPECT_TRUE(QFileInfo(own).isDir());
+        QDir(own).removeRecursively();
+    }
+    paths::setProgramFolderForTests(dir.path() + "/");
+    EXPECT_EQ(paths::programFolder(), dir.path());
+    paths::setProgramFolderForTests({});
+    EXPECT_EQ(paths::programFolder(), QCoreApplication::applicationDirPath());
+}

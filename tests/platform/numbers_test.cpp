@@ -1,0 +1,153 @@
+#include "platform/errors.h"
+#include "platform/numbers.h"
+#include "platform/regional.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+long errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class Numbers : public ::testing::Test {
+protected:
+    void SetUp() override { RegionalSettings::resetToDefault(); }
+    void TearDown() override { RegionalSettings::resetToDefault(); }
+};
+} // namespace
+
+TEST_F(Numbers, ValReadsTheLeadingNumberWithAPoint) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"12abc", 12},      {"  1 2 3", 123},   {"1.5e2", 150},
+        {"-.5", -0.5},      {"1,5", 1},         {"", 0},
+        {"abc", 0},         {"&HFF", 255},      {"&HFFFF", -1},
+        {"&H8000", -32768}, {"&H10000", 65536}, {"&O17", 15},
+        {"1e", 1},          {"+7 kg", 7},       {"3.14.15", 3.14},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST_F(Numbers, IsNumericAndCDblFollowTheRegionalSettings) {
+    struct Case {
+        const char* text;
+        bool numeric;
+        double value;
+    } cases[] = {
+        {"1.234,56", true, 1234.56}, {"1,5", true, 1.5},     {"1.5", true, 15}, // "." groups thousands
+        {" 12 ", true, 12},          {"-12", true, -12},     {"12-", true, -12},
+        {"(12)", true, -12},         {"$ 12,5", true, 12.5}, {"1e3", true, 1000},
+        {",5", true, 0.5},           {"&HFF", true, 255},    {"", false, 0},
+        {"abc", false, 0},           {"1,2,3", false, 0},    {"12abc", false, 0},
+        {"--1", false, 0},           {"1,5.3", false, 0},    {"e5", false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNumeric(QString::fromUtf8(c.text)), c.numeric) << c.text;
+        if (c.numeric)
+            EXPECT_DOUBLE_EQ(CDbl(QString::fromUtf8(c.text)), c.value) << c.text;
+        else
+            EXPECT_EQ(errorOf([&] { CDbl(QString::fromUtf8(c.text)); }), err::TypeMismatch) << c.text;
+    }
+    EXPECT_TRUE(IsNumeric(QVariant(3.5)));
+    EXPECT_FALSE(IsNumeric(QVariant()));
+    EXPECT_FALSE(IsNumeric(QVariant(QDate(2024, 1, 1))));
+    EXPECT_DOUBLE_EQ(CDbl(QVariant(true)), -1);
+    EXPECT_DOUBLE_EQ(CDbl(QVariant()), 0);
+
+    RegionalSettings::current().decimalSeparator = u'.';
+    RegionalSettings::current().thousandsSeparator = u',';
+    EXPECT_DOUBLE_EQ(CDbl(QString("1,234.5")), 1234.5);
+}
+
+TEST_F(Numbers, IntegerConversionsRoundHalfToEvenAndOverflow) {
+    struct Case {
+        double in;
+        int expected;
+    } cases[] = {{2.5, 2},   {3.5, 4},
+                 {-2.5, -2}, {0.5, 0},
+                 {1.5, 2},   {2.51, 3},
+                 {-3.5, -4}, {32767.4, 32767},
+                 {-0.49, 0}, {0.5000000000000001, 1}}; // the binary value decides
+    for (const auto& c : cases) {
+        EXPECT_EQ(CInt(c.in), c.expected) << c.in;
+        EXPECT_EQ(CLng(c.in), c.expected) << c.in;
+    }
+    EXPECT_EQ(CInt(QString("1,5")), 2);
+    EXPECT_EQ(CInt(QString("-32768")), -32768);
+    EXPECT_EQ(errorOf([] { CInt(32767.5); }), err::Overflow);
+    EXPECT_EQ(errorOf([] { CInt(40000); }), err::Overflow);
+    EXPECT_EQ(errorOf([] { CInt(QString("abc")); }), err::TypeMismatch);
+    EXPECT_EQ(CLng(40000), 40000);
+    EXPECT_EQ(errorOf([] { CLng(2147483647.5); }), err::Overflow);
+}
+
+TEST_F(Numbers, CCurIsExactFromRegionalText) {
+    EXPECT_EQ(CCur(QString("1.234,5678")).raw(), 12345678);
+    EXPECT_EQ(CCur(QString("0,00005")).raw(), 0);
+    EXPECT_EQ(CCur(0.125).raw(), 1250);
+    EXPECT_EQ(CCur(QVariant(qlonglong(123456789012))).raw(), 1234567890120000LL);
+    EXPECT_EQ(CCur(QString("(1,5)")).raw(), -15000);
+    EXPECT_EQ(errorOf([] { CCur(QString("x")); }), err::TypeMismatch);
+    // A Currency carried in a variant stays exact.
+    const QVariant big = QVariant::fromValue(*Currency::parse("123456789012345,6789"));
+    EXPECT_EQ(CCur(big).raw(), 1234567890123456789LL);
+    EXPECT_EQ(CStr(big), "123456789012345,6789");
+    EXPECT_TRUE(IsNumeric(big));
+    EXPECT_EQ(errorOf([] { CCur(1e300); }), err::Overflow);
+}
+
+TEST_F(Numbers, CStrAndCBool) {
+    struct Case {
+        double in;
+        const char* expected;
+    } cases[] = {{1.5, "1,5"},       {1234567, "1234567"}, {0.0001, "0,0001"},
+                 {0.00001, "1E-05"}, {1e15, "1E+15"},      {123456789012345.0, "123456789012345"},
+                 {0.1 + 0.2, "0,3"}, {-2.25, "-2,25"},     {0, "0"},
+                 {1.5e-7, "1,5E-07"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CStr(c.in), c.expected) << c.in;
+    EXPECT_EQ(CStr(QVariant(true)), "Verdadero");
+    EXPECT_EQ(CStr(QVariant(42)), "42");
+    EXPECT_EQ(CStr(QVariant()), "");
+    EXPECT_EQ(CStr(QDate(2024, 1, 5)), "05/01/2024");
+    EXPECT_EQ(CStr(QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30))), "05/01/2024 10:20:30");
+    EXPECT_EQ(CStr(QDateTime(QDate(2024, 1, 5), QTime(0, 0))), "05/01/2024");
+
+    EXPECT_TRUE(CBool(QString("Verdadero")));
+    EXPECT_TRUE(CBool(QString("true")));
+    EXPECT_FALSE(CBool(QString("0")));
+    EXPECT_TRUE(CBool(QString("0,5")));
+    EXPECT_TRUE(CBool(-1));
+    EXPECT_EQ(errorOf([] { CBool(QString("si")); }), err::TypeMismatch);
+}
+
+TEST_F(Numbers, RoundIntFix) {
+    struct Case {
+        double in;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {2.5, 0, 2},       {3.5, 0, 4},          {-2.5, 0, -2},    {-1.5, 0, -2},
+        {0.5, 0, 0},       {0.125, 2, 0.12},     {0.375, 2, 0.38}, {1234.5678, 2, 1234.57},
+        {-0.0001, 2, 0.0}, {1.23456, 4, 1.2346}, {2.675, 2, 2.68}, {99.995, 2, 100.0},
+        {1.005, 2, 1.0},  // 100.4999... once scaled: the runtime rounded the binary product
+        {0.285, 2, 0.28}, // 28.499999999999996
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Round(c.in, c.decimals), c.expected) << c.in << " " << c.decimals;
+    EXPECT_EQ(errorOf([] { Round(1.0, -1); }), err::InvalidProcedureCall);
+    EXPECT_EQ(Int(-1.5), -2);
+    EXPECT_EQ(Fix(-1.5), -1);
+    EXPECT_EQ(Int(1.5), 1);
+}
