@@ -1,0 +1,81 @@
+#pragma once
+// A report definition: our own JSON file, data only (see docs/report-format.md).
+#include <QColor>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace printing::engine {
+
+enum class ElementKind { Text, Field, Formula, Line, Box, Image, PageNumber, Subreport, Sum };
+enum class HAlign { Left, Center, Right };
+
+struct Element {
+    ElementKind kind = ElementKind::Text;
+    double x = 0, y = 0, w = 0, h = 0; // mm, relative to the band
+    QString text;                      // text, or the pattern of a page number
+    QString field;                     // result column (field, sum, image from a field)
+    QString formula;                   // formula name
+    QString format;                    // number or date pattern
+    QString file;                      // image file
+    QString subreport;                 // sub-report name
+    QString fontFamily = QStringLiteral("DejaVu Sans");
+    double fontSize = 9;
+    bool bold = false, italic = false;
+    HAlign align = HAlign::Left;
+    double lineWidth = 0.25; // mm
+    QColor color = Qt::black;
+    QColor fill; // boxes; invalid = none
+};
+
+struct Band {
+    double height = 0; // mm; 0 = no band
+    std::vector<Element> elements;
+    bool present() const { return height > 0 || !elements.empty(); }
+};
+
+struct Group {
+    QString field;  // {Table.Field}: sorts the rows
+    QString column; // result column whose change starts a new group
+    Band header, footer;
+    bool newPage = false;         // each group starts on a new page
+    bool resetPageNumber = false; // page numbers start at 1 in each group
+};
+
+struct TableRef {
+    QString name;  // as selection formulas write it
+    QString alias; // as the base query writes it
+};
+
+struct PageSetup {
+    QSizeF sizeMm{210, 297};
+    double top = 10, bottom = 10, left = 10, right = 10;
+    bool roll = false; // one page as long as the content
+};
+
+struct ReportDefinition {
+    QString name;
+    QString folder; // where the file lies (images are found from here)
+    PageSetup page;
+    QString select; // SELECT ... FROM ... (no WHERE / ORDER BY)
+    QString where;  // fixed condition, may be empty
+    QString orderBy;
+    std::vector<TableRef> tables;
+    std::map<QString, QString> formulaDefaults; // upper-case name -> value
+    Band reportHeader, pageHeader, detail, pageFooter, reportFooter;
+    std::vector<Group> groups;
+    std::map<QString, std::shared_ptr<ReportDefinition>> subreports; // upper-case name
+    // Sub-report only: {Table.Field} of the sub-report = column of the parent row.
+    std::vector<std::pair<QString, QString>> links;
+    bool alwaysShown = false; // sub-report shown without being named in the call
+};
+
+// Reads and checks a definition. Throws platform::VbError with a Spanish message.
+std::shared_ptr<ReportDefinition> loadDefinition(const QString& path);
+std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const QString& folder,
+                                                  const QString& nameForErrors);
+
+} // namespace printing::engine

@@ -1,0 +1,616 @@
+#include "printing/engine/report_renderer.h"
+
+#include "platform/currency.h"
+#include "platform/errors.h"
+#include "printing/engine/selection_formula.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <limits>
+#include <unordered_map>
+
+namespace printing::engine {
+
+using platform::Currency;
+using Sums = std::map<QString, Currency>; // upper-case column -> total
+
+struct PlacedBand {
+    const ReportDefinition* def = nullptr;
+    const Band* band = nullptr;
+    const ReportRows* rows = nullptr;
+    QVariantList row;
+    double y = 0; // mm from the page top
+    std::shared_ptr<const Sums> sums;
+};
+
+struct PageLayout {
+    std::vector<PlacedBand> items;
+    int segment = 0;
+    int number = 1;
+};
+
+struct RenderedReport::Impl {
+    std::shared_ptr<ReportDefinition> def;
+    FormulaValues formulas;
+    std::vector<std::unique_ptr<ReportRows>> data; // keeps every result alive for the pages
+    std::vector<PageLayout> pages;
+    std::vector<int> segmentPages;
+    QSizeF pageMm;
+    int detailRows = 0;
+    mutable std::map<QString, QImage> images;
+
+    QString formulaValue(const ReportDefinition& d, const QString& name) const {
+        const QString key = name.trimmed().toUpper();
+        if (auto it = formulas.find(key); it != formulas.end()) return it->second;
+        if (auto it = d.formulaDefaults.find(key); it != d.formulaDefaults.end()) return it->second;
+        if (auto it = def->formulaDefaults.find(key); it != def->formulaDefaults.end()) return it->second;
+        return {};
+    }
+
+    QString elementText(const PlacedBand& pb, const Element& e, const PageLayout& page) const;
+    QImage elementImage(const PlacedBand& pb, const Element& e) const;
+};
+
+int ReportRows::columnIndex(const QString& name) const {
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+constexpr long kErrOutput = 20530;
+
+QString columnOf(const QString& field) {
+    // "{T.F}" and "T.F" name the column F of the result.
+    QString f = field.trimmed();
+    if (f.startsWith(u'{') && f.endsWith(u'}')) f = f.mid(1, f.size() - 2);
+    if (const qsizetype dot = f.lastIndexOf(u'.'); dot >= 0) f = f.mid(dot + 1);
+    return f.trimmed();
+}
+
+QVariant valueOf(const ReportRows* rows, const QVariantList& row, const QString& field) {
+    if (!rows) return {};
+    const int i = rows->columnIndex(columnOf(field));
+    return i >= 0 && i < row.size() ? row[i] : QVariant();
+}
+
+std::optional<Currency> toCurrency(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Currency::fromInt(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Currency::fromDouble(v.toDouble());
+    default:
+        return Currency::parseInvariant(v.toString().trimmed());
+    }
+}
+
+bool isNumberPattern(const QString& f) {
+    if (!(f.contains(u'0') || f.contains(u'#'))) return false;
+    for (QChar c : f)
+        if (QStringLiteral("dMyHhmsz").contains(c)) return false;
+    return true;
+}
+
+QDateTime toDateTime(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    const QString s = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return dt;
+}
+
+QString formatNumber(Currency c, const QString& format) {
+    const qsizetype first = format.indexOf(QRegularExpression(QStringLiteral("[#0]")));
+    const qsizetype last = format.lastIndexOf(QRegularExpression(QStringLiteral("[#0]")));
+    const QString core = format.mid(first, last - first + 1);
+    const qsizetype dot = core.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : static_cast<int>(core.size() - dot - 1);
+    return format.left(first) + c.toString(decimals, core.contains(u',')) + format.mid(last + 1);
+}
+
+} // namespace
+
+QString formatReportValue(const QVariant& value, const QString& format) {
+    if (!value.isValid() || value.isNull()) return {};
+    if (!format.isEmpty() && isNumberPattern(format)) {
+        const auto c = toCurrency(value);
+        return c ? formatNumber(*c, format) : value.toString();
+    }
+    if (!format.isEmpty()) {
+        const QDateTime dt = toDateTime(value);
+        return dt.isValid() ? dt.toString(format) : value.toString();
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const auto c = Currency::fromDouble(value.toDouble());
+        QString s = c.toString(4, false);
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (!s.isEmpty() && !s.back().isDigit()) s.chop(1);
+        return s;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString RenderedReport::Impl::elementText(const PlacedBand& pb, const Element& e,
+                                          const PageLayout& page) const {
+    switch (e.kind) {
+    case ElementKind::Text:
+        return e.text;
+    case ElementKind::Field:
+        return formatReportValue(valueOf(pb.rows, pb.row, e.field), e.format);
+    case ElementKind::Formula:
+        return formulaValue(*pb.def, e.formula);
+    case ElementKind::Sum: {
+        Currency total;
+        if (pb.sums)
+            if (auto it = pb.sums->find(columnOf(e.field).toUpper()); it != pb.sums->end())
+                total = it->second;
+        return formatNumber(total, e.format.isEmpty() ? QStringLiteral("#,##0.00") : e.format);
+    }
+    case ElementKind::PageNumber: {
+        QString t = e.text;
+        t.replace(QStringLiteral("{page}"), QString::number(page.number));
+        t.replace(QStringLiteral("{pages}"), QString::number(segmentPages[page.segment]));
+        return t;
+    }
+    default:
+        return {};
+    }
+}
+
+QImage RenderedReport::Impl::elementImage(const PlacedBand& pb, const Element& e) const {
+    if (!e.file.isEmpty()) {
+        const QString path = QFileInfo(e.file).isAbsolute() ? e.file : pb.def->folder + u'/' + e.file;
+        auto it = images.find(path);
+        if (it == images.end()) it = images.emplace(path, QImage(path)).first;
+        return it->second;
+    }
+    const QVariant v = valueOf(pb.rows, pb.row, e.field);
+    if (v.typeId() == QMetaType::QByteArray) return QImage::fromData(v.toByteArray());
+    const QString path = v.toString().trimmed();
+    if (path.isEmpty()) return {};
+    auto it = images.find(path);
+    if (it == images.end()) it = images.emplace(path, QImage(path)).first;
+    return it->second;
+}
+
+namespace {
+
+class Layouter {
+public:
+    Layouter(RenderedReport::Impl& out, const RenderRequest& request, ReportDataSource& source)
+        : m_out(out), m_req(request), m_src(source), m_main(*request.definition) {
+        const PageSetup& ps = m_main.page;
+        m_out.pageMm = ps.sizeMm;
+        m_bodyBottom = ps.roll ? std::numeric_limits<double>::max()
+                               : ps.sizeMm.height() - ps.bottom - m_main.pageFooter.height;
+    }
+
+    void run() {
+        const ReportRows* rows = query(m_main, m_req.selection, m_req.sortFields, nullptr, {});
+        m_lastRows = rows;
+        newPage(false);
+        body(m_main, rows, true);
+        finishPage();
+        if (m_main.page.roll) {
+            m_out.pageMm.setHeight(m_y + m_main.pageFooter.height + m_main.page.bottom);
+            if (!m_out.pages.empty())
+                for (PlacedBand& pb : m_out.pages.back().items)
+                    if (pb.band == &m_main.pageFooter) pb.y = m_y;
+        }
+        m_out.segmentPages.assign(static_cast<size_t>(m_segment + 1), 0);
+        for (const PageLayout& p : m_out.pages)
+            m_out.segmentPages[p.segment] = std::max(m_out.segmentPages[p.segment], p.number);
+    }
+
+private:
+    RenderedReport::Impl& m_out;
+    const RenderRequest& m_req;
+    ReportDataSource& m_src;
+    const ReportDefinition& m_main;
+    double m_bodyBottom = 0;
+    double m_y = 0;
+    int m_segment = 0;
+    int m_number = 0;
+    bool m_bodyOnPage = false;
+    const ReportRows* m_lastRows = nullptr;
+    QVariantList m_lastRow;
+
+    const ReportRows* query(const ReportDefinition& def, const QString& selection, const QStringList& sort,
+                            const ReportRows* parentRows, const QVariantList& parentRow) {
+        const SqlCondition cond = translateSelection(selection, def.tables);
+        QStringList where;
+        QVariantList params;
+        if (!def.where.isEmpty()) where << u'(' + def.where + u')';
+        if (!cond.sql.isEmpty()) {
+            where << u'(' + cond.sql + u')';
+            params << cond.params;
+        }
+        for (const auto& [field, parent] : def.links) {
+            where << fieldToSql(field, def.tables) + QStringLiteral(" = ?");
+            params << valueOf(parentRows, parentRow, parent);
+        }
+        QStringList order;
+        for (const Group& g : def.groups)
+            if (!g.field.isEmpty()) order << fieldToSql(g.field, def.tables);
+        order << sortFieldsToSql(sort, def.tables);
+        if (!def.orderBy.isEmpty()) order << def.orderBy;
+        QString sql = def.select;
+        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        m_out.data.push_back(std::make_unique<ReportRows>(m_src.select(sql, params)));
+        return m_out.data.back().get();
+    }
+
+    void newPage(bool resetNumber) {
+        if (resetNumber) {
+            ++m_segment;
+            m_number = 0;
+        }
+        m_out.pages.push_back({});
+        m_out.pages.back().segment = m_segment;
+        m_out.pages.back().number = ++m_number;
+        m_y = m_main.page.top;
+        m_bodyOnPage = false;
+        if (m_main.pageHeader.present()) put(m_main, m_main.pageHeader, m_lastRows, m_lastRow, nullptr);
+    }
+
+    void finishPage() {
+        if (m_main.pageFooter.present()) {
+            PlacedBand pb{&m_main,
+                          &m_main.pageFooter,
+                          m_lastRows,
+                          m_lastRow,
+                          m_main.page.sizeMm.height() - m_main.page.bottom - m_main.pageFooter.height,
+                          nullptr};
+            m_out.pages.back().items.push_back(std::move(pb));
+        }
+    }
+
+    void breakPage(bool resetNumber) {
+        finishPage();
+        newPage(resetNumber);
+    }
+
+    void put(const ReportDefinition& def, const Band& band, const ReportRows* rows, const QVariantList& row,
+             std::shared_ptr<const Sums> sums) {
+        m_out.pages.back().items.push_back({&def, &band, rows, row, m_y, std::move(sums)});
+        m_y += band.height;
+    }
+
+    // A body band: a new page first when it does not fit (and the page already has body bands).
+    void place(const ReportDefinition& def, const Band& band, const ReportRows* rows, const QVariantList& row,
+               std::shared_ptr<const Sums> sums = nullptr) {
+        if (!band.present()) return;
+        if (m_bodyOnPage && m_y + band.height > m_bodyBottom + 1e-6) breakPage(false);
+        m_lastRows = rows;
+        m_lastRow = row;
+        put(def, band, rows, row, std::move(sums));
+        m_bodyOnPage = true;
+        for (const Element& e : band.elements)
+            if (e.kind == ElementKind::Subreport) subreport(def, e.subreport, rows, row);
+    }
+
+    void subreport(const ReportDefinition& def, const QString& name, const ReportRows* rows,
+                   const QVariantList& row) {
+        const auto it = def.subreports.find(name.trimmed().toUpper());
+        if (it == def.subreports.end())
+            throw platform::VbError(
+                20521, QStringLiteral("El sub-reporte %1 no está definido en %2").arg(name, def.name),
+                QStringLiteral("ExtReportes"));
+        const ReportDefinition& sub = *it->second;
+        if (!sub.alwaysShown && !m_req.subreports.count(name.trimmed().toUpper())) return;
+        body(sub, query(sub, {}, {}, rows, row), false);
+    }
+
+    static void accumulate(Sums& sums, const std::vector<QString>& fields, const ReportRows* rows,
+                           const QVariantList& row) {
+        for (const QString& f : fields)
+            if (const auto c = toCurrency(valueOf(rows, row, f))) sums[f] += *c;
+    }
+
+    static void sumFields(const Band& b, std::vector<QString>& out) {
+        for (const Element& e : b.elements)
+            if (e.kind == ElementKind::Sum) out.push_back(columnOf(e.field).toUpper());
+    }
+
+    void body(const ReportDefinition& def, const ReportRows* rows, bool main) {
+        std::vector<QString> sumCols;
+        for (const Band* b : {&def.reportFooter, &def.pageFooter, &def.detail})
+            sumFields(*b, sumCols);
+        for (const Group& g : def.groups) {
+            sumFields(g.footer, sumCols);
+            sumFields(g.header, sumCols);
+        }
+        const size_t levels = def.groups.size();
+        std::vector<Sums> groupSums(levels);
+        Sums grand;
+        std::vector<int> groupCols;
+        for (const Group& g : def.groups)
+            groupCols.push_back(rows->columnIndex(g.column));
+
+        const QVariantList empty;
+        place(def, def.reportHeader, rows, rows->rows.empty() ? empty : rows->rows.front());
+        const QVariantList* prev = nullptr;
+        for (const QVariantList& row : rows->rows) {
+            size_t changed = levels;
+            if (!prev) {
+                changed = 0;
+            } else {
+                for (size_t l = 0; l < levels; ++l) {
+                    const int c = groupCols[l];
+                    const QVariant a = c >= 0 ? (*prev)[c] : QVariant();
+                    const QVariant b = c >= 0 ? row[c] : QVariant();
+                    if (a.toString() != b.toString() || a.isNull() != b.isNull()) {
+                        changed = l;
+                        break;
+                    }
+                }
+            }
+            if (prev) {
+                for (size_t l = levels; l-- > changed;)
+                    place(def, def.groups[l].footer, rows, *prev, std::make_shared<const Sums>(groupSums[l]));
+                for (size_t l = changed; l < levels; ++l) {
+                    if (main && def.groups[l].newPage && !m_main.page.roll) {
+                        m_lastRow = row;
+                        breakPage(def.groups[l].resetPageNumber);
+                        break;
+                    }
+                }
+            }
+            for (size_t l = changed; l < levels; ++l) {
+                groupSums[l].clear();
+                place(def, def.groups[l].header, rows, row);
+            }
+            for (Sums& s : groupSums)
+                accumulate(s, sumCols, rows, row);
+            accumulate(grand, sumCols, rows, row);
+            place(def, def.detail, rows, row);
+            if (main) ++m_out.detailRows;
+            prev = &row;
+        }
+        if (prev)
+            for (size_t l = levels; l-- > 0;)
+                place(def, def.groups[l].footer, rows, *prev, std::make_shared<const Sums>(groupSums[l]));
+        place(def, def.reportFooter, rows, prev ? *prev : empty, std::make_shared<const Sums>(grand));
+    }
+};
+
+QFont fontOf(const Element& e) {
+    QFont f(e.fontFamily);
+    f.setPointSizeF(e.fontSize);
+    f.setBold(e.bold);
+    f.setItalic(e.italic);
+    return f;
+}
+
+Qt::Alignment alignOf(const Element& e) {
+    switch (e.align) {
+    case HAlign::Center:
+        return Qt::AlignHCenter;
+    case HAlign::Right:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+QString htmlEscape(const QString& s) {
+    return s.toHtmlEscaped();
+}
+
+} // namespace
+
+RenderedReport::RenderedReport() : d(std::make_unique<Impl>()) {}
+RenderedReport::~RenderedReport() = default;
+RenderedReport::RenderedReport(RenderedReport&&) noexcept = default;
+RenderedReport& RenderedReport::operator=(RenderedReport&&) noexcept = default;
+
+QString RenderedReport::title() const {
+    return d->def ? d->def->name : QString();
+}
+int RenderedReport::pageCount() const {
+    return static_cast<int>(d->pages.size());
+}
+QSizeF RenderedReport::pageSizeMm() const {
+    return d->pageMm;
+}
+int RenderedReport::detailRowCount() const {
+    return d->detailRows;
+}
+
+void RenderedReport::paintPage(QPainter& p, int index) const {
+    const PageLayout& page = d->pages.at(static_cast<size_t>(index));
+    const double k = p.device()->logicalDpiX() / 25.4;
+    const double left = d->def->page.left;
+    std::unordered_map<const Element*, QFont> fonts;
+    p.save();
+    for (const PlacedBand& pb : page.items) {
+        for (const Element& e : pb.band->elements) {
+            const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+            const QRectF r((left + e.x) * k, (pb.y + e.y) * k, e.w * k, h * k);
+            switch (e.kind) {
+            case ElementKind::Line:
+                p.setPen(QPen(e.color, e.lineWidth * k));
+                p.drawLine(QPointF((left + e.x) * k, (pb.y + e.y) * k),
+                           QPointF((left + e.x + e.w) * k, (pb.y + e.y + e.h) * k));
+                break;
+            case ElementKind::Box:
+                p.setPen(QPen(e.color, e.lineWidth * k));
+                p.setBrush(e.fill.isValid() ? QBrush(e.fill) : QBrush(Qt::NoBrush));
+                p.drawRect(r);
+                break;
+            case ElementKind::Image: {
+                const QImage img = d->elementImage(pb, e);
+                if (!img.isNull()) p.drawImage(r, img);
+                break;
+            }
+            case ElementKind::Subreport:
+                break;
+            default: {
+                const QString text = d->elementText(pb, e, page);
+                if (text.isEmpty()) break;
+                auto it = fonts.find(&e);
+                if (it == fonts.end()) it = fonts.emplace(&e, fontOf(e)).first;
+                p.setFont(it->second);
+                p.setPen(e.color);
+                const QRectF tr = e.w > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, h * k));
+                p.drawText(tr, static_cast<int>(alignOf(e) | Qt::AlignTop | Qt::TextWordWrap), text);
+            }
+            }
+        }
+    }
+    p.restore();
+}
+
+QImage RenderedReport::pageImage(int index, double pixelsPerMm) const {
+    const QSize size(qRound(d->pageMm.width() * pixelsPerMm), qRound(d->pageMm.height() * pixelsPerMm));
+    QImage img(size, QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(pixelsPerMm * 1000));
+    img.setDotsPerMeterY(qRound(pixelsPerMm * 1000));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(p, index);
+    return img;
+}
+
+void RenderedReport::writePdf(const QString& path) const {
+    QPdfWriter writer(path);
+    writer.setTitle(title());
+    writer.setCreator(QStringLiteral("pagos"));
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(d->pageMm, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p;
+    if (!p.begin(&writer))
+        throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
+                                QStringLiteral("ExtReportes"));
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        paintPage(p, i);
+    }
+    p.end();
+    if (!QFileInfo::exists(path))
+        throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
+                                QStringLiteral("ExtReportes"));
+}
+
+void RenderedReport::print(QPrinter& printer) const {
+    printer.setPageSize(QPageSize(d->pageMm, QPageSize::Millimeter));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setFullPage(true);
+    printer.setDocName(title());
+    QPainter p;
+    if (!p.begin(&printer))
+        throw platform::VbError(kErrOutput,
+                                QStringLiteral("No se puede imprimir en %1").arg(printer.printerName()),
+                                QStringLiteral("ExtReportes"));
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0) printer.newPage();
+        paintPage(p, i);
+    }
+    p.end();
+}
+
+void RenderedReport::writeHtml(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
+                                QStringLiteral("ExtReportes"));
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    const auto mm = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); };
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << htmlEscape(title())
+        << "</title></head>\n<body style=\"margin:0\">\n";
+    const double left = d->def->page.left;
+    for (const PageLayout& page : d->pages) {
+        out << "<div class=\"page\" style=\"position:relative;width:" << mm(d->pageMm.width())
+            << ";height:" << mm(d->pageMm.height()) << ";page-break-after:always;font-family:sans-serif\">\n";
+        for (const PlacedBand& pb : page.items) {
+            for (const Element& e : pb.band->elements) {
+                const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+                const QString box = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
+                                        .arg(mm(left + e.x), mm(pb.y + e.y), mm(e.w), mm(h));
+                switch (e.kind) {
+                case ElementKind::Line:
+                    out << "<div style=\"" << box << "border-top:1px solid " << e.color.name()
+                        << ";height:0\"></div>\n";
+                    break;
+                case ElementKind::Box:
+                    out << "<div style=\"" << box << "border:1px solid " << e.color.name() << "\"></div>\n";
+                    break;
+                case ElementKind::Image: {
+                    const QImage img = d->elementImage(pb, e);
+                    if (img.isNull()) break;
+                    QByteArray png;
+                    QBuffer buf(&png);
+                    buf.open(QIODevice::WriteOnly);
+                    img.save(&buf, "PNG");
+                    out << "<img style=\"" << box << "\" src=\"data:image/png;base64,"
+                        << QString::fromLatin1(png.toBase64()) << "\">\n";
+                    break;
+                }
+                case ElementKind::Subreport:
+                    break;
+                default: {
+                    const QString text = d->elementText(pb, e, page);
+                    if (text.isEmpty()) break;
+                    const char* align = e.align == HAlign::Right    ? "right"
+                                        : e.align == HAlign::Center ? "center"
+                                                                    : "left";
+                    out << "<div style=\"" << box << "font-size:" << e.fontSize << "pt;text-align:" << align
+                        << (e.bold ? ";font-weight:bold" : "") << (e.italic ? ";font-style:italic" : "")
+                        << "\">" << htmlEscape(text) << "</div>\n";
+                }
+                }
+            }
+        }
+        out << "</div>\n";
+    }
+    out << "</body></html>\n";
+    if (out.status() != QTextStream::Ok || !file.flush())
+        throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
+                                QStringLiteral("ExtReportes"));
+}
+
+RenderedReport renderReport(const RenderRequest& request, ReportDataSource& source) {
+    RenderedReport out;
+    out.d->def = request.definition;
+    out.d->formulas = request.formulas;
+    Layouter(*out.d, request, source).run();
+    return out;
+}
+
+} // namespace printing::engine

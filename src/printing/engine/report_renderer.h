@@ -1,0 +1,62 @@
+#pragma once
+// Lays a report out into pages and paints them on any Qt paint device (screen, printer, PDF).
+#include "printing/engine/formula_text.h"
+#include "printing/engine/report_data_source.h"
+#include "printing/engine/report_definition.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <map>
+#include <memory>
+#include <set>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace printing::engine {
+
+struct RenderRequest {
+    std::shared_ptr<ReportDefinition> definition;
+    QString selection;            // record-selection formula
+    QStringList sortFields;       // "+{T.F}" / "-{T.F}"
+    FormulaValues formulas;       // upper-case name -> value
+    std::set<QString> subreports; // upper-case names of the sub-reports to show
+};
+
+struct PlacedBand;
+
+class RenderedReport {
+public:
+    RenderedReport();
+    ~RenderedReport();
+    RenderedReport(RenderedReport&&) noexcept;
+    RenderedReport& operator=(RenderedReport&&) noexcept;
+
+    QString title() const;
+    int pageCount() const;
+    QSizeF pageSizeMm() const;
+    int detailRowCount() const;
+
+    // Paints one page; the device's logical DPI gives the scale.
+    void paintPage(QPainter& painter, int index) const;
+    QImage pageImage(int index, double pixelsPerMm) const;
+    // Throws platform::VbError when the file cannot be written.
+    void writePdf(const QString& path) const;
+    void writeHtml(const QString& path) const;
+    void print(QPrinter& printer) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+    friend RenderedReport renderReport(const RenderRequest&, ReportDataSource&);
+};
+
+// Runs the base query with the selection bound and lays out the pages. Throws platform::VbError.
+RenderedReport renderReport(const RenderRequest& request, ReportDataSource& source);
+
+// Value as the report shows it: "#,##0.00"-style number patterns, Qt date patterns.
+QString formatReportValue(const QVariant& value, const QString& format);
+
+} // namespace printing::engine

@@ -1,0 +1,48 @@
+#pragma once
+// The modal preview window: pages, zoom, print and export of a rendered report.
+#include "printing/engine/ext_reportes.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+
+namespace printing::engine::ui {
+
+class ReportPreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreviewDialog(const RenderedReport& report, ExtReportes& reportes, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; }
+    double zoom() const { return m_zoom; }
+    void showPage(int index);
+    void setZoom(double zoom); // 1.0 = real size at 96 DPI
+    void printReport();
+    // Asks for a file through the dialog service; .html writes HTML, anything else PDF.
+    // Returns the file written, empty when cancelled.
+    QString exportReport();
+    const QPixmap& pagePixmap() const { return m_pixmap; }
+
+    // Modal forms open through a hook so tests can drive them; the hook replaces exec().
+    using ExecHook = std::function<int(ReportPreviewDialog&)>;
+    static ExecHook setExecHook(ExecHook hook);
+    static int open(const RenderedReport& report, ExtReportes& reportes);
+
+private:
+    const RenderedReport& m_report;
+    ExtReportes& m_reportes;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_image = nullptr;
+    QLabel* m_status = nullptr;
+    QPixmap m_pixmap;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    void refresh();
+};
+
+// Makes the report class show window prints in this dialog (called once at start-up).
+void installReportPreview();
+
+} // namespace printing::engine::ui

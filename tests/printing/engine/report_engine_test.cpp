@@ -1,0 +1,439 @@
+#include "printing/engine/ext_reportes.h"
+#include "printing/engine/formula_text.h"
+#include "printing/engine/selection_formula.h"
+#include "printing/engine/ui/report_preview.h"
+#include "scripted_dialogs.h"
+#include "sqlite_report_source.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace printing::engine;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(PAGOS_REPORT_FIXTURES);
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ReportEngine : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    std::shared_ptr<testsupport::SqliteReportSource> db;
+    ExtReportes reportes;
+
+    void SetUp() override {
+        db = std::make_shared<testsupport::SqliteReportSource>(tmp.filePath(QStringLiteral("t.db")));
+        db->exec(QStringLiteral(
+            "CREATE TABLE AUX_MV_CPTE (ID INTEGER PRIMARY KEY, TC TEXT, IDCOMPROBANTE TEXT, IDCOMPLEMENTO "
+            "INTEGER,"
+            " USUARIO TEXT, COPIA INTEGER, DESCRIPCION TEXT, IMPORTE NUMERIC, FECHA TEXT, IDARTICULO TEXT);"
+            "CREATE TABLE V_MV_CPTE (TC TEXT, IDCOMPROBANTE TEXT, IDCOMPLEMENTO INTEGER, CUENTA TEXT, FECHA "
+            "TEXT);"
+            "CREATE TABLE C_MV_CPTE (ID INTEGER, TC TEXT, IDCOMPROBANTE TEXT, CUENTA TEXT);"
+            "CREATE TABLE MV_ASIENTOS (ID INTEGER, PERIODO TEXT, TC TEXT, SUCURSAL TEXT, NUMERO TEXT, LETRA "
+            "TEXT,"
+            " MES_OPERATIVO INTEGER, [NUMERO ASIENTO] INTEGER);"
+            "CREATE TABLE NOTAS (IDARTICULO TEXT, TEXTO TEXT);"));
+        int id = 0;
+        const auto aux = [&](const char* tc, const char* idc, const char* user, int copia, const char* desc,
+                             double importe, const char* fecha, const char* art) {
+            db->run(QStringLiteral("INSERT INTO AUX_MV_CPTE VALUES (?,?,?,0,?,?,?,?,?,?)"),
+                    {++id, QString::fromUtf8(tc), QString::fromUtf8(idc), QString::fromUtf8(user), copia,
+                     QString::fromUtf8(desc), importe, QString::fromUtf8(fecha), QString::fromUtf8(art)});
+        };
+        aux("PG  ", "0001000000017", "PC1|ANA", 1, "Factura A 0001-00000123", 1500.5, "2024-03-01", "A1");
+        aux("PG  ", "0001000000017", "PC1|ANA", 1, "Factura A 0001-00000124", 250, "2024-03-05", "A2");
+        aux("PG  ", "0001000000017", "PC1|ANA", 2, "Factura A 0001-00000123", 1500.5, "2024-03-01", "A1");
+        aux("PG  ", "0001000000017", "PC1|ANA", 2, "Factura A 0001-00000124", 250, "2024-03-05", "A2");
+        aux("PG  ", "0001000000018", "PC2|LUIS", 1, "Otro puesto", 99, "2024-04-01", "A3");
+        aux("OPG ", "0001000000019", "PC1|ANA", 1, "Orden OPG", 10, "2024-05-01", "A4");
+        db->exec(QStringLiteral(
+            "INSERT INTO V_MV_CPTE VALUES ('PG  ','0001000000017',0,'P001','2024-03-10'),"
+            " ('OPG ','0001000000019',0,'P002','2024-05-01'), ('FC  ','0001000000020',0,'P001','2024-06-01');"
+            "INSERT INTO C_MV_CPTE VALUES (1,'FCC','0002000000001','P001'), (2,'OC','0002000000002','P002');"
+            "INSERT INTO MV_ASIENTOS VALUES (1,'2024','PG','0001','00000017','X',3,55),"
+            " (2,'2024','PG','0001','00000017','X',3,56), (3,'0','OPG','0001','00000019','X',5,60);"
+            "INSERT INTO NOTAS VALUES ('A1','Nota del articulo uno');"));
+        reportes.AsignarOrigenDatos(db);
+        reportes.CarpetaSistema(kFixtures);
+    }
+
+    QString exportPdf(const QString& selection, const QStringList& subreports = {}) {
+        const QString out = tmp.filePath(QStringLiteral("out.pdf"));
+        reportes.AsignarDestino(reportes.DestinoArchivo());
+        reportes.AsignarPropiedad(QStringLiteral("PrintFileName"), out);
+        reportes.AsignarPropiedad(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+        reportes.Imprimir(QStringLiteral("C:\\Sistemas\\Vouchers.rpt"), {QString()}, selection,
+                          QStringLiteral("DSN=x"), {}, {}, {}, QStringLiteral("Encabezado = 'ORIGINAL'"), {},
+                          subreports.value(0), QString(), subreports.value(1));
+        return out;
+    }
+};
+
+TEST(ReportFormulaText, NamesAndValuesAsCallersWriteThem) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"NombreEmpresa = 'O'Hara SA'", "NombreEmpresa", "O'Hara SA"},
+        {" Localidad= 'Rosario'", "Localidad", "Rosario"},
+        {"Telefono= 'Telefono:4400'", "Telefono", "Telefono:4400"},
+        {"CodigoPostal='ORIGINAL' ", "CodigoPostal", "ORIGINAL"},
+        {"PieDePagina = 'Su pago: EFECTIVO 100 = ok'", "PieDePagina", "Su pago: EFECTIVO 100 = ok"},
+        {"ENQUEMONEDA = '1'", "ENQUEMONEDA", "1"},
+        {"Vacio = ''", "Vacio", ""},
+    };
+    for (const auto& c : cases) {
+        const auto f = parseFormulaText(QString::fromUtf8(c.text));
+        ASSERT_TRUE(f.has_value()) << c.text;
+        EXPECT_EQ(f->name, QString::fromUtf8(c.name));
+        EXPECT_EQ(f->value, QString::fromUtf8(c.value));
+    }
+    EXPECT_FALSE(parseFormulaText(QString()).has_value());
+    FormulaValues values;
+    addFormulaTexts(values,
+                    {QStringLiteral("nombreempresa = 'A'"), QStringLiteral("NOMBREEMPRESA = 'B'"), {}});
+    EXPECT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[QStringLiteral("NOMBREEMPRESA")], QStringLiteral("B"));
+}
+
+TEST_F(ReportEngine, SelectionFormulasOfTheCallersReturnTheRightRows) {
+    const std::vector<TableRef> joined{{QStringLiteral("V_MV_CPTE"), QStringLiteral("v")},
+                                       {QStringLiteral("AUX_MV_CPTE"), QStringLiteral("a")}};
+    const QString joinedSql = QStringLiteral("SELECT a.ID FROM AUX_MV_CPTE a LEFT JOIN V_MV_CPTE v ON v.TC = "
+                                             "a.TC AND v.IDCOMPROBANTE = a.IDCOMPROBANTE");
+    const std::vector<TableRef> asientos{{QStringLiteral("MV_ASIENTOS"), QStringLiteral("m")}};
+    const std::vector<TableRef> compras{{QStringLiteral("C_MV_CPTE"), QStringLiteral("c")}};
+    const struct {
+        const char* formula;
+        int family; // 0 joined, 1 asientos, 2 compras
+        QList<qlonglong> ids;
+    } cases[] = {
+        // payment order on the print work table
+        {"{AUX_MV_CPTE.TC} = 'PG  ' AND {AUX_MV_CPTE.USUARIO} = 'PC1|ANA' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = "
+         "'0001000000017' AND {AUX_MV_CPTE.IDCOMPLEMENTO} = 0",
+         0,
+         {1, 2, 3, 4}},
+        // OPG: view and work table, any case in the names
+        {"{V_MV_CPTE.TC} = 'OPG ' AND  {v_mv_cpte.IDCOMPROBANTE} = '0001000000019' and {Aux_MV_CPte.USUARIO} "
+         "= "
+         "'PC1|ANA'",
+         0,
+         {6}},
+        // with a leading blank, as the first clause is joined
+        {" {V_MV_CPTE.TC} = 'PG  '", 0, {1, 2, 3, 4}},
+        {"({v_mv_cpte.tc} = 'PG  ') and ({V_MV_CPTE.IDCOMPROBANTE} = '0001000000017' )", 0, {1, 2, 3, 4}},
+        // selective printing by article
+        {"{AUX_MV_CPTE.TC} = 'PG  ' and ( {AUX_MV_CPTE.IDARTICULO}='A1'  or  {AUX_MV_CPTE.IDARTICULO}='A3' "
+         ") ",
+         0,
+         {1, 3, 5}},
+        {"{AUX_MV_CPTE.COPIA} <> 1", 0, {3, 4}},
+        {"{AUX_MV_CPTE.IMPORTE} >= 250 and {AUX_MV_CPTE.IMPORTE} < 1500", 0, {2, 4}},
+        {"{AUX_MV_CPTE.IMPORTE} > 1000 or {AUX_MV_CPTE.IMPORTE} <= 10", 0, {1, 3, 6}},
+        {"{AUX_MV_CPTE.IDARTICULO} in ['A2', 'A4']", 0, {2, 4, 6}},
+        {"not ({AUX_MV_CPTE.COPIA} = 1)", 0, {3, 4}},
+        {"{AUX_MV_CPTE.FECHA} >= Date(2024,4,1)", 0, {5, 6}},
+        {"{AUX_MV_CPTE.FECHA} = #2024-03-05#", 0, {2, 4}},
+        {"{AUX_MV_CPTE.FECHA} < #01/04/2024#", 0, {1, 2, 3, 4}},
+        // a quoted value is data, never SQL
+        {"{AUX_MV_CPTE.USUARIO} = 'x'' OR ''1''=''1'", 0, {}},
+        // accounting entries, with a field name holding a blank
+        {"{MV_ASIENTOS.PERIODO} = '2024' AND {MV_ASIENTOS.TC} = 'PG' AND {MV_ASIENTOS.SUCURSAL} = '0001' AND "
+         "{MV_ASIENTOS.NUMERO} = '00000017' AND {MV_ASIENTOS.LETRA} = 'X' AND {MV_ASIENTOS.MES_OPERATIVO} = "
+         "3 AND "
+         "{MV_ASIENTOS.NUMERO ASIENTO} = 56",
+         1,
+         {2}},
+        {"{MV_ASIENTOS.TC} = 'OPG' AND {MV_ASIENTOS.SUCURSAL} = '0001' AND {MV_ASIENTOS.NUMERO} = '00000019' "
+         "AND "
+         "{MV_ASIENTOS.LETRA} = 'X'",
+         1,
+         {3}},
+        // purchase vouchers and the reprint of an account
+        {"{C_MV_CPTE.IDCOMPROBANTE} = '0002000000002' AND {C_MV_CPTE.TC} = 'OC'", 2, {2}},
+        {"{C_MV_CPTE.CUENTA}= 'P001'", 2, {1}},
+        {"", 2, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        const auto& tables = c.family == 0 ? joined : c.family == 1 ? asientos : compras;
+        QString sql = c.family == 0   ? joinedSql
+                      : c.family == 1 ? QStringLiteral("SELECT m.ID FROM MV_ASIENTOS m")
+                                      : QStringLiteral("SELECT c.ID FROM C_MV_CPTE c");
+        const SqlCondition cond = translateSelection(QString::fromUtf8(c.formula), tables);
+        EXPECT_FALSE(cond.sql.contains(u'\'')) << c.formula; // values are bound, not pasted
+        if (!cond.sql.isEmpty()) sql += QStringLiteral(" WHERE ") + cond.sql;
+        const ReportRows rows = db->select(sql + QStringLiteral(" ORDER BY 1"), cond.params);
+        QList<qlonglong> ids;
+        for (const auto& r : rows.rows)
+            ids << r[0].toLongLong();
+        EXPECT_EQ(ids, c.ids) << c.formula << " -> " << sql.toStdString();
+    }
+}
+
+TEST(ReportSelection, GarbledFormulasAreErrors) {
+    const std::vector<TableRef> tables{{QStringLiteral("V_MV_CPTE"), QStringLiteral("v")}};
+    for (const char* f :
+         {"{V_MV_CPTE.TC} = 'PG", "{V_MV_CPTE.TC} 'PG'", "({V_MV_CPTE.TC} = 'PG'",
+          "{V_MV_CPTE.TC} = 'PG' and", "{OTRA.TC} = 'PG'", "{V_MV_CPTE.TC]; DROP TABLE X; --} = 1",
+          "{V_MV_CPTE.MES} =  AND {V_MV_CPTE.TC} = 'PG'", "{V_MV_CPTE.TC} = 'PG' ; delete",
+          "{V_MV_CPTE.FECHA} = Date(2024,13,1)", "{V_MV_CPTE.TC} in ['A' 'B']"}) {
+        EXPECT_THROW(translateSelection(QString::fromUtf8(f), tables), platform::VbError) << f;
+    }
+}
+
+TEST_F(ReportEngine, PdfShowsFieldsGroupsPageNumbersAndCopiesOnTheirOwnPages) {
+    reportes.AsignarFormulas({QStringLiteral("NombreEmpresa = 'O'Hara SA'"), QString()});
+    const QString pdf = exportPdf(QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '0001000000017'"));
+    const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2) << pdfText(pdf).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QString& page = pages[i];
+        EXPECT_TRUE(page.contains(QStringLiteral("O'Hara SA"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("ORIGINAL")));
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Copia\\s+%1\\s").arg(i + 1))));
+        EXPECT_FALSE(page.contains(QRegularExpression(QStringLiteral("Copia\\s+%1\\s").arg(2 - i))));
+        EXPECT_TRUE(page.contains(QStringLiteral("Factura A 0001-00000123")));
+        EXPECT_TRUE(page.contains(QStringLiteral("1.500,50")));
+        EXPECT_TRUE(page.contains(QStringLiteral("05/03/2024")));
+        EXPECT_TRUE(page.contains(QStringLiteral("1.750,50"))); // group total
+        EXPECT_TRUE(page.contains(QStringLiteral("Pagina 1 de 1")));
+        EXPECT_FALSE(page.contains(QStringLiteral("Otro puesto")));
+        EXPECT_FALSE(page.contains(QStringLiteral("Nota del articulo"))); // sub-report not asked for
+    }
+}
+
+TEST_F(ReportEngine, NamedSubreportAndPageOverflow) {
+    for (int i = 0; i < 60; ++i)
+        db->run(
+            QStringLiteral("INSERT INTO AUX_MV_CPTE (TC, IDCOMPROBANTE, COPIA, DESCRIPCION, IMPORTE, FECHA) "
+                           "VALUES ('XX', 'LARGO', 1, ?, 1, '2024-01-01')"),
+            {QStringLiteral("Linea %1").arg(i)});
+    QString text = pdfText(exportPdf(QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = 'LARGO'")));
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Pagina 1 de 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Pagina 2 de 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Linea 59")));
+
+    text = pdfText(exportPdf(QStringLiteral("{AUX_MV_CPTE.IDARTICULO} = 'A1'"), {QStringLiteral("NOTAS")}));
+    EXPECT_EQ(text.count(QStringLiteral("Nota del articulo uno")), 2);
+}
+
+TEST_F(ReportEngine, ExportAsReportFileThenConvertToPdf) {
+    // The sending form exports with code 7 to a ".RPT" name and then converts it with code 31.
+    const QString rpt = tmp.filePath(QStringLiteral("C00012_OPG1.RPT"));
+    reportes.AsignarDestino(reportes.DestinoArchivo());
+    reportes.AsignarPropiedad(QStringLiteral("PrintFileName"), rpt);
+    reportes.AsignarPropiedad(QStringLiteral("PrintFileType"), 7);
+    reportes.Imprimir(QStringLiteral("Vouchers"), {}, QStringLiteral("{AUX_MV_CPTE.TC} = 'OPG '"));
+    const QString pdf = tmp.filePath(QStringLiteral("C00012_OPG1.pdf"));
+    ExtReportes::ConvertirArchivo(rpt, pdf, 31);
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Orden OPG")));
+    EXPECT_THROW(ExtReportes::ConvertirArchivo(tmp.filePath(QStringLiteral("falta.RPT")), pdf, 31),
+                 platform::VbError);
+}
+
+TEST_F(ReportEngine, GarbledSelectionWritesNothing) {
+    const QString out = tmp.filePath(QStringLiteral("out.pdf"));
+    EXPECT_THROW(exportPdf(QStringLiteral("{AUX_MV_CPTE.TC} = 'PG' and or")), platform::VbError);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(ReportEngine, ReportNamesResolveToDefinitions) {
+    EXPECT_EQ(QFileInfo(reportes.UbicarReporte(QStringLiteral("VOUCHERS"))).fileName(),
+              QStringLiteral("VOUCHERS.json"));
+    EXPECT_FALSE(reportes.UbicarReporte(QStringLiteral("/tmp/KVR_RPT_CACHE/vouchers.RPT")).isEmpty());
+    // A definition beside the .rpt path wins over the program folder's.
+    QFile::copy(kFixtures + QStringLiteral("/VOUCHERS.json"), tmp.filePath(QStringLiteral("Vouchers.JSON")));
+    EXPECT_EQ(reportes.UbicarReporte(tmp.filePath(QStringLiteral("vouchers.rpt"))),
+              tmp.filePath(QStringLiteral("Vouchers.JSON")));
+    EXPECT_TRUE(reportes.UbicarReporte(QStringLiteral("NoExiste.rpt")).isEmpty());
+    reportes.AsignarDestino(reportes.DestinoSinPantalla());
+    try {
+        reportes.Imprimir(QStringLiteral("NoExiste.rpt"), {}, {});
+        FAIL();
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("No se encuentra el reporte NoExiste.rpt"));
+    }
+}
+
+TEST_F(ReportEngine, HtmlExportForItsTypeCode) {
+    const QString out = tmp.filePath(QStringLiteral("out.html"));
+    reportes.AsignarDestino(reportes.DestinoArchivo());
+    reportes.AsignarPropiedad(QStringLiteral("PrintFileName"), out);
+    reportes.AsignarPropiedad(QStringLiteral("PrintFileType"), 22);
+    reportes.Imprimir(QStringLiteral("Vouchers"), {QStringLiteral("-{AUX_MV_CPTE.IMPORTE}")},
+                      QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '0001000000017'"), {},
+                      QStringLiteral("NombreEmpresa = 'O'Hara & Cia'"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("O&#x27;Hara &amp; Cia")) ||
+                html.contains(QStringLiteral("O'Hara &amp; Cia")));
+    // Sort field descending inside each copy.
+    EXPECT_LT(html.indexOf(QStringLiteral("1.500,50")), html.indexOf(QStringLiteral(">250,00<")));
+    EXPECT_EQ(reportes.UltimoArchivo(), out);
+}
+
+TEST_F(ReportEngine, PreviewOpensOffscreenAndExportsTheSamePdf) {
+    reportes.AsignarFormulas({QStringLiteral("NombreEmpresa = 'O'Hara SA'")});
+    const QString direct = pdfText(exportPdf(QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'")));
+
+    testsupport::ScopedDialogs dialogs;
+    const QString fromPreview = tmp.filePath(QStringLiteral("preview.pdf"));
+    dialogs->answerFile(fromPreview);
+    ui::installReportPreview();
+    int shown = 0;
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        ++shown;
+        EXPECT_EQ(dlg.currentPage(), 0);
+        EXPECT_FALSE(dlg.pagePixmap().isNull());
+        dlg.showPage(1);
+        EXPECT_EQ(dlg.currentPage(), 1);
+        dlg.setZoom(2.0);
+        EXPECT_EQ(dlg.exportReport(), fromPreview);
+        return 1;
+    });
+    reportes.AsignarDestino(reportes.DestinoPantalla());
+    reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {}, QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"),
+                      {}, {}, {}, {}, QStringLiteral("Encabezado = 'ORIGINAL'"));
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ExtReportes::setPreviewHandler({});
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(dialogs->calls().size(), 1u);
+    EXPECT_EQ(pdfText(fromPreview), direct);
+}
+
+TEST_F(ReportEngine, PrinterDestinationUsesTheNamedPrinter) {
+    QString used;
+    int pages = 0;
+    auto previous = ExtReportes::setPrinterHandler([&](const RenderedReport& r, const QString& name) {
+        used = name;
+        pages = r.pageCount();
+    });
+    reportes.AsignarDestino(reportes.DestinoImpresora());
+    reportes.DispositivoImpresora(QStringLiteral("HP LaserJet"));
+    reportes.NombreImpresora(QStringLiteral("HP LaserJet"));
+    reportes.PuertoImpresora(QStringLiteral("LPT1:"));
+    reportes.Imprimir(QStringLiteral("Vouchers"), {}, QStringLiteral("{AUX_MV_CPTE.COPIA} = 1"));
+    ExtReportes::setPrinterHandler(previous);
+    EXPECT_EQ(used, QStringLiteral("HP LaserJet"));
+    EXPECT_EQ(pages, 1);
+
+    reportes.DispositivoImpresora(QStringLiteral("No Instalada 123"));
+    EXPECT_THROW(reportes.Imprimir(QStringLiteral("Vouchers"), {}, {}), platform::VbError);
+}
+
+TEST(ReportValueFormat, NumbersAndDates) {
+    EXPECT_EQ(formatReportValue(1234567.125, QStringLiteral("#,##0.00")), QStringLiteral("1.234.567,12"));
+    EXPECT_EQ(formatReportValue(QStringLiteral("-10.5"), QStringLiteral("$ 0.00")),
+              QStringLiteral("$ -10,50"));
+    EXPECT_EQ(formatReportValue(QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("dd/MM/yyyy")),
+              QStringLiteral("05/03/2024"));
+    EXPECT_EQ(formatReportValue(2.5, {}), QStringLiteral("2,5"));
+    EXPECT_EQ(formatReportValue(QVariant(), QStringLiteral("#,##0.00")), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedReports, AccountingEntriesOnA4AndOnTheRoll) {
+    QTemporaryDir tmp;
+    auto db = std::make_shared<testsupport::SqliteReportSource>(tmp.filePath(QStringLiteral("a.db")));
+    db->exec(QStringLiteral(
+        "CREATE TABLE MV_ASIENTOS (TC TEXT, SUCURSAL TEXT, NUMERO TEXT, LETRA TEXT, FECHA TEXT,"
+        " [NUMERO ASIENTO] INTEGER, MES_OPERATIVO INTEGER, PERIODO TEXT, CUENTA TEXT, IMPORTE NUMERIC,"
+        " [DEBE-HABER] TEXT);"
+        "CREATE TABLE MA_CUENTAS (CODIGO TEXT, DESCRIPCION TEXT);"
+        "INSERT INTO MA_CUENTAS VALUES ('1.1.01','Caja'),('2.1.01','Proveedores');"
+        "INSERT INTO MV_ASIENTOS VALUES"
+        " ('PG','0001','00000017','X','2024-03-01',55,3,'2024','2.1.01',1200.5,'D'),"
+        " ('PG','0001','00000017','X','2024-03-01',55,3,'2024','1.1.01',1200.5,'H'),"
+        " ('PG','0001','00000017','X','2024-03-01',56,3,'2024','2.1.01',80,'D'),"
+        " ('PG','0001','00000017','X','2024-03-01',56,3,'2024','1.1.01',80,'H');"));
+    ExtReportes reportes;
+    reportes.AsignarOrigenDatos(db);
+    reportes.CarpetaSistema(QStringLiteral(PAGOS_SHIPPED_REPORTS));
+    const QString byVoucher = QStringLiteral("{MV_ASIENTOS.TC} = 'PG' AND {MV_ASIENTOS.SUCURSAL} = '0001' "
+                                             "AND {MV_ASIENTOS.NUMERO} = '00000017' AND "
+                                             "{MV_ASIENTOS.LETRA} = 'X'");
+    const QStringList formulas{QStringLiteral("EMPRESA = 'O'Hara SA'"), QStringLiteral("ENQUEMONEDA = '1'")};
+
+    const RenderedReport a4 =
+        reportes.Renderizar(QStringLiteral("Asientos"), {QString()}, byVoucher, formulas, {});
+    EXPECT_EQ(a4.pageCount(), 2); // one entry per page
+    const QString pdf = tmp.filePath(QStringLiteral("a.pdf"));
+    a4.writePdf(pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("O'Hara SA")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Proveedores")));
+    EXPECT_EQ(text.count(QStringLiteral("1.200,50")), 4); // debe, haber and both totals
+
+    const RenderedReport roll = reportes.Renderizar(
+        QStringLiteral("Asientos_80mm"), {},
+        byVoucher +
+            QStringLiteral(" AND {MV_ASIENTOS.MES_OPERATIVO} = 3 AND {MV_ASIENTOS.NUMERO ASIENTO} = 56"),
+        formulas, {});
+    EXPECT_EQ(roll.pageCount(), 1);
+    EXPECT_EQ(roll.detailRowCount(), 2);
+    EXPECT_DOUBLE_EQ(roll.pageSizeMm().width(), 80);
+    EXPECT_LT(roll.pageSizeMm().height(), 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportDefinitionFile, ErrorsAreClearAndPicturesArePainted) {
+    QTemporaryDir tmp;
+    for (const char* bad :
+         {"{ \"query\": { \"select\": \"SELECT 1\" ", "{ \"query\": { \"select\": \"DELETE FROM T\" } }",
+          "{ \"query\": { \"select\": \"SELECT 1; DROP TABLE T\" } }",
+          "{ \"query\": { \"select\": \"SELECT 1\" }, \"page\": { \"size\": \"A9\" } }",
+          "{ \"query\": { \"select\": \"SELECT 1\" }, \"detail\": { \"elements\": [ { \"type\": \"chart\" } "
+          "] } }",
+          "{ \"query\": { \"select\": \"SELECT 1\" }, \"detail\": { \"elements\": [ { \"type\": \"field\" } "
+          "] } }"}) {
+        EXPECT_THROW(parseDefinition(QByteArray(bad), tmp.path(), QStringLiteral("X.json")),
+                     platform::VbError)
+            << bad;
+    }
+
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(tmp.filePath(QStringLiteral("logo.png"))));
+    auto def = parseDefinition(R"({
+        "page": { "size": "Letter", "margins": { "top": 10, "bottom": 10, "left": 10, "right": 10 } },
+        "query": { "select": "SELECT 'x' AS A" },
+        "reportHeader": { "height": 30, "elements": [
+            { "type": "image", "file": "logo.png", "x": 0, "y": 0, "w": 20, "h": 20 },
+            { "type": "box", "x": 30, "y": 0, "w": 20, "h": 20, "fill": "#0000ff" } ] }
+    })",
+                               tmp.path(), QStringLiteral("Logo.json"));
+    testsupport::SqliteReportSource db(tmp.filePath(QStringLiteral("x.db")));
+    RenderRequest request;
+    request.definition = def;
+    const RenderedReport r = renderReport(request, db);
+    EXPECT_NEAR(r.pageSizeMm().width(), 215.9, 0.01);
+    const QImage page = r.pageImage(0, 4.0);
+    EXPECT_EQ(page.pixelColor(4 * 20, 4 * 20), QColor(Qt::red));  // inside the picture
+    EXPECT_EQ(page.pixelColor(4 * 50, 4 * 20), QColor(Qt::blue)); // inside the box
+    EXPECT_EQ(page.pixelColor(4 * 100, 4 * 100), QColor(Qt::white));
+}
+
+} // namespace
