@@ -1,0 +1,135 @@
+#include "widgets/grid_cell_editor.h"
+
+#include "widgets/flexgrid.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace widgets {
+
+GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* parent)
+    : QObject(parent ? parent : grid), m_grid(grid), m_editor(editor) {
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    // The cell being left, or the grid taking the focus back, receives the open box's text.
+    connect(m_grid, &FlexGrid::LeaveCell, this, &GridCellEditor::commit);
+    connect(m_grid, &FlexGrid::GotFocus, this, &GridCellEditor::commit);
+    connect(m_grid, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
+        if (!m_canEdit || m_open || keyAscii == 27 || keyAscii == 9) return;
+        if (m_canEdit({m_grid->Row(), m_grid->Col()})) open(keyAscii);
+    });
+    connect(m_grid, &FlexGrid::DblClick, this, [this] {
+        if (m_canEdit && !m_open && m_canEdit({m_grid->Row(), m_grid->Col()})) open(32);
+    });
+}
+
+void GridCellEditor::showCurrentCell() {
+    const int limit = m_grid->viewport()->geometry().bottom() + 1;
+    for (int guard = 0; guard < m_grid->Rows(); ++guard) {
+        const QRect cell = m_grid->cellRect(m_grid->Row(), m_grid->Col());
+        if (cell.bottom() + 1 <= limit || m_grid->TopRow() >= m_grid->Row()) break;
+        const int before = m_grid->TopRow();
+        m_grid->setTopRow(before + 1);
+        if (m_grid->TopRow() == before) break;
+    }
+}
+
+void GridCellEditor::place() {
+    const QRect cell = m_grid->cellRect(m_grid->Row(), m_grid->Col());
+    QPoint topLeft = m_grid->mapToGlobal(cell.topLeft());
+    if (QWidget* parent = m_editor->parentWidget()) topLeft = parent->mapFromGlobal(topLeft);
+    m_editor->setGeometry(QRect(topLeft, cell.size()));
+}
+
+bool GridCellEditor::open(int keyAscii) {
+    const int row = m_grid->Row(), col = m_grid->Col();
+    if (row < m_grid->FixedRows() || col < m_grid->FixedCols()) return false;
+    showCurrentCell();
+    place();
+    if (keyAscii >= 0 && keyAscii <= 32) {
+        m_editor->setText(m_grid->TextMatrix(row, col));
+        m_editor->setCursorPosition(m_editor->text().size());
+    } else {
+        m_editor->setText(QString(QChar(static_cast<char16_t>(keyAscii))));
+        m_editor->setCursorPosition(1);
+    }
+    m_cell = {row, col};
+    m_open = true;
+    m_editor->show();
+    m_editor->raise();
+    m_editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void GridCellEditor::commit() {
+    if (!m_open) return;
+    m_open = false;
+    const QString text = m_editor->text();
+    if (m_cell.row < m_grid->Rows() && m_cell.col < m_grid->Cols())
+        m_grid->setTextMatrix(m_cell.row, m_cell.col, text);
+    m_editor->hide();
+    emit committed(m_cell.row, m_cell.col, text);
+}
+
+std::optional<GridCellEditor::Cell> GridCellEditor::defaultNextCell(const FlexGrid& grid, int keyCode,
+                                                                    Cell from) {
+    switch (keyCode) {
+    case 13:
+        if (from.col + 1 < grid.Cols()) return Cell{from.row, from.col + 1};
+        if (from.row + 1 < grid.Rows()) return Cell{from.row + 1, grid.FixedCols()};
+        return std::nullopt;
+    case 38:
+        if (from.row > grid.FixedRows()) return Cell{from.row - 1, from.col};
+        return std::nullopt;
+    case 40:
+        if (from.row + 1 < grid.Rows()) return Cell{from.row + 1, from.col};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+void GridCellEditor::acceptKey(int keyCode) {
+    // The write-back happens here, before the move, so the text lands in the cell it was typed for.
+    m_grid->setFocus(Qt::OtherFocusReason);
+    commit();
+    const Cell from{m_grid->Row(), m_grid->Col()};
+    const std::optional<Cell> to = m_next ? m_next(keyCode, from) : defaultNextCell(*m_grid, keyCode, from);
+    if (!to) return;
+    if (to->row != from.row) m_grid->setRow(to->row);
+    if (to->col != from.col) m_grid->setCol(to->col);
+    showCurrentCell();
+}
+
+bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_editor || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    int code = 0;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = 13;
+        break;
+    case Qt::Key_Up:
+        code = 38;
+        break;
+    case Qt::Key_Down:
+        code = 40;
+        break;
+    default:
+        return false;
+    }
+    // Shift with these keys belongs to the window's own handling.
+    if (key->modifiers() & Qt::ShiftModifier) return false;
+    handleKey(code);
+    return true;
+}
+
+bool GridCellEditor::handleKey(int keyCode) {
+    if (m_validate && !m_validate(keyCode)) return false;
+    acceptKey(keyCode);
+    return true;
+}
+
+} // namespace widgets

@@ -1,0 +1,71 @@
+#pragma once
+// Places a host-owned text box over the current cell of a flex grid, writes its text back into
+// the cell it was opened on, and moves on as the host decides.
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+namespace widgets {
+
+class FlexGrid;
+
+class GridCellEditor : public QObject {
+    Q_OBJECT
+public:
+    struct Cell {
+        int row = 0;
+        int col = 0;
+        bool operator==(const Cell&) const = default;
+    };
+    // Where the cursor goes after an accepted Enter (13), Up (38) or Down (40); nullopt stays.
+    using NextCell = std::function<std::optional<Cell>(int keyCode, Cell from)>;
+
+    GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* parent = nullptr);
+
+    void setNextCell(NextCell next) { m_next = std::move(next); }
+    // Runs on Enter/Up/Down before the write-back; false keeps the box open where it is.
+    void setValidator(std::function<bool(int keyCode)> validate) { m_validate = std::move(validate); }
+    // With a rule set, typing on the grid, Space, Enter and a double-click open the box on the
+    // cells the rule allows.
+    void setCanEdit(std::function<bool(Cell)> canEdit) { m_canEdit = std::move(canEdit); }
+
+    // KeyAscii 0-32 (control keys, space, double-click) edits the cell's text with the caret at the
+    // end; any other character replaces the text. False when the current cell is a fixed one.
+    bool open(int keyAscii);
+    // Writes the text into the cell the box was opened on and hides the box.
+    void commit();
+    // Enter (13), Up (38) or Down (40) as if pressed in the box, also when called by code (a lookup
+    // that filled the box): the validator runs, then the write-back and the move. False when refused.
+    bool handleKey(int keyCode);
+    // What an accepted Enter/Up/Down does: write back, then move.
+    void acceptKey(int keyCode);
+    bool isOpen() const { return m_open; }
+    Cell openedCell() const { return m_cell; }
+    // Moves the box over the current cell (it keeps its visibility).
+    void place();
+    // Scrolls one row at a time until the current cell's bottom is in sight.
+    void showCurrentCell();
+
+    // The default moves: Enter to the right (then column FixedCols of the next line), Up and Down
+    // by one line, never past the ends.
+    static std::optional<Cell> defaultNextCell(const FlexGrid& grid, int keyCode, Cell from);
+
+signals:
+    void committed(int row, int col, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FlexGrid* m_grid;
+    QLineEdit* m_editor;
+    NextCell m_next;
+    std::function<bool(int)> m_validate;
+    std::function<bool(Cell)> m_canEdit;
+    bool m_open = false;
+    Cell m_cell;
+};
+
+} // namespace widgets

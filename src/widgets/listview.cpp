@@ -1,0 +1,330 @@
+#include "widgets/listview.h"
+
+#include "platform/errors.h"
+#include "widgets/vb.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace widgets {
+
+namespace {
+constexpr long kNotFound = 35601;
+constexpr long kNotUnique = 35602;
+
+[[noreturn]] void notFound(const QObject* owner) {
+    throw platform::VbError(kNotFound, QStringLiteral("No se encontró el elemento"), owner->objectName());
+}
+
+struct TickGuard {
+    int& depth;
+    explicit TickGuard(int& d) : depth(d) { ++depth; }
+    ~TickGuard() { --depth; }
+};
+} // namespace
+
+ListItem::ListItem(const QString& key) : m_key(key) {
+    setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
+void ListItem::setText(const QString& text) {
+    QTreeWidgetItem::setText(0, text);
+    if (auto* view = qobject_cast<ListView*>(treeWidget())) view->reposition(this, 0);
+}
+
+void ListItem::setSubItems(int index, const QString& text) {
+    QTreeWidgetItem::setText(index, text);
+    applyLook(index);
+    if (auto* view = qobject_cast<ListView*>(treeWidget())) view->reposition(this, index);
+}
+
+void ListItem::applyLook(int column) {
+    setForeground(column, m_foreColor.isValid() ? QBrush(m_foreColor) : QBrush());
+    if (m_bold) {
+        QFont f = font(column);
+        f.setBold(true);
+        setFont(column, f);
+    } else {
+        setData(column, Qt::FontRole, QVariant());
+    }
+    setToolTip(column, m_toolTip);
+}
+
+void ListItem::setChecked(bool checked) {
+    auto* view = qobject_cast<ListView*>(treeWidget());
+    if (view) ++view->m_programTick;
+    setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    if (view) --view->m_programTick;
+}
+
+void ListItem::setForeColor(const QColor& color) {
+    m_foreColor = color;
+    for (int c = 0; c < std::max(1, columnCount()); ++c)
+        applyLook(c);
+}
+
+void ListItem::setToolTipText(const QString& text) {
+    m_toolTip = text;
+    for (int c = 0; c < std::max(1, columnCount()); ++c)
+        applyLook(c);
+}
+
+void ListItem::setBold(bool bold) {
+    m_bold = bold;
+    for (int c = 0; c < std::max(1, columnCount()); ++c)
+        applyLook(c);
+}
+
+int ListItem::Index() const {
+    QTreeWidget* view = treeWidget();
+    return view ? view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1 : 0;
+}
+
+void ListItem::EnsureVisible() {
+    if (QTreeWidget* view = treeWidget()) view->scrollToItem(this);
+}
+
+void ListItem::setData(int column, int role, const QVariant& value) {
+    const bool before = checkState(0) == Qt::Checked;
+    QTreeWidgetItem::setData(column, role, value);
+    if (role != Qt::CheckStateRole || column != 0) return;
+    auto* view = qobject_cast<ListView*>(treeWidget());
+    if (view && !view->programTick() && before != Checked()) emit view->ItemCheck(this);
+}
+
+// Sorting is by text, without regard to case, as the old list compared.
+bool ListItem::operator<(const QTreeWidgetItem& other) const {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setSortingEnabled(false);
+    setColumnCount(0);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) { emit ColumnClick(section); });
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { emit ItemClick(static_cast<ListItem*>(item)); });
+    connect(this, &QTreeWidget::clicked, this, [this] { emit Click(); });
+    connect(this, &QTreeWidget::doubleClicked, this, [this] { emit DblClick(); });
+}
+
+void ListView::ClearColumnHeaders() {
+    setColumnCount(0);
+    setHeaderLabels({});
+}
+
+int ListView::AddColumnHeader(const QString& caption, int widthTwips, int alignment) {
+    const int index = columnCount();
+    setColumnCount(index + 1);
+    QTreeWidgetItem* head = headerItem();
+    head->setText(index, caption);
+    const Qt::Alignment align = alignment == lvwColumnRight    ? Qt::AlignRight
+                                : alignment == lvwColumnCenter ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+    head->setTextAlignment(index, align | Qt::AlignVCenter);
+    setColumnHeaderWidth(index, widthTwips < 0 ? 1440 : widthTwips);
+    return index;
+}
+
+QString ListView::ColumnHeaderText(int index) const {
+    return headerItem()->text(index);
+}
+
+int ListView::ColumnHeaderWidth(int index) const {
+    return isColumnHidden(index) ? 0 : pixelsToTwips(columnWidth(index), this);
+}
+
+void ListView::setColumnHeaderWidth(int index, int twips) {
+    const int px = twipsToPixels(twips, this);
+    // Hidden, not just narrow: no resize or fit may bring it back.
+    setColumnHidden(index, px == 0);
+    if (px > 0) setColumnWidth(index, px);
+}
+
+ListItem* ListView::findKey(const QString& key) const {
+    if (key.isEmpty()) return nullptr;
+    return m_byKey.value(keyOf(key), nullptr);
+}
+
+ListItem* ListView::AddItem(const QString& key, const QString& text, int index) {
+    if (!key.isEmpty() && m_byKey.contains(keyOf(key)))
+        throw platform::VbError(kNotUnique, QStringLiteral("La clave no es única en la colección"),
+                                objectName());
+    if (index > topLevelItemCount() + 1 || index == 0) notFound(this);
+    auto* item = new ListItem(key);
+    item->QTreeWidgetItem::setText(0, text);
+    TickGuard guard(m_programTick);
+    if (m_checkBoxes) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    int at = index < 0 ? topLevelItemCount() : index - 1;
+    if (m_sorted && index < 0) at = sortedPosition(item->text(m_sortKey), nullptr);
+    insertTopLevelItem(at, item);
+    if (!key.isEmpty()) m_byKey.insert(keyOf(key), item);
+    return item;
+}
+
+// First place after every item that does not sort after the text, so equal texts keep their order.
+int ListView::sortedPosition(const QString& text, const QTreeWidgetItem* skip) const {
+    QList<const QTreeWidgetItem*> items;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i) != skip) items << topLevelItem(i);
+    int low = 0, high = static_cast<int>(items.size());
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const int cmp = items[mid]->text(m_sortKey).compare(text, Qt::CaseInsensitive);
+        if (m_sortOrder == 0 ? cmp <= 0 : cmp >= 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+// While sorted, an item whose sort text changes moves to its place at once.
+void ListView::reposition(ListItem* item, int column) {
+    if (!m_sorted || column != m_sortKey) return;
+    const int from = indexOfTopLevelItem(item);
+    const int to = sortedPosition(item->text(m_sortKey), item);
+    if (from < 0 || from == to) return;
+    const bool wasCurrent = currentItem() == item;
+    const bool wasSelected = item->isSelected();
+    TickGuard guard(m_programTick);
+    takeTopLevelItem(from);
+    insertTopLevelItem(to, item);
+    if (wasCurrent) setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    item->setSelected(wasSelected);
+}
+
+ListItem* ListView::ListItems(const QString& key) const {
+    ListItem* item = findKey(key);
+    if (!item) notFound(this);
+    return item;
+}
+
+ListItem* ListView::ListItems(int index) const {
+    if (index < 1 || index > topLevelItemCount()) notFound(this);
+    return static_cast<ListItem*>(topLevelItem(index - 1));
+}
+
+void ListView::RemoveItem(const QString& key) {
+    RemoveItem(ListItems(key)->Index());
+}
+
+void ListView::RemoveItem(int index) {
+    ListItem* item = ListItems(index);
+    if (!item->Key().isEmpty()) m_byKey.remove(keyOf(item->Key()));
+    delete takeTopLevelItem(index - 1);
+}
+
+void ListView::ClearItems() {
+    m_byKey.clear();
+    TickGuard guard(m_programTick);
+    clear();
+}
+
+ListItem* ListView::SelectedItem() const {
+    auto* current = static_cast<ListItem*>(currentItem());
+    if (current && current->isSelected()) return current;
+    const QList<QTreeWidgetItem*> chosen = selectedItems();
+    return chosen.isEmpty() ? nullptr : static_cast<ListItem*>(chosen.first());
+}
+
+void ListView::setSelectedItem(ListItem* item) {
+    if (!item) {
+        clearSelection();
+        return;
+    }
+    setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void ListView::setMultiSelect(bool multi) {
+    setSelectionMode(multi ? ExtendedSelection : SingleSelection);
+}
+
+void ListView::setCheckBoxes(bool on) {
+    m_checkBoxes = on;
+    TickGuard guard(m_programTick);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (on) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            if (item->data(0, Qt::CheckStateRole).isNull()) item->setCheckState(0, Qt::Unchecked);
+        } else {
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            item->setData(0, Qt::CheckStateRole, QVariant());
+        }
+    }
+}
+
+void ListView::sortNow() {
+    if (m_sorted) sortItems(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ListView::setSortKey(int column) {
+    m_sortKey = column;
+    sortNow();
+}
+
+void ListView::setSorted(bool sorted) {
+    m_sorted = sorted;
+    sortNow();
+}
+
+void ListView::setSortOrder(int order) {
+    m_sortOrder = order;
+    sortNow();
+}
+
+ListItem* ListView::FindItem(const QString& text, int where, int start, int match) const {
+    auto matches = [&](const QString& value) {
+        return match == lvwPartial ? value.startsWith(text, Qt::CaseInsensitive)
+                                   : value.compare(text, Qt::CaseInsensitive) == 0;
+    };
+    for (int i = std::max(1, start); i <= topLevelItemCount(); ++i) {
+        auto* item = static_cast<ListItem*>(topLevelItem(i - 1));
+        if (where == lvwTag) {
+            if (matches(item->Tag())) return item;
+        } else if (where == lvwSubItem) {
+            for (int c = 1; c < columnCount(); ++c)
+                if (matches(item->text(c))) return item;
+        } else if (matches(item->Text())) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void ListView::EnsureVisible(ListItem* item) {
+    if (item) scrollToItem(item);
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    int code = keyCode(event);
+    if (code != 0) emit KeyDown(code, shiftState(event->modifiers()));
+    int ascii = keyAscii(event);
+    if (ascii != 0) emit KeyPress(ascii);
+    if (code == 0 && keyCode(event) != 0) return;
+    if (ascii == 0 && keyAscii(event) != 0) return;
+    QTreeWidget::keyPressEvent(event);
+}
+
+void ListView::keyReleaseEvent(QKeyEvent* event) {
+    int code = keyCode(event);
+    if (code != 0) emit KeyUp(code, shiftState(event->modifiers()));
+    QTreeWidget::keyReleaseEvent(event);
+}
+
+} // namespace widgets

@@ -1,0 +1,132 @@
+#pragma once
+// Report-style list view in the manner of the old common control: items found by key, sub-items by
+// column, check boxes whose ticks made by the program raise no event.
+#include <QColor>
+#include <QHash>
+#include <QTreeWidget>
+
+namespace widgets {
+
+class ListView;
+
+class ListItem : public QTreeWidgetItem {
+public:
+    explicit ListItem(const QString& key);
+
+    const QString& Key() const { return m_key; }
+    QString Text() const { return text(0); }
+    void setText(const QString& text);
+    // Column i of the report, 1-based as the old sub-items.
+    QString SubItems(int index) const { return text(index); }
+    void setSubItems(int index, const QString& text);
+    bool Checked() const { return checkState(0) == Qt::Checked; }
+    // A tick made by code: no ItemCheck.
+    void setChecked(bool checked);
+    QColor ForeColor() const { return m_foreColor; }
+    void setForeColor(const QColor& color);
+    QString ToolTipText() const { return m_toolTip; }
+    void setToolTipText(const QString& text);
+    bool Bold() const { return m_bold; }
+    void setBold(bool bold);
+    const QString& Tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+    bool Selected() const { return isSelected(); }
+    void setSelected(bool selected) { QTreeWidgetItem::setSelected(selected); }
+    // 1-based position in the list as shown.
+    int Index() const;
+    void EnsureVisible();
+
+    void setData(int column, int role, const QVariant& value) override;
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    friend class ListView;
+    void applyLook(int column);
+
+    QString m_key;
+    QString m_tag;
+    QString m_toolTip;
+    QColor m_foreColor;
+    bool m_bold = false;
+};
+
+class ListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    // lvwText, lvwSubItem, lvwTag and lvwWhole, lvwPartial of FindItem.
+    enum FindWhere { lvwText = 0, lvwSubItem = 1, lvwTag = 2 };
+    enum FindMatch { lvwWhole = 0, lvwPartial = 1 };
+    enum ColumnAlign { lvwColumnLeft = 0, lvwColumnRight = 1, lvwColumnCenter = 2 };
+
+    explicit ListView(QWidget* parent = nullptr);
+
+    // Column headers; widths in twips, 0 hides the column.
+    void ClearColumnHeaders();
+    int AddColumnHeader(const QString& caption, int widthTwips = -1, int alignment = lvwColumnLeft);
+    int ColumnHeadersCount() const { return columnCount(); }
+    QString ColumnHeaderText(int index) const;
+    int ColumnHeaderWidth(int index) const;
+    void setColumnHeaderWidth(int index, int twips);
+
+    // index is 1-based; -1 appends. A key already present (in any case) is refused.
+    ListItem* AddItem(const QString& key, const QString& text, int index = -1);
+    // By key (without regard to case) or by 1-based position; a missing one raises an error.
+    ListItem* ListItems(const QString& key) const;
+    ListItem* ListItems(int index) const;
+    // As ListItems but nullptr when missing.
+    ListItem* findKey(const QString& key) const;
+    int ListItemsCount() const { return topLevelItemCount(); }
+    void RemoveItem(const QString& key);
+    void RemoveItem(int index);
+    void ClearItems();
+
+    ListItem* SelectedItem() const;
+    void setSelectedItem(ListItem* item);
+    bool MultiSelect() const { return selectionMode() == ExtendedSelection; }
+    void setMultiSelect(bool multi);
+    bool CheckBoxes() const { return m_checkBoxes; }
+    void setCheckBoxes(bool on);
+
+    int SortKey() const { return m_sortKey; }
+    void setSortKey(int column);
+    bool Sorted() const { return m_sorted; }
+    void setSorted(bool sorted);
+    int SortOrder() const { return m_sortOrder; }
+    void setSortOrder(int order);
+
+    ListItem* FindItem(const QString& text, int where = lvwText, int start = 1, int match = lvwWhole) const;
+    void EnsureVisible(ListItem* item);
+
+    bool programTick() const { return m_programTick > 0; }
+
+signals:
+    // Only a user's tick.
+    void ItemCheck(widgets::ListItem* Item);
+    void ItemClick(widgets::ListItem* Item);
+    void ColumnClick(int ColumnIndex);
+    void Click();
+    void DblClick();
+    void KeyDown(int& KeyCode, int Shift);
+    void KeyPress(int& KeyAscii);
+    void KeyUp(int& KeyCode, int Shift);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    friend class ListItem;
+    void sortNow();
+    int sortedPosition(const QString& text, const QTreeWidgetItem* skip) const;
+    void reposition(ListItem* item, int column);
+    static QString keyOf(const QString& key) { return key.toCaseFolded(); }
+
+    QHash<QString, ListItem*> m_byKey;
+    bool m_checkBoxes = false;
+    bool m_sorted = false;
+    int m_sortKey = 0;
+    int m_sortOrder = 0;
+    int m_programTick = 0;
+};
+
+} // namespace widgets

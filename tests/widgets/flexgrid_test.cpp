@@ -1,0 +1,386 @@
+#include "platform/errors.h"
+#include "widgets/flexgrid.h"
+#include "widgets/vb.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using widgets::FlexGrid;
+
+namespace {
+
+long errorNumber(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+struct Shown {
+    FlexGrid grid;
+    Shown() {
+        grid.resize(500, 200);
+        grid.show();
+        grid.activateWindow();
+        grid.setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
+    }
+};
+
+QPoint cellCentre(FlexGrid& grid, int row, int col) {
+    return grid.visualRect(grid.model()->index(row - grid.FixedRows(), col - grid.FixedCols())).center();
+}
+
+} // namespace
+
+TEST(FlexGrid, CountsRowsAndColumnsWithTheFixedOnes) {
+    FlexGrid grid;
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.Cols(), 2);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_EQ(grid.FixedCols(), 1);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 1);
+
+    grid.setCols(5);
+    grid.setRows(4);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+
+    // Fixed row and column cells are the headers, the rest the body.
+    grid.setTextMatrix(0, 2, "Numero");
+    grid.setTextMatrix(3, 0, "3");
+    grid.setTextMatrix(2, 4, "12,50");
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "Numero");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Vertical).toString(), "3");
+    EXPECT_EQ(grid.model()->index(1, 3).data().toString(), "12,50");
+    EXPECT_EQ(grid.TextMatrix(0, 2), "Numero");
+    EXPECT_EQ(grid.TextArray(2 * 5 + 4), "12,50");
+
+    grid.setFixedCols(0);
+    EXPECT_EQ(grid.model()->columnCount(), 5);
+    EXPECT_EQ(grid.model()->index(1, 4).data().toString(), "12,50");
+    EXPECT_TRUE(grid.verticalHeader()->isHidden());
+}
+
+TEST(FlexGrid, BadCellsRaiseTheOldErrors) {
+    FlexGrid grid;
+    EXPECT_EQ(errorNumber([&] { grid.TextMatrix(2, 0); }), 381);
+    EXPECT_EQ(errorNumber([&] { grid.setTextMatrix(0, -1, "x"); }), 381);
+    EXPECT_EQ(errorNumber([&] { grid.setRow(5); }), 30009);
+    EXPECT_EQ(errorNumber([&] { grid.setCol(2); }), 30010);
+    EXPECT_EQ(errorNumber([&] { grid.setRows(0); }), 30009);
+    // The last data line cannot go.
+    EXPECT_EQ(errorNumber([&] { grid.RemoveItem(1); }), 30015);
+}
+
+TEST(FlexGrid, AddItemSplitsTabsAndInsertsWhereAsked) {
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.AddItem("\tA\tB\tC");
+    grid.AddItem("\tX\tY", 2);
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(1, 1), "");
+    EXPECT_EQ(grid.TextMatrix(2, 1), "X");
+    EXPECT_EQ(grid.TextMatrix(2, 3), "");
+    EXPECT_EQ(grid.TextMatrix(3, 3), "C");
+    // Extra cells past the last column are dropped.
+    grid.AddItem("\t1\t2\t3\t4\t5");
+    EXPECT_EQ(grid.TextMatrix(4, 3), "3");
+
+    grid.setRow(3);
+    grid.RemoveItem(2);
+    EXPECT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(2, 1), "A");
+    grid.setRow(3);
+    grid.RemoveItem(3);
+    EXPECT_EQ(grid.Row(), 2); // the current row follows the shrinking grid
+}
+
+TEST(FlexGrid, ShrinkingRowsKeepsTheCurrentRowInside) {
+    FlexGrid grid;
+    grid.setRows(10);
+    grid.setRow(9);
+    grid.setRows(4);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.RowSel(), 3);
+    grid.setRows(6);
+    EXPECT_EQ(grid.TextMatrix(5, 1), "");
+}
+
+TEST(FlexGrid, ClearEmptiesTextAndLookButKeepsShape) {
+    FlexGrid grid;
+    grid.setRows(3);
+    grid.setCols(3);
+    grid.setTextMatrix(0, 1, "Titulo");
+    grid.setTextMatrix(2, 2, "x");
+    grid.setCellBackColor(2, 2, Qt::red);
+    grid.Clear();
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.TextMatrix(0, 1), "");
+    EXPECT_EQ(grid.TextMatrix(2, 2), "");
+    EXPECT_FALSE(grid.model()->index(1, 1).data(Qt::BackgroundRole).isValid());
+}
+
+TEST(FlexGrid, CodeMovesRaiseLeaveThenEnter) {
+    FlexGrid grid;
+    grid.setRows(5);
+    grid.setCols(4);
+    std::vector<std::string> log;
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] {
+        log.push_back("leave " + std::to_string(grid.Row()) + "," + std::to_string(grid.Col()));
+    });
+    QObject::connect(&grid, &FlexGrid::EnterCell, [&] {
+        log.push_back("enter " + std::to_string(grid.Row()) + "," + std::to_string(grid.Col()));
+    });
+    QObject::connect(&grid, &FlexGrid::RowColChange, [&] { log.push_back("change"); });
+    grid.setRow(3);
+    grid.setCol(2);
+    grid.setCol(2); // no move, no events
+    EXPECT_EQ(log, (std::vector<std::string>{"leave 1,1", "enter 3,1", "change", "leave 3,1", "enter 3,2",
+                                             "change"}));
+    EXPECT_EQ(grid.model()->index(2, 1), grid.currentIndex());
+}
+
+TEST(FlexGrid, KeysArriveWithOldCodesAndMoveTheCell) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setRows(6);
+    grid.setCols(4);
+    std::vector<std::pair<int, int>> downs;
+    std::vector<int> presses;
+    int leaves = 0;
+    QObject::connect(&grid, &FlexGrid::KeyDown,
+                     [&](int& code, int shift) { downs.emplace_back(code, shift); });
+    QObject::connect(&grid, &FlexGrid::KeyPress, [&](int& ascii) { presses.push_back(ascii); });
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] { ++leaves; });
+
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 2);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    // Shift stretches the selection; the current cell stays.
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.ColSel(), 2);
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 2);
+    QTest::keyClick(&grid, Qt::Key_A);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QTest::keyClick(&grid, Qt::Key_1, Qt::KeypadModifier);
+    // Shift itself arrives first (16), as the old control reported it.
+    EXPECT_EQ(downs,
+              (std::vector<std::pair<int, int>>{{40, 0}, {16, 1}, {39, 1}, {65, 0}, {46, 0}, {97, 0}}));
+    EXPECT_EQ(presses, (std::vector<int>{'a', '1'}));
+    EXPECT_EQ(grid.Row(), 2); // typing never searches or moves
+    EXPECT_GE(leaves, 1);
+
+    // A handler that zeroes the key code stops the grid's own move.
+    QObject::connect(&grid, &FlexGrid::KeyDown, [](int& code, int) {
+        if (code == 40) code = 0;
+    });
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST(FlexGrid, MouseClickMovesTheCellAndRaisesClick) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setRows(6);
+    grid.setCols(4);
+    QSignalSpy clicks(&grid, &FlexGrid::Click);
+    QSignalSpy downs(&grid, &FlexGrid::MouseDown);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(grid, 4, 3));
+    EXPECT_EQ(grid.Row(), 4);
+    EXPECT_EQ(grid.Col(), 3);
+    EXPECT_EQ(grid.MouseRow(), 4);
+    EXPECT_EQ(grid.MouseCol(), 3);
+    EXPECT_EQ(clicks.count(), 1);
+    ASSERT_EQ(downs.count(), 1);
+    EXPECT_EQ(downs.at(0).at(0).toInt(), 1);
+
+    // A drag stretches the selection; the cell pressed stays current.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 1));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(cellCentre(grid, 3, 2)),
+                     grid.viewport()->mapToGlobal(QPointF(cellCentre(grid, 3, 2))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &drag);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, cellCentre(grid, 3, 2));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.ColSel(), 2);
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 4);
+
+    QSignalSpy doubles(&grid, &FlexGrid::DblClick);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 1));
+    EXPECT_EQ(doubles.count(), 1);
+
+    // The fixed row answers with MouseRow 0.
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid.horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(grid.MouseRow(), 0);
+    EXPECT_EQ(grid.MouseCol(), 2);
+    EXPECT_EQ(grid.Row(), 2); // a header click does not move the cell
+}
+
+TEST(FlexGrid, WidthsAreTwipsAndZeroHides) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setCols(4);
+    grid.setColWidth(1, 1500);
+    EXPECT_EQ(grid.columnWidth(0), widgets::twipsToPixels(1500, &grid));
+    EXPECT_EQ(grid.ColWidth(1), widgets::pixelsToTwips(grid.columnWidth(0), &grid));
+
+    grid.setColWidth(2, 0);
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    EXPECT_EQ(grid.ColWidth(2), 0);
+    grid.resize(800, 300);
+    grid.horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    grid.setColWidth(2, 900);
+    EXPECT_FALSE(grid.isColumnHidden(1));
+
+    // The fixed column is the row header: width 0 hides it.
+    grid.setColWidth(0, 0);
+    EXPECT_TRUE(grid.verticalHeader()->isHidden());
+    EXPECT_EQ(grid.ColWidth(0), 0);
+
+    grid.setRows(4);
+    grid.setRowHeight(2, 0);
+    EXPECT_TRUE(grid.isRowHidden(1));
+    grid.setRowHeight(2, 450);
+    EXPECT_EQ(grid.RowHeight(2), widgets::pixelsToTwips(widgets::twipsToPixels(450, &grid), &grid));
+}
+
+TEST(FlexGrid, CellLookOnTheCurrentCellOrTheSelection) {
+    FlexGrid grid;
+    grid.setRows(5);
+    grid.setCols(5);
+    grid.setRow(2);
+    grid.setCol(2);
+    grid.setCellBackColor(QColor(192, 192, 192));
+    grid.setCellFontBold(true);
+    EXPECT_EQ(grid.model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(192, 192, 192));
+    EXPECT_TRUE(grid.model()->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(grid.model()->index(1, 2).data(Qt::BackgroundRole).isValid());
+
+    grid.setRowSel(3);
+    grid.setColSel(4);
+    grid.setFillStyle(1);
+    grid.setCellForeColor(Qt::red);
+    for (int r = 2; r <= 3; ++r)
+        for (int c = 2; c <= 4; ++c)
+            EXPECT_EQ(grid.cellForeColor(r, c), QColor(Qt::red)) << r << "," << c;
+    EXPECT_NE(grid.cellForeColor(4, 2), QColor(Qt::red));
+
+    grid.setCellBackColor(0, 1, widgets::vbColor(0x00FFFF));
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 0));
+}
+
+TEST(FlexGrid, GeneralAlignmentPutsNumbersRight) {
+    FlexGrid grid;
+    grid.setRows(3);
+    grid.setTextMatrix(1, 1, "1.234,50");
+    grid.setTextMatrix(2, 1, "Banco");
+    auto align = [&](int row) {
+        return grid.model()->index(row - 1, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(align(1), Qt::AlignRight);
+    EXPECT_EQ(align(2), Qt::AlignLeft);
+    grid.setColAlignment(1, widgets::flexAlign::CenterCenter);
+    EXPECT_EQ(align(1), Qt::AlignHCenter);
+}
+
+TEST(FlexGrid, RedrawOffAnnouncesOnceAtTheEnd) {
+    FlexGrid grid;
+    grid.setCols(10);
+    QSignalSpy changes(grid.model(), &QAbstractItemModel::dataChanged);
+    grid.setRedraw(false);
+    grid.setRows(501);
+    for (int r = 1; r <= 500; ++r)
+        for (int c = 0; c < 10; ++c)
+            grid.setTextMatrix(r, c, QString("%1-%2").arg(r).arg(c));
+    EXPECT_EQ(changes.count(), 0);
+    grid.setRedraw(true);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(grid.TextMatrix(377, 6), "377-6");
+    EXPECT_EQ(grid.model()->index(376, 5).data().toString(), "377-6");
+}
+
+TEST(FlexGrid, BulkFillGrowsRowsAndReadsBack) {
+    FlexGrid grid;
+    grid.setCols(3);
+    std::vector<QStringList> lines;
+    for (int i = 0; i < 50; ++i)
+        lines.push_back({QString::number(i), "a", "b"});
+    grid.setData(1, lines);
+    EXPECT_EQ(grid.Rows(), 51);
+    EXPECT_EQ(grid.TextMatrix(50, 0), "49");
+    EXPECT_EQ(grid.TextMatrix(1, 2), "b");
+}
+
+TEST(FlexGrid, TopRowScrollsAndCellPlaceIsInTwips) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setRows(100);
+    grid.setCols(3);
+    QSignalSpy scrolls(&grid, &FlexGrid::Scroll);
+    EXPECT_EQ(grid.TopRow(), 1);
+    grid.setTopRow(10);
+    EXPECT_EQ(grid.TopRow(), 10);
+    EXPECT_GE(scrolls.count(), 1);
+    EXPECT_TRUE(grid.RowIsVisible(10));
+    EXPECT_FALSE(grid.RowIsVisible(5));
+
+    grid.setRow(10);
+    grid.setCol(2);
+    const QRect cell = grid.cellRect(10, 2);
+    EXPECT_EQ(cell.top(), grid.viewport()->geometry().top());
+    EXPECT_EQ(grid.CellTop(), widgets::pixelsToTwips(cell.top(), &grid));
+    EXPECT_EQ(grid.CellHeight(), widgets::pixelsToTwips(cell.height(), &grid));
+    // A row far below reports a place beyond the grid's height, as the old control did.
+    grid.setRow(90);
+    EXPECT_GT(grid.CellTop(), widgets::pixelsToTwips(grid.height(), &grid));
+}
+
+TEST(FlexGrid, GridLookOfTheDataGrid) {
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setRows(3);
+    grid.setBackColor(QColor(250, 250, 250));
+    grid.setBackColorFixed(QColor(230, 230, 230));
+    grid.setForeColorFixed(Qt::black);
+    grid.setBackColorSel(QColor(200, 220, 255));
+    grid.setGridColor(QColor(220, 220, 220));
+    grid.setRowHeightMin(300);
+    EXPECT_EQ(grid.BackColor(), QColor(250, 250, 250));
+    EXPECT_EQ(grid.BackColorSel(), QColor(200, 220, 255));
+    EXPECT_EQ(grid.GridColor(), QColor(220, 220, 220));
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+              QColor(230, 230, 230));
+    EXPECT_GE(grid.RowHeight(1), 300 - 15);
+
+    // The header row made bold and centred through the selection, as the data grid does it.
+    grid.setRow(0);
+    grid.setCol(0);
+    grid.setColSel(3);
+    grid.setFillStyle(1);
+    grid.setCellFontBold(true);
+    grid.setCellAlignment(widgets::flexAlign::CenterCenter);
+    grid.setFillStyle(0);
+    EXPECT_TRUE(grid.model()->headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_FALSE(grid.model()->index(0, 0).data(Qt::FontRole).isValid());
+
+    grid.setSelectionMode(1);
+    grid.setRow(2);
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 3);
+}

@@ -1,0 +1,201 @@
+#include "widgets/flexgrid.h"
+#include "widgets/grid_cell_editor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using widgets::FlexGrid;
+using widgets::GridCellEditor;
+using Cell = GridCellEditor::Cell;
+
+namespace {
+
+// A small form: a grid, its editor box lying in the same container, and another control.
+struct EditorForm : QWidget {
+    FlexGrid* grid = new FlexGrid(this);
+    QLineEdit* box = new QLineEdit(this);
+    QLineEdit* other = new QLineEdit(this);
+    GridCellEditor editor{grid, box};
+    std::vector<Cell> asked;
+
+    EditorForm() {
+        grid->setGeometry(10, 40, 400, 160);
+        other->setGeometry(10, 5, 100, 25);
+        grid->setCols(6);
+        grid->setRows(4);
+        for (int r = 1; r < 4; ++r)
+            for (int c = 1; c < 6; ++c)
+                grid->setTextMatrix(r, c, QString("%1%2").arg(r).arg(c));
+        // The host allows columns 1-3 and sends Enter in column 1 straight to column 3.
+        editor.setCanEdit([](Cell cell) { return cell.col <= 3; });
+        editor.setNextCell([this](int key, Cell from) -> std::optional<Cell> {
+            asked.push_back(from);
+            if (key == 13 && from.col == 1) return Cell{from.row, 3};
+            return GridCellEditor::defaultNextCell(*grid, key, from);
+        });
+        resize(420, 220);
+        show();
+        activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+        grid->setFocus();
+        QApplication::processEvents();
+    }
+    void moveTo(int row, int col) {
+        grid->setRow(row);
+        grid->setCol(col);
+    }
+    QPoint cellCentre(int row, int col) {
+        return grid->visualRect(grid->model()->index(row - 1, col - 1)).center();
+    }
+};
+
+} // namespace
+
+TEST(GridCellEditor, TypingOpensTheBoxOverTheCellWithThatCharacter) {
+    EditorForm form;
+    form.moveTo(2, 2);
+    QTest::keyClick(form.grid, Qt::Key_7);
+    ASSERT_TRUE(form.editor.isOpen());
+    EXPECT_TRUE(form.box->isVisible());
+    EXPECT_EQ(form.box->text(), "7");
+    EXPECT_EQ(form.box->cursorPosition(), 1);
+    const QRect cell = form.grid->cellRect(2, 2);
+    EXPECT_EQ(form.box->geometry(), QRect(form.grid->mapTo(&form, cell.topLeft()), cell.size()));
+    EXPECT_TRUE(form.box->hasFocus());
+}
+
+TEST(GridCellEditor, SpaceEnterAndDoubleClickEditTheOldText) {
+    EditorForm form;
+    form.moveTo(1, 2);
+    QTest::keyClick(form.grid, Qt::Key_Space);
+    EXPECT_EQ(form.box->text(), "12");
+    EXPECT_EQ(form.box->cursorPosition(), 2);
+    form.editor.commit();
+
+    form.grid->setFocus();
+    QTest::keyClick(form.grid, Qt::Key_Return);
+    EXPECT_TRUE(form.editor.isOpen());
+    EXPECT_EQ(form.box->text(), "12");
+    form.editor.commit();
+
+    QTest::mouseDClick(form.grid->viewport(), Qt::LeftButton, {}, form.cellCentre(3, 1));
+    EXPECT_TRUE(form.editor.isOpen());
+    EXPECT_EQ(form.box->text(), "31");
+}
+
+TEST(GridCellEditor, CellsTheHostRefusesOpenNothing) {
+    EditorForm form;
+    form.moveTo(1, 4);
+    QTest::keyClick(form.grid, Qt::Key_5);
+    EXPECT_FALSE(form.editor.isOpen());
+    EXPECT_FALSE(form.box->isVisible());
+    EXPECT_EQ(form.grid->TextMatrix(1, 4), "14");
+}
+
+TEST(GridCellEditor, EnterWritesBackAndTheHostChoosesTheNextCell) {
+    EditorForm form;
+    form.moveTo(2, 1);
+    QTest::keyClick(form.grid, Qt::Key_9);
+    QTest::keyClicks(form.box, "87");
+    QSignalSpy committed(&form.editor, &GridCellEditor::committed);
+    QTest::keyClick(form.box, Qt::Key_Return);
+    EXPECT_EQ(form.grid->TextMatrix(2, 1), "987");
+    EXPECT_EQ(committed.count(), 1);
+    EXPECT_FALSE(form.box->isVisible());
+    EXPECT_EQ(form.grid->Row(), 2);
+    EXPECT_EQ(form.grid->Col(), 3);
+    ASSERT_EQ(form.asked.size(), 1u);
+    EXPECT_EQ(form.asked[0], (Cell{2, 1}));
+    EXPECT_TRUE(form.grid->hasFocus());
+
+    // Default moves: Up and Down by one line, nothing past the ends.
+    QTest::keyClick(form.grid, Qt::Key_Space);
+    QTest::keyClick(form.box, Qt::Key_Down);
+    EXPECT_EQ(form.grid->Row(), 3);
+    QTest::keyClick(form.grid, Qt::Key_Space);
+    QTest::keyClick(form.box, Qt::Key_Down);
+    EXPECT_EQ(form.grid->Row(), 3);
+    EXPECT_EQ(form.grid->Rows(), 4); // no line added
+    form.moveTo(1, 2);
+    QTest::keyClick(form.grid, Qt::Key_Space);
+    QTest::keyClick(form.box, Qt::Key_Up);
+    EXPECT_EQ(form.grid->Row(), 1);
+}
+
+TEST(GridCellEditor, ARefusedEntryKeepsTheBoxOpenAndTheCellStill) {
+    EditorForm form;
+    form.editor.setValidator([&](int) {
+        form.box->setText("0001");
+        return false;
+    });
+    form.moveTo(1, 2);
+    QTest::keyClick(form.grid, Qt::Key_1);
+    QTest::keyClick(form.box, Qt::Key_Return);
+    EXPECT_TRUE(form.editor.isOpen());
+    EXPECT_EQ(form.box->text(), "0001");
+    EXPECT_EQ(form.grid->TextMatrix(1, 2), "12");
+    EXPECT_EQ(form.grid->Col(), 2);
+}
+
+TEST(GridCellEditor, AClickOnAnotherCellWritesIntoTheCellTheBoxWasOpenedOn) {
+    EditorForm form;
+    form.moveTo(1, 2);
+    QTest::keyClick(form.grid, Qt::Key_4);
+    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, form.cellCentre(3, 3));
+    EXPECT_EQ(form.grid->TextMatrix(1, 2), "4");
+    EXPECT_EQ(form.grid->TextMatrix(3, 3), "33");
+    EXPECT_FALSE(form.editor.isOpen());
+    EXPECT_EQ(form.grid->Row(), 3);
+    EXPECT_EQ(form.grid->Col(), 3);
+}
+
+TEST(GridCellEditor, LeavingForAnotherControlKeepsTheTextUntilTheGridIsBack) {
+    EditorForm form;
+    form.moveTo(2, 3);
+    QTest::keyClick(form.grid, Qt::Key_7);
+    form.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.editor.isOpen());
+    EXPECT_TRUE(form.box->isVisible());
+    EXPECT_EQ(form.grid->TextMatrix(2, 3), "23");
+    form.grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.editor.isOpen());
+    EXPECT_EQ(form.grid->TextMatrix(2, 3), "7");
+}
+
+TEST(GridCellEditor, ACellCutByTheBottomEdgeScrollsOneRowBeforeOpening) {
+    EditorForm form;
+    form.grid->setRows(40);
+    int row = 1;
+    while (form.grid->cellRect(row, 1).bottom() < form.grid->viewport()->geometry().bottom())
+        ++row;
+    ASSERT_LT(row, 40);
+    form.moveTo(row, 1);
+    const int top = form.grid->TopRow();
+    ASSERT_TRUE(form.editor.open(32));
+    EXPECT_EQ(form.grid->TopRow(), top + 1);
+    const QRect cell = form.grid->cellRect(row, 1);
+    EXPECT_LE(cell.bottom(), form.grid->viewport()->geometry().bottom());
+    EXPECT_EQ(form.box->geometry().topLeft(), form.grid->mapTo(&form, cell.topLeft()));
+}
+
+TEST(GridCellEditor, ALookupMayFillTheBoxAndPressEnterForTheUser) {
+    EditorForm form;
+    form.moveTo(3, 2);
+    ASSERT_TRUE(form.editor.open(32));
+    form.other->setFocus(); // the lookup window had the focus
+    form.box->setText("CH01");
+    EXPECT_TRUE(form.editor.handleKey(13));
+    EXPECT_EQ(form.grid->TextMatrix(3, 2), "CH01");
+    EXPECT_EQ(form.grid->Col(), 3);
+
+    form.editor.setValidator([](int) { return false; });
+    ASSERT_TRUE(form.editor.open(32));
+    EXPECT_FALSE(form.editor.handleKey(13));
+    EXPECT_TRUE(form.editor.isOpen());
+}

@@ -1,0 +1,211 @@
+#include "platform/errors.h"
+#include "widgets/listview.h"
+#include "widgets/vb.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using widgets::ListItem;
+using widgets::ListView;
+
+namespace {
+
+long errorNumber(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// The pending vouchers list as the payment form builds it.
+struct Pending {
+    ListView list;
+    Pending() {
+        list.setCheckBoxes(true);
+        list.AddColumnHeader("Cpte", 824);
+        list.AddColumnHeader("Suc.", 724);
+        list.AddColumnHeader("Numero", 1024);
+        list.AddColumnHeader("Saldo", 1224, ListView::lvwColumnRight);
+        add("FC  00010000012A", "FC", "0001", "00000012", "    150,00");
+        add("NC  00010000003A", "nc", "0001", "00000003", "     20,00");
+        add("FPC 00020000100B", "FPC", "0002", "00000100", "   1000,00");
+        list.resize(400, 200);
+        list.show();
+        list.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&list));
+    }
+    ListItem* add(const QString& key, const QString& type, const QString& branch, const QString& number,
+                  const QString& balance) {
+        ListItem* item = list.AddItem(key, type);
+        item->setSubItems(1, branch);
+        item->setSubItems(2, number);
+        item->setSubItems(3, balance);
+        return item;
+    }
+    QPoint checkBoxOf(ListItem* item) {
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.rect = list.visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list).center();
+    }
+    QStringList texts() {
+        QStringList out;
+        for (int i = 1; i <= list.ListItemsCount(); ++i)
+            out << list.ListItems(i)->Text();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ListView, OnlyTheUsersTickRaisesItemCheck) {
+    Pending p;
+    QSignalSpy checks(&p.list, &ListView::ItemCheck);
+    ListItem* fc = p.list.ListItems("FC  00010000012A");
+    fc->setChecked(true);
+    fc->setChecked(false);
+    EXPECT_EQ(checks.count(), 0);
+
+    QTest::mouseClick(p.list.viewport(), Qt::LeftButton, {}, p.checkBoxOf(fc));
+    ASSERT_EQ(checks.count(), 1);
+    EXPECT_EQ(checks.at(0).at(0).value<ListItem*>(), fc);
+    EXPECT_TRUE(fc->Checked());
+
+    // Space on the current item is the user's too.
+    p.list.setSelectedItem(p.list.ListItems(2));
+    QTest::keyClick(p.list.viewport(), Qt::Key_Space);
+    EXPECT_EQ(checks.count(), 2);
+    EXPECT_TRUE(p.list.ListItems(2)->Checked());
+}
+
+TEST(ListView, AHandlerMayUntickWithoutHearingItself) {
+    Pending p;
+    ListItem* blocked = p.list.ListItems(3);
+    blocked->setForeColor(QColor(255, 0, 0));
+    int calls = 0;
+    QObject::connect(&p.list, &ListView::ItemCheck, [&](ListItem* item) {
+        ++calls;
+        if (item->Checked() && item->ForeColor() == QColor(255, 0, 0)) item->setChecked(false);
+    });
+    QTest::mouseClick(p.list.viewport(), Qt::LeftButton, {}, p.checkBoxOf(blocked));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(blocked->Checked());
+}
+
+TEST(ListView, KeysFindItemsWithoutRegardToCase) {
+    Pending p;
+    EXPECT_EQ(p.list.ListItems("fc  00010000012a")->Text(), "FC");
+    EXPECT_EQ(p.list.ListItems(2)->Key(), "NC  00010000003A");
+    EXPECT_EQ(p.list.ListItems(2)->Index(), 2);
+    EXPECT_EQ(p.list.findKey("nothing"), nullptr);
+    EXPECT_EQ(errorNumber([&] { p.list.ListItems("nothing"); }), 35601);
+    EXPECT_EQ(errorNumber([&] { p.list.ListItems(9); }), 35601);
+    EXPECT_EQ(errorNumber([&] { p.list.AddItem("Fc  00010000012A", "x"); }), 35602);
+
+    p.list.RemoveItem("NC  00010000003A");
+    EXPECT_EQ(p.list.ListItemsCount(), 2);
+    EXPECT_EQ(p.list.findKey("NC  00010000003A"), nullptr);
+    p.list.AddItem("NC  00010000003A", "NC"); // the key is free again
+    p.list.ClearItems();
+    EXPECT_EQ(p.list.ListItemsCount(), 0);
+    EXPECT_EQ(p.list.findKey("FC  00010000012A"), nullptr);
+}
+
+TEST(ListView, HiddenColumnsStayHiddenAfterAResize) {
+    Pending p;
+    p.list.setColumnHeaderWidth(1, 0);
+    p.list.resize(900, 400);
+    EXPECT_TRUE(p.list.isColumnHidden(1));
+    EXPECT_EQ(p.list.columnWidth(0), widgets::twipsToPixels(824, &p.list));
+    EXPECT_EQ(p.list.ColumnHeaderWidth(2),
+              widgets::pixelsToTwips(widgets::twipsToPixels(1024, &p.list), &p.list));
+    // Fitting the columns to their contents does not bring it back either.
+    p.list.header()->resizeSections(QHeaderView::ResizeToContents);
+    EXPECT_TRUE(p.list.isColumnHidden(1));
+    EXPECT_EQ(p.list.ColumnHeaderWidth(1), 0);
+}
+
+TEST(ListView, ColumnClickSortsAsTextTheSameWayEveryTime) {
+    Pending p;
+    QObject::connect(&p.list, &ListView::ColumnClick, [&](int column) {
+        p.list.setSortKey(column);
+        p.list.setSorted(true);
+    });
+    QHeaderView* header = p.list.header();
+    auto clickColumn = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    clickColumn(0);
+    EXPECT_EQ(p.texts(), (QStringList{"FC", "FPC", "nc"})); // case does not count
+    clickColumn(0);
+    EXPECT_EQ(p.texts(), (QStringList{"FC", "FPC", "nc"}));
+    clickColumn(3);
+    // Right-justified balances sort by their text.
+    EXPECT_EQ(p.texts(), (QStringList{"nc", "FC", "FPC"}));
+
+    // While sorted, a new item takes its place as soon as its sort column is filled.
+    ListItem* added = p.add("X", "OPG", "0001", "00000001", "     75,00");
+    EXPECT_EQ(added->Index(), 2);
+    EXPECT_TRUE(p.list.ListItems("X") == added);
+
+    // A reload with sorting left on by the number column.
+    p.list.setSortKey(2);
+    p.list.ClearItems();
+    p.add("K3", "FC", "0001", "00000300", "1");
+    p.add("K1", "FC", "0001", "00000100", "1");
+    p.add("K2", "FC", "0001", "00000200", "1");
+    EXPECT_EQ(p.list.ListItems(1)->Key(), "K1");
+    EXPECT_EQ(p.list.ListItems(3)->Key(), "K3");
+}
+
+TEST(ListView, FindItemByTextSubItemOrTag) {
+    Pending p;
+    p.list.ListItems(3)->setTag("etiqueta");
+    EXPECT_EQ(p.list.FindItem("fpc")->Index(), 3);
+    EXPECT_EQ(p.list.FindItem("F"), nullptr);
+    EXPECT_EQ(p.list.FindItem("F", ListView::lvwText, 1, ListView::lvwPartial)->Index(), 1);
+    EXPECT_EQ(p.list.FindItem("F", ListView::lvwText, 2, ListView::lvwPartial)->Index(), 3);
+    EXPECT_EQ(p.list.FindItem("00000003", ListView::lvwSubItem)->Index(), 2);
+    EXPECT_EQ(p.list.FindItem("ETIQUETA", ListView::lvwTag)->Index(), 3);
+}
+
+TEST(ListView, ColourToolTipAndBoldAreShownAndReadBack) {
+    Pending p;
+    ListItem* item = p.list.ListItems(1);
+    item->setForeColor(QColor(255, 255, 0));
+    item->setToolTipText("Solo puede seleccionar los comprobantes FPC... ");
+    item->setBold(true);
+    EXPECT_EQ(item->ForeColor(), QColor(255, 255, 0));
+    EXPECT_EQ(item->foreground(3).color(), QColor(255, 255, 0));
+    EXPECT_EQ(item->toolTip(2), "Solo puede seleccionar los comprobantes FPC... ");
+    EXPECT_TRUE(item->font(0).bold());
+    item->setSubItems(3, "      5,00"); // a later sub-item keeps the look
+    EXPECT_EQ(item->foreground(3).color(), QColor(255, 255, 0));
+}
+
+TEST(ListView, SelectionClicksAndKeys) {
+    Pending p;
+    QSignalSpy clicks(&p.list, &ListView::Click);
+    QTest::mouseClick(p.list.viewport(), Qt::LeftButton, {},
+                      p.list.visualItemRect(p.list.ListItems(2)).center());
+    EXPECT_EQ(p.list.SelectedItem(), p.list.ListItems(2));
+    EXPECT_EQ(clicks.count(), 1);
+
+    std::vector<int> downs;
+    QObject::connect(&p.list, &ListView::KeyDown, [&](int& code, int) { downs.push_back(code); });
+    QTest::keyClick(p.list.viewport(), Qt::Key_1, Qt::KeypadModifier);
+    QTest::keyClick(p.list.viewport(), Qt::Key_F5);
+    EXPECT_EQ(downs, (std::vector<int>{97, 116}));
+
+    p.list.setMultiSelect(true);
+    p.list.ListItems(1)->setSelected(true);
+    p.list.ListItems(3)->setSelected(true);
+    EXPECT_EQ(p.list.selectedItems().size(), 3);
+}
