@@ -1,0 +1,93 @@
+#pragma once
+// Statement lists built from (field, value) pairs and run as one transaction, the audit and
+// error rows, the lookups of the suite's tables and the engine adaptation of SQL fragments.
+#include "db/engine/recordset.h"
+
+#include "platform/currency.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace db::contexto {
+
+// Login-context values of start-up that the database layer reads (start-up fills them).
+QString parametroAdicional();
+void setParametroAdicional(const QString& valor);
+// SS_BloqueoActivo of DATOS reads "SI": accounts are restricted by user group.
+bool bloqueoCuentas();
+void setBloqueoCuentas(bool activo);
+// UTILIZARFECHADIA of DATOS reads "SI": without a server date, FECHAOPERHASTA is the date.
+bool utilizarFechaDia();
+void setUtilizarFechaDia(bool activo);
+
+// Reading a configuration value (clave, grupo); a missing key reads as one blank " ".
+// Without a reader installed, TA_CONFIGURACION is read on the main connection.
+using LectorCfg = std::function<QString(const QString& clave, const QString& grupo)>;
+void setLectorCfg(LectorCfg lector);
+QString Cfg(const QString& clave, const QString& grupo = QStringLiteral("DATOS"));
+
+} // namespace db::contexto
+
+namespace ModGlobal {
+
+// One (field, value) pair: the value already in SQL form (a literal or the bare word Null).
+struct CampoValor {
+    QString campo;
+    QString valor;
+};
+using ListaCampos = std::vector<CampoValor>;
+
+// The program-wide pair list that statements are built on.
+extern ListaCampos gCamposValores;
+
+// Adds a pair; the new-list flag starts a new statement. The value goes through the literal
+// function with the given quote mode ("'" text, "@" number); "NULL" in any case gives Null.
+void AgregaCampo(const QString& Campo, QString& Valor, const QString& Comilla, bool NuevaLista);
+// The pairs as an INSERT (or an UPDATE with the condition) appended to the statement list
+// behind its last item, followed by one empty item.
+void ArmaSentencia(ListaCampos& Campos, QStringList& Sentencias, const QString& Tabla, bool Actualiza,
+                   QString& Condicion, bool MantieneLista = false);
+// Appends "(fields) VALUES (values)" to the text; the erase flag leaves the pair list empty.
+void ArmaListaValores(QString& Texto, ListaCampos& Campos, bool Borra);
+
+// Runs the non-blank items of the list as one transaction: committed all together or not at
+// all. On failure: rollback, an AUX_ERR row and (unless silenced or not allowed) a message.
+void GActualizarDatoScript(const QStringList& Sentencias, bool& HayError, long& NumeroError,
+                           bool SilenciaDuplicado, bool SilenciaConflicto, QString& Lote, QString& TextoError,
+                           bool MuestraMensaje);
+// Closes the transactions left open on the main connection. A save commits them; when a form
+// closes (CierreFormulario) they are rolled back with a message, since nothing confirmed them.
+void ConfirmaTransacciones(bool CierreFormulario = false);
+void DeshaceTransacciones();
+
+// Audit row of V_MV_CPTEACCIONES; never fails towards the caller.
+void RegistraAccionComprobante(const QString& TipoComprobante, const QString& IdComprobante,
+                               QString& IdComplemento, bool Nuevo, bool Modificado,
+                               const QString& Observacion, const QString& Cuenta, bool Error);
+// Error row of AUX_ERR for a failed batch; never fails towards the caller.
+void RegistraErrorSQL(const QString& Lote, QString& Proceso, long NumeroError, const QString& Descripcion);
+
+// Lookups of the suite's tables.
+// Exchange rate of the currency at the moment (today when empty). Empty code: 1. A code with
+// no rate column gives nothing (nullopt), so the caller can say so.
+std::optional<platform::Currency> ObtieneCotizacion(QString& Moneda, QString& Momento);
+bool BuscaRegistro(const QString& Tabla, const QString& Valor, const QString& Campo, db::Recordset* LRCS,
+                   int Tipo, const QString& Condicion, bool SoloLectura);
+bool ExisteCuenta(QString& Cuenta, db::Recordset* LRCS, bool SoloLectura, bool& PorCodigoOpcional);
+int16_t ObtienePeriodo(const QString& Fecha);
+bool ValidaCuentaUsuario(const QString& Usuario, const QString& Cuenta);
+QDateTime ObtieneFechaServidor();
+
+// LEN and SELECT TOP n in their Oracle forms when the main connection goes to Oracle.
+QString AdaptaSQLMotor(const QString& Texto);
+// Loads a file's bytes into a binary field of the current record; a file that cannot be read
+// is reported in the error log and leaves the field untouched. False when it could not be read.
+bool GrabaArchivoEnCampo(db::Field Campo, const QString& Ruta);
+bool GrabaArchivoEnCampoPorPartes(db::Field Campo, const QString& Ruta);
+
+} // namespace ModGlobal
