@@ -1,0 +1,159 @@
+// Error treatment with its log, and the schema tests.
+#include "db/dbdll.h"
+
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+namespace {
+
+QString palabraRespuesta(int respuesta) {
+    switch (respuesta) {
+    case platform::mb::Retry:
+        return QStringLiteral("Reintentar");
+    case platform::mb::Ignore:
+        return QStringLiteral("Ignorar");
+    case platform::mb::Abort:
+        return QStringLiteral("Abortar");
+    case platform::mb::Cancel:
+        return QStringLiteral("Cancelar");
+    case platform::mb::Yes:
+        return QStringLiteral("Sí");
+    case platform::mb::No:
+        return QStringLiteral("No");
+    default:
+        return {};
+    }
+}
+
+QString mensajeError(long numero, const QString& descripcion) {
+    return QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(numero) +
+           QStringLiteral(") ") + descripcion.trimmed();
+}
+
+} // namespace
+
+QString DB_Dll::LineaLogErrores(const QDateTime& momento, const QString& rutina, long numero,
+                                const QString& descripcion, int respuesta) {
+    const QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
+    return momento.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
+           parteRutina.trimmed() + QStringLiteral(" Mensaje ") + mensajeError(numero, descripcion).trimmed() +
+           QStringLiteral(" Respondió : ") + palabraRespuesta(respuesta);
+}
+
+int DB_Dll::TratamientoErrores(const platform::VbError& CodErr, std::optional<int> Botones,
+                               const QString& Rutina) {
+    if (CodErr.number() == 0) return 0;
+    // The log is ours to write: it lies in the data folder unless a path was set.
+    const QString ruta =
+        gLogErr.trimmed().isEmpty() ? platform::paths::dataFile(QStringLiteral("BXERR.LOG")) : gLogErr;
+    const QString mensaje = funciones().OcultaClaves(mensajeError(CodErr.number(), CodErr.description()));
+    const QString parteRutina = Rutina.isNull() ? QString() : QStringLiteral(" - ") + Rutina;
+    const QString titulo = CodErr.source() + parteRutina + QStringLiteral(" Aviso al operador!!! - 5 ");
+    const int estilo = Botones.value_or(platform::mb::AbortRetryIgnore + platform::mb::Critical);
+    const int respuesta = platform::MsgBox(mensaje, estilo, titulo);
+    try {
+        QFile archivo(ruta);
+        if (archivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString linea = LineaLogErrores(platform::Now(), Rutina, CodErr.number(),
+                                                  funciones().OcultaClaves(CodErr.description()), respuesta);
+            archivo.write(platform::toCp1252(linea + QStringLiteral("\r\n")));
+        }
+    } catch (...) {
+    }
+    return respuesta;
+}
+
+// ---------------------------------------------------------------- schema
+
+void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                      const std::optional<QString>& ValorDefault) {
+    for (;;) {
+        try {
+            const QString nulos = PermiteNulos ? QStringLiteral(" Null ") : QStringLiteral(" Not Null ");
+            QString porDefecto;
+            if (ValorDefault)
+                porDefecto = QStringLiteral(" CONSTRAINT DF_") + NombreSeguro(Tabla).trimmed() +
+                             QStringLiteral("_") + NombreSeguro(Campo).trimmed() +
+                             QStringLiteral(" DEFAULT (") + *ValorDefault + QStringLiteral(")");
+            QString sql = QStringLiteral("ALTER TABLE dbo.") + NombreSeguro(Tabla) + QStringLiteral(" ADD ") +
+                          NombreSeguro(Campo) + QStringLiteral(" ") + Tipo + nulos + porDefecto;
+            EjecutaConsultaSQL(sql);
+            // A silent write: the treatment below still gets to see the failure.
+            if (!gCnn.errors().isEmpty()) {
+                const db::ProviderError e = gCnn.errors().Item(0);
+                throw platform::VbError(e.number, e.description, e.source);
+            }
+            return;
+        } catch (const platform::VbError& e) {
+            const int r = gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("errAddField"));
+            if (r == platform::mb::Retry) continue;
+            return;
+        }
+    }
+}
+
+bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
+    const QString buscada = Tabla.trimmed();
+    for (;;) {
+        try {
+            const QString sql = gCnn.engine() == db::Connection::Engine::Oracle
+                                    ? QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES UNION ALL "
+                                                     "SELECT VIEW_NAME AS TABLE_NAME FROM USER_VIEWS")
+                                    : QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
+            db::Recordset rs;
+            rs.Open(sql, gCnn, db::adOpenForwardOnly, db::adLockReadOnly);
+            bool existe = false;
+            while (!rs.Eof()) {
+                if (rs.Fields(0).toString().trimmed().compare(buscada, Qt::CaseInsensitive) == 0) {
+                    existe = true;
+                    break;
+                }
+                rs.MoveNext();
+            }
+            return existe;
+        } catch (const platform::VbError& e) {
+            const int r = gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
+            if (r == platform::mb::Retry) continue;
+            return false;
+        }
+    }
+}
+
+bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
+    if (gDB().gProveedor.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) return true;
+    for (;;) {
+        try {
+            QString sql =
+                QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ") +
+                db::sqlLiteral(Tabla);
+            if (gCnn.engine() == db::Connection::Engine::SqlServer && !gDBName.trimmed().isEmpty())
+                sql += QStringLiteral(" AND TABLE_CATALOG = ") + db::sqlLiteral(gDBName);
+            db::Recordset rs;
+            rs.Open(sql, gCnn, db::adOpenForwardOnly, db::adLockReadOnly);
+            bool existe = false;
+            while (!rs.Eof()) {
+                if (rs.Fields(0).toString().trimmed().compare(Campo.trimmed(), Qt::CaseInsensitive) == 0) {
+                    existe = true;
+                    break;
+                }
+                rs.MoveNext();
+            }
+            return existe;
+        } catch (const platform::VbError& e) {
+            const int r = gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
+            if (r == platform::mb::Retry) continue;
+            return false;
+        }
+    }
+}
+
+bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,
+                        bool PermiteNulos, const std::optional<QString>& ValorDefault) {
+    if (!ExisteTablaDB(Tabla)) return true;
+    if (!ExisteCampoDB(Tabla, Campo) && Agregar) AddField(Tabla, Campo, Tipo, PermiteNulos, ValorDefault);
+    return true;
+}
