@@ -1,0 +1,19 @@
+#pragma once
+// The date texts the adapter reads and writes. SQLite keeps dates as ISO text: "yyyy-mm-dd" when the
+// time is midnight, else "yyyy-mm-dd hh:mm:ss", so that equal dates compare equal as text.
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace db::tsql {
+
+enum class DateOrder { Dmy, Mdy, Ymd };
+
+// yyyy-mm-dd[(T| )hh:mm[:ss[.fff]]], yyyymmdd[ hh:mm[:ss]], and dd/mm/yyyy (also with - or .) in the
+// given order, with an optional time. Surrounding blanks are ignored. Empty when not a valid date.
+std::optional<QDateTime> parseDateText(QStringView text, DateOrder order = DateOrder::Dmy);
+
+QString isoDateText(const QDateTime& value);
+
+} // namespace db::tsql

@@ -1,0 +1,896 @@
+// Functions, collation and catalogue views that let SQLite answer the server's T-SQL.
+#include "db/tsql/datetext.h"
+#include "db/tsql/tsql.h"
+#include "platform/dates.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <sqlite3.h>
+
+namespace db::tsql {
+namespace {
+
+QString textOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_value_double(v), 'g', 15);
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                 sqlite3_value_bytes(v));
+    }
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+    return false;
+}
+
+void resultText(sqlite3_context* ctx, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context* ctx, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+bool isNumeric(sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+std::optional<QDateTime> dateOf(sqlite3_value* v, DateOrder order = DateOrder::Dmy) {
+    if (isNumeric(v)) // days since 1900-01-01, as the server counts them
+        return QDateTime(QDate(1900, 1, 1), QTime(0, 0))
+            .addMSecs(qint64(std::llround(sqlite3_value_double(v) * 86400000.0)));
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+    return parseDateText(textOf(v), order);
+}
+
+// ---- collation: case-insensitive, trailing blanks ignored
+int collate(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    while (n1 > 0 && a[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ')
+        --n2;
+    const int n = std::min(n1, n2);
+    for (int i = 0; i < n; ++i) {
+        unsigned ca = a[i], cb = b[i];
+        if ((ca | cb) & 0x80) {
+            const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
+            const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
+            const int c = sa.compare(sb, Qt::CaseInsensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
+}
+
+// ---- LIKE as T-SQL: case-insensitive, %, _, [abc], [a-z], [^...], ESCAPE
+struct LikeElement {
+    int length = 1;
+    bool matches = false;
+};
+
+LikeElement likeElement(const QString& p, int i, QChar c, QChar escape) {
+    if (!escape.isNull() && p[i] == escape && i + 1 < p.size()) return {2, p[i + 1] == c};
+    if (p[i] == u'_') return {1, true};
+    if (p[i] == u'[') {
+        const int close = p.indexOf(u']', i + 2);
+        if (close > 0) {
+            int k = i + 1;
+            bool negate = false;
+            if (p[k] == u'^' && k + 1 < close) {
+                negate = true;
+                ++k;
+            }
+            bool hit = false;
+            for (; k < close; ++k) {
+                if (k + 2 < close && p[k + 1] == u'-') {
+                    hit = hit || (c >= p[k] && c <= p[k + 2]);
+                    k += 2;
+                } else {
+                    hit = hit || c == p[k];
+                }
+            }
+            return {close - i + 1, hit != negate};
+        }
+    }
+    return {1, p[i] == c};
+}
+
+bool likeMatch(const QString& p, const QString& s, QChar escape) {
+    int i = 0, j = 0, starP = -1, starS = -1;
+    while (j < s.size()) {
+        if (i < p.size() && p[i] == u'%' && !(p[i] == escape)) {
+            starP = ++i;
+            starS = j;
+            continue;
+        }
+        if (i < p.size()) {
+            const LikeElement el = likeElement(p, i, s[j], escape);
+            if (el.matches) {
+                i += el.length;
+                ++j;
+                continue;
+            }
+        }
+        if (starP < 0) return false;
+        i = starP;
+        j = ++starS;
+    }
+    while (i < p.size() && p[i] == u'%')
+        ++i;
+    return i == p.size();
+}
+
+void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const QString pattern = textOf(argv[0]).toCaseFolded();
+    const QString value = textOf(argv[1]).toCaseFolded();
+    QChar escape;
+    if (argc == 3) {
+        const QString e = textOf(argv[2]);
+        if (e.size() != 1)
+            return resultError(ctx, QStringLiteral("ESCAPE expression must be a single character"));
+        escape = e.toCaseFolded()[0];
+    }
+    bool hit = likeMatch(pattern, value, escape);
+    if (!hit && value.endsWith(u' ')) { // trailing blanks of the value do not count
+        QString trimmed = value;
+        while (trimmed.endsWith(u' '))
+            trimmed.chop(1);
+        hit = likeMatch(pattern, trimmed, escape);
+    }
+    sqlite3_result_int(ctx, hit ? 1 : 0);
+}
+
+// ---- text
+void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (!isNumeric(argv[0]) || !isNumeric(argv[1])) return resultText(ctx, textOf(argv[0]) + textOf(argv[1]));
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        long long r = 0;
+        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
+            return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
+}
+
+QString rtrimmed(QString s) {
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, rtrimmed(textOf(argv[0])).size());
+}
+
+void fnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (t == SQLITE_INTEGER) return sqlite3_result_int(ctx, 4);
+    if (t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 8);
+    if (t == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_int64(ctx, textOf(argv[0]).size());
+}
+
+void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const QString find = textOf(argv[0]);
+    const QString in = textOf(argv[1]);
+    qsizetype start = argc == 3 ? std::max<qsizetype>(1, sqlite3_value_int64(argv[2])) : 1;
+    if (find.isEmpty()) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int64(ctx, in.indexOf(find, start - 1, Qt::CaseInsensitive) + 1);
+}
+
+void fnReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(3, argv)) return sqlite3_result_null(ctx);
+    QString s = textOf(argv[0]);
+    const QString find = textOf(argv[1]);
+    if (!find.isEmpty()) s.replace(find, textOf(argv[2]), Qt::CaseInsensitive);
+    resultText(ctx, s);
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(argv[0]).toLower());
+}
+
+void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const long long n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the left function."));
+    resultText(ctx, textOf(argv[0]).left(n));
+}
+
+void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const long long n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the right function."));
+    resultText(ctx, textOf(argv[0]).right(n));
+}
+
+void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv) || sqlite3_value_int64(argv[0]) < 0) return sqlite3_result_null(ctx);
+    resultText(ctx, QString(qsizetype(std::min<long long>(sqlite3_value_int64(argv[0]), 8000)), u' '));
+}
+
+void fnReplicate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv) || sqlite3_value_int64(argv[1]) < 0) return sqlite3_result_null(ctx);
+    resultText(ctx,
+               textOf(argv[0]).repeated(qsizetype(std::min<long long>(sqlite3_value_int64(argv[1]), 8000))));
+}
+
+double roundHalfAway(double v, int places) {
+    const double p = std::pow(10.0, places);
+    const double x = v * p;
+    // the tiny nudge keeps 2.675 (stored just below) rounding up as the decimal value does
+    return std::round(x + (x >= 0 ? 1e-9 : -1e-9)) / p;
+}
+
+// STR(number [, length [, decimals]]): right-aligned; stars when it does not fit.
+void fnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const int length = argc > 1 ? int(sqlite3_value_int64(argv[1])) : 10;
+    const int decimals = argc > 2 ? std::clamp(int(sqlite3_value_int64(argv[2])), 0, 16) : 0;
+    if (length <= 0 || length > 8000) return sqlite3_result_null(ctx);
+    QString s = QString::number(roundHalfAway(sqlite3_value_double(argv[0]), decimals), 'f', decimals);
+    if (s.size() > length) s = QString(length, u'*');
+    resultText(ctx, s.rightJustified(length, u' '));
+}
+
+void fnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (isNumeric(argv[0])) return sqlite3_result_int(ctx, 1);
+    bool ok = false;
+    const QString s = textOf(argv[0]).trimmed();
+    s.toDouble(&ok);
+    sqlite3_result_int(ctx, ok && !s.isEmpty() ? 1 : 0);
+}
+
+// ---- numbers
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const int places = argc > 1 ? int(sqlite3_value_int64(argv[1])) : 0;
+    const bool truncate = argc > 2 && sqlite3_value_int64(argv[2]) != 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    const double v = sqlite3_value_double(argv[0]);
+    const double p = std::pow(10.0, places);
+    const double r = truncate ? std::trunc(v * p) / p : roundHalfAway(v, places);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, static_cast<long long>(r));
+    sqlite3_result_double(ctx, r);
+}
+
+void resultWhole(sqlite3_context* ctx, double r) {
+    if (std::fabs(r) < 9e18)
+        sqlite3_result_int64(ctx, static_cast<long long>(r));
+    else
+        sqlite3_result_double(ctx, r);
+}
+
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    resultWhole(ctx, std::floor(sqlite3_value_double(argv[0])));
+}
+
+void fnCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    resultWhole(ctx, std::ceil(sqlite3_value_double(argv[0])));
+}
+
+// ---- dates
+enum class Part {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Unknown
+};
+
+Part partOf(const QString& text) {
+    const QString p = text.trimmed().toLower();
+    if (p == u"year" || p == u"yy" || p == u"yyyy") return Part::Year;
+    if (p == u"quarter" || p == u"qq" || p == u"q") return Part::Quarter;
+    if (p == u"month" || p == u"mm" || p == u"m") return Part::Month;
+    if (p == u"dayofyear" || p == u"dy" || p == u"y") return Part::DayOfYear;
+    if (p == u"day" || p == u"dd" || p == u"d") return Part::Day;
+    if (p == u"week" || p == u"wk" || p == u"ww") return Part::Week;
+    if (p == u"weekday" || p == u"dw" || p == u"w") return Part::Weekday;
+    if (p == u"hour" || p == u"hh") return Part::Hour;
+    if (p == u"minute" || p == u"mi" || p == u"n") return Part::Minute;
+    if (p == u"second" || p == u"ss" || p == u"s") return Part::Second;
+    if (p == u"millisecond" || p == u"ms") return Part::Millisecond;
+    return Part::Unknown;
+}
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    QDateTime now = platform::Now();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    resultText(ctx, isoDateText(now));
+}
+
+void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    QDateTime now = platform::Now().toUTC();
+    resultText(ctx, isoDateText(QDateTime(
+                        now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()))));
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(3, argv)) return sqlite3_result_null(ctx);
+    const auto d = dateOf(argv[2]);
+    if (!d)
+        return resultError(
+            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    const long long n = sqlite3_value_int64(argv[1]);
+    QDateTime r;
+    switch (partOf(textOf(argv[0]))) {
+    case Part::Year:
+        r = d->addYears(int(n));
+        break;
+    case Part::Quarter:
+        r = d->addMonths(int(n * 3));
+        break;
+    case Part::Month:
+        r = d->addMonths(int(n));
+        break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday:
+        r = d->addDays(n);
+        break;
+    case Part::Week:
+        r = d->addDays(n * 7);
+        break;
+    case Part::Hour:
+        r = d->addSecs(n * 3600);
+        break;
+    case Part::Minute:
+        r = d->addSecs(n * 60);
+        break;
+    case Part::Second:
+        r = d->addSecs(n);
+        break;
+    case Part::Millisecond:
+        r = d->addMSecs(n);
+        break;
+    case Part::Unknown:
+        return resultError(ctx, QStringLiteral("Invalid parameter 1 specified for dateadd."));
+    }
+    resultText(ctx, isoDateText(r));
+}
+
+// Sunday-based week count since a fixed Sunday, as the server counts week boundaries.
+long long weekNumber(const QDate& d) {
+    return (QDate(1899, 12, 31).daysTo(d) - (QDate(1899, 12, 31).daysTo(d) % 7 + 7) % 7) / 7;
+}
+
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(3, argv)) return sqlite3_result_null(ctx);
+    const auto a = dateOf(argv[1]);
+    const auto b = dateOf(argv[2]);
+    if (!a || !b)
+        return resultError(
+            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    const long long days = a->date().daysTo(b->date());
+    const QTime ta = a->time(), tb = b->time();
+    long long r = 0;
+    switch (partOf(textOf(argv[0]))) {
+    case Part::Year:
+        r = b->date().year() - a->date().year();
+        break;
+    case Part::Quarter:
+        r = (b->date().year() - a->date().year()) * 4 + (b->date().month() - 1) / 3 -
+            (a->date().month() - 1) / 3;
+        break;
+    case Part::Month:
+        r = (b->date().year() - a->date().year()) * 12 + b->date().month() - a->date().month();
+        break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday:
+        r = days;
+        break;
+    case Part::Week:
+        r = weekNumber(b->date()) - weekNumber(a->date());
+        break;
+    case Part::Hour:
+        r = days * 24 + tb.hour() - ta.hour();
+        break;
+    case Part::Minute:
+        r = (days * 24 + tb.hour() - ta.hour()) * 60 + tb.minute() - ta.minute();
+        break;
+    case Part::Second:
+        r = ((days * 24 + tb.hour() - ta.hour()) * 60 + tb.minute() - ta.minute()) * 60 + tb.second() -
+            ta.second();
+        break;
+    case Part::Millisecond:
+        r = a->msecsTo(*b);
+        break;
+    case Part::Unknown:
+        return resultError(ctx, QStringLiteral("Invalid parameter 1 specified for datediff."));
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+std::optional<long long> datePart(Part part, const QDateTime& d) {
+    const QDate day = d.date();
+    switch (part) {
+    case Part::Year:
+        return day.year();
+    case Part::Quarter:
+        return (day.month() - 1) / 3 + 1;
+    case Part::Month:
+        return day.month();
+    case Part::DayOfYear:
+        return day.dayOfYear();
+    case Part::Day:
+        return day.day();
+    case Part::Week:
+        return weekNumber(day) - weekNumber(QDate(day.year(), 1, 1)) + 1;
+    case Part::Weekday:
+        return day.dayOfWeek() % 7 + 1; // Sunday = 1
+    case Part::Hour:
+        return d.time().hour();
+    case Part::Minute:
+        return d.time().minute();
+    case Part::Second:
+        return d.time().second();
+    case Part::Millisecond:
+        return d.time().msec();
+    case Part::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const auto d = dateOf(argv[1]);
+    if (!d)
+        return resultError(
+            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    const auto r = datePart(partOf(textOf(argv[0])), *d);
+    if (!r) return resultError(ctx, QStringLiteral("Invalid parameter 1 specified for datepart."));
+    sqlite3_result_int64(ctx, *r);
+}
+
+void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const auto d = dateOf(argv[1]);
+    if (!d)
+        return resultError(
+            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    const Part part = partOf(textOf(argv[0]));
+    static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+    static const char* days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                 "Friday", "Saturday", "Sunday"};
+    if (part == Part::Month) return resultText(ctx, QString::fromLatin1(months[d->date().month() - 1]));
+    if (part == Part::Weekday) return resultText(ctx, QString::fromLatin1(days[d->date().dayOfWeek() - 1]));
+    const auto r = datePart(part, *d);
+    if (!r) return resultError(ctx, QStringLiteral("Invalid parameter 1 specified for datename."));
+    resultText(ctx, QString::number(*r));
+}
+
+template <Part P> void fnPartOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    const auto d = dateOf(argv[0]);
+    if (!d)
+        return resultError(
+            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    sqlite3_result_int64(ctx, *datePart(P, *d));
+}
+
+void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_TEXT && dateOf(argv[0]) ? 1 : 0);
+}
+
+QString formatStyle(const QDateTime& d, int style) {
+    const char* f = nullptr;
+    switch (style) {
+    case 1:
+        f = "MM/dd/yy";
+        break;
+    case 101:
+        f = "MM/dd/yyyy";
+        break;
+    case 2:
+        f = "yy.MM.dd";
+        break;
+    case 102:
+        f = "yyyy.MM.dd";
+        break;
+    case 3:
+        f = "dd/MM/yy";
+        break;
+    case 103:
+        f = "dd/MM/yyyy";
+        break;
+    case 4:
+        f = "dd.MM.yy";
+        break;
+    case 104:
+        f = "dd.MM.yyyy";
+        break;
+    case 5:
+        f = "dd-MM-yy";
+        break;
+    case 105:
+        f = "dd-MM-yyyy";
+        break;
+    case 10:
+        f = "MM-dd-yy";
+        break;
+    case 110:
+        f = "MM-dd-yyyy";
+        break;
+    case 11:
+        f = "yy/MM/dd";
+        break;
+    case 111:
+        f = "yyyy/MM/dd";
+        break;
+    case 12:
+        f = "yyMMdd";
+        break;
+    case 112:
+        f = "yyyyMMdd";
+        break;
+    case 8:
+    case 24:
+    case 108:
+        f = "HH:mm:ss";
+        break;
+    case 20:
+    case 120:
+        f = "yyyy-MM-dd HH:mm:ss";
+        break;
+    case 21:
+    case 25:
+    case 121:
+        f = "yyyy-MM-dd HH:mm:ss.zzz";
+        break;
+    case 23:
+        f = "yyyy-MM-dd";
+        break;
+    case 126:
+        f = "yyyy-MM-ddTHH:mm:ss";
+        break;
+    default:
+        break;
+    }
+    if (f) return d.toString(QString::fromLatin1(f));
+    // 0 / 100: "Mar 15 2024 12:00AM"
+    const QLocale c = QLocale::c();
+    QString s = c.toString(d, QStringLiteral("MMM")) + u' ' +
+                QString::number(d.date().day()).rightJustified(2, u' ') + u' ' +
+                QString::number(d.date().year()) + u' ';
+    const int h = d.time().hour() % 12 == 0 ? 12 : d.time().hour() % 12;
+    s += QString::number(h).rightJustified(2, u' ') + u':' + d.toString(QStringLiteral("mm")) +
+         (d.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    return s;
+}
+
+DateOrder orderOfStyle(int style) {
+    switch (style) {
+    case 1:
+    case 101:
+    case 10:
+    case 110:
+        return DateOrder::Mdy;
+    default:
+        return DateOrder::Dmy;
+    }
+}
+
+QString numberText(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        return QString::number(d, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    }
+    return textOf(v);
+}
+
+// CONVERT(type, value [, style]) and CAST(value AS type).
+void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    sqlite3_value* v = argv[1];
+    if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    QString type = textOf(argv[0]).toUpper().remove(u' ');
+    const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
+    const int style = hasStyle ? int(sqlite3_value_int64(argv[2])) : -1;
+    QString base = type.section(u'(', 0, 0);
+    const QString params = type.section(u'(', 1).chopped(type.contains(u'(') ? 1 : 0);
+    const QStringList ps = params.split(u',', Qt::SkipEmptyParts);
+    if (base == u"VARCHAR" || base == u"NVARCHAR" || base == u"CHAR" || base == u"NCHAR" || base == u"TEXT" ||
+        base == u"NTEXT" || base == u"SYSNAME" || base == u"UNIQUEIDENTIFIER") {
+        QString s;
+        std::optional<QDateTime> d;
+        if (hasStyle && sqlite3_value_type(v) == SQLITE_TEXT && (d = dateOf(v)))
+            s = formatStyle(*d, style);
+        else if (isNumeric(v))
+            s = numberText(v);
+        else
+            s = textOf(v);
+        bool ok = false;
+        int length = ps.value(0).toInt(&ok);
+        if (!ok) length = ps.value(0) == u"MAX" || base.endsWith(u"TEXT") ? -1 : 30;
+        if (length >= 0 && s.size() > length) s.truncate(length);
+        if ((base == u"CHAR" || base == u"NCHAR") && length > 0) s = s.leftJustified(length, u' ');
+        return resultText(ctx, s);
+    }
+    if (base == u"INT" || base == u"BIGINT" || base == u"SMALLINT" || base == u"TINYINT" || base == u"BIT") {
+        long long r = 0;
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            r = sqlite3_value_int64(v);
+        } else if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+            r = static_cast<long long>(std::trunc(sqlite3_value_double(v)));
+        } else {
+            const QString s = textOf(v).trimmed();
+            bool ok = s.isEmpty();
+            if (!s.isEmpty()) r = s.toLongLong(&ok);
+            if (!ok)
+                return resultError(
+                    ctx, QStringLiteral(
+                             "Conversion failed when converting the varchar value '%1' to data type int.")
+                             .arg(s));
+        }
+        if (base == u"BIT") r = r != 0;
+        return sqlite3_result_int64(ctx, r);
+    }
+    if (base == u"DECIMAL" || base == u"NUMERIC" || base == u"MONEY" || base == u"SMALLMONEY" ||
+        base == u"FLOAT" || base == u"REAL") {
+        double x = 0;
+        if (isNumeric(v)) {
+            x = sqlite3_value_double(v);
+        } else {
+            const QString s = textOf(v).trimmed();
+            bool ok = false;
+            x = s.toDouble(&ok);
+            if (!ok)
+                return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+        }
+        int scale = -1;
+        if (base == u"MONEY" || base == u"SMALLMONEY")
+            scale = 4;
+        else if (base == u"DECIMAL" || base == u"NUMERIC")
+            scale = ps.size() > 1 ? ps[1].toInt() : 0;
+        if (scale == 0) return resultWhole(ctx, roundHalfAway(x, 0));
+        return sqlite3_result_double(ctx, scale > 0 ? roundHalfAway(x, scale) : x);
+    }
+    if (base == u"DATETIME" || base == u"SMALLDATETIME" || base == u"DATE" || base == u"DATETIME2" ||
+        base == u"TIME") {
+        auto d = dateOf(v, orderOfStyle(style));
+        if (!d)
+            return resultError(
+                ctx,
+                QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        if (base == u"DATE") d->setTime(QTime(0, 0));
+        if (base == u"TIME") return resultText(ctx, d->toString(QStringLiteral("HH:mm:ss")));
+        return resultText(ctx, isoDateText(*d));
+    }
+    sqlite3_result_value(ctx, v);
+}
+
+// ---- catalogue
+QString bareObjectName(QString name) {
+    name.remove(u'[').remove(u']');
+    const int dot = int(name.lastIndexOf(u'.'));
+    return (dot >= 0 ? name.mid(dot + 1) : name).trimmed();
+}
+
+int objectIdOf(const QString& name) {
+    unsigned h = 2166136261u;
+    for (char c : name.toLower().toUtf8()) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return int(h & 0x3fffffff) + 1;
+}
+
+void fnObjId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, objectIdOf(textOf(argv[0])));
+}
+
+struct Object {
+    QString name;
+    QString type;
+};
+
+std::vector<Object> objects(sqlite3* db) {
+    std::vector<Object> out;
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view') "
+                      "UNION ALL SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view')";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    sqlite3_finalize(st);
+    return out;
+}
+
+void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    const QString name = bareObjectName(textOf(argv[0]));
+    const QString want = argc > 1 ? textOf(argv[1]).trimmed().toUpper() : QString();
+    for (const Object& o : objects(sqlite3_context_db_handle(ctx))) {
+        if (o.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        const bool typeOk =
+            want.isEmpty() || (want == u"U" && o.type == u"table") || (want == u"V" && o.type == u"view");
+        if (typeOk) return sqlite3_result_int(ctx, objectIdOf(o.name));
+    }
+    sqlite3_result_null(ctx);
+}
+
+void fnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+    const long long id = sqlite3_value_int64(argv[0]);
+    const QString prop = textOf(argv[1]).trimmed().toUpper();
+    for (const Object& o : objects(sqlite3_context_db_handle(ctx))) {
+        if (objectIdOf(o.name) != id) continue;
+        if (prop == u"ISVIEW") return sqlite3_result_int(ctx, o.type == u"view");
+        if (prop == u"ISUSERTABLE" || prop == u"ISTABLE") return sqlite3_result_int(ctx, o.type == u"table");
+        if (prop == u"ISPROCEDURE" || prop == u"ISSCALARFUNCTION" || prop == u"ISTRIGGER")
+            return sqlite3_result_int(ctx, 0);
+        break;
+    }
+    sqlite3_result_null(ctx);
+}
+
+// ---- connection state through the hooks
+struct State {
+    ConnectionHooks hooks;
+};
+
+void fnTranCount(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* s = static_cast<State*>(sqlite3_user_data(ctx));
+    if (s->hooks.tranCount) return sqlite3_result_int(ctx, s->hooks.tranCount());
+    sqlite3_result_int(ctx, sqlite3_get_autocommit(sqlite3_context_db_handle(ctx)) ? 0 : 1);
+}
+
+void fnRowCount(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* s = static_cast<State*>(sqlite3_user_data(ctx));
+    if (s->hooks.rowCount) return sqlite3_result_int64(ctx, s->hooks.rowCount());
+    sqlite3_result_int64(ctx, sqlite3_changes(sqlite3_context_db_handle(ctx)));
+}
+
+void fnIdentity(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* s = static_cast<State*>(sqlite3_user_data(ctx));
+    if (s->hooks.identity) return sqlite3_result_int64(ctx, s->hooks.identity());
+    sqlite3_result_int64(ctx, sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx)));
+}
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+const char* kCatalogue[] = {
+    "CREATE TEMP VIEW IF NOT EXISTS tsql_objects AS "
+    "SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view') AND substr(name, 1, 7) <> "
+    "'sqlite_' "
+    "UNION ALL SELECT name, type FROM temp.sqlite_master WHERE type IN ('table','view') "
+    "AND substr(name, 1, 5) <> 'tsql_' AND name NOT IN ('sysobjects', 'sys_objects', 'sys_views', "
+    "'sys_tables', "
+    "'information_schema_columns', 'information_schema_tables')",
+    "CREATE TEMP VIEW IF NOT EXISTS sysobjects AS SELECT name COLLATE TSQL AS name, tsql_objid(name) AS id, "
+    "CASE type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, CASE type WHEN 'view' THEN 'V' ELSE 'U' END AS "
+    "type, "
+    "0 AS parent_obj, 1 AS uid FROM tsql_objects",
+    "CREATE TEMP VIEW IF NOT EXISTS sys_objects AS SELECT name COLLATE TSQL AS name, tsql_objid(name) AS "
+    "object_id, "
+    "CASE type WHEN 'view' THEN 'V ' ELSE 'U ' END AS type, "
+    "CASE type WHEN 'view' THEN 'VIEW' ELSE 'USER_TABLE' END AS type_desc, 1 AS schema_id FROM tsql_objects",
+    "CREATE TEMP VIEW IF NOT EXISTS sys_views AS SELECT name COLLATE TSQL AS name, tsql_objid(name) AS "
+    "object_id, "
+    "1 AS schema_id FROM tsql_objects WHERE type = 'view'",
+    "CREATE TEMP VIEW IF NOT EXISTS sys_tables AS SELECT name COLLATE TSQL AS name, tsql_objid(name) AS "
+    "object_id, "
+    "1 AS schema_id FROM tsql_objects WHERE type = 'table'",
+    "CREATE TEMP VIEW IF NOT EXISTS information_schema_tables AS SELECT 'main' AS TABLE_CATALOG, 'dbo' AS "
+    "TABLE_SCHEMA, name COLLATE TSQL AS TABLE_NAME, CASE type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END "
+    "AS "
+    "TABLE_TYPE FROM tsql_objects",
+    "CREATE TEMP VIEW IF NOT EXISTS information_schema_columns AS SELECT 'main' AS TABLE_CATALOG, 'dbo' AS "
+    "TABLE_SCHEMA, o.name COLLATE TSQL AS TABLE_NAME, p.name COLLATE TSQL AS COLUMN_NAME, p.cid + 1 AS "
+    "ORDINAL_POSITION, p.dflt_value AS COLUMN_DEFAULT, CASE WHEN p.\"notnull\" THEN 'NO' ELSE 'YES' END AS "
+    "IS_NULLABLE, lower(p.type) AS DATA_TYPE FROM tsql_objects o, pragma_table_info(o.name) p",
+};
+
+} // namespace
+
+bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
+    bool ok =
+        sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK;
+    auto add = [&](const char* name, int args, Fn fn, bool deterministic = true, void* data = nullptr,
+                   void (*destroy)(void*) = nullptr) {
+        const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+        ok = sqlite3_create_function_v2(db, name, args, flags, data, fn, nullptr, nullptr, destroy) ==
+                 SQLITE_OK &&
+             ok;
+    };
+    add("tsql_add", 2, fnAdd);
+    add("like", 2, fnLike);
+    add("like", 3, fnLike);
+    add("len", 1, fnLen);
+    add("datalength", 1, fnDataLength);
+    add("charindex", 2, fnCharIndex);
+    add("charindex", 3, fnCharIndex);
+    add("replace", 3, fnReplace);
+    add("upper", 1, fnUpper);
+    add("lower", 1, fnLower);
+    add("tsql_left", 2, fnLeft);
+    add("tsql_right", 2, fnRight);
+    add("space", 1, fnSpace);
+    add("replicate", 2, fnReplicate);
+    for (int n = 1; n <= 3; ++n)
+        add("str", n, fnStr);
+    add("isnumeric", 1, fnIsNumeric);
+    add("isdate", 1, fnIsDate);
+    add("round", 1, fnRound);
+    add("round", 2, fnRound);
+    add("round", 3, fnRound);
+    add("floor", 1, fnFloor);
+    add("ceiling", 1, fnCeiling);
+    add("ceil", 1, fnCeiling);
+    add("tsql_getdate", 0, fnGetDate, false);
+    add("tsql_getutcdate", 0, fnGetUtcDate, false);
+    add("dateadd", 3, fnDateAdd);
+    add("datediff", 3, fnDateDiff);
+    add("datepart", 2, fnDatePart);
+    add("datename", 2, fnDateName);
+    add("year", 1, fnPartOf<Part::Year>);
+    add("month", 1, fnPartOf<Part::Month>);
+    add("day", 1, fnPartOf<Part::Day>);
+    add("tsql_convert", 2, fnConvert);
+    add("tsql_convert", 3, fnConvert);
+    add("tsql_objid", 1, fnObjId);
+    add("object_id", 1, fnObjectId, false);
+    add("object_id", 2, fnObjectId, false);
+    add("objectproperty", 2, fnObjectProperty, false);
+    auto* state = new State{hooks};
+    add("tsql_trancount", 0, fnTranCount, false, state, [](void* p) { delete static_cast<State*>(p); });
+    add("tsql_rowcount", 0, fnRowCount, false, state);
+    add("tsql_identity", 0, fnIdentity, false, state);
+    for (const char* sql : kCatalogue)
+        ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    return ok;
+}
+
+} // namespace db::tsql

@@ -1,0 +1,1286 @@
+#include "db/tsql/datetext.h"
+#include "db/tsql/tokenizer.h"
+#include "db/tsql/tsql.h"
+
+#include <QHash>
+#include <QSet>
+#include <array>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace db::tsql {
+namespace {
+
+using Toks = std::vector<Token>;
+
+struct Piece {
+    enum class K { Atom, Op, Comma, Word, Other };
+    K k = K::Other;
+    QString text;
+    bool space = false;
+    bool str = false;     // a string literal
+    bool num = false;     // a number literal
+    bool textish = false; // a call or a joined text: comparisons with it need the collation
+    QString upper;        // keywords
+};
+
+QString quoteName(const QString& n) {
+    QString s = n;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+QString quoteString(const QString& v) {
+    QString s = v;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+const QSet<QString>& keywords() {
+    static const QSet<QString> set = {
+        "SELECT", "FROM",      "WHERE",      "AND",    "OR",      "NOT",        "AS",      "ON",
+        "JOIN",   "INNER",     "LEFT",       "RIGHT",  "OUTER",   "FULL",       "CROSS",   "GROUP",
+        "BY",     "ORDER",     "HAVING",     "UNION",  "ALL",     "DISTINCT",   "CASE",    "WHEN",
+        "THEN",   "ELSE",      "END",        "IN",     "IS",      "LIKE",       "BETWEEN", "EXISTS",
+        "INTO",   "VALUES",    "SET",        "UPDATE", "DELETE",  "INSERT",     "ASC",     "DESC",
+        "TOP",    "PERCENT",   "WITH",       "ESCAPE", "COLLATE", "LIMIT",      "ANY",     "SOME",
+        "CREATE", "VIEW",      "TABLE",      "DROP",   "ALTER",   "INDEX",      "EXCEPT",  "INTERSECT",
+        "OVER",   "PARTITION", "IF",         "BEGIN",  "EXEC",    "EXECUTE",    "TIES",    "PRIMARY",
+        "KEY",    "DEFAULT",   "REFERENCES", "UNIQUE", "CHECK",   "CONSTRAINT", "FOREIGN", "TEMP"};
+    return set;
+}
+
+const QSet<QString>& tableHints() {
+    static const QSet<QString> set = {"NOLOCK",       "READUNCOMMITTED", "ROWLOCK",       "UPDLOCK",
+                                      "HOLDLOCK",     "READPAST",        "TABLOCK",       "TABLOCKX",
+                                      "PAGLOCK",      "XLOCK",           "NOWAIT",        "INDEX",
+                                      "SERIALIZABLE", "REPEATABLEREAD",  "READCOMMITTED", "NOEXPAND",
+                                      "FORCESEEK",    "FORCESCAN",       "SNAPSHOT"};
+    return set;
+}
+
+// Statement keywords that begin a new statement of a batch written without ";".
+const QSet<QString>& statementStarts() {
+    static const QSet<QString> set = {"SELECT", "INSERT",   "UPDATE",    "DELETE", "IF",       "BEGIN",
+                                      "EXEC",   "EXECUTE",  "DECLARE",   "COMMIT", "ROLLBACK", "GO",
+                                      "PRINT",  "TRUNCATE", "DROP",      "CREATE", "ALTER",    "USE",
+                                      "WHILE",  "RETURN",   "RAISERROR", "SET",    "END",      "ELSE"};
+    return set;
+}
+
+const QSet<QString>& textCalls() {
+    static const QSet<QString> set = {"IFNULL",  "ISNULL",    "LTRIM",    "RTRIM", "TRIM",        "UPPER",
+                                      "LOWER",   "SUBSTRING", "SUBSTR",   "LEFT",  "RIGHT",       "REPLACE",
+                                      "CONVERT", "CAST",      "COALESCE", "STR",   "REPLICATE",   "SPACE",
+                                      "IIF",     "NULLIF",    "MAX",      "MIN",   "TRY_CONVERT", "TRY_CAST"};
+    return set;
+}
+
+// 'dd/mm/yyyy[ hh:mm[:ss]]' is how the program writes dates (DATEFORMAT dmy): always a date.
+bool looksDayFirst(QStringView v) {
+    return v.size() >= 8 && v.size() <= 23 && v[0].isDigit() &&
+           (v[1] == u'/' || (v.size() > 2 && v[2] == u'/'));
+}
+
+int matchParen(const Toks& t, int i, int e) {
+    int depth = 0;
+    for (int j = i; j < e; ++j) {
+        if (t[j].kind == TokenKind::LParen)
+            ++depth;
+        else if (t[j].kind == TokenKind::RParen && --depth == 0)
+            return j;
+    }
+    return e;
+}
+
+std::vector<std::pair<int, int>> splitArgs(const Toks& t, int b, int e) {
+    std::vector<std::pair<int, int>> out;
+    if (b >= e) return out;
+    int start = b;
+    for (int j = b; j < e; ++j) {
+        if (t[j].kind == TokenKind::LParen) {
+            j = matchParen(t, j, e);
+        } else if (t[j].kind == TokenKind::Comma) {
+            out.emplace_back(start, j);
+            start = j + 1;
+        }
+    }
+    out.emplace_back(start, e);
+    return out;
+}
+
+QString rawText(const Toks& t, int b, int e) {
+    QString s;
+    s.reserve(32);
+    for (int j = b; j < e; ++j)
+        s += t[j].text;
+    return s;
+}
+
+bool isComparisonOp(const QString& op) {
+    static const QSet<QString> ops = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+    return ops.contains(op);
+}
+
+bool isComparison(const Piece& p) {
+    return p.k == Piece::K::Op && isComparisonOp(p.text);
+}
+
+bool isArith(const Piece& p) {
+    return p.k == Piece::K::Op &&
+           (p.text == u"+" || p.text == u"-" || p.text == u"*" || p.text == u"/" || p.text == u"%");
+}
+
+QString join(const std::vector<Piece>& ps) {
+    QString s;
+    s.reserve(128);
+    for (size_t j = 0; j < ps.size(); ++j) {
+        if (j > 0 && ps[j].space) s += u' ';
+        s += ps[j].text;
+    }
+    return s;
+}
+
+Piece atom(QString text, bool space) {
+    Piece p;
+    p.k = Piece::K::Atom;
+    p.text = std::move(text);
+    p.space = space;
+    return p;
+}
+
+class Renderer {
+public:
+    explicit Renderer(const Toks& t) : t(t) {}
+    QString error;
+
+    QString render(int b, int e) {
+        std::vector<Piece> ps = pieces(b, e);
+        return join(ps);
+    }
+
+private:
+    const Toks& t;
+
+    std::vector<Piece> pieces(int b, int e) {
+        std::vector<Piece> out;
+        QString limit;
+        int i = b;
+        while (i < e) {
+            const Token& k = t[i];
+            switch (k.kind) {
+            case TokenKind::LParen: {
+                const int j = matchParen(t, i, e);
+                if (!out.empty() && out.back().k == Piece::K::Atom && j == i + 2 &&
+                    t[i + 1].kind == TokenKind::Word && tableHints().contains(t[i + 1].upper)) {
+                    i = j + 1; // "T (NOLOCK)"
+                    break;
+                }
+                Piece p = atom(u'(' + render(i + 1, std::min(j, e)) + u')', k.spaceBefore);
+                out.push_back(p);
+                i = j + 1;
+                break;
+            }
+            case TokenKind::Word:
+                i = word(i, e, out, limit);
+                break;
+            case TokenKind::Name:
+                i = qualified(i, e, out);
+                break;
+            case TokenKind::String:
+            case TokenKind::NString: {
+                std::optional<QDateTime> date;
+                if (looksDayFirst(k.text)) date = parseDateText(k.text);
+                Piece p = atom(quoteString(date ? isoDateText(*date) : k.text), k.spaceBefore);
+                p.str = true;
+                out.push_back(p);
+                ++i;
+                break;
+            }
+            case TokenKind::Number: {
+                Piece p = atom(k.text, k.spaceBefore);
+                p.num = true;
+                out.push_back(p);
+                ++i;
+                break;
+            }
+            case TokenKind::Var: {
+                QString s;
+                if (k.upper == u"@@TRANCOUNT")
+                    s = QStringLiteral("tsql_trancount()");
+                else if (k.upper == u"@@ROWCOUNT")
+                    s = QStringLiteral("tsql_rowcount()");
+                else if (k.upper == u"@@IDENTITY")
+                    s = QStringLiteral("tsql_identity()");
+                else if (k.upper == u"@@ERROR")
+                    s = QStringLiteral("0");
+                else if (k.upper == u"@@VERSION")
+                    s = QStringLiteral("'SQLite ' || sqlite_version()");
+                else
+                    error = QStringLiteral("Variable no admitida en SQLite: %1").arg(k.text);
+                out.push_back(atom(s, k.spaceBefore));
+                ++i;
+                break;
+            }
+            case TokenKind::Op: {
+                Piece p;
+                p.k = Piece::K::Op;
+                p.text = k.text;
+                p.space = k.spaceBefore;
+                out.push_back(p);
+                ++i;
+                break;
+            }
+            case TokenKind::Comma: {
+                Piece p;
+                p.k = Piece::K::Comma;
+                p.text = k.text;
+                out.push_back(p);
+                ++i;
+                break;
+            }
+            default: {
+                Piece p;
+                p.text = k.text;
+                p.space = k.spaceBefore;
+                out.push_back(p);
+                ++i;
+                break;
+            }
+            }
+        }
+        plusChains(out);
+        comparisons(out);
+        orderTerms(out);
+        if (!limit.isEmpty()) {
+            Piece w;
+            w.k = Piece::K::Word;
+            w.text = QStringLiteral("LIMIT ") + limit;
+            w.space = true;
+            out.push_back(w);
+        }
+        return out;
+    }
+
+    int word(int i, int e, std::vector<Piece>& out, QString& limit) {
+        const Token& k = t[i];
+        const QString& u = k.upper;
+        const bool call = i + 1 < e && t[i + 1].kind == TokenKind::LParen;
+        // table hints: WITH (NOLOCK ...)
+        if (u == u"WITH" && call && i + 2 < e && t[i + 2].kind == TokenKind::Word &&
+            tableHints().contains(t[i + 2].upper))
+            return matchParen(t, i + 1, e) + 1;
+        if (u == u"TOP" && !out.empty() && out.back().k == Piece::K::Word &&
+            (out.back().upper == u"SELECT" || out.back().upper == u"DISTINCT" || out.back().upper == u"ALL"))
+            return top(i + 1, e, limit);
+        if (u == u"CASE") {
+            int depth = 0, j = i;
+            for (; j < e; ++j) {
+                if (t[j].kind == TokenKind::LParen)
+                    j = matchParen(t, j, e);
+                else if (t[j].is("CASE"))
+                    ++depth;
+                else if (t[j].is("END") && --depth == 0)
+                    break;
+            }
+            Piece p = atom(QStringLiteral("CASE ") + render(i + 1, std::min(j, e)) + QStringLiteral(" END"),
+                           k.spaceBefore);
+            p.textish = true;
+            out.push_back(p);
+            return j + 1;
+        }
+        if (u == u"CURRENT_TIMESTAMP") {
+            out.push_back(atom(QStringLiteral("tsql_getdate()"), k.spaceBefore));
+            return i + 1;
+        }
+        if (call && i + 3 < e && t[i + 2].kind == TokenKind::Word && tableHints().contains(t[i + 2].upper) &&
+            t[i + 3].kind == TokenKind::RParen) { // "T (NOLOCK)"
+            out.push_back(atom(u.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore));
+            return i + 4;
+        }
+        if (call && (!keywords().contains(u) || u == u"LEFT" || u == u"RIGHT")) {
+            const int j = matchParen(t, i + 1, e);
+            Piece p = atom(functionCall(i, i + 2, std::min(j, e)), k.spaceBefore);
+            p.textish = textCalls().contains(u);
+            out.push_back(p);
+            return j + 1;
+        }
+        if (i + 1 < e && t[i + 1].kind == TokenKind::Dot) return qualified(i, e, out);
+        if (keywords().contains(u)) {
+            Piece p;
+            p.k = Piece::K::Word;
+            p.text = k.text;
+            p.upper = u;
+            p.space = k.spaceBefore;
+            if (u == u"COLLATE" && i + 1 < e) {
+                // every server collation maps onto ours, or onto binary for the case-sensitive ones
+                p.text = t[i + 1].upper.contains(QStringLiteral("_CS")) || t[i + 1].upper.contains("BIN")
+                             ? QStringLiteral("COLLATE BINARY")
+                             : QStringLiteral("COLLATE TSQL");
+                out.push_back(p);
+                return i + 2;
+            }
+            out.push_back(p);
+            return i + 1;
+        }
+        out.push_back(atom(k.text.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore));
+        return i + 1;
+    }
+
+    // TOP n | TOP (n) [PERCENT] [WITH TIES]
+    int top(int i, int e, QString& limit) {
+        QString count;
+        if (i < e && t[i].kind == TokenKind::LParen) {
+            const int j = matchParen(t, i, e);
+            count = u'(' + render(i + 1, j) + u')';
+            i = j + 1;
+        } else if (i < e && t[i].kind == TokenKind::Number) {
+            count = t[i].text;
+            ++i;
+        } else {
+            error = QStringLiteral("TOP sin cantidad");
+            return i;
+        }
+        if (i < e && t[i].is("PERCENT")) {
+            ++i;
+            bool ok = false;
+            const double v = QString(count).remove(u'(').remove(u')').toDouble(&ok);
+            if (!ok || v < 100) error = QStringLiteral("TOP n PERCENT no admitido en SQLite");
+            count.clear();
+        }
+        if (i + 1 < e && t[i].is("WITH") && t[i + 1].is("TIES")) i += 2;
+        if (!count.isEmpty()) limit = count;
+        return i;
+    }
+
+    // a.b.c, [dbo].[x], db..x, sys.views, alias.*
+    int qualified(int i, int e, std::vector<Piece>& out) {
+        const bool space = t[i].spaceBefore;
+        QStringList parts;
+        std::vector<bool> quoted;
+        int j = i;
+        while (true) {
+            if (j < e && (t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name)) {
+                parts << t[j].text;
+                quoted.push_back(t[j].kind == TokenKind::Name);
+                ++j;
+            } else if (j < e && t[j].isOp("*")) {
+                parts << QStringLiteral("*");
+                quoted.push_back(false);
+                ++j;
+            } else {
+                parts << QString();
+                quoted.push_back(false);
+            }
+            if (j < e && t[j].kind == TokenKind::Dot && parts.size() < 5) {
+                ++j;
+                continue;
+            }
+            break;
+        }
+        auto isDbo = [&](int p) {
+            return parts[p].isEmpty() || parts[p].compare(u"dbo", Qt::CaseInsensitive) == 0;
+        };
+        if (parts.size() >= 3 && isDbo(1)) {
+            parts.remove(0, 2);
+            quoted.erase(quoted.begin(), quoted.begin() + 2);
+        }
+        if (parts.size() >= 2 && isDbo(0) && !parts[0].isEmpty()) {
+            parts.removeFirst();
+            quoted.erase(quoted.begin());
+        }
+        QString text;
+        if (parts.size() == 2 && !quoted[0] &&
+            (parts[0].compare(u"sys", Qt::CaseInsensitive) == 0 ||
+             parts[0].compare(u"INFORMATION_SCHEMA", Qt::CaseInsensitive) == 0)) {
+            text = parts[0].toLower() + u'_' + parts[1].toLower();
+        } else {
+            for (int p = 0; p < parts.size(); ++p) {
+                if (p > 0) text += u'.';
+                text += quoted[p] || parts[p].startsWith(u'#') ? quoteName(parts[p]) : parts[p];
+            }
+        }
+        if (j < e && t[j].kind == TokenKind::LParen && parts.size() == 1 && !quoted[0]) {
+            // dbo.f(...): a function of the schema
+            const int k = matchParen(t, j, e);
+            Piece p = atom(text + u'(' + args(j + 1, k) + u')', space);
+            p.textish = true;
+            out.push_back(p);
+            return k + 1;
+        }
+        out.push_back(atom(text, space));
+        return j;
+    }
+
+    QString args(int b, int e) {
+        QString s;
+        for (auto [ab, ae] : splitArgs(t, b, e)) {
+            if (!s.isEmpty()) s += QStringLiteral(", ");
+            s += render(ab, ae);
+        }
+        return s;
+    }
+
+    QString functionCall(int nameIdx, int b, int e) {
+        const QString& u = t[nameIdx].upper;
+        auto a = splitArgs(t, b, e);
+        auto arg = [&](size_t n) { return n < a.size() ? render(a[n].first, a[n].second) : QString(); };
+        auto rest = [&](size_t from) {
+            QString s;
+            for (size_t n = from; n < a.size(); ++n)
+                s += QStringLiteral(", ") + arg(n);
+            return s;
+        };
+        if (u == u"ISNULL") return QStringLiteral("ifnull(") + args(b, e) + u')';
+        if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
+        if (u == u"LEFT" || u == u"RIGHT")
+            return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
+        if (u == u"GETDATE" || u == u"SYSDATETIME") return QStringLiteral("tsql_getdate()");
+        if (u == u"GETUTCDATE") return QStringLiteral("tsql_getutcdate()");
+        if (u == u"SCOPE_IDENTITY" || u == u"IDENT_CURRENT") return QStringLiteral("tsql_identity()");
+        if (u == u"NEWID") return QStringLiteral("lower(hex(randomblob(16)))");
+        if (u == u"ASCII") return QStringLiteral("unicode(") + args(b, e) + u')';
+        if (u == u"NCHAR") return QStringLiteral("char(") + args(b, e) + u')';
+        if (u == u"COUNT_BIG") return QStringLiteral("count(") + args(b, e) + u')';
+        if (u == u"DATEADD" || u == u"DATEDIFF" || u == u"DATEPART" || u == u"DATENAME") {
+            QString part =
+                !a.empty() && a[0].second == a[0].first + 1 && t[a[0].first].kind == TokenKind::Word
+                    ? quoteString(t[a[0].first].text.toLower())
+                    : arg(0);
+            return u.toLower() + u'(' + part + rest(1) + u')';
+        }
+        if (u == u"CONVERT" || u == u"TRY_CONVERT") {
+            if (a.size() < 2) {
+                error = QStringLiteral("CONVERT incompleto");
+                return QString();
+            }
+            return QStringLiteral("tsql_convert(") + quoteString(rawText(t, a[0].first, a[0].second)) +
+                   rest(1) + u')';
+        }
+        if (u == u"CAST" || u == u"TRY_CAST") {
+            int as = -1;
+            for (int j = b; j < e; ++j) {
+                if (t[j].kind == TokenKind::LParen)
+                    j = matchParen(t, j, e);
+                else if (t[j].is("AS"))
+                    as = j;
+            }
+            if (as < 0) {
+                error = QStringLiteral("CAST sin AS");
+                return QString();
+            }
+            return QStringLiteral("tsql_convert(") + quoteString(rawText(t, as + 1, e)) +
+                   QStringLiteral(", ") + render(b, as) + u')';
+        }
+        return t[nameIdx].text + u'(' + args(b, e) + u')';
+    }
+
+    // a + b joins text or adds numbers as T-SQL does: every binary + becomes tsql_add(), keeping
+    // the precedence of * / % over + -, and left to right among + -.
+    static void plusChains(std::vector<Piece>& ps) {
+        bool any = false;
+        for (const Piece& p : ps)
+            any = any || (p.k == Piece::K::Op && p.text == u"+");
+        if (!any) return;
+        std::vector<Piece> out;
+        size_t i = 0;
+        const size_t n = ps.size();
+        auto operandEnd = [&](size_t j) -> size_t { // unary ops then an atom
+            while (j < n && ps[j].k == Piece::K::Op &&
+                   (ps[j].text == u"-" || ps[j].text == u"+" || ps[j].text == u"~"))
+                ++j;
+            return j < n && ps[j].k == Piece::K::Atom ? j + 1 : 0;
+        };
+        while (i < n) {
+            const bool afterOperand = !out.empty() && out.back().k == Piece::K::Atom;
+            size_t end = afterOperand ? 0 : operandEnd(i);
+            if (end == 0) {
+                out.push_back(ps[i++]);
+                continue;
+            }
+            // additive terms of the chain: [start, end) ranges split at binary + and -
+            struct Term {
+                QString op;
+                size_t b, e;
+            };
+            std::vector<Term> terms{{QString(), i, end}};
+            size_t j = end;
+            bool plus = false;
+            while (j < n && isArith(ps[j])) {
+                const size_t next = operandEnd(j + 1);
+                if (next == 0) break;
+                if (ps[j].text == u"+" || ps[j].text == u"-") {
+                    plus = plus || ps[j].text == u"+";
+                    terms.push_back({ps[j].text, j + 1, next});
+                } else {
+                    terms.back().e = next;
+                }
+                j = next;
+            }
+            if (!plus) {
+                for (size_t k = i; k < j; ++k)
+                    out.push_back(ps[k]);
+                i = j;
+                continue;
+            }
+            auto termText = [&](const Term& tm, bool& numeric) {
+                std::vector<Piece> sub(ps.begin() + long(tm.b), ps.begin() + long(tm.e));
+                numeric = true;
+                for (const Piece& p : sub)
+                    numeric = numeric && (p.k != Piece::K::Atom || p.num);
+                if (!sub.empty()) sub.front().space = false;
+                return join(sub);
+            };
+            bool accNumeric = false;
+            QString acc = termText(terms[0], accNumeric);
+            for (size_t k = 1; k < terms.size(); ++k) {
+                bool numeric = false;
+                const QString s = termText(terms[k], numeric);
+                if (terms[k].op == u"-" || (accNumeric && numeric)) {
+                    acc = acc + u' ' + terms[k].op + u' ' + s;
+                } else {
+                    acc = QStringLiteral("tsql_add(") + acc + QStringLiteral(", ") + s + u')';
+                    accNumeric = false;
+                }
+            }
+            Piece p = atom(accNumeric ? acc : acc, ps[i].space);
+            p.textish = !accNumeric;
+            out.push_back(p);
+            i = j;
+        }
+        ps.swap(out);
+    }
+
+    static void normalizeDate(Piece& p) {
+        if (!p.str || p.text.size() < 10) return;
+        const QString inner = p.text.mid(1, p.text.size() - 2);
+        if (inner.contains(u'\'')) return;
+        if (auto d = parseDateText(inner)) p.text = quoteString(isoDateText(*d));
+    }
+
+    // Text compared with a literal or with a computed text follows the server's collation.
+    static void comparisons(std::vector<Piece>& ps) {
+        const size_t n = ps.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (ps[i].k == Piece::K::Word && ps[i].upper == u"BETWEEN") {
+                if (i + 1 < n) normalizeDate(ps[i + 1]);
+                if (i + 3 < n && ps[i + 2].upper == u"AND") normalizeDate(ps[i + 3]);
+                continue;
+            }
+            if (ps[i].k == Piece::K::Word && ps[i].upper == u"IN" && i > 0) {
+                const size_t j = ps[i - 1].upper == u"NOT" && i > 1 ? i - 2 : i - 1;
+                if (ps[j].k == Piece::K::Atom && ps[j].textish && (j == 0 || !isArith(ps[j - 1])))
+                    ps[j].text += QStringLiteral(" COLLATE TSQL");
+                continue;
+            }
+            if (!isComparison(ps[i]) || i == 0 || i + 1 >= n) continue;
+            Piece& l = ps[i - 1];
+            Piece& r = ps[i + 1];
+            if (l.k != Piece::K::Atom || r.k != Piece::K::Atom) continue;
+            if (l.str && !r.str) normalizeDate(l);
+            if (r.str && !l.str) normalizeDate(r);
+            if (!(l.str || r.str || l.textish || r.textish)) continue;
+            const bool rightDone = i + 2 >= n || !(isArith(ps[i + 2]) || ps[i + 2].upper == u"COLLATE");
+            const bool leftDone = i < 2 || !isArith(ps[i - 2]);
+            if (rightDone)
+                r.text += QStringLiteral(" COLLATE TSQL");
+            else if (leftDone)
+                l.text += QStringLiteral(" COLLATE TSQL");
+        }
+    }
+
+    // ORDER BY / GROUP BY on text ignore case as the server does.
+    static void orderTerms(std::vector<Piece>& ps) {
+        const size_t n = ps.size();
+        for (size_t i = 0; i + 1 < n; ++i) {
+            if (!(ps[i].k == Piece::K::Word && (ps[i].upper == u"ORDER" || ps[i].upper == u"GROUP") &&
+                  ps[i + 1].upper == u"BY"))
+                continue;
+            size_t j = i + 2;
+            while (j < n) {
+                size_t k = j;
+                while (
+                    k < n && ps[k].k != Piece::K::Comma &&
+                    !(ps[k].k == Piece::K::Word &&
+                      (ps[k].upper == u"ASC" || ps[k].upper == u"DESC" || ps[k].upper == u"HAVING" ||
+                       ps[k].upper == u"UNION" || ps[k].upper == u"ORDER" || ps[k].upper == u"COLLATE" ||
+                       ps[k].upper == u"EXCEPT" || ps[k].upper == u"INTERSECT" || ps[k].upper == u"LIMIT")))
+                    ++k;
+                const bool collated = k < n && ps[k].upper == u"COLLATE";
+                if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
+                    ps[j].text += QStringLiteral(" COLLATE TSQL");
+                while (k < n && ps[k].k == Piece::K::Word &&
+                       (ps[k].upper == u"ASC" || ps[k].upper == u"DESC"))
+                    ++k;
+                if (k < n && ps[k].k == Piece::K::Comma) {
+                    j = k + 1;
+                    continue;
+                }
+                i = k - 1; // the next ORDER BY after a GROUP BY is looked at too
+                break;
+            }
+        }
+    }
+};
+
+Token makeWord(const QString& w, bool space = true) {
+    Token t;
+    t.kind = TokenKind::Word;
+    t.text = w;
+    t.upper = w.toUpper();
+    t.spaceBefore = space;
+    return t;
+}
+
+Node errorNode(const QString& message, const QString& original) {
+    Node n;
+    n.kind = Node::Kind::Error;
+    n.message = message;
+    n.original = original;
+    return n;
+}
+
+// End of a dotted name starting at i.
+int nameEnd(const Toks& t, int i, int e) {
+    while (i < e) {
+        if (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::Name) ++i;
+        if (i < e && t[i].kind == TokenKind::Dot)
+            ++i;
+        else
+            break;
+    }
+    return i;
+}
+
+bool isTempName(const Toks& t, int b, int e) {
+    return e > b && t[e - 1].text.startsWith(u'#');
+}
+
+// Words that ask for a rewrite wherever they stand.
+const QSet<QString>& rewriteWords() {
+    static const QSet<QString> set = {"TOP",
+                                      "WITH",
+                                      "ISNULL",
+                                      "SUBSTRING",
+                                      "LEFT",
+                                      "RIGHT",
+                                      "GETDATE",
+                                      "GETUTCDATE",
+                                      "SYSDATETIME",
+                                      "CURRENT_TIMESTAMP",
+                                      "CONVERT",
+                                      "CAST",
+                                      "TRY_CONVERT",
+                                      "TRY_CAST",
+                                      "DATEADD",
+                                      "DATEDIFF",
+                                      "DATEPART",
+                                      "DATENAME",
+                                      "SCOPE_IDENTITY",
+                                      "IDENT_CURRENT",
+                                      "NEWID",
+                                      "ASCII",
+                                      "NCHAR",
+                                      "COUNT_BIG",
+                                      "CASE",
+                                      "ORDER",
+                                      "GROUP",
+                                      "COLLATE",
+                                      "DBO",
+                                      "SYS",
+                                      "INFORMATION_SCHEMA",
+                                      "BETWEEN",
+                                      "IN",
+                                      "TRUNCATE",
+                                      "CREATE",
+                                      "ALTER",
+                                      "PERCENT",
+                                      "DROP"};
+    return set;
+}
+
+// Most texts the program writes (plain INSERTs above all) need nothing: they run as written.
+bool needsRewrite(const Toks& t, int b, int e) {
+    for (int j = b; j < e; ++j) {
+        const Token& k = t[j];
+        switch (k.kind) {
+        case TokenKind::Name:
+        case TokenKind::NString:
+        case TokenKind::Var:
+        case TokenKind::Other:
+            return true;
+        case TokenKind::String:
+            if (looksDayFirst(k.text)) return true;
+            break;
+        case TokenKind::Op:
+            if (k.text == u"+") return true;
+            if (isComparisonOp(k.text) &&
+                ((j > b && (t[j - 1].kind == TokenKind::String || t[j - 1].kind == TokenKind::RParen)) ||
+                 (j + 1 < e &&
+                  (t[j + 1].kind == TokenKind::String || (j + 2 < e && t[j + 2].kind == TokenKind::LParen)))))
+                return true;
+            break;
+        case TokenKind::Dot:
+            if (j + 1 < e && t[j + 1].kind == TokenKind::Dot) return true;
+            break;
+        case TokenKind::Word:
+            if (k.text.startsWith(u'#') || rewriteWords().contains(k.upper) ||
+                (k.upper == u"INTO" && t[b].is("SELECT")))
+                return true;
+            if (j == b && ((k.upper == u"INSERT" && !(j + 1 < e && t[j + 1].is("INTO"))) ||
+                           (k.upper == u"DELETE" && !(j + 1 < e && t[j + 1].is("FROM")))))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+class Parser {
+public:
+    Parser(QStringView src, const Toks& t) : src(src), t(t), n(int(t.size())) {}
+
+    std::vector<Node> all() {
+        std::vector<Node> out;
+        while (i < n) {
+            const int before = i;
+            one(out);
+            if (i == before) { // never loop on a token nobody takes
+                out.push_back(
+                    errorNode(QStringLiteral("Sintaxis no admitida cerca de %1").arg(t[i].text), t[i].text));
+                ++i;
+            }
+        }
+        return out;
+    }
+
+private:
+    QStringView src;
+    const Toks& t;
+    int n;
+    int i = 0;
+
+    QString original(int b, int e) const {
+        if (b >= e) return QString();
+        return src.mid(t[b].pos, t[e - 1].pos + t[e - 1].len - t[b].pos).toString();
+    }
+
+    bool startsStatement(int j) const {
+        return t[j].kind == TokenKind::Word && statementStarts().contains(t[j].upper);
+    }
+
+    // First token after the statement that begins at b (T-SQL needs no ";" between statements).
+    int statementEnd(int b, int from) const {
+        const QString first = t[b].kind == TokenKind::Word ? t[b].upper : QString();
+        int caseDepth = 0;
+        bool sawSelect = false, sawSet = false;
+        for (int j = from; j < n; ++j) {
+            const Token& k = t[j];
+            if (k.kind == TokenKind::Semi) return j;
+            if (k.kind == TokenKind::LParen) {
+                j = matchParen(t, j, n);
+                continue;
+            }
+            if (k.kind == TokenKind::RParen) return j;
+            if (k.kind != TokenKind::Word) continue;
+            const QString& u = k.upper;
+            const QString prev = j > b ? t[j - 1].upper : QString();
+            if (u == u"CASE") {
+                ++caseDepth;
+            } else if (u == u"END" && caseDepth > 0) {
+                --caseDepth;
+            } else if (u == u"ELSE" && caseDepth > 0) {
+                continue;
+            } else if (u == u"SELECT") {
+                if (prev == u"UNION" || prev == u"ALL" || prev == u"EXCEPT" || prev == u"INTERSECT" ||
+                    prev == u"AS")
+                    continue;
+                if ((first == u"INSERT" || first == u"WITH") && !sawSelect) {
+                    sawSelect = true;
+                    continue;
+                }
+                return j;
+            } else if (u == u"VALUES") {
+                sawSelect = true;
+            } else if (u == u"SET" && first == u"UPDATE" && !sawSet) {
+                sawSet = true;
+            } else if ((u == u"DELETE" || u == u"UPDATE") && (prev == u"ON" || prev == u"FOR")) {
+                continue;
+            } else if ((u == u"DROP" || u == u"ADD") && first == u"ALTER") {
+                continue;
+            } else if (statementStarts().contains(u)) {
+                return j;
+            }
+        }
+        return n;
+    }
+
+    void skipSemis() {
+        while (i < n && t[i].kind == TokenKind::Semi)
+            ++i;
+    }
+
+    void one(std::vector<Node>& out) {
+        skipSemis();
+        if (i >= n) return;
+        const Token& k = t[i];
+        const QString u = k.kind == TokenKind::Word ? k.upper : QString();
+        const int b = i;
+        if (u == u"IF") {
+            Node node;
+            node.kind = Node::Kind::If;
+            const int e = condEnd(i + 1);
+            Renderer r(t);
+            node.sql = r.render(i + 1, e);
+            node.original = original(b, e);
+            if (!r.error.isEmpty() || e == i + 1) {
+                out.push_back(errorNode(r.error.isEmpty() ? QStringLiteral("IF sin condición") : r.error,
+                                        node.original));
+                i = e;
+                return;
+            }
+            i = e;
+            one(node.thenBlock);
+            skipSemis();
+            if (i < n && t[i].is("ELSE")) {
+                ++i;
+                one(node.elseBlock);
+            }
+            out.push_back(std::move(node));
+            return;
+        }
+        if (u == u"BEGIN") {
+            if (i + 1 < n && (t[i + 1].is("TRAN") || t[i + 1].is("TRANSACTION"))) {
+                i += 2;
+                skipTranName();
+                out.push_back(simple(Node::Kind::BeginTran, b));
+                return;
+            }
+            ++i;
+            while (i < n) {
+                skipSemis();
+                if (i >= n || t[i].is("END")) break;
+                const int before = i;
+                one(out);
+                if (i == before) break;
+            }
+            if (i < n && t[i].is("END")) ++i;
+            return;
+        }
+        if (u == u"COMMIT" || u == u"ROLLBACK") {
+            ++i;
+            if (i < n && (t[i].is("TRAN") || t[i].is("TRANSACTION") || t[i].is("WORK"))) ++i;
+            skipTranName();
+            out.push_back(simple(u == u"COMMIT" ? Node::Kind::CommitTran : Node::Kind::RollbackTran, b));
+            return;
+        }
+        if (u == u"SET") {
+            static const QSet<QString> noops = {"NOCOUNT",
+                                                "TRANSACTION",
+                                                "DATEFORMAT",
+                                                "ANSI_NULLS",
+                                                "ANSI_WARNINGS",
+                                                "ANSI_PADDING",
+                                                "QUOTED_IDENTIFIER",
+                                                "ARITHABORT",
+                                                "LOCK_TIMEOUT",
+                                                "XACT_ABORT",
+                                                "CONCAT_NULL_YIELDS_NULL",
+                                                "DATEFIRST",
+                                                "LANGUAGE",
+                                                "DEADLOCK_PRIORITY",
+                                                "ROWCOUNT",
+                                                "IMPLICIT_TRANSACTIONS"};
+            const int e = statementEnd(b, i + 1);
+            const bool noop = i + 1 < n && noops.contains(t[i + 1].upper);
+            i = e;
+            out.push_back(noop ? simple(Node::Kind::Noop, b)
+                               : errorNode(QStringLiteral("SET no admitido en SQLite"), original(b, e)));
+            return;
+        }
+        if (u == u"GO" || u == u"USE" || u == u"PRINT") {
+            i = u == u"GO" ? i + 1 : statementEnd(b, i + 1);
+            out.push_back(simple(Node::Kind::Noop, b));
+            return;
+        }
+        if (u == u"EXEC" || u == u"EXECUTE") {
+            exec(out);
+            return;
+        }
+        if (u == u"DECLARE" || u == u"WHILE" || u == u"RAISERROR" || u == u"RETURN" || u == u"ELSE" ||
+            u == u"END") {
+            const int e = u == u"ELSE" || u == u"END" ? i + 1 : statementEnd(b, i + 1);
+            i = e;
+            out.push_back(errorNode(QStringLiteral("Instrucción no admitida en SQLite: %1").arg(k.text),
+                                    original(b, e)));
+            return;
+        }
+        const int e = std::max(statementEnd(b, i + 1), i + 1);
+        plain(b, e, out);
+        i = e;
+    }
+
+    // The condition of IF runs until the statement it guards.
+    int condEnd(int b) const {
+        for (int j = b; j < n; ++j) {
+            if (t[j].kind == TokenKind::LParen) {
+                j = matchParen(t, j, n);
+                continue;
+            }
+            if (j > b && startsStatement(j) && !t[j].is("ELSE") && !t[j].is("END")) return j;
+            if (t[j].kind == TokenKind::Semi) return j;
+        }
+        return n;
+    }
+
+    void skipTranName() {
+        if (i < n && (t[i].kind == TokenKind::Var || (t[i].kind == TokenKind::Word && !startsStatement(i))))
+            ++i;
+    }
+
+    Node simple(Node::Kind kind, int b) const {
+        Node node;
+        node.kind = kind;
+        node.original = original(b, i);
+        return node;
+    }
+
+    void exec(std::vector<Node>& out) {
+        const int b = i;
+        ++i;
+        if (i < n && t[i].kind == TokenKind::LParen) {
+            const int j = matchParen(t, i, n);
+            Node node;
+            node.kind = Node::Kind::ExecText;
+            bool ok = true;
+            for (int k = i + 1; k < j; ++k) {
+                if (t[k].kind == TokenKind::String || t[k].kind == TokenKind::NString)
+                    node.sql += t[k].text;
+                else if (!t[k].isOp("+"))
+                    ok = false;
+            }
+            i = std::min(j + 1, n);
+            node.original = original(b, i);
+            out.push_back(ok ? node
+                             : errorNode(QStringLiteral("EXEC de un texto no literal"), node.original));
+            return;
+        }
+        // EXEC @ret = proc ...
+        if (i + 1 < n && t[i].kind == TokenKind::Var && t[i + 1].isOp("=")) i += 2;
+        const int nameB = i;
+        const int nameE = nameEnd(t, i, n);
+        const int e = statementEnd(b, nameE);
+        Node node;
+        node.kind = Node::Kind::Exec;
+        node.procedure = nameE > nameB ? t[nameE - 1].text : QString();
+        for (auto [ab, ae] : splitArgs(t, nameE, e)) {
+            if (ab >= ae) continue;
+            if (ae - ab >= 3 && t[ab].kind == TokenKind::Var && t[ab + 1].isOp("=")) ab += 2;
+            if (ae - 1 > ab && (t[ae - 1].is("OUTPUT") || t[ae - 1].is("OUT"))) --ae;
+            if (ae - ab == 1 && (t[ab].kind == TokenKind::String || t[ab].kind == TokenKind::NString))
+                node.arguments << t[ab].text;
+            else if (ae - ab == 1 && t[ab].is("NULL"))
+                node.arguments << QString();
+            else
+                node.arguments << rawText(t, ab, ae);
+        }
+        i = e;
+        node.original = original(b, e);
+        if (node.procedure.compare(u"sp_executesql", Qt::CaseInsensitive) == 0 && !node.arguments.isEmpty()) {
+            node.kind = Node::Kind::ExecText;
+            node.sql = node.arguments.first();
+            node.procedure.clear();
+            node.arguments.clear();
+        }
+        out.push_back(node);
+    }
+
+    void plain(int b, int e, std::vector<Node>& out) {
+        const QString orig = original(b, e);
+        if (!needsRewrite(t, b, e)) {
+            Node node;
+            node.kind = Node::Kind::Sql;
+            node.sql = orig;
+            node.original = orig;
+            return out.push_back(std::move(node));
+        }
+        Toks s(t.begin() + b, t.begin() + e);
+        QString prefix;
+        const QString first = s[0].kind == TokenKind::Word ? s[0].upper : QString();
+        const int m = int(s.size());
+        auto topLevel = [&](const char* word, int from) {
+            for (int j = from; j < m; ++j) {
+                if (s[j].kind == TokenKind::LParen)
+                    j = matchParen(s, j, m);
+                else if (s[j].is(word))
+                    return j;
+            }
+            return -1;
+        };
+        if (first == u"DELETE" && m > 1 && !s[1].is("FROM")) {
+            const int from = topLevel("FROM", 1);
+            if (from > 0) {
+                // DELETE alias FROM table [alias] WHERE ...: one table only
+                if (topLevel("JOIN", from) > 0)
+                    return out.push_back(
+                        errorNode(QStringLiteral("DELETE con JOIN no admitido en SQLite"), orig));
+                s.erase(s.begin() + 1, s.begin() + from);
+            } else {
+                s.insert(s.begin() + 1, makeWord(QStringLiteral("FROM")));
+            }
+        } else if (first == u"INSERT" && m > 1 && !s[1].is("INTO")) {
+            s.insert(s.begin() + 1, makeWord(QStringLiteral("INTO")));
+        } else if (first == u"TRUNCATE" && m > 2 && s[1].is("TABLE")) {
+            s[0] = makeWord(QStringLiteral("DELETE"), false);
+            s[1] = makeWord(QStringLiteral("FROM"));
+        } else if (first == u"CREATE" && m > 2) {
+            if (s[1].is("TABLE") && isTempName(s, 2, nameEnd(s, 2, m)))
+                s.insert(s.begin() + 1, makeWord(QStringLiteral("TEMP")));
+            else if (s[1].is("PROCEDURE") || s[1].is("PROC") || s[1].is("FUNCTION") || s[1].is("TRIGGER"))
+                return out.push_back(
+                    errorNode(QStringLiteral("CREATE %1 no admitido en SQLite").arg(s[1].text), orig));
+        } else if (first == u"ALTER" && m > 2 && s[1].is("VIEW")) {
+            const int ne = nameEnd(s, 2, m);
+            Renderer r(s);
+            Node drop;
+            drop.kind = Node::Kind::Sql;
+            drop.sql = QStringLiteral("DROP VIEW IF EXISTS ") + r.render(2, ne);
+            drop.original = orig;
+            out.push_back(drop);
+            s[0] = makeWord(QStringLiteral("CREATE"), false);
+        } else if (first == u"SELECT") {
+            const int into = topLevel("INTO", 1);
+            const int from = topLevel("FROM", 1);
+            if (into > 0 && (from < 0 || into < from)) {
+                const int ne = nameEnd(s, into + 1, m);
+                Renderer r(s);
+                prefix = QStringLiteral("CREATE ") +
+                         (isTempName(s, into + 1, ne) ? QStringLiteral("TEMP ") : QString()) +
+                         QStringLiteral("TABLE ") + r.render(into + 1, ne) + QStringLiteral(" AS ");
+                s.erase(s.begin() + into, s.begin() + ne);
+            }
+        }
+        Renderer r(s);
+        Node node;
+        node.kind = Node::Kind::Sql;
+        node.sql = prefix + r.render(0, int(s.size()));
+        node.original = orig;
+        if (!r.error.isEmpty()) node = errorNode(r.error, orig);
+        out.push_back(std::move(node));
+    }
+};
+
+struct Cache {
+    std::mutex mutex;
+    std::list<std::pair<QString, std::shared_ptr<const Script>>> order; // most recent first
+    std::unordered_map<QString, decltype(order)::iterator> index;
+    static constexpr size_t capacity = 2000;
+
+    std::shared_ptr<const Script> find(const QString& key) {
+        std::lock_guard lock(mutex);
+        auto it = index.find(key);
+        if (it == index.end()) return nullptr;
+        order.splice(order.begin(), order, it->second);
+        return it->second->second;
+    }
+
+    void put(const QString& key, std::shared_ptr<const Script> script) {
+        std::lock_guard lock(mutex);
+        if (index.count(key)) return;
+        order.emplace_front(key, std::move(script));
+        index.emplace(key, order.begin());
+        if (order.size() > capacity) {
+            index.erase(order.back().first);
+            order.pop_back();
+        }
+    }
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+// A single plain statement with nothing to adapt, found in one pass without allocating: the common
+// INSERT / UPDATE / DELETE / SELECT the program writes. Conservative: anything unusual says no.
+bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
+    static const std::set<std::string, std::less<>> stop = [] {
+        std::set<std::string, std::less<>> set;
+        for (const QString& w : rewriteWords())
+            set.insert(w.toStdString());
+        for (const QString& w : statementStarts())
+            set.insert(w.toStdString());
+        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS"})
+            set.insert(w);
+        return set;
+    }();
+    const qsizetype n = s.size();
+    std::array<char, 24> buf{};
+    int words = 0;
+    std::string_view first;
+    std::array<char, 24> firstBuf{};
+    bool sawSet = false, sawValues = false;
+    int depth = 0;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = s[i].unicode();
+        if (c == u'\'') {
+            const qsizetype start = ++i;
+            while (i < n && !(s[i] == u'\'' && !(i + 1 < n && s[i + 1] == u'\'')))
+                i += s[i] == u'\'' ? 2 : 1;
+            if (i >= n || looksDayFirst(s.mid(start, i - start))) return false;
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) return false;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+            qsizetype j = i;
+            size_t len = 0;
+            while (j < n && ((s[j] >= u'A' && s[j] <= u'Z') || (s[j] >= u'a' && s[j] <= u'z') ||
+                             s[j] == u'_' || (s[j] >= u'0' && s[j] <= u'9'))) {
+                if (len < buf.size())
+                    buf[len] = char(s[j].unicode() >= 'a' ? s[j].unicode() - 32 : s[j].unicode());
+                ++len;
+                ++j;
+            }
+            if (j < n && (s[j] == u'\'' || s[j] == u'#' || s[j] == u'$' || s[j].unicode() >= 0x80))
+                return false; // N'...', #temp and the like
+            const std::string_view w(buf.data(), std::min(len, buf.size()));
+            sawValues = sawValues || w == "VALUES";
+            if (len <= buf.size()) {
+                if (words == 0) {
+                    std::copy(buf.begin(), buf.end(), firstBuf.begin());
+                    first = std::string_view(firstBuf.data(), len);
+                    if (first != "INSERT" && first != "UPDATE" && first != "DELETE" && first != "SELECT")
+                        return false;
+                } else if (words == 1 &&
+                           ((first == "INSERT" && w == "INTO") || (first == "DELETE" && w == "FROM"))) {
+                } else if (first == "UPDATE" && w == "SET" && !sawSet) {
+                    sawSet = true;
+                } else if (first == "SELECT" && w == "FROM") {
+                } else if (first != "INSERT" && (w == "LIKE" || w == "EXISTS")) {
+                } else if (stop.find(w) != stop.end()) {
+                    return false;
+                }
+                if (words == 1 && (first == "INSERT" || first == "DELETE") && w != "INTO" && w != "FROM")
+                    return false;
+            }
+            ++words;
+            i = j;
+            continue;
+        }
+        switch (c) {
+        case u'[':
+        case u'"':
+        case u'@':
+        case u'+':
+        case u'#':
+        case u';':
+        case u'=':
+        case u'<':
+        case u'>':
+        case u'!':
+        case u'{':
+            return false;
+        case u'-':
+        case u'/':
+            if (i + 1 < n && (s[i + 1] == u'-' || s[i + 1] == u'*')) return false;
+            break;
+        case u'.':
+            if (i + 1 < n && s[i + 1] == u'.') return false;
+            break;
+        case u'(':
+            ++depth;
+            break;
+        case u')':
+            if (--depth < 0) return false;
+            break;
+        default:
+            break;
+        }
+        ++i;
+    }
+    if (insertWithValues) *insertWithValues = first != "INSERT" || sawValues;
+    return words > 1 && depth == 0;
+}
+
+// A batch of such statements one to a line, as the program joins them with CR LF.
+bool quickLines(const QString& text, std::vector<Node>& out) {
+    if (!text.contains(u'\n') && !text.contains(u'\r')) return false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype j = i;
+        while (j < n && text[j] != u'\r' && text[j] != u'\n')
+            ++j;
+        const QStringView line = QStringView(text).mid(i, j - i);
+        i = j + 1;
+        if (line.trimmed().isEmpty()) continue;
+        bool complete = false;
+        if (!quickPlain(line, &complete) || !complete) return false;
+        Node node;
+        node.kind = Node::Kind::Sql;
+        node.sql = line.toString();
+        node.original = node.sql;
+        out.push_back(std::move(node));
+    }
+    return !out.empty();
+}
+
+// Token texts point into the caller's string; what the cache keeps must own its text.
+void own(QString& s) {
+    if (!s.isNull() && !s.data_ptr().isMutable()) s = QString(s.constData(), s.size());
+}
+
+void own(std::vector<Node>& nodes) {
+    for (Node& n : nodes) {
+        own(n.sql);
+        own(n.procedure);
+        own(n.original);
+        own(n.message);
+        for (QString& a : n.arguments)
+            own(a);
+        own(n.thenBlock);
+        own(n.elseBlock);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const Script> translate(const QString& tsql) {
+    if (quickPlain(tsql)) {
+        auto script = std::make_shared<Script>();
+        Node node;
+        node.kind = Node::Kind::Sql;
+        node.sql = tsql;
+        node.original = tsql;
+        script->nodes.push_back(std::move(node));
+        return script;
+    }
+    if (std::vector<Node> lines; quickLines(tsql, lines)) {
+        auto script = std::make_shared<Script>();
+        script->nodes = std::move(lines);
+        return script;
+    }
+    if (auto hit = cache().find(tsql)) return hit;
+    const Toks toks = tokenize(tsql);
+    Parser parser(tsql, toks);
+    auto script = std::make_shared<Script>();
+    script->nodes = parser.all();
+    own(script->nodes);
+    cache().put(tsql, script);
+    return script;
+}
+
+QString translateStatement(const QString& tsql) {
+    auto script = translate(tsql);
+    if (script->nodes.size() != 1 || script->nodes[0].kind != Node::Kind::Sql) return QString();
+    return script->nodes[0].sql;
+}
+
+} // namespace db::tsql

@@ -1,0 +1,69 @@
+#pragma once
+// Turns the T-SQL text the program composes into what SQLite runs. The text the program builds
+// stays SQL Server's; this is only the embedded engine's view of it.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace db::tsql {
+
+// One step of a translated batch.
+struct Node {
+    enum class Kind {
+        Sql,          // sql: one SQLite statement (ALTER VIEW gives two: DROP VIEW IF EXISTS, CREATE VIEW)
+        If,           // sql: a SQLite expression (run as SELECT CASE WHEN <sql> THEN 1 ELSE 0 END);
+                      // thenBlock / elseBlock run by its truth
+        BeginTran,    // BEGIN TRAN[SACTION]
+        CommitTran,   // COMMIT [TRAN[SACTION]]
+        RollbackTran, // ROLLBACK [TRAN[SACTION]]
+        Exec,         // EXEC procedure with arguments (literal values, already unquoted)
+        ExecText,     // EXEC('...'): `sql` holds the T-SQL text to translate and run
+        Noop,         // SET NOCOUNT, SET TRANSACTION ISOLATION LEVEL, GO, USE ...
+        Error,        // could not be adapted: nativeError / message describe why
+    };
+    Kind kind = Kind::Noop;
+    QString sql;
+    std::vector<Node> thenBlock;
+    std::vector<Node> elseBlock;
+    QString procedure;
+    QStringList arguments;
+    QString original; // the T-SQL text of this statement
+    int nativeError = 0;
+    QString message;
+};
+
+struct Script {
+    std::vector<Node> nodes;
+};
+
+// Translates one batch (several statements allowed). Results are cached by text.
+std::shared_ptr<const Script> translate(const QString& tsql);
+
+// Translates a single expression or statement with no control flow; used by callers that
+// already split their text. Empty when the text cannot be adapted.
+QString translateStatement(const QString& tsql);
+
+// What the adapter's registered functions ask of the connection that runs them.
+struct ConnectionHooks {
+    std::function<int()> tranCount;      // @@TRANCOUNT
+    std::function<long long()> rowCount; // @@ROWCOUNT
+    std::function<long long()> identity; // @@IDENTITY / SCOPE_IDENTITY()
+};
+
+// Registers the functions, the "TSQL" collation (case-insensitive, trailing blanks ignored)
+// and the catalogue views (sysobjects, sys.views, ...) on a SQLite connection.
+// Returns false when SQLite refuses a registration.
+bool registerOn(sqlite3* db, const ConnectionHooks& hooks);
+
+// Dates live in SQLite as the text isoDateText() writes (db/tsql/datetext.h): "yyyy-mm-dd" at
+// midnight, else "yyyy-mm-dd hh:mm:ss". Literals 'dd/mm/yyyy' are rewritten to it everywhere, and
+// 'yyyymmdd' / ISO literals where they are compared with something.
+
+// The collation's name, to be used by every text column of the SQLite schema.
+inline constexpr const char* kCollation = "TSQL";
+
+} // namespace db::tsql

@@ -1,0 +1,297 @@
+#include "db/tsql/tsql.h"
+#include "platform/dates.h"
+#include "tsql_runner.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using tsqltest::Runner;
+
+#define EXPECT_EQ_Q(a, b) EXPECT_EQ((a).toStdString(), std::string(b))
+
+namespace {
+
+const char* kFixture =
+    "CREATE TABLE Prov (Codigo TEXT COLLATE TSQL PRIMARY KEY, Nombre TEXT COLLATE TSQL, Saldo REAL,"
+    " Alta TEXT COLLATE TSQL, Baja INTEGER);"
+    "INSERT INTO Prov VALUES ('P1', 'Alfa SA', 100.5, '2024-03-15', 0), ('p2', 'beta srl', NULL,"
+    " '2024-01-31 10:30:00', 0), ('P3', 'Gamma', -20, '2023-12-31', 1), ('X9', 'zeta', 0, '2024-02-29', 0);"
+    "CREATE TABLE TA_CONFIGURACION (GRUPO TEXT COLLATE TSQL, CLAVE TEXT COLLATE TSQL,"
+    " VALOR TEXT COLLATE TSQL, VALORAUX TEXT COLLATE TSQL);"
+    "INSERT INTO TA_CONFIGURACION VALUES ('DATOS', 'DeshabilitaBusquedaCodigo', 'SI', 'x');";
+
+class TsqlFixture : public ::testing::Test {
+protected:
+    void SetUp() override { r.exec(kFixture); }
+    Runner r;
+};
+
+struct Case {
+    const char* tsql;
+    const char* expected;
+};
+
+// Each T-SQL text with what the server answers on the fixture.
+const Case kCases[] = {
+    // comparison and ordering follow the server's default collation
+    {"SELECT CASE WHEN 'abc ' = 'ABC' THEN 1 ELSE 0 END", "1"},
+    {"SELECT CASE WHEN 'abc' <> 'ABC' THEN 1 ELSE 0 END", "0"},
+    {"SELECT Codigo FROM Prov WHERE Codigo = 'p1'", "P1"},
+    {"SELECT Codigo FROM Prov WHERE ISNULL(Nombre, '') = 'ALFA SA'", "P1"},
+    {"SELECT Codigo FROM Prov WHERE LTRIM(RTRIM(Codigo)) ='P2'", "p2"},
+    {"SELECT Codigo FROM Prov ORDER BY Codigo", "P1;p2;P3;X9"},
+    {"SELECT COUNT(*) FROM Prov WHERE LTRIM(Codigo) IN ('p1', 'p3') AND RTRIM(Nombre) NOT IN ('gamma')", "1"},
+    {"SELECT Nombre FROM Prov ORDER BY Nombre DESC", "zeta;Gamma;beta srl;Alfa SA"},
+    {"SELECT UPPER(LEFT(Codigo, 1)), COUNT(*) FROM Prov GROUP BY LEFT(Codigo, 1) ORDER BY 1", "P|3;X|1"},
+    // hints, TOP, names, prefixes, comments
+    {"SELECT TOP 1  * FROM dbo.Prov with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='X9'",
+     "X9|zeta|0|2024-02-29|0"},
+    {"select top 2 Codigo from [dbo].[Prov] WITH (NOLOCK, INDEX(1)) order by Codigo desc", "X9;P3"},
+    {"SELECT DISTINCT TOP (1) Baja FROM Prov ORDER BY Baja", "0"},
+    {"SELECT Codigo FROM Prov (NOLOCK) WHERE Codigo = (SELECT TOP 1 Codigo FROM Prov ORDER BY Saldo DESC)",
+     "P1"},
+    {"SELECT TOP 100 PERCENT Codigo FROM Prov WHERE Baja = 1", "P3"},
+    {"SELECT x.Codigo FROM mibase..Prov x WHERE x.[Codigo] = N'P3' -- with(nolock) TOP 1\n", "P3"},
+    {"SELECT /* ISNULL( 'a' + */ 'with(nolock) [x] N''y'' -- TOP 1'", "with(nolock) [x] N'y' -- TOP 1"},
+    {"SELECT 'dbo.x ISNULL( [y] ' + 'GETDATE()', \"Codigo\" FROM Prov WHERE Nombre = 'Gamma' /* SELECT 1 */",
+     "dbo.x ISNULL( [y] GETDATE()|P3"},
+    {"SELECT [Nombre] AS [Razon Social] FROM Prov WHERE Codigo LIKE 'x%'", "zeta"},
+    // + joins text and adds numbers, with T-SQL precedence
+    {"SELECT 'a' + Codigo + '/' + Nombre FROM Prov WHERE Codigo = 'P3'", "aP3/Gamma"},
+    {"SELECT 1 + 2 * 3, (1 + 2) * 3, 10 - 2 + 3, 2 + 3 - 1", "7|9|11|4"},
+    {"SELECT Saldo + 1, 'n' + NULL, Saldo * 2 + Baja FROM Prov WHERE Codigo = 'P3'", "-19|NULL|-39"},
+    {"SELECT ISNULL(Codigo, N'''') + ISNULL(NULL, N'''') + '-' + CONVERT(VARCHAR(20), Saldo) FROM Prov "
+     "WHERE Codigo = 'P1'",
+     "P1'-100.5"},
+    {"SELECT CASE WHEN Baja = 1 THEN 'B' ELSE 'A' END + Codigo FROM Prov WHERE Codigo IN ('p1', 'P3') ORDER "
+     "BY 1",
+     "AP1;BP3"},
+    {"SELECT '1' + '2', 1 + 2, -1 + 5", "12|3|4"},
+    // LIKE as T-SQL
+    {"SELECT Codigo FROM Prov WHERE Codigo LIKE '[a-p]%' ORDER BY Codigo", "P1;p2;P3"},
+    {"SELECT Codigo FROM Prov WHERE Codigo LIKE '[^p]_' ", "X9"},
+    {"SELECT Codigo FROM Prov WHERE Nombre LIKE '%SA' OR Nombre LIKE 'beta\\_%' ESCAPE '\\'", "P1"},
+    {"SELECT CASE WHEN '50%' LIKE '50[%]' THEN 1 ELSE 0 END, CASE WHEN 'abc  ' LIKE 'ABC' THEN 1 ELSE 0 END",
+     "1|1"},
+    // functions
+    {"SELECT LEN('ab  '), LEN(''), DATALENGTH('ab  '), LEN(NULL)", "2|0|4|NULL"},
+    {"SELECT CHARINDEX('B', 'abcb'), CHARINDEX('b', 'abcb', 3), CHARINDEX('z', 'abc')", "2|4|0"},
+    {"SELECT SUBSTRING('abcdef', 2, 3), REPLACE('ABCabc', 'b', 'x'), LTRIM('  a '), RTRIM(' a  ') + '|'",
+     "bcd|AxCaxc|a | a|"},
+    {"SELECT NULLIF(1, 1), NULLIF(1, 2), IIF(1 > 2, 'si', 'no'), ISNULL(NULL, 5)", "NULL|1|no|5"},
+    {"SELECT SPACE(3) + 'x', REPLICATE('ab', 3), STR(12.345, 8, 2), STR(5), RIGHT('00012', 3)",
+     "   x|ababab|   12.35|         5|012"},
+    {"SELECT ROUND(2.675, 2), ROUND(-2.5, 0), ROUND(7, -1), FLOOR(-1.5), CEILING(1.2), ABS(-3)",
+     "2.68|-3|10|-2|2|3"},
+    {"SELECT UPPER('ñandú'), LOWER('ÁRBOL')", "ÑANDÚ|árbol"},
+    // dates
+    {"SELECT CONVERT(varchar, Alta, 103), CONVERT(NVARCHAR,Alta,112) FROM Prov WHERE Codigo = 'P1'",
+     "15/03/2024|20240315"},
+    {"SELECT CONVERT(varchar(8), Alta, 108), CONVERT(varchar(20), Alta, 120) FROM Prov WHERE Codigo = 'p2'",
+     "10:30:00|2024-01-31 10:30:00"},
+    {"SELECT CONVERT(datetime, '15/03/2024', 103), CAST('20240315' AS datetime), CONVERT(datetime, "
+     "'2024-03-15 08:05')",
+     "2024-03-15|2024-03-15|2024-03-15 08:05:00"},
+    {"SELECT Codigo FROM Prov WHERE Alta >= '20240301' AND Alta < '16/03/2024'", "P1"},
+    {"SELECT Codigo FROM Prov WHERE Alta BETWEEN '01/01/2024' AND '20240131 23:59:59' ORDER BY Codigo", "p2"},
+    {"SELECT DATEADD(day, 1, '2024-02-28'), DATEADD(month, 1, '2024-01-31'), DATEADD(yy, -1, '2024-02-29')",
+     "2024-02-29|2024-02-29|2023-02-28"},
+    {"SELECT DATEADD(hh, 2, '2024-03-15 23:30:00'), DATEADD(mi, -30, '2024-03-15')",
+     "2024-03-16 01:30:00|2024-03-14 23:30:00"},
+    {"SELECT DATEDIFF(year, '2023-12-31', '2024-01-01'), DATEDIFF(month, '2024-01-31', '2024-02-01'),"
+     " DATEDIFF(day, '2024-03-15 23:59', '2024-03-16 00:01'), DATEDIFF(dd, '2024-03-16', '2024-03-15')",
+     "1|1|1|-1"},
+    {"SELECT DATEDIFF(week, '2024-03-16', '2024-03-17'), DATEDIFF(hour, '2024-03-15 10:59', '2024-03-15 "
+     "11:00'),"
+     " DATEDIFF(minute, '2024-03-15 10:00:59', '2024-03-15 10:01:00')",
+     "1|1|1"},
+    {"SELECT YEAR(Alta), MONTH(Alta), DAY(Alta), DATEPART(weekday, Alta), DATEPART(dy, Alta) FROM Prov "
+     "WHERE Codigo = 'X9'",
+     "2024|2|29|5|60"},
+    {"SELECT CAST(Saldo AS int), CAST('12' AS int) + 1, CAST(Saldo AS varchar(3)), CAST(2.456 AS "
+     "decimal(10,2)),"
+     " CONVERT(money, '3.5') FROM Prov WHERE Codigo = 'P1'",
+     "100|13|100|2.46|3.5"},
+    {"SELECT CONVERT(INT, '  7 '), CAST(1 AS bit), CONVERT(char(4), 'ab') + '|'", "7|1|ab  |"},
+    // statements the program writes
+    {"DELETE Prov WHERE Codigo = 'P3' SELECT COUNT(*) FROM Prov", "3"},
+    {"INSERT Prov (Codigo, Nombre) VALUES ('N1', 'Nuevo') SELECT Nombre FROM Prov WHERE Codigo = 'n1'",
+     "Nuevo"},
+    {"INSERT INTO Prov (Codigo, Nombre) SELECT Codigo + 'B', Nombre FROM Prov WHERE Baja = 1\r\n"
+     "SELECT Codigo FROM Prov WHERE Codigo LIKE '%B'",
+     "P3B"},
+    {"UPDATE Prov SET Nombre = Nombre + ' (baja)' WHERE Baja = 1; SELECT Nombre FROM Prov WHERE Baja = 1",
+     "Gamma (baja)"},
+    {"SELECT Codigo, Nombre INTO #tmp FROM Prov WHERE Baja = 0\nSELECT COUNT(*) FROM #tmp WHERE Codigo <> "
+     "'x9'",
+     "2"},
+    {"INSERT INTO Prov (Codigo, Alta) VALUES ('D1', '05/04/2024')\r\nUPDATE Prov SET Alta = '6/4/2024 10:15' "
+     "WHERE Codigo = 'P1'\r\nSELECT Alta FROM Prov WHERE Codigo IN ('D1', 'P1') ORDER BY Codigo",
+     "2024-04-05;2024-04-06 10:15:00"},
+    {"TRUNCATE TABLE Prov; SELECT COUNT(*) FROM Prov", "0"},
+    {"SET NOCOUNT ON SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED SET DATEFORMAT dmy SELECT 1", "1"},
+    {"SELECT @@TRANCOUNT; BEGIN TRANSACTION SELECT @@TRANCOUNT COMMIT TRANSACTION", "1"},
+    {"EXEC sp1_getCfg 'deshabilitabusquedacodigo'", "SI|x"},
+    {"EXECUTE dbo.sp1_getCfg @Campo = N'DeshabilitaBusquedaCodigo'", "SI|x"},
+    // control flow
+    {"IF EXISTS (SELECT 1 FROM Prov WHERE Codigo = 'P1') SELECT 'si' ELSE SELECT 'no'", "si"},
+    {"IF NOT EXISTS(SELECT 1 FROM Prov WHERE Codigo = 'Z') BEGIN INSERT INTO Prov (Codigo) VALUES ('Z') "
+     "UPDATE Prov SET Baja = 2 WHERE Codigo = 'z' END ELSE SELECT 'no' SELECT Baja FROM Prov WHERE Codigo = "
+     "'Z'",
+     "2"},
+    {"IF (SELECT COUNT(*) FROM Prov) > 10 SELECT 'muchos' ELSE IF 1 = 1 SELECT 'pocos'", "pocos"},
+    {"IF OBJECT_ID('dbo.Prov') IS NOT NULL SELECT 'hay'", "hay"},
+    {"UPDATE Prov SET Baja = 9 WHERE Codigo = 'nuevo' IF @@ROWCOUNT = 0 INSERT INTO Prov (Codigo, Baja) "
+     "VALUES "
+     "('NUEVO', 1) SELECT Baja FROM Prov WHERE Codigo = 'nuevo'",
+     "1"},
+    {"SELECT Codigo INTO #t FROM Prov IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t "
+     "SELECT COUNT(*) FROM sysobjects",
+     "2"},
+    // catalogue
+    {"SELECT name, xtype FROM sysobjects WHERE name = 'prov'", "Prov|U"},
+    {"SELECT COUNT(*) FROM sys.tables WHERE name = 'TA_CONFIGURACION'", "1"},
+    {"SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'prov' AND ORDINAL_POSITION = 2",
+     "Nombre"},
+};
+
+TEST(Tsql, ConstructsAnswerAsTheServer) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tsql);
+        try {
+            Runner run; // each case on a fresh copy of the fixture
+            run.exec(kFixture);
+            EXPECT_EQ(run.run(QString::fromUtf8(c.tsql)).toStdString(), c.expected);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST_F(TsqlFixture, ServerViewIsCreatedThenRedefinedAndDropped) {
+    r.exec(
+        "CREATE TABLE MV_ASIENTOS (FECHA TEXT, TC TEXT COLLATE TSQL, SUCURSAL TEXT, NUMERO TEXT, LETRA TEXT,"
+        " CUENTA TEXT COLLATE TSQL, CABNOMBRE TEXT, \"DEBE-HABER\" TEXT, IMPORTE REAL, MONEDA INTEGER,"
+        " COTIZACION REAL, DETALLE TEXT, FechaHora_Grabacion TEXT, USUARIO_LOGEADO TEXT, SECUENCIA INTEGER);"
+        "CREATE TABLE MA_CUENTAS (CODIGO TEXT COLLATE TSQL, DESCRIPCION TEXT);"
+        "INSERT INTO MA_CUENTAS VALUES ('C1', 'Proveedor Uno');"
+        "INSERT INTO MV_ASIENTOS VALUES ('2024-03-15', 'opg', '0001', '00000012', 'X', 'c1', NULL, 'D', "
+        "10.5, 1,"
+        " 1, 'pago', '2024-03-15 10:00:00', 'ana', 1), ('2024-03-15', 'FC', '0001', '1', 'A', 'C1', NULL, "
+        "'H',"
+        " 3, 1, 1, '', '', 'ana', 1);");
+    const QString create = "IF OBJECT_ID('dbo.CO_PAGOS_REALIZADOS','V') IS NULL EXEC('CREATE VIEW "
+                           "dbo.CO_PAGOS_REALIZADOS AS SELECT 1 AS IDTEMP'); ";
+    r.run(create);
+    EXPECT_EQ_Q(r.run("select top 1 * from CO_PAGOS_REALIZADOS"), "1");
+    r.run(create); // already there: nothing happens
+    r.run(
+        "ALTER VIEW dbo.CO_PAGOS_REALIZADOS AS SELECT A.FECHA, A.TC, ISNULL(A.SUCURSAL, N'') + "
+        "ISNULL(A.NUMERO, N'') + ISNULL(A.LETRA, N'') AS IDCOMPROBANTE, A.CUENTA, COALESCE(A.CABNOMBRE, "
+        "C.DESCRIPCION) AS NOMBRE, A.[DEBE-HABER], A.IMPORTE, A.MONEDA, A.COTIZACION, A.DETALLE, "
+        "A.FechaHora_Grabacion, A.USUARIO_LOGEADO AS USUARIO FROM dbo.MV_ASIENTOS AS A LEFT OUTER JOIN "
+        "dbo.MA_CUENTAS AS C ON A.CUENTA = C.CODIGO WHERE A.TC IN ('PG', 'OPG', 'PGFP') AND A.SECUENCIA = 1");
+    EXPECT_EQ_Q(r.run("SELECT IDCOMPROBANTE, NOMBRE, [DEBE-HABER] FROM CO_PAGOS_REALIZADOS"),
+                "000100000012X|Proveedor Uno|D");
+    EXPECT_EQ_Q(r.run("SELECT COUNT(*) FROM sys.views WHERE name = 'co_pagos_realizados'"), "1");
+    r.run("if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[CO_PAGOS_REALIZADOS]') and "
+          "OBJECTPROPERTY(id, N'IsView') = 1) drop view [dbo].[CO_PAGOS_REALIZADOS] ");
+    EXPECT_EQ_Q(r.run("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'V'"), "0");
+    // the form that drops a saved view: missing view, nothing to do
+    EXPECT_NO_THROW(
+        r.run("IF EXISTS (SELECT 1 FROM sys.views WHERE name = 'VTP_X') DROP VIEW [dbo].[VTP_X]"));
+}
+
+TEST_F(TsqlFixture, SubqueryWithTopAndOrderGivesThePreviousRow) {
+    r.exec("CREATE TABLE V_TA_FAMILIAS (IdFamilia TEXT COLLATE TSQL, Descripcion TEXT COLLATE TSQL);"
+           "INSERT INTO V_TA_FAMILIAS VALUES ('01', 'Uno'), ('0101', 'Uno uno'), ('02', 'Dos');");
+    const QString sql = QStringLiteral("SELECT     TOP 100 PERCENT IdFamilia, Descripcion, ") +
+                        "(SELECT     TOP 1 idfamilia FROM v_ta_familias a  " +
+                        " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
+                        "Len(LTrim(RTrim(b.IdFamilia)))) " +
+                        " ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b ORDER BY IdFamilia";
+    EXPECT_EQ_Q(r.run(sql), "01|Uno|NULL;0101|Uno uno|01;02|Dos|NULL");
+}
+
+TEST_F(TsqlFixture, TransactionsFollowTheBatch) {
+    r.run("BEGIN TRAN INSERT INTO Prov (Codigo) VALUES ('T1') ROLLBACK TRAN");
+    EXPECT_EQ_Q(r.run("SELECT COUNT(*) FROM Prov WHERE Codigo = 'T1'"), "0");
+    r.run("BEGIN TRANSACTION; INSERT INTO Prov (Codigo) VALUES ('T1'); UPDATE Prov SET Baja = 5 WHERE Codigo "
+          "= 't1';"
+          " COMMIT TRANSACTION");
+    EXPECT_EQ_Q(r.run("SELECT Baja FROM Prov WHERE Codigo = 'T1'"), "5");
+}
+
+TEST_F(TsqlFixture, KeyViolationsStillReachTheCaller) {
+    EXPECT_THROW(r.run("INSERT INTO Prov (Codigo) VALUES ('p1 ')"),
+                 std::runtime_error); // same key to the server
+}
+
+TEST(TsqlTranslate, BatchSplitsIntoNodes) {
+    using K = db::tsql::Node::Kind;
+    auto s =
+        db::tsql::translate("SET NOCOUNT ON\r\nBEGIN TRANSACTION\r\nINSERT INTO A (x) VALUES (1)\r\n"
+                            "UPDATE A SET x = 2 WHERE x = 1\r\nCOMMIT TRANSACTION\r\nGO\r\nEXEC('SELECT 1')");
+    std::vector<K> kinds;
+    for (const auto& n : s->nodes)
+        kinds.push_back(n.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<K>{K::Noop, K::BeginTran, K::Sql, K::Sql, K::CommitTran, K::Noop, K::ExecText}));
+    EXPECT_EQ(s->nodes[2].original, "INSERT INTO A (x) VALUES (1)");
+    EXPECT_EQ(s->nodes[6].sql, "SELECT 1");
+}
+
+TEST(TsqlTranslate, UnadaptableTextsGiveErrorNodes) {
+    for (const char* sql : {"DECLARE @x int", "SELECT TOP 50 PERCENT * FROM A", "SELECT @x", "SET @x = 1",
+                            "CREATE PROCEDURE p AS SELECT 1"}) {
+        SCOPED_TRACE(sql);
+        auto s = db::tsql::translate(sql);
+        ASSERT_FALSE(s->nodes.empty());
+        EXPECT_EQ(s->nodes[0].kind, db::tsql::Node::Kind::Error);
+        EXPECT_FALSE(s->nodes[0].message.isEmpty());
+        EXPECT_TRUE(db::tsql::translateStatement(sql).isEmpty());
+    }
+}
+
+TEST(TsqlTranslate, TextsWithNothingToAdaptStayAsWritten) {
+    const QString sql = "INSERT INTO MV_X (A, B) VALUES (1, 'x + y [z]')";
+    EXPECT_EQ(db::tsql::translateStatement(sql).toStdString(), sql.toStdString());
+    const QString lines =
+        "INSERT INTO A (x) VALUES (1)\r\nINSERT INTO A (x)\r\nSELECT y FROM B\r\nDELETE FROM A";
+    std::vector<std::string> sqls;
+    for (const auto& n : db::tsql::translate(lines)->nodes)
+        sqls.push_back(n.sql.toStdString());
+    EXPECT_EQ(sqls, (std::vector<std::string>{"INSERT INTO A (x) VALUES (1)",
+                                              "INSERT INTO A (x)\r\nSELECT y FROM B", "DELETE FROM A"}));
+    const QString adapted = "SELECT TOP 1 a FROM t";
+    EXPECT_EQ(db::tsql::translate(adapted).get(), db::tsql::translate(adapted).get()); // cached
+}
+
+TEST_F(TsqlFixture, GetDateReadsTheClock) {
+    platform::Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(9, 5, 7)));
+    const QString now =
+        r.run("SELECT GETDATE(), CONVERT(varchar(10), GETDATE(), 103), DATEDIFF(d, '20240310', GETDATE())");
+    platform::Clock::reset();
+    EXPECT_EQ_Q(now, "2024-03-15 09:05:07|15/03/2024|5");
+}
+
+TEST(TsqlTranslate, CacheIsSharedAcrossThreadsAndBounded) {
+    std::vector<std::thread> threads;
+    std::vector<QString> results(4);
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([&results, n] {
+            for (int k = 0; k < 500; ++k)
+                results[n] =
+                    db::tsql::translateStatement(QStringLiteral("SELECT TOP 1 a + '%1' FROM t").arg(k % 50));
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const QString& r : results)
+        EXPECT_EQ(r.toStdString(), "SELECT tsql_add(a, '49') FROM t LIMIT 1");
+    auto first = db::tsql::translate("SELECT 'first'");
+    for (int k = 0; k < 2100; ++k)
+        db::tsql::translate(QStringLiteral("SELECT %1").arg(k));
+    EXPECT_NE(db::tsql::translate("SELECT 'first'").get(), first.get()); // dropped by newer texts
+}
+
+} // namespace
