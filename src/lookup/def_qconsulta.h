@@ -1,0 +1,16 @@
+#pragma once
+// Lookup of a code when all a form knows is the table or view behind a field.
+#include <QString>
+
+namespace Def_QConsulta {
+
+// Chooses display, key and item columns from the name, shows the lookup and hands back the
+// chosen key in `Clave` and the item value in `Item` ("" both when nothing was chosen).
+void ConsultarTabla(QString& Tabla, QString& Display, QString& Clave, QString& Item, bool ConsultaSimple,
+                    QString& Condicion);
+
+// The column rules alone (the table name may come back as "VT_TA_Cpte"); false when no rule
+// covers the name and the caller's columns stand.
+bool ColumnasDeTabla(QString& Tabla, QString& Display, QString& Clave, QString& Item);
+
+} // namespace Def_QConsulta
