@@ -1,0 +1,197 @@
+#include "db/demo/demo.h"
+
+#include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/password_hash.h"
+#include "db/engine/connection.h"
+#include "db/schema/schema.h"
+
+#include "platform/errors.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace db::demo {
+
+namespace {
+
+QString q(const QString& value) {
+    return db::sqlLiteral(value);
+}
+
+// Codes of units and boxes are stored right-aligned in four characters.
+QString code4(int n) {
+    return QString::number(n).rightJustified(4, QLatin1Char(' '));
+}
+
+QStringList companyStatements() {
+    QStringList s;
+    const QString sistema = QStringLiteral("vk712ds");
+    s << QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, ADMINCENTRAL, "
+                        "Grupo, NombreCompleto, "
+                        "UnidadNegocio, Caja) VALUES ('admin', %1, %2, 1, 1, 'ADMIN', 'Administrador del "
+                        "sistema', %3, %3)")
+             .arg(q(sistema), q(hashPassword(QStringLiteral("admin"))), q(code4(1)));
+    s << QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, ADMINCENTRAL, "
+                        "Grupo, NombreCompleto, "
+                        "UnidadNegocio, Caja) VALUES ('cajero', %1, %2, 0, 0, 'CAJA', 'Cajero de la casa "
+                        "central', %3, %3)")
+             .arg(q(sistema), q(hashPassword(QStringLiteral("cajero"))), q(code4(1)));
+
+    s << QStringLiteral(
+        "INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('OP001', 'PAGOS', 'Ordenes de pago')");
+    s << QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('OP002', 'PAGOS_ANULAR', "
+                        "'Anular ordenes de pago')");
+    s << QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('OP003', 'PAGOS_IMPRIMIR', "
+                        "'Imprimir ordenes de pago')");
+    for (const char* user : {"admin", "cajero"})
+        for (const char* task : {"OP001", "OP003"})
+            s << QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('%1', '%2')")
+                     .arg(QLatin1String(user), QLatin1String(task));
+    s << QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('admin', 'OP002')");
+
+    s << QStringLiteral(
+             "INSERT INTO V_TA_UnidadNegocio (codigo, DESCRIPCION, razon_social, Cuit, PDV) VALUES "
+             "(%1, 'CASA CENTRAL', 'Distribuidora Demo S.A.', '', '0001')")
+             .arg(q(code4(1)));
+    s << QStringLiteral(
+             "INSERT INTO V_TA_UnidadNegocio (codigo, DESCRIPCION, razon_social, Cuit, PDV) VALUES "
+             "(%1, 'SUCURSAL NORTE', 'Demo Norte S.R.L.', '30712345671', '0002')")
+             .arg(q(code4(2)));
+    s << QStringLiteral("INSERT INTO V_TA_Cajas (IdCajas, Descripcion) VALUES (%1, 'CAJA 1')")
+             .arg(q(code4(1)));
+    s << QStringLiteral("INSERT INTO V_TA_Cajas (IdCajas, Descripcion) VALUES (%1, 'CAJA 2')")
+             .arg(q(code4(2)));
+
+    const struct {
+        const char* key;
+        const char* value;
+    } config[] = {
+        {"NOMBRE", "Distribuidora Demo S.A."},
+        {"CUIT", "30-70000000-7"},
+        {"CONDIVAEMPRESA", "1"},
+        {"INICIOACTIVIDADES", "01/03/2010"},
+        {"NROINGRESOSBRUTOS", "901-123456-7"},
+        {"CALLE", "Av. Corrientes"},
+        {"NUMERO", "1234"},
+        {"PISO", "5"},
+        {"DEPARTAMENTO", "B"},
+        {"CANTIDADDECIMALES", "2"},
+        {"THEME", "1"},
+        {"SS_CONFIDENCIALIDAD", "NO"},
+        {"SS_BLOQUEOACTIVO", "NO"},
+        {"INICIO_ACTIVIDADES_UN_2", "01/07/2018"},
+        {"INGRESOS_BRUTOS_UN_2", "901-765432-1"},
+        {"CONDICIONIVA_UN_2", "1"},
+        {"DOMICILIO_UN_2", "San Martin 500, Tucuman"},
+    };
+    for (const auto& c : config)
+        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
+                            "VALUES (%1, 'DATOS', %2, '', 0)")
+                 .arg(q(QString::fromUtf8(c.key)), q(QString::fromUtf8(c.value)));
+
+    const struct {
+        const char* code;
+        const char* optional;
+        const char* name;
+        const char* means;
+    } accounts[] = {
+        {"1.1.01.001", "CAJA", "Caja en pesos", "EF"},
+        {"1.1.02.001", "BNA", "Banco Nacion cuenta corriente", "CH"},
+        {"1.1.02.002", "GAL", "Banco Galicia cuenta corriente", "DB"},
+        {"1.1.03.001", "VALT", "Valores de terceros en cartera", "RI"},
+        {"2.1.01.001", "PROV", "Proveedores", ""},
+        {"2.1.03.001", "RGAN", "Retenciones de ganancias a depositar", "RG"},
+        {"2.1.03.002", "RIB", "Retenciones de ingresos brutos a depositar", "RB"},
+        {"2.1.03.003", "RIVA", "Retenciones de IVA a depositar", "RI"},
+    };
+    for (const auto& a : accounts)
+        s << QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) "
+                            "VALUES (%1, %2, %3, %4)")
+                 .arg(q(QString::fromUtf8(a.code)), q(QString::fromUtf8(a.optional)),
+                      q(QString::fromUtf8(a.name)), q(QString::fromUtf8(a.means)));
+
+    const int year = QDate::currentDate().year();
+    for (int y = year - 1, period = 1; y <= year + 1; ++y, ++period)
+        s << QStringLiteral("INSERT INTO MV_EJERCICIOS (Periodo, DESCRIPCION, [FECHA DESDE], [FECHA HASTA]) "
+                            "VALUES (%1, 'Ejercicio %2', '%2-01-01', '%2-12-31 23:59:59')")
+                 .arg(period)
+                 .arg(y);
+
+    const QDate today = QDate::currentDate();
+    s << QStringLiteral("INSERT INTO ta_Cotizacion (fecha_hora, Moneda1, Moneda2, moneda3) VALUES ('%1', 1, "
+                        "950.5, 1020.25)")
+             .arg(today.addDays(-30).toString(Qt::ISODate));
+    s << QStringLiteral("INSERT INTO ta_Cotizacion (fecha_hora, Moneda1, Moneda2, moneda3) VALUES ('%1', 1, "
+                        "1015.75, 1098.4)")
+             .arg(today.toString(Qt::ISODate));
+    return s;
+}
+
+} // namespace
+
+QString sqliteConnectionText(const QString& path) {
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
+        .arg(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+bool fillDemoCompany(db::Connection& connection, QString* error) {
+    try {
+        connection.BeginTrans();
+        for (const QString& sql : companyStatements())
+            connection.Execute(sql);
+        connection.CommitTrans();
+        return true;
+    } catch (const platform::VbError& e) {
+        if (connection.State() == db::adStateOpen && connection.transactionDepth() > 0) {
+            try {
+                connection.RollbackTrans();
+            } catch (const platform::VbError&) {
+            }
+        }
+        if (error)
+            *error = QStringLiteral("No se pudieron grabar los datos de la empresa de demostración: %1")
+                         .arg(e.description());
+        return false;
+    }
+}
+
+bool createDemoDatabase(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty()) {
+        if (error) *error = QStringLiteral("Indique el archivo de la base de datos de demostración.");
+        return false;
+    }
+    if (info.exists()) {
+        if (error)
+            *error = QStringLiteral("El archivo %1 ya existe; no se reemplaza.")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (error) *error = QStringLiteral("No se pudo crear la carpeta %1.").arg(info.absolutePath());
+        return false;
+    }
+    bool ok = false;
+    {
+        db::Connection cnn;
+        cnn.setCreateIfMissing(true);
+        try {
+            cnn.Open(sqliteConnectionText(path));
+            ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) && fillCodeSearchDemo(cnn, error);
+        } catch (const platform::VbError& e) {
+            if (error)
+                *error =
+                    QStringLiteral("No se pudo crear la base de datos %1: %2").arg(path, e.description());
+        }
+        if (cnn.State() == db::adStateOpen) cnn.Close();
+    }
+    if (!ok) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(info.absoluteFilePath() + QLatin1String(suffix));
+    }
+    return ok;
+}
+
+} // namespace db::demo

@@ -1,0 +1,51 @@
+#pragma once
+// Inside the engine layer: what each engine (SQLite, ODBC) does for a connection.
+#include "db/engine/connection_text.h"
+#include "db/engine/types.h"
+
+#include <QStringList>
+#include <vector>
+
+struct sqlite3;
+
+namespace db::detail {
+
+struct BatchResult {
+    std::vector<ResultSet> results;
+    long long rowsAffected = 0;
+    std::vector<ProviderError> errors;
+};
+
+// One row written by an updatable recordset.
+struct RowWrite {
+    QString table;
+    QStringList columns; // changed columns
+    std::vector<QVariant> values;
+    QStringList keyColumns; // WHERE of an UPDATE; empty for an INSERT
+    std::vector<QVariant> keyValues;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool open(const ConnectionSpec& spec, int connectTimeout, std::vector<ProviderError>& errors) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Runs every statement of the batch; result sets, the sum of rows affected and every error
+    // go to `out`.
+    virtual void execute(const QString& text, int commandTimeout, BatchResult& out) = 0;
+    virtual bool beginTrans(std::vector<ProviderError>& errors) = 0;
+    virtual bool commitTrans(std::vector<ProviderError>& errors) = 0;
+    virtual bool rollbackTrans(std::vector<ProviderError>& errors) = 0;
+    virtual int tranCount() const = 0;
+    virtual QStringList primaryKey(const QString& table) = 0;
+    // Writes a row with bound values; returns the new row id of an insert when the engine knows it.
+    virtual bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) = 0;
+};
+
+std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing);
+sqlite3* sqliteHandle(Backend* backend);
+bool hasTsqlAdapter();
+std::unique_ptr<Backend> makeOdbcBackend();
+
+} // namespace db::detail

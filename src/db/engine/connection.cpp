@@ -1,0 +1,204 @@
+#include "db/engine/connection.h"
+#include "db/engine/impl.h"
+
+#include "platform/errors.h"
+
+namespace db {
+
+using detail::ConnectionImpl;
+
+namespace {
+const QString kAdo = QStringLiteral("ADODB.Connection");
+
+[[noreturn]] void raise(long number, const QString& text) {
+    throw platform::VbError(number, text, kAdo);
+}
+} // namespace
+
+bool Errors::connectionLost() const {
+    for (const auto& e : m_items)
+        if (e.connectionLost) return true;
+    return false;
+}
+
+void ConnectionImpl::fail(std::vector<ProviderError> errs) {
+    const ProviderError first = errs.front();
+    errors.replaceWith(std::move(errs));
+    throw platform::VbError(first.number, first.description, first.source);
+}
+
+void ConnectionImpl::requireOpen() const {
+    if (!isOpen())
+        raise(adoerr::ConnectionUnusable,
+              QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                             "or invalid in this context."));
+}
+
+Connection::Connection() : m(std::make_shared<ConnectionImpl>()) {}
+Connection::~Connection() = default;
+
+void Connection::Open(const QString& connectionText) {
+    if (m->isOpen())
+        raise(adoerr::AlreadyOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    if (!connectionText.isEmpty()) m->connectionString = connectionText;
+    const ConnectionSpec spec = resolveConnectionText(m->connectionString);
+    const int timeout = spec.connectTimeout >= 0 ? spec.connectTimeout : m->connectionTimeout;
+    std::vector<ProviderError> errs;
+    switch (spec.kind) {
+    case ConnectionSpec::Kind::Sqlite:
+        m->backend = detail::makeSqliteBackend(m->createIfMissing);
+        m->engine = Engine::Sqlite;
+        break;
+    case ConnectionSpec::Kind::SqlServer:
+    case ConnectionSpec::Kind::Oracle:
+    case ConnectionSpec::Kind::Odbc:
+        m->backend = detail::makeOdbcBackend();
+        m->engine = spec.kind == ConnectionSpec::Kind::SqlServer ? Engine::SqlServer
+                    : spec.kind == ConnectionSpec::Kind::Oracle  ? Engine::Oracle
+                                                                 : Engine::Odbc;
+        break;
+    case ConnectionSpec::Kind::None: {
+        ProviderError e;
+        e.number = -2146824582; // 800A0E7A: provider cannot be found
+        e.sqlState = QStringLiteral("IM002");
+        e.description = QStringLiteral("Provider cannot be found. It may not be properly installed.");
+        e.source = kAdo;
+        m->fail({e});
+    }
+    }
+    if (!m->backend->open(spec, timeout, errs)) {
+        m->backend.reset();
+        m->engine = Engine::None;
+        if (errs.empty())
+            errs.push_back({adoerr::Unspecified, 0, QStringLiteral("08001"),
+                            QStringLiteral("The connection could not be opened."), kAdo, false});
+        m->fail(std::move(errs));
+    }
+    m->defaultDatabase = spec.database;
+}
+
+void Connection::Close() {
+    if (m->backend) m->backend->close();
+    m->backend.reset();
+    m->engine = Engine::None;
+}
+
+int Connection::State() const {
+    return m->isOpen() ? adStateOpen : adStateClosed;
+}
+Connection::Engine Connection::engine() const {
+    return m->engine;
+}
+QString Connection::ConnectionString() const {
+    return m->connectionString;
+}
+void Connection::setConnectionString(const QString& text) {
+    m->connectionString = text;
+}
+int Connection::ConnectionTimeout() const {
+    return m->connectionTimeout;
+}
+void Connection::setConnectionTimeout(int seconds) {
+    m->connectionTimeout = seconds;
+}
+int Connection::CommandTimeout() const {
+    return m->commandTimeout;
+}
+void Connection::setCommandTimeout(int seconds) {
+    m->commandTimeout = seconds;
+}
+QString Connection::DefaultDatabase() const {
+    return m->defaultDatabase;
+}
+int Connection::CursorLocation() const {
+    return m->cursorLocation;
+}
+void Connection::setCursorLocation(int location) {
+    m->cursorLocation = location;
+}
+void Connection::setCreateIfMissing(bool create) {
+    m->createIfMissing = create;
+}
+Errors& Connection::errors() {
+    return m->errors;
+}
+const Errors& Connection::errors() const {
+    return m->errors;
+}
+
+void Connection::setDefaultDatabase(const QString& name) {
+    // On SQL Server the database changes with USE; the embedded engine has one file per connection.
+    if (m->isOpen() && (m->engine == Engine::SqlServer) && !name.trimmed().isEmpty()) {
+        QString escaped = name;
+        escaped.replace(QLatin1String("]"), QLatin1String("]]"));
+        Execute(QStringLiteral("USE [") + escaped + QLatin1Char(']'));
+    }
+    m->defaultDatabase = name;
+}
+
+Recordset Connection::Execute(const QString& text, long* rowsAffected, int options) {
+    Q_UNUSED(options);
+    m->requireOpen();
+    detail::BatchResult out;
+    m->backend->execute(text, m->commandTimeout, out);
+    if (rowsAffected) *rowsAffected = long(out.rowsAffected);
+    if (!m->backend->isOpen()) m->backend.reset(); // lost: the next use says so
+    m->failIfAny(out.errors);
+    auto results = std::make_shared<std::vector<ResultSet>>(std::move(out.results));
+    return Recordset::fromResults(results, 0, this, text, adLockReadOnly);
+}
+
+bool Connection::tryExecute(const QString& text, Recordset* results, long* rowsAffected) {
+    m->requireOpen();
+    detail::BatchResult out;
+    m->backend->execute(text, m->commandTimeout, out);
+    if (rowsAffected) *rowsAffected = long(out.rowsAffected);
+    if (!m->backend->isOpen()) m->backend.reset();
+    const bool ok = out.errors.empty();
+    if (!ok) m->errors.replaceWith(std::move(out.errors));
+    if (results)
+        *results = Recordset::fromResults(std::make_shared<std::vector<ResultSet>>(std::move(out.results)), 0,
+                                          this, text, adLockReadOnly);
+    return ok;
+}
+
+long Connection::BeginTrans() {
+    m->requireOpen();
+    std::vector<ProviderError> errs;
+    m->backend->beginTrans(errs);
+    m->failIfAny(errs);
+    return m->backend->tranCount();
+}
+
+void Connection::CommitTrans() {
+    m->requireOpen();
+    std::vector<ProviderError> errs;
+    m->backend->commitTrans(errs);
+    m->failIfAny(errs);
+}
+
+void Connection::RollbackTrans() {
+    m->requireOpen();
+    std::vector<ProviderError> errs;
+    m->backend->rollbackTrans(errs);
+    m->failIfAny(errs);
+}
+
+int Connection::transactionDepth() const {
+    return m->isOpen() ? m->backend->tranCount() : 0;
+}
+
+sqlite3* Connection::sqliteHandle() const {
+    return m->isOpen() ? detail::sqliteHandle(m->backend.get()) : nullptr;
+}
+
+QString sqlLiteral(const QString& value) {
+    return QLatin1Char('\'') + QString(value).replace(QLatin1String("'"), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+bool hasTsqlAdapter() {
+    return detail::hasTsqlAdapter();
+}
+
+} // namespace db

@@ -1,0 +1,105 @@
+#pragma once
+// Our stand-in for ADO's Connection and its Errors collection. A Connection is a handle: copies
+// share one connection, as ADO object references did.
+//
+// Open() takes the texts the program builds: SQLOLEDB (SQL Server through FreeTDS), OraOLEDB
+// (Oracle through the ODBC driver named by a setting), server "SQLITE" (a SQLite file named by
+// the database; a relative name lies in the data folder) or an ODBC text with DRIVER=.
+// Execute() runs a batch: every statement runs, rows affected are summed and every error of
+// every statement lands in Errors(). As ADO raised, a failed operation throws platform::VbError
+// (number and description of the first error) after filling the collection; the collection
+// stays until Errors().Clear() or the next failed operation replaces it.
+#include "db/engine/recordset.h"
+#include "db/engine/types.h"
+
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+// ADO's ObjectStateEnum.
+constexpr int adStateClosed = 0, adStateOpen = 1;
+
+class Errors {
+public:
+    int Count() const { return int(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    const ProviderError& Item(int index) const { return m_items.at(size_t(index)); }
+    const ProviderError& operator[](int index) const { return Item(index); }
+    void Clear() { m_items.clear(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+    // The connection is gone: the reconnection should take over.
+    bool connectionLost() const;
+    void replaceWith(std::vector<ProviderError> items) { m_items = std::move(items); }
+    void add(ProviderError e) { m_items.push_back(std::move(e)); }
+
+private:
+    std::vector<ProviderError> m_items;
+};
+
+namespace detail {
+struct ConnectionImpl;
+}
+
+class Connection {
+public:
+    enum class Engine { None, Sqlite, SqlServer, Oracle, Odbc };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = default;
+    Connection& operator=(const Connection&) = default;
+
+    // Opens with the given text, or ConnectionString() when empty. Throws platform::VbError.
+    void Open(const QString& connectionText = {});
+    void Close();
+    int State() const;
+    Engine engine() const;
+
+    QString ConnectionString() const;
+    void setConnectionString(const QString& text);
+    // Seconds, default 15 as ADO; a "Connect Timeout=" item of the text wins.
+    int ConnectionTimeout() const;
+    void setConnectionTimeout(int seconds);
+    int CommandTimeout() const; // seconds, default 30 as ADO; 0 waits for ever
+    void setCommandTimeout(int seconds);
+    QString DefaultDatabase() const;
+    void setDefaultDatabase(const QString& name);
+    // adUseClient (3) or adUseServer (2); every recordset of this layer is fetched whole.
+    int CursorLocation() const;
+    void setCursorLocation(int location);
+
+    // Runs a batch. Returns the first result set (closed when there is none); every result set
+    // is kept in order and reachable through Recordset::NextRecordset().
+    Recordset Execute(const QString& text, long* rowsAffected = nullptr, int options = -1);
+    // Same without raising: false when the batch reported errors (they are in Errors()); the
+    // result sets of the statements that ran are kept in `results` all the same.
+    bool tryExecute(const QString& text, Recordset* results = nullptr, long* rowsAffected = nullptr);
+    long BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    // Open transactions (BeginTrans and the T-SQL statements alike).
+    int transactionDepth() const;
+
+    Errors& errors();
+    const Errors& errors() const;
+
+    // SQLite only: the file may be created by Open() (the demo database and tests).
+    void setCreateIfMissing(bool create);
+    // SQLite only: the engine's handle, for the schema loader and measurements; null otherwise.
+    sqlite3* sqliteHandle() const;
+
+    std::shared_ptr<detail::ConnectionImpl> impl() const { return m; }
+
+private:
+    std::shared_ptr<detail::ConnectionImpl> m;
+};
+
+// The value in SQL text: apostrophes doubled, between apostrophes.
+QString sqlLiteral(const QString& value);
+// True when the T-SQL adapter is linked (without it the embedded engine runs plain SQLite text).
+bool hasTsqlAdapter();
+
+} // namespace db

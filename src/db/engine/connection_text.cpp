@@ -1,0 +1,167 @@
+#include "db/engine/connection_text.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace db {
+
+namespace {
+QString g_sqlServerDriver;
+QString g_oracleDriver;
+
+QString normKey(const QString& key) {
+    QString k = key;
+    k.remove(QLatin1Char(' '));
+    return k.toLower();
+}
+} // namespace
+
+std::vector<std::pair<QString, QString>> parseConnectionItems(const QString& text) {
+    std::vector<std::pair<QString, QString>> items;
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        int eq = text.indexOf(QLatin1Char('='), i);
+        if (eq < 0) break;
+        QString key = text.mid(i, eq - i).trimmed();
+        int j = eq + 1;
+        while (j < n && text[j] == QLatin1Char(' '))
+            ++j;
+        QString value;
+        if (j < n && text[j] == QLatin1Char('{')) {
+            int close = text.indexOf(QLatin1Char('}'), j);
+            if (close < 0) close = n;
+            value = text.mid(j + 1, close - j - 1);
+            int semi = text.indexOf(QLatin1Char(';'), close);
+            i = semi < 0 ? n : semi + 1;
+        } else {
+            int semi = text.indexOf(QLatin1Char(';'), eq + 1);
+            if (semi < 0) semi = n;
+            value = text.mid(eq + 1, semi - eq - 1);
+            i = semi + 1;
+        }
+        if (key.startsWith(QLatin1Char(';'))) key = key.mid(1).trimmed();
+        if (!key.isEmpty()) items.emplace_back(key, value);
+    }
+    return items;
+}
+
+QString connectionItem(const QString& text, const QString& key) {
+    const QString wanted = normKey(key);
+    for (const auto& [k, v] : parseConnectionItems(text))
+        if (normKey(k) == wanted) return v;
+    return {};
+}
+
+QString odbcValue(const QString& value) {
+    if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
+        value.contains(QLatin1Char('}')) || value != value.trimmed())
+        return QLatin1Char('{') + QString(value).replace(QLatin1String("}"), QLatin1String("}}")) +
+               QLatin1Char('}');
+    return value;
+}
+
+QString sqlServerOdbcDriver() {
+    if (!g_sqlServerDriver.isEmpty()) return g_sqlServerDriver;
+    const QString env = qEnvironmentVariable("PAGOS_ODBC_SQLSERVER_DRIVER");
+    if (!env.isEmpty()) return env;
+    const QString path = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so");
+    return QFileInfo::exists(path) ? path : QStringLiteral("FreeTDS");
+}
+
+QString oracleOdbcDriver() {
+    if (!g_oracleDriver.isEmpty()) return g_oracleDriver;
+    const QString env = qEnvironmentVariable("PAGOS_ODBC_ORACLE_DRIVER");
+    return env.isEmpty() ? QStringLiteral("Oracle") : env;
+}
+
+void setSqlServerOdbcDriver(const QString& driver) {
+    g_sqlServerDriver = driver;
+}
+void setOracleOdbcDriver(const QString& driver) {
+    g_oracleDriver = driver;
+}
+
+QString freeTdsServerItems(const QString& serverText) {
+    QString server = serverText.trimmed();
+    if (server.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) server = server.mid(4);
+    QString port;
+    const int comma = server.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        port = server.mid(comma + 1).trimmed();
+        server = server.left(comma).trimmed();
+    }
+    QString instance;
+    const int slash = server.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        instance = server.mid(slash + 1);
+        server = server.left(slash);
+    }
+    if (server.isEmpty() || server == QLatin1String(".") ||
+        server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 ||
+        server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        server = QStringLiteral("127.0.0.1");
+    QString out = QStringLiteral("SERVER=") +
+                  odbcValue(instance.isEmpty() ? server : server + QLatin1Char('\\') + instance) +
+                  QLatin1Char(';');
+    if (!port.isEmpty()) out += QStringLiteral("PORT=") + odbcValue(port) + QLatin1Char(';');
+    return out;
+}
+
+ConnectionSpec resolveConnectionText(const QString& text) {
+    ConnectionSpec spec;
+    const QString provider = connectionItem(text, QStringLiteral("Provider"));
+    const QString timeout = connectionItem(text, QStringLiteral("Connect Timeout"));
+    bool ok = false;
+    const int t = timeout.trimmed().toInt(&ok);
+    if (ok) spec.connectTimeout = t;
+    spec.user = connectionItem(text, QStringLiteral("UId"));
+    if (spec.user.isEmpty()) spec.user = connectionItem(text, QStringLiteral("User Id"));
+    QString password = connectionItem(text, QStringLiteral("Pwd"));
+    if (password.isEmpty()) password = connectionItem(text, QStringLiteral("Password"));
+
+    if (provider.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) {
+        spec.kind = ConnectionSpec::Kind::Oracle;
+        spec.database = connectionItem(text, QStringLiteral("Data Source"));
+        spec.odbcText = QStringLiteral("DRIVER=") + odbcValue(oracleOdbcDriver()) + QStringLiteral(";DBQ=") +
+                        odbcValue(spec.database) + QStringLiteral(";UID=") + odbcValue(spec.user) +
+                        QStringLiteral(";PWD=") + odbcValue(password) + QLatin1Char(';');
+        return spec;
+    }
+    QString server = connectionItem(text, QStringLiteral("Server"));
+    if (server.isEmpty()) server = connectionItem(text, QStringLiteral("Data Source"));
+    spec.server = server.trimmed();
+    spec.database = connectionItem(text, QStringLiteral("Database")).trimmed();
+    if (spec.database.isEmpty())
+        spec.database = connectionItem(text, QStringLiteral("Initial Catalog")).trimmed();
+
+    if (spec.server.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) {
+        spec.kind = ConnectionSpec::Kind::Sqlite;
+        QString file = QDir::fromNativeSeparators(spec.database);
+        if (!file.isEmpty() && file != QLatin1String(":memory:") && QFileInfo(file).isRelative())
+            file = platform::paths::dataFile(file);
+        spec.sqlitePath = file;
+        return spec;
+    }
+    if (provider.isEmpty() && !connectionItem(text, QStringLiteral("Driver")).isEmpty()) {
+        spec.kind = ConnectionSpec::Kind::Odbc; // already an ODBC text
+        spec.odbcText = text;
+        return spec;
+    }
+    if (provider.isEmpty() || provider.contains(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) ||
+        provider.contains(QLatin1String("SQLNCLI"), Qt::CaseInsensitive) ||
+        provider.contains(QLatin1String("MSOLEDBSQL"), Qt::CaseInsensitive)) {
+        if (spec.server.isEmpty()) return spec;
+        spec.kind = ConnectionSpec::Kind::SqlServer;
+        spec.odbcText = QStringLiteral("DRIVER=") + odbcValue(sqlServerOdbcDriver()) + QLatin1Char(';') +
+                        freeTdsServerItems(spec.server) + QStringLiteral("DATABASE=") +
+                        odbcValue(spec.database) + QStringLiteral(";UID=") + odbcValue(spec.user) +
+                        QStringLiteral(";PWD=") + odbcValue(password) +
+                        QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;");
+    }
+    return spec;
+}
+
+} // namespace db

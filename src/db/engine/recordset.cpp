@@ -1,0 +1,452 @@
+#include "db/engine/connection.h"
+#include "db/engine/impl.h"
+#include "db/engine/values.h"
+
+#include "platform/errors.h"
+
+namespace db {
+
+using detail::RecordsetImpl;
+
+namespace {
+const QString kSource = QStringLiteral("ADODB.Recordset");
+[[noreturn]] void raise(long number, const QString& text) {
+    throw platform::VbError(number, text, kSource);
+}
+
+[[noreturn]] void raiseClosed() {
+    raise(adoerr::ConnectionClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+} // namespace
+
+void RecordsetImpl::requireOpen() const {
+    if (!open) raiseClosed();
+}
+
+void RecordsetImpl::requireCurrent() const {
+    requireOpen();
+    if (editMode == adEditAdd) return;
+    if (eof() || bof())
+        raise(adoerr::NoCurrentRecord,
+              QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                             "Requested operation requires a current record."));
+}
+
+// ---- Field ----
+
+QString Field::Name() const {
+    return m_rs->data->columns[m_index].name;
+}
+int Field::Type() const {
+    return m_rs->data->columns[m_index].type;
+}
+long Field::DefinedSize() const {
+    return m_rs->data->columns[m_index].definedSize;
+}
+int Field::Precision() const {
+    return m_rs->data->columns[m_index].precision;
+}
+int Field::NumericScale() const {
+    return m_rs->data->columns[m_index].numericScale;
+}
+
+const QVariant& Field::ref() const {
+    m_rs->requireCurrent();
+    return m_rs->data->row(size_t(m_rs->position))[m_index];
+}
+
+QVariant Field::Value() const {
+    return ref();
+}
+
+QVariant Field::OriginalValue() const {
+    m_rs->requireCurrent();
+    if (m_rs->editMode != adEditNone && !m_rs->original.empty()) return m_rs->original[size_t(m_index)];
+    return Value();
+}
+
+long Field::ActualSize() const {
+    const QVariant& v = ref();
+    if (v.isNull()) return 0;
+    if (v.typeId() == QMetaType::QByteArray) return long(v.toByteArray().size());
+    if (detail::isTextType(Type())) return long(v.toString().size());
+    return DefinedSize();
+}
+
+void Field::setValue(const QVariant& value) {
+    RecordsetImpl& rs = *m_rs;
+    rs.requireCurrent();
+    if (rs.lockType == adLockReadOnly)
+        raise(3251,
+              QStringLiteral(
+                  "Current Recordset does not support updating. This may be a limitation of the provider, "
+                  "or of the selected locktype."));
+    QVariant* row = rs.data->row(size_t(rs.position));
+    const size_t n = rs.data->columns.size();
+    if (rs.editMode == adEditNone) {
+        rs.original.assign(row, row + n);
+        rs.changed.assign(n, false);
+        rs.editMode = adEditInProgress;
+    }
+    QVariant v = value;
+    // Money fields keep Currency, so a double never carries an amount into the database.
+    if (!v.isNull() && detail::isMoneyType(Type()) &&
+        v.metaType() != QMetaType::fromType<platform::Currency>()) {
+        std::optional<platform::Currency> c;
+        if (v.typeId() == QMetaType::QString)
+            c = platform::Currency::parseInvariant(v.toString().trimmed());
+        else if (v.typeId() == QMetaType::Double)
+            c = platform::Currency::fromDouble(v.toDouble());
+        else if (v.canConvert<qlonglong>())
+            c = platform::Currency::fromInt(v.toLongLong());
+        if (c) v = QVariant::fromValue(*c);
+    }
+    row[size_t(m_index)] = v;
+    rs.changed[size_t(m_index)] = true;
+}
+
+bool Field::isNull() const {
+    return Value().isNull();
+}
+
+QString Field::toString() const {
+    const QVariant& v = ref();
+    if (v.isNull()) return {};
+    if (v.metaType() == QMetaType::fromType<platform::Currency>())
+        return v.value<platform::Currency>().toSqlString();
+    if (v.typeId() == QMetaType::QDateTime) return detail::isoText(v.toDateTime());
+    return v.toString();
+}
+qlonglong Field::toLongLong() const {
+    const QVariant& v = ref();
+    if (v.metaType() == QMetaType::fromType<platform::Currency>())
+        return v.value<platform::Currency>().raw() / platform::Currency::kScale;
+    return v.toLongLong();
+}
+int Field::toInt() const {
+    return int(toLongLong());
+}
+double Field::toDouble() const {
+    const QVariant& v = ref();
+    if (v.metaType() == QMetaType::fromType<platform::Currency>())
+        return v.value<platform::Currency>().toDouble();
+    return v.toDouble();
+}
+platform::Currency Field::toCurrency() const {
+    const QVariant& v = ref();
+    if (v.isNull()) return {};
+    if (v.metaType() == QMetaType::fromType<platform::Currency>()) return v.value<platform::Currency>();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return platform::Currency::fromInt(v.toLongLong());
+    case QMetaType::Double:
+        return platform::Currency::fromDouble(v.toDouble());
+    default:
+        return platform::Currency::parseInvariant(v.toString().trimmed()).value_or(platform::Currency{});
+    }
+}
+QDateTime Field::toDateTime() const {
+    const QVariant& v = ref();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QString) return detail::parseIsoDateTime(v.toString());
+    return {};
+}
+QDate Field::toDate() const {
+    return toDateTime().date();
+}
+QByteArray Field::toBytes() const {
+    return Value().toByteArray();
+}
+bool Field::toBool() const {
+    const QVariant& v = ref();
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0;
+    }
+    return v.toBool();
+}
+
+// ---- Recordset ----
+
+Recordset::Recordset() : m(std::make_shared<RecordsetImpl>()) {}
+
+Recordset Recordset::fromResults(std::shared_ptr<std::vector<ResultSet>> results, size_t index,
+                                 const Connection* connection, const QString& source, int lockType) {
+    Recordset rs;
+    rs.m->results = std::move(results);
+    rs.m->index = index;
+    rs.m->source = source;
+    rs.m->lockType = lockType;
+    if (connection) rs.m->connection = connection->impl();
+    if (index < rs.m->results->size()) {
+        rs.m->data = &(*rs.m->results)[index];
+        rs.m->open = true;
+        rs.m->position = 0;
+    }
+    return rs;
+}
+
+void Recordset::Open(const QString& source, Connection& connection, int cursorType, int lockType,
+                     int options) {
+    Q_UNUSED(cursorType);
+    if (m->open)
+        raise(adoerr::AlreadyOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    Recordset result = connection.Execute(source, nullptr, options);
+    m = result.m;
+    m->lockType = lockType;
+    m->source = source;
+    // A text that returns no rows leaves the recordset closed, as ADO did.
+}
+
+void Recordset::Close() {
+    m->requireOpen();
+    auto fresh = std::make_shared<RecordsetImpl>();
+    m.swap(fresh);
+}
+
+int Recordset::State() const {
+    return m->open ? adStateOpen : adStateClosed;
+}
+QString Recordset::Source() const {
+    return m->source;
+}
+bool Recordset::Eof() const {
+    m->requireOpen();
+    return m->eof();
+}
+bool Recordset::Bof() const {
+    m->requireOpen();
+    return m->bof();
+}
+
+void Recordset::MoveFirst() {
+    m->requireOpen();
+    if (m->editMode != adEditNone) Update();
+    m->position = 0;
+}
+void Recordset::MoveLast() {
+    m->requireOpen();
+    if (m->editMode != adEditNone) Update();
+    m->position = m->data->rowCount() == 0 ? 0 : long(m->data->rowCount()) - 1;
+}
+void Recordset::MoveNext() {
+    m->requireOpen();
+    if (m->eof())
+        raise(adoerr::NoCurrentRecord,
+              QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                             "Requested operation requires a current record."));
+    if (m->editMode != adEditNone) Update();
+    ++m->position;
+}
+void Recordset::MovePrevious() {
+    m->requireOpen();
+    if (m->position < 0 || m->data->rowCount() == 0)
+        raise(adoerr::NoCurrentRecord,
+              QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                             "Requested operation requires a current record."));
+    if (m->editMode != adEditNone) Update();
+    --m->position;
+}
+void Recordset::Move(long rows) {
+    m->requireOpen();
+    if (m->editMode != adEditNone) Update();
+    const long n = long(m->data->rowCount());
+    m->position = std::clamp(m->position + rows, -1L, n);
+}
+long Recordset::RecordCount() const {
+    return m->open ? long(m->data->rowCount()) : -1;
+}
+long Recordset::AbsolutePosition() const {
+    if (!m->open) return adPosUnknown;
+    if (m->data->rowCount() == 0) return adPosUnknown;
+    if (m->position < 0) return adPosBOF;
+    if (m->position >= long(m->data->rowCount())) return adPosEOF;
+    return m->position + 1;
+}
+void Recordset::setAbsolutePosition(long position) {
+    m->requireOpen();
+    if (position < 1 || position > long(m->data->rowCount()))
+        raise(3001, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
+                                   "conflict with one another."));
+    if (m->editMode != adEditNone) Update();
+    m->position = position - 1;
+}
+
+int Recordset::fieldCount() const {
+    return m->open ? int(m->data->columns.size()) : 0;
+}
+
+int Recordset::fieldIndex(const QString& name) const {
+    if (!m->open) return -1;
+    const auto& cols = m->data->columns;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+bool Recordset::hasField(const QString& name) const {
+    return fieldIndex(name) >= 0;
+}
+
+Field Recordset::Fields(int index) const {
+    m->requireOpen();
+    if (index < 0 || index >= fieldCount())
+        raise(3265,
+              QStringLiteral(
+                  "Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return Field(m, index);
+}
+
+Field Recordset::Fields(const QString& name) const {
+    m->requireOpen();
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raise(3265,
+              QStringLiteral(
+                  "Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return Field(m, i);
+}
+
+int Recordset::LockType() const {
+    return m->lockType;
+}
+int Recordset::EditMode() const {
+    return m->editMode;
+}
+
+void Recordset::AddNew() {
+    m->requireOpen();
+    if (m->lockType == adLockReadOnly)
+        raise(3251,
+              QStringLiteral(
+                  "Current Recordset does not support updating. This may be a limitation of the provider, "
+                  "or of the selected locktype."));
+    if (m->editMode != adEditNone) Update();
+    m->data->cells.resize(m->data->cells.size() + m->data->columns.size());
+    m->position = long(m->data->rowCount()) - 1;
+    m->original.assign(m->data->columns.size(), QVariant());
+    m->changed.assign(m->data->columns.size(), false);
+    m->editMode = adEditAdd;
+}
+
+void Recordset::CancelUpdate() {
+    m->requireOpen();
+    if (m->editMode == adEditAdd) {
+        m->data->cells.resize(m->data->cells.size() - m->data->columns.size());
+        m->position = long(m->data->rowCount());
+    } else if (m->editMode == adEditInProgress) {
+        std::copy(m->original.begin(), m->original.end(), m->data->row(size_t(m->position)));
+    }
+    m->editMode = adEditNone;
+    m->original.clear();
+    m->changed.clear();
+}
+
+void Recordset::Update() {
+    m->requireOpen();
+    if (m->editMode == adEditNone) return;
+    auto cnn = m->connection.lock();
+    if (!cnn || !cnn->isOpen())
+        raise(adoerr::ConnectionUnusable,
+              QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                             "or invalid in this context."));
+    const auto& cols = m->data->columns;
+    QString table;
+    for (const auto& c : cols) {
+        if (c.baseTable.isEmpty()) continue;
+        if (table.isEmpty())
+            table = c.baseTable;
+        else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
+            table.clear(), table = QStringLiteral("\x01");
+    }
+    if (table.isEmpty() || table == QStringLiteral("\x01")) {
+        ProviderError e{adoerr::Unspecified,
+                        0,
+                        QStringLiteral("HY000"),
+                        QStringLiteral("Insufficient base table information for updating or refreshing."),
+                        kSource,
+                        false};
+        cnn->fail({e});
+    }
+    QVariant* row = m->data->row(size_t(m->position));
+    detail::RowWrite write;
+    write.table = table;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
+        write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
+        write.values.push_back(row[i]);
+    }
+    if (m->editMode == adEditInProgress) {
+        if (write.columns.isEmpty()) {
+            m->editMode = adEditNone;
+            return;
+        }
+        // The table's key finds the row; without one, every original value does.
+        const QStringList key = cnn->backend->primaryKey(table);
+        bool keyComplete = !key.isEmpty();
+        for (const auto& k : key) {
+            const int idx = [&] {
+                for (size_t i = 0; i < cols.size(); ++i)
+                    if ((cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn)
+                            .compare(k, Qt::CaseInsensitive) == 0)
+                        return int(i);
+                return -1;
+            }();
+            if (idx < 0) {
+                keyComplete = false;
+                break;
+            }
+            write.keyColumns << k;
+            write.keyValues.push_back(m->original[size_t(idx)]);
+        }
+        if (!keyComplete) {
+            write.keyColumns.clear();
+            write.keyValues.clear();
+            for (size_t i = 0; i < cols.size(); ++i) {
+                if (cols[i].baseTable.isEmpty() || detail::isBinaryType(cols[i].type) ||
+                    cols[i].type == adtype::LongVarChar || cols[i].type == adtype::LongVarWChar)
+                    continue;
+                write.keyColumns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
+                write.keyValues.push_back(m->original[i]);
+            }
+        }
+    }
+    detail::BatchResult out;
+    QVariant newId;
+    cnn->backend->writeRow(write, out, &newId);
+    cnn->failIfAny(out.errors);
+    if (m->editMode == adEditAdd && newId.isValid()) {
+        // Fill an integer key the engine numbered.
+        const QStringList key = cnn->backend->primaryKey(table);
+        if (key.size() == 1) {
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (row[i].isNull() &&
+                    (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn)
+                            .compare(key.front(), Qt::CaseInsensitive) == 0 &&
+                    (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt))
+                    row[i] = cols[i].type == adtype::Integer ? QVariant(newId.toInt()) : newId;
+        }
+    }
+    m->editMode = adEditNone;
+    m->original.clear();
+    m->changed.clear();
+}
+
+Recordset Recordset::NextRecordset() {
+    if (!m->results || m->index + 1 >= m->results->size()) return Recordset();
+    auto cnn = m->connection.lock();
+    Recordset next;
+    next.m->results = m->results;
+    next.m->index = m->index + 1;
+    next.m->data = &(*m->results)[next.m->index];
+    next.m->open = true;
+    next.m->source = m->source;
+    next.m->connection = m->connection;
+    return next;
+}
+
+} // namespace db

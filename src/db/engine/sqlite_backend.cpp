@@ -1,0 +1,774 @@
+// The embedded engine: T-SQL batches adapted to SQLite and run through the sqlite3 C API.
+#include "db/engine/backend.h"
+#include "db/engine/procedures.h"
+#include "db/engine/values.h"
+
+#include "platform/currency.h"
+
+#ifdef PAGOS_HAVE_TSQL
+#include "db/tsql/tsql.h"
+#endif
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace db::detail {
+
+namespace {
+
+const QString kSource = QStringLiteral("pagos SQLite");
+
+#ifndef PAGOS_HAVE_TSQL
+// Until the dialect adapter links: plain SQLite text, split into statements, with the
+// transaction statements recognised, and a stand-in of its collation so the schema loads.
+struct Node {
+    enum class Kind { Sql, If, BeginTran, CommitTran, RollbackTran, Exec, ExecText, Noop, Error };
+    Kind kind = Kind::Noop;
+    QString sql;
+    std::vector<Node> thenBlock, elseBlock;
+    QString procedure;
+    QStringList arguments;
+    QString original;
+    int nativeError = 0;
+    QString message;
+};
+struct Script {
+    std::vector<Node> nodes;
+};
+
+std::shared_ptr<const Script> translatePlain(const QString& text) {
+    static const QRegularExpression tran(
+        QStringLiteral(
+            R"(^\s*(BEGIN\s+TRAN(?:SACTION)?|COMMIT(?:\s+TRAN(?:SACTION)?)?|ROLLBACK(?:\s+TRAN(?:SACTION)?)?)\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    auto script = std::make_shared<Script>();
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray current;
+    auto flush = [&] {
+        const QString stmt = QString::fromUtf8(current).trimmed();
+        current.clear();
+        if (stmt.isEmpty() || stmt == QLatin1String(";")) return;
+        Node n;
+        n.original = stmt;
+        const auto m = tran.match(stmt);
+        if (m.hasMatch()) {
+            const QString w = m.captured(1).toUpper();
+            n.kind = w.startsWith(QLatin1String("BEGIN"))    ? Node::Kind::BeginTran
+                     : w.startsWith(QLatin1String("COMMIT")) ? Node::Kind::CommitTran
+                                                             : Node::Kind::RollbackTran;
+        } else {
+            n.kind = Node::Kind::Sql;
+            n.sql = stmt;
+        }
+        script->nodes.push_back(std::move(n));
+    };
+    for (char ch : utf8) {
+        current.append(ch);
+        if (ch == ';' && sqlite3_complete(current.constData())) flush();
+    }
+    flush();
+    return script;
+}
+
+int plainCollation(void*, int n1, const void* p1, int n2, const void* p2) {
+    QString a = QString::fromUtf8(static_cast<const char*>(p1), n1);
+    QString b = QString::fromUtf8(static_cast<const char*>(p2), n2);
+    while (a.endsWith(QLatin1Char(' ')))
+        a.chop(1);
+    while (b.endsWith(QLatin1Char(' ')))
+        b.chop(1);
+    return a.compare(b, Qt::CaseInsensitive);
+}
+#else
+using Node = db::tsql::Node;
+#endif
+
+bool startsWithDml(const char* sql) {
+    while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r' || *sql == '(')
+        ++sql;
+    return sqlite3_strnicmp(sql, "insert", 6) == 0 || sqlite3_strnicmp(sql, "update", 6) == 0 ||
+           sqlite3_strnicmp(sql, "delete", 6) == 0 || sqlite3_strnicmp(sql, "replace", 7) == 0 ||
+           sqlite3_strnicmp(sql, "with", 4) == 0;
+}
+
+QString quoteIdent(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+class SqliteBackend final : public Backend {
+public:
+    ~SqliteBackend() override { close(); }
+
+    bool open(const ConnectionSpec& spec, int connectTimeout, std::vector<ProviderError>& errors) override {
+        close();
+        m_path = spec.sqlitePath;
+        const bool memory = m_path.isEmpty() || m_path == QLatin1String(":memory:");
+        if (!memory && !m_createIfMissing && !QFileInfo::exists(m_path)) {
+            errors.push_back(openError(
+                QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                    .arg(QFileInfo(m_path).fileName())));
+            return false;
+        }
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        const QByteArray path = memory ? QByteArray(":memory:") : m_path.toUtf8();
+        if (sqlite3_open_v2(path.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            errors.push_back(openError(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory")));
+            close();
+            return false;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, (connectTimeout > 0 ? connectTimeout : 5) * 1000);
+        char* err = nullptr;
+        const char* setup =
+            memory ? "PRAGMA foreign_keys=ON;" : "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
+        if (sqlite3_exec(m_db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
+            errors.push_back(openError(QString::fromUtf8(err ? err : "")));
+            sqlite3_free(err);
+            close();
+            return false;
+        }
+        bool registered = true;
+#ifdef PAGOS_HAVE_TSQL
+        db::tsql::ConnectionHooks hooks;
+        hooks.tranCount = [this] { return m_depth; };
+        hooks.rowCount = [this] { return m_lastRowCount; };
+        hooks.identity = [this] { return static_cast<long long>(sqlite3_last_insert_rowid(m_db)); };
+        registered = db::tsql::registerOn(m_db, hooks);
+#else
+        registered =
+            sqlite3_create_collation(m_db, "TSQL", SQLITE_UTF8, nullptr, plainCollation) == SQLITE_OK;
+#endif
+        if (!registered) {
+            errors.push_back(
+                openError(QStringLiteral("The SQL Server dialect could not be registered on the database.")));
+            close();
+            return false;
+        }
+        m_depth = 0;
+        return true;
+    }
+
+    void setCreateIfMissing(bool v) {
+        m_createIfMissing = v;
+    }
+
+    void close() override {
+        if (m_db) sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_depth = 0;
+    }
+
+    bool isOpen() const override {
+        return m_db != nullptr;
+    }
+
+    void execute(const QString& text, int commandTimeout, BatchResult& out) override {
+        if (!checkAlive(out.errors)) return;
+        m_deadline =
+            commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
+        if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
+#ifdef PAGOS_HAVE_TSQL
+        const auto script = db::tsql::translate(text);
+#else
+        const auto script = translatePlain(text);
+#endif
+        if (script) runNodes(script->nodes, out);
+        if (m_deadline) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        m_deadline = 0;
+    }
+
+    bool beginTrans(std::vector<ProviderError>& errors) override {
+        if (!checkAlive(errors)) return false;
+        if (m_depth == 0 && !exec("BEGIN", errors)) return false;
+        ++m_depth;
+        return true;
+    }
+
+    bool commitTrans(std::vector<ProviderError>& errors) override {
+        if (!checkAlive(errors)) return false;
+        syncDepth();
+        if (m_depth == 0) {
+            errors.push_back(make(
+                native::CommitWithoutBegin, QStringLiteral("25000"),
+                QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            return false;
+        }
+        if (m_depth == 1 && !exec("COMMIT", errors)) return false;
+        --m_depth;
+        return true;
+    }
+
+    bool rollbackTrans(std::vector<ProviderError>& errors) override {
+        if (!checkAlive(errors)) return false;
+        syncDepth();
+        if (m_depth == 0) {
+            errors.push_back(make(
+                native::RollbackWithoutBegin, QStringLiteral("25000"),
+                QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
+            return false;
+        }
+        m_depth = 0;
+        return exec("ROLLBACK", errors);
+    }
+
+    int tranCount() const override {
+        return m_depth;
+    }
+
+    QStringList primaryKey(const QString& table) override {
+        QStringList keys;
+        if (!m_db) return keys;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql =
+            ("SELECT name FROM pragma_table_info(" + quoteLiteral(table) + ") WHERE pk > 0 ORDER BY pk")
+                .toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                keys << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return keys;
+    }
+
+    bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) override {
+        if (!checkAlive(out.errors)) return false;
+        QString sql;
+        if (row.keyColumns.isEmpty()) {
+            QStringList cols, marks;
+            for (const auto& c : row.columns) {
+                cols << quoteIdent(c);
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO ") + quoteIdent(row.table) +
+                  (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                  : QStringLiteral(" (") + cols.join(',') + QStringLiteral(") VALUES (") +
+                                        marks.join(',') + ')');
+        } else {
+            QStringList sets, where;
+            for (const auto& c : row.columns)
+                sets << quoteIdent(c) + QStringLiteral("=?");
+            for (int i = 0; i < row.keyColumns.size(); ++i)
+                where << (row.keyValues[i].isNull()
+                              ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
+                              : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
+            sql = QStringLiteral("UPDATE ") + quoteIdent(row.table) + QStringLiteral(" SET ") +
+                  sets.join(',') + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        }
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            return false;
+        }
+        int idx = 1;
+        for (const auto& v : row.values)
+            bind(st, idx++, v);
+        for (const auto& v : row.keyValues)
+            if (!v.isNull()) bind(st, idx++, v);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            return false;
+        }
+        out.rowsAffected += sqlite3_changes(m_db);
+        if (newId && row.keyColumns.isEmpty())
+            *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
+        return true;
+    }
+
+    sqlite3* handle() const {
+        return m_db;
+    }
+
+private:
+    static int progress(void* self) {
+        auto* me = static_cast<SqliteBackend*>(self);
+        return me->m_deadline && QDateTime::currentMSecsSinceEpoch() > me->m_deadline ? 1 : 0;
+    }
+
+    static QString quoteLiteral(const QString& s) {
+        return QLatin1Char('\'') + QString(s).replace(QLatin1String("'"), QLatin1String("''")) +
+               QLatin1Char('\'');
+    }
+
+    static void bind(sqlite3_stmt* st, int i, const QVariant& v) {
+        if (v.isNull() || !v.isValid()) {
+            sqlite3_bind_null(st, i);
+            return;
+        }
+        if (v.metaType() == QMetaType::fromType<platform::Currency>()) {
+            const QByteArray t = v.value<platform::Currency>().toSqlString().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+            sqlite3_bind_int64(st, i, v.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(st, i, v.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray t = isoText(v.toDateTime()).toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QDate: {
+            const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    ProviderError make(long nativeNo, const QString& state, const QString& text,
+                       long number = adoerr::SyntaxOrAccess) const {
+        ProviderError e;
+        e.number = number;
+        e.nativeError = nativeNo;
+        e.sqlState = state;
+        e.description = text;
+        e.source = kSource;
+        return e;
+    }
+
+    ProviderError openError(const QString& text) const {
+        return make(4060, QStringLiteral("08001"), text, adoerr::Unspecified);
+    }
+
+    ProviderError lostError() const {
+        ProviderError e =
+            make(native::NetworkError, QStringLiteral("08S01"),
+                 QStringLiteral("General network error. The database file \"%1\" is no longer reachable.")
+                     .arg(QFileInfo(m_path).fileName()),
+                 adoerr::Unspecified);
+        e.connectionLost = true;
+        return e;
+    }
+
+    bool fileVanished() const {
+        return !m_path.isEmpty() && m_path != QLatin1String(":memory:") && !QFileInfo::exists(m_path);
+    }
+
+    // A file that vanished under an open connection is a lost connection, as a server that went away.
+    bool checkAlive(std::vector<ProviderError>& errors) {
+        if (!m_db) return false;
+        if (fileVanished()) {
+            errors.push_back(lostError());
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void syncDepth() {
+        if (m_depth > 0 && sqlite3_get_autocommit(m_db)) m_depth = 0; // the engine rolled back on its own
+    }
+
+    bool exec(const char* sql, std::vector<ProviderError>& errors) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            return false;
+        }
+        return true;
+    }
+
+    ProviderError mapError(int rc) const {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (fileVanished() || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN ||
+            (rc & 0xff) == SQLITE_NOTADB) {
+            ProviderError e = lostError();
+            e.description += QStringLiteral(" (") + msg + QLatin1Char(')');
+            return e;
+        }
+        auto object = [&msg](const QString& prefix) {
+            const int at = msg.indexOf(prefix);
+            return at < 0 ? QString() : msg.mid(at + prefix.size()).trimmed();
+        };
+        switch (rc) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE: {
+            QString table = msg.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char('.'), 0, 0);
+            return make(
+                native::DuplicateKey, QStringLiteral("23000"),
+                QStringLiteral("Violation of %1 constraint. Cannot insert duplicate key in object '%2'. (%3)")
+                    .arg(rc == SQLITE_CONSTRAINT_PRIMARYKEY ? QStringLiteral("PRIMARY KEY")
+                                                            : QStringLiteral("UNIQUE KEY"),
+                         table, msg),
+                adoerr::IntegrityViolation);
+        }
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return make(
+                native::ForeignKey, QStringLiteral("23000"),
+                QStringLiteral("The statement conflicted with the FOREIGN KEY constraint. (%1)").arg(msg),
+                adoerr::IntegrityViolation);
+        case SQLITE_CONSTRAINT_CHECK:
+            return make(native::ForeignKey, QStringLiteral("23000"),
+                        QStringLiteral("The statement conflicted with the CHECK constraint. (%1)").arg(msg),
+                        adoerr::IntegrityViolation);
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return make(native::NotNull, QStringLiteral("23000"),
+                        QStringLiteral("Cannot insert the value NULL into column '%1'. INSERT fails.")
+                            .arg(object(QStringLiteral(":"))),
+                        adoerr::IntegrityViolation);
+        case SQLITE_CONSTRAINT_TRIGGER:
+            if (msg.contains(QLatin1String("truncated")))
+                return make(native::Truncation, QStringLiteral("22001"),
+                            QStringLiteral("String or binary data would be truncated."),
+                            -2147217833 /* 80040E57 */);
+            return make(50000, QStringLiteral("42000"), msg);
+        default:
+            break;
+        }
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            return make(1222, QStringLiteral("HYT00"),
+                        QStringLiteral("Lock request time out period exceeded."), adoerr::Timeout);
+        if (rc == SQLITE_INTERRUPT)
+            return make(0, QStringLiteral("HYT00"), QStringLiteral("Query timeout expired"), adoerr::Timeout);
+        if (msg.startsWith(QLatin1String("no such table")))
+            return make(
+                native::InvalidObject, QStringLiteral("42S02"),
+                QStringLiteral("Invalid object name '%1'.").arg(object(QStringLiteral("no such table:"))),
+                adoerr::ObjectNotFound);
+        if (msg.startsWith(QLatin1String("no such column")))
+            return make(
+                native::InvalidColumn, QStringLiteral("42S22"),
+                QStringLiteral("Invalid column name '%1'.").arg(object(QStringLiteral("no such column:"))));
+        if (msg.contains(QLatin1String("already exists")))
+            return make(2714, QStringLiteral("42S01"),
+                        QStringLiteral("There is already an object named in the database. (%1)").arg(msg));
+        if (msg.contains(QLatin1String("syntax error")) || msg.startsWith(QLatin1String("incomplete input")))
+            return make(native::Syntax, QStringLiteral("42000"),
+                        QStringLiteral("Incorrect syntax. (%1)").arg(msg));
+        return make(50000, QStringLiteral("42000"), msg);
+    }
+
+    void runNodes(const std::vector<Node>& nodes, BatchResult& out) {
+        for (const auto& node : nodes) {
+            if (!m_db) return; // the connection was lost inside the batch
+            switch (node.kind) {
+            case Node::Kind::Sql:
+                runSql(node.sql, out);
+                break;
+            case Node::Kind::If: {
+                const int truth = evaluate(node.sql, out);
+                if (truth > 0)
+                    runNodes(node.thenBlock, out);
+                else if (truth == 0)
+                    runNodes(node.elseBlock, out);
+                break;
+            }
+            case Node::Kind::BeginTran:
+                beginTrans(out.errors);
+                break;
+            case Node::Kind::CommitTran:
+                commitTrans(out.errors);
+                break;
+            case Node::Kind::RollbackTran:
+                rollbackTrans(out.errors);
+                break;
+            case Node::Kind::Exec:
+                runProcedure(node, out);
+                break;
+            case Node::Kind::ExecText: {
+#ifdef PAGOS_HAVE_TSQL
+                const auto inner = db::tsql::translate(node.sql);
+#else
+                const auto inner = translatePlain(node.sql);
+#endif
+                if (inner) runNodes(inner->nodes, out);
+                break;
+            }
+            case Node::Kind::Noop:
+                break;
+            case Node::Kind::Error:
+                out.errors.push_back(make(node.nativeError ? node.nativeError : 50000,
+                                          QStringLiteral("42000"),
+                                          node.message.isEmpty() ? node.original : node.message));
+                break;
+            }
+        }
+    }
+
+    void runProcedure(const Node& node, BatchResult& out) {
+        const Procedure fn = findProcedure(node.procedure);
+        if (!fn) {
+            out.errors.push_back(
+                make(native::ProcedureNotFound, QStringLiteral("42000"),
+                     QStringLiteral("Could not find stored procedure '%1'.").arg(node.procedure),
+                     adoerr::ObjectNotFound));
+            return;
+        }
+        ProcedureCall call;
+        call.db = m_db;
+        call.arguments = node.arguments;
+        fn(call);
+        if (call.nativeError) {
+            out.errors.push_back(make(call.nativeError, QStringLiteral("42000"), call.message));
+            return;
+        }
+        out.rowsAffected += call.rowsAffected;
+        if (!call.result.columns.empty()) out.results.push_back(std::move(call.result));
+    }
+
+    // 1 true, 0 false, -1 failed (the error is collected).
+    int evaluate(const QString& expression, BatchResult& out) {
+        const QByteArray sql = ("SELECT CASE WHEN (" + expression + ") THEN 1 ELSE 0 END").toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            return -1;
+        }
+        const int rc = sqlite3_step(st);
+        int truth = -1;
+        if (rc == SQLITE_ROW)
+            truth = sqlite3_column_int(st, 0) ? 1 : 0;
+        else
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        sqlite3_finalize(st);
+        return truth;
+    }
+
+    void runSql(const QString& text, BatchResult& out) {
+        const QByteArray utf8 = text.toUtf8();
+        const char* tail = utf8.constData();
+        const char* end = tail + utf8.size();
+        while (tail < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* next = nullptr;
+            if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &next) != SQLITE_OK) {
+                out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+                return; // the rest of this text cannot be split reliably
+            }
+            tail = next;
+            if (!st) continue; // blanks or a comment
+            runStatement(st, out);
+            sqlite3_finalize(st);
+            syncDepth();
+        }
+    }
+
+    void runStatement(sqlite3_stmt* st, BatchResult& out) {
+        const int ncol = sqlite3_column_count(st);
+        const bool dml = startsWithDml(sqlite3_sql(st));
+        if (ncol == 0) {
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+                return;
+            }
+            if (dml) {
+                m_lastRowCount = sqlite3_changes(m_db);
+                out.rowsAffected += m_lastRowCount;
+            }
+            return;
+        }
+        ResultSet rs;
+        rs.columns.resize(ncol);
+        std::vector<bool> typed(ncol, false);
+        for (int c = 0; c < ncol; ++c) {
+            ColumnInfo& col = rs.columns[c];
+            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            if (const char* t = sqlite3_column_table_name(st, c)) col.baseTable = QString::fromUtf8(t);
+            if (const char* o = sqlite3_column_origin_name(st, c)) col.baseColumn = QString::fromUtf8(o);
+            if (const char* d = sqlite3_column_decltype(st, c))
+                typed[c] = typeFromDeclaration(QString::fromUtf8(d), col);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int c = 0; c < ncol; ++c)
+                rs.cells.push_back(readValue(st, c, rs.columns[c], typed[c]));
+        if (rc != SQLITE_DONE) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            return;
+        }
+        for (int c = 0; c < ncol; ++c)
+            if (!typed[c]) inferType(rs, c);
+        if (dml) out.rowsAffected += sqlite3_changes(m_db);
+        m_lastRowCount = static_cast<long long>(rs.rowCount());
+        out.results.push_back(std::move(rs));
+    }
+
+    static void inferType(ResultSet& rs, int c) {
+        ColumnInfo& col = rs.columns[c];
+        col.type = adtype::VarWChar;
+        col.definedSize = 0;
+        int kind = 0; // 0 none, 1 int, 2 bigint, 3 double, 4 text, 5 blob
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            const QVariant& v = rs.row(r)[c];
+            if (v.isNull()) continue;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+                kind = std::max(kind, 1);
+                break;
+            case QMetaType::LongLong:
+                kind = std::max(kind, 2);
+                break;
+            case QMetaType::Double:
+                kind = std::max(kind, 3);
+                break;
+            case QMetaType::QByteArray:
+                kind = 5;
+                col.definedSize = std::max<long>(col.definedSize, long(v.toByteArray().size()));
+                break;
+            default:
+                kind = std::max(kind, 4);
+                col.definedSize = std::max<long>(col.definedSize, long(v.toString().size()));
+            }
+        }
+        switch (kind) {
+        case 1:
+            col.type = adtype::Integer;
+            col.definedSize = 4;
+            break;
+        case 2:
+            col.type = adtype::BigInt;
+            col.definedSize = 8;
+            break;
+        case 3:
+            col.type = adtype::Double;
+            col.definedSize = 8;
+            break;
+        case 5:
+            col.type = adtype::VarBinary;
+            break;
+        default:
+            col.definedSize = std::max<long>(col.definedSize, 1);
+        }
+    }
+
+    static QVariant readValue(sqlite3_stmt* st, int c, const ColumnInfo& col, bool typed) {
+        const int storage = sqlite3_column_type(st, c);
+        if (storage == SQLITE_NULL) return {};
+        auto text = [&] {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return QString::fromUtf8(p, sqlite3_column_bytes(st, c));
+        };
+        if (!typed) {
+            switch (storage) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                if (v >= INT32_MIN && v <= INT32_MAX) return int(v);
+                return qlonglong(v);
+            }
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(st, c);
+            case SQLITE_BLOB:
+                return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                  sqlite3_column_bytes(st, c));
+            default:
+                return text();
+            }
+        }
+        switch (col.type) {
+        case adtype::Integer:
+        case adtype::SmallInt:
+        case adtype::UnsignedTinyInt:
+            if (storage == SQLITE_INTEGER) return sqlite3_column_int(st, c);
+            return storage == SQLITE_FLOAT ? QVariant(sqlite3_column_double(st, c)) : QVariant(text());
+        case adtype::BigInt:
+            if (storage == SQLITE_INTEGER) return qlonglong(sqlite3_column_int64(st, c));
+            return text();
+        case adtype::Boolean:
+            if (storage == SQLITE_TEXT) {
+                const QString t = text().trimmed();
+                return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || (t.toInt() != 0);
+            }
+            return sqlite3_column_int64(st, c) != 0;
+        case adtype::Double:
+        case adtype::Single:
+            if (storage == SQLITE_TEXT) {
+                bool ok = false;
+                const double d = text().toDouble(&ok);
+                return ok ? QVariant(d) : QVariant(text());
+            }
+            return sqlite3_column_double(st, c);
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal: {
+            if (storage == SQLITE_INTEGER)
+                return QVariant::fromValue(platform::Currency::fromInt(sqlite3_column_int64(st, c)));
+            if (storage == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(st, c);
+                if (col.numericScale > 4) return d;
+                // Below 1e10 the nearest double of a decimal with four places scales back to it exactly.
+                if (std::fabs(d) < 1e10) return QVariant::fromValue(platform::Currency::fromDouble(d));
+            }
+            // SQLite renders a REAL with 15 significant digits: the decimal the column was given.
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            int64_t raw = 0;
+            if (parseDecimalRaw(p, sqlite3_column_bytes(st, c), raw))
+                return QVariant::fromValue(platform::Currency::fromRaw(raw));
+            const auto cur = platform::Currency::parseInvariant(text().trimmed());
+            if (cur) return QVariant::fromValue(*cur);
+            return text();
+        }
+        case adtype::DBTimeStamp:
+        case adtype::DBDate:
+        case adtype::Date: {
+            if (storage != SQLITE_TEXT) return text();
+            const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                  sqlite3_column_bytes(st, c));
+            if (!dt.isValid()) return text();
+            return col.type == adtype::DBDate ? QVariant(dt.date()) : QVariant(dt);
+        }
+        case adtype::VarBinary:
+        case adtype::LongVarBinary:
+        case adtype::Binary:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                              sqlite3_column_bytes(st, c));
+        default:
+            return text();
+        }
+    }
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    bool m_createIfMissing = false;
+    int m_depth = 0;
+    long long m_lastRowCount = 0;
+    qint64 m_deadline = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing) {
+    auto b = std::make_unique<SqliteBackend>();
+    b->setCreateIfMissing(createIfMissing);
+    return b;
+}
+
+sqlite3* sqliteHandle(Backend* backend) {
+    auto* s = dynamic_cast<SqliteBackend*>(backend);
+    return s ? s->handle() : nullptr;
+}
+
+bool hasTsqlAdapter() {
+#ifdef PAGOS_HAVE_TSQL
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace db::detail

@@ -1,0 +1,201 @@
+// The draining of a batch's results, on a scripted driver: several results, errors in the
+// middle, a lost connection. The SQLite ODBC driver takes one statement per call, so these
+// roads can only be walked this way.
+#include "db/engine/connection.h"
+#include "db/engine/odbc_api.h"
+
+#include "platform/errors.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Diag {
+    QString state;
+    SQLINTEGER nativeNo;
+    QString text;
+};
+
+struct Step {
+    SQLRETURN rc = SQL_SUCCESS;
+    QStringList columns; // all integers
+    std::vector<std::vector<int>> rows;
+    SQLLEN rowCount = -1;
+    std::vector<Diag> diags;
+};
+
+class ScriptedOdbc final : public db::OdbcApi {
+public:
+    std::vector<Step> steps;
+    size_t current = 0;
+    long row = -1;
+    int moreResultsCalls = 0;
+    QString executed;
+
+    SQLRETURN allocHandle(SQLSMALLINT, SQLHANDLE, SQLHANDLE* out) override {
+        *out = reinterpret_cast<SQLHANDLE>(++m_handles);
+        return SQL_SUCCESS;
+    }
+    SQLRETURN freeHandle(SQLSMALLINT, SQLHANDLE) override { return SQL_SUCCESS; }
+    SQLRETURN setEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) override { return SQL_SUCCESS; }
+    SQLRETURN setConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) override { return SQL_SUCCESS; }
+    SQLRETURN setStmtAttr(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) override { return SQL_SUCCESS; }
+    SQLRETURN driverConnect(SQLHDBC, SQLWCHAR*, SQLSMALLINT) override { return SQL_SUCCESS; }
+    SQLRETURN disconnect(SQLHDBC) override { return SQL_SUCCESS; }
+    SQLRETURN execDirect(SQLHSTMT, SQLWCHAR* text, SQLINTEGER length) override {
+        executed = QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+        current = 0;
+        row = -1;
+        return steps.empty() ? SQL_NO_DATA : steps[0].rc;
+    }
+    SQLRETURN prepare(SQLHSTMT, SQLWCHAR*, SQLINTEGER) override { return SQL_ERROR; }
+    SQLRETURN execute(SQLHSTMT) override { return SQL_ERROR; }
+    SQLRETURN bindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
+                            SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) override {
+        return SQL_ERROR;
+    }
+    SQLRETURN numResultCols(SQLHSTMT, SQLSMALLINT* count) override {
+        *count = SQLSMALLINT(steps[current].columns.size());
+        return SQL_SUCCESS;
+    }
+    SQLRETURN describeCol(SQLHSTMT, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT, SQLSMALLINT* nameLength,
+                          SQLSMALLINT* dataType, SQLULEN* size, SQLSMALLINT* digits,
+                          SQLSMALLINT* nullable) override {
+        const QString n = steps[current].columns[column - 1];
+        std::memcpy(name, n.utf16(), size_t(n.size()) * 2);
+        *nameLength = SQLSMALLINT(n.size());
+        *dataType = SQL_INTEGER;
+        *size = 10;
+        *digits = 0;
+        *nullable = SQL_NULLABLE;
+        return SQL_SUCCESS;
+    }
+    SQLRETURN colAttribute(SQLHSTMT, SQLUSMALLINT, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*,
+                           SQLLEN*) override {
+        return SQL_ERROR;
+    }
+    SQLRETURN fetch(SQLHSTMT) override {
+        if (++row >= long(steps[current].rows.size())) return SQL_NO_DATA;
+        return SQL_SUCCESS;
+    }
+    SQLRETURN getData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN,
+                      SQLLEN* ind) override {
+        EXPECT_EQ(cType, SQL_C_SLONG);
+        *static_cast<SQLINTEGER*>(value) = steps[current].rows[size_t(row)][column - 1];
+        *ind = sizeof(SQLINTEGER);
+        return SQL_SUCCESS;
+    }
+    SQLRETURN rowCount(SQLHSTMT, SQLLEN* count) override {
+        *count = steps[current].rowCount;
+        return SQL_SUCCESS;
+    }
+    SQLRETURN moreResults(SQLHSTMT) override {
+        ++moreResultsCalls;
+        if (current + 1 >= steps.size()) return SQL_NO_DATA;
+        ++current;
+        row = -1;
+        return steps[current].rc;
+    }
+    SQLRETURN getDiagRec(SQLSMALLINT type, SQLHANDLE, SQLSMALLINT record, SQLWCHAR* state,
+                         SQLINTEGER* nativeNo, SQLWCHAR* message, SQLSMALLINT, SQLSMALLINT* length) override {
+        if (type != SQL_HANDLE_STMT || steps.empty()) return SQL_NO_DATA;
+        const auto& diags = steps[current].diags;
+        if (record > SQLSMALLINT(diags.size())) return SQL_NO_DATA;
+        const Diag& d = diags[size_t(record - 1)];
+        std::memcpy(state, d.state.utf16(), 10);
+        state[5] = 0;
+        *nativeNo = d.nativeNo;
+        std::memcpy(message, d.text.utf16(), size_t(d.text.size()) * 2);
+        *length = SQLSMALLINT(d.text.size());
+        return SQL_SUCCESS;
+    }
+    SQLRETURN endTran(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) override { return SQL_SUCCESS; }
+    SQLRETURN closeCursor(SQLHSTMT) override { return SQL_SUCCESS; }
+
+private:
+    uintptr_t m_handles = 0x1000;
+};
+
+class ScriptedDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::setOdbcApi(api);
+        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =d;UId=u;Pwd=p;Connect Timeout=5;"));
+    }
+    void TearDown() override { db::setOdbcApi(nullptr); }
+
+    std::shared_ptr<ScriptedOdbc> api = std::make_shared<ScriptedOdbc>();
+    db::Connection cnn;
+};
+
+} // namespace
+
+TEST_F(ScriptedDriver, BatchWithAnErrorInItsThirdStatementIsDrainedToTheEnd) {
+    api->steps = {
+        Step{SQL_SUCCESS, {QStringLiteral("a")}, {{1}, {2}}, -1, {}},
+        Step{SQL_SUCCESS, {}, {}, 3, {}},
+        Step{SQL_ERROR,
+             {},
+             {},
+             -1,
+             {{QStringLiteral("23000"), 2627, QStringLiteral("Violation of PRIMARY KEY constraint 'PK_X'.")},
+              {QStringLiteral("01000"), 3621, QStringLiteral("The statement has been terminated.")}}},
+        Step{SQL_SUCCESS, {}, {}, 2, {}},
+        Step{SQL_ERROR,
+             {},
+             {},
+             -1,
+             {{QStringLiteral("42S02"), 208, QStringLiteral("Invalid object name 'Nada'.")}}},
+        Step{SQL_SUCCESS, {QStringLiteral("b")}, {{7}}, -1, {}},
+    };
+    long affected = 0;
+    EXPECT_THROW(
+        cnn.Execute(
+            QStringLiteral("SELECT a; UPDATE ...; INSERT ...; UPDATE ...; SELECT * FROM Nada; SELECT b"),
+            &affected),
+        platform::VbError);
+    EXPECT_EQ(api->current, api->steps.size() - 1) << "every result read";
+    EXPECT_EQ(affected, 5);
+    ASSERT_EQ(cnn.errors().Count(), 3);
+    EXPECT_EQ(cnn.errors()[0].nativeError, 2627);
+    EXPECT_EQ(cnn.errors()[0].number, db::adoerr::IntegrityViolation);
+    EXPECT_EQ(cnn.errors()[1].nativeError, 3621); // part of a failed statement's diagnostics
+    EXPECT_EQ(cnn.errors()[2].nativeError, 208);
+    EXPECT_EQ(cnn.errors()[2].number, db::adoerr::ObjectNotFound);
+    EXPECT_EQ(cnn.State(), db::adStateOpen);
+}
+
+TEST_F(ScriptedDriver, ResultsOfAGoodBatchAndInformationalMessages) {
+    api->steps = {
+        Step{SQL_SUCCESS_WITH_INFO, {}, {}, -1, {{QStringLiteral("01000"), 0, QStringLiteral("printed")}}},
+        Step{SQL_SUCCESS, {QStringLiteral("x"), QStringLiteral("y")}, {{1, 2}, {3, 4}}, -1, {}},
+        Step{SQL_SUCCESS, {}, {}, 0, {}},
+    };
+    auto rs = cnn.Execute(QStringLiteral("PRINT 'x'; SELECT x, y FROM t; UPDATE t SET x = 1 WHERE 0 = 1"));
+    EXPECT_TRUE(cnn.errors().isEmpty());
+    ASSERT_EQ(rs.State(), db::adStateOpen);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    rs.MoveLast();
+    EXPECT_EQ(rs[QStringLiteral("Y")].toInt(), 4);
+    EXPECT_EQ(api->moreResultsCalls, 3);
+}
+
+TEST_F(ScriptedDriver, LinkFailureIsALostConnectionWithNative11) {
+    api->steps = {Step{SQL_ERROR,
+                       {},
+                       {},
+                       -1,
+                       {{QStringLiteral("08S01"), 20004, QStringLiteral("Communication link failure")}}}};
+    try {
+        cnn.Execute(QStringLiteral("SELECT 1"));
+        FAIL() << "no error";
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.number(), db::adoerr::Unspecified);
+    }
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    EXPECT_EQ(cnn.errors()[0].nativeError, 11);
+    EXPECT_EQ(cnn.errors()[0].sqlState, QStringLiteral("08S01"));
+    EXPECT_TRUE(cnn.errors().connectionLost());
+    EXPECT_EQ(cnn.State(), db::adStateClosed);
+}

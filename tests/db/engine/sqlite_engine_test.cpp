@@ -1,0 +1,292 @@
+#include "db/engine/connection.h"
+#include "db/engine/procedures.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::Currency;
+
+namespace {
+
+class SqliteEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.filePath(QStringLiteral("t.db"));
+        cnn.setCreateIfMissing(true);
+        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;")
+                     .arg(path));
+        cnn.Execute(QStringLiteral(
+            "CREATE TABLE Pais (cod varchar(3) COLLATE TSQL PRIMARY KEY, nombre varchar(30) COLLATE TSQL NOT "
+            "NULL UNIQUE);"
+            "CREATE TABLE Prov (id integer PRIMARY KEY, pais varchar(3) COLLATE TSQL REFERENCES Pais(cod), "
+            "nombre nvarchar(40) COLLATE TSQL, importe decimal(18,2), tasa money, alta datetime, activo bit, "
+            "foto varbinary(8000));"
+            "INSERT INTO Pais VALUES ('AR','Argentina');"));
+    }
+
+    // Runs a batch expected to fail and gives back the natives collected.
+    std::vector<long> failing(const QString& sql, long* affected = nullptr) {
+        cnn.errors().Clear();
+        EXPECT_THROW(cnn.Execute(sql, affected), platform::VbError) << sql.toStdString();
+        std::vector<long> natives;
+        for (const auto& e : cnn.errors())
+            natives.push_back(e.nativeError);
+        return natives;
+    }
+
+    long count(const QString& table) {
+        return cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).Fields(0).toInt();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    db::Connection cnn;
+};
+
+} // namespace
+
+TEST_F(SqliteEngine, BatchRunsEveryStatementAndCollectsEveryError) {
+    long affected = 0;
+    const auto natives = failing(QStringLiteral("INSERT INTO Pais VALUES ('UY','Uruguay');"
+                                                "INSERT INTO Pais VALUES ('AR','Otra');" // duplicate key
+                                                "INSERT INTO NoHay VALUES (1);"          // missing table
+                                                "INSERT INTO Prov (id, pais) VALUES (1, 'XX');" // foreign key
+                                                "UPDATE Pais SET nombre = nombre;"),
+                                 &affected);
+    EXPECT_EQ(natives, (std::vector<long>{2627, 208, 547}));
+    EXPECT_EQ(affected, 3); // one insert and two updated rows
+    EXPECT_EQ(count(QStringLiteral("Pais")), 2);
+    EXPECT_EQ(cnn.errors()[0].number, db::adoerr::IntegrityViolation);
+    EXPECT_EQ(cnn.errors()[1].number, db::adoerr::ObjectNotFound);
+    EXPECT_EQ(cnn.errors()[0].sqlState, QStringLiteral("23000"));
+}
+
+TEST_F(SqliteEngine, ErrorsStayUntilClearedAndAFailureReplacesThem) {
+    failing(QStringLiteral("INSERT INTO Pais VALUES ('AR','x')"));
+    cnn.Execute(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    failing(QStringLiteral("SELECT * FROM NoHay"));
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    EXPECT_EQ(cnn.errors()[0].nativeError, 208);
+    cnn.errors().Clear();
+    EXPECT_TRUE(cnn.errors().isEmpty());
+}
+
+TEST_F(SqliteEngine, DuplicateKeyInsideTransactionThenRollbackStoresNothing) {
+    const auto natives = failing(QStringLiteral("BEGIN TRANSACTION;"
+                                                "INSERT INTO Pais VALUES ('CL','Chile');"
+                                                "INSERT INTO Pais VALUES ('AR','Repetido');"));
+    EXPECT_EQ(natives, std::vector<long>{2627});
+    EXPECT_EQ(cnn.transactionDepth(), 1);
+    cnn.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(cnn.transactionDepth(), 0);
+    EXPECT_EQ(count(QStringLiteral("Pais")), 1);
+}
+
+TEST_F(SqliteEngine, NestedTransactionsCountLikeSqlServer) {
+    EXPECT_EQ(cnn.BeginTrans(), 1);
+    cnn.Execute(
+        QStringLiteral("BEGIN TRANSACTION; INSERT INTO Pais VALUES ('BR','Brasil'); COMMIT TRANSACTION"));
+    EXPECT_EQ(cnn.transactionDepth(), 1); // the inner commit only lowers the count
+    cnn.RollbackTrans();
+    EXPECT_EQ(count(QStringLiteral("Pais")), 1);
+    cnn.BeginTrans();
+    cnn.Execute(QStringLiteral("INSERT INTO Pais VALUES ('BR','Brasil')"));
+    cnn.CommitTrans();
+    EXPECT_EQ(count(QStringLiteral("Pais")), 2);
+    EXPECT_EQ(failing(QStringLiteral("COMMIT TRANSACTION")), std::vector<long>{3902});
+    EXPECT_THROW(cnn.RollbackTrans(), platform::VbError);
+}
+
+TEST_F(SqliteEngine, TranCountAndSqlServerComparisonNeedTheAdapter) {
+    if (!db::hasTsqlAdapter()) GTEST_SKIP() << "T-SQL adapter not linked";
+    cnn.Execute(QStringLiteral("BEGIN TRANSACTION"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT @@TRANCOUNT")).Fields(0).toInt(), 1);
+    cnn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT @@TRANCOUNT")).Fields(0).toInt(), 0);
+    EXPECT_EQ(
+        cnn.Execute(QStringLiteral("SELECT CASE WHEN 'abc ' = 'ABC' THEN 1 ELSE 0 END")).Fields(0).toInt(),
+        1);
+    cnn.Execute(QStringLiteral("INSERT INTO Pais VALUES ('b','beta'); INSERT INTO Pais VALUES ('C','Gamma'); "
+                               "INSERT INTO Pais VALUES ('a','alfa')"));
+    auto rs = cnn.Execute(QStringLiteral("SELECT cod FROM Pais ORDER BY cod"));
+    QStringList order;
+    for (; !rs.Eof(); rs.MoveNext())
+        order << rs[QStringLiteral("cod")].toString();
+    EXPECT_EQ(order.join(','), QStringLiteral("a,AR,b,C"));
+    cnn.Execute(QStringLiteral("CREATE TABLE G (t varchar(10) COLLATE TSQL); INSERT INTO G VALUES ('x'); "
+                               "INSERT INTO G VALUES ('X ');"));
+    EXPECT_EQ(
+        cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM (SELECT t FROM G GROUP BY t) q")).Fields(0).toInt(),
+        1);
+}
+
+TEST_F(SqliteEngine, TextColumnsCompareIgnoringCaseAndTrailingBlanks) {
+    // The schema's collation on the column, also without the adapter's functions.
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM Pais WHERE cod = 'ar  '")).Fields(0).toInt(),
+              1);
+    EXPECT_EQ(failing(QStringLiteral("INSERT INTO Pais VALUES ('ar ','x')")), std::vector<long>{2627});
+}
+
+TEST_F(SqliteEngine, TypedValuesAndDeclaredSizes) {
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO Prov VALUES (7,'AR','Ñandú SA',1234567.89,0.1,'2024-02-29 13:45:10',1,X'00FF10');"
+        "INSERT INTO Prov (id) VALUES (8)"));
+    auto rs = cnn.Execute(QStringLiteral(
+        "SELECT id, Nombre, importe, tasa, alta, activo, foto, importe * 2 AS doble FROM Prov ORDER BY id"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs[QStringLiteral("ID")].Value(), QVariant(7));
+    EXPECT_EQ(rs[QStringLiteral("nombre")].toString(), QStringLiteral("Ñandú SA"));
+    EXPECT_EQ(rs[QStringLiteral("nombre")].Type(), db::adtype::VarWChar);
+    EXPECT_EQ(rs[QStringLiteral("nombre")].DefinedSize(), 40);
+    EXPECT_EQ(rs[QStringLiteral("importe")].toCurrency(), Currency::fromRaw(12345678900));
+    EXPECT_EQ(rs[QStringLiteral("importe")].Type(), db::adtype::Numeric);
+    EXPECT_EQ(rs[QStringLiteral("importe")].NumericScale(), 2);
+    EXPECT_EQ(rs[QStringLiteral("tasa")].Value().value<Currency>(), Currency::fromRaw(1000));
+    EXPECT_EQ(rs[QStringLiteral("alta")].toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10)));
+    EXPECT_EQ(rs[QStringLiteral("alta")].Type(), db::adtype::DBTimeStamp);
+    EXPECT_TRUE(rs[QStringLiteral("activo")].Value().toBool());
+    EXPECT_EQ(rs[QStringLiteral("foto")].toBytes(), QByteArray::fromHex("00FF10"));
+    EXPECT_THROW(rs[QStringLiteral("pais")], platform::VbError) << "not selected";
+}
+
+TEST_F(SqliteEngine, MissingFieldAndNullsAndNavigation) {
+    cnn.Execute(QStringLiteral("INSERT INTO Prov (id) VALUES (1); INSERT INTO Prov (id) VALUES (2); INSERT "
+                               "INTO Prov (id) VALUES (3)"));
+    auto rs = cnn.Execute(QStringLiteral("SELECT id, nombre, importe FROM Prov ORDER BY id"));
+    EXPECT_THROW(rs[QStringLiteral("nada")], platform::VbError);
+    EXPECT_TRUE(rs[QStringLiteral("nombre")].isNull());
+    EXPECT_EQ(rs[QStringLiteral("importe")].toCurrency(), Currency());
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    rs.MoveLast();
+    EXPECT_EQ(rs[0].toInt(), 3);
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.AbsolutePosition(), db::adPosEOF);
+    EXPECT_THROW(rs[0].Value(), platform::VbError);
+    EXPECT_THROW(rs.MoveNext(), platform::VbError);
+    rs.MovePrevious();
+    rs.MovePrevious();
+    EXPECT_EQ(rs[0].toInt(), 2);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.Bof());
+    rs.setAbsolutePosition(2);
+    EXPECT_EQ(rs[0].toInt(), 2);
+
+    auto empty = cnn.Execute(QStringLiteral("SELECT id FROM Prov WHERE id > 99"));
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_EQ(cnn.Execute(QStringLiteral("DELETE FROM Prov WHERE id = 99")).State(), db::adStateClosed);
+}
+
+TEST_F(SqliteEngine, AddNewAndUpdateWriteTheChangedFields) {
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT id, pais, nombre, importe FROM Prov WHERE 1 = 0"), cnn, db::adOpenKeyset,
+            db::adLockOptimistic);
+    rs.AddNew();
+    rs[QStringLiteral("pais")] = QStringLiteral("AR");
+    rs[QStringLiteral("nombre")] = QStringLiteral("O'Brien");
+    rs[QStringLiteral("importe")] = QVariant::fromValue(Currency::fromRaw(105000));
+    rs.Update();
+    EXPECT_GT(rs[QStringLiteral("id")].toInt(), 0) << "the key the engine numbered";
+    rs[QStringLiteral("nombre")] = QStringLiteral("Otro");
+    rs.Update();
+    auto check = cnn.Execute(QStringLiteral("SELECT nombre, importe FROM Prov"));
+    ASSERT_EQ(check.RecordCount(), 1);
+    EXPECT_EQ(check[0].toString(), QStringLiteral("Otro"));
+    EXPECT_EQ(check[1].toCurrency(), Currency::fromRaw(105000));
+
+    rs.AddNew();
+    rs[QStringLiteral("pais")] = QStringLiteral("ZZ");
+    EXPECT_THROW(rs.Update(), platform::VbError);
+    EXPECT_EQ(cnn.errors()[0].nativeError, 547);
+    rs.CancelUpdate();
+
+    auto readOnly = cnn.Execute(QStringLiteral("SELECT id FROM Prov"));
+    EXPECT_THROW(readOnly.AddNew(), platform::VbError);
+}
+
+TEST_F(SqliteEngine, SeveralResultSetsInOneBatch) {
+    auto rs = cnn.Execute(QStringLiteral(
+        "SELECT 1 AS a; INSERT INTO Pais VALUES ('PY','Paraguay'); SELECT cod FROM Pais ORDER BY cod"));
+    EXPECT_EQ(rs[QStringLiteral("a")].toInt(), 1);
+    auto next = rs.NextRecordset();
+    ASSERT_EQ(next.State(), db::adStateOpen);
+    EXPECT_EQ(next.RecordCount(), 2);
+    EXPECT_EQ(next.NextRecordset().State(), db::adStateClosed);
+}
+
+TEST_F(SqliteEngine, VanishedFileIsALostConnection) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    try {
+        cnn.Execute(QStringLiteral("SELECT * FROM Pais"));
+        FAIL() << "no error";
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.number(), db::adoerr::Unspecified);
+    }
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    EXPECT_EQ(cnn.errors()[0].nativeError, 11);
+    EXPECT_TRUE(cnn.errors().connectionLost());
+    EXPECT_EQ(cnn.State(), db::adStateClosed);
+    try {
+        cnn.Execute(QStringLiteral("SELECT 1"));
+        FAIL() << "no error";
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.number(), db::adoerr::ConnectionUnusable);
+    }
+}
+
+TEST(SqliteOpen, MissingFileIsRefusedUnlessCreationIsAsked) {
+    QTemporaryDir dir;
+    db::Connection cnn;
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
+                             .arg(dir.filePath(QStringLiteral("no.db")));
+    EXPECT_THROW(cnn.Open(text), platform::VbError);
+    EXPECT_EQ(cnn.State(), db::adStateClosed);
+    EXPECT_EQ(cnn.errors().Count(), 1);
+    cnn.setCreateIfMissing(true);
+    cnn.Open(text);
+    EXPECT_EQ(cnn.State(), db::adStateOpen);
+    EXPECT_THROW(cnn.Open(text), platform::VbError) << "already open";
+}
+
+TEST_F(SqliteEngine, CommandTimeoutStopsALongStatement) {
+    cnn.setCommandTimeout(1);
+    const auto natives = failing(QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c"));
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    EXPECT_EQ(cnn.errors()[0].number, db::adoerr::Timeout);
+    EXPECT_EQ(cnn.State(), db::adStateOpen);
+    EXPECT_EQ(count(QStringLiteral("Pais")), 1) << "the connection goes on";
+}
+
+TEST_F(SqliteEngine, OpeningATextWithoutRowsLeavesTheRecordsetClosed) {
+    db::Recordset rs;
+    rs.Open(QStringLiteral("UPDATE Pais SET nombre = 'Argentina'"), cnn);
+    EXPECT_EQ(rs.State(), db::adStateClosed);
+    EXPECT_THROW(rs.Eof(), platform::VbError);
+}
+
+TEST_F(SqliteEngine, ExecRunsTheRegisteredStandIn) {
+    if (!db::hasTsqlAdapter()) GTEST_SKIP() << "T-SQL adapter not linked";
+    db::registerProcedure(QStringLiteral("sp_Saldo"), [](db::ProcedureCall& call) {
+        call.addColumn(QStringLiteral("cuenta"));
+        call.addColumn(QStringLiteral("veces"), db::adtype::Integer);
+        call.result.cells = {call.arguments.value(0), call.arguments.value(1).toInt() * 2};
+    });
+    auto rs = cnn.Execute(QStringLiteral("EXEC dbo.sp_saldo 'O''Neil', 21"));
+    ASSERT_EQ(rs.State(), db::adStateOpen);
+    EXPECT_EQ(rs[QStringLiteral("cuenta")].toString(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(rs[QStringLiteral("veces")].toInt(), 42);
+    db::unregisterProcedure(QStringLiteral("sp_Saldo"));
+    EXPECT_EQ(failing(QStringLiteral("EXEC sp_Saldo 'x', 1")), std::vector<long>{2812});
+}
