@@ -1,10 +1,27 @@
 #include "app/login_context.h"
 
+#include "db/dbdll.h"
+
 namespace ModGlobal {
 
 QString gCantidadDecimales;
 QString gUsuarioSistema;
 QString gPasswordSistema;
+QString gCaja;
+QString gUNegocio;
+long gCLetra = 0;
+long gCFondo = 0xFFFFFF;
+QString gParametroAdicional;
+QString gMenu;
+QString gPuestoTrabajo;
+QString gConexionReporte;
+double gFlatToolbars = 1;
+int16_t gTimeOut = 45;
+
+DB_Dll& gDBEstadisticas() {
+    static DB_Dll estadisticas;
+    return estadisticas;
+}
 
 namespace {
 LectorConfiguracion& lectorActual() {

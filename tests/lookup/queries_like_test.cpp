@@ -146,7 +146,7 @@ TEST_F(LookupTest, StockArticleQueryIsExactAndRunsAfterItsSetOptions) {
 }
 
 // The adapter still refuses SET NUMERIC_ROUNDABORT; enable once it takes it as a no-op.
-TEST_F(LookupTest, DISABLED_SetOptionsBatchRunsOnTheAdapter) {
+TEST_F(LookupTest, SetOptionsBatchRunsOnTheAdapter) {
     gDB().EjecutaConsultaSQL(ModGlobal::OpcionesSetNoExpand());
     for (const auto& e : gDB().gCnn.errors())
         ADD_FAILURE() << e.description.toStdString();

@@ -172,8 +172,11 @@ QDateTime parseIsoDateTime(const QString& text) {
     return QDateTime(date, time);
 }
 
+// Same rule as the adapter's date literals: a midnight date is stored without its time, so that
+// equal dates compare equal as text whichever road wrote them.
 QString isoText(const QDateTime& value) {
     const QTime t = value.time();
+    if (t == QTime(0, 0)) return value.toString(QStringLiteral("yyyy-MM-dd"));
     if (t.msec() != 0) return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

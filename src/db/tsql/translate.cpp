@@ -890,6 +890,8 @@ private:
                                                 "ANSI_PADDING",
                                                 "QUOTED_IDENTIFIER",
                                                 "ARITHABORT",
+                                                "NUMERIC_ROUNDABORT",
+                                                "ANSI_NULL_DFLT_ON",
                                                 "LOCK_TIMEOUT",
                                                 "XACT_ABORT",
                                                 "CONCAT_NULL_YIELDS_NULL",

@@ -1,0 +1,142 @@
+#include "app/status_bar.h"
+
+#include "app/login_context.h"
+#include "app/version.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <array>
+#include <functional>
+
+namespace ModGlobal {
+
+namespace {
+
+const char* const kPosicion = "posicionBarraEstado";
+constexpr int kPaneles = 7;
+// Share of the bar's width of each panel, by position.
+constexpr std::array<double, kPaneles> kAnchos = {0.05, 0.15, 0.15, 0.15, 0.1, 0.1, 0.3};
+const std::array<QString, kPaneles> kClaves = {QStringLiteral("VERSION"),     QStringLiteral("SERVER"),
+                                               QStringLiteral("BASEDEDATOS"), QStringLiteral("USUARIO"),
+                                               QStringLiteral("CAJA"),        QString(),
+                                               QStringLiteral("MENSAJE")};
+
+void paso(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const platform::VbError&) {
+    }
+}
+
+void ponTexto(QStatusBar* barra, const QString& clave, const QString& texto, bool conAyuda) {
+    if (QLabel* panel = PanelBarraEstado(barra, clave)) {
+        panel->setText(texto);
+        if (conAyuda) panel->setToolTip(texto);
+    }
+}
+
+// The box's description, read through `tabla`; blank when it is missing or cannot be read.
+QString descripcionCaja(const QString& tabla, const QString& cajaGuardada) {
+    const QVariant valor = gDB().DatosTabla(tabla, cajaGuardada, QStringLiteral("Descripcion"),
+                                            QStringLiteral("IdCajas"), 8, QString(), true, true);
+    return gFunciones().CampoATexto(valor);
+}
+
+QString fechaDeHoy() {
+    return platform::Now().date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+void PreparaBarraEstado(QStatusBar* barraEstado) {
+    if (!barraEstado) return;
+    barraEstado->setSizeGripEnabled(false);
+    for (int i = 0; i < kPaneles; ++i) {
+        auto* panel = new QLabel(barraEstado);
+        panel->setObjectName(kClaves[size_t(i)]);
+        panel->setProperty(kPosicion, i + 1);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        barraEstado->addWidget(panel);
+    }
+    if (QLabel* fecha = PanelBarraEstado(barraEstado, 6)) fecha->setText(fechaDeHoy());
+}
+
+QLabel* PanelBarraEstado(QStatusBar* barraEstado, const QString& clave) {
+    if (!barraEstado || clave.isEmpty()) return nullptr;
+    for (QLabel* panel : barraEstado->findChildren<QLabel*>()) {
+        if (panel->property(kPosicion).isValid() &&
+            panel->objectName().compare(clave, Qt::CaseInsensitive) == 0)
+            return panel;
+    }
+    return nullptr;
+}
+
+QLabel* PanelBarraEstado(QStatusBar* barraEstado, int posicion) {
+    if (!barraEstado) return nullptr;
+    for (QLabel* panel : barraEstado->findChildren<QLabel*>()) {
+        if (panel->property(kPosicion).toInt() == posicion) return panel;
+    }
+    return nullptr;
+}
+
+void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
+    if (!barraEstado) return;
+    const int ancho = barraEstado->width();
+    paso([&] { ponTexto(barraEstado, QStringLiteral("MENSAJE"), mensaje, false); });
+    paso([&] {
+        for (int i = 0; i < kPaneles; ++i) {
+            if (QLabel* panel = PanelBarraEstado(barraEstado, i + 1))
+                panel->setFixedWidth(int(ancho * kAnchos[size_t(i)]));
+        }
+    });
+    DB_Dll& db = gDB();
+    paso([&] {
+        ponTexto(barraEstado, QStringLiteral("SERVER"), QStringLiteral("Srv: ") + db.gServidor, true);
+    });
+    paso([&] {
+        const QString usuario = gUsuarioSistema.isEmpty() ? db.gUsuario : gUsuarioSistema;
+        ponTexto(barraEstado, QStringLiteral("USUARIO"), QStringLiteral("Uid: ") + usuario, true);
+    });
+    paso([&] {
+        ponTexto(barraEstado, QStringLiteral("BASEDEDATOS"), QStringLiteral("Db: ") + db.gDBName, true);
+    });
+
+    if (gCaja.isEmpty()) gCaja = QStringLiteral("1");
+    // Boxes are stored right-aligned in four characters; the search uses that form.
+    const QString cajaGuardada = gFunciones().FormatoCodigo(gCaja.trimmed(), 4);
+    const QString descripcionNueva = QStringLiteral("CAJA ") + gCaja;
+    bool faltante = false;
+    paso([&] {
+        if (!db.gOpenFlag) return;
+        if (!descripcionCaja(QStringLiteral("@Admin_V_TA_Cajas"), cajaGuardada).trimmed().isEmpty()) return;
+        if (!db.gEsAdmin) {
+            // Only an administrator may add a box; the others see its default name.
+            faltante = true;
+            return;
+        }
+        const QString alta = QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES(") +
+                             db.SQLValue(cajaGuardada, QStringLiteral("'")).toString() + QStringLiteral(",") +
+                             db.SQLValue(descripcionNueva, QStringLiteral("'")).toString() +
+                             QStringLiteral(")");
+        db.EjecutaConsultaSQL(alta);
+    });
+    paso([&] {
+        QString descripcion;
+        if (faltante)
+            descripcion = descripcionNueva;
+        else if (db.gOpenFlag)
+            descripcion = descripcionCaja(QStringLiteral("V_TA_Cajas"), cajaGuardada);
+        ponTexto(barraEstado, QStringLiteral("CAJA"), gCaja + QStringLiteral(" ") + descripcion, true);
+    });
+    paso([&] {
+        ponTexto(barraEstado, QStringLiteral("VERSION"), QStringLiteral("V.") + app::versionText(), false);
+    });
+    if (QLabel* fecha = PanelBarraEstado(barraEstado, 6)) fecha->setText(fechaDeHoy());
+}
+
+} // namespace ModGlobal

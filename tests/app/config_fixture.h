@@ -1,0 +1,94 @@
+#pragma once
+// A fresh SQLite database with the schema, opened on the program-wide database object (and,
+// when asked, a second one on the statistics object), for the configuration tests.
+#include "app/config_store.h"
+#include "app/login_context.h"
+#include "db/dbdll.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/schema/schema.h"
+#include "scripted_dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace configtest {
+
+// An empty database with the schema, built once and copied for every test.
+inline QString plantilla() {
+    static QTemporaryDir* carpeta = nullptr;
+    static QString ruta;
+    if (!carpeta) {
+        carpeta = new QTemporaryDir;
+        ruta = carpeta->filePath(QStringLiteral("plantilla.db"));
+        db::Connection cnn;
+        cnn.setCreateIfMissing(true);
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        QString error;
+        EXPECT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
+        cnn.Close();
+    }
+    return ruta;
+}
+
+inline void abreBase(DB_Dll& base, const QString& ruta) {
+    ASSERT_TRUE(QFile::copy(plantilla(), ruta));
+    base.gServidor = QStringLiteral("SQLITE");
+    base.gDBName = ruta;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    ASSERT_TRUE(base.gOpenFlag);
+}
+
+inline void cierraBase(DB_Dll& base) {
+    if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
+    base.gOpenFlag = false;
+    base.gEsAdmin = false;
+}
+
+class BaseConfiguracion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        abreBase(gDB(), dir.filePath(QStringLiteral("pagos.db")));
+        ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+        ModGlobal::CfgCacheQuitar({}, {});
+    }
+    void TearDown() override {
+        cierraBase(gDB());
+        cierraBase(ModGlobal::gDBEstadisticas());
+        EXPECT_TRUE(dialogos->allAnswersUsed());
+    }
+
+    // Runs a statement on the open database and fails the test on a provider error.
+    void ejecuta(const QString& sql) {
+        gDB().gCnn.errors().Clear();
+        gDB().EjecutaConsultaSQL(sql);
+        ASSERT_TRUE(gDB().gCnn.errors().isEmpty()) << sql.toStdString();
+    }
+    void fila(const QString& clave, const QString& valor, const QString& grupo = QStringLiteral("DATOS"),
+              const QString& aux = {}) {
+        ejecuta(
+            QStringLiteral(
+                "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, VALORAUX) VALUES (%1, %2, %3, %4)")
+                .arg(lit(grupo), lit(clave), lit(valor), aux.isNull() ? QStringLiteral("NULL") : lit(aux)));
+    }
+    static QString lit(const QString& t) { return gDB().SQLValue(t, QStringLiteral("'")).toString(); }
+
+    // The columns of the first row joined by "|" ("<sin filas>" when there is none).
+    QString uno(const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        if (rs.Eof()) return QStringLiteral("<sin filas>");
+        QStringList partes;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            partes << rs.Fields(i).toString();
+        return partes.join(QLatin1Char('|'));
+    }
+
+    QTemporaryDir dir;
+    testsupport::ScopedDialogs dialogos;
+};
+
+} // namespace configtest
