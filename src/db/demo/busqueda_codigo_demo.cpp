@@ -10,9 +10,13 @@ namespace db::demo {
 
 namespace {
 
-QString q(const QString& value) { return db::sqlLiteral(value); }
+QString q(const QString& value) {
+    return db::sqlLiteral(value);
+}
 
-QString code(int n, int width = 4) { return QString::number(n).rightJustified(width, QLatin1Char(' ')); }
+QString code(int n, int width = 4) {
+    return QString::number(n).rightJustified(width, QLatin1Char(' '));
+}
 
 struct Rows {
     const char* table;
@@ -24,7 +28,9 @@ struct Rows {
 QStringList statements() {
     QStringList s;
     const Rows lists[] = {
-        {"V_TA_Bancos", "IDBanco", "DESCRIPCION",
+        {"V_TA_Bancos",
+         "IDBanco",
+         "DESCRIPCION",
          {"BANCO DE LA NACION ARGENTINA", "BANCO DE GALICIA Y BUENOS AIRES", "BANCO SANTANDER ARGENTINA",
           "BANCO MACRO", "BANCO DE LA PROVINCIA DE BUENOS AIRES"}},
         {"V_TA_VENDEDORES", "idvendedor", "NOMBRE", {"JUAN PEREZ", "MARIA GOMEZ"}},
@@ -54,32 +60,38 @@ QStringList statements() {
         int n = 0;
         for (const char* d : r.descriptions)
             s << QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5)")
-                     .arg(QLatin1String(r.table), QLatin1String(r.codeColumn), QLatin1String(r.descriptionColumn),
-                          q(code(++n)), q(QString::fromUtf8(d)));
+                     .arg(QLatin1String(r.table), QLatin1String(r.codeColumn),
+                          QLatin1String(r.descriptionColumn), q(code(++n)), q(QString::fromUtf8(d)));
     }
-    s << QStringLiteral("INSERT INTO V_TA_Cpra_Vta (IDCOND_CPRA_VTA, DESCRIPCION, CantidadDias, HabilitadoPara, "
-                        "DtoMaximo) VALUES (%1, 'CONTADO', 0, 'VC', 100)")
+    s << QStringLiteral(
+             "INSERT INTO V_TA_Cpra_Vta (IDCOND_CPRA_VTA, DESCRIPCION, CantidadDias, HabilitadoPara, "
+             "DtoMaximo) VALUES (%1, 'CONTADO', 0, 'VC', 100)")
              .arg(q(code(1)));
-    s << QStringLiteral("INSERT INTO V_TA_Cpra_Vta (IDCOND_CPRA_VTA, DESCRIPCION, CantidadDias, HabilitadoPara, "
-                        "DtoMaximo) VALUES (%1, 'CUENTA CORRIENTE 30 DIAS', 30, 'VC', 10)")
+    s << QStringLiteral(
+             "INSERT INTO V_TA_Cpra_Vta (IDCOND_CPRA_VTA, DESCRIPCION, CantidadDias, HabilitadoPara, "
+             "DtoMaximo) VALUES (%1, 'CUENTA CORRIENTE 30 DIAS', 30, 'VC', 10)")
              .arg(q(code(2)));
-    s << QStringLiteral("INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, DESCRIPCION, CUENTA) VALUES (%1, 'SERVICE ANUAL', '')")
+    s << QStringLiteral(
+             "INSERT INTO V_MA_MANTENIMIENTOS (CODIGO, DESCRIPCION, CUENTA) VALUES (%1, 'SERVICE ANUAL', '')")
              .arg(q(code(1, 25)));
 
     // The reasons' accounts for each VAT condition.
     for (int c = 1; c <= 8; ++c) {
-        s << QStringLiteral("INSERT INTO V_TA_Input_Compras (IdMotivoCpra, CondIva, C_CFI_CTACPRA, CFI_IVARI, "
-                            "PG_RETGAN, PG_RETIB, PG_RETIVA) VALUES (%1, %2, '5.1.01.001', '1.1.04.001', '2.1.03.001', "
-                            "'2.1.03.002', '2.1.03.003')")
+        s << QStringLiteral(
+                 "INSERT INTO V_TA_Input_Compras (IdMotivoCpra, CondIva, C_CFI_CTACPRA, CFI_IVARI, "
+                 "PG_RETGAN, PG_RETIB, PG_RETIVA) VALUES (%1, %2, '5.1.01.001', '1.1.04.001', '2.1.03.001', "
+                 "'2.1.03.002', '2.1.03.003')")
                  .arg(q(code(1)), q(code(c)));
-        s << QStringLiteral("INSERT INTO V_TA_Input_Ventas (IdMotivoVta, CondIva, V_DFI_CTAVTA, DFI_IVARI) VALUES "
-                            "(%1, %2, '4.1.01.001', '2.1.04.001')")
+        s << QStringLiteral(
+                 "INSERT INTO V_TA_Input_Ventas (IdMotivoVta, CondIva, V_DFI_CTAVTA, DFI_IVARI) VALUES "
+                 "(%1, %2, '4.1.01.001', '2.1.04.001')")
                  .arg(q(code(1)), q(code(c)));
     }
 
     // The administrator may add entries; the cashier sells for the first vendor.
     for (const char* task : {"D010301", "D010180", "D010160"})
-        s << QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('admin', '%1')").arg(QLatin1String(task));
+        s << QStringLiteral("INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('admin', '%1')")
+                 .arg(QLatin1String(task));
     s << QStringLiteral("UPDATE TA_USUARIOS SET IdVendedor = %1 WHERE NOMBRE = 'cajero'").arg(q(code(1)));
 
     const struct {
@@ -95,9 +107,11 @@ QStringList statements() {
         {"MA_CLIENTES", "C0002", "FERRETERIA EL TORNILLO", 2},
     };
     for (const auto& a : accounts)
-        s << QStringLiteral("INSERT INTO %1 (CODIGO, RAZON_SOCIAL, IDVENDEDOR) SELECT %2, %3, %4 WHERE NOT EXISTS "
-                            "(SELECT 1 FROM %1 WHERE CODIGO = %2)")
-                 .arg(QLatin1String(a.table), q(QLatin1String(a.code)), q(QString::fromUtf8(a.name)), q(code(a.vendor)));
+        s << QStringLiteral(
+                 "INSERT INTO %1 (CODIGO, RAZON_SOCIAL, IDVENDEDOR) SELECT %2, %3, %4 WHERE NOT EXISTS "
+                 "(SELECT 1 FROM %1 WHERE CODIGO = %2)")
+                 .arg(QLatin1String(a.table), q(QLatin1String(a.code)), q(QString::fromUtf8(a.name)),
+                      q(code(a.vendor)));
     return s;
 }
 
@@ -106,7 +120,8 @@ QStringList statements() {
 bool fillCodeSearchDemo(db::Connection& connection, QString* error) {
     try {
         connection.BeginTrans();
-        for (const QString& sql : statements()) connection.Execute(sql);
+        for (const QString& sql : statements())
+            connection.Execute(sql);
         connection.CommitTrans();
         return true;
     } catch (const platform::VbError& e) {
@@ -116,7 +131,9 @@ bool fillCodeSearchDemo(db::Connection& connection, QString* error) {
             } catch (const platform::VbError&) {
             }
         }
-        if (error) *error = QStringLiteral("No se pudieron grabar las tablas de búsqueda de demostración: %1").arg(e.description());
+        if (error)
+            *error = QStringLiteral("No se pudieron grabar las tablas de búsqueda de demostración: %1")
+                         .arg(e.description());
         return false;
     }
 }
