@@ -55,8 +55,12 @@ private:
 
 } // namespace
 
-QString rutaMascaras() { return rutaEnDatos(QStringLiteral("consultas.bxw")); }
-QString rutaAnchos() { return rutaEnDatos(QStringLiteral("CONSULTASLEN.BXW")); }
+QString rutaMascaras() {
+    return rutaEnDatos(QStringLiteral("consultas.bxw"));
+}
+QString rutaAnchos() {
+    return rutaEnDatos(QStringLiteral("CONSULTASLEN.BXW"));
+}
 
 QByteArray registroMascara(const QString& titulo, const QString& tabla, const QString& campos,
                            const QString& filtro) {
@@ -112,7 +116,8 @@ void CrearMascarasTropa(const QString& vista) {
     } else if (vista.compare(QLatin1String("V_MV_TROPA_STOCK"), Qt::CaseInsensitive) == 0) {
         titulo = QStringLiteral("TROPA_STOCK");
         campos = QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|");
-        anchos = QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|");
+        anchos = QStringLiteral(
+            "1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|");
     } else {
         return;
     }
@@ -153,7 +158,8 @@ void GrabarAnchosConsulta(const QString& clave, const QString& anchos) {
     }
     lineas << QLatin1Char('"') + clave + QStringLiteral("\",\"") + anchos + QLatin1Char('"');
     QByteArray texto;
-    for (const QString& linea : lineas) texto += platform::toCp1252(linea) + "\r\n";
+    for (const QString& linea : lineas)
+        texto += platform::toCp1252(linea) + "\r\n";
     // The work copy is written whole and renamed over the old file in one step.
     QFile::remove(auxiliar);
     QSaveFile archivo(auxiliar);

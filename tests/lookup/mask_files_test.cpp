@@ -25,7 +25,8 @@ class MascarasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* n : {"consultas.bxw", "CONSULTASLEN.BXW", "CONSULTASLEN.AUX"})
-            QFile::remove(platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
+            QFile::remove(
+                platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
     }
     void TearDown() override { SetUp(); }
 };
@@ -103,8 +104,9 @@ TEST_F(MascarasTest, LivestockMasksOnlyForTheTwoViews) {
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->titulo, QStringLiteral("TROPA"));
     EXPECT_EQ(m->campos, QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"));
-    EXPECT_EQ(leer(lookup::rutaAnchos()),
-              QByteArray("\"V_MV_Tropa\",\"1529.188|1575.081|1139.384|1304.258|3058.377|2908.234|1933.724|\"\r\n"));
+    EXPECT_EQ(
+        leer(lookup::rutaAnchos()),
+        QByteArray("\"V_MV_Tropa\",\"1529.188|1575.081|1139.384|1304.258|3058.377|2908.234|1933.724|\"\r\n"));
 }
 
 } // namespace

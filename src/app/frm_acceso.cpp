@@ -1,0 +1,452 @@
+#include "app/frm_acceso.h"
+
+#include "app/form_theme.h"
+#include "app/lbm_common.h"
+#include "app/login_context.h"
+#include "app/modglobal_files.h"
+#include "app/startup.h"
+
+#include "db/session.h"
+#include "ext/ext_funciones.h"
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/launcher.h"
+#include "platform/paths.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "db/engine/connection.h"
+
+namespace {
+
+QString& carpetaEscritorio() {
+    static QString carpeta;
+    return carpeta;
+}
+
+QLabel* cabecera(const QString& texto, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    l->setStyleSheet(
+        QStringLiteral("color: white; font-weight: bold; background: rgb(35, 95, 185); padding: 2px;"));
+    return l;
+}
+
+QLineEdit* caja(const QString& nombre, const QString& ayuda, const QString& pista, QWidget* padre) {
+    auto* t = new QLineEdit(padre);
+    t->setObjectName(nombre);
+    t->setToolTip(ayuda);
+    // The hint is shown, never taken as the box's text.
+    t->setPlaceholderText(pista);
+    t->setFrame(false);
+    t->setStyleSheet(QStringLiteral("color: black; background: white;"));
+    return t;
+}
+
+} // namespace
+
+frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool) {
+    setObjectName(QStringLiteral("frmAcceso"));
+    setWindowTitle(QStringLiteral("Control de Acceso"));
+    setModal(true);
+    resize(8685 / 15, 4695 / 15);
+
+    auto* titulo = new QLabel(QStringLiteral("Control de Acceso"), this);
+    titulo->setStyleSheet(
+        QStringLiteral("color: white; font-weight: bold; background: black; padding: 2px;"));
+    Label7 = new QLabel(QStringLiteral("QUORIN BRIX"), this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    QFont grande(QStringLiteral("Tahoma"), 24);
+    grande.setBold(true);
+    Label7->setFont(grande);
+    const QString web = ModGlobal::ajustesInicio().direccionWeb;
+    Label8 = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(web.toHtmlEscaped()), this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(Label8, &QLabel::linkActivated, this,
+            [](const QString& enlace) { ModGlobal::AbreArchivo(enlace, true); });
+
+    TxtUserId = caja(QStringLiteral("TxtUserId"), QStringLiteral("Ingrese el nombre de usuario"),
+                     QStringLiteral("Ingrese el usuario"), this);
+    TxtUserPassword =
+        caja(QStringLiteral("TxtUserPassword"), QStringLiteral("Ingrese la contraseña"), QString(), this);
+    TxtUserPassword->setEchoMode(QLineEdit::Password);
+    TxtDbName = caja(QStringLiteral("TxtDbName"), QStringLiteral("ingrese el nombre de la base de datos"),
+                     QStringLiteral("ingrese el nombre de la base de datos"), this);
+    TxtServidor =
+        caja(QStringLiteral("TxtServidor"), QStringLiteral("ingrese el nombre del servidor e instancia"),
+             QStringLiteral("ingrese el nombre del servidor e instancia"), this);
+    CboPlataformaDB = new QComboBox(this);
+    CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
+    CboPlataformaDB->addItems(
+        {QStringLiteral("SQL Server"), QStringLiteral("ORACLE"), QStringLiteral("SQLite (archivo local)")});
+    TxtPuerto = new QLineEdit(QStringLiteral("1433"), this);
+    TxtPuerto->setObjectName(QStringLiteral("TxtPuerto"));
+    TxtPuerto->setToolTip(QStringLiteral("Ingrese el Puerto "));
+    CmdArchivo = new QPushButton(QStringLiteral("..."), this);
+    CmdArchivo->setObjectName(QStringLiteral("CmdArchivo"));
+    CmdArchivo->setToolTip(QStringLiteral("Elegir el archivo de la base de datos"));
+    CmdArchivo->setVisible(false);
+
+    lstBases = new QListWidget(this);
+    lstBases->setObjectName(QStringLiteral("lstBases"));
+    lstBases->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    CmdRegistrar = new QPushButton(QStringLiteral("Registrar"), this);
+    CmdRegistrar->setObjectName(QStringLiteral("CmdRegistrar"));
+    CmdLineaComando = new QPushButton(QStringLiteral("Crear Acceso Directo"), this);
+    CmdLineaComando->setObjectName(QStringLiteral("CmdLineaComando"));
+    bcAceptar = new QPushButton(QStringLiteral("Conectar"), this);
+    bcAceptar->setObjectName(QStringLiteral("bcAceptar"));
+    bcCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    bcCancelar->setObjectName(QStringLiteral("bcCancelar"));
+    bcCancelar->setProperty("Cancel", true);
+    bcAceptar->setAutoDefault(false);
+
+    auto* izquierda = new QGridLayout;
+    izquierda->addWidget(cabecera(QStringLiteral("AUTENTICACION"), this), 0, 0, 1, 3);
+    const char* etiquetas[] = {"Usuario", "Contraseña", "Base de datos", "Servidor", "Plataforma"};
+    QWidget* cajas[] = {TxtUserId, TxtUserPassword, TxtDbName, TxtServidor, CboPlataformaDB};
+    for (int i = 0; i < 5; ++i) {
+        izquierda->addWidget(new QLabel(QString::fromUtf8(etiquetas[i]), this), i + 1, 0);
+        izquierda->addWidget(cajas[i], i + 1, 1);
+    }
+    izquierda->addWidget(CmdArchivo, 3, 2);
+    izquierda->addWidget(TxtPuerto, 4, 2);
+    auto* derecha = new QVBoxLayout;
+    derecha->addWidget(cabecera(QStringLiteral("Conexiones registradas"), this));
+    derecha->addWidget(lstBases);
+    auto* grupos = new QHBoxLayout;
+    grupos->addLayout(izquierda, 3);
+    grupos->addLayout(derecha, 2);
+    auto* linea = new QFrame(this);
+    linea->setFrameShape(QFrame::HLine);
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(CmdRegistrar);
+    botones->addWidget(CmdLineaComando);
+    botones->addStretch();
+    botones->addWidget(bcAceptar);
+    botones->addWidget(bcCancelar);
+    auto* todo = new QVBoxLayout(this);
+    todo->addWidget(titulo);
+    todo->addWidget(Label7);
+    todo->addWidget(Label8);
+    todo->addLayout(grupos);
+    todo->addWidget(linea);
+    todo->addLayout(botones);
+
+    connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::Conectar);
+    connect(bcCancelar, &QPushButton::clicked, this, &frmAcceso::Cancelar);
+    connect(CmdRegistrar, &QPushButton::clicked, this, &frmAcceso::Registrar);
+    connect(CmdLineaComando, &QPushButton::clicked, this, &frmAcceso::CrearAccesoDirecto);
+    connect(CmdArchivo, &QPushButton::clicked, this, &frmAcceso::elegirArchivo);
+    connect(CboPlataformaDB, &QComboBox::currentIndexChanged, this, &frmAcceso::plataformaCambiada);
+    connect(lstBases, &QListWidget::itemClicked, this, [this] { AsignarDatosBase(); });
+    connect(lstBases, &QListWidget::currentRowChanged, this, [this](int fila) {
+        if (fila >= 0) AsignarDatosBase();
+    });
+    connect(lstBases, &QListWidget::itemDoubleClicked, this, [this] {
+        AsignarDatosBase();
+        Conectar();
+    });
+    // Enter moves on, and on the server box reaches Conectar without pressing it.
+    connect(TxtUserId, &QLineEdit::returnPressed, TxtUserPassword, [this] { TxtUserPassword->setFocus(); });
+    connect(TxtUserPassword, &QLineEdit::returnPressed, TxtDbName, [this] { TxtDbName->setFocus(); });
+    connect(TxtDbName, &QLineEdit::returnPressed, TxtServidor, [this] { TxtServidor->setFocus(); });
+    connect(TxtServidor, &QLineEdit::returnPressed, bcAceptar, [this] { bcAceptar->setFocus(); });
+
+    if (const QScreen* pantalla = screen()) move(pantalla->availableGeometry().center() - rect().center());
+    llenarlist();
+    ModGlobal::AplicaEstiloFormulario(this, true);
+}
+
+void frmAcceso::setCarpetaEscritorio(const QString& carpeta) {
+    carpetaEscritorio() = carpeta;
+}
+
+QString frmAcceso::ServidorElegido() const {
+    return CboPlataformaDB->currentIndex() == kPlataformaSqlite ? QStringLiteral("SQLITE")
+                                                                : TxtServidor->text();
+}
+
+void frmAcceso::plataformaCambiada(int indice) {
+    const bool archivo = indice == kPlataformaSqlite;
+    CmdArchivo->setVisible(archivo);
+    TxtPuerto->setEnabled(!archivo);
+    if (archivo) TxtServidor->setText(QStringLiteral("SQLITE"));
+}
+
+void frmAcceso::elegirArchivo() {
+    platform::FileDialogRequest pedido;
+    pedido.title = QStringLiteral("Base de datos local");
+    pedido.filter = QStringLiteral("Bases SQLite (*.db *.sqlite *.sqlite3);;Todos los archivos (*)");
+    pedido.initialDir = platform::paths::dataFolder();
+    const QString archivo = platform::DialogService::instance().fileDialog(pedido);
+    if (archivo.isEmpty()) return;
+    TxtDbName->setText(archivo);
+    TxtServidor->setText(QStringLiteral("SQLITE"));
+}
+
+void frmAcceso::llenarlist() {
+    lstBases->clear();
+    const QString ruta = LBM_Common::RutaRegistroBases();
+    if (!QFileInfo::exists(ruta)) return;
+    for (const auto& c : LBM_Common::LeeConexiones(ruta))
+        if (!c.clave.trimmed().isEmpty()) lstBases->addItem(c.clave);
+    if (lstBases->count() > 0) {
+        lstBases->setCurrentRow(0);
+        AsignarDatosBase();
+    }
+}
+
+bool frmAcceso::DatosBase(const QString& nombre) {
+    for (const auto& c : LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases())) {
+        if (c.clave.trimmed() != nombre.trimmed()) continue;
+        m_servidorBuscado = c.servidor;
+        m_baseBuscada = c.base;
+        m_usuarioBuscado = c.usuario;
+        m_passwordBuscado = gFunciones().Descifra(c.password);
+        return true;
+    }
+    return false;
+}
+
+void frmAcceso::AsignarDatosBase() {
+    const QListWidgetItem* item = lstBases->currentItem();
+    if (!item) return;
+    DatosBase(item->text().trimmed());
+    QString servidor = m_servidorBuscado;
+    const int dosPuntos = servidor.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0) {
+        m_puerto = servidor.mid(dosPuntos + 1);
+        servidor = servidor.left(dosPuntos).trimmed().toUpper();
+    }
+    const bool archivo = servidor.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
+    CboPlataformaDB->setCurrentIndex(archivo ? kPlataformaSqlite : 0);
+    TxtServidor->setText(servidor);
+    TxtUserId->clear();
+    TxtUserPassword->clear();
+    TxtDbName->setText(m_baseBuscada);
+    TxtPuerto->setText(m_puerto);
+}
+
+void frmAcceso::Conectar() {
+    ModGlobal::gUsuarioSistema = TxtUserId->text();
+    ModGlobal::gPasswordSistema = TxtUserPassword->text();
+    db::session::gUsuarioSistema = ModGlobal::gUsuarioSistema;
+    db::session::gPasswordSistema = ModGlobal::gPasswordSistema;
+    Aceptar = true;
+    RegistrarBases();
+    hide();
+    if (isModal()) done(QDialog::Accepted);
+}
+
+void frmAcceso::Cancelar() {
+    Aceptar = false;
+    hide();
+    if (isModal()) done(QDialog::Rejected);
+}
+
+void frmAcceso::RegistrarBases() {
+    if (QFileInfo::exists(LBM_Common::RutaRegistroBases())) return;
+    Registrar();
+}
+
+bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname, const QString& Usuario,
+                                  const QString& Password, const QString& Proveedor) {
+    db::Connection prueba;
+    try {
+        prueba.setConnectionTimeout(3);
+        prueba.Open(QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";") +
+                    QStringLiteral("Server=") + Servidor + QStringLiteral(";") +
+                    QStringLiteral("Database =") + Dbname + QStringLiteral(";") + QStringLiteral("UId=") +
+                    Usuario + QStringLiteral(";") + QStringLiteral("Pwd=") + Password + QStringLiteral(";"));
+    } catch (const platform::VbError&) {
+        return false;
+    }
+    try {
+        prueba.Close();
+    } catch (const platform::VbError&) {
+    }
+    return true;
+}
+
+void frmAcceso::Registrar() {
+    const QString servidorElegido = ServidorElegido();
+    const QString clave = LBM_Common::ClaveConexion(servidorElegido, TxtDbName->text());
+    m_servidorBuscado.clear();
+    DatosBase(clave);
+    if (!m_servidorBuscado.trimmed().isEmpty()) {
+        platform::MsgBox(QStringLiteral("La conexion que intenta registrar ya existe "),
+                         platform::mb::Information, QStringLiteral("Atencion"));
+        return;
+    }
+    const qint64 puerto = gFunciones().TextoAEntero(TxtPuerto->text());
+    m_puerto = QString::number(puerto == 0 ? 1433 : puerto);
+    for (QLineEdit* t : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName})
+        t->setText(t->text().trimmed());
+    const QString servidor = ServidorElegido().trimmed();
+    const QString base = TxtDbName->text();
+
+    DB_Dll& db = gDB();
+    bool abrioRegistro = false;
+    // A local file's name keeps its case.
+    const bool archivo = servidor.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
+    if (!ExisteBaseDeDatos(servidor, archivo ? base : base.toUpper(), base, base,
+                           QStringLiteral("SQLOLEDB"))) {
+        // Fallback with the typed login; on failure the session keeps pointing where it did.
+        const QString servidorAntes = db.gServidor, usuarioAntes = db.gUsuario, claveAntes = db.gUserPassWord,
+                      baseAntes = db.gDBName;
+        const bool abiertaAntes = db.gOpenFlag;
+        try {
+            if (db.gOpenFlag) db.gCnn.Close();
+        } catch (const platform::VbError&) {
+        }
+        db.gServidor = servidor;
+        db.gUsuario = TxtUserId->text();
+        db.gUserPassWord = TxtUserPassword->text();
+        db.gDBName = base;
+        db.OpenServerADODB(false, 3, QString(), true, true);
+        if (!db.gOpenFlag) {
+            db.gServidor = servidorAntes;
+            db.gUsuario = usuarioAntes;
+            db.gUserPassWord = claveAntes;
+            db.gDBName = baseAntes;
+            if (abiertaAntes) db.OpenServerADODB(false, 3, QString(), true, false);
+            platform::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor +
+                                 QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
+                             platform::mb::Information, QStringLiteral("AVISO AL OPERADOR"));
+            return;
+        }
+        abrioRegistro = !abiertaAntes;
+    }
+    try {
+        LBM_Common::GrabaConexion(clave, base, base, base, servidor);
+    } catch (const platform::VbError& e) {
+        platform::MsgBox(QStringLiteral("No se pudo registrar la conexion: ") + e.description(),
+                         platform::mb::OkOnly, QCoreApplication::applicationName());
+    }
+    // Companion program of the installation, when there is one.
+    const QString programa = ModGlobal::ajustesInicio().programaRegistro.trimmed();
+    if (!programa.isEmpty()) {
+        const QString ruta = platform::paths::findCaseInsensitive(
+            platform::paths::joinPath(platform::paths::programFolder(), programa));
+        if (QFileInfo(ruta).isFile()) {
+            platform::LaunchRequest pedido;
+            pedido.target = ruta;
+            pedido.arguments = {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + db.gDBName +
+                                QStringLiteral(";")};
+            platform::Launcher::instance().launch(pedido);
+        }
+    }
+    if (abrioRegistro) {
+        try {
+            db.gCnn.Close();
+        } catch (const platform::VbError&) {
+        }
+    }
+    llenarlist();
+}
+
+void frmAcceso::CrearAccesoDirecto() {
+    try {
+        QString carpeta = carpetaEscritorio();
+        if (carpeta.isEmpty()) carpeta = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QString titulo = QCoreApplication::applicationName().trimmed();
+        const QString ejecutable = QCoreApplication::applicationFilePath();
+        if (titulo.isEmpty()) titulo = QFileInfo(ejecutable).completeBaseName();
+        const QString ruta = platform::paths::joinPath(carpeta, titulo + QStringLiteral(".desktop"));
+        if (QFileInfo::exists(ruta)) {
+            platform::MsgBox(QStringLiteral("El acceso directo ya existe."), platform::mb::Information,
+                             QStringLiteral("Acceso Directo"));
+            return;
+        }
+        const QString parametros =
+            QStringLiteral(" ; @server=") + TxtServidor->text() + QStringLiteral("; @dbname=") +
+            TxtDbName->text() + QStringLiteral("; @usuario=") + TxtUserId->text() +
+            QStringLiteral("; @Password=; @ParametroAdicional=; pagos@ ; @UsuarioLogeado = ; "
+                           "@Caja=;");
+        auto entreComillas = [](QString s) {
+            s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            s.replace(QLatin1Char('`'), QStringLiteral("\\`"))
+                .replace(QLatin1Char('$'), QStringLiteral("\\$"));
+            return QLatin1Char('"') + s + QLatin1Char('"');
+        };
+        QString exec = entreComillas(ejecutable) + QLatin1Char(' ') + entreComillas(parametros);
+        exec.replace(QLatin1Char('%'), QStringLiteral("%%"));
+        const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + titulo +
+                              QStringLiteral("\nExec=") + exec + QStringLiteral("\nIcon=") + ejecutable +
+                              QStringLiteral("\nTerminal=false\n");
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::WriteOnly) || archivo.write(texto.toUtf8()) < 0)
+            throw platform::VbError(75, archivo.errorString());
+        archivo.close();
+        archivo.setPermissions(archivo.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        platform::MsgBox(QStringLiteral("Acceso directo creado correctamente en el escritorio."),
+                         platform::mb::Information, QStringLiteral("Acceso Directo"));
+    } catch (const platform::VbError& e) {
+        platform::MsgBox(QStringLiteral("Se ha producido un error: ") + e.description(),
+                         platform::mb::Critical, QStringLiteral("Error"));
+    }
+}
+
+namespace ModGlobal {
+
+namespace {
+QPointer<frmAcceso>& formAcceso() {
+    static QPointer<frmAcceso> form;
+    return form;
+}
+} // namespace
+
+frmAcceso& gFrmAcceso() {
+    if (!formAcceso()) formAcceso() = new frmAcceso(platform::DialogService::parentWindow());
+    return *formAcceso();
+}
+
+void DescargaFrmAcceso() {
+    delete formAcceso().data();
+}
+
+std::function<void(frmAcceso&)>& mostrarAcceso() {
+    static std::function<void(frmAcceso&)> mostrar = [](frmAcceso& form) { form.exec(); };
+    return mostrar;
+}
+
+bool PideConexionAcceso(db::PedidoConexion& pedido) {
+    frmAcceso& form = gFrmAcceso();
+    const bool archivo = pedido.servidor.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
+    form.CboPlataformaDB->setCurrentIndex(archivo ? frmAcceso::kPlataformaSqlite : 0);
+    form.TxtDbName->setText(pedido.baseDatos);
+    form.TxtServidor->setText(pedido.servidor);
+    form.TxtUserId->setText(pedido.usuario);
+    form.TxtUserPassword->setText(pedido.password);
+    form.Aceptar = false;
+    mostrarAcceso()(form);
+    const bool acepto = form.Aceptar;
+    if (acepto) {
+        pedido.servidor = form.ServidorElegido();
+        pedido.baseDatos = form.TxtDbName->text();
+        pedido.usuario = gUsuarioSistema;
+        pedido.password = gPasswordSistema;
+        pedido.plataforma = form.CboPlataformaDB->currentIndex() == 1 ? 1 : 0;
+    }
+    DescargaFrmAcceso();
+    return acepto;
+}
+
+} // namespace ModGlobal

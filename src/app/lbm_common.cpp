@@ -1,0 +1,86 @@
+#include "app/lbm_common.h"
+
+#include "ext/ext_funciones.h"
+
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace LBM_Common {
+
+namespace {
+
+platform::VbError errorLista(const QString& ruta, const QString& detalle) {
+    return platform::VbError(
+        75, QStringLiteral("No se pudo grabar la lista de conexiones %1: %2").arg(ruta, detalle),
+        QStringLiteral("GrabaConexion"));
+}
+
+} // namespace
+
+QString RutaRegistroBases() {
+    return platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("BASES.TXT")));
+}
+
+QString ClaveConexion(const QString& servidor, const QString& base) {
+    QString s = servidor.trimmed().toUpper();
+    const int dosPuntos = s.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0) s = s.left(dosPuntos);
+    return base.trimmed().toUpper() + QStringLiteral(" / ") + s;
+}
+
+std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta) {
+    std::vector<ConexionRegistrada> lista;
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) return lista;
+    const QString texto = platform::fromCp1252(archivo.readAll());
+    static const QRegularExpression finDeLinea(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& linea : texto.split(finDeLinea)) {
+        const QStringList campos = linea.split(QLatin1Char(','));
+        if (campos.size() != 5) continue;
+        lista.push_back({campos[0], campos[1], campos[2], campos[3], campos[4]});
+    }
+    return lista;
+}
+
+void GrabaConexion(const QString& clave, const QString& base, const QString& usuario, const QString& password,
+                   const QString& servidor) {
+    const QString ruta = RutaRegistroBases();
+    QFile archivo(ruta);
+    QByteArray existente;
+    if (archivo.exists()) {
+        if (!archivo.open(QIODevice::ReadOnly)) throw errorLista(ruta, archivo.errorString());
+        existente = archivo.readAll();
+        archivo.close();
+    }
+    const QStringList piezas = platform::fromCp1252(existente).split(QStringLiteral("\r\n"));
+    const bool sinFinDeLinea = !existente.isEmpty() && !piezas.last().trimmed().isEmpty();
+    const QString cifrada = gFunciones().Cifra(password).trimmed();
+    QString linea = clave.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') +
+                    usuario.trimmed() + QLatin1Char(',') + cifrada + QLatin1Char(',') + servidor.trimmed() +
+                    QStringLiteral("\r\n");
+    if (sinFinDeLinea) linea.prepend(QLatin1Char('\r'));
+    const QByteArray bytes = platform::toCp1252(linea);
+    if (!archivo.open(QIODevice::Append) || archivo.write(bytes) != bytes.size() || !archivo.flush())
+        throw errorLista(ruta, archivo.errorString());
+    archivo.close();
+}
+
+int32_t ObtieneLargo(const QString& texto, bool) {
+    return int32_t(texto.size());
+}
+
+QString ObtieneNombreTemporal() {
+    QString carpeta = qEnvironmentVariable("TEMP");
+    if (carpeta.isEmpty()) carpeta = qEnvironmentVariable("TMP");
+    if (carpeta.isEmpty()) carpeta = platform::paths::programFolder();
+    if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
+    const int numero = int(QRandomGenerator::global()->bounded(1000000));
+    return carpeta + QStringLiteral("%1.tmp").arg(numero, 8, 10, QLatin1Char('0'));
+}
+
+} // namespace LBM_Common

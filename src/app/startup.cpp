@@ -1,0 +1,394 @@
+#include "app/startup.h"
+
+#include "app/config_preload.h"
+#include "app/config_store.h"
+#include "app/dll_display.h"
+#include "app/form_theme.h"
+#include "app/frm_acceso.h"
+#include "app/login_context.h"
+#include "app/modglobal_errors.h"
+#include "app/modquorincore.h"
+#include "app/user_check.h"
+
+#include "db/dbdll.h"
+#include "db/session.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
+#include "ext/ext_sistema.h"
+#include "lookup/lib_clscons3.h"
+#include "lookup/lookup_services.h"
+#include "lookup/mask_files.h"
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/ini.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/workstation.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cmath>
+
+namespace ModGlobal {
+
+namespace {
+
+QString& lineaComando() {
+    static QString texto;
+    return texto;
+}
+
+bool& ingresoRegistrado() {
+    static bool registrado = false;
+    return registrado;
+}
+
+QString nombreEjecutable() {
+    const QString nombre = db::session::nombreEjecutable();
+    if (!nombre.isEmpty()) return nombre;
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString sinSignoIgual(const QString& valor) {
+    QString v = valor;
+    v.remove(QLatin1Char('='));
+    return v.trimmed();
+}
+
+} // namespace
+
+AjustesInicio& ajustesInicio() {
+    static AjustesInicio ajustes;
+    return ajustes;
+}
+
+void CargaAjustesInicio() {
+    const QString ruta =
+        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    if (!QFileInfo::exists(ruta)) return;
+    platform::IniFile ini(ruta);
+    AjustesInicio& a = ajustesInicio();
+    const QString s = QStringLiteral("Inicio");
+    auto lee = [&](const char* clave, QString& valor) {
+        valor = ini.read(s, QString::fromLatin1(clave), valor);
+    };
+    lee("UsuarioSupervisor", a.usuarioSupervisor);
+    lee("BaseEstadisticas", a.baseEstadisticas);
+    lee("UsuarioEstadisticas", a.usuarioEstadisticas);
+    lee("PasswordEstadisticas", a.passwordEstadisticas);
+    lee("ArchivoIni", a.archivoIni);
+    lee("IniUsuarioPorDefecto", a.iniUsuarioPorDefecto);
+    lee("IniPasswordPorDefecto", a.iniPasswordPorDefecto);
+    lee("ProgramaRegistro", a.programaRegistro);
+    lee("DireccionWeb", a.direccionWeb);
+    lee("ComandoEdge", a.comandoEdge);
+    // Stored passwords are enciphered; a plain one is read as it stands.
+    a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
+}
+
+ValorParametro LeeParametro(const QString& texto, const QString& clave) {
+    ValorParametro r;
+    const int pos = texto.indexOf(clave, 0, Qt::CaseInsensitive);
+    if (pos < 0) return r;
+    r.encontrada = true;
+    const int inicio = pos + int(clave.size());
+    const int fin = texto.indexOf(QLatin1Char(';'), pos);
+    if (fin < 0) {
+        // Only the additional parameter takes a fixed stretch when nothing ends it.
+        if (clave.compare(QLatin1String("@ParametroAdicional"), Qt::CaseInsensitive) == 0)
+            r.valor = sinSignoIgual(texto.mid(inicio, int(clave.size())));
+        return r;
+    }
+    r.valor = sinSignoIgual(texto.mid(inicio, fin - inicio));
+    return r;
+}
+
+ParametrosSesion LeeParametrosSesion(const QString& texto, const ParametrosSesion& anterior) {
+    ParametrosSesion p = anterior;
+    auto lee = [&](const char* clave, QString& destino, const QString& siFalta) {
+        const ValorParametro v = LeeParametro(texto, QString::fromLatin1(clave));
+        if (!v.encontrada)
+            destino = siFalta;
+        else if (v.valor)
+            destino = *v.valor;
+    };
+    lee("@ParametroAdicional", p.parametroAdicional, QString());
+    lee("@Menu", p.menu, QString());
+    lee("@Server", p.server, QString());
+    lee("@DbName", p.dbName, QString());
+    lee("@Usuario", p.usuario, QString());
+    lee("@UsuarioLogeado", p.usuarioLogeado, p.usuario.trimmed());
+    if (p.usuarioLogeado.trimmed().isEmpty()) p.usuarioLogeado = p.usuario.trimmed();
+    const ValorParametro clave = LeeParametro(texto, QStringLiteral("@Password"));
+    if (clave.encontrada && clave.valor)
+        p.password = *clave.valor;
+    else if (!clave.encontrada)
+        p.password.reset();
+    lee("@Caja", p.caja, QStringLiteral("1"));
+    return p;
+}
+
+QString ObtieneIP(const QString& servidor) {
+    QString host = servidor;
+    const int barra = host.indexOf(QLatin1Char('/'));
+    if (barra >= 0) host = host.mid(barra + 1);
+    const int dosPuntos = host.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0) host = host.left(dosPuntos);
+    return host;
+}
+
+QString IdentidadPuesto(bool completa) {
+    const QString id =
+        gSistema().NombreEquipo().toUpper() + QLatin1Char('|') + gSistema().NombreUsuario().toUpper();
+    if (completa) return id;
+    const QString recortada = id.trimmed();
+    return recortada.size() > 50 ? recortada.left(50) : recortada;
+}
+
+void EstableceLineaComando(const QString& texto) {
+    lineaComando() = texto;
+}
+QString LineaComando() {
+    return lineaComando();
+}
+
+QString CarpetaProgramaConBarra() {
+    return gFunciones().Carpeta(platform::paths::programFolder());
+}
+
+void SincronizaSesion() {
+    db::session::gUsuarioSistema = gUsuarioSistema;
+    db::session::gPasswordSistema = gPasswordSistema;
+    db::contexto::setParametroAdicional(gParametroAdicional);
+}
+
+void ReiniciaRegistroIngreso() {
+    ingresoRegistrado() = false;
+}
+
+void VerificaConexionBX() {
+    gTimeOut = 45;
+    DB_Dll& e = gDBEstadisticas();
+    const AjustesInicio& a = ajustesInicio();
+    try {
+        if (e.gOpenFlag) e.gCnn.Close();
+    } catch (const platform::VbError&) {
+    }
+    e.gProveedor = gDB().pSQLOLEDB();
+    e.gServidor = gDB().gServidor;
+    e.gDBName = a.baseEstadisticas;
+    e.gUsuario = a.usuarioEstadisticas;
+    e.gUserPassWord = a.passwordEstadisticas;
+    try {
+        e.OpenServerADODB(false, 3, QString(), true, false);
+    } catch (const platform::VbError&) {
+        e.gOpenFlag = false;
+    }
+    if (e.gOpenFlag) {
+        try {
+            e.gCnn.setDefaultDatabase(a.baseEstadisticas);
+        } catch (const platform::VbError&) {
+        }
+        try {
+            const double valor = platform::Val(CfgBX(QStringLiteral("TimeOut")));
+            const double redondeado = std::nearbyint(valor); // halves to even
+            gTimeOut = redondeado > 32767 || redondeado < -32768 ? 0 : int16_t(redondeado);
+            if (gTimeOut == 0)
+                GrabaCfgBX(QStringLiteral("TimeOut"), 0, QString(), false, QStringLiteral("BaseDeDatos"));
+        } catch (const platform::VbError&) {
+        }
+    }
+    if (gTimeOut <= 0) gTimeOut = 45;
+}
+
+namespace {
+
+// The values of the parameter text live through the returns to the connection step.
+struct EstadoInicio {
+    ParametrosSesion p;
+    QString connString;
+    long cursor = 3;
+};
+
+void conecta(EstadoInicio& s, bool primeraVez) {
+    DB_Dll& db = gDB();
+    if (primeraVez) {
+        db.gUsuario = s.p.dbName;
+        db.gDBName = s.p.dbName;
+        db.gUserPassWord = s.p.dbName;
+        db.gServidor = ObtieneIP(s.p.server);
+    }
+    SincronizaSesion();
+    const bool pide = s.p.server.trimmed().isEmpty() || s.p.usuario.trimmed().isEmpty();
+    db.OpenServerADODB(pide, s.cursor, s.connString, true, true);
+    // The login form may have changed who signs in.
+    gUsuarioSistema = db::session::gUsuarioSistema;
+    gPasswordSistema = db::session::gPasswordSistema;
+    if (!db.gOpenFlag) platform::ExitHook::exitProgram(1);
+    // Only a checked password makes an administrator.
+    db.gEsAdmin = false;
+    VerificaConexionBX();
+    db.gCnn.setCommandTimeout(gTimeOut);
+}
+
+void preparaConexion() {
+    DB_Dll& db = gDB();
+    if (db.gDBName.isEmpty()) return;
+    gConexionReporte = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
+                       QStringLiteral("; PWD=") + db.gUserPassWord;
+    // Call point: the report engine gets the program folder here once it exists.
+    try {
+        db.gCnn.setDefaultDatabase(db.gDBName);
+    } catch (const platform::VbError&) {
+    }
+    Lib_ClsCons3& consultas = gConsultas();
+    consultas.gConnString = db.gConnString;
+    consultas.gUsarMascarasConsultas = true;
+    consultas.gRutaMascaraConsultas = lookup::rutaMascaras();
+    if (!QFileInfo::exists(consultas.gRutaMascaraConsultas)) CrearMascarasConsultas();
+    InstalaLectorConfiguracion();
+    CfgMasUsadas(CarpetaProgramaConBarra());
+    lookup::cargarValoresInicio();
+}
+
+} // namespace
+
+void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString, long CursorLocation) {
+    Dll_Display& cartel = gDisplay();
+    static EstadoInicio s; // survives later calls, as the routine's values did
+    s.cursor = CursorLocation;
+    s.connString = ConnString;
+    QString texto;
+
+    auto tratamiento = [&](const platform::VbError& e) -> int {
+        if (e.number() == platform::err::InvalidProcedureCall) return platform::mb::Ignore;
+        cartel.CartelCerrar();
+        platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
+                             gFunciones().OcultaClaves(e.description()),
+                         platform::mb::Critical, QStringLiteral("Atencion!"));
+        return platform::mb::Abort;
+    };
+    platform::StepRunner pasos(tratamiento);
+    const bool completo = pasos.run({
+        [&] {
+            cartel.CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
+            bool cancelado = false;
+            cartel.CartelMostrar(cancelado, QStringLiteral("Iniciando Aplicacion"), nombreEjecutable(),
+                                 QStringLiteral("Espere por favor"));
+        },
+        [&] {
+            gCLetra = 0;
+            gCFondo = 0xFFFFFF;
+        },
+        [&] { texto = Parametros.isEmpty() ? LineaComando() : Parametros; },
+        [&] {
+            if (!texto.trimmed().isEmpty() || !UltimoValor) return;
+            const AjustesInicio& a = ajustesInicio();
+            const QString seccion = IdentidadPuesto(true) + QStringLiteral("BaseDeDatos");
+            auto lee = [&](const char* clave, const QString& defecto) {
+                return gIni().LeerClave(a.archivoIni, seccion, QString::fromLatin1(clave), defecto);
+            };
+            const QString servidor = lee("Servidor", QString()).remove(QLatin1Char('|'));
+            const QString base = lee("DbName", QString()).remove(QLatin1Char('|'));
+            const QString usuario = gFunciones()
+                                        .Descifra(lee("Usuario", gFunciones().Cifra(a.iniUsuarioPorDefecto)))
+                                        .remove(QLatin1Char('|'));
+            const QString clave =
+                gFunciones()
+                    .Descifra(lee("UserPassWord", gFunciones().Cifra(a.iniPasswordPorDefecto)))
+                    .remove(QLatin1Char('|'));
+            texto = QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname= ") + base +
+                    QStringLiteral("; @usuario= ") + usuario + QStringLiteral("; @Password= ") + clave +
+                    QStringLiteral("; @ParametroAdicional=; @Caja=1; pagos@");
+        },
+        [&] {
+            gPuestoTrabajo = IdentidadPuesto(false);
+            gFlatToolbars =
+                platform::Val(gIni().LeerClave(ajustesInicio().archivoIni, IdentidadPuesto(false),
+                                               QStringLiteral("FlatToolbars"), QStringLiteral("1")));
+        },
+        [&] {
+            if (gDB().gOpenFlag) return;
+            s.p = LeeParametrosSesion(texto, s.p);
+            gParametroAdicional = s.p.parametroAdicional;
+            gMenu = s.p.menu;
+            gUsuarioSistema = s.p.usuarioLogeado;
+            if (s.p.password) {
+                gPasswordSistema = *s.p.password;
+            } else if (qEnvironmentVariableIsSet(kVariableClave)) {
+                // Handed over by the program that started this one; not passed on further.
+                gPasswordSistema = qEnvironmentVariable(kVariableClave);
+                qunsetenv(kVariableClave);
+            }
+            gCaja = s.p.caja;
+            if (s.p.server.startsWith(QLatin1Char('#')) && s.connString.isEmpty()) {
+                s.connString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + s.p.dbName +
+                               QStringLiteral(";User Id=") + s.p.usuario + QStringLiteral(";Password=") +
+                               s.p.password.value_or(QString()) + QStringLiteral(";");
+                ConnString = s.connString;
+            }
+            if (s.p.server.startsWith(QLatin1Char('#'))) s.p.server = s.p.server.mid(1);
+            conecta(s, true);
+        },
+        [&] {
+            for (;;) {
+                preparaConexion();
+                SincronizaSesion();
+                if (UsuarioValido(gUsuarioSistema, gPasswordSistema)) break;
+                if (IntentosInicioSesion() == ResultadoIntentos::Aceptado) break;
+                conecta(s, false);
+            }
+        },
+        [&] {
+            // The grid control runs start-up again: one entry row per program run is enough.
+            if (ingresoRegistrado()) return;
+            ingresoRegistrado() = true;
+            RegistraIngresoTarea(QString());
+        },
+        [&] { cartel.CartelCerrar(); },
+    });
+    if (!completo) {
+        cartel.CartelCerrar();
+        platform::ExitHook::exitProgram(1);
+    }
+}
+
+void ConectaServiciosInicio() {
+    DB_Dll::setPideConexion([](db::PedidoConexion& pedido) { return PideConexionAcceso(pedido); });
+
+    FuenteEstilo& estilo = fuenteEstilo();
+    estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {
+        return gIni().LeerClave(ajustesInicio().archivoIni, seccion, clave, defecto);
+    };
+    estilo.usuario = [] { return gSistema().NombreUsuario(); };
+    estilo.baseDeDatos = [] { return gDB().gDBName; };
+    estilo.flatToolbars = [] { return int(gFlatToolbars); };
+
+    lookup::setTratamientoErrores([](const platform::VbError& e, const QString& rutina) {
+        return TrataErrorGeneral(e, std::nullopt, rutina);
+    });
+
+    ModQuorinCore::fuenteCredenciales() = [] {
+        ModQuorinCore::Credenciales c;
+        c.servidor = gDB().gServidor;
+        c.baseDatos = gDB().gDBName;
+        c.usuarioSql = gDB().gUsuario;
+        c.passwordSql = gDB().gUserPassWord;
+        c.usuarioSistema = gUsuarioSistema;
+        c.passwordSistema = gPasswordSistema;
+        return c;
+    };
+    ModQuorinCore::ejecutorSql() = [](const QString& sql) {
+        DB_Dll& db = gDB();
+        db.gCnn.errors().Clear();
+        db.EjecutaConsultaSQL(sql);
+        if (!db.gCnn.errors().isEmpty()) {
+            const db::ProviderError& e = db.gCnn.errors().Item(0);
+            throw platform::VbError(e.number, e.description, QStringLiteral("ejecutorSql"));
+        }
+    };
+}
+
+} // namespace ModGlobal

@@ -1,0 +1,226 @@
+#include "app/user_check.h"
+
+#include "app/frm_acceso.h"
+#include "app/login_context.h"
+#include "app/modglobal_convert.h"
+#include "app/startup.h"
+
+#include "db/dbdll.h"
+#include "db/demo/password_hash.h"
+#include "db/session.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_sistema.h"
+
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace ModGlobal {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString literal(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+QString nombreEjecutable() {
+    const QString nombre = db::session::nombreEjecutable();
+    if (!nombre.isEmpty()) return nombre;
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// A number is true when not 0; the words True and False stand for themselves.
+bool aBooleano(const QString& texto) {
+    const QString t = texto.trimmed();
+    bool esNumero = false;
+    const double n = t.toDouble(&esNumero);
+    if (esNumero) return n != 0;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("verdadero"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("falso"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
+}
+
+QString sqlUsuario(const QString& usuario) {
+    return QStringLiteral("Select * from TA_USUARIOS with(nolock) where NOMBRE = ") +
+           literal(usuario.trimmed()) + QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
+}
+
+} // namespace
+
+bool UsuarioValido(const QString& Usuario, const QString& Password) {
+    // A user named like the database no longer passes without a password: every user is
+    // checked against the table.
+    DB_Dll& db = gDB();
+    db::Recordset rs;
+    db.AbrirRecordset(sqlUsuario(Usuario), rs);
+    if (rs.State() != db::adStateOpen) return false;
+    bool valido = false;
+    if (!rs.Eof()) {
+        gUsuarioSistema = Usuario;
+        db::session::gUsuarioSistema = Usuario;
+        const QString guardada = gFunciones().CampoATexto(rs.Fields(QStringLiteral("Password")).Value());
+        valido = db::demo::verifyPassword(Password, guardada);
+        if (valido) {
+            try {
+                db.gEsAdmin =
+                    aBooleano(gFunciones().CampoATexto(rs.Fields(QStringLiteral("Administrador")).Value()));
+            } catch (...) {
+                rs.Close();
+                throw;
+            }
+        }
+    }
+    rs.Close();
+    return valido;
+}
+
+ResultadoIntentos IntentosInicioSesion() {
+    platform::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kCrLf +
+                         QStringLiteral("Intentelo nuevamente"),
+                     platform::mb::Critical, QStringLiteral("Atencion!"));
+    DB_Dll& db = gDB();
+    for (int intento = 1; intento <= 3; ++intento) {
+        frmAcceso& form = gFrmAcceso();
+        // A local file keeps its own entry of the platform list.
+        const bool archivo = db.gServidor.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
+        form.CboPlataformaDB->setCurrentIndex(archivo ? frmAcceso::kPlataformaSqlite : 0);
+        form.TxtDbName->setText(db.gDBName);
+        form.TxtServidor->setText(db.gServidor);
+        form.TxtUserId->setText(gUsuarioSistema);
+        form.TxtUserPassword->setText(gPasswordSistema);
+        form.Aceptar = false;
+        mostrarAcceso()(form);
+        if (!form.Aceptar) {
+            DescargaFrmAcceso();
+            platform::ExitHook::exitProgram(0);
+            return ResultadoIntentos::Aceptado; // not reached when the hook ends the program
+        }
+        const QString base = form.TxtDbName->text();
+        const QString servidor = form.ServidorElegido();
+        SincronizaSesion();
+        if (UsuarioValido(gUsuarioSistema, gPasswordSistema)) {
+            const bool misma = base.compare(db.gDBName, Qt::CaseInsensitive) == 0 &&
+                               servidor.compare(db.gServidor, Qt::CaseInsensitive) == 0;
+            DescargaFrmAcceso();
+            if (misma) return ResultadoIntentos::Aceptado;
+            db.gDBName = base;
+            db.gServidor = servidor;
+            return ResultadoIntentos::CambioConexion;
+        }
+        platform::MsgBox(QStringLiteral("Usuario o Clave incorrecta"), platform::mb::Information,
+                         QStringLiteral("Atencion"));
+        QString complemento = QStringLiteral("0");
+        RegistraAccionComprobante(QString(), QString(), complemento, true, false,
+                                  QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    }
+    DescargaFrmAcceso();
+    platform::MsgBox(QStringLiteral("Demasiados intentos para iniciar sesion!") + kCrLf +
+                         QStringLiteral("Comuniquese con el administrador de sistemas"),
+                     platform::mb::Critical, QStringLiteral("Atencion!"));
+    platform::ExitHook::exitProgram(1);
+    return ResultadoIntentos::Aceptado;
+}
+
+void RegistraIngresoTarea(const QString& Formulario) {
+    DB_Dll& db = gDB();
+    const QString entrada = Formulario.isEmpty() ? nombreEjecutable() : Formulario;
+    if (gUsuarioSistema.isEmpty()) gUsuarioSistema = db.gUsuario;
+    const QString usuario = gUsuarioSistema;
+
+    QString tarea;
+    bool hayFila = false;
+    try {
+        const QString sql =
+            QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
+            QStringLiteral(
+                " FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
+            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + literal(usuario) +
+            QStringLiteral(") AND (TA_MENU.Proceso LIKE ") +
+            literal(QLatin1Char('%') + entrada + QLatin1Char('%')) + QStringLiteral(")");
+        db::Recordset rs;
+        db.AbrirRecordset(sql, rs);
+        if (rs.State() == db::adStateOpen) {
+            if (!rs.Eof()) {
+                hayFila = true;
+                tarea = gFunciones().CampoATexto(rs.Fields(QStringLiteral("nombre")).Value());
+            }
+            rs.Close();
+        }
+    } catch (const platform::VbError&) {
+        hayFila = false;
+    }
+    if (!hayFila) {
+        const bool loginPropio =
+            db.gUsuario.compare(db.gDBName, Qt::CaseInsensitive) == 0 ||
+            db.gUsuario.compare(ajustesInicio().usuarioSupervisor, Qt::CaseInsensitive) == 0;
+        tarea = loginPropio ? nombreEjecutable() : QString();
+    }
+
+    auto campo = [](const char* nombre, QString valor, bool nueva) {
+        AgregaCampo(QString::fromLatin1(nombre), valor, QStringLiteral("'"), nueva);
+    };
+    campo("Maquina", gSistema().NombreEquipo().trimmed().toUpper(), true);
+    campo("Usuario", usuario.trimmed().toUpper(), false);
+    campo("Formulario", entrada.trimmed().toUpper(), false);
+    campo("Tarea", tarea.trimmed().toUpper(), false);
+    campo("Ingreso",
+          platform::Format(QDateTime::currentDateTime(),
+                           ObtieneFormatoFecha() + QLatin1Char(' ') + ObtieneFormatoHora()),
+          false);
+    campo("NombreUsuario", usuario, false);
+    QStringList sentencias;
+    QString condicion;
+    ArmaSentencia(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false, condicion);
+    bool hayError = false;
+    long numero = 0;
+    QString lote, textoError;
+    GActualizarDatoScript(sentencias, hayError, numero, false, false, lote, textoError, true);
+}
+
+bool EsAdminCentral(const QString& Usuario) {
+    const QVariant valor =
+        gDB().DatosTabla(QStringLiteral("TA_USUARIOS"), Usuario, QStringLiteral("ADMINCENTRAL"),
+                         QStringLiteral("NOMBRE"), 8, QString(), true, false);
+    const QString texto = valor.toString().trimmed();
+    if (texto.isEmpty()) return false;
+    return aBooleano(texto);
+}
+
+bool EstableceClaveUsuario(const QString& Usuario, const QString& Clave, QString* error) {
+    DB_Dll& db = gDB();
+    db::Recordset rs;
+    db.AbrirRecordset(sqlUsuario(Usuario), rs);
+    const bool existe = rs.State() == db::adStateOpen && !rs.Eof();
+    if (rs.State() == db::adStateOpen) rs.Close();
+    if (!existe) {
+        if (error) *error = QStringLiteral("El usuario %1 no existe.").arg(Usuario.trimmed());
+        return false;
+    }
+    db.gCnn.errors().Clear();
+    QString sql = QStringLiteral("UPDATE TA_USUARIOS SET Password = ") +
+                  literal(db::demo::hashPassword(Clave)) + QStringLiteral(" WHERE NOMBRE = ") +
+                  literal(Usuario.trimmed()) +
+                  QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
+    db.EjecutaConsultaSQL(sql);
+    if (!db.gCnn.errors().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No se pudo grabar la clave: ") + db.gCnn.errors().Item(0).description;
+        return false;
+    }
+    return true;
+}
+
+} // namespace ModGlobal

@@ -1,0 +1,151 @@
+#include "startup_fixture.h"
+
+#include "app/lbm_common.h"
+#include "ext/ext_funciones.h"
+#include "platform/launcher.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+using startuptest::BaseDemo;
+
+QByteArray leer(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribir(const QString& ruta, const QByteArray& bytes) {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString rutaBases() {
+    return platform::paths::dataFile(QStringLiteral("BASES.TXT"));
+}
+
+TEST_F(BaseDemo, SavedConnectionsAreListedAndFillTheBoxes) {
+    const QByteArray cifrada = gFunciones().Cifra(QStringLiteral("Contab")).toLatin1();
+    escribir(rutaBases(), "CONTAB / SRV01,Contab,Contab," + cifrada + ",srv01:1450\r\n" +
+                              " ,Nada,Nada,x,srv09\r" + // blank key: kept but not shown; a lone CR ends it
+                              "VENTAS / SRV02,Ventas,Ventas," + cifrada + ",srv02\r\n");
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    ASSERT_EQ(form.lstBases->count(), 2);
+    EXPECT_EQ(form.lstBases->item(0)->text(), QStringLiteral("CONTAB / SRV01"));
+    // The first entry is picked on load: server without the port, the port apart.
+    EXPECT_EQ(form.TxtServidor->text(), QStringLiteral("SRV01"));
+    EXPECT_EQ(form.TxtPuerto->text(), QStringLiteral("1450"));
+    EXPECT_EQ(form.TxtDbName->text(), QStringLiteral("Contab"));
+
+    form.TxtUserId->setText(QStringLiteral("ana"));
+    form.TxtUserPassword->setText(QStringLiteral("x"));
+    form.lstBases->setCurrentRow(1);
+    EXPECT_EQ(form.TxtServidor->text(), QStringLiteral("srv02"));
+    EXPECT_EQ(form.TxtDbName->text(), QStringLiteral("Ventas"));
+    EXPECT_TRUE(form.TxtUserId->text().isEmpty());
+    EXPECT_TRUE(form.TxtUserPassword->text().isEmpty());
+
+    // The hint is never taken as the user's name.
+    form.TxtUserId->clear();
+    form.Conectar();
+    EXPECT_TRUE(form.Aceptar);
+    EXPECT_TRUE(ModGlobal::gUsuarioSistema.isEmpty());
+}
+
+TEST_F(BaseDemo, RegisteringAddsOneLineAndRefusesADuplicate) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    EXPECT_EQ(form.lstBases->count(), 0);
+    form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+    form.TxtDbName->setText(QStringLiteral("  ") + ruta + QStringLiteral(" "));
+    form.Registrar();
+
+    const auto lineas = LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases());
+    ASSERT_EQ(lineas.size(), 1u);
+    EXPECT_EQ(lineas[0].clave, ruta.toUpper() + QStringLiteral(" / SQLITE"));
+    EXPECT_EQ(lineas[0].base, ruta);
+    EXPECT_EQ(lineas[0].usuario, ruta);
+    EXPECT_NE(lineas[0].password, ruta); // enciphered
+    EXPECT_EQ(gFunciones().Descifra(lineas[0].password), ruta);
+    EXPECT_EQ(lineas[0].servidor, QStringLiteral("SQLITE"));
+    EXPECT_TRUE(leer(rutaBases()).endsWith("SQLITE\r\n"));
+    EXPECT_EQ(form.lstBases->count(), 1);
+    EXPECT_FALSE(gDB().gOpenFlag);           // the test connection was closed again
+    EXPECT_TRUE(lanzador->requests.empty()); // no companion program installed
+
+    form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+    form.TxtDbName->setText(ruta);
+    form.Registrar();
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_EQ(dialogos->texts()[0], QStringLiteral("La conexion que intenta registrar ya existe "));
+    EXPECT_EQ(LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases()).size(), 1u);
+    platform::Launcher::install(previo);
+}
+
+TEST_F(BaseDemo, AFailedRegistrationLeavesTheSessionWhereItWas) {
+    gDB().gServidor = QStringLiteral("SQLITE");
+    gDB().gDBName = ruta;
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.TxtServidor->setText(QStringLiteral("SQLITE"));
+    form.TxtDbName->setText(QStringLiteral("/no/existe/nada.db"));
+    dialogos->answer(platform::mb::No); // the database object's own "try again?"
+    form.Registrar();
+    EXPECT_EQ(gDB().gServidor, QStringLiteral("SQLITE"));
+    EXPECT_EQ(gDB().gDBName, ruta);
+    EXPECT_TRUE(
+        dialogos->texts().back().startsWith(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR SQLITE")));
+    EXPECT_FALSE(QFile::exists(rutaBases()));
+}
+
+TEST(LbmCommon, LineAfterAMissingLineBreakStartsWithALoneCr) {
+    const QString ruta = LBM_Common::RutaRegistroBases();
+    QFile::remove(ruta);
+    escribir(ruta, "A / S,A,A,x,s");
+    LBM_Common::GrabaConexion(QStringLiteral("CONTAB / SRV01"), QStringLiteral("Contab"),
+                              QStringLiteral("Contab"), QStringLiteral("Contab"), QStringLiteral("srv01"));
+    LBM_Common::GrabaConexion(QStringLiteral("B / S"), QStringLiteral("B"), QStringLiteral("B"),
+                              QStringLiteral("B"), QStringLiteral("s"));
+    const QByteArray bytes = leer(ruta);
+    EXPECT_TRUE(bytes.startsWith("A / S,A,A,x,s\rCONTAB / SRV01,Contab,Contab,"));
+    EXPECT_TRUE(bytes.contains(",srv01\r\nB / S,B,B,"));
+    EXPECT_EQ(LBM_Common::LeeConexiones(ruta).size(), 3u);
+    QFile::remove(ruta);
+
+    EXPECT_EQ(LBM_Common::ObtieneLargo(QString(), false), 0);
+    EXPECT_EQ(LBM_Common::ClaveConexion(QStringLiteral(" srv01:1450 "), QStringLiteral("contab")),
+              QStringLiteral("CONTAB / SRV01"));
+    const QString temporal = LBM_Common::ObtieneNombreTemporal();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/0\\d{7}\\.tmp$")).match(temporal).hasMatch())
+        << temporal.toStdString();
+}
+
+TEST_F(BaseDemo, DesktopShortcutCarriesNoPasswordAndIsNotOverwritten) {
+    QTemporaryDir escritorio;
+    frmAcceso::setCarpetaEscritorio(escritorio.path());
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.TxtServidor->setText(QStringLiteral("srv01"));
+    form.TxtDbName->setText(QStringLiteral("Contab"));
+    form.TxtUserId->setText(QStringLiteral("ana"));
+    form.TxtUserPassword->setText(QStringLiteral("secreta"));
+    form.CrearAccesoDirecto();
+    form.CrearAccesoDirecto();
+    const auto textos = dialogos->texts();
+    ASSERT_EQ(textos.size(), 2u);
+    EXPECT_EQ(textos[0], QStringLiteral("Acceso directo creado correctamente en el escritorio."));
+    EXPECT_EQ(textos[1], QStringLiteral("El acceso directo ya existe."));
+    const QStringList archivos = QDir(escritorio.path()).entryList(QDir::Files);
+    ASSERT_EQ(archivos.size(), 1);
+    const QByteArray contenido = leer(escritorio.filePath(archivos[0]));
+    EXPECT_TRUE(contenido.contains("@server=srv01; @dbname=Contab; @usuario=ana; @Password=;"));
+    EXPECT_FALSE(contenido.contains("secreta"));
+    frmAcceso::setCarpetaEscritorio(QString());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// A copy of the demo database per test in the data folder, and the program-wide objects reset
+// around it, for the start-up and login tests.
+#include "app/frm_acceso.h"
+#include "app/login_context.h"
+#include "app/startup.h"
+#include "db/dbdll.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/session.h"
+#include "platform/paths.h"
+#include "scripted_dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace startuptest {
+
+inline QString plantillaDemo() {
+    static QTemporaryDir* carpeta = nullptr;
+    static QString ruta;
+    if (!carpeta) {
+        carpeta = new QTemporaryDir;
+        ruta = carpeta->filePath(QStringLiteral("demo.db"));
+        QString error;
+        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+    }
+    return ruta;
+}
+
+inline void cierra(DB_Dll& base) {
+    try {
+        if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
+    } catch (...) {
+    }
+    base.gOpenFlag = false;
+    base.gEsAdmin = false;
+    base.gServidor.clear();
+    base.gDBName.clear();
+    base.gUsuario.clear();
+    base.gUserPassWord.clear();
+    base.gConnString.clear();
+}
+
+class BaseDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ruta = platform::paths::dataFile(
+            QStringLiteral("%1_%2.db")
+                .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name())));
+        QFile::remove(ruta);
+        ASSERT_TRUE(QFile::copy(plantillaDemo(), ruta));
+        QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const char* n : {"consultas.bxw", "BASES.TXT"})
+            QFile::remove(
+                platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        ModGlobal::gUsuarioSistema.clear();
+        ModGlobal::gPasswordSistema.clear();
+        db::session::gUsuarioSistema.clear();
+        db::session::gPasswordSistema.clear();
+        ModGlobal::ReiniciaRegistroIngreso();
+        ModGlobal::ConectaServiciosInicio();
+        ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
+    }
+    void TearDown() override {
+        ModGlobal::DescargaFrmAcceso();
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        QFile::remove(ruta);
+        EXPECT_TRUE(dialogos->allAnswersUsed());
+    }
+
+    QString parametros(const QString& usuario, const QString& clave) const {
+        return QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=%2;@Password=%3;")
+            .arg(ruta, usuario, clave);
+    }
+
+    // Runs start-up; false when it ended the program.
+    bool inicia(const QString& texto) {
+        QString p = texto, c;
+        try {
+            ModGlobal::VerificaConexion(false, p, c, 3);
+            return true;
+        } catch (const platform::ProgramExitRequested&) {
+            return false;
+        }
+    }
+
+    // A number read on the session's connection, or on one of its own when that is closed.
+    long cuenta(const QString& sql) const {
+        if (gDB().gCnn.State() == db::adStateOpen) {
+            db::Recordset rs;
+            rs.Open(sql, gDB().gCnn);
+            const long n = rs.Fields(0).Value().toLongLong();
+            rs.Close();
+            return n;
+        }
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        db::Recordset rs;
+        rs.Open(sql, cnn);
+        const long n = rs.Fields(0).Value().toLongLong();
+        rs.Close();
+        cnn.Close();
+        return n;
+    }
+
+    QString ruta;
+    testsupport::ScopedDialogs dialogos;
+};
+
+} // namespace startuptest

@@ -1,0 +1,192 @@
+#include "startup_fixture.h"
+
+#include "app/dll_display.h"
+#include "app/user_check.h"
+#include "lookup/lib_clscons3.h"
+#include "lookup/mask_files.h"
+
+#include "platform/dialogs.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+using startuptest::BaseDemo;
+using testsupport::ScopedExitHook;
+
+const QString kFallidos = QStringLiteral(
+    "SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = 'Intento de inicio de sesion fallido'");
+
+// Drives the login form: each show types the next user and password and presses Conectar
+// (an empty user presses Cancelar).
+void respuestasAcceso(std::vector<std::pair<QString, QString>> respuestas, int* mostrado = nullptr) {
+    auto cola = std::make_shared<std::vector<std::pair<QString, QString>>>(std::move(respuestas));
+    ModGlobal::mostrarAcceso() = [cola, mostrado](frmAcceso& form) {
+        if (mostrado) ++*mostrado;
+        ASSERT_FALSE(cola->empty()) << "login form shown once too often";
+        const auto [usuario, clave] = cola->front();
+        cola->erase(cola->begin());
+        if (usuario.isEmpty()) {
+            form.Cancelar();
+            return;
+        }
+        form.TxtUserId->setText(usuario);
+        form.TxtUserPassword->setText(clave);
+        form.Conectar();
+    };
+}
+
+TEST_F(BaseDemo, RightLoginReachesTheMainWindowWithOneEntryRow) {
+    const QString ejecutable = db::session::nombreEjecutable();
+    db::session::setNombreEjecutable(QStringLiteral("pagos")); // the task comes from the user's rights
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+    EXPECT_TRUE(gDB().gOpenFlag);
+    EXPECT_TRUE(gDB().gEsAdmin);
+    EXPECT_EQ(ModGlobal::gUsuarioSistema, QStringLiteral("admin"));
+    EXPECT_EQ(ModGlobal::gCaja, QStringLiteral("1"));
+    EXPECT_EQ(
+        cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Usuario = 'ADMIN' AND "
+                              "NombreUsuario = 'admin' AND Tarea = 'ORDENES DE PAGO' AND Formulario <> ''")),
+        1);
+    {
+        const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+        EXPECT_EQ(
+            cuenta(
+                QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso LIKE '%1 __:__'").arg(hoy)),
+            1);
+    }
+    EXPECT_TRUE(dialogos->calls().empty());
+    // The banner was opened and closed again.
+    EXPECT_TRUE(!gDisplay().banner() || !gDisplay().banner()->isVisible());
+    // The lookups got their mask file and connection.
+    EXPECT_EQ(QFileInfo(gConsultas().gRutaMascaraConsultas).size(), 13222);
+    EXPECT_TRUE(gConsultas().gUsarMascarasConsultas);
+    EXPECT_EQ(ModGlobal::gTimeOut, 45); // no statistics database here
+    EXPECT_EQ(ModGlobal::gConexionReporte.left(4), QStringLiteral("DSN="));
+
+    // The grid control runs start-up again: no reconnection, no second entry row.
+    QString vacio, conexion;
+    ModGlobal::VerificaConexion(false, vacio, conexion, 3);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+    db::session::setNombreEjecutable(ejecutable);
+}
+
+TEST_F(BaseDemo, ThreeWrongPasswordsEndTheProgramWithThreeAuditRows) {
+    ScopedExitHook salida;
+    int mostrado = 0;
+    respuestasAcceso({{QStringLiteral("cajero"), QStringLiteral("x1")},
+                      {QStringLiteral("cajero"), QStringLiteral("CAJERO")},
+                      {QStringLiteral("cajero"), QStringLiteral("x3")}},
+                     &mostrado);
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("mala"))));
+    EXPECT_EQ(mostrado, 3);
+    EXPECT_EQ(salida.calls(), 1);
+    EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario = 'cajero'")), 3);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 0);
+    EXPECT_FALSE(gDB().gEsAdmin);
+    const auto textos = dialogos->texts();
+    ASSERT_EQ(textos.size(), 5u);
+    EXPECT_TRUE(
+        textos[0].startsWith(QStringLiteral("El usuario o clave en la base de datos es incorrecto!")));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(textos[size_t(i)], QStringLiteral("Usuario o Clave incorrecta"));
+    EXPECT_TRUE(textos[4].startsWith(QStringLiteral("Demasiados intentos para iniciar sesion!")));
+    EXPECT_EQ(dialogos->calls()[4].icon(), platform::mb::Critical);
+}
+
+TEST_F(BaseDemo, CancelEndsAtOnceWithoutAuditRow) {
+    ScopedExitHook salida;
+    respuestasAcceso({{QString(), QString()}});
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("mala"))));
+    EXPECT_EQ(salida.calls(), 1);
+    EXPECT_EQ(cuenta(kFallidos), 0);
+    EXPECT_EQ(dialogos->calls().size(), 1u); // only the first notice
+}
+
+TEST_F(BaseDemo, RightPasswordOnASecondTryPasses) {
+    respuestasAcceso({{QStringLiteral("cajero"), QStringLiteral("no")},
+                      {QStringLiteral("cajero"), QStringLiteral("cajero")}});
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("mala"))));
+    EXPECT_EQ(cuenta(kFallidos), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Usuario = 'CAJERO'")), 1);
+    EXPECT_FALSE(gDB().gEsAdmin);
+}
+
+TEST_F(BaseDemo, DatabaseNameSignsNobodyIn) {
+    // Neither as the password nor as the user name.
+    ScopedExitHook salida;
+    respuestasAcceso(
+        {{ruta, ruta}, {QStringLiteral("admin"), ruta}, {QStringLiteral("admin"), ruta.toUpper()}});
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), ruta)));
+    EXPECT_EQ(salida.calls(), 1);
+    EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario = 'admin'")), 2);
+    EXPECT_FALSE(gDB().gEsAdmin);
+    const auto textos = dialogos->texts();
+    ASSERT_EQ(textos.size(), 5u);
+    EXPECT_EQ(textos[1], QStringLiteral("Usuario o Clave incorrecta"));
+}
+
+TEST_F(BaseDemo, UserCheckAndCentralAdministrator) {
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+    gDB().gEsAdmin = false;
+    EXPECT_FALSE(ModGlobal::UsuarioValido(QStringLiteral("admin"), QStringLiteral("ADMIN")));
+    EXPECT_FALSE(gDB().gEsAdmin); // a wrong password never makes an administrator
+    EXPECT_FALSE(ModGlobal::UsuarioValido(QStringLiteral("nadie"), QStringLiteral("admin")));
+    EXPECT_FALSE(ModGlobal::UsuarioValido(QStringLiteral("admin' OR '1'='1"), QStringLiteral("admin")));
+    EXPECT_TRUE(ModGlobal::UsuarioValido(QStringLiteral(" admin "), QStringLiteral("admin")));
+    EXPECT_TRUE(gDB().gEsAdmin);
+
+    EXPECT_TRUE(ModGlobal::EsAdminCentral(QStringLiteral("admin")));
+    EXPECT_FALSE(ModGlobal::EsAdminCentral(QStringLiteral("cajero")));
+    EXPECT_FALSE(ModGlobal::EsAdminCentral(QStringLiteral("nadie")));
+
+    EXPECT_TRUE(ModGlobal::EstableceClaveUsuario(QStringLiteral("cajero"), QStringLiteral("Nueva-1")));
+    EXPECT_TRUE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("Nueva-1")));
+    EXPECT_FALSE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("cajero")));
+    QString error;
+    EXPECT_FALSE(ModGlobal::EstableceClaveUsuario(QStringLiteral("nadie"), QStringLiteral("x"), &error));
+    EXPECT_EQ(error, QStringLiteral("El usuario nadie no existe."));
+}
+
+TEST_F(BaseDemo, NoServerAsksThroughTheLoginForm) {
+    respuestasAcceso({{QStringLiteral("admin"), QStringLiteral("admin")}});
+    ModGlobal::mostrarAcceso() = [previo = ModGlobal::mostrarAcceso(), this](frmAcceso& form) {
+        EXPECT_EQ(form.CboPlataformaDB->count(), 3);
+        form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+        form.TxtDbName->setText(ruta);
+        previo(form);
+    };
+    ASSERT_TRUE(inicia(QStringLiteral("@Caja=2;")));
+    EXPECT_EQ(gDB().gServidor, QStringLiteral("SQLITE"));
+    EXPECT_EQ(ModGlobal::gUsuarioSistema, QStringLiteral("admin"));
+    EXPECT_EQ(ModGlobal::gCaja, QStringLiteral("2"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+}
+
+TEST_F(BaseDemo, AnErrorIsShownBeforeTheProgramEnds) {
+    // A mask file that cannot be written.
+    const QString mascaras = platform::paths::dataFile(QStringLiteral("consultas.bxw"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/no/existe/consultas.bxw"), mascaras));
+    ScopedExitHook salida;
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+    EXPECT_EQ(salida.calls(), 1);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->texts()[0].startsWith(QStringLiteral("No se pudo iniciar el programa:")));
+    EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
+    EXPECT_TRUE(!gDisplay().banner() || !gDisplay().banner()->isVisible());
+    QFile::remove(mascaras);
+}
+
+TEST_F(BaseDemo, MissingDatabaseEndsTheProgram) {
+    ScopedExitHook salida;
+    QFile::remove(ruta);
+    dialogos->answer(platform::mb::No); // the database object's "try again?"
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+    EXPECT_EQ(salida.calls(), 1);
+    dialogos->clear();
+}
+
+} // namespace
