@@ -84,8 +84,14 @@ public:
     // Window and panel widths in twips as the sizing left them.
     int anchoTwips() const;
 
+public slots:
+    // Esc and the close box: as Cancelar.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The close box hides the window without a result of its own.
+    void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
