@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./scripts/build.sh
 export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
 mkdir -p "$PAGOS_HOME"
-if [ ! -f "$PAGOS_HOME/demo.db" ] && ./build/src/app/pagos --help 2>/dev/null | grep -q -- --crear-demo; then
+if [ ! -f "$PAGOS_HOME/demo.db" ]; then
   ./build/src/app/pagos --crear-demo "$PAGOS_HOME/demo.db"
 fi
 PARAMS="${PAGOS_PARAMS:-@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=admin;}"

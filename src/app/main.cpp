@@ -6,6 +6,7 @@
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "db/session.h"
+#include "lookup/ui/lookup_ui.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
 
     ModGlobal::CargaAjustesInicio();
     ModGlobal::ConectaServiciosInicio();
+    lookup::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
     QString parametros, conexion;

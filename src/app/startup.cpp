@@ -1,3 +1,8 @@
+#include "db/engine/connection_text.h"
+#include "db/ui/frm_reconectar.h"
+#include "printing/engine/db/connection_report_source.h"
+#include "printing/engine/ext_reportes.h"
+#include "printing/engine/ui/report_preview.h"
 #include "app/startup.h"
 
 #include "app/config_preload.h"
@@ -84,6 +89,11 @@ void CargaAjustesInicio() {
     lee("ProgramaRegistro", a.programaRegistro);
     lee("DireccionWeb", a.direccionWeb);
     lee("ComandoEdge", a.comandoEdge);
+    // ODBC drivers for SQL Server and Oracle; empty keeps the engine's default.
+    const QString driverSql = ini.read(s, QStringLiteral("DriverSqlServer"));
+    if (!driverSql.isEmpty()) db::setSqlServerOdbcDriver(driverSql);
+    const QString driverOracle = ini.read(s, QStringLiteral("DriverOracle"));
+    if (!driverOracle.isEmpty()) db::setOracleOdbcDriver(driverOracle);
     // Stored passwords are enciphered; a plain one is read as it stands.
     a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
 }
@@ -357,6 +367,13 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
 
 void ConectaServiciosInicio() {
     DB_Dll::setPideConexion([](db::PedidoConexion& pedido) { return PideConexionAcceso(pedido); });
+    dbui::RegistraFrmReconectar();
+
+    // Reports read through the program's own connection, so they see the rows just written.
+    printing::engine::ui::installReportPreview();
+    printing::engine::gReportes().AsignarOrigenDatos(
+        std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
+    printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {

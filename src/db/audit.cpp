@@ -1,6 +1,7 @@
 // Audit rows of voucher actions and error rows of failed batches. Both are written as one
 // statement of literals and fail silently: a missing table or a lost connection loses the row,
-// never the caller's work.
+// never the caller's work. Texts are cut to their column's size, since a longer one (a user
+// name typed as a path, a long workstation name) makes the server refuse the whole row.
 #include "db/dbdll.h"
 #include "db/session.h"
 #include "db/statements.h"
@@ -44,13 +45,13 @@ void RegistraAccionComprobante(const QString& TipoComprobante, const QString& Id
         ListaCampos& lista = gCamposValores;
         lista.clear();
         agrega(lista, QStringLiteral("TC"), literal(f.FormatoCodigo(platform::Trim(TipoComprobante), 4)));
-        agrega(lista, QStringLiteral("IdComprobante"), literal(IdComprobante));
+        agrega(lista, QStringLiteral("IdComprobante"), literal(f.Cortar(IdComprobante, 50)));
         agrega(lista, QStringLiteral("IdComplemento"), complemento);
         agrega(lista, QStringLiteral("Tipo_accion"), literal(accion));
         agrega(lista, QStringLiteral("FECHAHORA"),
                literal(servidor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-        agrega(lista, QStringLiteral("Usuario"), literal(db::session::gUsuarioSistema));
-        agrega(lista, QStringLiteral("PC"), literal(gSistema().NombreEquipo()));
+        agrega(lista, QStringLiteral("Usuario"), literal(f.Cortar(db::session::gUsuarioSistema, 50)));
+        agrega(lista, QStringLiteral("PC"), literal(f.Cortar(gSistema().NombreEquipo(), 50)));
         agrega(lista, QStringLiteral("SYSTEMUSER"), literal(platform::Trim(f.Cortar(Observacion, 255))));
         agrega(lista, QStringLiteral("Proceso"), literal(proceso));
         agrega(lista, QStringLiteral("ProcesoLote"), literal(QString()));
@@ -70,10 +71,11 @@ void RegistraErrorSQL(const QString& Lote, QString& Proceso, long NumeroError, c
         ExtFunciones& f = gFunciones();
         const QString sentencia =
             QStringLiteral("INSERT INTO AUX_ERR (Proceso,fecha,Error,Descripcion,sql,PC,Usuario) VALUES (") +
-            literal(Proceso) + u',' + literal(platform::Now().toString(QStringLiteral("dd/MM/yy HH:mm"))) +
-            u',' + QString::number(NumeroError) + u',' + literal(f.Cortar(Descripcion, 250)) + u',' +
-            literal(Lote) + u',' + literal(gSistema().NombreEquipo()) + u',' +
-            literal(db::session::gUsuarioSistema) + u')';
+            literal(f.Cortar(Proceso, 255)) + u',' +
+            literal(platform::Now().toString(QStringLiteral("dd/MM/yy HH:mm"))) + u',' +
+            QString::number(NumeroError) + u',' + literal(f.Cortar(Descripcion, 250)) + u',' + literal(Lote) +
+            u',' + literal(f.Cortar(gSistema().NombreEquipo(), 50)) + u',' +
+            literal(f.Cortar(db::session::gUsuarioSistema, 50)) + u')';
         gDB().EjecutaConsultaSQL(sentencia);
     } catch (...) {
     }

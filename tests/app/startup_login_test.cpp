@@ -122,7 +122,11 @@ TEST_F(BaseDemo, DatabaseNameSignsNobodyIn) {
         {{ruta, ruta}, {QStringLiteral("admin"), ruta}, {QStringLiteral("admin"), ruta.toUpper()}});
     EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), ruta)));
     EXPECT_EQ(salida.calls(), 1);
+    // Every failed try leaves its row, also the one whose user name (the path) outgrows the column.
+    ASSERT_GT(ruta.size(), 50);
+    EXPECT_EQ(cuenta(kFallidos), 3);
     EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario = 'admin'")), 2);
+    EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario = ") + db::sqlLiteral(ruta.left(50))), 1);
     EXPECT_FALSE(gDB().gEsAdmin);
     const auto textos = dialogos->texts();
     ASSERT_EQ(textos.size(), 5u);

@@ -4,7 +4,6 @@
 // its query and accepts the row the test picks.
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
-#include "lookup/demo_consultas.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lookup_services.h"
 #include "lookup/lookup_window.h"
@@ -159,7 +158,6 @@ protected:
         d.gCnn.Open(d.gConnString);
         d.gOpenFlag = true;
         d.gEsAdmin = true;
-        ASSERT_TRUE(lookup::demo::fillDemoConsultas(d.gCnn, &error)) << error.toStdString();
 
         config.clear();
         lookup::setLectorConfiguracion(

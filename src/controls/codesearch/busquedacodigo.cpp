@@ -1,7 +1,5 @@
 #include "controls/codesearch/busquedacodigo.h"
 
-#include "controls/codesearch/configuracion_sqlite.h"
-
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 #include "platform/dates.h"
@@ -303,7 +301,6 @@ void BusquedaCodigo::AbrirConexion() {
         m_conexionAbierta = false;
         return;
     }
-    codesearch::registraSp1GetCfg();
     QString base;
     bool abierta = false;
     platform::StepRunner pasos([this](const platform::VbError& e) { return TratamientoErrores(e); });

@@ -1,6 +1,7 @@
 #include "db/demo/demo.h"
 
 #include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/consultas_demo.h"
 #include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
@@ -179,7 +180,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
         cnn.setCreateIfMissing(true);
         try {
             cnn.Open(sqliteConnectionText(path));
-            ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) && fillCodeSearchDemo(cnn, error);
+            ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
+                 fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -1,7 +1,8 @@
 #pragma once
 // The demo database: the schema and one demo company (users admin/admin and cajero/cajero,
-// business units, cash boxes, configuration, accounts, periods, rates), so every road of the
-// program can be walked by hand. Later issues add their own demo rows in their own functions.
+// business units, cash boxes, configuration, accounts, periods, rates) and the rows the lookups
+// and the code search read, so every road of the program can be walked by hand. Later issues
+// add their own demo rows in their own functions.
 #include <QString>
 
 namespace db {

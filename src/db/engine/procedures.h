@@ -1,6 +1,8 @@
 #pragma once
 // Stand-ins for the suite's stored procedures on the embedded engine: `EXEC name args` in a batch
-// runs the function registered under that name (compared ignoring case).
+// runs the function registered under that name (compared ignoring case). The engine brings its own
+// sp1_getCfg (TA_CONFIGURACION's Valor and ValorAux of a key); a registered one takes its place
+// until unregistered.
 #include "db/engine/types.h"
 
 #include <QStringList>

@@ -815,6 +815,8 @@ private:
                 continue;
             } else if ((u == u"DROP" || u == u"ADD") && first == u"ALTER") {
                 continue;
+            } else if (u == u"IF" && first == u"DROP" && j == b + 2 && j + 1 < n && t[j + 1].is("EXISTS")) {
+                continue; // DROP TABLE/VIEW IF EXISTS name is one statement
             } else if (statementStarts().contains(u)) {
                 return j;
             }

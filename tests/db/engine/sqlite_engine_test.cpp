@@ -290,3 +290,31 @@ TEST_F(SqliteEngine, ExecRunsTheRegisteredStandIn) {
     db::unregisterProcedure(QStringLiteral("sp_Saldo"));
     EXPECT_EQ(failing(QStringLiteral("EXEC sp_Saldo 'x', 1")), std::vector<long>{2812});
 }
+
+TEST_F(SqliteEngine, ConfigurationProcedureIsBuiltInAndCanBeReplaced) {
+    if (!db::hasTsqlAdapter()) GTEST_SKIP() << "T-SQL adapter not linked";
+    cnn.Execute(QStringLiteral(
+        "CREATE TABLE TA_CONFIGURACION (GRUPO varchar(20) COLLATE TSQL, CLAVE varchar(50) COLLATE TSQL, "
+        "VALOR varchar(255) COLLATE TSQL, VALORAUX text COLLATE TSQL);"
+        "INSERT INTO TA_CONFIGURACION VALUES ('OTRO', 'Modo', 'otro', NULL), ('DATOS', 'Modo', 'SI', "
+        "'aux');"));
+    auto rs = cnn.Execute(QStringLiteral("EXEC sp1_getCfg @Campo = N'modo '"));
+    ASSERT_EQ(rs.State(), db::adStateOpen);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs[QStringLiteral("Valor")].toString(), QStringLiteral("SI")); // the default group first
+    EXPECT_EQ(rs[QStringLiteral("ValorAux")].toString(), QStringLiteral("aux"));
+    rs = cnn.Execute(QStringLiteral("EXEC dbo.sp1_getCfg 'O''Neil'"));
+    ASSERT_EQ(rs.State(), db::adStateOpen);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.fieldCount(), 2);
+
+    db::registerProcedure(QStringLiteral("sp1_getCfg"), [](db::ProcedureCall& call) {
+        call.addColumn(QStringLiteral("Valor"));
+        call.result.cells = {QStringLiteral("propio")};
+    });
+    EXPECT_EQ(cnn.Execute(QStringLiteral("EXEC sp1_getCfg 'Modo'"))[QStringLiteral("Valor")].toString(),
+              QStringLiteral("propio"));
+    db::unregisterProcedure(QStringLiteral("sp1_getCfg"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("EXEC sp1_getCfg 'Modo'"))[QStringLiteral("Valor")].toString(),
+              QStringLiteral("SI"));
+}

@@ -148,6 +148,12 @@ const Case kCases[] = {
     {"SELECT Codigo INTO #t FROM Prov IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t "
      "SELECT COUNT(*) FROM sysobjects",
      "2"},
+    // dropping what may not be there
+    {"CREATE VIEW V1 AS SELECT 1 AS X DROP VIEW IF EXISTS dbo.V1 DROP VIEW IF EXISTS [V1] "
+     "SELECT COUNT(*) FROM sysobjects WHERE xtype = 'V'",
+     "0"},
+    {"DROP TABLE IF EXISTS [dbo].[Prov]; DROP TABLE IF EXISTS Nada; SELECT COUNT(*) FROM sys.tables", "1"},
+    {"drop table if exists #t SELECT Codigo INTO #t FROM Prov DROP TABLE IF EXISTS #t SELECT 'ok'", "ok"},
     // catalogue
     {"SELECT name, xtype FROM sysobjects WHERE name = 'prov'", "Prov|U"},
     {"SELECT COUNT(*) FROM sys.tables WHERE name = 'TA_CONFIGURACION'", "1"},

@@ -1,11 +1,11 @@
-#include "lookup/demo_consultas.h"
+#include "db/demo/consultas_demo.h"
 
 #include "db/engine/connection.h"
 #include "platform/errors.h"
 
 #include <QStringList>
 
-namespace lookup::demo {
+namespace db::demo {
 
 bool fillDemoConsultas(db::Connection& connection, QString* error) {
     const QStringList sentencias = {
@@ -54,4 +54,4 @@ bool fillDemoConsultas(db::Connection& connection, QString* error) {
     }
 }
 
-} // namespace lookup::demo
+} // namespace db::demo

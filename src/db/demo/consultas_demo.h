@@ -7,9 +7,9 @@ namespace db {
 class Connection;
 }
 
-namespace lookup::demo {
+namespace db::demo {
 
 // On an open connection whose schema is applied; false with a Spanish message in `error`.
 bool fillDemoConsultas(db::Connection& connection, QString* error = nullptr);
 
-} // namespace lookup::demo
+} // namespace db::demo
