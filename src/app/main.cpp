@@ -1,6 +1,7 @@
 #include "app/login_context.h"
 #include "app/startup.h"
 #include "app/user_check.h"
+#include "app/ventana_principal.h"
 #include "app/version.h"
 
 #include "db/dbdll.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QTextStream>
 #include <cstdio>
 #include <termios.h>
@@ -132,10 +132,10 @@ int main(int argc, char** argv) {
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
     // Here the payment-order form opens.
     if (soloInicio) return 0;
-    QLabel label(QStringLiteral("Orden de Pago %1\nBase: %2 - Usuario: %3")
-                     .arg(app::versionText(), gDB().gDBName, ModGlobal::gUsuarioSistema));
-    label.setMinimumSize(420, 120);
-    label.setAlignment(Qt::AlignCenter);
-    label.show();
-    return QApplication::exec();
+    app::VentanaPrincipal ventana;
+    platform::DialogService::setParentWindow(&ventana);
+    ventana.show();
+    const int codigo = QApplication::exec();
+    platform::DialogService::setParentWindow(nullptr);
+    return codigo;
 }

@@ -1,4 +1,5 @@
 #include "app/modglobal_errors.h"
+#include "db/dbdll.h"
 
 #include "app/login_context.h"
 #include "ext/ext_funciones.h"
@@ -46,22 +47,7 @@ QString ArchivoLogErrores() {
 }
 
 QString PalabraRespuesta(int resultado, bool conAcento) {
-    switch (resultado) {
-    case platform::mb::Retry:
-        return QStringLiteral("Reintentar");
-    case platform::mb::Ignore:
-        return QStringLiteral("Ignorar");
-    case platform::mb::Abort:
-        return QStringLiteral("Abortar");
-    case platform::mb::Cancel:
-        return QStringLiteral("Cancelar");
-    case platform::mb::Yes:
-        return conAcento ? QStringLiteral("Sí") : QStringLiteral("Si");
-    case platform::mb::No:
-        return QStringLiteral("No");
-    default:
-        return {};
-    }
+    return DB_Dll::PalabraRespuesta(resultado, conAcento);
 }
 
 QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const QString& mensaje,

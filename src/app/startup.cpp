@@ -1,9 +1,9 @@
+#include "app/startup.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
-#include "app/startup.h"
 
 #include "app/config_preload.h"
 #include "app/config_store.h"

@@ -189,6 +189,8 @@ public:
     // Pause between reconnection tries (500 ms; tests shorten it).
     static void setPausaReintentoMs(int ms);
     // The log line of one answered error (date mm-dd-yyyy hh:mm:ss).
+    // The word the error logs write for an answer: "Sí" in this object's log, "Si" in the general one.
+    static QString PalabraRespuesta(int respuesta, bool conAcento);
     static QString LineaLogErrores(const QDateTime& momento, const QString& rutina, long numero,
                                    const QString& descripcion, int respuesta);
     // True when the text may stand as a table or column name (letters, digits, _ . [ ] # $ @ blank

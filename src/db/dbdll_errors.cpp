@@ -10,7 +10,14 @@
 
 namespace {
 
-QString palabraRespuesta(int respuesta) {
+QString mensajeError(long numero, const QString& descripcion) {
+    return QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(numero) +
+           QStringLiteral(") ") + descripcion.trimmed();
+}
+
+} // namespace
+
+QString DB_Dll::PalabraRespuesta(int respuesta, bool conAcento) {
     switch (respuesta) {
     case platform::mb::Retry:
         return QStringLiteral("Reintentar");
@@ -21,7 +28,7 @@ QString palabraRespuesta(int respuesta) {
     case platform::mb::Cancel:
         return QStringLiteral("Cancelar");
     case platform::mb::Yes:
-        return QStringLiteral("Sí");
+        return conAcento ? QStringLiteral("Sí") : QStringLiteral("Si");
     case platform::mb::No:
         return QStringLiteral("No");
     default:
@@ -29,19 +36,12 @@ QString palabraRespuesta(int respuesta) {
     }
 }
 
-QString mensajeError(long numero, const QString& descripcion) {
-    return QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(numero) +
-           QStringLiteral(") ") + descripcion.trimmed();
-}
-
-} // namespace
-
 QString DB_Dll::LineaLogErrores(const QDateTime& momento, const QString& rutina, long numero,
                                 const QString& descripcion, int respuesta) {
     const QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
     return momento.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
            parteRutina.trimmed() + QStringLiteral(" Mensaje ") + mensajeError(numero, descripcion).trimmed() +
-           QStringLiteral(" Respondió : ") + palabraRespuesta(respuesta);
+           QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta, true);
 }
 
 int DB_Dll::TratamientoErrores(const platform::VbError& CodErr, std::optional<int> Botones,
