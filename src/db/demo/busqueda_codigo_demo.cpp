@@ -1,4 +1,5 @@
 #include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/demo.h"
 
 #include "db/engine/connection.h"
 
@@ -118,24 +119,8 @@ QStringList statements() {
 } // namespace
 
 bool fillCodeSearchDemo(db::Connection& connection, QString* error) {
-    try {
-        connection.BeginTrans();
-        for (const QString& sql : statements())
-            connection.Execute(sql);
-        connection.CommitTrans();
-        return true;
-    } catch (const platform::VbError& e) {
-        if (connection.State() == db::adStateOpen && connection.transactionDepth() > 0) {
-            try {
-                connection.RollbackTrans();
-            } catch (const platform::VbError&) {
-            }
-        }
-        if (error)
-            *error = QStringLiteral("No se pudieron grabar las tablas de búsqueda de demostración: %1")
-                         .arg(e.description());
-        return false;
-    }
+    return runDemoStatements(connection, statements(),
+                             QStringLiteral("las tablas de búsqueda de demostración"), error);
 }
 
 } // namespace db::demo

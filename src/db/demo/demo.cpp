@@ -137,10 +137,11 @@ QString sqliteConnectionText(const QString& path) {
         .arg(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
-bool fillDemoCompany(db::Connection& connection, QString* error) {
+bool runDemoStatements(db::Connection& connection, const QStringList& statements, const QString& what,
+                       QString* error) {
     try {
         connection.BeginTrans();
-        for (const QString& sql : companyStatements())
+        for (const QString& sql : statements)
             connection.Execute(sql);
         connection.CommitTrans();
         return true;
@@ -151,11 +152,14 @@ bool fillDemoCompany(db::Connection& connection, QString* error) {
             } catch (const platform::VbError&) {
             }
         }
-        if (error)
-            *error = QStringLiteral("No se pudieron grabar los datos de la empresa de demostración: %1")
-                         .arg(e.description());
+        if (error) *error = QStringLiteral("No se pudieron grabar %1: %2").arg(what, e.description());
         return false;
     }
+}
+
+bool fillDemoCompany(db::Connection& connection, QString* error) {
+    return runDemoStatements(connection, companyStatements(),
+                             QStringLiteral("los datos de la empresa de demostración"), error);
 }
 
 bool createDemoDatabase(const QString& path, QString* error) {
