@@ -41,10 +41,10 @@ void Connection::Open(const QString& connectionText) {
     if (m->isOpen())
         raise(adoerr::AlreadyOpen, QStringLiteral("Operation is not allowed when the object is open."));
     if (!connectionText.isEmpty()) m->connectionString = connectionText;
-    const ConnectionSpec spec = resolveConnectionText(m->connectionString);
-    const int timeout = spec.connectTimeout >= 0 ? spec.connectTimeout : m->connectionTimeout;
+    const ConnectionSpec target = resolveConnectionText(m->connectionString);
+    const int timeout = target.connectTimeout >= 0 ? target.connectTimeout : m->connectionTimeout;
     std::vector<ProviderError> errs;
-    switch (spec.kind) {
+    switch (target.kind) {
     case ConnectionSpec::Kind::Sqlite:
         m->backend = detail::makeSqliteBackend(m->createIfMissing);
         m->engine = Engine::Sqlite;
@@ -53,8 +53,8 @@ void Connection::Open(const QString& connectionText) {
     case ConnectionSpec::Kind::Oracle:
     case ConnectionSpec::Kind::Odbc:
         m->backend = detail::makeOdbcBackend();
-        m->engine = spec.kind == ConnectionSpec::Kind::SqlServer ? Engine::SqlServer
-                    : spec.kind == ConnectionSpec::Kind::Oracle  ? Engine::Oracle
+        m->engine = target.kind == ConnectionSpec::Kind::SqlServer ? Engine::SqlServer
+                    : target.kind == ConnectionSpec::Kind::Oracle  ? Engine::Oracle
                                                                  : Engine::Odbc;
         break;
     case ConnectionSpec::Kind::None: {
@@ -66,7 +66,7 @@ void Connection::Open(const QString& connectionText) {
         m->fail({e});
     }
     }
-    if (!m->backend->open(spec, timeout, errs)) {
+    if (!m->backend->open(target, timeout, errs)) {
         m->backend.reset();
         m->engine = Engine::None;
         if (errs.empty())
@@ -74,7 +74,7 @@ void Connection::Open(const QString& connectionText) {
                             QStringLiteral("The connection could not be opened."), kAdo, false});
         m->fail(std::move(errs));
     }
-    m->defaultDatabase = spec.database;
+    m->defaultDatabase = target.database;
 }
 
 void Connection::Close() {

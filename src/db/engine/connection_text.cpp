@@ -111,57 +111,57 @@ QString freeTdsServerItems(const QString& serverText) {
 }
 
 ConnectionSpec resolveConnectionText(const QString& text) {
-    ConnectionSpec spec;
+    ConnectionSpec target;
     const QString provider = connectionItem(text, QStringLiteral("Provider"));
     const QString timeout = connectionItem(text, QStringLiteral("Connect Timeout"));
     bool ok = false;
     const int t = timeout.trimmed().toInt(&ok);
-    if (ok) spec.connectTimeout = t;
-    spec.user = connectionItem(text, QStringLiteral("UId"));
-    if (spec.user.isEmpty()) spec.user = connectionItem(text, QStringLiteral("User Id"));
+    if (ok) target.connectTimeout = t;
+    target.user = connectionItem(text, QStringLiteral("UId"));
+    if (target.user.isEmpty()) target.user = connectionItem(text, QStringLiteral("User Id"));
     QString password = connectionItem(text, QStringLiteral("Pwd"));
     if (password.isEmpty()) password = connectionItem(text, QStringLiteral("Password"));
 
     if (provider.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) {
-        spec.kind = ConnectionSpec::Kind::Oracle;
-        spec.database = connectionItem(text, QStringLiteral("Data Source"));
-        spec.odbcText = QStringLiteral("DRIVER=") + odbcValue(oracleOdbcDriver()) + QStringLiteral(";DBQ=") +
-                        odbcValue(spec.database) + QStringLiteral(";UID=") + odbcValue(spec.user) +
+        target.kind = ConnectionSpec::Kind::Oracle;
+        target.database = connectionItem(text, QStringLiteral("Data Source"));
+        target.odbcText = QStringLiteral("DRIVER=") + odbcValue(oracleOdbcDriver()) + QStringLiteral(";DBQ=") +
+                        odbcValue(target.database) + QStringLiteral(";UID=") + odbcValue(target.user) +
                         QStringLiteral(";PWD=") + odbcValue(password) + QLatin1Char(';');
-        return spec;
+        return target;
     }
     QString server = connectionItem(text, QStringLiteral("Server"));
     if (server.isEmpty()) server = connectionItem(text, QStringLiteral("Data Source"));
-    spec.server = server.trimmed();
-    spec.database = connectionItem(text, QStringLiteral("Database")).trimmed();
-    if (spec.database.isEmpty())
-        spec.database = connectionItem(text, QStringLiteral("Initial Catalog")).trimmed();
+    target.server = server.trimmed();
+    target.database = connectionItem(text, QStringLiteral("Database")).trimmed();
+    if (target.database.isEmpty())
+        target.database = connectionItem(text, QStringLiteral("Initial Catalog")).trimmed();
 
-    if (spec.server.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) {
-        spec.kind = ConnectionSpec::Kind::Sqlite;
-        QString file = QDir::fromNativeSeparators(spec.database);
+    if (target.server.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) {
+        target.kind = ConnectionSpec::Kind::Sqlite;
+        QString file = QDir::fromNativeSeparators(target.database);
         if (!file.isEmpty() && file != QLatin1String(":memory:") && QFileInfo(file).isRelative())
             file = platform::paths::dataFile(file);
-        spec.sqlitePath = file;
-        return spec;
+        target.sqlitePath = file;
+        return target;
     }
     if (provider.isEmpty() && !connectionItem(text, QStringLiteral("Driver")).isEmpty()) {
-        spec.kind = ConnectionSpec::Kind::Odbc; // already an ODBC text
-        spec.odbcText = text;
-        return spec;
+        target.kind = ConnectionSpec::Kind::Odbc; // already an ODBC text
+        target.odbcText = text;
+        return target;
     }
     if (provider.isEmpty() || provider.contains(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) ||
         provider.contains(QLatin1String("SQLNCLI"), Qt::CaseInsensitive) ||
         provider.contains(QLatin1String("MSOLEDBSQL"), Qt::CaseInsensitive)) {
-        if (spec.server.isEmpty()) return spec;
-        spec.kind = ConnectionSpec::Kind::SqlServer;
-        spec.odbcText = QStringLiteral("DRIVER=") + odbcValue(sqlServerOdbcDriver()) + QLatin1Char(';') +
-                        freeTdsServerItems(spec.server) + QStringLiteral("DATABASE=") +
-                        odbcValue(spec.database) + QStringLiteral(";UID=") + odbcValue(spec.user) +
+        if (target.server.isEmpty()) return target;
+        target.kind = ConnectionSpec::Kind::SqlServer;
+        target.odbcText = QStringLiteral("DRIVER=") + odbcValue(sqlServerOdbcDriver()) + QLatin1Char(';') +
+                        freeTdsServerItems(target.server) + QStringLiteral("DATABASE=") +
+                        odbcValue(target.database) + QStringLiteral(";UID=") + odbcValue(target.user) +
                         QStringLiteral(";PWD=") + odbcValue(password) +
                         QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;");
     }
-    return spec;
+    return target;
 }
 
 } // namespace db

@@ -105,9 +105,9 @@ public:
     OdbcBackend() : m_api(currentOdbcApi()) {}
     ~OdbcBackend() override { close(); }
 
-    bool open(const ConnectionSpec& spec, int connectTimeout, std::vector<ProviderError>& errors) override {
+    bool open(const ConnectionSpec& target, int connectTimeout, std::vector<ProviderError>& errors) override {
         close();
-        m_source = spec.kind == ConnectionSpec::Kind::Oracle ? QStringLiteral("Oracle (ODBC)")
+        m_source = target.kind == ConnectionSpec::Kind::Oracle ? QStringLiteral("Oracle (ODBC)")
                                                              : QStringLiteral("SQL Server (ODBC)");
         if (!ok(m_api->allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
             errors.push_back(simple(QStringLiteral("The ODBC environment could not be created."),
@@ -125,7 +125,7 @@ public:
         if (connectTimeout >= 0)
             m_api->setConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connectTimeout)), 0);
-        std::u16string text = spec.odbcText.toStdU16String();
+        std::u16string text = target.odbcText.toStdU16String();
         const SQLRETURN rc =
             m_api->driverConnect(m_dbc, reinterpret_cast<SQLWCHAR*>(text.data()), SQLSMALLINT(text.size()));
         if (!ok(rc)) {

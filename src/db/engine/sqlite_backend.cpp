@@ -102,9 +102,9 @@ class SqliteBackend final : public Backend {
 public:
     ~SqliteBackend() override { close(); }
 
-    bool open(const ConnectionSpec& spec, int connectTimeout, std::vector<ProviderError>& errors) override {
+    bool open(const ConnectionSpec& target, int connectTimeout, std::vector<ProviderError>& errors) override {
         close();
-        m_path = spec.sqlitePath;
+        m_path = target.sqlitePath;
         const bool memory = m_path.isEmpty() || m_path == QLatin1String(":memory:");
         if (!memory && !m_createIfMissing && !QFileInfo::exists(m_path)) {
             errors.push_back(openError(

@@ -7,12 +7,12 @@ using db::ConnectionSpec;
 
 TEST(ConnectionText, SqlServerTextGoesToFreeTds) {
     db::setSqlServerOdbcDriver(QStringLiteral("FreeTDS"));
-    const auto spec = db::resolveConnectionText(QStringLiteral(
+    const auto target = db::resolveConnectionText(QStringLiteral(
         "PROVIDER=SQLOLEDB;Server=SRV01\\QUORUM;Database =Empresa1;UId=sa;Pwd=se;Connect Timeout=5;"));
-    EXPECT_EQ(spec.kind, ConnectionSpec::Kind::SqlServer);
-    EXPECT_EQ(spec.connectTimeout, 5);
-    EXPECT_EQ(spec.database, QStringLiteral("Empresa1"));
-    EXPECT_EQ(spec.odbcText, QStringLiteral("DRIVER=FreeTDS;SERVER=SRV01\\QUORUM;DATABASE=Empresa1;UID=sa;"
+    EXPECT_EQ(target.kind, ConnectionSpec::Kind::SqlServer);
+    EXPECT_EQ(target.connectTimeout, 5);
+    EXPECT_EQ(target.database, QStringLiteral("Empresa1"));
+    EXPECT_EQ(target.odbcText, QStringLiteral("DRIVER=FreeTDS;SERVER=SRV01\\QUORUM;DATABASE=Empresa1;UID=sa;"
                                             "PWD=se;TDS_Version=7.4;ClientCharset=UTF-8;"));
     db::setSqlServerOdbcDriver({});
 }
@@ -36,18 +36,18 @@ TEST(ConnectionText, ServerFormsAsSqlServerClientsAcceptThem) {
 
 TEST(ConnectionText, PasswordWithSemicolonIsBraced) {
     db::setSqlServerOdbcDriver(QStringLiteral("FreeTDS"));
-    const auto spec =
+    const auto target =
         db::resolveConnectionText(QStringLiteral("PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd={a;b};"));
-    EXPECT_TRUE(spec.odbcText.contains(QStringLiteral("PWD={a;b};"))) << spec.odbcText.toStdString();
+    EXPECT_TRUE(target.odbcText.contains(QStringLiteral("PWD={a;b};"))) << target.odbcText.toStdString();
     db::setSqlServerOdbcDriver({});
 }
 
 TEST(ConnectionText, OracleUsesTheConfiguredDriver) {
     db::setOracleOdbcDriver(QStringLiteral("Oracle 19 ODBC driver"));
-    const auto spec = db::resolveConnectionText(
+    const auto target = db::resolveConnectionText(
         QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=EMP;Password=EMP;"));
-    EXPECT_EQ(spec.kind, ConnectionSpec::Kind::Oracle);
-    EXPECT_EQ(spec.odbcText, QStringLiteral("DRIVER=Oracle 19 ODBC driver;DBQ=ORCL;UID=EMP;PWD=EMP;"));
+    EXPECT_EQ(target.kind, ConnectionSpec::Kind::Oracle);
+    EXPECT_EQ(target.odbcText, QStringLiteral("DRIVER=Oracle 19 ODBC driver;DBQ=ORCL;UID=EMP;PWD=EMP;"));
     db::setOracleOdbcDriver({});
 }
 
