@@ -308,29 +308,6 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString& Titulo, const QString&
     bool ok = false;
     QStringList lineas = platform::readCp1252Lines(ruta, &ok);
     if (!lineas.isEmpty() && lineas.last().isEmpty()) lineas.removeLast();
-    std::unique_ptr<lookup::VentanaLista> lista = lookup::crearVentanaLista();
-    if (!lista) return {};
-    QString resultado;
-    paso([&] {
-        lista->sql.clear();
-        lista->gConnString.clear();
-        lista->cargar();
-        lista->setTitulo(Titulo);
-        lista->ocultarNuevaBusqueda();
-        lista->OrdenarPorLwv = true;
-        lista->CampoDevuelto = Titulo;
-        lista->CheckBoxes = false;
-        lista->prepararColumnaUnica(Titulo, false);
-        qsizetype largo = Titulo.size();
-        for (const QString& linea : lineas) {
-            largo = std::max(largo, linea.size());
-            lista->agregarFila(linea, false);
-        }
-        const int ancho = static_cast<int>(largo) * 120;
-        const int pantalla = lista->anchoPantallaTwips();
-        lista->setAnchoTwips(ancho < pantalla ? ancho : pantalla);
-        lista->mostrarModal();
-        resultado = lista->ValorDevuelto.toString();
-    });
-    return resultado;
+    // The file's lines are listed like a menu of options.
+    return opciones(Titulo, lineas, false, false);
 }
