@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,6 +29,18 @@ void escribir(const QString& ruta, const QByteArray& bytes) {
 
 QString rutaBases() {
     return platform::paths::dataFile(QStringLiteral("BASES.TXT"));
+}
+
+TEST_F(BaseDemo, ExisteBaseDeDatosTellsTheTruthAndCreatesNothing) {
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    const QString sqlite = QStringLiteral("SQLITE");
+    const QString proveedor = QStringLiteral("SQLOLEDB");
+    EXPECT_TRUE(form.ExisteBaseDeDatos(sqlite, ruta, QStringLiteral("u"), QStringLiteral("p"), proveedor));
+    const QString falta = QFileInfo(ruta).dir().filePath(QStringLiteral("no_hay.db"));
+    EXPECT_FALSE(form.ExisteBaseDeDatos(sqlite, falta, QStringLiteral("u"), QStringLiteral("p"), proveedor));
+    EXPECT_FALSE(QFile::exists(falta));
+    // The program's own connection is not touched by the probe.
+    EXPECT_FALSE(gDB().gOpenFlag);
 }
 
 TEST_F(BaseDemo, SavedConnectionsAreListedAndFillTheBoxes) {

@@ -7,8 +7,10 @@
 
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -19,6 +21,20 @@ using testsupport::ScopedExitHook;
 
 const QString kFallidos = QStringLiteral(
     "SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = 'Intento de inicio de sesion fallido'");
+
+// Counts the times the notice banner is shown.
+class BannerWatch : public QObject {
+public:
+    BannerWatch() { qApp->installEventFilter(this); }
+    ~BannerWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<Lbf_CtrlDisplay*>(o)) ++shown;
+        return false;
+    }
+};
 
 // Drives the login form: each show types the next user and password and presses Conectar
 // (an empty user presses Cancelar).
@@ -42,6 +58,7 @@ void respuestasAcceso(std::vector<std::pair<QString, QString>> respuestas, int* 
 TEST_F(BaseDemo, RightLoginReachesTheMainWindowWithOneEntryRow) {
     const QString ejecutable = db::session::nombreEjecutable();
     db::session::setNombreEjecutable(QStringLiteral("pagos")); // the task comes from the user's rights
+    BannerWatch banner;
     ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
     EXPECT_TRUE(gDB().gOpenFlag);
     EXPECT_TRUE(gDB().gEsAdmin);
@@ -60,6 +77,7 @@ TEST_F(BaseDemo, RightLoginReachesTheMainWindowWithOneEntryRow) {
     }
     EXPECT_TRUE(dialogos->calls().empty());
     // The banner was opened and closed again.
+    EXPECT_GE(banner.shown, 1);
     EXPECT_TRUE(!gDisplay().banner() || !gDisplay().banner()->isVisible());
     // The lookups got their mask file and connection.
     EXPECT_EQ(QFileInfo(gConsultas().gRutaMascaraConsultas).size(), 13222);
@@ -113,6 +131,14 @@ TEST_F(BaseDemo, RightPasswordOnASecondTryPasses) {
     EXPECT_EQ(cuenta(kFallidos), 1);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Usuario = 'CAJERO'")), 1);
     EXPECT_FALSE(gDB().gEsAdmin);
+}
+
+TEST_F(BaseDemo, ATypedNameWithAnApostropheStillWritesItsAuditRow) {
+    respuestasAcceso({{QStringLiteral("O'Brien"), QStringLiteral("x")},
+                      {QStringLiteral("cajero"), QStringLiteral("cajero")}});
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("mala"))));
+    EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario = 'O''Brien'")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Usuario = 'CAJERO'")), 1);
 }
 
 TEST_F(BaseDemo, DatabaseNameSignsNobodyIn) {

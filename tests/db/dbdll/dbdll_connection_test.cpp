@@ -112,6 +112,8 @@ TEST_F(DbDllTest, AlreadyOpenIsReopenedOnce) {
     g.OpenServerADODB(false, 3, QString(), false, false);
     EXPECT_TRUE(g.gOpenFlag);
     EXPECT_EQ(g.gCnn.State(), db::adStateOpen);
+    EXPECT_TRUE(m_dialogs->calls().empty());
+    EXPECT_EQ(g.gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).Fields(0).toInt(), 3);
 }
 
 TEST_F(DbDllTest, AdministratorFlagComesFromTheUsersTable) {

@@ -1,5 +1,7 @@
 #include "dbdll_fixture.h"
 
+#include "db/schema/schema.h"
+
 namespace {
 
 TEST_F(DbDllTest, MarkerKeepsTheTableAndNeverReachesTheServer) {
@@ -34,6 +36,22 @@ TEST_F(DbDllTest, ReadsGoThroughTheSynonymsWritesDoNot) {
     g.EjecutaConsultaSQL(guion);
     EXPECT_TRUE(guion.contains(QStringLiteral("FROM SS_MA_CUENTAS")));
     EXPECT_TRUE(g.gCnn.errors().isEmpty());
+}
+
+TEST_F(DbDllTest, TruncatedWriteStaysAFailedWrite) {
+    DB_Dll& g = abre();
+    ASSERT_TRUE(db::schema::installSizeChecks(g.gCnn.sqliteHandle()));
+    long filas = -1;
+    g.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET CODIGO = '%1' WHERE CODIGO = '1'")
+                             .arg(QString(21, QLatin1Char('x'))),
+                         &filas);
+    EXPECT_TRUE(m_dialogs->calls().empty());
+    ASSERT_FALSE(g.gCnn.errors().isEmpty());
+    EXPECT_EQ(g.gCnn.errors().Item(0).nativeError, 8152);
+    EXPECT_EQ(g.gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE CODIGO = '1'"))
+                  .Fields(0)
+                  .toInt(),
+              1);
 }
 
 TEST_F(DbDllTest, FailedWriteIsSilentAndLeavesItsErrors) {
