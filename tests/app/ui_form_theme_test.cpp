@@ -2,6 +2,7 @@
 #include "platform/ui/themed_toolbar.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,10 +138,19 @@ TEST_F(ThemeTest, FontsUpTo12PointsTakeTheConfiguredFont) {
     simbolo->setFont(QFont("Marlett", 8));
     ModGlobal::AplicaEstiloFormulario(&form, true, -1);
     EXPECT_EQ(pequeno->font().pointSizeF(), 10);
-    EXPECT_NE(pequeno->font().family(), "NoSuchFontFamilyXYZ"); // falls back to the system sans font
+    const QString sistema = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    EXPECT_EQ(pequeno->font().family(), sistema); // falls back to the system sans font
     EXPECT_EQ(titulo->font().pointSizeF(), 16);
     EXPECT_EQ(titulo->font().family(), QFont("Serif").family());
     EXPECT_EQ(simbolo->font().pointSizeF(), 8);
+
+    // With no font configured the default is Segoe UI, which a Linux desktop lacks.
+    ini.erase("Font");
+    QWidget otro;
+    auto* etiqueta = new QLabel("d", &otro);
+    ModGlobal::AplicaEstiloFormulario(&otro, true, -1);
+    const bool haySegoe = QFontDatabase::families().contains(QStringLiteral("Segoe UI"), Qt::CaseInsensitive);
+    EXPECT_EQ(etiqueta->font().family(), haySegoe ? QStringLiteral("Segoe UI") : sistema);
 }
 
 TEST_F(ThemeTest, LabelsFramesAndTabs) {

@@ -67,6 +67,22 @@ TEST_F(AltaTest, DescripcionExistenteAvisaYNoGraba) {
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_Bancos")), 4);
 }
 
+TEST_F(AltaTest, DescripcionConComillaSeDetectaComoDuplicada) {
+    prepara(QStringLiteral("V_TA_Bancos"));
+    QTest::keyClicks(m_control->TxtBusqueda, QStringLiteral("Banco D'Angelo"));
+    clickMas();
+    ASSERT_EQ(m_enters, 1);
+    ASSERT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_Bancos")), 5);
+    prepara(QStringLiteral("V_TA_Bancos"));
+    QTest::keyClicks(m_control->TxtBusqueda, QStringLiteral(" banco d'angelo "));
+    clickMas();
+    ASSERT_EQ(m_dialogs->calls().size(), 1u);
+    EXPECT_EQ(m_dialogs->calls()[0].text,
+              QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
+    EXPECT_EQ(m_enters, 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_Bancos")), 5);
+}
+
 TEST_F(AltaTest, CodigosMasAllaDe999) {
     {
         db::Connection c = abre();

@@ -200,6 +200,17 @@ TEST_F(ToolbarItems, FunctionKeysOfTheHostFollowTheTable) {
             EXPECT_EQ(clicks.count(), 0) << c.key;
         }
     }
+    // F4 and F10 reach REPORTE and BORRAR on the standard set.
+    bar->LoadDefaultItems();
+    for (const auto& [key, expected] : {std::pair{Qt::Key_F4, "REPORTE"}, std::pair{Qt::Key_F10, "BORRAR"}}) {
+        QSignalSpy clicks(bar, &UtilBrix::click);
+        QTest::keyClick(host.get(), key);
+        ASSERT_EQ(clicks.count(), 1) << expected;
+        EXPECT_EQ(clicks.at(0).at(0).toString(), QString::fromLatin1(expected));
+        bar->SetItemEnabled(QString::fromLatin1(expected), false);
+        QTest::keyClick(host.get(), key);
+        EXPECT_EQ(clicks.count(), 1) << expected;
+    }
 }
 
 TEST_F(ToolbarItems, EscWithoutCancelarOrCerrarDoesNothing) {

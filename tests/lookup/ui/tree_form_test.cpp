@@ -182,6 +182,30 @@ TEST_F(ArbolTest, QuickSearchAndTypeAhead) {
     EXPECT_EQ(w->TreeV->NodesCount(), 2); // the apostrophe is a letter, not the end of the text
 }
 
+TEST_F(ArbolTest, SharedConnectionStaysOpenAndAClosedOneIsOpenedAnew) {
+    centros({QStringLiteral("1"), QStringLiteral("2")});
+    {
+        auto v = ventana(consultaCentros);
+        EXPECT_TRUE(v->conexionCompartida());
+    }
+    // Unloading a window that borrowed the program's connection must not close it.
+    EXPECT_EQ(gDB().gCnn.State(), db::adStateOpen);
+
+    gDB().gCnn.Close();
+    auto v = std::make_unique<Lib_FrmCons3Tree>();
+    v->gConnString = gDB().gConnString;
+    v->sql = consultaCentros;
+    v->CampoDevuelto = QStringLiteral("Codigo");
+    v->Form_Load();
+    EXPECT_FALSE(v->conexionCompartida());
+    ASSERT_NE(v->baseDatos(), nullptr);
+    EXPECT_EQ(v->baseDatos()->gCnn.State(), db::adStateOpen);
+    EXPECT_EQ(v->TreeV->NodesCount(), 3);
+    EXPECT_TRUE(dialogs->calls().empty());
+    v.reset();
+    EXPECT_NE(gDB().gCnn.State(), db::adStateOpen);
+}
+
 TEST_F(ArbolTest, CancelHandsBackNothingThroughTheRequest) {
     centros({QStringLiteral("1")});
     lookup::ui::registrarVentanas();
