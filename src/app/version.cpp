@@ -1,5 +1,7 @@
 #include "app/version.h"
 
 namespace app {
-QString versionText() { return QStringLiteral("1.0.0"); }
+QString versionText() {
+    return QStringLiteral("1.0.0");
+}
 } // namespace app

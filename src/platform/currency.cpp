@@ -2,8 +2,8 @@
 #include "platform/regional.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <limits>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -99,7 +99,8 @@ Currency Currency::rounded(int decimals) const {
     if (decimals >= 4) return *this;
     if (decimals < 0) decimals = 0;
     int64_t unit = 1;
-    for (int i = decimals; i < 4; ++i) unit *= 10;
+    for (int i = decimals; i < 4; ++i)
+        unit *= 10;
     return fromRaw(divRoundEven(m_raw, unit) * unit);
 }
 
@@ -109,7 +110,8 @@ QString Currency::toSqlString() const {
     int64_t f = a % kScale;
     if (f) {
         QString fs = QString::number(f).rightJustified(4, u'0');
-        while (fs.endsWith(u'0')) fs.chop(1);
+        while (fs.endsWith(u'0'))
+            fs.chop(1);
         s += u'.' + fs;
     }
     return m_raw < 0 ? u'-' + s : s;
@@ -123,7 +125,8 @@ QString Currency::toString(int decimals, bool grouping) const {
     int64_t a = r.m_raw < 0 ? -r.m_raw : r.m_raw;
     QString ip = QString::number(a / kScale);
     if (grouping) {
-        for (int pos = ip.size() - 3; pos > 0; pos -= 3) ip.insert(pos, rs.thousandsSeparator);
+        for (int pos = ip.size() - 3; pos > 0; pos -= 3)
+            ip.insert(pos, rs.thousandsSeparator);
     }
     QString s = ip;
     if (decimals > 0) {
@@ -148,7 +151,11 @@ Currency operator/(Currency a, Currency b) {
     return Currency::fromRaw(divRoundEven(num, den));
 }
 
-Currency Currency::mulDouble(double factor) const { return fromDouble(toDouble() * factor); }
-Currency Currency::divDouble(double divisor) const { return fromDouble(toDouble() / divisor); }
+Currency Currency::mulDouble(double factor) const {
+    return fromDouble(toDouble() * factor);
+}
+Currency Currency::divDouble(double divisor) const {
+    return fromDouble(toDouble() / divisor);
+}
 
 } // namespace platform

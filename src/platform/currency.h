@@ -35,8 +35,14 @@ public:
     QString toString(int decimals = 2, bool grouping = true) const;
 
     Currency operator-() const { return fromRaw(-m_raw); }
-    Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency& operator+=(Currency o) {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency& operator-=(Currency o) {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     friend Currency operator+(Currency a, Currency b) { return a += b; }
     friend Currency operator-(Currency a, Currency b) { return a -= b; }
     // Products and quotients are rounded half-to-even back to four decimals.

@@ -22,16 +22,25 @@ public:
     int msgBox(const QString& text, int style, const QString& title) override {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
         switch (mb::buttonsOf(style)) {
-        case mb::OkCancel: return mb::Ok;
-        case mb::AbortRetryIgnore: return mb::Abort;
+        case mb::OkCancel:
+            return mb::Ok;
+        case mb::AbortRetryIgnore:
+            return mb::Abort;
         case mb::YesNoCancel:
-        case mb::YesNo: return mb::No;
-        case mb::RetryCancel: return mb::Cancel;
-        default: return mb::Ok;
+        case mb::YesNo:
+            return mb::No;
+        case mb::RetryCancel:
+            return mb::Cancel;
+        default:
+            return mb::Ok;
         }
     }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    void timedNotice(const QString& text, const QString& title, int) override { msgBox(text, mb::OkOnly, title); }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void timedNotice(const QString& text, const QString& title, int) override {
+        msgBox(text, mb::OkOnly, title);
+    }
     QString fileDialog(const FileDialogRequest&) override { return {}; }
 };
 
@@ -49,8 +58,12 @@ std::shared_ptr<DialogService> DialogService::install(std::shared_ptr<DialogServ
     return previous;
 }
 
-void DialogService::setParentWindow(QWidget* parent) { parentSlot() = parent; }
-QWidget* DialogService::parentWindow() { return parentSlot(); }
+void DialogService::setParentWindow(QWidget* parent) {
+    parentSlot() = parent;
+}
+QWidget* DialogService::parentWindow() {
+    return parentSlot();
+}
 
 int MsgBox(const QString& text, int style, const QString& title) {
     return DialogService::instance().msgBox(text, style, title);

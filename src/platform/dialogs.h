@@ -16,13 +16,17 @@ constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, Y
 constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
 constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
 constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
-inline int buttonsOf(int style) { return style & 0x0F; }
-inline int iconOf(int style) { return style & 0xF0; }
+inline int buttonsOf(int style) {
+    return style & 0x0F;
+}
+inline int iconOf(int style) {
+    return style & 0xF0;
+}
 } // namespace mb
 
 struct FileDialogRequest {
     QString title;
-    QString filter;      // Qt filter text, e.g. "Bases (*.db *.sqlite);;Todos (*)"
+    QString filter; // Qt filter text, e.g. "Bases (*.db *.sqlite);;Todos (*)"
     QString initialDir;
     QString initialName;
     bool save = false;

@@ -9,7 +9,8 @@ namespace platform {
 QString fromCp1252(const QByteArray& bytes);
 // Characters outside Windows-1252 become "?".
 QByteArray toCp1252(const QString& text);
-// Reads a whole file as Windows-1252 lines split on CR LF (also LF); nullopt-like empty + ok=false when unreadable.
+// Reads a whole file as Windows-1252 lines split on CR LF (also LF); nullopt-like empty + ok=false when
+// unreadable.
 QStringList readCp1252Lines(const QString& path, bool* ok = nullptr);
 // Writes lines joined with CR LF (a final CR LF included), atomically (temporary file renamed into place).
 bool writeCp1252Lines(const QString& path, const QStringList& lines);

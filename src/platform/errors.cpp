@@ -82,7 +82,11 @@ void ExitHook::removeCleanup(const QString& name) {
     std::erase_if(c, [&](const auto& p) { return p.first == name; });
 }
 
-int ExitHook::callCount() { return exitState().calls; }
-void ExitHook::resetCallCount() { exitState().calls = 0; }
+int ExitHook::callCount() {
+    return exitState().calls;
+}
+void ExitHook::resetCallCount() {
+    exitState().calls = 0;
+}
 
 } // namespace platform

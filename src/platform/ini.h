@@ -23,7 +23,8 @@ private:
 };
 
 // GetPrivateProfileString / WritePrivateProfileString shorthands.
-QString GetIni(const QString& path, const QString& section, const QString& key, const QString& defaultValue = {});
+QString GetIni(const QString& path, const QString& section, const QString& key,
+               const QString& defaultValue = {});
 bool PutIni(const QString& path, const QString& section, const QString& key, const QString& value);
 
 } // namespace platform

@@ -11,17 +11,17 @@ namespace platform {
 
 struct LaunchRequest {
     enum class Kind { Program, Url, File } kind = Kind::Program;
-    QString target;            // program path, URL or file
-    QStringList arguments;     // for programs
-    QStringList environment;   // extra "NAME=value" entries (how secrets are handed over)
+    QString target;          // program path, URL or file
+    QStringList arguments;   // for programs
+    QStringList environment; // extra "NAME=value" entries (how secrets are handed over)
     QString workingFolder;
-    bool wait = false;         // wait for the program to end
+    bool wait = false; // wait for the program to end
 };
 
 struct LaunchResult {
     bool started = false;
-    int exitCode = 0;          // when waited for
-    QString output;            // stdout, when waited for
+    int exitCode = 0; // when waited for
+    QString output;   // stdout, when waited for
 };
 
 class Launcher {

@@ -16,10 +16,10 @@ double Val(const QString& s);
 bool IsNumeric(const QVariant& v);
 bool IsNumeric(const QString& s);
 double CDbl(const QVariant& v);
-int16_t CInt(const QVariant& v);  // 16-bit, half to even, overflow -> VbError(6)
-int32_t CLng(const QVariant& v);  // 32-bit, half to even
+int16_t CInt(const QVariant& v); // 16-bit, half to even, overflow -> VbError(6)
+int32_t CLng(const QVariant& v); // 32-bit, half to even
 Currency CCur(const QVariant& v);
-QString CStr(const QVariant& v);  // numbers in regional form, dates dd/mm/yyyy
+QString CStr(const QVariant& v); // numbers in regional form, dates dd/mm/yyyy
 bool CBool(const QVariant& v);
 double Round(double value, int decimals = 0); // half to even
 double Int(double value);                     // floor

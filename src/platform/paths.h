@@ -6,10 +6,10 @@
 
 namespace platform::paths {
 
-QString programFolder();          // the folder of the executable (App.Path)
-QString dataFolder();             // created when missing
+QString programFolder();               // the folder of the executable (App.Path)
+QString dataFolder();                  // created when missing
 QString dataFile(const QString& name); // dataFolder() + "/" + name
-QString tempFolder();             // created when missing; no trailing separator
+QString tempFolder();                  // created when missing; no trailing separator
 // The existing entry whose name matches ignoring case, else the path as given. Each component is matched.
 QString findCaseInsensitive(const QString& path);
 // "C:\\Sistemas\\Rpt\\A.rpt" -> "/.../Sistemas/Rpt/A.rpt": "\\" becomes "/", a drive letter maps

@@ -7,6 +7,8 @@ RegionalSettings& RegionalSettings::current() {
     return settings;
 }
 
-void RegionalSettings::resetToDefault() { current() = RegionalSettings{}; }
+void RegionalSettings::resetToDefault() {
+    current() = RegionalSettings{};
+}
 
 } // namespace platform

@@ -37,7 +37,7 @@ QString Join(const QStringList& parts, const QString& delimiter = QStringLiteral
 bool Like(const QString& s, const QString& pattern, CompareMode mode = CompareMode::Binary);
 QString Space(int n);
 QString String(int n, QChar c);
-QString Chr(int code);  // Windows-1252 code to character
+QString Chr(int code);     // Windows-1252 code to character
 int Asc(const QString& s); // Windows-1252 code of the first character; VbError(5) on ""
 // Text equality ignoring case (the program's usual comparison).
 bool EqualsText(const QString& a, const QString& b);

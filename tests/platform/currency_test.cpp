@@ -12,13 +12,14 @@ TEST(Currency, DoubleRoundsHalfToEvenAtFourthDecimal) {
         double in;
         int64_t raw;
     } cases[] = {{1.00005, 10000}, {1.00015, 10002}, {-1.00005, -10000}, {0.1, 1000}, {2.5, 25000}};
-    for (const auto& c : cases) EXPECT_EQ(Currency::fromDouble(c.in).raw(), c.raw) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::fromDouble(c.in).raw(), c.raw) << c.in;
 }
 
 TEST(Currency, ParsesRegionalAndInvariantText) {
     EXPECT_EQ(Currency::parse("1.234,56")->raw(), 12345600);
     EXPECT_EQ(Currency::parse("-0,5")->raw(), -5000);
-    EXPECT_EQ(Currency::parse("0,00005")->raw(), 0);  // half to even
+    EXPECT_EQ(Currency::parse("0,00005")->raw(), 0); // half to even
     EXPECT_EQ(Currency::parse("0,00015")->raw(), 2);
     EXPECT_FALSE(Currency::parse("abc").has_value());
     EXPECT_FALSE(Currency::parse("").has_value());

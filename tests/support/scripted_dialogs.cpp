@@ -9,7 +9,8 @@ using platform::mb::buttonsOf;
 
 std::vector<QString> ScriptedDialogs::texts() const {
     std::vector<QString> out;
-    for (const auto& c : m_calls) out.push_back(c.text);
+    for (const auto& c : m_calls)
+        out.push_back(c.text);
     return out;
 }
 
@@ -32,7 +33,8 @@ int ScriptedDialogs::msgBox(const QString& text, int style, const QString& title
     return platform::mb::Cancel;
 }
 
-std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString&) {
+std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                                 const QString&) {
     m_calls.push_back({RecordedDialog::Kind::InputBox, title, prompt, 0});
     if (m_inputs.empty()) {
         ADD_FAILURE() << "Unexpected input box: [" << title.toStdString() << "] " << prompt.toStdString();
@@ -62,7 +64,9 @@ ScopedDialogs::ScopedDialogs() : m_fake(std::make_shared<ScriptedDialogs>()) {
     m_previous = platform::DialogService::install(m_fake);
 }
 
-ScopedDialogs::~ScopedDialogs() { platform::DialogService::install(m_previous); }
+ScopedDialogs::~ScopedDialogs() {
+    platform::DialogService::install(m_previous);
+}
 
 ScopedExitHook::ScopedExitHook() {
     m_previous = platform::ExitHook::setHandler([this](int code) {
@@ -72,6 +76,8 @@ ScopedExitHook::ScopedExitHook() {
     });
 }
 
-ScopedExitHook::~ScopedExitHook() { platform::ExitHook::setHandler(m_previous); }
+ScopedExitHook::~ScopedExitHook() {
+    platform::ExitHook::setHandler(m_previous);
+}
 
 } // namespace testsupport

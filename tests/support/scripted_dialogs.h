@@ -31,7 +31,8 @@ public:
     bool allAnswersUsed() const { return m_codes.empty() && m_inputs.empty() && m_files.empty(); }
 
     int msgBox(const QString& text, int style, const QString& title) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
     void timedNotice(const QString& text, const QString& title, int milliseconds) override;
     QString fileDialog(const platform::FileDialogRequest& request) override;
 

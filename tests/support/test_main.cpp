@@ -1,7 +1,7 @@
 // Shared test main: an offscreen QApplication, the scripted dialogs as default, a private data folder.
-#include "scripted_dialogs.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
+#include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

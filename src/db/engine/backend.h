@@ -28,7 +28,8 @@ struct RowWrite {
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual bool open(const ConnectionSpec& target, int connectTimeout, std::vector<ProviderError>& errors) = 0;
+    virtual bool open(const ConnectionSpec& target, int connectTimeout,
+                      std::vector<ProviderError>& errors) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Runs every statement of the batch; result sets, the sum of rows affected and every error

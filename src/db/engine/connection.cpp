@@ -55,7 +55,7 @@ void Connection::Open(const QString& connectionText) {
         m->backend = detail::makeOdbcBackend();
         m->engine = target.kind == ConnectionSpec::Kind::SqlServer ? Engine::SqlServer
                     : target.kind == ConnectionSpec::Kind::Oracle  ? Engine::Oracle
-                                                                 : Engine::Odbc;
+                                                                   : Engine::Odbc;
         break;
     case ConnectionSpec::Kind::None: {
         ProviderError e;

@@ -125,9 +125,10 @@ ConnectionSpec resolveConnectionText(const QString& text) {
     if (provider.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) {
         target.kind = ConnectionSpec::Kind::Oracle;
         target.database = connectionItem(text, QStringLiteral("Data Source"));
-        target.odbcText = QStringLiteral("DRIVER=") + odbcValue(oracleOdbcDriver()) + QStringLiteral(";DBQ=") +
-                        odbcValue(target.database) + QStringLiteral(";UID=") + odbcValue(target.user) +
-                        QStringLiteral(";PWD=") + odbcValue(password) + QLatin1Char(';');
+        target.odbcText = QStringLiteral("DRIVER=") + odbcValue(oracleOdbcDriver()) +
+                          QStringLiteral(";DBQ=") + odbcValue(target.database) + QStringLiteral(";UID=") +
+                          odbcValue(target.user) + QStringLiteral(";PWD=") + odbcValue(password) +
+                          QLatin1Char(';');
         return target;
     }
     QString server = connectionItem(text, QStringLiteral("Server"));
@@ -156,10 +157,10 @@ ConnectionSpec resolveConnectionText(const QString& text) {
         if (target.server.isEmpty()) return target;
         target.kind = ConnectionSpec::Kind::SqlServer;
         target.odbcText = QStringLiteral("DRIVER=") + odbcValue(sqlServerOdbcDriver()) + QLatin1Char(';') +
-                        freeTdsServerItems(target.server) + QStringLiteral("DATABASE=") +
-                        odbcValue(target.database) + QStringLiteral(";UID=") + odbcValue(target.user) +
-                        QStringLiteral(";PWD=") + odbcValue(password) +
-                        QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;");
+                          freeTdsServerItems(target.server) + QStringLiteral("DATABASE=") +
+                          odbcValue(target.database) + QStringLiteral(";UID=") + odbcValue(target.user) +
+                          QStringLiteral(";PWD=") + odbcValue(password) +
+                          QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;");
     }
     return target;
 }

@@ -108,7 +108,7 @@ public:
     bool open(const ConnectionSpec& target, int connectTimeout, std::vector<ProviderError>& errors) override {
         close();
         m_source = target.kind == ConnectionSpec::Kind::Oracle ? QStringLiteral("Oracle (ODBC)")
-                                                             : QStringLiteral("SQL Server (ODBC)");
+                                                               : QStringLiteral("SQL Server (ODBC)");
         if (!ok(m_api->allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
             errors.push_back(simple(QStringLiteral("The ODBC environment could not be created."),
                                     QStringLiteral("HY001")));

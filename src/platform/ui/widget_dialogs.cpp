@@ -18,11 +18,20 @@ public:
         box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
         box.setText(text);
         switch (mb::iconOf(style)) {
-        case mb::Critical: box.setIcon(QMessageBox::Critical); break;
-        case mb::Question: box.setIcon(QMessageBox::Question); break;
-        case mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case mb::Information: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case mb::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case mb::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case mb::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case mb::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
         }
         struct B {
             const char* caption;
@@ -31,19 +40,34 @@ public:
         };
         std::vector<B> buttons;
         switch (mb::buttonsOf(style)) {
-        case mb::OkCancel: buttons = {{"Aceptar", mb::Ok, QMessageBox::AcceptRole}, {"Cancelar", mb::Cancel, QMessageBox::RejectRole}}; break;
+        case mb::OkCancel:
+            buttons = {{"Aceptar", mb::Ok, QMessageBox::AcceptRole},
+                       {"Cancelar", mb::Cancel, QMessageBox::RejectRole}};
+            break;
         case mb::AbortRetryIgnore:
-            buttons = {{"Anular", mb::Abort, QMessageBox::RejectRole}, {"Reintentar", mb::Retry, QMessageBox::AcceptRole}, {"Omitir", mb::Ignore, QMessageBox::ActionRole}};
+            buttons = {{"Anular", mb::Abort, QMessageBox::RejectRole},
+                       {"Reintentar", mb::Retry, QMessageBox::AcceptRole},
+                       {"Omitir", mb::Ignore, QMessageBox::ActionRole}};
             break;
         case mb::YesNoCancel:
-            buttons = {{"Sí", mb::Yes, QMessageBox::YesRole}, {"No", mb::No, QMessageBox::NoRole}, {"Cancelar", mb::Cancel, QMessageBox::RejectRole}};
+            buttons = {{"Sí", mb::Yes, QMessageBox::YesRole},
+                       {"No", mb::No, QMessageBox::NoRole},
+                       {"Cancelar", mb::Cancel, QMessageBox::RejectRole}};
             break;
-        case mb::YesNo: buttons = {{"Sí", mb::Yes, QMessageBox::YesRole}, {"No", mb::No, QMessageBox::NoRole}}; break;
-        case mb::RetryCancel: buttons = {{"Reintentar", mb::Retry, QMessageBox::AcceptRole}, {"Cancelar", mb::Cancel, QMessageBox::RejectRole}}; break;
-        default: buttons = {{"Aceptar", mb::Ok, QMessageBox::AcceptRole}}; break;
+        case mb::YesNo:
+            buttons = {{"Sí", mb::Yes, QMessageBox::YesRole}, {"No", mb::No, QMessageBox::NoRole}};
+            break;
+        case mb::RetryCancel:
+            buttons = {{"Reintentar", mb::Retry, QMessageBox::AcceptRole},
+                       {"Cancelar", mb::Cancel, QMessageBox::RejectRole}};
+            break;
+        default:
+            buttons = {{"Aceptar", mb::Ok, QMessageBox::AcceptRole}};
+            break;
         }
         std::vector<QPushButton*> made;
-        for (const auto& b : buttons) made.push_back(box.addButton(QString::fromUtf8(b.caption), b.role));
+        for (const auto& b : buttons)
+            made.push_back(box.addButton(QString::fromUtf8(b.caption), b.role));
         int def = (style & 0xF00) == mb::DefaultButton2 ? 1 : (style & 0xF00) == mb::DefaultButton3 ? 2 : 0;
         if (def < static_cast<int>(made.size())) box.setDefaultButton(made[def]);
         box.exec();
@@ -53,16 +77,22 @@ public:
         switch (mb::buttonsOf(style)) {
         case mb::OkCancel:
         case mb::YesNoCancel:
-        case mb::RetryCancel: return mb::Cancel;
-        case mb::AbortRetryIgnore: return mb::Abort;
-        case mb::YesNo: return mb::No;
-        default: return mb::Ok;
+        case mb::RetryCancel:
+            return mb::Cancel;
+        case mb::AbortRetryIgnore:
+            return mb::Abort;
+        case mb::YesNo:
+            return mb::No;
+        default:
+            return mb::Ok;
         }
     }
 
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
         bool ok = false;
-        QString v = QInputDialog::getText(DialogService::parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+        QString v = QInputDialog::getText(DialogService::parentWindow(), title, prompt, QLineEdit::Normal,
+                                          defaultText, &ok);
         if (!ok) return std::nullopt;
         return v;
     }
@@ -86,6 +116,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<DialogService> makeWidgetDialogService() { return std::make_shared<WidgetDialogService>(); }
+std::shared_ptr<DialogService> makeWidgetDialogService() {
+    return std::make_shared<WidgetDialogService>();
+}
 
 } // namespace platform

@@ -20,14 +20,15 @@ protected:
         db::Connection crea;
         crea.setCreateIfMissing(true);
         crea.Open(QStringLiteral("Server=SQLITE;Database=") + m_path + QStringLiteral(";"));
-        crea.Execute(QStringLiteral(
-            "CREATE TABLE TA_USUARIOS (nombre VARCHAR(30), Administrador VARCHAR(5));"
-            "CREATE TABLE MA_CUENTAS (CODIGO VARCHAR(20), NOMBRE VARCHAR(60), ALTA DATETIME);"
-            "CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM MA_CUENTAS WHERE CODIGO <> 'OCULTA';"
-            "CREATE TABLE V_MA_ARTICULOS (idarticulo VARCHAR(20), precio FLOAT);"
-            "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE, ALTA) VALUES ('1', 'Caja', CONVERT(DATETIME, '15/03/2026', 103));"
-            "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('OCULTA', 'Reservada');"
-            "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES (' 7 ', 'Con blancos');"));
+        crea.Execute(
+            QStringLiteral("CREATE TABLE TA_USUARIOS (nombre VARCHAR(30), Administrador VARCHAR(5));"
+                           "CREATE TABLE MA_CUENTAS (CODIGO VARCHAR(20), NOMBRE VARCHAR(60), ALTA DATETIME);"
+                           "CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM MA_CUENTAS WHERE CODIGO <> 'OCULTA';"
+                           "CREATE TABLE V_MA_ARTICULOS (idarticulo VARCHAR(20), precio FLOAT);"
+                           "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE, ALTA) VALUES ('1', 'Caja', "
+                           "CONVERT(DATETIME, '15/03/2026', 103));"
+                           "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('OCULTA', 'Reservada');"
+                           "INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES (' 7 ', 'Con blancos');"));
         crea.Close();
         reinicia();
     }

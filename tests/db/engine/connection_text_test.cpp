@@ -13,7 +13,7 @@ TEST(ConnectionText, SqlServerTextGoesToFreeTds) {
     EXPECT_EQ(target.connectTimeout, 5);
     EXPECT_EQ(target.database, QStringLiteral("Empresa1"));
     EXPECT_EQ(target.odbcText, QStringLiteral("DRIVER=FreeTDS;SERVER=SRV01\\QUORUM;DATABASE=Empresa1;UID=sa;"
-                                            "PWD=se;TDS_Version=7.4;ClientCharset=UTF-8;"));
+                                              "PWD=se;TDS_Version=7.4;ClientCharset=UTF-8;"));
     db::setSqlServerOdbcDriver({});
 }
 
