@@ -9,12 +9,6 @@
 namespace widgets {
 
 namespace {
-constexpr long kNotFound = 35601;
-constexpr long kNotUnique = 35602;
-
-[[noreturn]] void notFound(const QObject* owner) {
-    throw platform::VbError(kNotFound, QStringLiteral("No se encontró el elemento"), owner->objectName());
-}
 
 struct TickGuard {
     int& depth;
@@ -157,10 +151,8 @@ ListItem* ListView::findKey(const QString& key) const {
 }
 
 ListItem* ListView::AddItem(const QString& key, const QString& text, int index) {
-    if (!key.isEmpty() && m_byKey.contains(keyOf(key)))
-        throw platform::VbError(kNotUnique, QStringLiteral("La clave no es única en la colección"),
-                                objectName());
-    if (index > topLevelItemCount() + 1 || index == 0) notFound(this);
+    if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
+    if (index > topLevelItemCount() + 1 || index == 0) throwNotFound(this);
     auto* item = new ListItem(key);
     item->QTreeWidgetItem::setText(0, text);
     TickGuard guard(m_programTick);
@@ -209,12 +201,12 @@ void ListView::reposition(ListItem* item, int column) {
 
 ListItem* ListView::ListItems(const QString& key) const {
     ListItem* item = findKey(key);
-    if (!item) notFound(this);
+    if (!item) throwNotFound(this);
     return item;
 }
 
 ListItem* ListView::ListItems(int index) const {
-    if (index < 1 || index > topLevelItemCount()) notFound(this);
+    if (index < 1 || index > topLevelItemCount()) throwNotFound(this);
     return static_cast<ListItem*>(topLevelItem(index - 1));
 }
 

@@ -8,14 +8,6 @@
 
 namespace widgets {
 
-namespace {
-constexpr long kNotFound = 35601;
-constexpr long kNotUnique = 35602;
-[[noreturn]] void notFound(const QObject* owner) {
-    throw platform::VbError(kNotFound, QStringLiteral("No se encontró el elemento"), owner->objectName());
-}
-} // namespace
-
 void TreeNode::setChecked(bool checked) {
     auto* view = qobject_cast<TreeView*>(treeWidget());
     if (view) ++view->m_programTick;
@@ -63,13 +55,11 @@ TreeNode* TreeView::findKey(const QString& key) const {
 
 TreeNode* TreeView::NodesAdd(const QString& relativeKey, int relationship, const QString& key,
                              const QString& text) {
-    if (!key.isEmpty() && m_byKey.contains(keyOf(key)))
-        throw platform::VbError(kNotUnique, QStringLiteral("La clave no es única en la colección"),
-                                objectName());
+    if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
     TreeNode* relative = nullptr;
     if (!relativeKey.isEmpty()) {
         relative = findKey(relativeKey);
-        if (!relative) notFound(this);
+        if (!relative) throwNotFound(this);
     }
     auto* node = new TreeNode(key);
     node->QTreeWidgetItem::setText(0, text);
@@ -109,12 +99,12 @@ TreeNode* TreeView::NodesAdd(const QString& relativeKey, int relationship, const
 
 TreeNode* TreeView::Nodes(const QString& key) const {
     TreeNode* node = findKey(key);
-    if (!node) notFound(this);
+    if (!node) throwNotFound(this);
     return node;
 }
 
 TreeNode* TreeView::Nodes(int index) const {
-    if (index < 1 || index > NodesCount()) notFound(this);
+    if (index < 1 || index > NodesCount()) throwNotFound(this);
     return m_order[index - 1];
 }
 

@@ -1,5 +1,8 @@
 #include "widgets/vb.h"
 
+#include "platform/errors.h"
+#include <QObject>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -149,6 +152,15 @@ QColor vbColor(long bgr) {
 long toVbColor(const QColor& color) {
     return static_cast<long>(color.red()) | (static_cast<long>(color.green()) << 8) |
            (static_cast<long>(color.blue()) << 16);
+}
+
+void throwNotFound(const QObject* owner) {
+    throw platform::VbError(35601, QStringLiteral("No se encontró el elemento"), owner->objectName());
+}
+
+void throwKeyNotUnique(const QObject* owner) {
+    throw platform::VbError(35602, QStringLiteral("La clave no es única en la colección"),
+                            owner->objectName());
 }
 
 } // namespace widgets

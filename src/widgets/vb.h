@@ -7,6 +7,8 @@
 class QKeyEvent;
 class QWidget;
 
+class QObject;
+
 namespace widgets {
 
 // 15 twips per pixel at 96 DPI; a screen with more DPI gets more pixels per twip.
@@ -28,5 +30,9 @@ int mouseButton(Qt::MouseButtons buttons);
 // Old colours are &HBBGGRR longs.
 QColor vbColor(long bgr);
 long toVbColor(const QColor& color);
+
+// The collection errors of the old list and tree: 35601 element not found, 35602 key not unique.
+[[noreturn]] void throwNotFound(const QObject* owner);
+[[noreturn]] void throwKeyNotUnique(const QObject* owner);
 
 } // namespace widgets
