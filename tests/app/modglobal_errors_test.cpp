@@ -3,6 +3,7 @@
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 
 #include <QDir>
@@ -13,29 +14,7 @@
 using namespace ModGlobal;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* nombre, const QString& valor)
-        : m_nombre(nombre), m_tenia(qEnvironmentVariableIsSet(nombre)) {
-        m_previo = qgetenv(nombre);
-        if (valor.isNull())
-            qunsetenv(nombre);
-        else
-            qputenv(nombre, valor.toUtf8());
-    }
-    ~ScopedEnv() {
-        if (m_tenia)
-            qputenv(m_nombre, m_previo);
-        else
-            qunsetenv(m_nombre);
-    }
-
-private:
-    const char* m_nombre;
-    bool m_tenia;
-    QByteArray m_previo;
-};
+using testsupport::ScopedEnv;
 
 QString leeArchivo(const QString& ruta) {
     QFile f(ruta);

@@ -3,6 +3,7 @@
 #include "ext/ext_sistema.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "scoped_env.h"
 #include "scripted_dialogs.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 using namespace ModGlobal;
 
 namespace {
+using testsupport::ScopedEnv;
 
 class ConfiguracionFija {
 public:
@@ -23,29 +25,6 @@ public:
         });
     }
     ~ConfiguracionFija() { EstableceLectorConfiguracion({}); }
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* nombre, const QString& valor)
-        : m_nombre(nombre), m_tenia(qEnvironmentVariableIsSet(nombre)) {
-        m_previo = qgetenv(nombre);
-        if (valor.isNull())
-            qunsetenv(nombre);
-        else
-            qputenv(nombre, valor.toUtf8());
-    }
-    ~ScopedEnv() {
-        if (m_tenia)
-            qputenv(m_nombre, m_previo);
-        else
-            qunsetenv(m_nombre);
-    }
-
-private:
-    const char* m_nombre;
-    bool m_tenia;
-    QByteArray m_previo;
 };
 
 bool escribe(const QString& ruta, const QByteArray& datos) {

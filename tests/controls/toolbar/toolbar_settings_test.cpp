@@ -1,3 +1,4 @@
+#include "scoped_env.h"
 #include "toolbar_fixture.h"
 
 #include <QSignalSpy>
@@ -7,31 +8,9 @@ using namespace ModUtilBrixBar;
 using utilbrix::rgbColour;
 
 namespace {
+using testsupport::ScopedEnv;
 
 // Environment values set for one test and put back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
-        m_old = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 class ToolbarSettings : public ToolbarTest {
 protected:
     void SetUp() override {
