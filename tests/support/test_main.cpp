@@ -9,8 +9,12 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
+    // Each test process gets its own data and temporary folders: tests run in parallel and the
+    // error logs and work files live there.
+    QTemporaryDir home, temp;
     if (qEnvironmentVariableIsEmpty("PAGOS_HOME")) qputenv("PAGOS_HOME", home.path().toUtf8());
+    qputenv("TEMP", temp.path().toUtf8());
+    qputenv("TMP", temp.path().toUtf8());
     QApplication app(argc, argv);
     platform::RegionalSettings::resetToDefault();
     // No test may reach a real window or end the process.
