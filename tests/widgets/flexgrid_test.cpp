@@ -10,18 +10,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "vb_error.h"
+
 using widgets::FlexGrid;
 
 namespace {
 
-long errorNumber(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorNumber;
 
 struct Shown {
     FlexGrid grid;

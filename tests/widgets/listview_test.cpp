@@ -8,19 +8,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "vb_error.h"
+
 using widgets::ListItem;
 using widgets::ListView;
 
 namespace {
 
-long errorNumber(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorNumber;
 
 // The pending vouchers list as the payment form builds it.
 struct Pending {

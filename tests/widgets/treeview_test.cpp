@@ -5,18 +5,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "vb_error.h"
+
 using widgets::TreeNode;
 using widgets::TreeView;
 
 namespace {
-long errorNumber(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorNumber;
 
 struct Families {
     TreeView tree;

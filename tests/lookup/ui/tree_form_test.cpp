@@ -12,21 +12,7 @@ using lookupui::UiTest;
 
 namespace {
 
-// Runs `accion` on the first visible window of type T once the modal show has put it up.
-template <typename T> void cuandoAparezca(std::function<void(T*)> accion) {
-    auto* reloj = new QTimer;
-    reloj->setInterval(5);
-    QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<T*>(t); f && f->isVisible()) {
-                reloj->stop();
-                reloj->deleteLater();
-                accion(f);
-                return;
-            }
-    });
-    reloj->start();
-}
+using lookupui::cuandoAparezca;
 
 class ArbolTest : public UiTest {
 protected:

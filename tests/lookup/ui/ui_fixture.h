@@ -6,9 +6,12 @@
 #include "platform/regional.h"
 #include "scripted_dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace lookupui {
@@ -64,5 +67,21 @@ protected:
     QTemporaryDir dir;
     testsupport::ScopedDialogs dialogs;
 };
+
+// Runs `accion` on the first visible window of type T once the modal show has put it up.
+template <typename T> void cuandoAparezca(std::function<void(T*)> accion) {
+    auto* reloj = new QTimer;
+    reloj->setInterval(5);
+    QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<T*>(t); f && f->isVisible()) {
+                reloj->stop();
+                reloj->deleteLater();
+                accion(f);
+                return;
+            }
+    });
+    reloj->start();
+}
 
 } // namespace lookupui
