@@ -1,9 +1,9 @@
 #include "app/frm_acceso.h"
 
-#include "app/form_theme.h"
+#include "formkit/form_theme.h"
 #include "app/lbm_common.h"
-#include "app/login_context.h"
-#include "app/modglobal_files.h"
+#include "core/login_context.h"
+#include "core/modglobal_files.h"
 #include "app/startup.h"
 
 #include "db/session.h"

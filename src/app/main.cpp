@@ -1,8 +1,8 @@
-#include "app/login_context.h"
+#include "core/login_context.h"
 #include "app/startup.h"
 #include "app/user_check.h"
 #include "app/ventana_principal.h"
-#include "app/version.h"
+#include "core/version.h"
 
 #include "db/dbdll.h"
 #include "db/demo/demo.h"

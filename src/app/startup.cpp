@@ -5,15 +5,15 @@
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
 
-#include "app/config_preload.h"
-#include "app/config_store.h"
-#include "app/dll_display.h"
-#include "app/form_theme.h"
 #include "app/frm_acceso.h"
-#include "app/login_context.h"
-#include "app/modglobal_errors.h"
-#include "app/modquorincore.h"
 #include "app/user_check.h"
+#include "core/config_preload.h"
+#include "core/config_store.h"
+#include "core/login_context.h"
+#include "core/modglobal_errors.h"
+#include "core/modquorincore.h"
+#include "formkit/dll_display.h"
+#include "formkit/form_theme.h"
 
 #include "db/dbdll.h"
 #include "db/session.h"
@@ -63,40 +63,6 @@ QString sinSignoIgual(const QString& valor) {
 }
 
 } // namespace
-
-AjustesInicio& ajustesInicio() {
-    static AjustesInicio ajustes;
-    return ajustes;
-}
-
-void CargaAjustesInicio() {
-    const QString ruta =
-        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    if (!QFileInfo::exists(ruta)) return;
-    platform::IniFile ini(ruta);
-    AjustesInicio& a = ajustesInicio();
-    const QString s = QStringLiteral("Inicio");
-    auto lee = [&](const char* clave, QString& valor) {
-        valor = ini.read(s, QString::fromLatin1(clave), valor);
-    };
-    lee("UsuarioSupervisor", a.usuarioSupervisor);
-    lee("BaseEstadisticas", a.baseEstadisticas);
-    lee("UsuarioEstadisticas", a.usuarioEstadisticas);
-    lee("PasswordEstadisticas", a.passwordEstadisticas);
-    lee("ArchivoIni", a.archivoIni);
-    lee("IniUsuarioPorDefecto", a.iniUsuarioPorDefecto);
-    lee("IniPasswordPorDefecto", a.iniPasswordPorDefecto);
-    lee("ProgramaRegistro", a.programaRegistro);
-    lee("DireccionWeb", a.direccionWeb);
-    lee("ComandoEdge", a.comandoEdge);
-    // ODBC drivers for SQL Server and Oracle; empty keeps the engine's default.
-    const QString driverSql = ini.read(s, QStringLiteral("DriverSqlServer"));
-    if (!driverSql.isEmpty()) db::setSqlServerOdbcDriver(driverSql);
-    const QString driverOracle = ini.read(s, QStringLiteral("DriverOracle"));
-    if (!driverOracle.isEmpty()) db::setOracleOdbcDriver(driverOracle);
-    // Stored passwords are enciphered; a plain one is read as it stands.
-    a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
-}
 
 ValorParametro LeeParametro(const QString& texto, const QString& clave) {
     ValorParametro r;

@@ -1,8 +1,8 @@
 #include "app/user_check.h"
 
 #include "app/frm_acceso.h"
-#include "app/login_context.h"
-#include "app/modglobal_convert.h"
+#include "core/login_context.h"
+#include "core/modglobal_convert.h"
 #include "app/startup.h"
 
 #include "db/dbdll.h"

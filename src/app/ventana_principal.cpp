@@ -1,9 +1,9 @@
 #include "app/ventana_principal.h"
 
-#include "app/form_theme.h"
-#include "app/login_context.h"
-#include "app/status_bar.h"
-#include "app/version.h"
+#include "formkit/form_theme.h"
+#include "core/login_context.h"
+#include "formkit/status_bar.h"
+#include "core/version.h"
 #include "controls/toolbar/utilbrix.h"
 #include "db/dbdll.h"
 

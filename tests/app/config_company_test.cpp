@@ -1,8 +1,8 @@
 #include "config_fixture.h"
 
-#include "app/company_data.h"
-#include "app/config_preload.h"
-#include "app/modglobal_errors.h"
+#include "core/company_data.h"
+#include "core/config_preload.h"
+#include "core/modglobal_errors.h"
 #include "platform/encoding.h"
 
 #include <QFile>

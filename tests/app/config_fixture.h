@@ -1,8 +1,8 @@
 #pragma once
 // A fresh SQLite database with the schema, opened on the program-wide database object (and,
 // when asked, a second one on the statistics object), for the configuration tests.
-#include "app/config_store.h"
-#include "app/login_context.h"
+#include "core/config_store.h"
+#include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "db/engine/connection.h"

@@ -1,6 +1,6 @@
 #include "config_fixture.h"
 
-#include "app/status_bar.h"
+#include "formkit/status_bar.h"
 #include "platform/dates.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/modglobal_convert.h"
+#include "core/modglobal_convert.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
 

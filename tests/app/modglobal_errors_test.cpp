@@ -1,5 +1,5 @@
-#include "app/login_context.h"
-#include "app/modglobal_errors.h"
+#include "core/login_context.h"
+#include "core/modglobal_errors.h"
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"

@@ -1,5 +1,5 @@
-#include "app/login_context.h"
-#include "app/modglobal_files.h"
+#include "core/login_context.h"
+#include "core/modglobal_files.h"
 #include "ext/ext_sistema.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"

@@ -1,5 +1,5 @@
-#include "app/login_context.h"
-#include "app/modglobal_format.h"
+#include "core/login_context.h"
+#include "core/modglobal_format.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
 

@@ -2,7 +2,7 @@
 // A copy of the demo database per test in the data folder, and the program-wide objects reset
 // around it, for the start-up and login tests.
 #include "app/frm_acceso.h"
-#include "app/login_context.h"
+#include "core/login_context.h"
 #include "app/startup.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"

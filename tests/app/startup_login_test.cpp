@@ -1,6 +1,6 @@
 #include "startup_fixture.h"
 
-#include "app/dll_display.h"
+#include "formkit/dll_display.h"
 #include "app/user_check.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/mask_files.h"

@@ -1,6 +1,6 @@
-#include "app/login_context.h"
+#include "core/login_context.h"
 #include "app/startup.h"
-#include "app/suite_programs.h"
+#include "core/suite_programs.h"
 
 #include "db/dbdll.h"
 #include "platform/launcher.h"

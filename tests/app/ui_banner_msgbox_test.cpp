@@ -1,6 +1,6 @@
-#include "app/dll_display.h"
-#include "app/frm_msgbox.h"
-#include "app/tooltip_form.h"
+#include "formkit/dll_display.h"
+#include "formkit/frm_msgbox.h"
+#include "formkit/tooltip_form.h"
 #include "scripted_dialogs.h"
 
 #include <QElapsedTimer>

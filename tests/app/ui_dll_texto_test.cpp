@@ -1,4 +1,4 @@
-#include "app/dll_texto.h"
+#include "formkit/dll_texto.h"
 #include "platform/regional.h"
 #include "scripted_dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "app/form_theme.h"
+#include "formkit/form_theme.h"
 #include "platform/ui/themed_toolbar.h"
 
 #include <QCheckBox>

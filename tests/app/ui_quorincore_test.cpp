@@ -1,5 +1,5 @@
-#include "app/login_context.h"
-#include "app/modquorincore.h"
+#include "core/login_context.h"
+#include "core/modquorincore.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "scripted_dialogs.h"

@@ -1,9 +1,9 @@
 #include "lookup/ui/lib_frmcons3.h"
 
-#include "app/form_theme.h"
-#include "app/login_context.h"
-#include "app/modglobal_errors.h"
-#include "app/suite_programs.h"
+#include "formkit/form_theme.h"
+#include "core/login_context.h"
+#include "core/modglobal_errors.h"
+#include "core/suite_programs.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "ext/ext_funciones.h"

@@ -1,6 +1,6 @@
 #include "lookup/ui/lib_frmcons3tree.h"
 
-#include "app/form_theme.h"
+#include "formkit/form_theme.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "ext/ext_funciones.h"

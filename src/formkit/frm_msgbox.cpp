@@ -1,6 +1,6 @@
-#include "app/frm_msgbox.h"
+#include "formkit/frm_msgbox.h"
 
-#include "app/form_theme.h"
+#include "formkit/form_theme.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "app/suite_programs.h"
+#include "core/suite_programs.h"
 
-#include "app/login_context.h"
-#include "app/modglobal_errors.h"
-#include "app/modquorincore.h"
-#include "app/startup.h"
+#include "core/login_context.h"
+#include "core/modglobal_errors.h"
+#include "core/modquorincore.h"
+#include "core/ajustes_inicio.h"
 
 #include "db/dbdll.h"
 

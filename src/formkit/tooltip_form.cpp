@@ -1,4 +1,4 @@
-#include "app/tooltip_form.h"
+#include "formkit/tooltip_form.h"
 
 #include <QCloseEvent>
 #include <QLabel>

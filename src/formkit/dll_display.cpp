@@ -1,6 +1,6 @@
-#include "app/dll_display.h"
+#include "formkit/dll_display.h"
 
-#include "app/form_theme.h"
+#include "formkit/form_theme.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/login_context.h"
+#include "core/login_context.h"
 
 #include "db/dbdll.h"
 

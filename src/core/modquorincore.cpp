@@ -1,6 +1,6 @@
-#include "app/modquorincore.h"
+#include "core/modquorincore.h"
 
-#include "app/login_context.h"
+#include "core/login_context.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"

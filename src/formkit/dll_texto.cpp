@@ -1,6 +1,6 @@
-#include "app/dll_texto.h"
+#include "formkit/dll_texto.h"
 
-#include "app/modglobal_format.h"
+#include "core/modglobal_format.h"
 #include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"

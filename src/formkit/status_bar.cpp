@@ -1,7 +1,7 @@
-#include "app/status_bar.h"
+#include "formkit/status_bar.h"
 
-#include "app/login_context.h"
-#include "app/version.h"
+#include "core/login_context.h"
+#include "core/version.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
 #include "platform/dates.h"

@@ -1,6 +1,6 @@
-#include "app/modglobal_format.h"
+#include "core/modglobal_format.h"
 
-#include "app/login_context.h"
+#include "core/login_context.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"

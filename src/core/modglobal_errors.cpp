@@ -1,7 +1,7 @@
-#include "app/modglobal_errors.h"
+#include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 
-#include "app/login_context.h"
+#include "core/login_context.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"

@@ -1,4 +1,4 @@
-#include "app/form_theme.h"
+#include "formkit/form_theme.h"
 
 #include "platform/ini.h"
 #include "platform/paths.h"

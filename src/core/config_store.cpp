@@ -1,7 +1,7 @@
-#include "app/config_store.h"
+#include "core/config_store.h"
 
-#include "app/login_context.h"
-#include "app/modglobal_errors.h"
+#include "core/login_context.h"
+#include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"

@@ -1,8 +1,8 @@
-#include "app/config_preload.h"
+#include "core/config_preload.h"
 
-#include "app/company_data.h"
-#include "app/config_store.h"
-#include "app/login_context.h"
+#include "core/company_data.h"
+#include "core/config_store.h"
+#include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"

@@ -1,8 +1,8 @@
-#include "app/company_data.h"
+#include "core/company_data.h"
 
-#include "app/config_preload.h"
-#include "app/config_store.h"
-#include "app/modglobal_errors.h"
+#include "core/config_preload.h"
+#include "core/config_store.h"
+#include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
 #include "platform/dates.h"
