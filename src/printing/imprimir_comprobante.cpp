@@ -1,0 +1,374 @@
+#include "printing/imprimir_comprobante.h"
+
+#include "core/company_data.h"
+#include "core/config_store.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/numbers.h"
+#include "platform/regional.h"
+#include "platform/text.h"
+#include "printing/asiento_comprobante.h"
+#include "printing/engine/ext_reportes.h"
+#include "printing/impresoras.h"
+#include "printing/medios_pago_recibo.h"
+#include "printing/reporte_comprobante.h"
+#include "printing/salida_reportes.h"
+#include "printing/seleccion_comprobante.h"
+#include "printing/trampa.h"
+
+#include <algorithm>
+
+namespace ModGlobal {
+namespace {
+
+QString literal(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+bool es(const QString& valor, std::initializer_list<const char*> lista) {
+    for (const char* v : lista)
+        if (valor.compare(QLatin1String(v), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool existeFila(const QString& tabla, const QString& condicion) {
+    return gDB().ExisteEnTabla(tabla, QString(), QString(), nullptr, 8, condicion, true);
+}
+
+// An amount as plain text: regional decimal sign, no grouping, no trailing zeros; "" for 0.
+QString importeLlano(const platform::Currency& importe) {
+    if (importe.isZero()) return {};
+    QString t = importe.toString(4, false);
+    const QChar coma = platform::RegionalSettings::current().decimalSeparator;
+    if (t.contains(coma)) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(coma)) t.chop(1);
+    }
+    return t;
+}
+
+QString etiquetaCopia(int k) {
+    if (k <= 1) return QStringLiteral("ORIGINAL");
+    if (k == 2) return QStringLiteral("DUPLICADO");
+    return QStringLiteral("TRIPLICADO");
+}
+
+} // namespace
+
+void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
+                         const QString& Reporte, QStringList& CamposOrden, QString& FormulaSeleccion,
+                         const QStringList& Formulas, int16_t& Destino, bool SeleccionDada,
+                         const QString& Fecha, const QString& Formulario, bool& EsAsiento, bool UnaCopia) {
+    printing::Trampa t(QStringLiteral("ImprimirComprobante"));
+    auto& reportes = printing::engine::gReportes();
+    auto& f = gFunciones();
+    const QString tc = TC.trimmed();
+    try {
+        // Kind of voucher: the types are data of V_TA_CPTE.
+        bool stock = false;
+        t.paso([&] {
+            if (existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + literal(TC) +
+                                                            QStringLiteral(" AND SISTEMA = 'CONTABLE'")) ||
+                es(tc, {"NCPE", "RN"}))
+                EsAsiento = true;
+        });
+        t.paso([&] {
+            stock = existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + literal(TC) +
+                                                                QStringLiteral(" AND SISTEMA = 'STOCK'"));
+        });
+
+        if (EsAsiento) {
+            const bool centroCosto =
+                Formulario.compare(QStringLiteral("Asientos con Centro de Costo"), Qt::CaseInsensitive) == 0;
+            t.paso([&] { ImprimeAsientoComprobante(TC, IdComprobante, Fecha, centroCosto); });
+            return;
+        }
+
+        // Company data of the voucher's business unit.
+        QString unidad;
+        if (es(tc, {"OT", "PR", "RM", "FC",   "FCE", "NC",   "NCFP", "ND",  "NDFP", "FP",
+                    "NP", "GF", "TK", "TKFC", "CB",  "CBFP", "CBCT", "OPG", "PG",   "REC"})) {
+            t.paso([&] {
+                db::Recordset rs;
+                gDB().AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") +
+                                         literal(TC) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                                         literal(IdComprobante),
+                                     rs);
+                unidad = rs.Eof() ? QString() : f.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
+            });
+        }
+        QString empresa, cuit, inicio, ingresosBrutos, condicionIva, puntoVenta, domicilio;
+        t.paso([&] {
+            ObtieneDatosEmpresaUN(unidad, empresa, cuit, inicio, ingresosBrutos, condicionIva, puntoVenta,
+                                  domicilio);
+        });
+
+        QString direccion;
+        t.paso([&] {
+            direccion = Cfg(QStringLiteral("CALLE")).trimmed() + u' ' +
+                        Cfg(QStringLiteral("NUMERO")).trimmed() + QStringLiteral(" (") +
+                        Cfg(QStringLiteral("CPOSTAL")).trimmed() + QStringLiteral(") ") +
+                        Cfg(QStringLiteral("Localidad")).trimmed() + QStringLiteral(" - ") +
+                        Cfg(QStringLiteral("PROVINCIA")).trimmed() + QStringLiteral(" Tel:") +
+                        Cfg(QStringLiteral("TELEFONO")).trimmed();
+        });
+
+        // The formula list always ends with one empty element.
+        QStringList lista{QString()};
+        int16_t cuenta = 0;
+        auto agrega = [&](const QString& formula) {
+            lista[cuenta] = formula;
+            if (cuenta == INT16_MAX)
+                throw platform::VbError(platform::err::Overflow, QStringLiteral("Desbordamiento"));
+            ++cuenta;
+            lista.append(QString());
+        };
+
+        if (!es(tc, {"IR"}) && !stock) {
+            t.paso([&] { agrega(QStringLiteral("NombreEmpresa = '") + empresa + u'\''); });
+            t.paso([&] { agrega(QStringLiteral("Direccion = '") + direccion + u'\''); });
+            t.paso(
+                [&] { agrega(QStringLiteral("Localidad= '") + Cfg(QStringLiteral("LOCALIDAD")) + u'\''); });
+            t.paso(
+                [&] { agrega(QStringLiteral("CodigoPostal= '") + Cfg(QStringLiteral("CPOSTAL")) + u'\''); });
+            t.paso([&] {
+                agrega(QStringLiteral("Telefono= 'Telefono:") + Cfg(QStringLiteral("TELEFONO")).trimmed() +
+                       u'\'');
+            });
+        }
+
+        std::array<QString, 4> cabecera;
+        if (!stock) {
+            t.paso([&] {
+                cabecera = {QStringLiteral("Direccion = '") + direccion + u'\'',
+                            QStringLiteral(" Localidad= '") + Cfg(QStringLiteral("LOCALIDAD")) + u'\'',
+                            QStringLiteral("CodigoPostal= '") + Cfg(QStringLiteral("CPOSTAL")) + u'\'',
+                            QStringLiteral("Telefono= 'Telefono:") +
+                                Cfg(QStringLiteral("TELEFONO")).trimmed() + u'\''};
+            });
+        }
+
+        if (!es(Reporte.trimmed(), {"STK5", "STK7", "RMC", "STK5CLIENTE"}) && !es(tc, {"T3", "IR"}) &&
+            !stock) {
+            t.paso([&] {
+                const QString descripcion =
+                    gDB()
+                        .DatosTabla(QStringLiteral("TA_CONDIVA"), condicionIva, QStringLiteral("DESCRIPCION"),
+                                    QStringLiteral("Codigo"), 8, QString(), true, false)
+                        .toString();
+                agrega(QStringLiteral("Condicion IVA= 'IVA:") + descripcion + u'\'');
+            });
+            t.paso([&] { agrega(QStringLiteral("CUIT= 'CUIT:") + cuit + u'\''); });
+        }
+
+        if (!stock)
+            for (const QString& formula : Formulas)
+                t.paso([&] { agrega(formula); });
+
+        // Printer settings; "PEC" shares those of "PE".
+        const QString letra = IdComprobante.mid(12, 1);
+        QString impresora, destinoTexto;
+        int16_t copias = 0, lineas = 0;
+        t.paso([&] {
+            ObtieneImpresoraComprobante(
+                tc.compare(QStringLiteral("PEC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("PE") : TC,
+                letra, impresora, copias, lineas, destinoTexto, QString());
+        });
+
+        bool electronico = false;
+        t.paso([&] {
+            if (existeFila(QStringLiteral("V_MV_CPTE_ELECTRONICOS"),
+                           QStringLiteral(" TC=") + literal(TC) + QStringLiteral(" AND IDCOMPROBANTE=") +
+                               literal(IdComprobante))) {
+                copias = platform::CInt(
+                    QVariant(f.TextoANumero(Cfg(QStringLiteral("copias_efactura"))).toDouble()));
+                if (copias == 0) copias = 1;
+                electronico = true;
+            }
+        });
+        if (UnaCopia) copias = 1;
+
+        // Selection, report name, copy files and sort field by type.
+        printing::DatosSeleccion datos;
+        datos.tc = TC;
+        datos.idComprobante = IdComprobante;
+        datos.idComplemento = IdComplemento;
+        datos.letra = letra;
+        datos.destinoTexto = destinoTexto;
+        datos.seleccionDada = SeleccionDada;
+        datos.stock = stock;
+        QString nombre = Reporte;
+        printing::ListaCopias archivos;
+        t.paso([&] {
+            printing::SeleccionPorTipo(datos, nombre, archivos, CamposOrden, FormulaSeleccion, Destino,
+                                       NombreReporte);
+        });
+
+        // Invoices show how they were paid.
+        if (es(tc, {"FC", "FP"})) {
+            t.paso([&] {
+                platform::Currency efectivo, tarjeta, otros, cheque;
+                QString eEfectivo, eTarjeta, eOtros, eCheque;
+                ObtieneMediosDePagoRecibo(TC, IdComprobante, efectivo, tarjeta, eEfectivo, eTarjeta, eOtros,
+                                          otros, eCheque, cheque);
+                QString prefijo = QStringLiteral("Su pago: ");
+                if (eEfectivo.trimmed().isEmpty() && eTarjeta.trimmed().isEmpty() &&
+                    eOtros.trimmed().isEmpty() && eCheque.trimmed().isEmpty())
+                    prefijo.clear();
+                QString leyenda = Cfg(QStringLiteral("LEYENDACOMPROBANTES")).trimmed();
+                if (!leyenda.isEmpty()) {
+                    if ((efectivo + tarjeta + otros + cheque).isZero())
+                        prefijo.clear();
+                    else
+                        leyenda = QStringLiteral("                      -> (") + leyenda + u')';
+                }
+                agrega(QStringLiteral("PieDePagina = '") + prefijo + eEfectivo + u' ' +
+                       importeLlano(efectivo) + u' ' + eTarjeta + u' ' + importeLlano(tarjeta) + u' ' +
+                       eOtros + u' ' + importeLlano(otros) + eCheque + u' ' + importeLlano(cheque) + leyenda +
+                       u'\'');
+            });
+        }
+
+        t.paso([&] { reportes.AsignarFormulas(lista, 0); });
+
+        // Destination.
+        const QString palabra = destinoTexto.trimmed();
+        t.paso([&] {
+            if (Destino == -1) {
+                if (es(palabra, {"Pantalla", "Ninguno"}))
+                    Destino = reportes.DestinoPantalla();
+                else if (es(palabra, {"Impresora"}))
+                    Destino = reportes.DestinoImpresora();
+                else if (es(palabra, {"E-M@ail"}))
+                    Destino = reportes.DestinoEMail();
+            }
+            if (Destino == -1) Destino = 0;
+            reportes.AsignarDestino(Destino);
+        });
+
+        // The configured printer must be installed; Cancel leaves without the final call.
+        auto chequeaImpresora = [&] {
+            bool sigue = true;
+            t.paso([&] {
+                if (reportes.DestinoActual() != reportes.DestinoImpresora()) return;
+                QString nombreImpresora, puerto;
+                printing::SeparaImpresora(impresora, nombreImpresora, puerto);
+                sigue = printing::VerificaImpresora(nombreImpresora, puerto);
+            });
+            if (!sigue) throw printing::SalidaRutina{};
+        };
+        chequeaImpresora();
+        // No copies configured, or fewer than one, is one copy.
+        if (copias < 1) copias = 1;
+
+        if (es(palabra, {"Selectivo", "Controlador Fiscal:"})) {
+            // Printed elsewhere.
+        } else if (palabra.contains(QStringLiteral("Comandera"), Qt::CaseInsensitive)) {
+            t.paso([&] {
+                bool cocina = false, barra = false;
+                QString tipo = TC;
+                if (es(tc, {"PECO"})) {
+                    tipo = QStringLiteral("PE");
+                    cocina = true;
+                } else if (es(tc, {"PEBA", "PEBR"})) {
+                    tipo = QStringLiteral("PE");
+                    barra = true;
+                } else if (TC.left(2).compare(QStringLiteral("PE"), Qt::CaseInsensitive) == 0) {
+                    tipo = QStringLiteral("PE");
+                }
+                printing::ImprimeEnComandera(tipo, IdComprobante, destinoTexto, cocina, barra);
+            });
+        } else if (Formulario.trimmed().isEmpty() || es(Formulario.trimmed(), {"Todos"})) {
+            auto imprime = [&](const QString& archivo, const std::array<std::optional<QString>, 5>& formulas,
+                               const QString& sub1, const QString& sub2) {
+                printing::LlamadaReporte l;
+                l.reporte = archivo;
+                l.camposOrden = CamposOrden;
+                l.seleccion = FormulaSeleccion;
+                l.conexion = gConexionReporte;
+                l.formulas = formulas;
+                l.subreporte1 = sub1;
+                l.subreporte2 = sub2;
+                t.paso([&] { printing::ImprimirReporte(l); });
+            };
+            auto noEncontrado = [&](const QString& archivo) {
+                t.paso([&] {
+                    platform::MsgBox(QStringLiteral("No se encuentra el Formulario ") + archivo,
+                                     platform::mb::OkOnly | platform::mb::Information,
+                                     QStringLiteral("Atencion"));
+                });
+            };
+            int posicion = 0;
+            QString ultimo;
+            for (int k = 1; k <= copias; ++k) {
+                chequeaImpresora();
+                posicion = std::min(posicion + 1, 4);
+                const QString archivo = archivos[posicion - 1];
+                const QString etiqueta = etiquetaCopia(k);
+                if (es(tc, {"T3", "LQ"})) {
+                    if (!printing::ExisteReporte(archivo))
+                        noEncontrado(archivo);
+                    else
+                        imprime(archivo,
+                                {QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + u'\'',
+                                 cabecera[0], cabecera[1], cabecera[2], cabecera[3]},
+                                QString(), QString());
+                } else if (!printing::ExisteReporte(archivo)) {
+                    noEncontrado(archivo);
+                } else if (reportes.DestinoActual() == reportes.DestinoPantalla() && !ultimo.isEmpty() &&
+                           archivo.compare(ultimo, Qt::CaseInsensitive) == 0) {
+                    // On the window a form is shown once however many copies use it.
+                } else if (f.EnLista(TC, {QStringLiteral("RMC"), QStringLiteral("OC"), QStringLiteral("FCC"),
+                                          QStringLiteral("NCCP"), QStringLiteral("NCC"),
+                                          QStringLiteral("LNCC"), QStringLiteral("NDC"),
+                                          QStringLiteral("LNDC"), QStringLiteral("FPC")})) {
+                    imprime(archivo, {}, QStringLiteral("RP_CPTESER"), QStringLiteral("RP_CpteObs"));
+                } else if (es(Reporte, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS", "STK5CLIENTE"})) {
+                    imprime(nombre, {}, QString(), QString());
+                } else if (es(tc, {"OPG", "PG"})) {
+                    bool conSubreporte = false;
+                    t.paso([&] {
+                        conSubreporte = Cfg(QStringLiteral("ImpresionPagosConSubReporte"))
+                                            .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+                    });
+                    imprime(archivo, {}, conSubreporte ? QStringLiteral("OPGSR") : QString(), QString());
+                } else if (es(tc, {"OP"})) {
+                    imprime(archivo, {}, QStringLiteral("opSub"), QString());
+                } else {
+                    if (electronico)
+                        imprime(archivo,
+                                {QStringLiteral("NombreEmpresa='") + empresa + u'\'',
+                                 QStringLiteral("Localidad='") + QStringLiteral("Ingresos Brutos: ") +
+                                     ingresosBrutos + u'\'',
+                                 QStringLiteral("Direccion='") + QStringLiteral("Inicio de Actividades: ") +
+                                     inicio + u'\'',
+                                 QStringLiteral("Encabezado='") + domicilio + u'\'',
+                                 QStringLiteral("CodigoPostal='") + etiqueta + QStringLiteral("' ")},
+                                QString(), QString());
+                    else
+                        imprime(archivo,
+                                {std::nullopt, std::nullopt, std::nullopt,
+                                 QStringLiteral("Encabezado = '") + etiqueta + u'\'', std::nullopt},
+                                QString(), QString());
+                    if (!electronico && es(tc, {"NP"})) {
+                        bool sigue = true;
+                        t.paso([&] {
+                            sigue = printing::ImpresionSelectiva(
+                                {TC, IdComprobante, FormulaSeleccion, CamposOrden, archivo, etiqueta});
+                        });
+                        if (!sigue) return;
+                    }
+                }
+                ultimo = archivo;
+            }
+        }
+
+        t.paso([&] { printing::FinImpresion(30); });
+    } catch (const printing::SalidaRutina&) {
+    }
+}
+
+} // namespace ModGlobal

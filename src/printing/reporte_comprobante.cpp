@@ -1,0 +1,212 @@
+#include "printing/reporte_comprobante.h"
+
+#include "core/config_store.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_sistema.h"
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "printing/engine/report_locator.h"
+#include "printing/impresoras.h"
+#include "printing/trampa.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace printing {
+namespace {
+
+
+QString rutaLocal(const QString& ruta) {
+    QString p = ruta.trimmed();
+    p.remove(u'"');
+    if (p.contains(u'\\')) p = platform::paths::fromWindowsPath(p);
+    return p;
+}
+
+QString sinBarraFinal(QString carpeta) {
+    while (carpeta.size() > 1 && carpeta.endsWith(u'/'))
+        carpeta.chop(1);
+    return carpeta;
+}
+
+bool esCarpetaPrograma(const QString& carpeta) {
+    const QString programa = QDir::cleanPath(QFileInfo(platform::paths::programFolder()).absoluteFilePath());
+    return QDir::cleanPath(carpeta) == programa;
+}
+
+// Pictures a definition names relative to its own folder.
+void imagenesRelativas(const QJsonValue& v, QSet<QString>& archivos) {
+    if (v.isArray()) {
+        for (const QJsonValue& e : v.toArray())
+            imagenesRelativas(e, archivos);
+        return;
+    }
+    if (!v.isObject()) return;
+    const QJsonObject o = v.toObject();
+    if (o.value(u"type").toString().compare(u"image", Qt::CaseInsensitive) == 0) {
+        const QString f = o.value(u"file").toString();
+        if (!f.isEmpty() && !QFileInfo(f).isAbsolute() && !f.contains(u"..")) archivos.insert(f);
+    }
+    for (auto it = o.begin(); it != o.end(); ++it)
+        imagenesRelativas(it.value(), archivos);
+}
+
+// Copies when the copy is missing or its size or time differ; the copy keeps the source's time.
+void refrescaCopia(const QString& origen, const QString& copia) {
+    const QFileInfo o(origen);
+    if (!o.exists()) return;
+    const QFileInfo c(copia);
+    if (c.exists() && c.size() == o.size() && c.lastModified() == o.lastModified()) return;
+    QDir().mkpath(c.absolutePath());
+    const QString temporal = copia + QStringLiteral(".tmp");
+    QFile::remove(temporal);
+    if (!QFile::copy(origen, temporal)) return;
+    QFile::remove(copia);
+    if (!QFile::rename(temporal, copia)) {
+        QFile::remove(temporal);
+        return;
+    }
+    QFile f(copia);
+    if (f.open(QIODevice::ReadWrite)) f.setFileTime(o.lastModified(), QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+QString DefinicionReporte(const QString& ruta) {
+    const QString p = rutaLocal(ruta);
+    if (p.isEmpty()) return {};
+    const QFileInfo info(p);
+    QStringList carpetas;
+    if (esCarpetaPrograma(info.absolutePath()))
+        carpetas << QDir(info.absolutePath()).filePath(QStringLiteral("reports"))
+                 << engine::shippedReportsFolder();
+    // A bare name has no folder of its own: only the given folders count.
+    const QString buscado = p.contains(u'/') ? p : info.absoluteFilePath();
+    return engine::locateReportDefinition(buscado, carpetas);
+}
+
+bool ExisteReporte(const QString& ruta) {
+    return !DefinicionReporte(ruta).isEmpty();
+}
+
+QString CarpetaCacheReportes() {
+    return sinBarraFinal(platform::paths::tempFolder()) + QStringLiteral("/KVR_RPT_CACHE");
+}
+
+} // namespace printing
+
+namespace ModGlobal {
+namespace {
+
+using printing::ExisteReporte;
+
+bool esCompras(const QString& tipo) {
+    return gDB()
+               .DatosTabla(QStringLiteral("V_TA_CPTE"), tipo.trimmed(), QStringLiteral("SISTEMA"),
+                           QStringLiteral("Codigo"), 8, QString(), true, false)
+               .toString()
+               .trimmed()
+               .compare(QStringLiteral("Compras"), Qt::CaseInsensitive) == 0;
+}
+
+// The file served from the cache: one subfolder per source folder, so forms of one name in two
+// folders never stand in for each other. Empty when nothing could be cached.
+QString copiaEnCache(const QString& archivo) {
+    const QString local = printing::rutaLocal(archivo);
+    if (local.isEmpty()) return {};
+    const QString carpetaOrigen = QFileInfo(local).absolutePath();
+    const QString clave = QString::fromLatin1(
+        QCryptographicHash::hash(QDir::cleanPath(carpetaOrigen).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16));
+    const QString cache = printing::CarpetaCacheReportes() + u'/' + clave;
+    QDir().mkpath(cache);
+
+    const QString definicion = printing::DefinicionReporte(archivo);
+    QString copia;
+    if (!definicion.isEmpty()) {
+        copia = cache + u'/' + QFileInfo(definicion).fileName();
+        printing::refrescaCopia(definicion, copia);
+        QFile f(definicion);
+        if (f.open(QIODevice::ReadOnly)) {
+            QSet<QString> imagenes;
+            printing::imagenesRelativas(QJsonDocument::fromJson(f.readAll()).object(), imagenes);
+            const QString carpetaDefinicion = QFileInfo(definicion).absolutePath();
+            for (const QString& img : imagenes)
+                printing::refrescaCopia(carpetaDefinicion + u'/' + img, cache + u'/' + img);
+        }
+    }
+    const QString nombre = gFunciones().NombreArchivo(archivo.trimmed());
+    const QString servido = cache + u'/' + nombre;
+    return printing::DefinicionReporte(servido).isEmpty() ? QString() : servido;
+}
+
+} // namespace
+
+QString ResuelveRutaReporte(const QString& archivoDado, const QString& nombre) {
+    auto salta = [](const std::function<void()>& paso) {
+        try {
+            paso();
+        } catch (const platform::VbError&) {
+        }
+    };
+    QString archivo = archivoDado;
+    const QString carpeta = gFunciones().CarpetaPrograma();
+    const QString formaDefault = carpeta + nombre + QStringLiteral(".rpt");
+
+    if (archivo.trimmed().isEmpty()) {
+        archivo = formaDefault;
+        if (!ExisteReporte(formaDefault)) {
+            archivo.clear();
+            const QString n = nombre;
+            auto corto = [&](int largo) {
+                const QString candidato = carpeta + n.left(largo) + QStringLiteral(".RPT");
+                if (ExisteReporte(candidato)) archivo = candidato;
+            };
+            if (n.size() == 4 && n.at(2) == u'-')
+                corto(2);
+            else if (n.size() == 5 && n.at(3) == u'-')
+                corto(3);
+            else if (n.size() == 6 && n.at(4) == u'-')
+                corto(4);
+            else
+                salta([&] {
+                    if (esCompras(n)) archivo = carpeta + QStringLiteral("CpteCompras.RPT");
+                });
+            if (archivo.isEmpty()) {
+                const int guion = int(n.indexOf(u'-'));
+                const QString tipo = guion >= 0 ? n.left(guion) : n;
+                salta([&] {
+                    if (esCompras(tipo)) archivo = carpeta + QStringLiteral("CpteCompras.RPT");
+                });
+            }
+        }
+    }
+
+    if (!archivo.trimmed().endsWith(QStringLiteral(".RPT"), Qt::CaseInsensitive))
+        archivo = carpeta + archivo + QStringLiteral(".rpt");
+
+    if (!ExisteReporte(archivo)) {
+        platform::MsgBox(QStringLiteral("No se encuentra el Archivo ") + archivo + QStringLiteral(" (") +
+                             nombre + QStringLiteral(")") +
+                             QStringLiteral(" por favor verifique la configuracion de Reportes") +
+                             QStringLiteral("\r\n") +
+                             QStringLiteral(" Se tomara en su lugar el formulario ") + formaDefault,
+                         platform::mb::OkOnly | platform::mb::Critical, QStringLiteral("Aviso al Operador"));
+        archivo = formaDefault;
+    }
+
+    QString servido;
+    salta([&] { servido = copiaEnCache(archivo); });
+    return servido.isEmpty() ? archivo : servido;
+}
+
+} // namespace ModGlobal

@@ -1,0 +1,199 @@
+// Report file of a voucher: report table, workstation rows, defaults and fall-backs, electronic
+// forms and the cache.
+#include "print_fixture.h"
+#include "printing/reporte_comprobante.h"
+
+#include <QFileInfo>
+#include <thread>
+
+namespace printtest {
+namespace {
+
+class ReporteTest : public PrintTest {
+protected:
+    QString busca(const QString& nombre, printing::ListaCopias& copias, const QString& id = {},
+                  const QString& usuario = {}) {
+        return ModGlobal::NombreReporte(nombre, usuario, copias, id);
+    }
+    // The file name and the folder the cache served it from.
+    static QString nombre(const QString& ruta) { return QFileInfo(ruta).fileName(); }
+    static bool enCache(const QString& ruta) {
+        return ruta.startsWith(printing::CarpetaCacheReportes() + u'/');
+    }
+    QString prog(const QString& archivo) const { return programa() + u'/' + archivo; }
+};
+
+TEST_F(ReporteTest, WorkstationRowBeatsThePlainRowAndBlankCopiesGetTheDefault) {
+    definicion(QStringLiteral("OPAGO"));
+    definicion(QStringLiteral("OPAGO_PC"));
+    definicion(QStringLiteral("OPAGO_2"));
+    reporte(QStringLiteral("OPAGO"), QStringLiteral("OPAGO_2"));
+    reporte(QStringLiteral("PC1|ana|OPAGO"), QStringLiteral("OPAGO_PC"), {}, QStringLiteral("OPAGO_2"));
+    printing::ListaCopias copias;
+    const QString r = busca(QStringLiteral("OPAGO"), copias);
+    EXPECT_TRUE(enCache(r)) << r.toStdString();
+    EXPECT_EQ(nombre(r), QStringLiteral("OPAGO_PC.rpt"));
+    EXPECT_EQ(nombre(copias[0]), QStringLiteral("OPAGO_PC.rpt"));
+    EXPECT_EQ(nombre(copias[1]), QStringLiteral("OPAGO.rpt")); // the default form of the name
+    EXPECT_EQ(nombre(copias[2]), QStringLiteral("OPAGO_2.rpt"));
+    EXPECT_EQ(nombre(copias[3]), QStringLiteral("OPAGO.rpt"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(ReporteTest, PlainRowRepeatsTheCopyBeforeForBlankColumns) {
+    definicion(QStringLiteral("OPAGO"));
+    definicion(QStringLiteral("OPAGO_1"));
+    definicion(QStringLiteral("OPAGO_3"));
+    reporte(QStringLiteral("OPAGO"), QStringLiteral("OPAGO_1"), {}, QStringLiteral("OPAGO_3"));
+    printing::ListaCopias copias;
+    EXPECT_EQ(nombre(busca(QStringLiteral("OPAGO"), copias)), QStringLiteral("OPAGO_1.rpt"));
+    EXPECT_EQ(nombre(copias[1]), QStringLiteral("OPAGO_1.rpt"));
+    EXPECT_EQ(nombre(copias[2]), QStringLiteral("OPAGO_3.rpt"));
+    EXPECT_EQ(nombre(copias[3]), QStringLiteral("OPAGO_3.rpt"));
+    // A user key skips the workstation's rows and finds the plain row at once.
+    reporte(QStringLiteral("PC1|ana|OPAGO"), QStringLiteral("OPAGO_3"));
+    EXPECT_EQ(nombre(busca(QStringLiteral("OPAGO"), copias, {}, QStringLiteral("X|Y"))),
+              QStringLiteral("OPAGO_1.rpt"));
+    EXPECT_EQ(nombre(copias[1]), QStringLiteral("OPAGO.rpt"));
+}
+
+TEST_F(ReporteTest, LiquidationTakesTheOrderRowsOrderBeforePlain) {
+    definicion(QStringLiteral("LIQ_PG"));
+    definicion(QStringLiteral("LIQ_OPG"));
+    reporte(QStringLiteral("PG-X"), QStringLiteral("LIQ_PG"));
+    printing::ListaCopias copias;
+    EXPECT_EQ(nombre(busca(QStringLiteral("LiqOPG"), copias)), QStringLiteral("LIQ_PG.rpt"));
+    EXPECT_EQ(nombre(copias[3]), QStringLiteral("LiqOPG.rpt")); // blank: default form, warned
+    reporte(QStringLiteral("OPG-X"), QStringLiteral("LIQ_OPG"));
+    dialogos->clear();
+    EXPECT_EQ(nombre(busca(QStringLiteral("LiqOPG"), copias)), QStringLiteral("LIQ_OPG.rpt"));
+}
+
+TEST_F(ReporteTest, DefaultFallsBackToTheTypeFormAndIsCached) {
+    const QString fuente = definicion(QStringLiteral("FC"));
+    printing::ListaCopias copias;
+    const QString r = busca(QStringLiteral("FC-A"), copias);
+    EXPECT_TRUE(enCache(r));
+    EXPECT_EQ(nombre(r), QStringLiteral("FC.RPT"));
+    for (const QString& c : copias)
+        EXPECT_EQ(c, r);
+    const QFileInfo copia(QFileInfo(r).absolutePath() + QStringLiteral("/FC.json"));
+    ASSERT_TRUE(copia.exists());
+    EXPECT_EQ(copia.lastModified(), QFileInfo(programa() + QStringLiteral("/FC.json")).lastModified());
+    EXPECT_TRUE(dialogos->calls().empty());
+    EXPECT_EQ(printing::DefinicionReporte(r), copia.absoluteFilePath());
+    (void)fuente;
+}
+
+TEST_F(ReporteTest, PurchaseTypesUseThePurchaseForm) {
+    tipo(QStringLiteral("FCC"), QStringLiteral("Compras"));
+    definicion(QStringLiteral("CpteCompras"));
+    printing::ListaCopias copias;
+    EXPECT_EQ(nombre(busca(QStringLiteral("FCC-A"), copias)), QStringLiteral("CpteCompras.RPT"));
+    EXPECT_EQ(nombre(busca(QStringLiteral("FCC"), copias)), QStringLiteral("CpteCompras.RPT"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(ReporteTest, NothingAtAllWarnsForTheResultAndEachCopy) {
+    printing::ListaCopias copias;
+    const QString r = busca(QStringLiteral("XYZ"), copias);
+    EXPECT_EQ(r, prog(QStringLiteral("XYZ.rpt")));
+    const QString esperado =
+        QStringLiteral("No se encuentra el Archivo ") + prog(QStringLiteral(".rpt")) +
+        QStringLiteral(" (XYZ) por favor verifique la configuracion de Reportes\r\n Se tomara en "
+                       "su lugar el formulario ") +
+        prog(QStringLiteral("XYZ.rpt"));
+    ASSERT_EQ(dialogos->calls().size(), 5u);
+    for (const auto& c : dialogos->calls()) {
+        EXPECT_EQ(c.text, esperado);
+        EXPECT_EQ(c.title, QStringLiteral("Aviso al Operador"));
+        EXPECT_EQ(c.icon(), platform::mb::Critical);
+    }
+}
+
+TEST_F(ReporteTest, ElectronicVoucherTakesTheFormWithoutQrBeforeTheStartDate) {
+    const QString formas = dir.filePath(QStringLiteral("efactura"));
+    definicion(QStringLiteral("eFC-A"), formas);
+    definicion(QStringLiteral("eFC-A_SINQR"), formas);
+    definicion(QStringLiteral("FC-A"));
+    cfg(QStringLiteral("RUTA_FORMULARIOS_EFACTURA"), formas);
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, Fecha_CPTE) VALUES "
+                        "('FC', '000200000001A', '2021-02-28'), ('FC', '000200000002A', '2021-03-01')"));
+    printing::ListaCopias copias;
+    EXPECT_EQ(nombre(busca(QStringLiteral("FC-A"), copias, QStringLiteral("000200000001A"))),
+              QStringLiteral("eFC-A_SINQR.RPT"));
+    EXPECT_EQ(nombre(copias[2]), QStringLiteral("eFC-A_SINQR.RPT"));
+    EXPECT_EQ(nombre(busca(QStringLiteral("FC-A"), copias, QStringLiteral("000200000002A"))),
+              QStringLiteral("eFC-A.RPT"));
+    // Not electronic: the report table's form.
+    EXPECT_EQ(nombre(busca(QStringLiteral("FC-A"), copias, QStringLiteral("000200000003A"))),
+              QStringLiteral("FC-A.rpt"));
+    // A unit that issues electronic vouchers from its own folder.
+    const QString propia = dir.filePath(QStringLiteral("unidad"));
+    definicion(QStringLiteral("eFC-A"), propia);
+    exec(QStringLiteral("UPDATE V_TA_UnidadNegocio SET usaefc = 1, ruta_reporte = %1 WHERE PDV = '0002'")
+             .arg(q(propia)));
+    const QString r = busca(QStringLiteral("FC-A"), copias, QStringLiteral("000200000002A"));
+    EXPECT_EQ(printing::DefinicionReporte(r), QFileInfo(r).absolutePath() + QStringLiteral("/eFC-A.json"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(ReporteTest, FormsOfOneNameInTwoFoldersKeepTheirOwnCachedCopies) {
+    const QString uno = dir.filePath(QStringLiteral("uno")), dos = dir.filePath(QStringLiteral("dos"));
+    const QByteArray conImagen(
+        "{ \"query\": { \"select\": \"SELECT 1 AS X\" }, \"reportHeader\": { \"height\": 5, "
+        "\"elements\": [ { \"type\": \"image\", \"file\": \"img/logo.png\" } ] } }");
+    definicion(QStringLiteral("CPTE"), uno, conImagen);
+    definicion(QStringLiteral("CPTE"), dos, "{\"query\":{\"select\":\"SELECT 2 AS X\"}}");
+    QDir().mkpath(uno + QStringLiteral("/img"));
+    QFile logo(uno + QStringLiteral("/img/logo.png"));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.write("png");
+    logo.close();
+    reporte(QStringLiteral("UNO"), uno + QStringLiteral("/CPTE.RPT"));
+    reporte(QStringLiteral("DOS"), dos + QStringLiteral("/CPTE.RPT"));
+    printing::ListaCopias copias;
+    const QString a = busca(QStringLiteral("UNO"), copias), b = busca(QStringLiteral("DOS"), copias);
+    ASSERT_TRUE(enCache(a) && enCache(b));
+    EXPECT_NE(a, b);
+    auto contenido = [](const QString& ruta) {
+        QFile f(printing::DefinicionReporte(ruta));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contenido(a), conImagen);
+    EXPECT_TRUE(QFile::exists(QFileInfo(a).absolutePath() + QStringLiteral("/img/logo.png")));
+    // A changed source is copied again.
+    definicion(QStringLiteral("CPTE"), dos, "{\"query\":{\"select\":\"SELECT 33 AS X\"}}");
+    EXPECT_EQ(contenido(busca(QStringLiteral("DOS"), copias)),
+              QByteArray("{\"query\":{\"select\":\"SELECT 33 AS X\"}}"));
+    EXPECT_EQ(contenido(a), conImagen);
+}
+
+TEST_F(ReporteTest, MissingNamedFileWarnsAndTakesTheDefault) {
+    definicion(QStringLiteral("RETIGAN"));
+    reporte(QStringLiteral("RETIGAN"), QStringLiteral("C:\\Sistemas\\Rpt\\RETIGAN_VIEJO.RPT"));
+    printing::ListaCopias copias;
+    EXPECT_EQ(nombre(busca(QStringLiteral("RETIGAN"), copias)), QStringLiteral("RETIGAN.rpt"));
+    // The result and copy 1 are resolved apart: two warnings.
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(
+        QStringLiteral("No se encuentra el Archivo C:\\Sistemas\\Rpt\\RETIGAN_VIEJO.RPT (RETIGAN)")));
+}
+
+TEST_F(ReporteTest, DeliveryNoteOfTypeRPrintsFromItsUnitFolder) {
+    const QString unidad = dir.filePath(QStringLiteral("rm"));
+    definicion(QStringLiteral("RM-R"), unidad);
+    definicion(QStringLiteral("RM-R"));
+    exec(QStringLiteral("UPDATE V_TA_UnidadNegocio SET ruta_reporte = %1 WHERE codigo = '   2'")
+             .arg(q(unidad)));
+    exec(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, UNEGOCIO) VALUES ('RM', '000200000001R', '2')"));
+    printing::ListaCopias copias;
+    const QString r = busca(QStringLiteral("RM-R"), copias, QStringLiteral("000200000001R"));
+    EXPECT_TRUE(enCache(r));
+    for (const QString& c : copias)
+        EXPECT_EQ(c, unidad + QStringLiteral("/RM-R.rpt"));
+}
+
+} // namespace
+} // namespace printtest
