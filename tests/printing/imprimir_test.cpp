@@ -1,6 +1,7 @@
 // The voucher print routine: formula list, accounting road, copies, destinations, printer check.
 #include "core/company_data.h"
 #include "print_fixture.h"
+#include "printing/engine/db/connection_report_source.h"
 #include "printing/imprimir_comprobante.h"
 
 namespace printtest {
@@ -354,6 +355,39 @@ TEST_F(ImprimirTest, InvoiceFooterShowsHowItWasPaid) {
     EXPECT_EQ(
         printing::engine::gReportes().Formulas().value(printing::engine::gReportes().Formulas().size() - 2),
         QStringLiteral("PieDePagina = '      Gracias'"));
+}
+
+// Through the report engine: a workstation identity with an apostrophe reads its own rows.
+TEST_F(ImprimirTest, TheEngineReadsTheWorkstationsOwnRows) {
+    ddl(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS AUX_MV_CPTE (ID integer PRIMARY KEY, USUARIO varchar(255) COLLATE "
+        "TSQL, TC varchar(4) COLLATE TSQL, IDCOMPROBANTE varchar(13) COLLATE TSQL, IDCOMPLEMENTO int)"));
+    for (const char* u : {"O'BRIEN|PC", "O'BRIEN|PC", "O"})
+        exec(QStringLiteral(
+                 "INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES (%1, 'PG', "
+                 "'000100000124X', 0)")
+                 .arg(q(QString::fromUtf8(u))));
+    definicion(
+        QStringLiteral("LiqOPG"), {},
+        "{ \"query\": { \"select\": \"SELECT a.ID FROM AUX_MV_CPTE a LEFT JOIN V_MV_CPTE v ON v.TC = a.TC "
+        "AND "
+        "v.IDCOMPROBANTE = a.IDCOMPROBANTE\", \"tables\": [ { \"name\": \"AUX_MV_CPTE\", \"alias\": \"a\" }, "
+        "{ \"name\": \"V_MV_CPTE\", \"alias\": \"v\" } ] } }");
+    ModGlobal::gPuestoTrabajo = QStringLiteral("O'BRIEN|PC");
+    printing::EstableceCanalReportes({});
+    auto& r = printing::engine::gReportes();
+    r.AsignarOrigenDatos(std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
+    std::vector<int> filas;
+    auto previa = printing::engine::ExtReportes::setPreviewHandler(
+        [&](const printing::engine::RenderedReport& rep, printing::engine::ExtReportes&) {
+            filas.push_back(rep.detailRowCount());
+        });
+    Pedido p{QStringLiteral("PG"), QStringLiteral("000100000124X"), QStringLiteral("LiqOPG")};
+    imprime(p);
+    printing::engine::ExtReportes::setPreviewHandler(previa);
+    r.AsignarOrigenDatos({});
+    EXPECT_EQ(filas, std::vector<int>{2});
+    EXPECT_TRUE(dialogos->calls().empty());
 }
 
 } // namespace
