@@ -357,6 +357,42 @@ TEST_F(ImprimirTest, InvoiceFooterShowsHowItWasPaid) {
         QStringLiteral("PieDePagina = '      Gracias'"));
 }
 
+TEST_F(ImprimirTest, ThirdPartyOrdersCarryTheCompanyAndCopyHeaders) {
+    definicion(QStringLiteral("RP_MV_3ros"));
+    config(QStringLiteral("T3"), QStringLiteral("X"), QString(), QStringLiteral("2"),
+           QStringLiteral("Pantalla"));
+    Pedido p{QStringLiteral("T3"), QStringLiteral("000100000003X"), QStringLiteral("T3")};
+    p.formulas = {QStringLiteral("Extra = '1'")};
+    imprime(p);
+    // No IVA or CUIT formula for this type.
+    const QStringList lista = printing::engine::gReportes().Formulas();
+    ASSERT_EQ(lista.size(), 7);
+    EXPECT_EQ(lista[5], QStringLiteral("Extra = '1'"));
+    // No window test for these types: both copies print.
+    ASSERT_EQ(grabador->impresiones.size(), 2u);
+    EXPECT_EQ(
+        grabador->impresiones[1].formulas(),
+        (QStringList{QStringLiteral("Empresa='Distribuidora Demo S.A.'"),
+                     QStringLiteral("Direccion = 'Av. Corrientes 1234 (C1043AAZ) C.A.B.A. - Capital Federal "
+                                    "Tel:011 4321-5678'"),
+                     QStringLiteral(" Localidad= 'C.A.B.A.'"), QStringLiteral("CodigoPostal= 'C1043AAZ'"),
+                     QStringLiteral("Telefono= 'Telefono:011 4321-5678'")}));
+}
+
+TEST_F(ImprimirTest, StockVouchersGetNoFormulas) {
+    tipo(QStringLiteral("SA"), QStringLiteral("STOCK"));
+    definicion(QStringLiteral("STK5"));
+    Pedido p{QStringLiteral("SA"), QStringLiteral("000100000008X"), QStringLiteral("SA")};
+    p.formulas = {QStringLiteral("Extra = '1'")};
+    imprime(p);
+    EXPECT_EQ(printing::engine::gReportes().Formulas(), QStringList{QString()});
+    ASSERT_EQ(grabador->impresiones.size(), 1u);
+    EXPECT_EQ(QFileInfo(grabador->impresiones[0].llamada.reporte).fileName(), QStringLiteral("STK5.rpt"));
+    EXPECT_EQ(grabador->impresiones[0].llamada.seleccion,
+              QStringLiteral(" {V_MV_STOCK.TC} = 'SA' AND {V_MV_STOCK.IDCOMPROBANTE} = '000100000008X' "));
+    EXPECT_EQ(grabador->impresiones[0].formulas(), QStringList{QStringLiteral("Encabezado = 'ORIGINAL'")});
+}
+
 // Through the report engine: a workstation identity with an apostrophe reads its own rows.
 TEST_F(ImprimirTest, TheEngineReadsTheWorkstationsOwnRows) {
     ddl(QStringLiteral(
