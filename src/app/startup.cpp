@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
 #include "printing/engine/db/connection_report_source.h"
@@ -334,6 +335,7 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
 void ConectaServiciosInicio() {
     DB_Dll::setPideConexion([](db::PedidoConexion& pedido) { return PideConexionAcceso(pedido); });
     dbui::RegistraFrmReconectar();
+    ModExportarExcel::RegistraCartelExportacion();
 
     // Reports read through the program's own connection, so they see the rows just written.
     printing::engine::ui::installReportPreview();
