@@ -156,13 +156,13 @@ const char* textoFormato(Formato f) {
 
 Columna columnaDe(const QString& nombre, int t) {
     Columna c;
+    c.fhUltimoCosto = nombre == QLatin1String("FhUltimoCosto");
     if (esNumerico(t)) {
         c.clase = Clase::Numero;
         c.formatoNulo = (t == 6 || t == 14 || t == 131) ? Formato::Importe : Formato::General;
     } else if (esFecha(t)) {
         c.clase = Clase::Fecha;
         c.esHora = t == db::adtype::DBTime;
-        c.fhUltimoCosto = nombre == QLatin1String("FhUltimoCosto");
         c.formatoNulo = c.esHora ? Formato::Hora : Formato::Fecha;
     } else {
         c.clase = Clase::Texto;

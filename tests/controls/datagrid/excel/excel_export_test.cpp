@@ -228,6 +228,16 @@ TEST_F(ExcelExportTest, TiposDeValor) {
     }
 }
 
+TEST_F(ExcelExportTest, FhUltimoCostoEnTextoEsSoloFecha) {
+    ejecuta(QStringLiteral("CREATE TABLE costos (FhUltimoCosto varchar(20), OTRA varchar(20))"));
+    ejecuta(QStringLiteral("INSERT INTO costos VALUES ('25/12/' + '2020 10:30', '25/12/' + '2020 10:30')"));
+    const QJsonObject l = exporta(QStringLiteral("SELECT * FROM costos"));
+    EXPECT_EQ(celda(l, "A2")["value"].toString(), "2020-12-25T00:00:00");
+    EXPECT_EQ(celda(l, "A2")["format"].toString(), "dd/mm/yyyy");
+    EXPECT_EQ(celda(l, "B2")["value"].toString(), "2020-12-25T10:30:00");
+    EXPECT_EQ(celda(l, "B2")["format"].toString(), "dd/mm/yyyy hh:mm:ss");
+}
+
 TEST_F(ExcelExportTest, ElCampoIDQuedaFueraYIdNo) {
     ejecuta(QStringLiteral("CREATE TABLE ids (ID int, Id2 int, NOMBRE varchar(10))"));
     ejecuta(QStringLiteral("INSERT INTO ids VALUES (1, 2, 'x')"));
