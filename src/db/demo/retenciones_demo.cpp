@@ -78,7 +78,6 @@ bool fillDemoRetenciones(db::Connection& connection, QString* error) {
         {QStringLiteral("URLRentas"), QStringLiteral("http://127.0.0.1:8765/DFEServicioConsulta")},
         {QStringLiteral("UserRentas"), QStringLiteral("demo")},
         {QStringLiteral("PasswordRentas"), QStringLiteral("demo")},
-        {QStringLiteral("WSFE_URL"), QStringLiteral("https://wswhomo.example/wsfev1")},
         {QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), carpetaPadron + u'/'},
         {QStringLiteral("ARCH_RET_") + QLatin1String(kCodigoGananciasArchivo), archivoTasas},
     };
