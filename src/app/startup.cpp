@@ -1,6 +1,8 @@
 #include "app/startup.h"
+#include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
+#include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
@@ -334,6 +336,8 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
 void ConectaServiciosInicio() {
     DB_Dll::setPideConexion([](db::PedidoConexion& pedido) { return PideConexionAcceso(pedido); });
     dbui::RegistraFrmReconectar();
+    ModExportarExcel::RegistraCartelExportacion();
+    ModIIBBRetPercOnLine::RegistraFrmStatusPeticionRentas();
 
     // Reports read through the program's own connection, so they see the rows just written.
     printing::engine::ui::installReportPreview();

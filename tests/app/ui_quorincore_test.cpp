@@ -1,5 +1,6 @@
 #include "core/login_context.h"
 #include "core/modquorincore.h"
+#include "http_stub.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "scripted_dialogs.h"
@@ -12,49 +13,7 @@
 
 namespace {
 
-// A tiny HTTP peer on the loopback address: answers queued (status, body) pairs and keeps each request.
-class TicketServer : public QObject {
-public:
-    struct Request {
-        QByteArray head, body;
-    };
-    TicketServer() {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
-                    *buffer += s->readAll();
-                    const int fin = buffer->indexOf("\r\n\r\n");
-                    if (fin < 0) return;
-                    const QByteArray head = buffer->left(fin);
-                    int length = 0;
-                    for (const QByteArray& line : head.split('\n'))
-                        if (line.toLower().startsWith("content-length:"))
-                            length = line.mid(15).trimmed().toInt();
-                    if (buffer->size() < fin + 4 + length) return;
-                    requests.push_back({head, buffer->mid(fin + 4, length)});
-                    auto [status, body] =
-                        answers.empty() ? std::pair<int, QByteArray>{500, ""} : answers.front();
-                    if (!answers.empty()) answers.pop_front();
-                    s->write("HTTP/1.1 " + QByteArray::number(status) +
-                             " X\r\nContent-Type: text/plain\r\n"
-                             "Connection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                    delete buffer;
-                });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
-    QUrlQuery form(size_t i) const { return QUrlQuery(QString::fromUtf8(requests.at(i).body)); }
-
-    QTcpServer server;
-    std::deque<std::pair<int, QByteArray>> answers;
-    std::vector<Request> requests;
-};
+using TicketServer = testsupport::HttpStub;
 
 class QuorinCoreTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "db/demo/consultas_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/password_hash.h"
+#include "db/demo/retenciones_demo.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 
@@ -187,7 +188,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
             cnn.Open(sqliteConnectionText(path));
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
-                 fillPrintingDemo(cnn, error);
+                 fillPrintingDemo(cnn, error) && fillDemoRetenciones(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -1,0 +1,262 @@
+#include "controls/datagrid/excel/celdas_excel.h"
+
+#include "db/engine/types.h"
+#include "ext/ext_funciones.h"
+#include "platform/currency.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ModExportarExcel::celdas {
+
+namespace {
+
+bool esNumerico(int t) {
+    return (t >= 2 && t <= 6) || t == 14 || (t >= 16 && t <= 21) || t == 131;
+}
+bool esFecha(int t) {
+    return t == 7 || t == 64 || (t >= 133 && t <= 135) || t == 137;
+}
+
+bool tieneDigito(const QString& s) {
+    for (QChar c : s)
+        if (c >= u'0' && c <= u'9') return true;
+    return false;
+}
+
+// Reads 1 to `maximo` digits at `i`; false when there is none.
+bool leeEntero(const QString& s, qsizetype& i, int minimo, int maximo, int& valor) {
+    int n = 0;
+    valor = 0;
+    while (i < s.size() && n < maximo && s[i] >= u'0' && s[i] <= u'9') {
+        valor = valor * 10 + (s[i].unicode() - u'0');
+        ++i;
+        ++n;
+    }
+    return n >= minimo;
+}
+
+// "dd/mm/yyyy [hh:mm[:ss]]", blanks around allowed.
+bool leeFechaTexto(const QString& s, QDate& fecha, QTime& hora) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    int d = 0, m = 0, a = 0, hh = 0, mm = 0, ss = 0;
+    if (!leeEntero(s, i, 1, 2, d) || i >= s.size() || s[i++] != u'/') return false;
+    if (!leeEntero(s, i, 1, 2, m) || i >= s.size() || s[i++] != u'/') return false;
+    if (!leeEntero(s, i, 4, 4, a)) return false;
+    qsizetype j = i;
+    while (j < s.size() && s[j].isSpace())
+        ++j;
+    if (j < s.size()) {
+        if (j == i) return false;
+        i = j;
+        if (!leeEntero(s, i, 1, 2, hh) || i >= s.size() || s[i++] != u':') return false;
+        if (!leeEntero(s, i, 2, 2, mm)) return false;
+        if (i < s.size() && s[i] == u':') {
+            ++i;
+            if (!leeEntero(s, i, 2, 2, ss)) return false;
+        }
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+        if (i != s.size()) return false;
+    }
+    fecha = QDate(a, m, d);
+    hora = QTime(hh, mm, ss);
+    return fecha.isValid() && hora.isValid();
+}
+
+// "10:30", "10:30:00", "10:30:00.000" of a time column.
+bool leeHoraTexto(const QString& s, QTime& hora) {
+    const QString t = s.trimmed();
+    for (const char* f : {"h:mm:ss.zzz", "h:mm:ss", "h:mm"}) {
+        hora = QTime::fromString(t, QLatin1String(f));
+        if (hora.isValid()) return true;
+    }
+    return false;
+}
+
+void celdaFecha(const QDate& fecha, const QTime& hora, const Columna& c, Celda& celda) {
+    celda.tipo = Celda::Tipo::Numero;
+    celda.fecha = true;
+    static const QDate kCero(1899, 12, 30);
+    if (c.fhUltimoCosto) {
+        celda.numero = serialExcel(fecha, QTime(0, 0));
+        celda.formato = Formato::Fecha;
+        celda.largo = 10;
+    } else if (c.esHora || fecha == kCero) {
+        celda.numero = serialExcel(QDate(), hora);
+        celda.formato = Formato::Hora;
+        celda.largo = 8;
+    } else if (hora.isValid() && hora != QTime(0, 0)) {
+        celda.numero = serialExcel(fecha, hora);
+        celda.formato = Formato::FechaHora;
+        celda.largo = 19;
+    } else {
+        celda.numero = serialExcel(fecha, QTime(0, 0));
+        celda.formato = Formato::Fecha;
+        celda.largo = 10;
+    }
+}
+
+void celdaTexto(const QString& s, const Columna& c, Celda& celda) {
+    if (tieneDigito(s)) {
+        if (!gFunciones().TextoANumero(s).isZero()) {
+            // A code such as 00123 keeps its zeros.
+            celda.tipo = Celda::Tipo::Cadena;
+            celda.formato = Formato::Texto;
+            celda.texto = s;
+            celda.largo = int(s.size());
+            return;
+        }
+        QDate fecha;
+        QTime hora;
+        if (leeFechaTexto(s, fecha, hora)) {
+            Columna comoFecha = c;
+            comoFecha.esHora = false;
+            celdaFecha(fecha, hora, comoFecha, celda);
+            return;
+        }
+    }
+    celda.tipo = Celda::Tipo::Cadena;
+    celda.formato = Formato::General;
+    celda.texto = s.trimmed();
+    celda.largo = int(celda.texto.size());
+}
+
+int digitos(uint64_t v) {
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+const char* textoFormato(Formato f) {
+    switch (f) {
+    case Formato::Importe:
+        return "#,##0.00";
+    case Formato::Texto:
+        return "@";
+    case Formato::FechaHora:
+        return "dd/mm/yyyy hh:mm:ss";
+    case Formato::Fecha:
+        return "dd/mm/yyyy";
+    case Formato::Hora:
+        return "hh:mm:ss";
+    case Formato::General:
+        break;
+    }
+    return nullptr;
+}
+
+Columna columnaDe(const QString& nombre, int t) {
+    Columna c;
+    c.fhUltimoCosto = nombre == QLatin1String("FhUltimoCosto");
+    if (esNumerico(t)) {
+        c.clase = Clase::Numero;
+        c.formatoNulo = (t == 6 || t == 14 || t == 131) ? Formato::Importe : Formato::General;
+    } else if (esFecha(t)) {
+        c.clase = Clase::Fecha;
+        c.esHora = t == db::adtype::DBTime;
+        c.formatoNulo = c.esHora ? Formato::Hora : Formato::Fecha;
+    } else {
+        c.clase = Clase::Texto;
+        c.formatoNulo = Formato::Texto;
+    }
+    return c;
+}
+
+void clasifica(const QVariant& v, const Columna& c, Celda& celda) {
+    celda.fecha = false;
+    if (v.isNull()) {
+        celda.tipo = Celda::Tipo::Vacia;
+        celda.formato = c.formatoNulo;
+        celda.largo = 0;
+        return;
+    }
+    switch (c.clase) {
+    case Clase::Numero: {
+        double d = 0;
+        bool ok = true;
+        if (v.metaType() == QMetaType::fromType<platform::Currency>())
+            d = v.value<platform::Currency>().toDouble();
+        else if (v.typeId() == QMetaType::QString)
+            d = v.toString().trimmed().toDouble(&ok);
+        else
+            d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) break;
+        celda.tipo = Celda::Tipo::Numero;
+        celda.numero = d;
+        celda.formato = c.formatoNulo;
+        celda.largo = c.formatoNulo == Formato::Importe ? largoImporte(d) : largoGeneral(d);
+        return;
+    }
+    case Clase::Fecha:
+        switch (v.typeId()) {
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (!dt.isValid()) break;
+            celdaFecha(dt.date(), dt.time(), c, celda);
+            return;
+        }
+        case QMetaType::QDate:
+            celdaFecha(v.toDate(), QTime(0, 0), c, celda);
+            return;
+        case QMetaType::QTime:
+            celdaFecha(QDate(1899, 12, 30), v.toTime(), c, celda);
+            return;
+        default:
+            if (c.esHora) {
+                QTime hora;
+                if (leeHoraTexto(v.toString(), hora)) {
+                    celdaFecha(QDate(1899, 12, 30), hora, c, celda);
+                    return;
+                }
+            }
+            break;
+        }
+        break;
+    case Clase::Texto:
+        break;
+    }
+    celdaTexto(v.toString(), c, celda);
+}
+
+double serialExcel(const QDate& fecha, const QTime& hora) {
+    static const QDate kCero(1899, 12, 30);
+    static const QDate kBisiestoFalso(1900, 3, 1);
+    static const QDate kInicio(1900, 1, 1);
+    double dias = 0;
+    if (fecha.isValid()) {
+        dias = double(kCero.daysTo(fecha));
+        // Excel counts a 29 February 1900 that never was.
+        if (fecha >= kInicio && fecha < kBisiestoFalso) dias -= 1;
+    }
+    const double segundos = hora.isValid() ? hora.msecsSinceStartOfDay() / 1000.0 : 0;
+    return dias + segundos / 86400.0;
+}
+
+double anchoPorTamano(long definedSize) {
+    const double ancho = double(std::max<long>(definedSize, 500)) / 90.0;
+    return std::min(ancho, 255.0);
+}
+
+int largoGeneral(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e11) return digitos(uint64_t(std::fabs(v))) + (v < 0 ? 1 : 0);
+    char buf[40];
+    const int n = std::snprintf(buf, sizeof buf, "%.10G", v);
+    return std::max(n, 1);
+}
+
+int largoImporte(double v) {
+    const double r = std::round(std::fabs(v) * 100.0) / 100.0;
+    const int d = r < 1.8e19 ? digitos(uint64_t(r)) : 20;
+    return d + (d - 1) / 3 + 3 + (v < 0 && r != 0 ? 1 : 0);
+}
+
+} // namespace ModExportarExcel::celdas

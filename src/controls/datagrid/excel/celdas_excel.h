@@ -1,0 +1,43 @@
+#pragma once
+// How one value of a query becomes one sheet cell: kind, number format, and the width of the
+// text Excel would show (for the computed AutoFit). Shared with the export's benchmark.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+namespace ModExportarExcel::celdas {
+
+enum class Formato : uint8_t { General, Importe, Texto, FechaHora, Fecha, Hora };
+constexpr int kFormatos = 6;
+const char* textoFormato(Formato f); // Excel's number format, nullptr for the general one
+
+enum class Clase : uint8_t { Numero, Fecha, Texto };
+
+struct Columna {
+    Clase clase = Clase::Texto;
+    Formato formatoNulo = Formato::Texto; // what an empty cell of the column keeps
+    bool esHora = false;                  // a time type: only the time of day
+    bool fhUltimoCosto = false;           // the field that always shows a date only
+};
+Columna columnaDe(const QString& nombre, int tipoAdo);
+
+struct Celda {
+    enum class Tipo : uint8_t { Vacia, Numero, Cadena } tipo = Tipo::Vacia;
+    Formato formato = Formato::General;
+    double numero = 0;
+    QString texto;
+    int largo = 0;      // characters Excel shows
+    bool fecha = false; // a date or time cell (the sheet is then fitted)
+};
+void clasifica(const QVariant& valor, const Columna& columna, Celda& celda);
+
+// Excel's serial of a moment (1900 system, with its leap-year fault before March 1900).
+double serialExcel(const QDate& fecha, const QTime& hora);
+// The width of a column from the field's defined size: raised to 500, / 90, at most 255.
+double anchoPorTamano(long definedSize);
+// Characters Excel shows for a number in the general format and in "#,##0.00".
+int largoGeneral(double valor);
+int largoImporte(double valor);
+
+} // namespace ModExportarExcel::celdas

@@ -1,0 +1,102 @@
+#include "db/demo/retenciones_demo.h"
+
+#include "db/engine/connection.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace db::demo {
+
+namespace {
+
+QString q(const QString& v) {
+    return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+bool escribe(const QString& ruta, const QByteArray& contenido, QString* error) {
+    QFile f(ruta);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenido) == contenido.size())
+        return true;
+    if (error) *error = QStringLiteral("No se pudo escribir el archivo de demostración %1.").arg(ruta);
+    return false;
+}
+
+// One padron record of 56 bytes: emission, validity from/to (DDMMYYYY), CUIT, rate, CR LF.
+QByteArray registroPadron(const QDate& mes, const QByteArray& cuit, const QByteArray& tasa) {
+    const QDate desde(mes.year(), mes.month(), 1);
+    const QByteArray emision = desde.addDays(-3).toString(QStringLiteral("ddMMyyyy")).toLatin1();
+    return "R;" + emision + ';' + desde.toString(QStringLiteral("ddMMyyyy")).toLatin1() + ';' +
+           QDate(mes.year(), mes.month(), desde.daysInMonth())
+               .toString(QStringLiteral("ddMMyyyy"))
+               .toLatin1() +
+           ';' + cuit + ";N;0,00" + tasa + ";  \r\n";
+}
+
+} // namespace
+
+bool fillDemoRetenciones(db::Connection& connection, QString* error) {
+    const QString carpetaPadron =
+        platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("padron"));
+    const QString carpetaTasas =
+        platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("retenciones"));
+    if (!QDir().mkpath(carpetaPadron) || !QDir().mkpath(carpetaTasas)) {
+        if (error) *error = QStringLiteral("No se pudo crear la carpeta de padrones de demostración.");
+        return false;
+    }
+    // The demo suppliers' CUITs and a few others, sorted as the province sorts them.
+    std::vector<std::pair<QByteArray, QByteArray>> contribuyentes = {
+        {"20111111112", "2,50"}, {"20222222223", "1,00"}, {"30709876543", "3,00"},
+        {"30712345678", "1,75"}, {"30999999991", "4,00"},
+    };
+    std::sort(contribuyentes.begin(), contribuyentes.end());
+    const QDate hoy = platform::Now().date();
+    for (const QDate& mes : {hoy, hoy.addMonths(1)}) {
+        QByteArray padron;
+        for (const auto& [cuit, tasa] : contribuyentes)
+            padron += registroPadron(mes, cuit, tasa);
+        const QString nombre =
+            QStringLiteral("PadronRGSRet") + mes.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt");
+        if (!escribe(platform::paths::joinPath(carpetaPadron, nombre), padron, error)) return false;
+    }
+    const QString archivoTasas =
+        platform::paths::joinPath(carpetaTasas, QStringLiteral("ganancias_GA01.txt"));
+    if (!escribe(archivoTasas,
+                 "2024;01;Ferreteria Industrial del Norte S.A.;30712345678;20;\r\n"
+                 "2024;01;Distribuidora O'Higgins SRL;30709876543;35;\r\n",
+                 error))
+        return false;
+
+    const std::pair<QString, QString> config[] = {
+        {QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("NO")},
+        {QStringLiteral("URLRentas"), QStringLiteral("http://127.0.0.1:8765/DFEServicioConsulta")},
+        {QStringLiteral("UserRentas"), QStringLiteral("demo")},
+        {QStringLiteral("PasswordRentas"), QStringLiteral("demo")},
+        {QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), carpetaPadron + u'/'},
+        {QStringLiteral("ARCH_RET_") + QLatin1String(kCodigoGananciasArchivo), archivoTasas},
+    };
+    try {
+        for (const auto& [clave, valor] : config) {
+            connection.Execute(
+                QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = %1")
+                    .arg(q(clave)));
+            connection.Execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, "
+                                              "PoliticaNegocio) VALUES (%1, 'DATOS', %2, '', 0)")
+                                   .arg(q(clave), q(valor)));
+        }
+        return true;
+    } catch (const platform::VbError& e) {
+        if (error)
+            *error = QStringLiteral("No se pudo grabar la configuración de retenciones de demostración: %1")
+                         .arg(e.description());
+        return false;
+    }
+}
+
+} // namespace db::demo

@@ -1,0 +1,265 @@
+#include "payment/withholdings/archivos_retencion.h"
+
+#include "core/config_store.h"
+#include "core/modglobal_files.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/regional.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+
+using platform::Currency;
+
+namespace retenciones {
+
+namespace {
+
+constexpr int kLargoRegistro = 56;
+constexpr int kMaxSondeos = 40;
+constexpr int kIntervaloMs = 100;
+int gLecturas = 0;
+
+QString rutaLocal(const QString& ruta) {
+    return platform::paths::fromWindowsPath(ruta);
+}
+
+// Repaints and timers run; no key or click starts anything meanwhile.
+void dejaCorrerEventos() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Retry (4) repeats, Ignore (5) goes on, anything else leaves.
+int pregunta(long numero, const QString& descripcion, const QString& rutina) {
+    return gFunciones().PreguntaError(platform::VbError(numero, descripcion, rutina), std::nullopt, rutina);
+}
+
+bool abre(QFile& f, const QString& rutina) {
+    while (!f.open(QIODevice::ReadOnly)) {
+        if (pregunta(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + f.fileName(), rutina) !=
+            platform::mb::Retry)
+            return false;
+    }
+    return true;
+}
+
+// Blanks around a field of bytes.
+void recorta(const char*& p, const char*& fin) {
+    while (p < fin && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (fin > p && (fin[-1] == ' ' || fin[-1] == '\t'))
+        --fin;
+}
+
+} // namespace
+
+Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mensaje& mensaje) {
+    static const QString kRutina = QStringLiteral("alicuotaRetencion");
+    auto avisa = [&](const QString& t) {
+        if (mensaje) mensaje(t);
+    };
+    const QString real = rutaLocal(ruta);
+    if (!ModGlobal::ExisteArchivo(real)) {
+        platform::MsgBox(QStringLiteral("No se encuentra el archivo ") + ruta +
+                             QStringLiteral(" se abortara el proceso"),
+                         platform::mb::OkOnly);
+        return {};
+    }
+    QFile f(real);
+    if (!abre(f, kRutina)) return {};
+
+    const QByteArray buscado = platform::toCp1252(cuit.trimmed());
+    QByteArray linea(64 * 1024, Qt::Uninitialized);
+    QByteArray ultimo; // field 4 of the last line read
+    QElapsedTimer reloj;
+    reloj.start();
+    bool mostrado = true;
+    for (;;) {
+        qint64 n = f.readLine(linea.data(), linea.size());
+        if (n <= 0) break;
+        const bool completa = linea[n - 1] == '\n';
+        if (!completa) { // a line longer than the buffer: only its first fields matter
+            char resto[4096];
+            qint64 m = 0;
+            while ((m = f.readLine(resto, sizeof resto)) > 0 && resto[m - 1] != '\n') {
+            }
+        }
+        while (n > 0 && (linea[n - 1] == '\n' || linea[n - 1] == '\r'))
+            --n;
+        if (n == 0) continue;
+
+        // Fields 4 and 5 (from 1), separated by ";".
+        const char* inicio = linea.constData();
+        const char* fin = inicio + n;
+        const char* campos[6] = {inicio};
+        int separadores = 0;
+        for (const char* p = inicio; p < fin && separadores < 5; ++p) {
+            if (*p == ';') campos[++separadores] = p + 1;
+        }
+        if (separadores < 3) {
+            // Fewer than four fields.
+            const int r = pregunta(9, QStringLiteral("Subíndice fuera del intervalo"), kRutina);
+            if (r == platform::mb::Retry || r == platform::mb::Ignore) continue;
+            return {};
+        }
+        const char* c4 = campos[3];
+        const char* f4 = separadores >= 4 ? campos[4] - 1 : fin;
+        recorta(c4, f4);
+        ultimo = QByteArray(c4, f4 - c4);
+        mostrado = false;
+        if (reloj.elapsed() >= kIntervaloMs) {
+            avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo) + QLatin1Char(' '));
+            mostrado = true;
+            dejaCorrerEventos();
+            reloj.start();
+        }
+        if (f4 - c4 != buscado.size() || qstrnicmp(c4, buscado.constData(), size_t(buscado.size())) != 0)
+            continue;
+
+        if (!mostrado) avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo) + QLatin1Char(' '));
+        Currency alicuota;
+        if (separadores < 4) {
+            const int r = pregunta(9, QStringLiteral("Subíndice fuera del intervalo"), kRutina);
+            if (r != platform::mb::Ignore) return {};
+        } else {
+            const char* c5 = campos[4];
+            const char* f5 = separadores >= 5 ? campos[5] - 1 : fin;
+            alicuota = gFunciones().TextoANumero(platform::fromCp1252(QByteArray(c5, f5 - c5))) /
+                       Currency::fromInt(10);
+        }
+        avisa(QStringLiteral("Archivo leido: ") + ruta + QLatin1Char(' '));
+        return alicuota;
+    }
+    if (!mostrado) avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo) + QLatin1Char(' '));
+    return {};
+}
+
+Currency AlicuotaArchivoRetencion(const QString& codigo, const QString& cuenta, const Mensaje& mensaje) {
+    const QString codigoLimpio = codigo.trimmed();
+    if (codigoLimpio.isEmpty() || cuenta.isEmpty()) return {};
+    const QString ruta = ModGlobal::Cfg(QStringLiteral("ARCH_RET_") + codigoLimpio).trimmed();
+    if (ruta.isEmpty()) return {};
+    QString cuit = gFunciones()
+                       .CampoATexto(gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), cuenta,
+                                                     QStringLiteral("NUMERO_DOCUMENTO"),
+                                                     QStringLiteral("Codigo"), 8, QString(), true, true))
+                       .trimmed();
+    if (cuit.isEmpty()) return {};
+    cuit.remove(u'-');
+    return LeeAlicuotaArchivo(ruta, cuit, mensaje);
+}
+
+QString NombreArchivoPadron(const QString& carpeta, const QDate& fecha) {
+    return carpeta + QStringLiteral("PadronRGSRet") + fecha.toString(QStringLiteral("MMyyyy")) +
+           QStringLiteral(".txt");
+}
+
+int lecturasUltimaBusqueda() {
+    return gLecturas;
+}
+
+int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fechaEmision,
+                                    QString& vigenciaDesde, QString& vigenciaHasta,
+                                    Currency& alicuotaPercepcion, Currency& alicuotaRetencion,
+                                    const QDate& fecha) {
+    static const QString kRutina = QStringLiteral("BuscaCuitPadronIIBBPciaBsAs");
+    gLecturas = 0;
+    const QString nombre = NombreArchivoPadron(carpeta, fecha);
+    carpeta = nombre;
+    const QChar separador = platform::RegionalSettings::current().decimalSeparator;
+    const QString real = rutaLocal(nombre);
+    if (!QFileInfo(real).isFile()) {
+        platform::MsgBox(QStringLiteral("No existe el archivo ") + nombre, platform::mb::Information,
+                         QStringLiteral("Atencion"));
+        return 0;
+    }
+    QFile f(real);
+    if (!abre(f, kRutina)) return 0;
+
+    // Records: the length / 56 rounded half-to-even, so a last record without its CR LF counts.
+    const qint64 largo = f.size();
+    qint64 registros = largo / kLargoRegistro;
+    const qint64 resto = largo % kLargoRegistro;
+    if (resto * 2 > kLargoRegistro || (resto * 2 == kLargoRegistro && registros % 2 == 1)) ++registros;
+
+    QByteArray registro;
+    // Record k (from 1), a short one completed with blanks; its CUIT.
+    auto lee = [&](qint64 k) -> QString {
+        for (;;) {
+            ++gLecturas;
+            const qint64 desde = (k - 1) * kLargoRegistro;
+            const qint64 cuantos = std::min<qint64>(kLargoRegistro, largo - desde);
+            if (f.seek(desde)) {
+                registro = f.read(std::max<qint64>(cuantos, 0));
+                if (registro.size() == std::max<qint64>(cuantos, 0)) break;
+            }
+            if (pregunta(62, QStringLiteral("La entrada pasa del final del archivo"), kRutina) !=
+                platform::mb::Retry) {
+                registro.clear();
+                break;
+            }
+        }
+        registro = registro.leftJustified(kLargoRegistro, ' ');
+        return QString::fromLatin1(registro.constData() + 29, 11);
+    };
+    auto igual = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+
+    cuit = gFunciones().QuitaCaracteres(cuit, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("."));
+    qint64 encontrado = 0;
+    if (registros > 0) {
+        const QString primero = lee(1);
+        if (igual(cuit, QStringLiteral("ELPRIMERO")) || igual(cuit, primero)) {
+            encontrado = 1;
+        } else if (registros > 1) {
+            if (igual(cuit, lee(registros))) {
+                encontrado = registros;
+            } else {
+                qint64 bajo = 1, alto = registros;
+                bool primeraPasada = true;
+                for (int sondeos = 1; sondeos <= kMaxSondeos; ++sondeos) {
+                    const double medio =
+                        primeraPasada ? bajo + (alto - bajo + 1) / 2.0 : bajo + (alto - bajo) / 2.0;
+                    primeraPasada = false;
+                    const qint64 k = qint64(std::nearbyint(medio)); // half to even
+                    const QString leido = lee(k);
+                    if (igual(cuit, leido)) {
+                        encontrado = k;
+                        break;
+                    }
+                    if (leido.compare(cuit, Qt::CaseInsensitive) < 0)
+                        bajo = k;
+                    else
+                        alto = k;
+                }
+            }
+        }
+    }
+    f.close();
+
+    if (encontrado == 0) {
+        fechaEmision.clear();
+        vigenciaDesde.clear();
+        vigenciaHasta.clear();
+        alicuotaPercepcion = {};
+        alicuotaRetencion = {};
+        return 0;
+    }
+    fechaEmision = QString::fromLatin1(registro.constData() + 2, 8);
+    vigenciaDesde = QString::fromLatin1(registro.constData() + 11, 8);
+    vigenciaHasta = QString::fromLatin1(registro.constData() + 20, 8);
+    QString tasa = QString::fromLatin1(registro.constData() + 47, 4);
+    if (separador == u'.') tasa.replace(u',', u'.');
+    alicuotaRetencion = gFunciones().TextoANumero(tasa);
+    return int32_t(encontrado);
+}
+
+} // namespace retenciones

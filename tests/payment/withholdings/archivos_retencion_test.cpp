@@ -1,0 +1,269 @@
+// Per-code rate files and the provincial padron, on files written by the tests.
+#include "payment/withholdings/archivos_retencion.h"
+#include "platform/dates.h"
+#include "scoped_env.h"
+#include "withholdings_fixture.h"
+
+#include <QDir>
+
+using platform::Currency;
+using retenciones::AlicuotaArchivoRetencion;
+using retenciones::BuscaCuitPadronIIBBPciaBsAs;
+using retenciones::LeeAlicuotaArchivo;
+
+namespace {
+
+Currency pct(const char* texto) {
+    return *Currency::parseInvariant(QString::fromLatin1(texto));
+}
+
+class ArchivoRetencionTest : public retencionestest::BaseRetenciones {
+protected:
+    void SetUp() override {
+        BaseRetenciones::SetUp();
+        ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC VALUES ('PROV1', '20-12345678-6')"));
+        ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC VALUES ('PROV2', '  ')"));
+    }
+    Currency lee(const QString& codigo = QStringLiteral("5"),
+                 const QString& cuenta = QStringLiteral("PROV1")) {
+        return AlicuotaArchivoRetencion(codigo, cuenta, [this](const QString& t) { mensajes << t; });
+    }
+    QStringList mensajes;
+};
+
+TEST_F(ArchivoRetencionTest, LaPrimeraLineaDelCuitDaLaAlicuotaPorMil) {
+    const QString ruta = archivo(QStringLiteral("ret5.txt"), "\r\n"
+                                                             "a;b;c;20999999990;12;x\r\n"
+                                                             "\n"
+                                                             "a;b;c; 20123456786 ;35;x\r\n"
+                                                             "a;b;c;20123456786;50;x\n");
+    config(QStringLiteral("ARCH_RET_5"), ruta);
+    EXPECT_EQ(lee(QStringLiteral(" 5 ")), pct("3.5"));
+    EXPECT_EQ(mensajes.last(), QStringLiteral("Archivo leido: ") + ruta + u' ');
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(ArchivoRetencionTest, UnCuitConGuionesEnElArchivoNoCoincide) {
+    config(QStringLiteral("ARCH_RET_5"),
+           archivo(QStringLiteral("ret5.txt"), "a;b;c;20-12345678-6;35\r\na;b;c;20111111112;10\r\n"));
+    EXPECT_EQ(lee(), Currency{});
+    // The reading ends on the last line's CUIT.
+    EXPECT_EQ(mensajes.value(mensajes.size() - 1), QStringLiteral("Leyendo 20111111112 "));
+}
+
+TEST_F(ArchivoRetencionTest, SinCodigoCuentaClaveOCuitNoSeAbreNada) {
+    config(QStringLiteral("ARCH_RET_5"), dir.filePath(QStringLiteral("no_existe.txt")));
+    EXPECT_EQ(lee(QStringLiteral("  ")), Currency{});
+    EXPECT_EQ(lee(QStringLiteral("5"), QString()), Currency{});
+    EXPECT_EQ(lee(QStringLiteral("7")), Currency{});                          // no key
+    EXPECT_EQ(lee(QStringLiteral("5"), QStringLiteral("PROV2")), Currency{}); // blank document
+    EXPECT_EQ(lee(QStringLiteral("5"), QStringLiteral("NADIE")), Currency{});
+    EXPECT_TRUE(dialogos->calls().empty());
+    EXPECT_TRUE(mensajes.isEmpty());
+}
+
+TEST_F(ArchivoRetencionTest, ArchivoInexistenteAvisaYDaCero) {
+    const QString ruta = dir.filePath(QStringLiteral("falta.txt"));
+    config(QStringLiteral("ARCH_RET_5"), ruta);
+    EXPECT_EQ(lee(), Currency{});
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("No se encuentra el archivo ") + ruta +
+                                             QStringLiteral(" se abortara el proceso"));
+    EXPECT_EQ(dialogos->calls()[0].style, platform::mb::OkOnly);
+}
+
+TEST_F(ArchivoRetencionTest, RutaDeWindowsYNombreEnOtraCaja) {
+    QDir(dir.path()).mkpath(QStringLiteral("c/Retenciones"));
+    archivo(QStringLiteral("c/Retenciones/ARCH_GAN.TXT"), "x;x;x;20123456786;21\r\n");
+    testsupport::ScopedEnv unidad("PAGOS_DRIVE_C", dir.filePath(QStringLiteral("c")));
+    config(QStringLiteral("ARCH_RET_5"), QStringLiteral("C:\\retenciones\\arch_gan.txt"));
+    EXPECT_EQ(lee(), pct("2.1"));
+}
+
+TEST_F(ArchivoRetencionTest, UnaLineaIncompletaPreguntaEIgnorarSigue) {
+    config(QStringLiteral("ARCH_RET_5"),
+           archivo(QStringLiteral("ret5.txt"), "roto;1\r\na;b;c;20123456786;35\r\n"));
+    dialogos->answer(platform::mb::Ignore);
+    EXPECT_EQ(lee(), pct("3.5"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("alicuotaRetencion")));
+
+    dialogos->answer(platform::mb::Abort);
+    EXPECT_EQ(lee(), Currency{});
+}
+
+// A padron record of 56 bytes: dates, CUIT at 30-40, rate at 48-51, CR LF.
+QByteArray registro(const QByteArray& cuit, const QByteArray& tasa = "1,50",
+                    const QByteArray& emision = "01032024", bool finDeLinea = true) {
+    QByteArray r = "R;" + emision + ";01042024;30042024;" + cuit + ";N;0,00" + tasa + ";  ";
+    Q_ASSERT(r.size() == 54);
+    return finDeLinea ? r + "\r\n" : r;
+}
+QByteArray cuitNumero(qint64 n) {
+    return QByteArray::number(20000000000LL + n * 7);
+}
+
+class PadronTest : public retencionestest::BaseRetenciones {
+protected:
+    void SetUp() override {
+        BaseRetenciones::SetUp();
+        carpeta = dir.path() + u'/';
+    }
+    // Writes the padron of March 2024.
+    void padron(const QByteArray& contenido,
+                const QString& nombre = QStringLiteral("PadronRGSRet032024.txt")) {
+        archivo(nombre, contenido);
+    }
+    int32_t busca(const QString& cuitBuscado) {
+        QString c = carpeta;
+        cuit = cuitBuscado;
+        emision = desde = hasta = QStringLiteral("viejo");
+        percepcion = retencion = pct("9");
+        const int32_t r = BuscaCuitPadronIIBBPciaBsAs(c, cuit, emision, desde, hasta, percepcion, retencion,
+                                                      QDate(2024, 3, 15));
+        nombre = c;
+        return r;
+    }
+    QString carpeta, nombre, cuit, emision, desde, hasta;
+    Currency percepcion, retencion;
+};
+
+TEST_F(PadronTest, ElPrimeroDaLasFechasDelPadron) {
+    QByteArray todo;
+    for (int i = 0; i < 10; ++i)
+        todo += registro(cuitNumero(i), "2,00", i == 0 ? "28022024" : "01012000");
+    padron(todo);
+    EXPECT_EQ(busca(QStringLiteral("elprimero")), 1);
+    EXPECT_EQ(emision, "28022024");
+    EXPECT_EQ(desde, "01042024");
+    EXPECT_EQ(hasta, "30042024");
+    EXPECT_EQ(retencion, pct("2"));
+    EXPECT_EQ(percepcion, pct("9")); // the padron gives no perception rate
+    EXPECT_EQ(nombre, carpeta + QStringLiteral("PadronRGSRet032024.txt"));
+}
+
+TEST_F(PadronTest, CadaCuitSeEncuentraConA42LecturasComoMucho) {
+    constexpr int n = 5000;
+    QByteArray todo;
+    for (int i = 0; i < n; ++i)
+        todo += registro(cuitNumero(i));
+    padron(todo);
+    for (int i : {0, n - 1, n / 2, 1, 2, n - 2, 1234, 3777}) {
+        EXPECT_EQ(busca(QString::fromLatin1(cuitNumero(i))), i + 1) << i;
+        EXPECT_LE(retenciones::lecturasUltimaBusqueda(), 42) << i;
+        EXPECT_EQ(retencion, pct("1.5"));
+    }
+    EXPECT_EQ(retenciones::lecturasUltimaBusqueda() >= 1, true);
+    busca(QString::fromLatin1(cuitNumero(0)));
+    EXPECT_EQ(retenciones::lecturasUltimaBusqueda(), 1); // the first record, nothing else
+    // Absent CUITs end too, within the bound.
+    for (const char* ausente : {"10000000000", "99999999999", "20000000001"}) {
+        EXPECT_EQ(busca(QString::fromLatin1(ausente)), 0) << ausente;
+        EXPECT_LE(retenciones::lecturasUltimaBusqueda(), 42);
+    }
+}
+
+TEST_F(PadronTest, CuitConGuionesBarrasYPuntos) {
+    padron(registro("20111111112") + registro("20123456786", "3,00") + registro("20999999990"));
+    EXPECT_EQ(busca(QStringLiteral("20-12345678/6.")), 2);
+    EXPECT_EQ(cuit, "20123456786");
+    EXPECT_EQ(retencion, pct("3"));
+}
+
+TEST_F(PadronTest, FueraDelRangoOEntreDosRegistrosDaCero) {
+    padron(registro("20111111112") + registro("20999999990"));
+    for (const char* c : {"20500000000", "10000000000", "30000000000"}) {
+        EXPECT_EQ(busca(QString::fromLatin1(c)), 0) << c;
+        EXPECT_TRUE(emision.isEmpty() && desde.isEmpty() && hasta.isEmpty());
+        EXPECT_EQ(retencion, Currency{});
+        EXPECT_EQ(percepcion, Currency{});
+        EXPECT_LE(retenciones::lecturasUltimaBusqueda(), 42);
+    }
+}
+
+TEST_F(PadronTest, UnSoloRegistroOArchivoVacio) {
+    padron(registro("20123456786"));
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 1);
+    EXPECT_EQ(busca(QStringLiteral("ELPRIMERO")), 1);
+    EXPECT_EQ(busca(QStringLiteral("20111111112")), 0);
+    EXPECT_EQ(retenciones::lecturasUltimaBusqueda(), 1);
+
+    padron(QByteArray());
+    EXPECT_EQ(busca(QStringLiteral("ELPRIMERO")), 0);
+    EXPECT_TRUE(emision.isEmpty());
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 0);
+    EXPECT_EQ(retenciones::lecturasUltimaBusqueda(), 0);
+}
+
+TEST_F(PadronTest, UltimoRegistroSinFinDeLinea) {
+    padron(registro("20111111112") + registro("20222222223") +
+           registro("20999999990", "4,25", "01032024", false));
+    EXPECT_EQ(busca(QStringLiteral("20999999990")), 3);
+    EXPECT_EQ(retencion, pct("4.25"));
+}
+
+TEST_F(PadronTest, LaTasaSeLeeConCualquierSeparadorDecimal) {
+    padron(registro("20111111112") + registro("20123456786", "1,50"));
+    platform::RegionalSettings::current().decimalSeparator = u'.';
+    platform::RegionalSettings::current().thousandsSeparator = u',';
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 2);
+    EXPECT_EQ(retencion, pct("1.5"));
+    platform::RegionalSettings::resetToDefault();
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 2);
+    EXPECT_EQ(retencion, pct("1.5"));
+}
+
+TEST_F(PadronTest, NombreDelMesSinImportarMayusculas) {
+    padron(registro("20123456786"), QStringLiteral("padronrgsret032024.TXT"));
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 1);
+    EXPECT_EQ(nombre, carpeta + QStringLiteral("PadronRGSRet032024.txt"));
+}
+
+TEST_F(PadronTest, ArchivoInexistente) {
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 0);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("No existe el archivo ") + carpeta + QStringLiteral("PadronRGSRet032024.txt"));
+    EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Information);
+    EXPECT_EQ(dialogos->calls()[0].title, "Atencion");
+    EXPECT_EQ(emision, "viejo"); // left as it was
+}
+
+} // namespace
+
+namespace {
+
+// The demo's padron and rate file answer for its suppliers.
+TEST(DemoRetenciones, PadronYArchivoDeTasasDelDemo) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("demo.db"));
+    QString error;
+    ASSERT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+    testsupport::ScopedDialogs dialogos;
+    DB_Dll& base = gDB();
+    base.gServidor = QStringLiteral("SQLITE");
+    base.gDBName = ruta;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    ASSERT_TRUE(base.gOpenFlag);
+    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+    ModGlobal::CfgCacheQuitar({}, {});
+    platform::RegionalSettings::resetToDefault();
+
+    for (const QDate& fecha : {platform::Now().date(), platform::Now().date().addMonths(1)}) {
+        QString carpeta = ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"));
+        QString cuit = QStringLiteral("30-71234567-8"), e, d, h;
+        Currency p, r;
+        EXPECT_EQ(BuscaCuitPadronIIBBPciaBsAs(carpeta, cuit, e, d, h, p, r, fecha), 4);
+        EXPECT_EQ(r, pct("1.75"));
+        EXPECT_EQ(d, QDate(fecha.year(), fecha.month(), 1).toString(QStringLiteral("ddMMyyyy")));
+    }
+    EXPECT_EQ(LeeAlicuotaArchivo(ModGlobal::Cfg(QStringLiteral("ARCH_RET_GA01")),
+                                 QStringLiteral("30709876543"), {}),
+              pct("3.5"));
+    EXPECT_EQ(ModGlobal::Cfg(QStringLiteral("UsaIIBBRetPercOnLine")), "NO");
+    EXPECT_TRUE(dialogos->calls().empty());
+    base.gCnn.Close();
+    base.gOpenFlag = false;
+}
+
+} // namespace
