@@ -6,6 +6,21 @@ cd "$(dirname "$0")"
 ./scripts/build.sh
 export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
 mkdir -p "$PAGOS_HOME"
+# A demo older than the schema is put aside (kept with its date) and built again.
+ultimo=$(ls src/db/schema/sql/*.sql | sed 's|.*/||; s|_.*||' | sort -n | tail -1 | sed 's/^0*//')
+if [ -f "$PAGOS_HOME/demo.db" ]; then
+  actual=$(python3 -c 'import sqlite3,sys
+try:
+    print(sqlite3.connect(sys.argv[1]).execute("SELECT MAX(Version) FROM SchemaVersion").fetchone()[0] or 0)
+except Exception:
+    print(0)' "$PAGOS_HOME/demo.db")
+  if [ "${actual:-0}" -lt "${ultimo:-0}" ]; then
+    viejo="$PAGOS_HOME/demo.db.$(date +%Y%m%d%H%M%S)"
+    echo "La base de demostracion es anterior al esquema; se guarda como $viejo y se crea de nuevo."
+    mv "$PAGOS_HOME/demo.db" "$viejo"
+    for s in -wal -shm; do [ -f "$PAGOS_HOME/demo.db$s" ] && mv "$PAGOS_HOME/demo.db$s" "$viejo$s"; done
+  fi
+fi
 if [ ! -f "$PAGOS_HOME/demo.db" ]; then
   ./build/src/app/pagos --crear-demo "$PAGOS_HOME/demo.db"
 fi

@@ -1,0 +1,29 @@
+#pragma once
+// The means-of-payment accounts: the list the form offers and the columns of the means grid.
+// The grid is reached through its interface (payment/form/controles_pago.h, calls only).
+#include <QString>
+#include <functional>
+
+class GrillaPago;
+
+namespace ast {
+
+// The optional codes of the means-of-payment accounts, each after " , "; `ayuda` gets one line
+// "code: description" per account and `codigos` their account codes, also after " , ".
+// Accounts with a blank optional code are left out of all three.
+QString ListaMediosDePago(QString& ayuda, QString& codigos);
+
+} // namespace ast
+
+namespace ModMediosDePago {
+
+// Sets up the means grid: two rows, 18 columns with their captions and widths (the form's
+// text width of each sample; the wide samples when the grid is wider than 8000 twips or its
+// width cannot be read).
+void InicializaGridsMP(GrillaPago& grilla, const std::function<int(const QString&)>& anchoTexto);
+
+// Caption and sample of a column of the means grid.
+QString TituloColumnaMP(int columna);
+QString MuestraColumnaMP(int columna, bool ancha);
+
+} // namespace ModMediosDePago

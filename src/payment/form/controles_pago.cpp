@@ -1,0 +1,138 @@
+#include "payment/form/controles_pago.h"
+
+#include "platform/errors.h"
+
+namespace {
+
+[[noreturn]] void fueraDeRango(const QString& origen) {
+    throw platform::VbError(381, QStringLiteral("Subíndice fuera del intervalo"), origen);
+}
+
+} // namespace
+
+void GrillaMemoria::checkCell(int fila, int columna) const {
+    if (fila < 0 || fila >= Rows() || columna < 0 || columna >= m_cols) fueraDeRango(m_name);
+}
+
+void GrillaMemoria::setRows(int filas) {
+    if (filas < 1) fueraDeRango(m_name);
+    m_cells.resize(size_t(filas), QStringList(m_cols));
+    if (m_row >= filas) m_row = filas - 1;
+}
+
+void GrillaMemoria::setCols(int columnas) {
+    if (columnas < 1) fueraDeRango(m_name);
+    for (QStringList& fila : m_cells) {
+        while (fila.size() < columnas)
+            fila.append(QString());
+        while (fila.size() > columnas)
+            fila.removeLast();
+    }
+    m_widths.resize(size_t(columnas), 1000);
+    m_cols = columnas;
+    if (m_col >= columnas) m_col = columnas - 1;
+}
+
+void GrillaMemoria::setRow(int fila) {
+    if (fila < 0 || fila >= Rows()) fueraDeRango(m_name);
+    m_row = fila;
+}
+
+void GrillaMemoria::setCol(int columna) {
+    if (columna < 0 || columna >= m_cols) fueraDeRango(m_name);
+    m_col = columna;
+}
+
+QString GrillaMemoria::TextMatrix(int fila, int columna) const {
+    checkCell(fila, columna);
+    return m_cells[size_t(fila)][columna];
+}
+
+void GrillaMemoria::setTextMatrix(int fila, int columna, const QString& texto) {
+    checkCell(fila, columna);
+    m_cells[size_t(fila)][columna] = texto;
+}
+
+int GrillaMemoria::ColWidth(int columna) const {
+    checkCell(0, columna);
+    return m_widths[size_t(columna)];
+}
+
+void GrillaMemoria::setColWidth(int columna, int twips) {
+    checkCell(0, columna);
+    m_widths[size_t(columna)] = twips;
+}
+
+int GrillaMemoria::Width() const {
+    if (m_widthFails)
+        throw platform::VbError(438, QStringLiteral("El objeto no admite esta propiedad"), m_name);
+    return m_width;
+}
+
+void GrillaMemoria::Clear() {
+    for (QStringList& fila : m_cells)
+        for (QString& c : fila)
+            c.clear();
+}
+
+void GrillaMemoria::AddItem(const QString& celdas, int indice) {
+    QStringList fila = celdas.split(QLatin1Char('\t'));
+    while (fila.size() < m_cols)
+        fila.append(QString());
+    while (fila.size() > m_cols)
+        fila.removeLast();
+    if (indice < 0 || indice >= Rows())
+        m_cells.push_back(fila);
+    else
+        m_cells.insert(m_cells.begin() + indice, fila);
+}
+
+void GrillaMemoria::RemoveItem(int fila) {
+    // The old grid refuses to remove its last non-fixed row.
+    if (fila < 1 || fila >= Rows() || Rows() <= 2) fueraDeRango(m_name);
+    m_cells.erase(m_cells.begin() + fila);
+    if (m_row >= Rows()) m_row = Rows() - 1;
+}
+
+ListaMemoria::Item& ListaMemoria::item(int indice) {
+    if (indice < 0 || indice >= Count())
+        throw platform::VbError(35600, QStringLiteral("Índice fuera de los límites"), m_name);
+    return m_items[size_t(indice)];
+}
+
+const ListaMemoria::Item& ListaMemoria::item(int indice) const {
+    return const_cast<ListaMemoria*>(this)->item(indice);
+}
+
+int ListaMemoria::Add(const QString& clave, const QString& texto) {
+    if (!clave.isEmpty() && IndexOf(clave) >= 0)
+        throw platform::VbError(35602, QStringLiteral("La clave no es única en la colección"), m_name);
+    Item it;
+    it.key = clave;
+    it.text = texto;
+    m_items.push_back(it);
+    return Count() - 1;
+}
+
+int ListaMemoria::IndexOf(const QString& clave) const {
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].key.compare(clave, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+void ListaMemoria::Remove(int indice) {
+    item(indice);
+    m_items.erase(m_items.begin() + indice);
+    if (m_selected >= Count()) m_selected = -1;
+}
+
+QString ListaMemoria::SubItem(int indice, int sub) const {
+    return item(indice).subItems.value(sub - 1);
+}
+
+void ListaMemoria::setSubItem(int indice, int sub, const QString& texto) {
+    Item& it = item(indice);
+    while (it.subItems.size() < sub)
+        it.subItems.append(QString());
+    it.subItems[sub - 1] = texto;
+}

@@ -1,0 +1,85 @@
+#include "payment/form/formulario_pago.h"
+
+#include "payment/form/servicios_pago.h"
+
+QString& gAlicuotaIIBBEnLinea() {
+    static QString alicuota;
+    return alicuota;
+}
+
+CajaTexto* FormularioPago::Campo(const QString& dataField) {
+    for (int i = 0; i < txtfieldsCount(); ++i)
+        if (txtfields(i).DataField().compare(dataField, Qt::CaseInsensitive) == 0) return &txtfields(i);
+    return nullptr;
+}
+
+QString FormularioPago::TextoCampo(const QString& dataField) {
+    CajaTexto* c = Campo(dataField);
+    return c ? c->Text() : QString();
+}
+
+void FormularioPago::setTextoCampo(const QString& dataField, const QString& texto) {
+    if (CajaTexto* c = Campo(dataField)) c->setText(texto);
+}
+
+EnlaceColumna EnlaceDocumentos(int columna) {
+    static const char* campos[] = {"AP_TCO",   "AP_SUCURSAL", "AP_NUMERO",
+                                   "AP_LETRA", "AP_Total",    "AP_Cobrado"};
+    if (columna < 0 || columna > 5) return {};
+    return {QString::fromLatin1(campos[columna]), QString(), 0};
+}
+
+EnlaceColumna EnlaceMedios(int columna) {
+    switch (columna) {
+    case 0:
+        return {QStringLiteral("MP_Cuenta"), QStringLiteral("SERIE"), 4};
+    case 1:
+        return {QStringLiteral("MP_Descripcion"), QString(), 0};
+    case 2:
+        return {QStringLiteral("MP_Banco"), QStringLiteral("V_TA_BANCOS"), 4};
+    case 4:
+        return {QStringLiteral("MP_Serie"), QString(), 8};
+    case 5:
+        return {QStringLiteral("MP_Comprobante"), QString(), 0};
+    case 6:
+        return {QStringLiteral("MP_Vencimiento"), QStringLiteral("FECHA"), 10};
+    case 7:
+        return {QStringLiteral("MP_Importe"), QString(), 0};
+    case 8:
+        return {QStringLiteral("MP_CLEARING"), QString(), 0};
+    default:
+        return {};
+    }
+}
+
+void FormularioPago::TextPropiedades(CajaTexto& editor, GrillaPago& /*grilla*/, int columna) {
+    const QString nombre = editor.Name().trimmed();
+    if (nombre.compare(QLatin1String("TxtEdit"), Qt::CaseInsensitive) == 0) {
+        editor.setDataField(EnlaceDocumentos(columna).dataField);
+    } else if (nombre.compare(QLatin1String("txtEdit2"), Qt::CaseInsensitive) == 0) {
+        const EnlaceColumna e = EnlaceMedios(columna);
+        editor.setDataField(e.dataField);
+        editor.setTag(e.tag);
+        editor.setMaxLength(e.maxLength);
+    }
+}
+
+void FormularioPago::BlanqueaFila(GrillaPago& grilla, int fila, int desde) {
+    const int ultima = grilla.Cols() - 1;
+    for (int c = desde; c <= ultima; ++c)
+        grilla.setTextMatrix(fila, c, QString());
+}
+
+void FormularioPago::PagoCpteMPVaciaLinea(int enFila) {
+    GrillaPago& g = MSFlexGrid2();
+    if (g.Rows() > 2) {
+        g.RemoveItem(enFila);
+    } else {
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setTextMatrix(enFila, c, QString());
+    }
+    if (!estado().mGrabando) {
+        platform::Currency cero;
+        ObtieneTotales(cero);
+    }
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The payment-order form as the routines of validation, withholdings, saving and printing see
+// it: its state, its header fields found by their column, its grids and lists, its totals
+// boxes, labels, check boxes and drop-down lists, and the form operations they call back.
+// FrmMvPagos implements it over its widgets; FormularioMemoria (formulario_memoria.h) without
+// a window, for tests and for routines that run on the data alone.
+#include "payment/form/controles_pago.h"
+
+#include "platform/currency.h"
+
+#include <QString>
+
+// The form's own state. Other parts of the program use other names for some of them:
+// Grabando = mGrabando, ErrorValidacion = mErrorValidacion, NumeroDuplicado =
+// mNumeracionDuplicada, AgenteDeRetencion / EsAgente = mAgenteRetencion, ModoOrden =
+// mOrdenDePago, IdOPG = mIdOrdenALiquidar, CodigosMediosDePago = mCodigosMedios,
+// AyudaMediosDePago = mAyudaMedios, CondicionIvaProveedor / IvaProveedor = mCondIvaProveedor,
+// ControlActual = mTextoActual.
+struct EstadoPago {
+    // Mode of the run, set once at load.
+    QString mTC = QStringLiteral("PG");
+    bool mOrdenDePago = false;
+    bool mSinMedios = false;
+    bool mLiquidacion = false;
+    bool mMezclarProformas = false;
+    QString mTabla = QStringLiteral("MV_ASIENTOS");
+
+    QString mIdOrdenALiquidar;
+    bool mAgenteRetencion = false;
+    bool mAlta = true;
+    bool mBaja = false;
+    bool mModificacion = false;
+    // Four characters each; blank when the order has no such withholding.
+    QString mCodRetGan = QStringLiteral("    ");
+    QString mCodRetIIBB = QStringLiteral("    ");
+    QString mCodRetIVA = QStringLiteral("    ");
+    QString mCodRetSUSS = QStringLiteral("    ");
+    bool mProforma = false;
+    bool mRetSobreImpInt = false;
+    bool mChequesXUNegocio = false;
+    QString mAyudaMedios;
+    QString mCodigosMedios;
+    // Account codes of the means-of-payment accounts, joined by " , " (as the list gives them).
+    QString mCuentasMedios;
+    QString mCondIvaProveedor;
+    QString mTCPreseleccion;
+    QString mCptePreseleccion;
+    QString mCuentaInicial;
+    QString mUNegocio = QStringLiteral("   1");
+    bool mNumeracionDuplicada = false;
+    bool mGrabando = false;
+    bool mErrorValidacion = false;
+    CajaTexto* mTextoActual = nullptr;
+
+    // Totals kept by the lists and the totals computation.
+    platform::Currency mTotalPendientes;
+    platform::Currency TotalBaseImponible;
+    platform::Currency TotalNoGravado;
+    platform::Currency TotalCobrado;
+    bool OrdenConImportes = false;
+
+    // Withholding-rate caches of the form (emptied by every reset): the per-tax rates read from
+    // the rate files. The on-line IIBB rate is program-wide: gAlicuotaIIBBEnLinea().
+    QString mAlicuotaGan, mAlicuotaIIBB, mAlicuotaIVA, mAlicuotaSUSS;
+};
+
+// The on-line IIBB rate obtained from the revenue agency, kept for the whole program.
+QString& gAlicuotaIIBBEnLinea();
+
+// Totals boxes of the form.
+enum class TotalPago { Cobrado, Creditos, RetIB, RetIVA, RetGan, RetSUSS, Debitos, Descuentos, Anticipo };
+
+class FormularioPago {
+public:
+    virtual ~FormularioPago() = default;
+
+    virtual EstadoPago& estado() = 0;
+    const EstadoPago& estado() const { return const_cast<FormularioPago*>(this)->estado(); }
+
+    // Header fields: the array txtfields (13 boxes; 0 supplier account, 1 its name).
+    virtual int txtfieldsCount() const = 0;
+    virtual CajaTexto& txtfields(int indice) = 0;
+    // The header field bound to a column, compared ignoring case (Dll_Texto::ClsID); null when none.
+    CajaTexto* Campo(const QString& dataField);
+    QString TextoCampo(const QString& dataField);
+    void setTextoCampo(const QString& dataField, const QString& texto);
+    // The grid editors: TxtEdit of the documents grid, txtEdit2 of the means grid.
+    virtual CajaTexto& TxtEdit() = 0;
+    virtual CajaTexto& txtEdit2() = 0;
+    // Totals boxes (TxtTot_... and TxtAnticipo).
+    virtual CajaTexto& Total(TotalPago cual) = 0;
+
+    // Grids: MSFlexGrid1 documents, MSFlexGrid2 means of payment.
+    virtual GrillaPago& MSFlexGrid1() = 0;
+    virtual GrillaPago& MSFlexGrid2() = 0;
+    // Lists: LvwPendientes (tab 0) and LvwCreditos (tab 1).
+    virtual ListaPago& LvwPendientes() = 0;
+    virtual ListaPago& LvwCreditos() = 0;
+    // Drop-down lists by name: "CmbOrden", "cboUnegocio", "cboCaja".
+    virtual ListaDesplegable& Desplegable(const QString& nombre) = 0;
+
+    // Labels by name and, for the arrays, index: LblCuit, LblDatos1, LblDatos2, LBLUNEG,
+    // LblPendientes, lblCreditosPendientes, LblSaldo, lblMensaje, LblVencimiento,
+    // lblTitulo (index 0..8), lblDetalleRetencion and lblTotRet (index 0..7).
+    virtual QString Etiqueta(const QString& nombre, int indice = -1) const = 0;
+    virtual void setEtiqueta(const QString& nombre, const QString& texto, int indice = -1) = 0;
+    // Check boxes by name: "chkProforma", "ChkMarcar", "ChkManual". A tick set here raises no click.
+    virtual bool Marcado(const QString& nombre) const = 0;
+    virtual void setMarcado(const QString& nombre, bool on) = 0;
+    virtual bool Visible(const QString& nombreControl) const = 0;
+    virtual void setVisible(const QString& nombreControl, bool on) = 0;
+    virtual bool Habilitado(const QString& nombreControl) const = 0;
+    virtual void setHabilitado(const QString& nombreControl, bool on) = 0;
+    // The Tag of the hidden button CmdReimprimir: the voucher last clicked in a list.
+    virtual QString TagReimprimir() const = 0;
+    virtual void setTagReimprimir(const QString& tag) = 0;
+
+    // Tab control SSTab1: 0 documents, 1 means of payment.
+    virtual int Tab() const = 0;
+    virtual void setTab(int tab) = 0;
+
+    // Toolbar buttons by key ("NUEVO", "CANCELAR", "GRABAR", "CERRAR", ...) and switches.
+    virtual void setBotonHabilitado(const QString& clave, bool on) = 0;
+    virtual bool BotonHabilitado(const QString& clave) const = 0;
+    virtual bool ImpresoraChecked() const = 0;
+    virtual bool CompartirChecked() const = 0;
+
+    // Width in twips of a text in the form's font (the form's TextWidth).
+    virtual int TextWidth(const QString& texto) const = 0;
+
+    // Form operations of the shell and grids; later parts of the form fill in those that
+    // do nothing here.
+    virtual void InicializaGrids() = 0;
+    virtual void DetalleOn(bool on) = 0;
+    virtual void Inicializa() = 0;
+    virtual void ObtieneTotales(platform::Currency& importeEnMediosDePago) = 0;
+    virtual void CargaLvwPendientes() {}
+    virtual void CargaLvwCreditos() {}
+    // Adds a means line for a credit (Rapido: a load, the totals are recomputed once at the end).
+    virtual void AgregaGridMP(bool /*rapido*/, int /*fila del credito en LvwCreditos*/) {}
+    virtual void AgregaCheque(const QString& /*banco*/, const QString& /*cheque*/,
+                              platform::Currency /*importe*/) {}
+    virtual bool CH_YaCargado(const QString& /*banco*/, const QString& /*cheque*/) { return false; }
+    virtual bool CpteDuplicado(const QString& /*clave*/, int /*fila*/) { return false; }
+    virtual bool CpteMPDuplicado(const QString& /*tipo*/, const QString& /*banco*/, const QString& /*numero*/,
+                                 const QString& /*importe*/) {
+        return false;
+    }
+    virtual bool PagoCpteMPDuplicado(const QString& /*cuenta*/, const QString& /*banco*/,
+                                     const QString& /*numero*/, int& /*fila*/) {
+        return false;
+    }
+    // Binds an editor box to a grid column (DataField, Tag, MaxLength of the row types).
+    virtual void TextPropiedades(CajaTexto& editor, GrillaPago& grilla, int columna);
+    void BlanqueaFila(GrillaPago& grilla, int fila, int desde);
+    void PagoCpteMPVaciaLinea(int enFila);
+};
+
+// The bindings of the grid editors, column by column.
+struct EnlaceColumna {
+    QString dataField;
+    QString tag;
+    int maxLength = 0;
+};
+EnlaceColumna EnlaceDocumentos(int columna);
+EnlaceColumna EnlaceMedios(int columna);

@@ -1,0 +1,68 @@
+#pragma once
+// What the payment form asks of the subsystems around it: validation and loading, totals and
+// withholdings, saving and numbering, printing, the data sheet and the suite's programs. The
+// form holds one instance; tests put a fake in its place. The defaults here do the least each
+// service must and never report a success they did not have: the supplier field is checked
+// against the suppliers' view, the other fields pass, a save is refused, the company withholds
+// nothing.
+#include "payment/form/formulario_pago.h"
+
+#include "platform/currency.h"
+
+#include <QString>
+#include <memory>
+
+class ServiciosPago {
+public:
+    virtual ~ServiciosPago() = default;
+
+    // Validation and loading.
+    // Validates one header field or grid cell (its editor box bound to the column); on refusal
+    // shows the message and sets mErrorValidacion. False when refused.
+    virtual bool CampoValida(FormularioPago& f, CajaTexto& caja);
+    // Before saving: every header field and grid cell through CampoValida.
+    virtual bool DatosValidos(FormularioPago& f);
+    // The lookup of the field in mTextoActual.
+    virtual void CmdConsultar(FormularioPago& f);
+    // Liquidation: loads the order chosen in CmbOrden.
+    virtual void AsiganarDatosOPG(FormularioPago& f);
+
+    // Totals and withholdings.
+    virtual void ObtieneTotales(FormularioPago& f, platform::Currency& importeEnMediosDePago);
+    virtual void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc,
+                                      const QString& nro, const QString& letra, int enFila,
+                                      platform::Currency pagosACuenta);
+    virtual void CalculaRetencionAnterior(FormularioPago& f);
+    virtual void CalculaRetenciones(FormularioPago& f);
+    virtual bool EsAgenteRetencion();
+    virtual bool EsAgenteRetencionGanancias();
+
+    // Saving and numbering.
+    // Saves the order; on failure sets mErrorValidacion (and mNumeracionDuplicada for 2627).
+    virtual void ActualizarDatos(FormularioPago& f);
+    virtual void AsignarNumeroComprobante(FormularioPago& f);
+    // "PGFP" for a proforma outside the mode without means, "OPG" in the order modes, else "PG".
+    virtual QString FNTC(const FormularioPago& f);
+    // Next free number of the type; branch, number and letter replaced in place.
+    virtual void Obtener_Nro_Comprobante(const QString& tc, QString& sucursal, QString& numero,
+                                         QString& letra, bool f1, bool f2, const QString& fecha,
+                                         const QString& unegocio, bool f3);
+
+    // Printing, data sheet, other programs.
+    virtual void ImprimeComprobanteSegunTipo(const QString& tc, const QString& id, const QString& cuenta,
+                                             const QString& ultimo);
+    virtual void MostrarPlanilla();
+    virtual void MenuExes(const QString& comando, const QString& parametroAdicional);
+
+    // Login context and database.
+    virtual bool EsAdminCentral(const QString& usuario);
+    virtual void ConfirmaTransacciones(bool cierreFormulario);
+};
+
+// The service the forms use; the default one unless another was installed.
+ServiciosPago& gServiciosPago();
+// Installs `s` (null puts the default back); returns the one it replaces.
+std::shared_ptr<ServiciosPago> instalaServiciosPago(std::shared_ptr<ServiciosPago> s);
+
+// The refusal of an account that is no supplier.
+QString MensajeCuentaNoValida();

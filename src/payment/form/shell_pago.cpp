@@ -1,0 +1,182 @@
+#include "payment/form/shell_pago.h"
+
+#include "payment/accounts/medios_de_pago.h"
+#include "payment/form/modos_pago.h"
+#include "payment/form/servicios_pago.h"
+
+#include "core/login_context.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "platform/dates.h"
+#include "platform/regional.h"
+
+#include <vector>
+
+namespace {
+
+bool esSi(const QString& clave) {
+    return ModGlobal::LeeConfiguracion(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) ==
+           0;
+}
+
+} // namespace
+
+void InicializaGridsPago(FormularioPago& f) {
+    f.setEtiqueta(QStringLiteral("LblPendientes"), QStringLiteral("Debitos Pendientes : 0.00"));
+    f.setEtiqueta(QStringLiteral("lblCreditosPendientes"), QStringLiteral("Creditos Pendientes : 0.00"));
+    f.setEtiqueta(QStringLiteral("LblSaldo"), QStringLiteral("Saldo : 0.00"));
+    f.estado().mTotalPendientes = platform::Currency();
+
+    GrillaPago& g1 = f.MSFlexGrid1();
+    static const char* titulos[] = {"Cpte",   "Suc.",           "Numero", "Let", "Saldo",
+                                    "Pagado", "Base Imponible", "",       ""};
+    static const int muestras[] = {6, 6, 9, 2, 11, 11, 11, 0, 0};
+    g1.Clear();
+    g1.setRows(2);
+    g1.setCols(9);
+    for (int c = 0; c < 9; ++c) {
+        g1.setColWidth(c, muestras[c] ? f.TextWidth(QString(muestras[c], QLatin1Char('X'))) : 0);
+        g1.setTextMatrix(0, c, QString::fromLatin1(titulos[c]));
+    }
+    g1.Refresh();
+    f.TxtEdit().setVisible(false);
+
+    ModMediosDePago::InicializaGridsMP(f.MSFlexGrid2(), [&f](const QString& t) { return f.TextWidth(t); });
+    f.MSFlexGrid2().Refresh();
+    f.txtEdit2().setVisible(false);
+
+    platform::Currency cero;
+    f.ObtieneTotales(cero);
+}
+
+void DetalleOnPago(FormularioPago& f, bool on) {
+    f.setHabilitado(QStringLiteral("FrmEnc"), on);
+    for (int i = 0; i < f.txtfieldsCount(); ++i)
+        f.txtfields(i).setEnabled(on);
+    if (!on) {
+        f.setHabilitado(QStringLiteral("FrmEnc"), true);
+        f.txtfields(0).setEnabled(true);
+    }
+    f.setBotonHabilitado(QStringLiteral("NUEVO"), !on);
+    f.setBotonHabilitado(QStringLiteral("CANCELAR"), on);
+    f.setBotonHabilitado(QStringLiteral("GRABAR"), on);
+    f.setBotonHabilitado(QStringLiteral("CERRAR"), !on);
+    if (CajaTexto* total = f.Campo(QStringLiteral("Total"))) total->setEnabled(f.estado().mOrdenDePago);
+    f.MSFlexGrid2().setEnabled(!f.estado().mSinMedios);
+}
+
+void LimitaTextosPago(FormularioPago& f, const db::Recordset& tabla) {
+    if (tabla.State() == db::adStateClosed) return;
+    for (int c = 0; c < tabla.fieldCount(); ++c) {
+        const db::Field campo = tabla.Fields(c);
+        CajaTexto* caja = f.Campo(campo.Name().trimmed());
+        if (!caja) continue;
+        switch (campo.Type()) {
+        case 7:
+        case 133:
+        case 134:
+        case 135:
+            caja->setMaxLength(10);
+            break;
+        case 203:
+            caja->setMaxLength(50000);
+            break;
+        case 129:
+        case 130:
+        case 200:
+        case 201:
+        case 202:
+            caja->setMaxLength(int(std::min<long>(campo.DefinedSize(), 50000)));
+            break;
+        default:
+            caja->setMaxLength(0);
+            break;
+        }
+    }
+}
+
+bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c) {
+    EstadoPago& e = f.estado();
+    std::vector<platform::StepRunner::Step> pasos = {
+        [&] {
+            e.mCodRetGan = e.mCodRetIIBB = e.mCodRetIVA = e.mCodRetSUSS = QStringLiteral("    ");
+            e.mAlta = true;
+            e.mBaja = false;
+            e.mModificacion = false;
+        },
+        [&] {
+            f.setEtiqueta(QStringLiteral("LblCuit"), QString());
+            e.mCondIvaProveedor.clear();
+            e.mTCPreseleccion.clear();
+            e.mCptePreseleccion.clear();
+        },
+        [&] {
+            for (int i = 0; i < f.txtfieldsCount(); ++i)
+                f.txtfields(i).setText(QString());
+        },
+        [&] {
+            if (c.tabla) LimitaTextosPago(f, *c.tabla);
+        },
+        [&] {
+            e.mRetSobreImpInt = esSi(QStringLiteral("CalculaRetencionSobreImpInt"));
+            e.mChequesXUNegocio = esSi(QStringLiteral("chequesxunegocio"));
+        },
+        [&] {
+            gAlicuotaIIBBEnLinea().clear();
+            e.mAlicuotaGan.clear();
+            e.mAlicuotaIIBB.clear();
+            e.mAlicuotaIVA.clear();
+            e.mAlicuotaSUSS.clear();
+        },
+        [&] {
+            for (TotalPago t :
+                 {TotalPago::Cobrado, TotalPago::Creditos, TotalPago::RetIB, TotalPago::RetIVA,
+                  TotalPago::RetGan, TotalPago::RetSUSS, TotalPago::Debitos, TotalPago::Descuentos})
+                f.Total(t).setText(QStringLiteral("0.00"));
+        },
+        [&] {
+            f.setEtiqueta(QStringLiteral("LblDatos1"), QString());
+            f.setEtiqueta(QStringLiteral("LblDatos2"), QString());
+        },
+        [&] { f.InicializaGrids(); },
+        [&] {
+            f.setTextoCampo(QStringLiteral("Fecha"),
+                            platform::Date().toString(platform::RegionalSettings::current().shortDateFormat));
+        },
+        [&] {
+            f.LvwCreditos().ClearItems();
+            f.LvwPendientes().ClearItems();
+        },
+        [&] {
+            const QString prefijo =
+                ModGlobal::LeeConfiguracion(QStringLiteral("TituloProveedores")).trimmed();
+            f.txtfields(0).setText(prefijo);
+            f.txtfields(0).setSelStart(int(prefijo.size()));
+        },
+        [&] { f.setTab(0); },
+        [&] {
+            if (esSi(QStringLiteral("PagosAplicacionAuto")) && !e.mOrdenDePago && !e.mLiquidacion)
+                f.setMarcado(QStringLiteral("ChkMarcar"), true);
+        },
+        [&] { f.DetalleOn(false); },
+        [&] {
+            const bool visible = ProformaVisible(c.verProforma, e.mOrdenDePago, c.parametroAdicional);
+            f.setVisible(QStringLiteral("chkProforma"), visible);
+            if (!visible) e.mProforma = false;
+        },
+        [&] { e.mCodigosMedios = ast::ListaMediosDePago(e.mAyudaMedios, e.mCuentasMedios); },
+        [&] {
+            e.mCuentaInicial = CuentaInicialDeLinea(c.lineaComando);
+            if (e.mCuentaInicial.isEmpty()) return;
+            f.txtfields(0).setText(e.mCuentaInicial);
+            s.CampoValida(f, f.txtfields(0));
+        },
+    };
+    platform::StepRunner runner([](const platform::VbError& err) {
+        return gFunciones().TratarError(err, std::nullopt, QStringLiteral("Inicializa"));
+    });
+    if (runner.run(pasos)) return true;
+    f.setEtiqueta(QStringLiteral("LBLUNEG"), e.mUNegocio);
+    return false;
+}
