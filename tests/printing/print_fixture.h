@@ -143,6 +143,8 @@ protected:
                  .arg(q(clave), q(valor)));
     }
     void tipo(const QString& codigo, const QString& sistema) {
+        // The schema may already hold a book of the type: the test's row replaces it.
+        exec(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = %1").arg(q(codigo)));
         exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, SISTEMA, Letras) VALUES (%1, %2, 'X')")
                  .arg(q(codigo), q(sistema)));
     }

@@ -21,8 +21,8 @@ class ArchivoRetencionTest : public retencionestest::BaseRetenciones {
 protected:
     void SetUp() override {
         BaseRetenciones::SetUp();
-        ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC VALUES ('PROV1', '20-12345678-6')"));
-        ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC VALUES ('PROV2', '  ')"));
+        ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('PROV1', '20-12345678-6')"));
+        ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('PROV2', '  ')"));
     }
     Currency lee(const QString& codigo = QStringLiteral("5"),
                  const QString& cuenta = QStringLiteral("PROV1")) {

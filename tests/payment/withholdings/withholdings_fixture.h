@@ -26,8 +26,6 @@ inline QString plantilla() {
         cnn.Open(db::demo::sqliteConnectionText(ruta));
         QString error;
         EXPECT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
-        cnn.Execute(
-            QStringLiteral("CREATE TABLE MA_CUENTASADIC (Codigo varchar(15), NUMERO_DOCUMENTO varchar(13))"));
         cnn.Close();
     }
     return ruta;
