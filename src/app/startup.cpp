@@ -198,6 +198,18 @@ struct EstadoInicio {
     long cursor = 3;
 };
 
+// The start-up's own error messages leave their line in the error log as the central
+// treatment's do.
+void anotaError(long numero, const QString& descripcion, int respuesta) {
+    QFile log(ArchivoLogErrores());
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    const QString mensaje =
+        QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2").arg(numero).arg(descripcion.simplified());
+    log.write(platform::toCp1252(
+        LineaLogErrores(platform::Now(), QStringLiteral("VerificaConexion"), mensaje, respuesta, false) +
+        QStringLiteral("\r\n")));
+}
+
 // A local file is looked at before anything opens it for writing: one that is not one of ours
 // ends the start-up with one message, untouched.
 void revisaBaseLocal(DB_Dll& db) {
@@ -206,7 +218,9 @@ void revisaBaseLocal(DB_Dll& db) {
     QString mensaje;
     if (app::PreparaBaseLocal(db.gDBName, &mensaje)) return;
     gDisplay().CartelCerrar();
-    platform::MsgBox(mensaje, platform::mb::Critical, QStringLiteral("Atencion!"));
+    const int respuesta = platform::MsgBox(mensaje, platform::mb::Critical, QStringLiteral("Atencion!"));
+    // File not found, else invalid file format, as the old runtime numbered them.
+    anotaError(QFileInfo::exists(app::RutaBaseLocal(db.gDBName)) ? 321 : 53, mensaje, respuesta);
     platform::ExitHook::exitProgram(1);
 }
 
@@ -306,18 +320,6 @@ private:
     std::shared_ptr<platform::DialogService> m_previo;
 };
 
-// The start-up's own error message leaves its line in the error log as the central treatment's do.
-void anotaError(const platform::VbError& e, int respuesta) {
-    QFile log(ArchivoLogErrores());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
-                                .arg(e.number())
-                                .arg(e.description().trimmed());
-    log.write(platform::toCp1252(
-        LineaLogErrores(platform::Now(), QStringLiteral("VerificaConexion"), mensaje, respuesta, false) +
-        QStringLiteral("\r\n")));
-}
-
 } // namespace
 
 void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString, long CursorLocation) {
@@ -336,7 +338,7 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
             platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
                                  gFunciones().OcultaClaves(e.description()),
                              platform::mb::Critical, QStringLiteral("Atencion!"));
-        anotaError(e, respuesta);
+        anotaError(e.number(), e.description(), respuesta);
         return platform::mb::Abort;
     };
     std::vector<platform::StepRunner::Step> lista = {

@@ -159,6 +159,42 @@ TEST_F(BaseDemo, AFileThatIsNotOursIsRefusedOnceAndLeftUntouched) {
     }
 }
 
+TEST_F(BaseDemo, EveryStartUpErrorLeavesItsLineInTheErrorLog) {
+    const QString log = ModGlobal::ArchivoLogErrores();
+    QFile::remove(log);
+    const QString mascaras = platform::paths::dataFile(QStringLiteral("consultas.bxw"));
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara, deshace;
+        const char* numero;
+    } casos[] = {
+        {"a file that is not ours", [&] { escribir(ruta, QByteArray()); }, [] {}, "(321)"},
+        {"a missing file", [&] { QFile::remove(ruta); }, [] {}, "(53)"},
+        {"an error inside a step", [&] { QFile::link(QStringLiteral("/no/existe/consultas.bxw"), mascaras); },
+         [&] { QFile::remove(mascaras); }, "Ha ocurrido el Siguiente Error"},
+    };
+    int lineas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!QFile::exists(ruta)) QFile::copy(startuptest::plantillaDemo(), ruta);
+        QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        c.prepara();
+        dialogos->clear();
+        ScopedExitHook salida;
+        EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+        EXPECT_EQ(dialogos->calls().size(), 1u);
+        c.deshace();
+        startuptest::cierra(gDB());
+        const QStringList texto =
+            QString::fromLatin1(leer(log)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(texto.size(), ++lineas);
+        EXPECT_TRUE(texto.last().contains(QStringLiteral(" Rutina: - VerificaConexion Mensaje Ha ocurrido")))
+            << texto.last().toStdString();
+        EXPECT_TRUE(texto.last().contains(QString::fromLatin1(c.numero))) << texto.last().toStdString();
+    }
+    QFile::remove(log);
+}
+
 TEST_F(BaseDemo, AnOlderDatabaseIsBroughtUpToDateAndOpens) {
     // A database written by a program that knew only the first schema file.
     const QString vieja = platform::paths::dataFile(QStringLiteral("vieja.db"));
