@@ -405,6 +405,7 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
         [&] {
             for (;;) {
                 preparaConexion();
+                if (dialogos.anulado()) return; // no login form after "Anular"
                 SincronizaSesion();
                 if (UsuarioValido(gUsuarioSistema, gPasswordSistema)) break;
                 // Without a password (the desktop shortcut writes "@Password=;") the form simply
