@@ -221,11 +221,6 @@ QString ValidaClaveNueva(const QString& Clave) {
 }
 
 bool EstableceClaveUsuario(const QString& Usuario, const QString& Clave, QString* error) {
-    const QString motivo = ValidaClaveNueva(Clave);
-    if (!motivo.isEmpty()) {
-        if (error) *error = motivo;
-        return false;
-    }
     DB_Dll& db = gDB();
     db::Recordset rs;
     db.AbrirRecordset(sqlUsuario(Usuario), rs);

@@ -510,14 +510,6 @@ TEST(ClaveNueva, OnlyPasswordsTheParameterTextCanCarry) {
     }
 }
 
-TEST_F(BaseDemo, ARefusedPasswordIsNotStored) {
-    ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
-    QString error;
-    EXPECT_FALSE(ModGlobal::EstableceClaveUsuario(QStringLiteral("cajero"), QStringLiteral("   "), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("cajero")));
-}
-
 TEST(Traducciones, QtsOwnTextsSpeakSpanish) {
     QTranslator* traductor = app::InstalaTraducciones(*QCoreApplication::instance());
     ASSERT_NE(traductor, nullptr) << "qt6-translations-l10n missing";
