@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth python3 fonts-dejavu-core
   python3-openpyxl # the Excel export tests read workbooks back
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,13 +1,16 @@
 #include "app/frm_acceso.h"
 
-#include "formkit/form_theme.h"
+#include "app/base_local.h"
 #include "app/lbm_common.h"
+#include "app/startup.h"
 #include "core/login_context.h"
 #include "core/modglobal_files.h"
-#include "app/startup.h"
+#include "formkit/dll_display.h"
+#include "formkit/form_theme.h"
 
 #include "db/session.h"
 #include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -21,6 +24,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,7 +118,13 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     bcCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     bcCancelar->setObjectName(QStringLiteral("bcCancelar"));
     bcCancelar->setProperty("Cancel", true);
-    bcAceptar->setAutoDefault(false);
+    // No button answers Enter for the form: Enter moves between the boxes, and a button takes it
+    // only while it has the focus (the file picker not even then).
+    for (QPushButton* b : {CmdArchivo, CmdRegistrar, CmdLineaComando, bcAceptar, bcCancelar}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        if (b != CmdArchivo) b->installEventFilter(this);
+    }
 
     auto* izquierda = new QGridLayout;
     izquierda->addWidget(cabecera(QStringLiteral("AUTENTICACION"), this), 0, 0, 1, 3);
@@ -171,6 +181,18 @@ frmAcceso::frmAcceso(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     if (const QScreen* pantalla = screen()) move(pantalla->availableGeometry().center() - rect().center());
     llenarlist();
     ModGlobal::AplicaEstiloFormulario(this, true);
+}
+
+bool frmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        auto* boton = qobject_cast<QPushButton*>(objeto);
+        if (boton && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            boton->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void frmAcceso::setCarpetaEscritorio(const QString& carpeta) {
@@ -260,13 +282,47 @@ void frmAcceso::Cancelar() {
     if (isModal()) done(QDialog::Rejected);
 }
 
+namespace {
+// A local file that may be opened: one of ours, current or older.
+bool baseLocalUtil(const QString& nombre, QString* mensaje = nullptr) {
+    const app::RevisionBaseLocal r = app::RevisaBaseLocal(nombre);
+    if (r.estado == app::EstadoBaseLocal::Valida || r.estado == app::EstadoBaseLocal::Antigua) return true;
+    if (mensaje) *mensaje = r.mensaje;
+    return false;
+}
+} // namespace
+
 void frmAcceso::RegistrarBases() {
     if (QFileInfo::exists(LBM_Common::RutaRegistroBases())) return;
+    // A wrong local file is named by the caller that reads the form back; nothing is saved.
+    if (app::EsServidorLocal(ServidorElegido()) && !baseLocalUtil(app::NombreBaseLocal(TxtDbName->text())))
+        return;
     Registrar();
 }
 
+namespace {
+// What a failed registration tells: the user name and password are blamed only when the server
+// answered and refused the login.
+QString avisoSinConexion(const QString& servidor, const QString& base, const db::Errors& errores) {
+    if (app::EsServidorLocal(servidor))
+        return QStringLiteral("NO SE PUDO ABRIR LA BASE DE DATOS LOCAL ") + app::RutaBaseLocal(base);
+    const QString inicio = QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor;
+    if (errores.isEmpty()) return inicio;
+    const db::ProviderError& e = errores.Item(0);
+    if (e.sqlState.startsWith(QLatin1String("28")) || e.nativeError == 18456)
+        return inicio + QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO");
+    if (e.nativeError == 4060)
+        return inicio + QStringLiteral(": NO EXISTE LA BASE DE DATOS ") + base +
+               QStringLiteral(" O EL USUARIO NO TIENE ACCESO A ELLA");
+    return inicio + QStringLiteral(": EL SERVIDOR NO RESPONDE. VERIFIQUE SU NOMBRE, INSTANCIA O PUERTO Y "
+                                   "QUE ESTE EN MARCHA");
+}
+} // namespace
+
 bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname, const QString& Usuario,
                                   const QString& Password, const QString& Proveedor) {
+    // The probe must not turn a file that is not ours into a database.
+    if (app::EsServidorLocal(Servidor) && !baseLocalUtil(Dbname)) return false;
     db::Connection prueba;
     try {
         prueba.setConnectionTimeout(3);
@@ -285,6 +341,16 @@ bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname
 }
 
 void frmAcceso::Registrar() {
+    if (app::EsServidorLocal(ServidorElegido())) {
+        // A file is registered under the name the engine opens, and only when it is one of ours.
+        const QString nombre = app::NombreBaseLocal(TxtDbName->text());
+        QString mensaje;
+        if (!baseLocalUtil(nombre, &mensaje)) {
+            platform::MsgBox(mensaje, platform::mb::Information, QStringLiteral("AVISO AL OPERADOR"));
+            return;
+        }
+        TxtDbName->setText(nombre);
+    }
     const QString servidorElegido = ServidorElegido();
     const QString clave = LBM_Common::ClaveConexion(servidorElegido, TxtDbName->text());
     m_servidorBuscado.clear();
@@ -321,14 +387,13 @@ void frmAcceso::Registrar() {
         db.gDBName = base;
         db.OpenServerADODB(false, 3, QString(), true, true);
         if (!db.gOpenFlag) {
+            const QString aviso = avisoSinConexion(servidor, base, db.gCnn.errors());
             db.gServidor = servidorAntes;
             db.gUsuario = usuarioAntes;
             db.gUserPassWord = claveAntes;
             db.gDBName = baseAntes;
             if (abiertaAntes) db.OpenServerADODB(false, 3, QString(), true, false);
-            platform::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor +
-                                 QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
-                             platform::mb::Information, QStringLiteral("AVISO AL OPERADOR"));
+            platform::MsgBox(aviso, platform::mb::Information, QStringLiteral("AVISO AL OPERADOR"));
             return;
         }
         abrioRegistro = !abiertaAntes;
@@ -427,18 +492,92 @@ std::function<void(frmAcceso&)>& mostrarAcceso() {
     return mostrar;
 }
 
+namespace {
+bool& accesoEnPantalla() {
+    static bool enPantalla = false;
+    return enPantalla;
+}
+
+QString seccionUltimaConexion() {
+    return IdentidadPuesto(true) + QStringLiteral("BaseDeDatos");
+}
+} // namespace
+
+void MuestraAcceso(frmAcceso& form) {
+    CartelAparte aparte;
+    const bool antes = accesoEnPantalla();
+    accesoEnPantalla() = true;
+    try {
+        mostrarAcceso()(form);
+    } catch (...) {
+        accesoEnPantalla() = antes;
+        throw;
+    }
+    accesoEnPantalla() = antes;
+}
+
+int PlataformaPara(const QString& servidor) {
+    if (app::EsServidorLocal(servidor)) return frmAcceso::kPlataformaSqlite;
+    if (servidor.contains(QLatin1Char('#'))) return 1;
+    const int ultima =
+        int(gFunciones().TextoAEntero(gIni().LeerClave(ajustesInicio().archivoIni, seccionUltimaConexion(),
+                                                       QStringLiteral("Plataforma"), QStringLiteral("0"))));
+    if (!servidor.trimmed().isEmpty()) return ultima == 1 ? 1 : 0;
+    return ultima >= 0 && ultima <= frmAcceso::kPlataformaSqlite ? ultima : 0;
+}
+
+void RecuerdaPlataforma(int indice) {
+    gIni().GrabarClave(ajustesInicio().archivoIni, seccionUltimaConexion(), QStringLiteral("Plataforma"),
+                       QString::number(indice));
+}
+
+CartelAparte::CartelAparte() {
+    Lbf_CtrlDisplay* cartel = gDisplay().banner();
+    if (cartel && cartel->isVisible()) {
+        m_banner = cartel;
+        cartel->hide();
+    }
+}
+
+CartelAparte::~CartelAparte() {
+    // Shown again only when nobody closed it meanwhile.
+    if (m_banner && gDisplay().banner() == m_banner) m_banner->show();
+}
+
 bool PideConexionAcceso(db::PedidoConexion& pedido) {
+    // A registration from the form on screen may ask again: that form is the answer already.
+    if (accesoEnPantalla()) return false;
     frmAcceso& form = gFrmAcceso();
-    const bool archivo = pedido.servidor.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
-    form.CboPlataformaDB->setCurrentIndex(archivo ? frmAcceso::kPlataformaSqlite : 0);
-    form.TxtDbName->setText(pedido.baseDatos);
-    form.TxtServidor->setText(pedido.servidor);
-    form.TxtUserId->setText(pedido.usuario);
-    form.TxtUserPassword->setText(pedido.password);
-    form.Aceptar = false;
-    mostrarAcceso()(form);
-    const bool acepto = form.Aceptar;
+    QString servidor = pedido.servidor, base = pedido.baseDatos;
+    QString usuario = pedido.usuario, clave = pedido.password;
+    bool acepto = false;
+    for (;;) {
+        form.CboPlataformaDB->setCurrentIndex(PlataformaPara(servidor));
+        form.TxtDbName->setText(base);
+        form.TxtServidor->setText(servidor);
+        form.TxtUserId->setText(usuario);
+        form.TxtUserPassword->setText(clave);
+        form.Aceptar = false;
+        MuestraAcceso(form);
+        acepto = form.Aceptar;
+        if (!acepto) break;
+        if (form.CboPlataformaDB->currentIndex() != frmAcceso::kPlataformaSqlite) break;
+        // A local file is looked at before the connection writes to it; a wrong one is named and
+        // the form comes back with what was typed.
+        const QString nombre = app::NombreBaseLocal(form.TxtDbName->text());
+        QString mensaje;
+        if (app::PreparaBaseLocal(nombre, &mensaje)) {
+            form.TxtDbName->setText(nombre);
+            break;
+        }
+        platform::MsgBox(mensaje, platform::mb::Critical, QStringLiteral("Atencion!"));
+        servidor = form.ServidorElegido();
+        base = form.TxtDbName->text();
+        usuario = gUsuarioSistema;
+        clave = gPasswordSistema;
+    }
     if (acepto) {
+        RecuerdaPlataforma(form.CboPlataformaDB->currentIndex());
         pedido.servidor = form.ServidorElegido();
         pedido.baseDatos = form.TxtDbName->text();
         pedido.usuario = gUsuarioSistema;

@@ -3,6 +3,7 @@
 #include "db/dbdll.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -52,6 +53,9 @@ public:
     // Folder of the desktop shortcut (tests point it elsewhere).
     static void setCarpetaEscritorio(const QString& carpeta);
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     void elegirArchivo();
     void plataformaCambiada(int indice);
@@ -67,6 +71,24 @@ frmAcceso& gFrmAcceso();
 void DescargaFrmAcceso();
 // Shows the form modally; tests put a driver in its place.
 std::function<void(frmAcceso&)>& mostrarAcceso();
+// Shows the form through mostrarAcceso with the banner out of the way.
+void MuestraAcceso(frmAcceso& form);
+// The platform entry for a server: the local file for "SQLITE", ORACLE for a "#" server, else
+// SQL Server; with no server, the one last used on this workstation.
+int PlataformaPara(const QString& servidor);
+void RecuerdaPlataforma(int indice);
+
+// Hides the start-up banner while a dialog or the login form is up, and shows it again after.
+class CartelAparte {
+public:
+    CartelAparte();
+    ~CartelAparte();
+    CartelAparte(const CartelAparte&) = delete;
+    CartelAparte& operator=(const CartelAparte&) = delete;
+
+private:
+    QPointer<QWidget> m_banner;
+};
 // The database object's connection question answered by the form.
 bool PideConexionAcceso(db::PedidoConexion& pedido);
 

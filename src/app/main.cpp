@@ -1,7 +1,9 @@
-#include "core/login_context.h"
+#include "app/base_local.h"
+#include "app/consola.h"
 #include "app/startup.h"
 #include "app/user_check.h"
 #include "app/ventana_principal.h"
+#include "core/login_context.h"
 #include "core/version.h"
 
 #include "db/dbdll.h"
@@ -25,28 +27,23 @@
 namespace {
 
 int uso() {
-    std::fputs("Uso: pagos [\"@Server=...;@DbName=...;@Usuario=...;@Password=...;\"]\n"
-               "      pagos --crear-demo <archivo>\n"
-               "      pagos --clave <usuario> \"@Server=...;@DbName=...;\"   (la clave nueva se lee de la "
-               "entrada)\n",
-               stderr);
+    std::fputs(qPrintable(app::TextoUso()), stderr);
     return 2;
 }
 
-// A relative file name lies in the data folder, as the embedded engine reads it.
-QString enDatos(const QString& nombre) {
-    return QFileInfo(nombre).isRelative() && !nombre.contains(QLatin1Char('/'))
-               ? platform::paths::dataFile(nombre)
-               : nombre;
-}
+// Every way out of a command closes the connections first.
+struct CierraAlSalir {
+    ~CierraAlSalir() { app::CierraConexiones(); }
+};
 
 int creaDemo(const QString& archivo) {
     QString error;
-    if (!db::demo::createDemoDatabase(enDatos(archivo), &error)) {
+    const QString ruta = app::RutaBaseLocal(archivo);
+    if (!db::demo::createDemoDatabase(ruta, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    std::printf("Base de demostracion creada: %s\n", qPrintable(enDatos(archivo)));
+    std::printf("Base de demostracion creada: %s\n", qPrintable(ruta));
     return 0;
 }
 
@@ -71,18 +68,30 @@ QString leeClave() {
 }
 
 int cambiaClave(const QString& usuario, const QString& parametros) {
+    CierraAlSalir cierre;
     const ModGlobal::ParametrosSesion p = ModGlobal::LeeParametrosSesion(parametros);
+    if (p.server.trimmed().isEmpty()) return uso();
     DB_Dll& db = gDB();
     db.gServidor = ModGlobal::ObtieneIP(p.server);
-    db.gDBName = db.gUsuario = db.gUserPassWord = p.dbName;
+    const bool local = app::EsServidorLocal(db.gServidor);
+    const QString base = local ? app::NombreBaseLocal(p.dbName) : p.dbName;
+    if (local) {
+        QString mensaje;
+        if (!app::PreparaBaseLocal(base, &mensaje)) {
+            std::fprintf(stderr, "%s\n", qPrintable(mensaje));
+            return 1;
+        }
+    }
+    db.gDBName = db.gUsuario = db.gUserPassWord = base;
     db.OpenServerADODB(false, 3, QString(), false, false);
-    if (!db.gOpenFlag || p.server.trimmed().isEmpty()) {
+    if (!db.gOpenFlag) {
         std::fputs("No se pudo conectar a la base de datos.\n", stderr);
         return 1;
     }
     const QString clave = leeClave();
-    if (clave.isEmpty()) {
-        std::fputs("La clave no puede quedar vacia.\n", stderr);
+    const QString motivo = ModGlobal::ValidaClaveNueva(clave);
+    if (!motivo.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(motivo));
         return 1;
     }
     QString error;
@@ -99,6 +108,14 @@ int cambiaClave(const QString& usuario, const QString& parametros) {
 int main(int argc, char** argv) {
     // The commands of the console need no screen.
     const QString primero = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (primero == QLatin1String("--help") || primero == QLatin1String("-h")) {
+        std::fputs(qPrintable(app::TextoUso()), stdout);
+        return 0;
+    }
+    if (primero == QLatin1String("--version")) {
+        std::printf("pagos %s\n", qPrintable(app::versionText()));
+        return 0;
+    }
     if (primero == QLatin1String("--crear-demo") || primero == QLatin1String("--clave")) {
         QCoreApplication consola(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Orden de Pago"));
@@ -110,7 +127,15 @@ int main(int argc, char** argv) {
         return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')));
     }
 
+    if (!app::HayPantalla()) {
+        std::fputs(
+            "pagos necesita una pantalla para sus ventanas; sin ella, ejecutelo con: xvfb-run -a pagos "
+            "\"@Server=...;@DbName=...;...\"\n",
+            stderr);
+        return 2;
+    }
     QApplication qapp(argc, argv);
+    app::InstalaTraducciones(qapp);
     QApplication::setApplicationName(QStringLiteral("Orden de Pago"));
     QApplication::setApplicationVersion(app::versionText());
     platform::DialogService::install(platform::makeWidgetDialogService());
@@ -128,14 +153,20 @@ int main(int argc, char** argv) {
     lookup::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
+    // Every end, also one through the exit hook, leaves the database file complete.
+    platform::ExitHook::addCleanup(QStringLiteral("conexiones"), [] { app::CierraConexiones(); });
+    CierraAlSalir cierre;
     QString parametros, conexion;
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
     // Here the payment-order form opens.
     if (soloInicio) return 0;
-    app::VentanaPrincipal ventana;
-    platform::DialogService::setParentWindow(&ventana);
-    ventana.show();
-    const int codigo = QApplication::exec();
-    platform::DialogService::setParentWindow(nullptr);
+    int codigo = 0;
+    {
+        app::VentanaPrincipal ventana;
+        platform::DialogService::setParentWindow(&ventana);
+        ventana.show();
+        codigo = QApplication::exec();
+        platform::DialogService::setParentWindow(nullptr);
+    }
     return codigo;
 }

@@ -7,6 +7,7 @@
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
 
+#include "app/base_local.h"
 #include "app/frm_acceso.h"
 #include "app/user_check.h"
 #include "core/config_preload.h"
@@ -27,7 +28,9 @@
 #include "lookup/lookup_services.h"
 #include "lookup/mask_files.h"
 
+#include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/numbers.h"
@@ -35,6 +38,7 @@
 #include "platform/workstation.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -58,6 +62,9 @@ QString nombreEjecutable() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
+const char* const kClavesParametro[] = {"@ParametroAdicional", "@Menu",     "@Server", "@DbName", "@Usuario",
+                                        "@UsuarioLogeado",     "@Password", "@Caja"};
+
 QString sinSignoIgual(const QString& valor) {
     QString v = valor;
     v.remove(QLatin1Char('='));
@@ -72,12 +79,15 @@ ValorParametro LeeParametro(const QString& texto, const QString& clave) {
     if (pos < 0) return r;
     r.encontrada = true;
     const int inicio = pos + int(clave.size());
-    const int fin = texto.indexOf(QLatin1Char(';'), pos);
+    int fin = texto.indexOf(QLatin1Char(';'), pos);
     if (fin < 0) {
-        // Only the additional parameter takes a fixed stretch when nothing ends it.
-        if (clave.compare(QLatin1String("@ParametroAdicional"), Qt::CaseInsensitive) == 0)
-            r.valor = sinSignoIgual(texto.mid(inicio, int(clave.size())));
-        return r;
+        // The last value of a hand-typed text often lacks its ";": it runs to the next key or
+        // to the end.
+        fin = int(texto.size());
+        for (const char* otra : kClavesParametro) {
+            const int siguiente = texto.indexOf(QLatin1String(otra), inicio, Qt::CaseInsensitive);
+            if (siguiente >= 0 && siguiente < fin) fin = siguiente;
+        }
     }
     r.valor = sinSignoIgual(texto.mid(inicio, fin - inicio));
     return r;
@@ -190,9 +200,36 @@ struct EstadoInicio {
     long cursor = 3;
 };
 
+// The start-up's own error messages leave their line in the error log as the central
+// treatment's do.
+void anotaError(long numero, const QString& descripcion, int respuesta) {
+    QFile log(ArchivoLogErrores());
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    const QString mensaje =
+        QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2").arg(numero).arg(descripcion.simplified());
+    log.write(platform::toCp1252(
+        LineaLogErrores(platform::Now(), QStringLiteral("VerificaConexion"), mensaje, respuesta, false) +
+        QStringLiteral("\r\n")));
+}
+
+// A local file is looked at before anything opens it for writing: one that is not one of ours
+// ends the start-up with one message, untouched.
+void revisaBaseLocal(DB_Dll& db) {
+    if (!app::EsServidorLocal(db.gServidor)) return;
+    db.gDBName = app::NombreBaseLocal(db.gDBName);
+    QString mensaje;
+    if (app::PreparaBaseLocal(db.gDBName, &mensaje)) return;
+    gDisplay().CartelCerrar();
+    const int respuesta = platform::MsgBox(mensaje, platform::mb::Critical, QStringLiteral("Atencion!"));
+    // File not found, else invalid file format, as the old runtime numbered them.
+    anotaError(QFileInfo::exists(app::RutaBaseLocal(db.gDBName)) ? 321 : 53, mensaje, respuesta);
+    platform::ExitHook::exitProgram(1);
+}
+
 void conecta(EstadoInicio& s, bool primeraVez) {
     DB_Dll& db = gDB();
     if (primeraVez) {
+        if (app::EsServidorLocal(ObtieneIP(s.p.server))) s.p.dbName = app::NombreBaseLocal(s.p.dbName);
         db.gUsuario = s.p.dbName;
         db.gDBName = s.p.dbName;
         db.gUserPassWord = s.p.dbName;
@@ -200,6 +237,7 @@ void conecta(EstadoInicio& s, bool primeraVez) {
     }
     SincronizaSesion();
     const bool pide = s.p.server.trimmed().isEmpty() || s.p.usuario.trimmed().isEmpty();
+    if (!pide) revisaBaseLocal(db);
     db.OpenServerADODB(pide, s.cursor, s.connString, true, true);
     // The login form may have changed who signs in.
     gUsuarioSistema = db::session::gUsuarioSistema;
@@ -231,6 +269,59 @@ void preparaConexion() {
     lookup::cargarValoresInicio();
 }
 
+// While start-up runs, the banner steps aside for every dialog, and "Anular" at an error
+// question ends the start-up: the questions that would follow are answered alike, unseen.
+class DialogosInicio final : public platform::DialogService {
+public:
+    void setReal(std::shared_ptr<platform::DialogService> real) { m_real = std::move(real); }
+
+    int msgBox(const QString& text, int style, const QString& title) override {
+        const bool pregunta = platform::mb::buttonsOf(style) == platform::mb::AbortRetryIgnore;
+        if (pregunta && m_anulado) return platform::mb::Abort;
+        CartelAparte aparte;
+        const int r = m_real->msgBox(text, style, title);
+        if (pregunta && r == platform::mb::Abort) m_anulado = true;
+        return r;
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        CartelAparte aparte;
+        return m_real->inputBox(prompt, title, defaultText);
+    }
+    void timedNotice(const QString& text, const QString& title, int milliseconds) override {
+        CartelAparte aparte;
+        m_real->timedNotice(text, title, milliseconds);
+    }
+    QString fileDialog(const platform::FileDialogRequest& request) override {
+        CartelAparte aparte;
+        return m_real->fileDialog(request);
+    }
+    bool anulado() const { return m_anulado; }
+
+private:
+    std::shared_ptr<platform::DialogService> m_real;
+    bool m_anulado = false;
+};
+
+// Installs the start-up's dialogs and puts the previous ones back on every way out.
+class DialogosDuranteInicio {
+public:
+    DialogosDuranteInicio() {
+        auto propio = std::make_shared<DialogosInicio>();
+        m_propio = propio.get();
+        m_previo = platform::DialogService::install(propio);
+        m_propio->setReal(m_previo);
+    }
+    ~DialogosDuranteInicio() { platform::DialogService::install(m_previo); }
+    DialogosDuranteInicio(const DialogosDuranteInicio&) = delete;
+    DialogosDuranteInicio& operator=(const DialogosDuranteInicio&) = delete;
+    bool anulado() const { return m_propio->anulado(); }
+
+private:
+    DialogosInicio* m_propio = nullptr;
+    std::shared_ptr<platform::DialogService> m_previo;
+};
+
 } // namespace
 
 void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString, long CursorLocation) {
@@ -240,16 +331,19 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
     s.connString = ConnString;
     QString texto;
 
+    DialogosDuranteInicio dialogos;
     auto tratamiento = [&](const platform::VbError& e) -> int {
+        if (dialogos.anulado()) return platform::mb::Abort; // the user already chose to stop
         if (e.number() == platform::err::InvalidProcedureCall) return platform::mb::Ignore;
         cartel.CartelCerrar();
-        platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
-                             gFunciones().OcultaClaves(e.description()),
-                         platform::mb::Critical, QStringLiteral("Atencion!"));
+        const int respuesta =
+            platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
+                                 gFunciones().OcultaClaves(e.description()),
+                             platform::mb::Critical, QStringLiteral("Atencion!"));
+        anotaError(e.number(), e.description(), respuesta);
         return platform::mb::Abort;
     };
-    platform::StepRunner pasos(tratamiento);
-    const bool completo = pasos.run({
+    std::vector<platform::StepRunner::Step> lista = {
         [&] {
             cartel.CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
             bool cancelado = false;
@@ -313,9 +407,12 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
         [&] {
             for (;;) {
                 preparaConexion();
+                if (dialogos.anulado()) return; // no login form after "Anular"
                 SincronizaSesion();
                 if (UsuarioValido(gUsuarioSistema, gPasswordSistema)) break;
-                if (IntentosInicioSesion() == ResultadoIntentos::Aceptado) break;
+                // Without a password (the desktop shortcut writes "@Password=;") the form simply
+                // asks for it: no "incorrecto" notice.
+                if (IntentosInicioSesion(!gPasswordSistema.isEmpty()) == ResultadoIntentos::Aceptado) break;
                 conecta(s, false);
             }
         },
@@ -326,7 +423,16 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
             RegistraIngresoTarea(QString());
         },
         [&] { cartel.CartelCerrar(); },
-    });
+    };
+    // "Anular" inside a step ends the road once that step gives control back.
+    for (auto& paso : lista)
+        paso = [paso, &dialogos] {
+            paso();
+            if (dialogos.anulado())
+                throw platform::VbError(platform::err::UserDefined, QStringLiteral("Inicio anulado"));
+        };
+    platform::StepRunner pasos(tratamiento);
+    const bool completo = pasos.run(lista);
     if (!completo) {
         cartel.CartelCerrar();
         platform::ExitHook::exitProgram(1);

@@ -12,7 +12,7 @@ namespace ModGlobal {
 // One key of the parameter text.
 struct ValorParametro {
     bool encontrada = false;
-    std::optional<QString> valor; // nullopt: found, but no ";" ends the value
+    std::optional<QString> valor; // without a ";" the value runs to the next key or the end
 };
 ValorParametro LeeParametro(const QString& texto, const QString& clave);
 

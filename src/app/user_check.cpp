@@ -1,9 +1,10 @@
 #include "app/user_check.h"
 
+#include "app/base_local.h"
 #include "app/frm_acceso.h"
+#include "app/startup.h"
 #include "core/login_context.h"
 #include "core/modglobal_convert.h"
-#include "app/startup.h"
 
 #include "db/dbdll.h"
 #include "db/demo/password_hash.h"
@@ -87,29 +88,31 @@ bool UsuarioValido(const QString& Usuario, const QString& Password) {
     return valido;
 }
 
-ResultadoIntentos IntentosInicioSesion() {
-    platform::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kCrLf +
-                         QStringLiteral("Intentelo nuevamente"),
-                     platform::mb::Critical, QStringLiteral("Atencion!"));
+ResultadoIntentos IntentosInicioSesion(bool Avisar) {
+    if (Avisar)
+        platform::MsgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kCrLf +
+                             QStringLiteral("Intentelo nuevamente"),
+                         platform::mb::Critical, QStringLiteral("Atencion!"));
     DB_Dll& db = gDB();
     for (int intento = 1; intento <= 3; ++intento) {
         frmAcceso& form = gFrmAcceso();
-        // A local file keeps its own entry of the platform list.
-        const bool archivo = db.gServidor.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
-        form.CboPlataformaDB->setCurrentIndex(archivo ? frmAcceso::kPlataformaSqlite : 0);
+        form.CboPlataformaDB->setCurrentIndex(PlataformaPara(db.gServidor));
         form.TxtDbName->setText(db.gDBName);
         form.TxtServidor->setText(db.gServidor);
         form.TxtUserId->setText(gUsuarioSistema);
         form.TxtUserPassword->setText(gPasswordSistema);
         form.Aceptar = false;
-        mostrarAcceso()(form);
+        MuestraAcceso(form);
         if (!form.Aceptar) {
             DescargaFrmAcceso();
-            platform::ExitHook::exitProgram(0);
+            // As a Cancel on the first showing: nobody signed in.
+            platform::ExitHook::exitProgram(1);
             return ResultadoIntentos::Aceptado; // not reached when the hook ends the program
         }
-        const QString base = form.TxtDbName->text();
+        RecuerdaPlataforma(form.CboPlataformaDB->currentIndex());
+        QString base = form.TxtDbName->text();
         const QString servidor = form.ServidorElegido();
+        if (app::EsServidorLocal(servidor)) base = app::NombreBaseLocal(base);
         SincronizaSesion();
         if (UsuarioValido(gUsuarioSistema, gPasswordSistema)) {
             const bool misma = base.compare(db.gDBName, Qt::CaseInsensitive) == 0 &&
@@ -197,6 +200,24 @@ bool EsAdminCentral(const QString& Usuario) {
     const QString texto = valor.toString().trimmed();
     if (texto.isEmpty()) return false;
     return aBooleano(texto);
+}
+
+QString ValidaClaveNueva(const QString& Clave) {
+    if (Clave.isEmpty()) return QStringLiteral("La clave no puede quedar vacia.");
+    if (Clave.trimmed().isEmpty()) return QStringLiteral("La clave no puede ser solo espacios.");
+    if (Clave.trimmed() != Clave)
+        return QStringLiteral("La clave no puede empezar ni terminar con espacios: al iniciar el programa se "
+                              "quitan y la clave no coincidiria.");
+    if (Clave.contains(QLatin1Char(';')) || Clave.contains(QLatin1Char('=')))
+        return QStringLiteral(
+            "La clave no puede llevar \";\" ni \"=\": los parametros de inicio los usan para "
+            "separar los valores.");
+    for (const QChar c : Clave)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("La clave no puede llevar caracteres de control.");
+    if (Clave.size() > kLargoMaximoClave)
+        return QStringLiteral("La clave no puede tener mas de %1 caracteres.").arg(kLargoMaximoClave);
+    return {};
 }
 
 bool EstableceClaveUsuario(const QString& Usuario, const QString& Clave, QString* error) {

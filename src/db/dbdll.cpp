@@ -4,9 +4,12 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -75,6 +78,17 @@ bool soloLectura(const QString& sql) {
 bool noEnviada(const db::ProviderError& e) {
     return e.sqlState == QLatin1String("08001") || e.sqlState == QLatin1String("08003") ||
            e.sqlState == QLatin1String("08004");
+}
+
+// The connection failure on the embedded engine: the file, the folder it was looked for in, and
+// the engine's own words.
+QString textoFallaArchivo(const QString& base, const QString& descripcion) {
+    const QString nombre = QDir::fromNativeSeparators(base.trimmed());
+    const QString ruta = QFileInfo(nombre).isRelative() ? platform::paths::dataFile(nombre) : nombre;
+    return QStringLiteral("No se pudo abrir la base de datos local \"") + nombre + QStringLiteral("\".") +
+           CRLF + QStringLiteral("Se busco en la carpeta ") + QFileInfo(ruta).absolutePath() + CRLF +
+           QStringLiteral("Descripcion: ") + descripcion + CRLF + CRLF +
+           QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
 }
 
 } // namespace
@@ -225,7 +239,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (!gCnn.errors().isEmpty()) {
                 const db::ProviderError primero = gCnn.errors().Item(0);
                 DB_Dll& g = gDB();
-                const QString texto =
+                QString texto =
                     QStringLiteral(" Estado de Sql: ") + primero.sqlState + CR +
                     QStringLiteral("Numero de Error: ") + QString::number(primero.number) + CR +
                     QStringLiteral("Descripcion: ") + funciones().OcultaClaves(primero.description) + CR +
@@ -239,6 +253,9 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
                     QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + g.gUsuario +
                     QStringLiteral(" existe") + CRLF + CRLF + CRLF +
                     QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+                // The embedded engine has no server, login or instance to check: the file is named.
+                if (gServidor.trimmed().compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0)
+                    texto = textoFallaArchivo(gDBName, funciones().OcultaClaves(primero.description));
                 const int r = platform::MsgBox(texto, platform::mb::YesNo + platform::mb::Critical,
                                                QStringLiteral(" Error de Conexion a Base de Datos"));
                 if (r == platform::mb::Yes) {

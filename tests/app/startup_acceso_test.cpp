@@ -108,12 +108,13 @@ TEST_F(BaseDemo, AFailedRegistrationLeavesTheSessionWhereItWas) {
     frmAcceso& form = ModGlobal::gFrmAcceso();
     form.TxtServidor->setText(QStringLiteral("SQLITE"));
     form.TxtDbName->setText(QStringLiteral("/no/existe/nada.db"));
-    dialogos->answer(platform::mb::No); // the database object's own "try again?"
     form.Registrar();
     EXPECT_EQ(gDB().gServidor, QStringLiteral("SQLITE"));
     EXPECT_EQ(gDB().gDBName, ruta);
-    EXPECT_TRUE(
-        dialogos->texts().back().startsWith(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR SQLITE")));
+    // A missing file is named with the folder searched; no server or login is blamed.
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_TRUE(dialogos->texts()[0].contains(QStringLiteral("\"/no/existe/nada.db\"")));
+    EXPECT_TRUE(dialogos->texts()[0].contains(QStringLiteral("Se buscó en la carpeta /no/existe")));
     EXPECT_FALSE(QFile::exists(rutaBases()));
 }
 

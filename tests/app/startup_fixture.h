@@ -2,8 +2,8 @@
 // A copy of the demo database per test in the data folder, and the program-wide objects reset
 // around it, for the start-up and login tests.
 #include "app/frm_acceso.h"
-#include "core/login_context.h"
 #include "app/startup.h"
+#include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "db/engine/connection.h"
@@ -18,12 +18,12 @@
 
 namespace startuptest {
 
+// Built once per test process, in a folder removed when the process ends.
 inline QString plantillaDemo() {
-    static QTemporaryDir* carpeta = nullptr;
+    static QTemporaryDir carpeta;
     static QString ruta;
-    if (!carpeta) {
-        carpeta = new QTemporaryDir;
-        ruta = carpeta->filePath(QStringLiteral("demo.db"));
+    if (ruta.isEmpty()) {
+        ruta = carpeta.filePath(QStringLiteral("demo.db"));
         QString error;
         EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
     }

@@ -1,7 +1,7 @@
 #include "startup_fixture.h"
 
-#include "formkit/dll_display.h"
 #include "app/user_check.h"
+#include "formkit/dll_display.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/mask_files.h"
 
@@ -213,9 +213,12 @@ TEST_F(BaseDemo, AnErrorIsShownBeforeTheProgramEnds) {
 TEST_F(BaseDemo, MissingDatabaseEndsTheProgram) {
     ScopedExitHook salida;
     QFile::remove(ruta);
-    dialogos->answer(platform::mb::No); // the database object's "try again?"
     EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
     EXPECT_EQ(salida.calls(), 1);
+    EXPECT_EQ(salida.lastCode(), 1);
+    // One notice naming the file, no "try again?" question.
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->texts()[0].contains(QFileInfo(ruta).path()));
     dialogos->clear();
 }
 

@@ -44,19 +44,22 @@ TEST(StartupParametros, DefaultsAndFallBacks) {
               QStringLiteral("Logeadoluis"));
 }
 
-TEST(StartupParametros, AKeyWithoutSemicolonKeepsTheOldValue) {
+TEST(StartupParametros, AValueWithoutSemicolonRunsToTheNextKeyOrTheEnd) {
     ModGlobal::ParametrosSesion antes;
     antes.dbName = QStringLiteral("Vieja");
     antes.caja = QStringLiteral("3");
     const auto p = LeeParametrosSesion(QStringLiteral("@Usuario=ana; @DbName=Nueva @Caja=5"), antes);
-    EXPECT_EQ(p.dbName, QStringLiteral("Vieja"));
-    EXPECT_EQ(p.caja, QStringLiteral("3"));
+    EXPECT_EQ(p.dbName, QStringLiteral("Nueva"));
+    EXPECT_EQ(p.caja, QStringLiteral("5"));
     EXPECT_EQ(p.usuario, QStringLiteral("ana"));
     EXPECT_EQ(p.usuarioLogeado, QStringLiteral("ana"));
-    // The additional parameter takes as many characters as its key has.
+    // The hand-typed text whose last value lacks its ";".
+    const auto q =
+        LeeParametrosSesion(QStringLiteral("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=admin"));
+    EXPECT_EQ(q.password.value_or(QStringLiteral("<none>")), QStringLiteral("admin"));
     EXPECT_EQ(LeeParametrosSesion(QStringLiteral("@ParametroAdicional=ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
                   .parametroAdicional,
-              QStringLiteral("ABCDEFGHIJKLMNOPQR"));
+              QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 }
 
 TEST(StartupParametros, HostPartOfAServerText) {

@@ -11,10 +11,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each test process gets its own data and temporary folders: tests run in parallel and the
     // error logs and work files live there.
-    QTemporaryDir home, temp;
+    QTemporaryDir home, temp, runtime;
     if (qEnvironmentVariableIsEmpty("PAGOS_HOME")) qputenv("PAGOS_HOME", home.path().toUtf8());
     qputenv("TEMP", temp.path().toUtf8());
     qputenv("TMP", temp.path().toUtf8());
+    // Without one, Qt makes a runtime folder in the temporary folder and leaves it there.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QApplication app(argc, argv);
     platform::RegionalSettings::resetToDefault();
     // No test may reach a real window or end the process.

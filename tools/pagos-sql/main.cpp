@@ -1,5 +1,6 @@
 // pagos-sql: runs T-SQL through the program's database layer and prints what comes back.
-//   pagos-sql --db <sqlite file> [script]          the embedded engine
+//   pagos-sql --db <sqlite file> [script]          the embedded engine (a bare name lies in the
+//                                                  data folder, as the program reads it)
 //   pagos-sql --connection-file <file> [script]    a connection text kept in a file
 //   PAGOS_SQL_CONNECTION=<text> pagos-sql [script] a connection text from the environment
 // Without a script (or with "-") the text comes from standard input. Lines holding only "GO"
@@ -8,9 +9,12 @@
 #include "db/engine/connection.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
@@ -46,10 +50,22 @@ void printResults(db::Recordset rs, QTextStream& out) {
     }
 }
 
+// As the program reads a database name: a bare name lies in the data folder, one with a folder
+// part (./x.db, ../x.db, sub/x.db) or an absolute one is taken from the current folder.
+QString localFile(const QString& name) {
+    const QString n = QDir::fromNativeSeparators(name.trimmed());
+    if (n.isEmpty() || n == QLatin1String(":memory:")) return n;
+    if (QFileInfo(n).isAbsolute() || n.contains(QLatin1Char('/')))
+        return QDir::cleanPath(QFileInfo(n).absoluteFilePath());
+    return platform::paths::dataFile(n);
+}
+
 int usage() {
     QTextStream(stderr)
         << "uso: pagos-sql (--db <archivo sqlite> | --connection-file <archivo>) [script.sql | -]\n"
-           "     o PAGOS_SQL_CONNECTION=<texto de conexion> pagos-sql [script.sql | -]\n";
+           "     o PAGOS_SQL_CONNECTION=<texto de conexion> pagos-sql [script.sql | -]\n"
+           "     --db: un nombre solo se busca en la carpeta de datos; con carpeta (./x.db) o ruta\n"
+           "     completa, desde la carpeta actual.\n";
     return 2;
 }
 
@@ -63,7 +79,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--db") && i + 1 < args.size()) {
-            connection = QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(args[++i]);
+            const QString file = localFile(args[++i]);
+            if (file != QLatin1String(":memory:") && !QFileInfo::exists(file)) {
+                QTextStream(stderr) << "No se encontro la base de datos " << args[i] << " (se busco en "
+                                    << QFileInfo(file).absolutePath() << ")\n";
+                return 1;
+            }
+            connection = QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(file);
         } else if (a == QLatin1String("--connection-file") && i + 1 < args.size()) {
             QFile f(args[++i]);
             if (!f.open(QIODevice::ReadOnly)) {

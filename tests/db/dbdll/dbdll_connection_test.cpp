@@ -4,6 +4,8 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 
+#include <QFileInfo>
+
 namespace {
 
 TEST_F(DbDllTest, ConnectionTextsAreBuiltAsTheSuiteWritesThem) {
@@ -100,9 +102,12 @@ TEST_F(DbDllTest, FailedOpenAsksAgainWithoutShowingThePassword) {
     ASSERT_EQ(m_dialogs->calls().size(), 1u);
     const auto& box = m_dialogs->calls()[0];
     EXPECT_EQ(box.title, QStringLiteral(" Error de Conexion a Base de Datos"));
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral(" Estado de Sql: ")));
-    EXPECT_TRUE(box.text.contains(QStringLiteral("por ejemplo : SQLITE\\QUORINBRIX\r\n")));
-    EXPECT_TRUE(box.text.contains(QStringLiteral("el usuario ana existe")));
+    // On the embedded engine the file and its folder are named; no server or login advice.
+    EXPECT_TRUE(box.text.contains(QStringLiteral("\"") + g.gDBName + QStringLiteral("\"")));
+    EXPECT_TRUE(
+        box.text.contains(QStringLiteral("Se busco en la carpeta ") + QFileInfo(m_path).absolutePath()));
+    EXPECT_FALSE(box.text.contains(QStringLiteral("QUORINBRIX")));
+    EXPECT_FALSE(box.text.contains(QStringLiteral("el usuario ana")));
     EXPECT_TRUE(box.text.endsWith(QStringLiteral(" - Desea Intentarlo Nuevamente??? ")));
     EXPECT_FALSE(box.text.contains(QStringLiteral("Secreta123")));
 }

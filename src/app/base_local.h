@@ -1,0 +1,44 @@
+#pragma once
+// The embedded database file named by a connection: where it lies, and whether it is one of
+// ours, checked before anything opens it for writing (the engine would turn any file into a
+// SQLite database and the start-up would then fail on every table).
+#include <QString>
+
+namespace app {
+
+// True for the server name of the embedded engine.
+bool EsServidorLocal(const QString& servidor);
+
+// The name a connection should carry: a name with a folder part ("./x.db", "../x.db",
+// "sub/x.db") or an absolute one is taken from the current folder and made absolute; a bare
+// name stays as it is, and the engine finds it in the data folder.
+QString NombreBaseLocal(const QString& nombre);
+// The file the engine opens for that name.
+QString RutaBaseLocal(const QString& nombre);
+
+enum class EstadoBaseLocal {
+    Valida,      // one of ours, at the program's schema version
+    Antigua,     // one of ours, at an older version: can be brought up to date
+    Falta,       // no such file
+    NoEsArchivo, // a folder or something that cannot be read
+    NoEsBase,    // not a SQLite file (an empty file included)
+    Ajena,       // a SQLite file without the program's SchemaVersion table
+    MasNueva,    // written by a newer program
+};
+
+struct RevisionBaseLocal {
+    EstadoBaseLocal estado = EstadoBaseLocal::Falta;
+    QString ruta;
+    int version = 0;
+    // What is wrong, in Spanish, naming the file (empty when Valida or Antigua).
+    QString mensaje;
+};
+
+// Looks at the file without writing to it or beside it.
+RevisionBaseLocal RevisaBaseLocal(const QString& nombre);
+
+// Checks the file and brings an older one up to date. False with the message of what is
+// wrong; a refused file is left as it was.
+bool PreparaBaseLocal(const QString& nombre, QString* mensaje);
+
+} // namespace app

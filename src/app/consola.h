@@ -1,0 +1,27 @@
+#pragma once
+// What the program does before and after its windows: the usage text, whether a screen is
+// there, Qt's own Spanish texts, and closing every connection at the end.
+#include <QString>
+
+class QCoreApplication;
+class QTranslator;
+
+namespace app {
+
+// The usage text printed by --help (and on a wrong command line).
+QString TextoUso();
+
+// True when the windows can be shown: the platform Qt will use needs no screen, or its screen
+// (the X display or a Wayland socket) answers. Checked before the application object exists,
+// which would otherwise abort the process.
+bool HayPantalla();
+
+// Qt's own Spanish texts (standard buttons, the file picker), owned by the application; null
+// when they are not installed.
+QTranslator* InstalaTraducciones(QCoreApplication& aplicacion);
+
+// Closes the program's connections, so the database file alone holds every change and no side
+// file of the embedded engine is left behind.
+void CierraConexiones();
+
+} // namespace app

@@ -1,0 +1,165 @@
+// The built program and tool run as a user runs them: exit status, what they print, and the
+// files they leave behind.
+#include "startup_fixture.h"
+
+#include "app/user_check.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <functional>
+
+namespace {
+
+using startuptest::BaseDemo;
+
+struct Salida {
+    int codigo = -1; // -1: the process crashed or hung
+    QString out, err;
+};
+
+Salida corre(const QString& programa, const QStringList& args, const QByteArray& entrada = {},
+             const std::function<void(QProcessEnvironment&)>& ajusta = {}, const QString& carpeta = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (ajusta) ajusta(env);
+    p.setProcessEnvironment(env);
+    if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
+    p.start(programa, args);
+    Salida s;
+    if (!p.waitForStarted(10000)) return s;
+    p.write(entrada);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return s;
+    }
+    if (p.exitStatus() == QProcess::NormalExit) s.codigo = p.exitCode();
+    s.out = QString::fromUtf8(p.readAllStandardOutput());
+    s.err = QString::fromUtf8(p.readAllStandardError());
+    return s;
+}
+
+void sinPantalla(QProcessEnvironment& env) {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+}
+
+bool sinArchivosLaterales(const QString& ruta) {
+    return !QFileInfo::exists(ruta + QStringLiteral("-wal")) &&
+           !QFileInfo::exists(ruta + QStringLiteral("-shm"));
+}
+
+const QString kPagos = QStringLiteral(PAGOS_EXE);
+const QString kPagosSql = QStringLiteral(PAGOS_SQL_EXE);
+
+TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing) {
+    struct Caso {
+        QStringList args;
+        std::function<void(QProcessEnvironment&)> entorno;
+        int codigo;
+        const char* dice;
+        bool enSalida; // in standard output, else in standard error
+    } casos[] = {
+        {{QStringLiteral("--help")}, sinPantalla, 0, "Uso: pagos", true},
+        {{QStringLiteral("--version")}, sinPantalla, 0, "pagos 1.", true},
+        {{}, sinPantalla, 2, "xvfb-run -a", false},
+        {{QStringLiteral("@Server=SQLITE;@DbName=demo.db;")}, sinPantalla, 2, "xvfb-run -a", false},
+        // A display that does not answer is no display either (never Qt's abort).
+        {{},
+         [](QProcessEnvironment& env) {
+             sinPantalla(env);
+             env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+         },
+         2,
+         "necesita una pantalla",
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Salida s = corre(kPagos, c.args, {}, c.entorno);
+        EXPECT_EQ(s.codigo, c.codigo) << s.err.toStdString();
+        const QString& texto = c.enSalida ? s.out : s.err;
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.dice))) << texto.toStdString();
+        if (!c.enSalida) EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
+    }
+}
+
+TEST_F(BaseDemo, AChangedPasswordLivesInTheDatabaseFileAlone) {
+    const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta);
+    Salida s = corre(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto}, "Nueva-2\n");
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+
+    // Only the .db travels.
+    const QString copia = platform::paths::dataFile(QStringLiteral("copia_clave.db"));
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(ruta, copia));
+    QFile(copia).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(
+        inicia(QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=cajero;@Password=Nueva-2;").arg(copia)));
+    EXPECT_TRUE(dialogos->calls().empty());
+    EXPECT_FALSE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("cajero")));
+    startuptest::cierra(gDB());
+
+    // Passwords the parameter text cannot carry are refused, saying why, and nothing changes.
+    const std::pair<QByteArray, const char*> rechazos[] = {
+        {"   \n", "espacios"},
+        {" x\n", "espacios"},
+        {"a;b\n", "\";\""},
+        {"a=b\n", "\"=\""},
+        {QByteArray(ModGlobal::kLargoMaximoClave + 1, 'a') + "\n", "128"}};
+    for (const auto& [entrada, dice] : rechazos) {
+        s = corre(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto}, entrada);
+        EXPECT_EQ(s.codigo, 1) << entrada.constData();
+        EXPECT_TRUE(s.err.contains(QString::fromUtf8(dice))) << s.err.toStdString();
+    }
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("Nueva-2"))));
+    QFile::remove(copia);
+}
+
+TEST_F(BaseDemo, ACleanEndLeavesEveryChangeInTheFileAndNoSideFile) {
+    const Salida s =
+        corre(kPagos,
+              {QStringLiteral("--solo-inicio"), parametros(QStringLiteral("admin"), QStringLiteral("admin"))},
+              {}, [](QProcessEnvironment& env) {
+                  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+              });
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+}
+
+TEST_F(BaseDemo, TheReadmeSqlExampleWorksFromTheDataFolderAndSaysWhereItLooked) {
+    const QString datos = platform::paths::dataFolder();
+    const QString demo = platform::paths::dataFile(QStringLiteral("demo.db"));
+    QFile::remove(demo);
+    ASSERT_TRUE(QFile::copy(ruta, demo));
+    QFile(demo).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTemporaryDir otra;
+    const std::pair<QString, QString> casos[] = {{QStringLiteral("demo.db"), datos},
+                                                 {QStringLiteral("demo.db"), otra.path()},
+                                                 {QStringLiteral("./demo.db"), datos},
+                                                 {demo, otra.path()}};
+    for (const auto& [nombre, carpeta] : casos) {
+        SCOPED_TRACE((nombre + QStringLiteral(" in ") + carpeta).toStdString());
+        const Salida s = corre(kPagosSql, {QStringLiteral("--db"), nombre},
+                               "SELECT COUNT(*) AS N FROM TA_USUARIOS", {}, carpeta);
+        EXPECT_EQ(s.codigo, 0) << s.out.toStdString() << s.err.toStdString();
+        EXPECT_EQ(s.out, QStringLiteral("N\n2\n"));
+    }
+    // From elsewhere, "./demo.db" is that folder's file, and the message says where it looked.
+    const Salida s =
+        corre(kPagosSql, {QStringLiteral("--db"), QStringLiteral("./demo.db")}, "SELECT 1", {}, otra.path());
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.err.contains(QDir(otra.path()).canonicalPath()) || s.err.contains(otra.path()))
+        << s.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(otra.path()).filePath(QStringLiteral("demo.db"))));
+    EXPECT_TRUE(sinArchivosLaterales(demo));
+    QFile::remove(demo);
+}
+
+} // namespace
