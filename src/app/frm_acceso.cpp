@@ -1,10 +1,10 @@
 #include "app/frm_acceso.h"
 
-#include "formkit/form_theme.h"
 #include "app/lbm_common.h"
+#include "app/startup.h"
 #include "core/login_context.h"
 #include "core/modglobal_files.h"
-#include "app/startup.h"
+#include "formkit/form_theme.h"
 
 #include "db/session.h"
 #include "ext/ext_funciones.h"
@@ -218,7 +218,13 @@ bool frmAcceso::DatosBase(const QString& nombre) {
         m_servidorBuscado = c.servidor;
         m_baseBuscada = c.base;
         m_usuarioBuscado = c.usuario;
-        m_passwordBuscado = gFunciones().Descifra(c.password);
+        try {
+            m_passwordBuscado = gFunciones().Descifra(c.password);
+        } catch (const platform::VbError& e) {
+            // A key file others may read: the saved password is not used.
+            m_passwordBuscado.clear();
+            platform::MsgBox(e.description(), platform::mb::Critical, QStringLiteral("Atencion!"));
+        }
         return true;
     }
     return false;

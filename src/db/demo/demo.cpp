@@ -2,9 +2,9 @@
 
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/consultas_demo.h"
-#include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
+#include "ext/clave_usuario.h"
 
 #include "platform/errors.h"
 
@@ -33,12 +33,12 @@ QStringList companyStatements() {
                         "Grupo, NombreCompleto, "
                         "UnidadNegocio, Caja) VALUES ('admin', %1, %2, 1, 1, 'ADMIN', 'Administrador del "
                         "sistema', %3, %3)")
-             .arg(q(sistema), q(hashPassword(QStringLiteral("admin"))), q(code4(1)));
+             .arg(q(sistema), q(ext::claves::hashPassword(QStringLiteral("admin"))), q(code4(1)));
     s << QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, ADMINCENTRAL, "
                         "Grupo, NombreCompleto, "
                         "UnidadNegocio, Caja) VALUES ('cajero', %1, %2, 0, 0, 'CAJA', 'Cajero de la casa "
                         "central', %3, %3)")
-             .arg(q(sistema), q(hashPassword(QStringLiteral("cajero"))), q(code4(1)));
+             .arg(q(sistema), q(ext::claves::hashPassword(QStringLiteral("cajero"))), q(code4(1)));
 
     s << QStringLiteral(
         "INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('OP001', 'PAGOS', 'Ordenes de pago')");
