@@ -3,6 +3,8 @@
 #include "db/engine/connection_text.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -42,9 +44,18 @@ void CargaAjustesInicio() {
     if (!driverOracle.isEmpty()) db::setOracleOdbcDriver(driverOracle);
     lee("UsuarioBase", a.usuarioBase);
     lee("PasswordBase", a.passwordBase);
-    // Stored passwords are enciphered; a plain one is read as it stands.
-    a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
-    a.passwordBase = gFunciones().Descifra(a.passwordBase);
+    // Stored passwords are enciphered; a plain one is read as it stands. A key file that others
+    // may read deciphers nothing: the program does not connect, and says why.
+    try {
+        a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
+        a.passwordBase = gFunciones().Descifra(a.passwordBase);
+    } catch (const platform::VbError& e) {
+        platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
+                             e.description(),
+                         platform::mb::Critical, QStringLiteral("Atencion!"));
+        platform::ExitHook::exitProgram(1);
+        return;
+    }
 
     const QString q = QStringLiteral("QuorinCore");
     ModQuorinCore::Ajustes& w = a.quorinCore;

@@ -203,6 +203,10 @@ public:
     // The name, or throws error 5 with a Spanish description when it cannot be a name.
     static QString NombreSeguro(const QString& nombre);
 
+    // Builds gConnString from the provider, server, database and login (every value quoted by
+    // the ODBC rules, so that none can add items) and returns it.
+    QString textoConexion();
+
 private:
     QString FiltraSentencia(QString& Sentencia) const;
     void EjecutaScriptOracle(QString& Sentencia, long* RecordsAffected);
@@ -210,7 +214,6 @@ private:
     long EvaluaConexionPerdida(long NumeroError, int& Intentos, const QString& Rutina);
 
     ExtFunciones& funciones();
-    QString textoConexion();
     void preparaMarcas(QString& sentencia) const;
     bool esOracle() const;
     int preguntaConexionPerdida();

@@ -7,6 +7,8 @@
 #include "core/modquorincore.h"
 #include "db/statements.h"
 #include "ext/clave_usuario.h"
+#include "ext/ext_cifrado.h"
+#include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
 
 #include "app/user_check.h"
@@ -18,6 +20,7 @@
 #include <QPasswordDigestor>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,6 +171,37 @@ TEST_F(InicioPrograma, WithoutSettingsTheDefaultsHoldAndNoHostGetsCredentials) {
     // The suite's rule: the database name is the login.
     EXPECT_EQ(gDB().gUsuario, ruta);
     EXPECT_TRUE(ModQuorinCore::HostsAutorizados().isEmpty());
+}
+
+TEST_F(InicioPrograma, AKeyFileOthersMayReadRefusesTheConnectionWithAMessage) {
+    const QString clave = gFunciones().Cifra(QStringLiteral("clave_base"));
+    {
+        QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Inicio]\r\nUsuarioBase=login_base\r\nPasswordBase=" + clave.toLatin1() + "\r\n");
+    }
+    const QString llave = ext::cifrado::archivoClave();
+    ::chmod(QFile::encodeName(llave).constData(), 0644);
+    ext::cifrado::olvidaClave();
+    bool termino = false;
+    try {
+        ModGlobal::CargaAjustesInicio();
+    } catch (const platform::ProgramExitRequested&) {
+        termino = true;
+    }
+    EXPECT_TRUE(termino);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se pudo iniciar el programa:")));
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(llave)) << dialogos->calls()[0].text.toStdString();
+    EXPECT_TRUE(ModGlobal::ajustesInicio().passwordBase != QStringLiteral("clave_base"));
+
+    // With the key narrowed back by its owner, the same file is read.
+    ::chmod(QFile::encodeName(llave).constData(), 0600);
+    ext::cifrado::olvidaClave();
+    dialogos->clear();
+    ModGlobal::CargaAjustesInicio();
+    EXPECT_EQ(ModGlobal::ajustesInicio().passwordBase, QStringLiteral("clave_base"));
+    EXPECT_TRUE(dialogos->calls().empty());
 }
 
 // A user whose password was hashed by the earlier version.
