@@ -3,6 +3,7 @@
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/consultas_demo.h"
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
 #include "ext/clave_usuario.h"
 
@@ -133,8 +134,9 @@ QStringList companyStatements() {
 } // namespace
 
 QString sqliteConnectionText(const QString& path) {
+    // A path holding ';' or braces stays one value.
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
-        .arg(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        .arg(db::odbcValue(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 bool runDemoStatements(db::Connection& connection, const QStringList& statements, const QString& what,
