@@ -1,10 +1,10 @@
 #include "app/frm_acceso.h"
 
+#include "formkit/form_theme.h"
 #include "app/lbm_common.h"
-#include "app/startup.h"
 #include "core/login_context.h"
 #include "core/modglobal_files.h"
-#include "formkit/form_theme.h"
+#include "app/startup.h"
 
 #include "db/session.h"
 #include "ext/ext_funciones.h"

@@ -1,9 +1,9 @@
 #include "app/user_check.h"
 
 #include "app/frm_acceso.h"
-#include "app/startup.h"
 #include "core/login_context.h"
 #include "core/modglobal_convert.h"
+#include "app/startup.h"
 
 #include "db/dbdll.h"
 #include "db/session.h"
