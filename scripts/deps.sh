@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 libqt6serialport6
   libsqlite3-dev sqlite3 unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  libcurl4-openssl-dev libxlsxwriter-dev libqrencode-dev
+  libcurl4-openssl-dev libxlsxwriter-dev libqrencode-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth python3 fonts-dejavu-core
   python3-openpyxl # the Excel export tests read workbooks back

@@ -240,7 +240,13 @@ bool frmAcceso::DatosBase(const QString& nombre) {
         m_servidorBuscado = c.servidor;
         m_baseBuscada = c.base;
         m_usuarioBuscado = c.usuario;
-        m_passwordBuscado = gFunciones().Descifra(c.password);
+        try {
+            m_passwordBuscado = gFunciones().Descifra(c.password);
+        } catch (const platform::VbError& e) {
+            // A key file others may read: the saved password is not used.
+            m_passwordBuscado.clear();
+            platform::MsgBox(e.description(), platform::mb::Critical, QStringLiteral("Atencion!"));
+        }
         return true;
     }
     return false;

@@ -1,10 +1,12 @@
 #include "app/lbm_common.h"
 
+#include "ext/ext_cifrado.h"
 #include "ext/ext_funciones.h"
 
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -57,17 +59,26 @@ void GrabaConexion(const QString& clave, const QString& base, const QString& usu
         existente = archivo.readAll();
         archivo.close();
     }
-    const QStringList piezas = platform::fromCp1252(existente).split(QStringLiteral("\r\n"));
+    QStringList piezas = platform::fromCp1252(existente).split(QStringLiteral("\r\n"));
     const bool sinFinDeLinea = !existente.isEmpty() && !piezas.last().trimmed().isEmpty();
+    // Passwords of the earlier cipher, or in clear text, are written in the current one.
+    for (QString& pieza : piezas) {
+        QStringList campos = pieza.split(QLatin1Char(','));
+        if (campos.size() != 5 || !ext::cifrado::esFormatoAnterior(campos[3])) continue;
+        campos[3] = ext::cifrado::recifra(campos[3]);
+        pieza = campos.join(QLatin1Char(','));
+    }
     const QString cifrada = gFunciones().Cifra(password).trimmed();
     QString linea = clave.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') +
                     usuario.trimmed() + QLatin1Char(',') + cifrada + QLatin1Char(',') + servidor.trimmed() +
                     QStringLiteral("\r\n");
     if (sinFinDeLinea) linea.prepend(QLatin1Char('\r'));
-    const QByteArray bytes = platform::toCp1252(linea);
-    if (!archivo.open(QIODevice::Append) || archivo.write(bytes) != bytes.size() || !archivo.flush())
-        throw errorLista(ruta, archivo.errorString());
-    archivo.close();
+    const QByteArray bytes = existente.isEmpty()
+                                 ? platform::toCp1252(linea)
+                                 : platform::toCp1252(piezas.join(QStringLiteral("\r\n")) + linea);
+    // Written whole and renamed into place: a failure keeps the list as it was.
+    if (!platform::files::writeAtomic(ruta, bytes))
+        throw errorLista(ruta, QStringLiteral("no se pudo escribir"));
 }
 
 int32_t ObtieneLargo(const QString& texto, bool) {

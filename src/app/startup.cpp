@@ -17,6 +17,7 @@
 #include "core/modquorincore.h"
 #include "formkit/dll_display.h"
 #include "formkit/form_theme.h"
+#include "formkit/mensajes_ventana.h"
 
 #include "db/dbdll.h"
 #include "db/session.h"
@@ -252,8 +253,9 @@ void conecta(EstadoInicio& s, bool primeraVez) {
 void preparaConexion() {
     DB_Dll& db = gDB();
     if (db.gDBName.isEmpty()) return;
-    gConexionReporte = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
-                       QStringLiteral("; PWD=") + db.gUserPassWord;
+    gConexionReporte = QStringLiteral("DSN=") + db::odbcValue(db.gDBName) + QStringLiteral("; UID=") +
+                       db::odbcValue(db.gUsuario) + QStringLiteral("; PWD=") +
+                       db::odbcValue(db.gUserPassWord);
     // Call point: the report engine gets the program folder here once it exists.
     try {
         db.gCnn.setDefaultDatabase(db.gDBName);
@@ -264,7 +266,6 @@ void preparaConexion() {
     consultas.gUsarMascarasConsultas = true;
     consultas.gRutaMascaraConsultas = lookup::rutaMascaras();
     if (!QFileInfo::exists(consultas.gRutaMascaraConsultas)) CrearMascarasConsultas();
-    InstalaLectorConfiguracion();
     CfgMasUsadas(CarpetaProgramaConBarra());
     lookup::cargarValoresInicio();
 }
@@ -396,9 +397,10 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
             }
             gCaja = s.p.caja;
             if (s.p.server.startsWith(QLatin1Char('#')) && s.connString.isEmpty()) {
-                s.connString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + s.p.dbName +
-                               QStringLiteral(";User Id=") + s.p.usuario + QStringLiteral(";Password=") +
-                               s.p.password.value_or(QString()) + QStringLiteral(";");
+                s.connString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") +
+                               db::odbcValue(s.p.dbName) + QStringLiteral(";User Id=") +
+                               db::odbcValue(s.p.usuario) + QStringLiteral(";Password=") +
+                               db::odbcValue(s.p.password.value_or(QString())) + QStringLiteral(";");
                 ConnString = s.connString;
             }
             if (s.p.server.startsWith(QLatin1Char('#'))) s.p.server = s.p.server.mid(1);
@@ -440,6 +442,12 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
 }
 
 void ConectaServiciosInicio() {
+    // The settings of pagos.ini reach the database login and the web-module launcher; the
+    // configuration store becomes the program's one reader; the widgets answer window messages.
+    InstalaAjustesInicio();
+    InstalaLectorConfiguracion();
+    formkit::InstalaManejadorMensajes();
+
     DB_Dll::setPideConexion([](db::PedidoConexion& pedido) { return PideConexionAcceso(pedido); });
     dbui::RegistraFrmReconectar();
     ModExportarExcel::RegistraCartelExportacion();

@@ -7,9 +7,9 @@
 #include "core/modglobal_convert.h"
 
 #include "db/dbdll.h"
-#include "db/demo/password_hash.h"
 #include "db/session.h"
 #include "db/statements.h"
+#include "ext/clave_usuario.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
 
@@ -59,6 +59,23 @@ QString sqlUsuario(const QString& usuario) {
            literal(usuario.trimmed()) + QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
 }
 
+// A hash of the earlier form is replaced once the password is known to be right. Only the row
+// that still holds the old hash changes; a failure leaves it for the next sign-in.
+void renuevaHash(const QString& usuario, const QString& password, const QString& guardada) {
+    if (!ext::claves::needsRehash(guardada)) return;
+    DB_Dll& db = gDB();
+    try {
+        db.gCnn.errors().Clear();
+        db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET Password = ") +
+                              literal(ext::claves::hashPassword(password)) +
+                              QStringLiteral(" WHERE NOMBRE = ") + literal(usuario.trimmed()) +
+                              QStringLiteral(" and Password = ") + literal(guardada) +
+                              QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')"));
+    } catch (const platform::VbError&) {
+    }
+    db.gCnn.errors().Clear();
+}
+
 } // namespace
 
 bool UsuarioValido(const QString& Usuario, const QString& Password) {
@@ -69,12 +86,14 @@ bool UsuarioValido(const QString& Usuario, const QString& Password) {
     db.AbrirRecordset(sqlUsuario(Usuario), rs);
     if (rs.State() != db::adStateOpen) return false;
     bool valido = false;
+    std::optional<QString> rehacer;
     if (!rs.Eof()) {
         gUsuarioSistema = Usuario;
         db::session::gUsuarioSistema = Usuario;
         const QString guardada = gFunciones().CampoATexto(rs.Fields(QStringLiteral("Password")).Value());
-        valido = db::demo::verifyPassword(Password, guardada);
+        valido = ext::claves::verifyPassword(Password, guardada);
         if (valido) {
+            rehacer = guardada;
             try {
                 db.gEsAdmin =
                     aBooleano(gFunciones().CampoATexto(rs.Fields(QStringLiteral("Administrador")).Value()));
@@ -85,6 +104,7 @@ bool UsuarioValido(const QString& Usuario, const QString& Password) {
         }
     }
     rs.Close();
+    if (valido && rehacer) renuevaHash(Usuario, Password, *rehacer);
     return valido;
 }
 
@@ -232,7 +252,7 @@ bool EstableceClaveUsuario(const QString& Usuario, const QString& Clave, QString
     }
     db.gCnn.errors().Clear();
     QString sql = QStringLiteral("UPDATE TA_USUARIOS SET Password = ") +
-                  literal(db::demo::hashPassword(Clave)) + QStringLiteral(" WHERE NOMBRE = ") +
+                  literal(ext::claves::hashPassword(Clave)) + QStringLiteral(" WHERE NOMBRE = ") +
                   literal(Usuario.trimmed()) +
                   QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
     db.EjecutaConsultaSQL(sql);

@@ -1,7 +1,10 @@
 #include "core/ajustes_inicio.h"
 
 #include "db/engine/connection_text.h"
+#include "db/session.h"
 #include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -39,8 +42,43 @@ void CargaAjustesInicio() {
     if (!driverSql.isEmpty()) db::setSqlServerOdbcDriver(driverSql);
     const QString driverOracle = ini.read(s, QStringLiteral("DriverOracle"));
     if (!driverOracle.isEmpty()) db::setOracleOdbcDriver(driverOracle);
-    // Stored passwords are enciphered; a plain one is read as it stands.
-    a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
+    lee("UsuarioBase", a.usuarioBase);
+    lee("PasswordBase", a.passwordBase);
+    // Stored passwords are enciphered; a plain one is read as it stands. A key file that others
+    // may read deciphers nothing: the program does not connect, and says why.
+    try {
+        a.passwordEstadisticas = gFunciones().Descifra(a.passwordEstadisticas);
+        a.passwordBase = gFunciones().Descifra(a.passwordBase);
+    } catch (const platform::VbError& e) {
+        platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
+                             e.description(),
+                         platform::mb::Critical, QStringLiteral("Atencion!"));
+        platform::ExitHook::exitProgram(1);
+        return;
+    }
+
+    const QString q = QStringLiteral("QuorinCore");
+    ModQuorinCore::Ajustes& w = a.quorinCore;
+    w.hostCentral = ini.read(q, QStringLiteral("HostCentral"), w.hostCentral).trimmed();
+    w.telefonoSoporte = ini.read(q, QStringLiteral("TelefonoSoporte"), w.telefonoSoporte).trimmed();
+    const QString hosts = ini.read(q, QStringLiteral("HostsPermitidos"));
+    if (!hosts.trimmed().isEmpty()) {
+        w.hostsPermitidos.clear();
+        for (const QString& h : hosts.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!h.trimmed().isEmpty()) w.hostsPermitidos << h.trimmed();
+    }
+    const QString http = ini.read(q, QStringLiteral("PermitirHttp")).trimmed();
+    if (!http.isEmpty())
+        w.permitirHttp =
+            http.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0 || http == QLatin1String("1");
+    w.comandoNavegador = ini.read(q, QStringLiteral("ComandoNavegador"), w.comandoNavegador).trimmed();
+}
+
+void InstalaAjustesInicio() {
+    const AjustesInicio& a = ajustesInicio();
+    db::session::gUsuarioBasePorDefecto = a.usuarioBase;
+    db::session::gPasswordBasePorDefecto = a.passwordBase;
+    ModQuorinCore::ajustes() = a.quorinCore;
 }
 
 } // namespace ModGlobal

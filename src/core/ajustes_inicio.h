@@ -1,5 +1,7 @@
 #pragma once
 // Workstation settings of start-up that the old program had built in.
+#include "core/modquorincore.h"
+
 #include <QString>
 
 namespace ModGlobal {
@@ -20,10 +22,19 @@ struct AjustesInicio {
     QString direccionWeb = QStringLiteral("https://www.quorinbrix.com.ar");
     // Microsoft Edge by name, when it is on the PATH.
     QString comandoEdge = QStringLiteral("microsoft-edge");
+    // Database login after the login form ("UsuarioBase", "PasswordBase"); empty keeps the
+    // suite's rule (the database name). The password may be stored enciphered.
+    QString usuarioBase;
+    QString passwordBase;
+    // The web-module launcher (section "QuorinCore": HostCentral, TelefonoSoporte,
+    // HostsPermitidos separated by commas, PermitirHttp SI/NO, ComandoNavegador).
+    ModQuorinCore::Ajustes quorinCore;
 };
 AjustesInicio& ajustesInicio();
 // Reads the settings file over the defaults (missing keys keep them).
 void CargaAjustesInicio();
+// Hands the settings to the layers that use them (the database login, the web-module launcher).
+void InstalaAjustesInicio();
 
 // Environment variable that hands the session password to a program of the suite, so it never
 // stands on a command line.

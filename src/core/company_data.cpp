@@ -38,11 +38,9 @@ void registraCondicionInvalida(const QString& condicionIva) {
             .arg(platform::err::TypeMismatch)
             .arg(condicionIva)
             .arg(kCondicionIvaPorDefecto);
-    QFile log(ArchivoLogErrores());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    log.write(platform::toCp1252(
-        LineaLogErrores(platform::Now(), QStringLiteral("ObtieneDatosEmpresaUN"), mensaje, 0, false) +
-        QStringLiteral("\r\n")));
+    DB_Dll::AgregaLineaLogErrores(
+        ArchivoLogErrores(),
+        LineaLogErrores(platform::Now(), QStringLiteral("ObtieneDatosEmpresaUN"), mensaje, 0, false));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/session.h"
+#include "db/statements.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -165,7 +166,6 @@ std::optional<int16_t> enteroExacto(const QString& texto) {
 } // namespace
 
 void CfgMasUsadas(const QString& carpetaPrograma) {
-    InstalaLectorConfiguracion();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     gTablaConfiguracion = QStringLiteral("ta_configuracion");
     paso([] { CfgCachePrecargarConfiguracion(true); });
@@ -224,6 +224,9 @@ void CfgMasUsadas(const QString& carpetaPrograma) {
     paso([] { gPideClaveLimiteCredito = puestoSalvoNo(leer(QStringLiteral("PideClave_LimiteCredito"))); });
     paso([] { gBloqueoActivo = siFlag(leer(QStringLiteral("SS_BloqueoActivo"))); });
     paso([] { gUtilizarFechaDia = siFlag(leer(QStringLiteral("UTILIZARFECHADIA"))); });
+    // The database layer's lookups read these two through its own copy.
+    db::contexto::setBloqueoCuentas(gBloqueoActivo);
+    db::contexto::setUtilizarFechaDia(gUtilizarFechaDia);
     paso([] {
         gAsignacionAutomaticaDeLoteING = siFlag(leer(QStringLiteral("AsignacionAutomaticaDeLoteING")));
     });

@@ -4,6 +4,7 @@
 #include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 #include "db/session.h"
+#include "db/statements.h"
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -45,12 +46,6 @@ bool esGrupoDatos(const QString& grupo) {
     return platform::EqualsText(grupo, kGrupoDatos);
 }
 
-bool esClaveFecha(const QString& clave) {
-    const QString c = clave.trimmed();
-    return platform::EqualsText(c, QStringLiteral("[FECHA DESDE]")) ||
-           platform::EqualsText(c, QStringLiteral("[FECHA HASTA]"));
-}
-
 // Value of a stored scalar as the table keeps it: text as is, numbers in their plain form.
 QString textoValor(const QVariant& valor) {
     if (!valor.isValid() || valor.isNull()) return {};
@@ -68,53 +63,15 @@ platform::StepRunner::Treatment tratamiento(const QString& rutina, bool repiteCo
     };
 }
 
-struct Lectura {
-    QString valor;
-    QString valorAux;
-    bool completa = false; // false: the read ended early (its result is empty text)
-};
+using Lectura = db::contexto::LecturaCfg;
 
-// The query of one value: SELECT ..., steps with the given treatment, " " for no row.
-Lectura leeFila(DB_Dll& base, QString sql, const QString& clave, const QString& rutina, bool repite,
+Lectura leeFila(DB_Dll& base, const QString& sql, const QString& clave, const QString& rutina, bool repite,
                 bool soloAux) {
-    if (esClaveFecha(clave)) sql = sql.toUpper();
-    Lectura lectura;
-    db::Recordset rs;
-    bool abierto = false;
-    platform::StepRunner runner(tratamiento(rutina, repite));
-    const bool completo = runner.run({
-        [&] {
-            base.AbrirRecordset(sql, rs);
-            // A read the operator already abandoned in the database layer ends here.
-            abierto = rs.State() != db::adStateClosed;
-        },
-        [&] {
-            if (!abierto) return;
-            if (rs.Eof()) {
-                lectura.valor = QStringLiteral(" ");
-                lectura.valorAux = soloAux ? QStringLiteral(" ") : QString();
-            } else {
-                lectura.valor = gFunciones().CampoATexto(rs[QStringLiteral("Valor")].Value());
-                lectura.valorAux = gFunciones().CampoATexto(rs[QStringLiteral("ValorAux")].Value());
-            }
-        },
-        [&] { base.CierraRecordset(rs); },
-    });
-    if (!completo || !abierto) {
-        try {
-            base.CierraRecordset(rs);
-        } catch (const platform::VbError&) {
-        }
-        return {};
-    }
-    lectura.completa = true;
-    return lectura;
+    return db::contexto::LeeFilaCfg(base, sql, clave, tratamiento(rutina, repite), soloAux);
 }
 
 QString reglaTheme(const QString& clave, const QString& valor) {
-    if (platform::EqualsText(clave, QStringLiteral("THEME")) && valor.trimmed().isEmpty())
-        return QStringLiteral("1");
-    return valor;
+    return db::contexto::ReglaThemeCfg(clave, valor);
 }
 
 // Inserts the row, or updates the row found (by key, and by group unless `porClave`) where it
@@ -172,10 +129,6 @@ const QStringList kProgramasConCache = {QStringLiteral("VENTAS"),    QStringLite
                                         QStringLiteral("PEDIDOS"),   QStringLiteral("PRESUPUESTOS"),
                                         QStringLiteral("REMITOS")};
 
-struct Registro {
-    Registro() { InstalaLectorConfiguracion(); }
-} const registro;
-
 } // namespace
 
 QString Cfg(const QString& clave, QString* valorAux, const QString& grupo) {
@@ -194,10 +147,8 @@ QString Cfg(const QString& clave, QString* valorAux, const QString& grupo) {
             return valor;
         }
     }
-    QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla +
-                  QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(clave.trimmed());
-    if (!esGrupoDatos(grupo)) sql += QStringLiteral(" AND GRUPO =") + literal(grupo);
-    const Lectura lectura = leeFila(gDB(), sql, clave, QStringLiteral("Cfg"), false, false);
+    const Lectura lectura = leeFila(gDB(), db::contexto::SentenciaCfg(tabla, clave, grupo), clave,
+                                    QStringLiteral("Cfg"), false, false);
     if (!lectura.completa) return {};
     const QString valor = reglaTheme(clave, lectura.valor);
     if (valorAux) *valorAux = lectura.valorAux;
@@ -242,9 +193,8 @@ QString CfgBX(const QString& clave, QString* valorAux) {
     DB_Dll& base = gDBEstadisticas();
     // Without the statistics database there is nothing to ask (and no reconnection to try).
     if (!base.gOpenFlag) return {};
-    const QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + kTablaPorDefecto +
-                        QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(clave.trimmed());
-    const Lectura lectura = leeFila(base, sql, clave, QStringLiteral("CfgBX"), true, false);
+    const Lectura lectura = leeFila(base, db::contexto::SentenciaCfg(kTablaPorDefecto, clave, kGrupoDatos),
+                                    clave, QStringLiteral("CfgBX"), true, false);
     if (!lectura.completa) return {};
     if (valorAux) *valorAux = lectura.valorAux;
     return reglaTheme(clave, lectura.valor);

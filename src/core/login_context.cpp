@@ -1,6 +1,7 @@
 #include "core/login_context.h"
 
 #include "db/dbdll.h"
+#include "db/statements.h"
 
 namespace ModGlobal {
 
@@ -23,20 +24,13 @@ DB_Dll& gDBEstadisticas() {
     return estadisticas;
 }
 
-namespace {
-LectorConfiguracion& lectorActual() {
-    static LectorConfiguracion lector;
-    return lector;
-}
-} // namespace
-
+// The program's one configuration reader lives in the database layer.
 void EstableceLectorConfiguracion(LectorConfiguracion lector) {
-    lectorActual() = std::move(lector);
+    db::contexto::setLectorCfg(std::move(lector));
 }
 
 QString LeeConfiguracion(const QString& clave, const QString& grupo) {
-    const auto& lector = lectorActual();
-    return lector ? lector(clave, grupo) : QStringLiteral(" ");
+    return db::contexto::Cfg(clave, grupo);
 }
 
 } // namespace ModGlobal

@@ -12,8 +12,8 @@ extern QString gCantidadDecimales;
 extern QString gUsuarioSistema;
 extern QString gPasswordSistema;
 
-// Reading a configuration value until the configuration store is wired in: a missing key
-// reads as one blank " ", as the store answers.
+// The program's one configuration reader (db::contexto::Cfg): the configuration store once
+// start-up installs it. A missing key reads as one blank " ".
 using LectorConfiguracion = std::function<QString(const QString& clave, const QString& grupo)>;
 void EstableceLectorConfiguracion(LectorConfiguracion lector);
 QString LeeConfiguracion(const QString& clave, const QString& grupo = QStringLiteral("DATOS"));

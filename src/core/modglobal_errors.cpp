@@ -63,9 +63,9 @@ QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const Q
 int TrataErrorGeneral(const platform::VbError& error, std::optional<int> estilo, const QString& rutina) {
     // Nothing in here may raise: the caller is already handling an error.
     try {
-        QFile log(ArchivoLogErrores());
+        const QString log = ArchivoLogErrores();
         // Opened before anything is shown, so the file exists even when nothing is written.
-        const bool abierto = log.open(QIODevice::WriteOnly | QIODevice::Append);
+        const bool abierto = DB_Dll::AgregaLineaLogErrores(log, QString());
         if (error.number() == 0) return 0;
 
         const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
@@ -76,10 +76,9 @@ int TrataErrorGeneral(const platform::VbError& error, std::optional<int> estilo,
         const int resultado = platform::MsgBox(
             sinClaves(mensaje), estilo.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical),
             sinClaves(titulo));
-        if (abierto) {
-            log.write(platform::toCp1252(LineaLogErrores(platform::Now(), rutina, mensaje, resultado, false) +
-                                         QStringLiteral("\r\n")));
-        }
+        if (abierto)
+            DB_Dll::AgregaLineaLogErrores(
+                log, LineaLogErrores(platform::Now(), rutina, mensaje, resultado, false));
         return resultado;
     } catch (const platform::ProgramExitRequested&) {
         throw;

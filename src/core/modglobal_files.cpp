@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/text.h"
 
 #include <QFile>
@@ -113,8 +114,15 @@ QString GeneraArchivoPie() {
                                 QStringLiteral("<BR>"),
                                 QStringLiteral("</BODY>"),
                                 QStringLiteral("</HTML>")};
+    QByteArray texto;
+    for (const QString& linea : lineas)
+        texto += platform::toCp1252(linea) + "\r\n";
     while (true) {
-        if (platform::writeCp1252Lines(ruta, lineas)) return ruta;
+        // The temporary folder is shared: the footer is a new file of ours, never a planted link.
+        QFile archivo;
+        const QString creada = platform::files::createNew(ruta, archivo, true);
+        if (!creada.isEmpty() && archivo.write(texto) == texto.size() && archivo.flush()) return creada;
+        if (!creada.isEmpty()) QFile::remove(creada);
         const int r = TrataErrorGeneral(
             platform::VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta,
                               QStringLiteral("ModGlobal")),

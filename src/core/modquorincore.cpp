@@ -55,6 +55,15 @@ Ajustes& ajustes() {
     return a;
 }
 
+QStringList HostsAutorizados() {
+    QStringList hosts;
+    for (const QString& h : ajustes().hostsPermitidos)
+        if (!h.trimmed().isEmpty()) hosts << h.trimmed();
+    if (hosts.isEmpty() && !ajustes().hostCentral.trimmed().isEmpty())
+        hosts << ajustes().hostCentral.trimmed();
+    return hosts;
+}
+
 std::function<Credenciales()>& fuenteCredenciales() {
     static std::function<Credenciales()> f = [] {
         Credenciales c;
@@ -200,14 +209,13 @@ QString SolicitarTicket(const QString& baseUrl, const QString& modulo, const QSt
     // Credentials travel only over a verified HTTPS connection, unless a local test server is allowed.
     if (esquema != u"https" && !(esquema == u"http" && ajustes().permitirHttp))
         return falla(QStringLiteral("La direccion debe usar HTTPS."));
-    if (!ajustes().hostsPermitidos.isEmpty()) {
-        bool permitido = false;
-        for (const QString& h : ajustes().hostsPermitidos)
-            if (destino.host().compare(h.trimmed(), Qt::CaseInsensitive) == 0) permitido = true;
-        if (!permitido)
-            return falla(QStringLiteral("El servidor ") + destino.host() +
-                         QStringLiteral(" no esta autorizado."));
-    }
+    // The passwords go only to a host this workstation names; with none named, to none.
+    bool permitido = false;
+    for (const QString& h : HostsAutorizados())
+        if (destino.host().compare(h, Qt::CaseInsensitive) == 0) permitido = true;
+    if (!permitido)
+        return falla(QStringLiteral("El servidor ") + destino.host() +
+                     QStringLiteral(" no esta autorizado para recibir las credenciales."));
 
     QString cuerpo = QStringLiteral("servidor=") + UrlEncode(servidorSql) + QStringLiteral("&baseDatos=") +
                      UrlEncode(baseDatos) + QStringLiteral("&usuarioSql=") + UrlEncode(usuarioSql) +

@@ -12,7 +12,8 @@ struct Ajustes {
     QString hostCentral;       // host name of the central server ("" = none known)
     QString telefonoSoporte;   // quoted in the messages
     bool permitirHttp = false; // plain HTTP only for a local test server
-    // Hosts the credentials may be sent to; empty = the host the menu entry names.
+    // Hosts the credentials may be sent to; empty = the central host alone (none when that is
+    // blank too: every host is refused).
     QStringList hostsPermitidos;
     // App-mode browser program; empty = Chromium when installed, else the system's browser.
     QString comandoNavegador;
@@ -31,6 +32,9 @@ struct Credenciales {
 std::function<Credenciales()>& fuenteCredenciales();
 // Runs one statement on the main database; throws platform::VbError on failure.
 std::function<void(const QString& sql)>& ejecutorSql();
+
+// The hosts the credentials may go to (hostsPermitidos, else the central host).
+QStringList HostsAutorizados();
 
 bool PedirIdBase(QString& idBase);
 bool EsServidorCentral(const QString& url);

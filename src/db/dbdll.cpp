@@ -1,5 +1,6 @@
 // The database object: connection, reads and writes, reconnection.
 #include "db/dbdll.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/dates.h"
 #include "platform/dialogs.h"
@@ -128,16 +129,19 @@ ExtFunciones& DB_Dll::funciones() {
 // ---------------------------------------------------------------- connection
 
 QString DB_Dll::textoConexion() {
+    // Every value is quoted by the ODBC rules: a name holding ';' or '=' cannot add items.
+    const auto v = [](const QString& valor) { return db::odbcValue(valor); };
     if (contiene(gServidor, QStringLiteral("#"))) {
-        gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDBName +
-                      QStringLiteral(";User Id=") + gUsuario + QStringLiteral(";Password=") + gUserPassWord +
-                      QStringLiteral(";");
+        gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + v(gDBName) +
+                      QStringLiteral(";User Id=") + v(gUsuario) + QStringLiteral(";Password=") +
+                      v(gUserPassWord) + QStringLiteral(";");
         return gConnString;
     }
-    gConnString = QStringLiteral("PROVIDER=") + pSQLOLEDB() + QStringLiteral(";") +
-                  QStringLiteral("Server=") + gServidor + QStringLiteral(";") + QStringLiteral("Database =") +
-                  gDBName + QStringLiteral(";") + QStringLiteral("UId=") + gUsuario + QStringLiteral(";") +
-                  QStringLiteral("Pwd=") + gUserPassWord + QStringLiteral(";");
+    gConnString = QStringLiteral("PROVIDER=") + v(pSQLOLEDB()) + QStringLiteral(";") +
+                  QStringLiteral("Server=") + v(gServidor) + QStringLiteral(";") +
+                  QStringLiteral("Database =") + v(gDBName) + QStringLiteral(";") + QStringLiteral("UId=") +
+                  v(gUsuario) + QStringLiteral(";") + QStringLiteral("Pwd=") + v(gUserPassWord) +
+                  QStringLiteral(";");
     if (!contiene(gConnString, QStringLiteral("Connect Timeout=")))
         gConnString += QStringLiteral("Connect Timeout=5;");
     gConnString += gExtended;

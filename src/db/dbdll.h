@@ -193,11 +193,19 @@ public:
     static QString PalabraRespuesta(int respuesta, bool conAcento);
     static QString LineaLogErrores(const QDateTime& momento, const QString& rutina, long numero,
                                    const QString& descripcion, int respuesta);
+    // The one writer of the error log: appends the line and CR LF in Windows-1252, as the suite's
+    // files are, opening and closing the file for each line. A null line only creates the file.
+    // False when the file could not be written (the line is lost without notice).
+    static bool AgregaLineaLogErrores(const QString& ruta, const QString& linea);
     // True when the text may stand as a table or column name (letters, digits, _ . [ ] # $ @ blank
     // inside brackets).
     static bool NombreValido(const QString& nombre);
     // The name, or throws error 5 with a Spanish description when it cannot be a name.
     static QString NombreSeguro(const QString& nombre);
+
+    // Builds gConnString from the provider, server, database and login (every value quoted by
+    // the ODBC rules, so that none can add items) and returns it.
+    QString textoConexion();
 
 private:
     QString FiltraSentencia(QString& Sentencia) const;
@@ -206,10 +214,14 @@ private:
     long EvaluaConexionPerdida(long NumeroError, int& Intentos, const QString& Rutina);
 
     ExtFunciones& funciones();
-    QString textoConexion();
     void preparaMarcas(QString& sentencia) const;
     bool esOracle() const;
     int preguntaConexionPerdida();
+    // After a lookup lost its connection: reconnects, asking the operator after each three failed
+    // tries ("No" ends the program). Repite: run the step again (at most three times per lookup);
+    // Pregunta: the error goes to the general question; Fin: the program was ended.
+    enum class TrasPerdida { Repite, Pregunta, Fin };
+    TrasPerdida recuperaConexion(int& contador);
     QString literalBusqueda(const QString& valor, int tipo, bool recorta) const;
     bool abreBusqueda(const QString& sql, db::Recordset* LRCS, bool SoloLectura, db::Connection& cnn,
                       bool traduce);

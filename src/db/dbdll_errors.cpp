@@ -56,15 +56,20 @@ int DB_Dll::TratamientoErrores(const platform::VbError& CodErr, std::optional<in
     const int estilo = Botones.value_or(platform::mb::AbortRetryIgnore + platform::mb::Critical);
     const int respuesta = platform::MsgBox(mensaje, estilo, titulo);
     try {
-        QFile archivo(ruta);
-        if (archivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            const QString linea = LineaLogErrores(platform::Now(), Rutina, CodErr.number(),
-                                                  funciones().OcultaClaves(CodErr.description()), respuesta);
-            archivo.write(platform::toCp1252(linea + QStringLiteral("\r\n")));
-        }
+        AgregaLineaLogErrores(ruta,
+                              LineaLogErrores(platform::Now(), Rutina, CodErr.number(),
+                                              funciones().OcultaClaves(CodErr.description()), respuesta));
     } catch (...) {
     }
     return respuesta;
+}
+
+bool DB_Dll::AgregaLineaLogErrores(const QString& ruta, const QString& linea) {
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    if (linea.isNull()) return true;
+    const QByteArray bytes = platform::toCp1252(linea + QStringLiteral("\r\n"));
+    return archivo.write(bytes) == bytes.size() && archivo.flush();
 }
 
 // ---------------------------------------------------------------- schema
@@ -96,25 +101,19 @@ void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString&
     }
 }
 
-bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
-    const QString buscada = Tabla.trimmed();
+namespace {
+
+// The catalogue query of ExisteTablaDB and ExisteCampoDB: true when a row's first column equals the
+// name (trimmed, any case). Retry asks again; any other answer gives false.
+bool nombreEnCatalogo(DB_Dll& base, const QString& sql, const QString& nombre) {
+    const QString buscado = nombre.trimmed();
     for (;;) {
         try {
-            const QString sql = gCnn.engine() == db::Connection::Engine::Oracle
-                                    ? QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES UNION ALL "
-                                                     "SELECT VIEW_NAME AS TABLE_NAME FROM USER_VIEWS")
-                                    : QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
             db::Recordset rs;
-            rs.Open(sql, gCnn, db::adOpenForwardOnly, db::adLockReadOnly);
-            bool existe = false;
-            while (!rs.Eof()) {
-                if (rs.Fields(0).toString().trimmed().compare(buscada, Qt::CaseInsensitive) == 0) {
-                    existe = true;
-                    break;
-                }
-                rs.MoveNext();
-            }
-            return existe;
+            rs.Open(sql, base.gCnn, db::adOpenForwardOnly, db::adLockReadOnly);
+            for (; !rs.Eof(); rs.MoveNext())
+                if (rs.Fields(0).toString().trimmed().compare(buscado, Qt::CaseInsensitive) == 0) return true;
+            return false;
         } catch (const platform::VbError& e) {
             const int r = gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
             if (r == platform::mb::Retry) continue;
@@ -123,32 +122,23 @@ bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
     }
 }
 
+} // namespace
+
+bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
+    const QString sql = gCnn.engine() == db::Connection::Engine::Oracle
+                            ? QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES UNION ALL "
+                                             "SELECT VIEW_NAME AS TABLE_NAME FROM USER_VIEWS")
+                            : QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
+    return nombreEnCatalogo(*this, sql, Tabla);
+}
+
 bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
     if (gDB().gProveedor.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive)) return true;
-    for (;;) {
-        try {
-            QString sql =
-                QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ") +
-                db::sqlLiteral(Tabla);
-            if (gCnn.engine() == db::Connection::Engine::SqlServer && !gDBName.trimmed().isEmpty())
-                sql += QStringLiteral(" AND TABLE_CATALOG = ") + db::sqlLiteral(gDBName);
-            db::Recordset rs;
-            rs.Open(sql, gCnn, db::adOpenForwardOnly, db::adLockReadOnly);
-            bool existe = false;
-            while (!rs.Eof()) {
-                if (rs.Fields(0).toString().trimmed().compare(Campo.trimmed(), Qt::CaseInsensitive) == 0) {
-                    existe = true;
-                    break;
-                }
-                rs.MoveNext();
-            }
-            return existe;
-        } catch (const platform::VbError& e) {
-            const int r = gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
-            if (r == platform::mb::Retry) continue;
-            return false;
-        }
-    }
+    QString sql = QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ") +
+                  db::sqlLiteral(Tabla);
+    if (gCnn.engine() == db::Connection::Engine::SqlServer && !gDBName.trimmed().isEmpty())
+        sql += QStringLiteral(" AND TABLE_CATALOG = ") + db::sqlLiteral(gDBName);
+    return nombreEnCatalogo(*this, sql, Campo);
 }
 
 bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,

@@ -58,6 +58,18 @@ int preguntaGeneral(const platform::VbError& e) {
 
 } // namespace
 
+DB_Dll::TrasPerdida DB_Dll::recuperaConexion(int& contador) {
+    for (int intentos = 1; !ReintentaConectar(); ++intentos) {
+        if (intentos < 3) continue;
+        if (preguntaConexionPerdida() != platform::mb::Yes) {
+            platform::ExitHook::exitProgram(0);
+            return TrasPerdida::Fin;
+        }
+        intentos = 0;
+    }
+    return ++contador < 3 ? TrasPerdida::Repite : TrasPerdida::Pregunta;
+}
+
 QString DB_Dll::literalBusqueda(const QString& valor, int tipo, bool recorta) const {
     const QString v = recorta ? valor.trimmed() : valor;
     QString doblado = v;
@@ -103,15 +115,9 @@ bool DB_Dll::abreBusqueda(const QString& sql, db::Recordset* LRCS, bool SoloLect
             continue;
         } catch (const platform::VbError& e) {
             if (conexionPerdida(e)) {
-                ReintentaConectar();
-                while (!gOpenFlag) {
-                    if (ReintentaConectar()) break;
-                    if (preguntaConexionPerdida() != platform::mb::Yes) {
-                        platform::ExitHook::exitProgram(0);
-                        return resultado;
-                    }
-                }
-                if (++contador < 3) continue;
+                const TrasPerdida paso = recuperaConexion(contador);
+                if (paso == TrasPerdida::Fin) return resultado;
+                if (paso == TrasPerdida::Repite) continue;
             }
             const int r = preguntaGeneral(e);
             if (r == platform::mb::Retry) continue;
@@ -246,23 +252,9 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
         } catch (const platform::VbError& e) {
             if (IgnoraError) return QString();
             if (conexionPerdida(e)) {
-                if (ReintentaConectar()) {
-                    if (++contador < 3) continue;
-                } else {
-                    bool volver = false;
-                    for (;;) {
-                        if (ReintentaConectar()) {
-                            volver = true;
-                            break;
-                        }
-                        if (++contador < 3) continue;
-                        if (preguntaConexionPerdida() != platform::mb::Yes) {
-                            platform::ExitHook::exitProgram(0);
-                            return resultado;
-                        }
-                    }
-                    if (volver) continue;
-                }
+                const TrasPerdida paso = recuperaConexion(contador);
+                if (paso == TrasPerdida::Fin) return resultado;
+                if (paso == TrasPerdida::Repite) continue;
             }
             const int r = preguntaGeneral(e);
             if (r == platform::mb::Retry) continue;

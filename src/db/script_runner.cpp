@@ -12,6 +12,7 @@
 #include "platform/encoding.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/text.h"
 
 #include <QCoreApplication>
@@ -49,9 +50,10 @@ long numeroNativo(const db::ProviderError& e) {
 
 class Log {
 public:
-    explicit Log(const QString& ruta) : m_archivo(ruta) {
-        m_archivo.open(QIODevice::WriteOnly | QIODevice::Append);
-    }
+    // The temporary folder is shared: the log is a new file of ours, never a planted link.
+    explicit Log(const QString& ruta) { m_ruta = platform::files::createNew(ruta, m_archivo); }
+    // The path created ("Script<hms>_1.TXT" when the name was taken); empty when none could be.
+    const QString& ruta() const { return m_ruta; }
     void entrada(long numero, const QString& descripcion, const QString& lote) {
         const QString estrellas(112, u'*');
         const QDateTime ahora = platform::Now();
@@ -67,6 +69,7 @@ public:
 
 private:
     QFile m_archivo;
+    QString m_ruta;
 };
 
 bool protegida(const QString& linea) {
@@ -203,10 +206,10 @@ void Ejecutar(const QString& Ruta, Progreso* Formulario, const QString& Filtro, 
     DB_Dll& db = gDB();
     const QTime t = platform::Now().time();
     // Hours, minutes and seconds with two digits each, so that two times never share a name.
-    const QString rutaLog = carpetaTemporalLog() + QStringLiteral("Script") +
-                            t.toString(QStringLiteral("HHmmss")) + QStringLiteral(".TXT");
+    Log log(carpetaTemporalLog() + QStringLiteral("Script") + t.toString(QStringLiteral("HHmmss")) +
+            QStringLiteral(".TXT"));
+    const QString rutaLog = log.ruta();
     g_ultimoLog = rutaLog;
-    Log log(rutaLog);
 
     bool confidencial = false;
     if (Ruta.contains(QLatin1String("VISTAS")))
@@ -339,8 +342,10 @@ QString ArchivoTemporal(const QString& Nombre, QString& Extension) {
     carpeta = gFunciones().Carpeta(carpeta);
     const QString nombre =
         Nombre.isEmpty() ? platform::Now().time().toString(QStringLiteral("HHmmss")) : Nombre;
-    const QString ruta = carpeta + nombre + Extension;
-    if (QFile::exists(ruta)) QFile::remove(ruta);
+    // Created here, empty, as a file of ours: a link planted at the name is never written through.
+    QFile archivo;
+    const QString ruta = platform::files::createNew(carpeta + nombre + Extension, archivo, true);
+    archivo.close();
     return ruta;
 }
 

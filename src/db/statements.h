@@ -4,6 +4,7 @@
 #include "db/engine/recordset.h"
 
 #include "platform/currency.h"
+#include "platform/errors.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class DB_Dll;
 
 namespace db::contexto {
 
@@ -25,11 +28,28 @@ void setBloqueoCuentas(bool activo);
 bool utilizarFechaDia();
 void setUtilizarFechaDia(bool activo);
 
-// Reading a configuration value (clave, grupo); a missing key reads as one blank " ".
-// Without a reader installed, TA_CONFIGURACION is read on the main connection.
+// Reading a configuration value (clave, grupo); a missing key reads as one blank " ". This is the
+// one reader of the program: start-up installs the configuration store (with its cache and error
+// treatment); without it, TA_CONFIGURACION is read on the main connection by the same rules.
 using LectorCfg = std::function<QString(const QString& clave, const QString& grupo)>;
 void setLectorCfg(LectorCfg lector);
+bool hayLectorCfg();
 QString Cfg(const QString& clave, const QString& grupo = QStringLiteral("DATOS"));
+
+// The rules of one read: "SELECT VALOR, valoraux FROM <tabla> with(nolock)  WHERE CLAVE = <clave>",
+// with " AND GRUPO =<grupo>" unless the group is DATOS (which reads any group).
+QString SentenciaCfg(const QString& tabla, const QString& clave, const QString& grupo);
+struct LecturaCfg {
+    QString valor;
+    QString valorAux;
+    bool completa = false; // false: the read ended early (its result is empty text)
+};
+// Runs the query (upper-cased for the date keys "[FECHA DESDE]" and "[FECHA HASTA]") in steps with
+// the given treatment: a row gives its texts, no row " " (and " " as auxiliary when `soloAux`).
+LecturaCfg LeeFilaCfg(DB_Dll& base, QString sql, const QString& clave,
+                      platform::StepRunner::Treatment tratamiento, bool soloAux);
+// THEME reads "1" when blank.
+QString ReglaThemeCfg(const QString& clave, const QString& valor);
 
 } // namespace db::contexto
 

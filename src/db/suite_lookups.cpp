@@ -18,7 +18,10 @@ namespace {
 QString g_parametroAdicional;
 bool g_bloqueoCuentas = false;
 bool g_utilizarFechaDia = false;
-LectorCfg g_lector;
+LectorCfg& lectorCfg() {
+    static LectorCfg lector;
+    return lector;
+}
 } // namespace
 
 QString parametroAdicional() {
@@ -40,21 +43,75 @@ void setUtilizarFechaDia(bool activo) {
     g_utilizarFechaDia = activo;
 }
 void setLectorCfg(LectorCfg lector) {
-    g_lector = std::move(lector);
+    lectorCfg() = std::move(lector);
+}
+bool hayLectorCfg() {
+    return bool(lectorCfg());
+}
+
+QString SentenciaCfg(const QString& tabla, const QString& clave, const QString& grupo) {
+    QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla +
+                  QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db::sqlLiteral(clave.trimmed());
+    if (!platform::EqualsText(grupo, QStringLiteral("DATOS")))
+        sql += QStringLiteral(" AND GRUPO =") + db::sqlLiteral(grupo);
+    return sql;
+}
+
+LecturaCfg LeeFilaCfg(DB_Dll& base, QString sql, const QString& clave,
+                      platform::StepRunner::Treatment tratamiento, bool soloAux) {
+    const QString c = clave.trimmed();
+    if (platform::EqualsText(c, QStringLiteral("[FECHA DESDE]")) ||
+        platform::EqualsText(c, QStringLiteral("[FECHA HASTA]")))
+        sql = sql.toUpper();
+    LecturaCfg lectura;
+    db::Recordset rs;
+    bool abierto = false;
+    platform::StepRunner runner(std::move(tratamiento));
+    const bool completo = runner.run({
+        [&] {
+            base.AbrirRecordset(sql, rs);
+            // A read the operator already abandoned in the database layer ends here.
+            abierto = rs.State() != db::adStateClosed;
+        },
+        [&] {
+            if (!abierto) return;
+            if (rs.Eof()) {
+                lectura.valor = QStringLiteral(" ");
+                lectura.valorAux = soloAux ? QStringLiteral(" ") : QString();
+            } else {
+                lectura.valor = gFunciones().CampoATexto(rs[QStringLiteral("Valor")].Value());
+                lectura.valorAux = gFunciones().CampoATexto(rs[QStringLiteral("ValorAux")].Value());
+            }
+        },
+        [&] { base.CierraRecordset(rs); },
+    });
+    if (!completo || !abierto) {
+        try {
+            base.CierraRecordset(rs);
+        } catch (const platform::VbError&) {
+        }
+        return {};
+    }
+    lectura.completa = true;
+    return lectura;
+}
+
+QString ReglaThemeCfg(const QString& clave, const QString& valor) {
+    if (platform::EqualsText(clave, QStringLiteral("THEME")) && valor.trimmed().isEmpty())
+        return QStringLiteral("1");
+    return valor;
 }
 
 QString Cfg(const QString& clave, const QString& grupo) {
-    if (g_lector) return g_lector(clave, grupo);
+    if (const LectorCfg& lector = lectorCfg()) return lector(clave, grupo);
     DB_Dll& db = gDB();
-    try {
-        db::Recordset rs = db.gCnn.Execute(
-            QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION  with(nolock)  WHERE CLAVE = ") +
-            db::sqlLiteral(clave) + QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(grupo));
-        if (rs.State() == db::adStateOpen && !rs.Eof()) return rs.Fields(0).toString();
-    } catch (const platform::VbError&) {
-        db.gCnn.errors().Clear();
-    }
-    return QStringLiteral(" ");
+    if (!db.gOpenFlag) return {};
+    // No operator to ask here: a failed read is empty text.
+    const LecturaCfg lectura = LeeFilaCfg(
+        db, SentenciaCfg(QStringLiteral("TA_CONFIGURACION"), clave, grupo), clave,
+        [](const platform::VbError&) { return platform::mb::Abort; }, false);
+    db.gCnn.errors().Clear();
+    return lectura.completa ? ReglaThemeCfg(clave, lectura.valor) : QString();
 }
 
 } // namespace db::contexto
@@ -306,12 +363,10 @@ void registraFalloArchivo(const QString& rutina, const QString& ruta, const QStr
     const QString log = gDB().gLogErr.trimmed().isEmpty()
                             ? platform::paths::dataFile(QStringLiteral("BXERR.LOG"))
                             : gDB().gLogErr;
-    QFile archivo(log);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    const QString linea = DB_Dll::LineaLogErrores(
-        platform::Now(), rutina, platform::err::FileNotFound,
-        QStringLiteral("No se pudo leer el archivo ") + ruta + QStringLiteral(": ") + motivo, 0);
-    archivo.write((linea + QStringLiteral("\r\n")).toUtf8());
+    DB_Dll::AgregaLineaLogErrores(
+        log, DB_Dll::LineaLogErrores(
+                 platform::Now(), rutina, platform::err::FileNotFound,
+                 QStringLiteral("No se pudo leer el archivo ") + ruta + QStringLiteral(": ") + motivo, 0));
 }
 
 bool cargaArchivo(db::Field& campo, const QString& ruta, const QString& rutina, bool porPartes) {

@@ -6,12 +6,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +19,8 @@ namespace ext::cifrado {
 namespace {
 
 constexpr int kLargoClave = 32;
-constexpr int kLargoNonce = 16;
-constexpr int kLargoMac = 32;
+constexpr long kErrorClave = 75;
+static_assert(kLargoClave == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 
 std::mutex& mutexClave() {
     static std::mutex m;
@@ -32,20 +32,28 @@ QByteArray& claveLeida() {
     return k;
 }
 
-QByteArray bytesAleatorios(int n) {
-    QByteArray b(n, '\0');
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(b.data()),
-                                         reinterpret_cast<quint32*>(b.data()) + n / 4);
-    return b;
+void iniciaSodium() {
+    if (sodium_init() < 0)
+        throw platform::VbError(kErrorClave, QStringLiteral("No se pudo iniciar la biblioteca de cifrado"));
 }
 
-// O_EXCL so two instances starting together never overwrite each other's key.
+platform::VbError claveRechazada(const QString& ruta, const QString& motivo) {
+    return platform::VbError(kErrorClave,
+                             QStringLiteral("Se rechaza el archivo de clave de cifrado %1: %2. Debe ser "
+                                            "del usuario y solo él debe poder leerlo (permisos 600).")
+                                 .arg(ruta, motivo),
+                             QStringLiteral("ExtFunciones"));
+}
+
+// O_EXCL so two instances starting together never overwrite each other's key; O_NOFOLLOW so a
+// link planted in the data folder is never read or written through.
 QByteArray creaOLeeClave(const QString& ruta) {
     const QByteArray nativa = QFile::encodeName(ruta);
-    int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
-        QByteArray k = bytesAleatorios(kLargoClave);
-        bool ok = ::write(fd, k.constData(), k.size()) == k.size();
+        QByteArray k(kLargoClave, '\0');
+        randombytes_buf(k.data(), size_t(k.size()));
+        bool ok = ::write(fd, k.constData(), size_t(k.size())) == k.size();
         ok = ::fsync(fd) == 0 && ok;
         ::close(fd);
         if (ok) return k;
@@ -53,14 +61,46 @@ QByteArray creaOLeeClave(const QString& ruta) {
         return {};
     }
     if (errno != EEXIST) return {};
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray k = f.readAll();
-    if (k.size() != kLargoClave) return {};
-    // A key that others can read is no secret any more: narrow it back to the user.
-    ::chmod(nativa.constData(), 0600);
+    fd = ::open(nativa.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP) throw claveRechazada(ruta, QStringLiteral("es un enlace simbólico"));
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    // A key others may read is no secret any more, and one others may write is not ours.
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        throw claveRechazada(ruta, QStringLiteral("pertenece a otro usuario"));
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        throw claveRechazada(ruta, QStringLiteral("otros usuarios pueden leerlo o modificarlo"));
+    }
+    QByteArray k(kLargoClave + 1, '\0');
+    const ssize_t n = ::read(fd, k.data(), size_t(k.size()));
+    ::close(fd);
+    if (n != kLargoClave) return {};
+    k.truncate(kLargoClave);
     return k;
 }
+
+QByteArray claveONada() {
+    const QByteArray k = clave();
+    if (k.isEmpty())
+        throw platform::VbError(kErrorClave,
+                                QStringLiteral("No se pudo leer la clave de cifrado ") + archivoClave());
+    return k;
+}
+
+// ---- the earlier format, read only: a SHA-256 keystream, XOR, and an HMAC over nonce and text.
+namespace anterior {
+
+constexpr int kLargoNonce = 16;
+constexpr int kLargoMac = 32;
 
 QByteArray subclave(const QByteArray& k, const char* uso) {
     return QCryptographicHash::hash(k + QByteArray(uso), QCryptographicHash::Sha256);
@@ -81,15 +121,30 @@ QByteArray flujo(const QByteArray& k, const QByteArray& nonce, int largo) {
     return salida;
 }
 
-QByteArray mac(const QByteArray& k, const QByteArray& datos) {
-    return QMessageAuthenticationCode::hash(datos, subclave(k, "mac"), QCryptographicHash::Sha256);
+std::optional<QString> descifra(const QByteArray& k, const QByteArray& datos) {
+    if (datos.size() < kLargoNonce + kLargoMac) return std::nullopt;
+    const QByteArray cuerpo = datos.left(datos.size() - kLargoMac);
+    const QByteArray firma = datos.right(kLargoMac);
+    const QByteArray esperada =
+        QMessageAuthenticationCode::hash(cuerpo, subclave(k, "mac"), QCryptographicHash::Sha256);
+    if (sodium_memcmp(firma.constData(), esperada.constData(), kLargoMac) != 0) return std::nullopt;
+    QByteArray texto = cuerpo.mid(kLargoNonce);
+    const QByteArray f = flujo(k, cuerpo.left(kLargoNonce), int(texto.size()));
+    for (int i = 0; i < texto.size(); ++i)
+        texto[i] = char(texto[i] ^ f[i]);
+    return QString::fromUtf8(texto);
 }
 
-QByteArray xorCon(QByteArray datos, const QByteArray& flujoBytes) {
-    for (int i = 0; i < datos.size(); ++i)
-        datos[i] = char(datos[i] ^ flujoBytes[i]);
-    return datos;
+} // namespace anterior
+
+std::optional<QByteArray> base64(const QString& texto, const char* prefijo) {
+    const auto dec = QByteArray::fromBase64Encoding(texto.mid(int(std::strlen(prefijo))).trimmed().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (!dec) return std::nullopt;
+    return dec.decoded;
 }
+
+const QByteArray kDatosAdicionales = QByteArrayLiteral("PGC2");
 
 } // namespace
 
@@ -99,6 +154,7 @@ QString archivoClave() {
 
 QByteArray clave() {
     std::lock_guard lock(mutexClave());
+    iniciaSodium();
     auto& k = claveLeida();
     if (k.isEmpty()) k = creaOLeeClave(archivoClave());
     return k;
@@ -106,40 +162,71 @@ QByteArray clave() {
 
 void olvidaClave() {
     std::lock_guard lock(mutexClave());
+    if (!claveLeida().isEmpty()) sodium_memzero(claveLeida().data(), size_t(claveLeida().size()));
     claveLeida().clear();
 }
 
 bool esCifrado(const QString& texto) {
-    return texto.startsWith(QLatin1String(kPrefijo));
+    return texto.startsWith(QLatin1String(kPrefijo)) || texto.startsWith(QLatin1String(kPrefijoAnterior));
+}
+
+bool esFormatoAnterior(const QString& texto) {
+    return !texto.startsWith(QLatin1String(kPrefijo));
 }
 
 QString cifra(const QString& plano) {
-    const QByteArray k = clave();
-    if (k.isEmpty()) throw platform::VbError(75, QStringLiteral("No se pudo leer la clave de cifrado"));
-    const QByteArray nonce = bytesAleatorios(kLargoNonce);
-    const QByteArray texto = xorCon(plano.toUtf8(), flujo(k, nonce, int(plano.toUtf8().size())));
-    const QByteArray cuerpo = nonce + texto;
-    return QLatin1String(kPrefijo) + QString::fromLatin1((cuerpo + mac(k, cuerpo)).toBase64());
+    const QByteArray k = claveONada();
+    const QByteArray texto = plano.toUtf8();
+    QByteArray salida(int(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + texto.size() +
+                          crypto_aead_xchacha20poly1305_ietf_ABYTES),
+                      '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(salida.data());
+    randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    unsigned long long largo = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &largo,
+        reinterpret_cast<const unsigned char*>(texto.constData()), size_t(texto.size()),
+        reinterpret_cast<const unsigned char*>(kDatosAdicionales.constData()),
+        size_t(kDatosAdicionales.size()), nullptr, nonce,
+        reinterpret_cast<const unsigned char*>(k.constData()));
+    return QLatin1String(kPrefijo) + QString::fromLatin1(salida.toBase64());
 }
 
 std::optional<QString> descifra(const QString& cifrado) {
-    if (!esCifrado(cifrado)) return std::nullopt;
+    if (cifrado.startsWith(QLatin1String(kPrefijoAnterior))) {
+        const auto datos = base64(cifrado, kPrefijoAnterior);
+        if (!datos) return std::nullopt;
+        const QByteArray k = clave();
+        if (k.isEmpty()) return std::nullopt;
+        return anterior::descifra(k, *datos);
+    }
+    if (!cifrado.startsWith(QLatin1String(kPrefijo))) return std::nullopt;
+    const auto datos = base64(cifrado, kPrefijo);
+    constexpr int minimo =
+        int(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    if (!datos || datos->size() < minimo) return std::nullopt;
     const QByteArray k = clave();
     if (k.isEmpty()) return std::nullopt;
-    const auto dec = QByteArray::fromBase64Encoding(cifrado.mid(int(strlen(kPrefijo))).trimmed().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-    if (!dec || dec.decoded.size() < kLargoNonce + kLargoMac) return std::nullopt;
-    const QByteArray cuerpo = dec.decoded.left(dec.decoded.size() - kLargoMac);
-    const QByteArray firma = dec.decoded.right(kLargoMac);
-    const QByteArray esperada = mac(k, cuerpo);
-    // Constant-time comparison.
-    unsigned char dif = 0;
-    for (int i = 0; i < kLargoMac; ++i)
-        dif |= static_cast<unsigned char>(firma[i] ^ esperada[i]);
-    if (dif != 0) return std::nullopt;
-    const QByteArray nonce = cuerpo.left(kLargoNonce);
-    const QByteArray texto = cuerpo.mid(kLargoNonce);
-    return QString::fromUtf8(xorCon(texto, flujo(k, nonce, int(texto.size()))));
+    const auto* nonce = reinterpret_cast<const unsigned char*>(datos->constData());
+    const auto* cuerpo = nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    const size_t largoCuerpo = size_t(datos->size()) - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    QByteArray texto(int(largoCuerpo - crypto_aead_xchacha20poly1305_ietf_ABYTES), '\0');
+    unsigned long long largo = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char*>(texto.data()), &largo, nullptr, cuerpo, largoCuerpo,
+            reinterpret_cast<const unsigned char*>(kDatosAdicionales.constData()),
+            size_t(kDatosAdicionales.size()), nonce,
+            reinterpret_cast<const unsigned char*>(k.constData())) != 0)
+        return std::nullopt;
+    texto.truncate(int(largo));
+    return QString::fromUtf8(texto);
+}
+
+QString recifra(const QString& texto) {
+    if (texto.isEmpty() || !esFormatoAnterior(texto)) return texto;
+    if (!esCifrado(texto)) return cifra(texto);
+    const auto plano = descifra(texto);
+    return plano ? cifra(*plano) : texto;
 }
 
 } // namespace ext::cifrado

@@ -152,7 +152,8 @@ QString ExtFunciones::FormatoCodigo(const QString& codigo, int ancho) const {
 
 QString ExtFunciones::OcultaClaves(const QString& texto) const {
     static const QRegularExpression clave(
-        QStringLiteral(R"(((?:@?password|pwd|@?clave|passwd)\s*=\s*)("[^"]*"|'[^']*'|[^;\r\n]*))"),
+        QStringLiteral(
+            R"(((?:@?password|pwd|@?clave|passwd)\s*=\s*)(\{(?:[^}]|\}\})*\}|"[^"]*"|'[^']*'|[^;\r\n]*))"),
         QRegularExpression::CaseInsensitiveOption);
     QString r = texto;
     return r.replace(clave, QStringLiteral("\\1***"));

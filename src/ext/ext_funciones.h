@@ -81,7 +81,8 @@ public:
 
     // Credentials kept for later sending: one line without commas or double quotes.
     QString Cifra(const QString& plano) const;
-    // A text that is not ours (no prefix) comes back unchanged; a damaged one gives "".
+    // A text that is not ours (no prefix) comes back unchanged; a damaged one gives "". A key
+    // file that others may read raises error 75 with a message (nothing is deciphered with it).
     QString Descifra(const QString& cifrado) const;
 
     // The folder ending in exactly one separator; "" stays "".

@@ -22,8 +22,8 @@ public:
     long AbrirConShell(intptr_t ventana, const QString& operacion, const QString& archivo,
                        const QString& parametros, const QString& carpeta, int modo) const;
 
-    // Window messages: the only one the program sends widens a drop-down list. The widgets
-    // layer installs the handler; without one nothing happens and 0 comes back.
+    // Window messages: the only one the program sends widens a drop-down list. Start-up installs
+    // the form kit's handler; without one nothing happens and 0 comes back.
     static constexpr int MensajeAnchoLista = 0x0160;
     using ManejadorMensajes = std::function<long(QObject* ventana, int mensaje, long p1, long p2)>;
     static void EstableceManejadorMensajes(ManejadorMensajes manejador);

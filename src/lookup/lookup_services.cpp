@@ -1,6 +1,7 @@
 #include "lookup/lookup_services.h"
 
 #include "db/dbdll.h"
+#include "db/statements.h"
 #include "lookup/lookup_window.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
@@ -12,11 +13,6 @@
 namespace lookup {
 
 namespace {
-
-LectorConfiguracion& lector() {
-    static LectorConfiguracion l;
-    return l;
-}
 
 TratamientoErrores& tratamiento() {
     static TratamientoErrores t;
@@ -31,21 +27,6 @@ FabricaVentanaLista& fabricaLista() {
 FabricaVentanaArbol& fabricaArbol() {
     static FabricaVentanaArbol f;
     return f;
-}
-
-QString leeConfiguracion(const QString& clave, const QString& grupo) {
-    DB_Dll& base = gDB();
-    if (base.gCnn.State() != db::adStateOpen) return {};
-    QString sql = QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = ") + db::sqlLiteral(clave);
-    if (grupo.compare(QLatin1String("DATOS"), Qt::CaseInsensitive) != 0)
-        sql += QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(grupo);
-    try {
-        db::Recordset rs;
-        rs.Open(sql, base.gCnn);
-        return rs.Eof() ? QString() : rs.Fields(0).toString();
-    } catch (const platform::VbError&) {
-        return {};
-    }
 }
 
 // Codes 0 and 255 are what the old fixed-width fields were padded with besides blanks.
@@ -76,11 +57,13 @@ bool esUnaCondicion(const QString& filtro) {
 } // namespace
 
 void setLectorConfiguracion(LectorConfiguracion l) {
-    lector() = std::move(l);
+    db::contexto::setLectorCfg(std::move(l));
 }
 
 QString Cfg(const QString& clave, const QString& grupo) {
-    return lector() ? lector()(clave, grupo) : leeConfiguracion(clave, grupo);
+    const QString valor = db::contexto::Cfg(clave, grupo);
+    // The lookups take a missing key as empty text.
+    return valor == QLatin1String(" ") ? QString() : valor;
 }
 
 bool CfgSi(const QString& clave) {

@@ -10,8 +10,9 @@
 
 namespace lookup {
 
-// VALOR of the TA_CONFIGURACION row with that key (group "DATOS": any group), "" when missing
-// or without a connection. Start-up may register ModGlobal::Cfg in its place.
+// The program's one configuration reader (db::contexto::Cfg, the configuration store once
+// start-up installs it), with "" for a missing key or without a connection. The setter installs
+// that one reader (tests put a fake there).
 using LectorConfiguracion = std::function<QString(const QString& clave, const QString& grupo)>;
 void setLectorConfiguracion(LectorConfiguracion lector);
 QString Cfg(const QString& clave, const QString& grupo = QStringLiteral("DATOS"));

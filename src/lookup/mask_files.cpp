@@ -5,6 +5,7 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -162,11 +163,7 @@ void GrabarAnchosConsulta(const QString& clave, const QString& anchos) {
         texto += platform::toCp1252(linea) + "\r\n";
     // The work copy is written whole and renamed over the old file in one step.
     QFile::remove(auxiliar);
-    QSaveFile archivo(auxiliar);
-    if (!archivo.open(QIODevice::WriteOnly)) return;
-    archivo.write(texto);
-    if (!archivo.commit()) return;
-    if (::rename(QFile::encodeName(auxiliar).constData(), QFile::encodeName(ruta).constData()) != 0) return;
+    platform::files::writeAtomic(ruta, texto);
 }
 
 } // namespace ModGlobal

@@ -127,7 +127,9 @@ TEST(LbmCommon, LineAfterAMissingLineBreakStartsWithALoneCr) {
     LBM_Common::GrabaConexion(QStringLiteral("B / S"), QStringLiteral("B"), QStringLiteral("B"),
                               QStringLiteral("B"), QStringLiteral("s"));
     const QByteArray bytes = leer(ruta);
-    EXPECT_TRUE(bytes.startsWith("A / S,A,A,x,s\rCONTAB / SRV01,Contab,Contab,"));
+    // The clear password of the old line is enciphered when the list is written again.
+    EXPECT_TRUE(bytes.startsWith("A / S,A,A,PGC2:"));
+    EXPECT_TRUE(bytes.contains(",s\rCONTAB / SRV01,Contab,Contab,"));
     EXPECT_TRUE(bytes.contains(",srv01\r\nB / S,B,B,"));
     EXPECT_EQ(LBM_Common::LeeConexiones(ruta).size(), 3u);
     QFile::remove(ruta);

@@ -1,7 +1,12 @@
+#include "ext/clave_usuario.h"
 #include "ext/ext_cifrado.h"
 #include "ext/ext_funciones.h"
+#include "platform/errors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +16,31 @@ int modoDe(const QString& ruta) {
     struct stat st {};
     if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return -1;
     return int(st.st_mode & 0777);
+}
+
+// A value as the earlier version of the program wrote it ("PGC1:"), with the key of the file.
+QString cifraComoAntes(const QString& plano, const QByteArray& nonce) {
+    const QByteArray k = ext::cifrado::clave();
+    auto sub = [&](const char* uso) {
+        return QCryptographicHash::hash(k + QByteArray(uso), QCryptographicHash::Sha256);
+    };
+    QByteArray texto = plano.toUtf8();
+    QByteArray flujo;
+    for (quint32 b = 0; flujo.size() < texto.size(); ++b) {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(sub("cifra"));
+        h.addData(nonce);
+        const char c[4] = {char(b >> 24), char(b >> 16), char(b >> 8), char(b)};
+        h.addData(QByteArrayView(c, 4));
+        flujo += h.result();
+    }
+    for (int i = 0; i < texto.size(); ++i)
+        texto[i] = char(texto[i] ^ flujo[i]);
+    const QByteArray cuerpo = nonce + texto;
+    return QStringLiteral("PGC1:") +
+           QString::fromLatin1(
+               (cuerpo + QMessageAuthenticationCode::hash(cuerpo, sub("mac"), QCryptographicHash::Sha256))
+                   .toBase64());
 }
 
 class Cifrado : public ::testing::Test {
@@ -28,7 +58,7 @@ TEST_F(Cifrado, RoundTripsWithoutCommasOrQuotes) {
                               QString(300, u'x')};
     for (const QString& t : textos) {
         const QString c = gFunciones().Cifra(t);
-        EXPECT_TRUE(c.startsWith(QStringLiteral("PGC1:")));
+        EXPECT_TRUE(c.startsWith(QStringLiteral("PGC2:")));
         EXPECT_FALSE(c.contains(u',') || c.contains(u'"') || c.contains(u'\n') || c.contains(u'\r'));
         if (t.size() >= 8) { // short texts may turn up in base64 by chance
             EXPECT_FALSE(c.contains(t));
@@ -39,37 +69,97 @@ TEST_F(Cifrado, RoundTripsWithoutCommasOrQuotes) {
     EXPECT_NE(gFunciones().Cifra("igual"), gFunciones().Cifra("igual"));
 }
 
-TEST_F(Cifrado, KeyFileIsCreatedForTheUserOnly) {
-    gFunciones().Cifra("x");
+TEST_F(Cifrado, KeyFileIsCreatedForTheUserOnlyAndRefusedWhenOthersMayReadIt) {
+    const QString c = gFunciones().Cifra("x");
     const QString ruta = ext::cifrado::archivoClave();
     ASSERT_TRUE(QFile::exists(ruta));
     EXPECT_EQ(modoDe(ruta), 0600);
     EXPECT_EQ(QFile(ruta).size(), 32);
-    // A key that was widened by hand is narrowed back when read.
-    ::chmod(QFile::encodeName(ruta).constData(), 0644);
+    for (int modo : {0644, 0640, 0604, 0620}) {
+        ::chmod(QFile::encodeName(ruta).constData(), mode_t(modo));
+        ext::cifrado::olvidaClave();
+        try {
+            gFunciones().Descifra(c);
+            ADD_FAILURE() << "key file with mode " << std::oct << modo << " was used";
+        } catch (const platform::VbError& e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_TRUE(e.description().contains(ruta)) << e.description().toStdString();
+        }
+        EXPECT_THROW(gFunciones().Cifra("y"), platform::VbError);
+        // Refused as it stands: nothing narrows it behind the user's back.
+        EXPECT_EQ(modoDe(ruta), modo);
+    }
+    ::chmod(QFile::encodeName(ruta).constData(), 0600);
     ext::cifrado::olvidaClave();
-    const QString c = gFunciones().Cifra("y");
-    EXPECT_EQ(modoDe(ruta), 0600);
-    EXPECT_EQ(gFunciones().Descifra(c), QStringLiteral("y"));
+    EXPECT_EQ(gFunciones().Descifra(c), QStringLiteral("x"));
+
+    // A link in its place is not read through.
+    QFile::rename(ruta, ruta + QStringLiteral(".real"));
+    ASSERT_TRUE(QFile::link(ruta + QStringLiteral(".real"), ruta));
+    ext::cifrado::olvidaClave();
+    EXPECT_THROW(gFunciones().Descifra(c), platform::VbError);
+}
+
+TEST_F(Cifrado, EarlierFormatIsReadAndEncipheredAgainInTheCurrentOne) {
+    const QString viejo = cifraComoAntes(QStringLiteral("clave-vieja"), QByteArray(16, '\x5a'));
+    EXPECT_TRUE(ext::cifrado::esFormatoAnterior(viejo));
+    EXPECT_EQ(gFunciones().Descifra(viejo), QStringLiteral("clave-vieja"));
+    const QString nuevo = ext::cifrado::recifra(viejo);
+    EXPECT_TRUE(nuevo.startsWith(QStringLiteral("PGC2:")));
+    EXPECT_EQ(gFunciones().Descifra(nuevo), QStringLiteral("clave-vieja"));
+    EXPECT_EQ(ext::cifrado::recifra(nuevo), nuevo);
+    // Clear text of old INI files is enciphered; empty stays empty.
+    const QString plano = ext::cifrado::recifra(QStringLiteral("sa"));
+    EXPECT_TRUE(plano.startsWith(QStringLiteral("PGC2:")));
+    EXPECT_EQ(gFunciones().Descifra(plano), QStringLiteral("sa"));
+    EXPECT_EQ(ext::cifrado::recifra(QString()), QString());
 }
 
 TEST_F(Cifrado, DamagedTextOrOtherKeyGivesEmptyAndPlainTextPassesThrough) {
     const QString c = gFunciones().Cifra("secreto");
-    QByteArray bytes = QByteArray::fromBase64(c.mid(5).toLatin1());
-    for (int i : {0, 20, int(bytes.size()) - 1}) { // nonce, text, MAC
-        QByteArray copia = bytes;
-        copia[i] = char(copia[i] ^ 0x01);
-        EXPECT_EQ(gFunciones().Descifra(QStringLiteral("PGC1:") + QString::fromLatin1(copia.toBase64())),
-                  QString())
-            << i;
+    const QString viejo = cifraComoAntes(QStringLiteral("secreto"), QByteArray(16, '\x01'));
+    for (const QString& valor : {c, viejo}) {
+        const QString prefijo = valor.left(5);
+        QByteArray bytes = QByteArray::fromBase64(valor.mid(5).toLatin1());
+        for (int i : {0, 20, int(bytes.size()) - 1}) { // nonce, text, tag
+            QByteArray copia = bytes;
+            copia[i] = char(copia[i] ^ 0x01);
+            EXPECT_EQ(gFunciones().Descifra(prefijo + QString::fromLatin1(copia.toBase64())), QString())
+                << prefijo.toStdString() << i;
+        }
     }
-    EXPECT_EQ(gFunciones().Descifra("PGC1:no-es-base64!!"), QString());
+    EXPECT_EQ(gFunciones().Descifra("PGC2:no-es-base64!!"), QString());
+    EXPECT_EQ(gFunciones().Descifra("PGC2:AAAA"), QString());
     // Values that other programs stored as they are.
     EXPECT_EQ(gFunciones().Descifra("clave-plana"), QStringLiteral("clave-plana"));
 
     QFile::remove(ext::cifrado::archivoClave());
     ext::cifrado::olvidaClave();
     EXPECT_EQ(gFunciones().Descifra(c), QString());
+}
+
+TEST(ClaveUsuario, Argon2idHashesAndEarlierHashesVerify) {
+    const QString hash = ext::claves::hashPassword(QStringLiteral("Clave1"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("Clave1"), hash));
+    EXPECT_FALSE(ext::claves::verifyPassword(QStringLiteral("clave1"), hash));
+    EXPECT_FALSE(ext::claves::needsRehash(hash));
+    EXPECT_NE(ext::claves::hashPassword(QStringLiteral("Clave1")), hash) << "salted";
+
+    // "pbkdf2-sha256$<iterations>$<salt>$<hash>", as the earlier version stored them.
+    const QByteArray sal("0123456789abcdef");
+    const QString viejo =
+        QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+            .arg(QString::fromLatin1(sal.toBase64()),
+                 QString::fromLatin1(
+                     QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "Clave1", sal, 1000, 32)
+                         .toBase64()));
+    EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("Clave1"), viejo));
+    EXPECT_FALSE(ext::claves::verifyPassword(QStringLiteral("Clave2"), viejo));
+    EXPECT_TRUE(ext::claves::needsRehash(viejo));
+    for (const char* malo : {"", "Clave1", "$argon2id$", "pbkdf2-sha256$0$AA==$AA==", "$argon2i$v=19$x"})
+        EXPECT_FALSE(ext::claves::verifyPassword(QStringLiteral("Clave1"), QString::fromLatin1(malo)))
+            << malo;
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 #include "db/demo/consultas_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/pagos_demo.h"
-#include "db/demo/password_hash.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
+#include "ext/clave_usuario.h"
 
 #include "platform/errors.h"
 
@@ -36,12 +37,12 @@ QStringList companyStatements() {
                         "Grupo, NombreCompleto, "
                         "UnidadNegocio, Caja) VALUES ('admin', %1, %2, 1, 1, 'ADMIN', 'Administrador del "
                         "sistema', %3, %3)")
-             .arg(q(sistema), q(hashPassword(QStringLiteral("admin"))), q(code4(1)));
+             .arg(q(sistema), q(ext::claves::hashPassword(QStringLiteral("admin"))), q(code4(1)));
     s << QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, Administrador, ADMINCENTRAL, "
                         "Grupo, NombreCompleto, "
                         "UnidadNegocio, Caja) VALUES ('cajero', %1, %2, 0, 0, 'CAJA', 'Cajero de la casa "
                         "central', %3, %3)")
-             .arg(q(sistema), q(hashPassword(QStringLiteral("cajero"))), q(code4(1)));
+             .arg(q(sistema), q(ext::claves::hashPassword(QStringLiteral("cajero"))), q(code4(1)));
 
     s << QStringLiteral(
         "INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('OP001', 'PAGOS', 'Ordenes de pago')");
@@ -136,8 +137,9 @@ QStringList companyStatements() {
 } // namespace
 
 QString sqliteConnectionText(const QString& path) {
+    // A path holding ';' or braces stays one value.
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
-        .arg(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        .arg(db::odbcValue(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 bool runDemoStatements(db::Connection& connection, const QStringList& statements, const QString& what,

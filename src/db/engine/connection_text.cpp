@@ -31,9 +31,19 @@ std::vector<std::pair<QString, QString>> parseConnectionItems(const QString& tex
             ++j;
         QString value;
         if (j < n && text[j] == QLatin1Char('{')) {
-            int close = text.indexOf(QLatin1Char('}'), j);
-            if (close < 0) close = n;
-            value = text.mid(j + 1, close - j - 1);
+            // ODBC's rule: inside braces "}}" stands for one "}", and a lone "}" closes.
+            int close = j + 1;
+            while (close < n) {
+                if (text[close] == QLatin1Char('}')) {
+                    if (close + 1 < n && text[close + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        close += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += text[close++];
+            }
             int semi = text.indexOf(QLatin1Char(';'), close);
             i = semi < 0 ? n : semi + 1;
         } else {
@@ -57,7 +67,7 @@ QString connectionItem(const QString& text, const QString& key) {
 
 QString odbcValue(const QString& value) {
     if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
-        value.contains(QLatin1Char('}')) || value != value.trimmed())
+        value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('=')) || value != value.trimmed())
         return QLatin1Char('{') + QString(value).replace(QLatin1String("}"), QLatin1String("}}")) +
                QLatin1Char('}');
     return value;

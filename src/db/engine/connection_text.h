@@ -20,7 +20,8 @@ struct ConnectionSpec {
     int connectTimeout = -1; // seconds from "Connect Timeout=", -1 when absent
 };
 
-// "key=value;..." items in order; keys trimmed, values as written (a braced value may hold ';').
+// "key=value;..." items in order; keys trimmed, values as written (a braced value may hold ';',
+// and "}}" inside braces is one '}').
 std::vector<std::pair<QString, QString>> parseConnectionItems(const QString& text);
 // The value of a key compared ignoring case and blanks ("Database =" is "Database").
 QString connectionItem(const QString& text, const QString& key);
@@ -39,7 +40,8 @@ QString oracleOdbcDriver();
 void setSqlServerOdbcDriver(const QString& driver);
 void setOracleOdbcDriver(const QString& driver);
 
-// A value inside an ODBC text: braced when it holds ';', '{', '}' or blanks at either end.
+// A value inside an ODBC text: braced, with '}' doubled, when it holds ';', '=', '{', '}' or blanks
+// at either end, so that no value can add items to the text.
 QString odbcValue(const QString& value);
 
 } // namespace db

@@ -1,18 +1,19 @@
 #include "lookup/ui/lib_frmcons3.h"
 
-#include "formkit/form_theme.h"
 #include "core/login_context.h"
 #include "core/modglobal_errors.h"
 #include "core/suite_programs.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "ext/ext_funciones.h"
+#include "formkit/form_theme.h"
 #include "lookup/lookup_services.h"
 #include "lookup/ui/lookup_ui.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
+#include "platform/safe_files.h"
 #include "widgets/listview.h"
 #include "widgets/vb.h"
 
@@ -937,12 +938,14 @@ void Lib_FrmCons3::GrabarAnchosColumnas() {
     for (int c = 0; c < ListView1->ColumnHeadersCount(); ++c)
         anchos += QString::number(ListView1->ColumnHeaderWidth(c)) + QLatin1Char('|');
     registros << escribirRegistro(m_tabla, anchos);
-    if (!platform::writeCp1252Lines(auxiliar, registros))
-        throw platform::VbError(75, QStringLiteral("No se pudo escribir ") + auxiliar);
-    QFile::remove(existente);
-    QFile::remove(archivo);
-    if (!QFile::rename(auxiliar, archivo))
+    QByteArray texto;
+    for (const QString& linea : registros)
+        texto += platform::toCp1252(linea) + "\r\n";
+    // Written whole and renamed into place: a failure keeps the old widths.
+    if (!platform::files::writeAtomic(archivo, texto))
         throw platform::VbError(75, QStringLiteral("No se pudo escribir ") + archivo);
+    if (existente != archivo) QFile::remove(existente);
+    QFile::remove(auxiliar);
 }
 
 void Lib_FrmCons3::closeEvent(QCloseEvent* evento) {

@@ -1,6 +1,7 @@
 #include "printing/engine/ext_reportes.h"
 
 #include "platform/errors.h"
+#include "platform/safe_files.h"
 #include "printing/engine/report_locator.h"
 
 #include <QDir>
@@ -86,8 +87,9 @@ void ExtReportes::ConvertirArchivo(const QString& origen, const QString& destino
         throw platform::VbError(
             20517, QStringLiteral("No se puede convertir %1 al formato %2").arg(origen).arg(tipo), kSource);
     if (QFileInfo(origen).absoluteFilePath() == QFileInfo(destino).absoluteFilePath()) return;
-    QFile::remove(destino);
-    if (!QFile::copy(origen, destino))
+    // The copy is written whole and renamed into place: a failure keeps the old file.
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly) || !platform::files::writeAtomic(destino, entrada.readAll()))
         throw platform::VbError(20518, QStringLiteral("No se puede escribir el archivo %1").arg(destino),
                                 kSource);
 }

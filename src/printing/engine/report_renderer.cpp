@@ -2,6 +2,7 @@
 
 #include "platform/currency.h"
 #include "platform/errors.h"
+#include "platform/safe_files.h"
 #include "printing/engine/selection_formula.h"
 
 #include <QBuffer>
@@ -507,7 +508,11 @@ QImage RenderedReport::pageImage(int index, double pixelsPerMm) const {
 }
 
 void RenderedReport::writePdf(const QString& path) const {
-    QPdfWriter writer(path);
+    // Drawn in memory and renamed into place whole: a failure never leaves half a file.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setTitle(title());
     writer.setCreator(QStringLiteral("pagos"));
     writer.setResolution(300);
@@ -522,7 +527,8 @@ void RenderedReport::writePdf(const QString& path) const {
         paintPage(p, i);
     }
     p.end();
-    if (!QFileInfo::exists(path))
+    buffer.close();
+    if (pdf.isEmpty() || !platform::files::writeAtomic(path, pdf))
         throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
                                 QStringLiteral("ExtReportes"));
 }
@@ -545,11 +551,8 @@ void RenderedReport::print(QPrinter& printer) const {
 }
 
 void RenderedReport::writeHtml(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
-                                QStringLiteral("ExtReportes"));
-    QTextStream out(&file);
+    QByteArray html;
+    QTextStream out(&html, QIODevice::WriteOnly);
     out.setEncoding(QStringConverter::Utf8);
     const auto mm = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); };
     out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << htmlEscape(title())
@@ -600,7 +603,8 @@ void RenderedReport::writeHtml(const QString& path) const {
         out << "</div>\n";
     }
     out << "</body></html>\n";
-    if (out.status() != QTextStream::Ok || !file.flush())
+    out.flush();
+    if (out.status() != QTextStream::Ok || !platform::files::writeAtomic(path, html))
         throw platform::VbError(kErrOutput, QStringLiteral("No se puede escribir el archivo %1").arg(path),
                                 QStringLiteral("ExtReportes"));
 }

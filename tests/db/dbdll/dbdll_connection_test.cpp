@@ -1,5 +1,8 @@
 #include "dbdll_fixture.h"
 
+#include "db/engine/connection_text.h"
+#include "ext/ext_funciones.h"
+
 #include "platform/dates.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
@@ -42,6 +45,43 @@ TEST_F(DbDllTest, ConnectionTextsAreBuiltAsTheSuiteWritesThem) {
               QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=ana;Password=clave;"));
     EXPECT_FALSE(g.gOpenFlag); // no Oracle here: the failure only clears the flag
     EXPECT_TRUE(m_dialogs->calls().empty());
+}
+
+TEST_F(DbDllTest, NamesHoldingSeparatorsCannotAddItemsToTheConnection) {
+    DB_Dll& g = gDB();
+    g.gServidor = QStringLiteral("srv;Database=otra");
+    g.gDBName = QStringLiteral("real");
+    g.gUsuario = QStringLiteral("ana}; UID=sa");
+    g.gUserPassWord = QStringLiteral("cl;ave={x}");
+    const QString texto = g.textoConexion();
+    EXPECT_EQ(db::connectionItem(texto, QStringLiteral("Database")), QStringLiteral("real"));
+    EXPECT_EQ(db::connectionItem(texto, QStringLiteral("Server")), QStringLiteral("srv;Database=otra"));
+    EXPECT_EQ(db::connectionItem(texto, QStringLiteral("UId")), QStringLiteral("ana}; UID=sa"));
+    EXPECT_EQ(db::connectionItem(texto, QStringLiteral("Pwd")), QStringLiteral("cl;ave={x}"));
+    const db::ConnectionSpec spec = db::resolveConnectionText(texto);
+    EXPECT_EQ(spec.kind, db::ConnectionSpec::Kind::SqlServer);
+    EXPECT_EQ(spec.database, QStringLiteral("real"));
+    EXPECT_EQ(spec.user, QStringLiteral("ana}; UID=sa"));
+    // What the driver gets names one server and one database, the whole name braced.
+    const auto items = db::parseConnectionItems(spec.odbcText);
+    int bases = 0;
+    for (const auto& [clave, valor] : items)
+        if (clave.compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0) {
+            ++bases;
+            EXPECT_EQ(valor, QStringLiteral("real"));
+        }
+    EXPECT_EQ(bases, 1);
+    EXPECT_EQ(db::connectionItem(spec.odbcText, QStringLiteral("SERVER")),
+              QStringLiteral("srv;Database=otra"));
+    EXPECT_EQ(db::connectionItem(spec.odbcText, QStringLiteral("UID")), QStringLiteral("ana}; UID=sa"));
+    EXPECT_FALSE(gFunciones().OcultaClaves(texto).contains(QStringLiteral("ave")));
+
+    // The same on the Oracle road.
+    g.gServidor = QStringLiteral("#ora");
+    g.gDBName = QStringLiteral("XE;User Id=sys");
+    const QString oracle = g.textoConexion();
+    EXPECT_EQ(db::connectionItem(oracle, QStringLiteral("Data Source")), QStringLiteral("XE;User Id=sys"));
+    EXPECT_EQ(db::connectionItem(oracle, QStringLiteral("User Id")), QStringLiteral("ana}; UID=sa"));
 }
 
 TEST_F(DbDllTest, AskStepTakesTheDatabaseLoginFromTheSetting) {

@@ -1,7 +1,7 @@
 #include "db/demo/demo.h"
-#include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
+#include "ext/clave_usuario.h"
 
 #include "platform/errors.h"
 
@@ -66,19 +66,19 @@ TEST_F(DemoDatabase, UsersHaveSaltedHashesAndRights) {
     EXPECT_EQ(rs[QStringLiteral("nombre")].toString(), QStringLiteral("admin"));
     EXPECT_EQ(rs[QStringLiteral("administrador")].toInt(), 1);
     const QString adminHash = rs[QStringLiteral("password")].toString();
-    EXPECT_TRUE(db::demo::verifyPassword(QStringLiteral("admin"), adminHash));
-    EXPECT_FALSE(db::demo::verifyPassword(QStringLiteral("ADMIN"), adminHash));
+    EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("admin"), adminHash));
+    EXPECT_FALSE(ext::claves::verifyPassword(QStringLiteral("ADMIN"), adminHash));
     EXPECT_FALSE(adminHash.contains(QStringLiteral("admin")));
     rs.MoveNext();
     EXPECT_EQ(rs[QStringLiteral("administrador")].toInt(), 0);
     EXPECT_TRUE(
-        db::demo::verifyPassword(QStringLiteral("cajero"), rs[QStringLiteral("password")].toString()));
+        ext::claves::verifyPassword(QStringLiteral("cajero"), rs[QStringLiteral("password")].toString()));
     EXPECT_FALSE(
-        db::demo::verifyPassword(QStringLiteral("admin"), rs[QStringLiteral("password")].toString()));
-    EXPECT_NE(db::demo::hashPassword(QStringLiteral("x"), 10),
-              db::demo::hashPassword(QStringLiteral("x"), 10))
+        ext::claves::verifyPassword(QStringLiteral("admin"), rs[QStringLiteral("password")].toString()));
+    EXPECT_TRUE(adminHash.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_NE(ext::claves::hashPassword(QStringLiteral("x")), ext::claves::hashPassword(QStringLiteral("x")))
         << "salted";
-    EXPECT_FALSE(db::demo::verifyPassword(QStringLiteral("x"), QStringLiteral("x")));
+    EXPECT_FALSE(ext::claves::verifyPassword(QStringLiteral("x"), QStringLiteral("x")));
     EXPECT_GE(cnn
                   .Execute(QStringLiteral(
                       "SELECT COUNT(*) FROM TA_TAREAS INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave "

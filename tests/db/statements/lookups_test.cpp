@@ -124,11 +124,14 @@ TEST_F(Consultas, FileIntoBinaryField) {
     // A file that cannot be read is written to the error log, not silently skipped.
     rs.AddNew();
     EXPECT_FALSE(
-        GrabaArchivoEnCampoPorPartes(rs[QStringLiteral("Foto")], dir.filePath(QStringLiteral("nada.bin"))));
+        GrabaArchivoEnCampoPorPartes(rs[QStringLiteral("Foto")], dir.filePath(QStringLiteral("niño.bin"))));
     rs.CancelUpdate();
     QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("nada.bin")));
+    // The one writer of the log: Windows-1252 and CR LF, as the suite's files.
+    const QByteArray bytes = log.readAll();
+    EXPECT_TRUE(bytes.contains("ni\xF1o.bin")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
 }
 
 } // namespace

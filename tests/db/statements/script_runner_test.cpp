@@ -6,6 +6,7 @@
 #include "platform/launcher.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -145,18 +146,61 @@ TEST_F(Guion, StatementMode) {
     EXPECT_TRUE(dialogs->calls().empty());
 }
 
-TEST_F(Guion, TemporaryFile) {
+TEST_F(Guion, TemporaryFileIsCreatedOursAndNeverThroughALink) {
     qputenv("TMP", temp.path().toUtf8());
     QString ext = QStringLiteral("PDF");
     const QString ruta = stuff3::ArchivoTemporal({}, ext);
     EXPECT_EQ(ext, QStringLiteral(".PDF"));
     EXPECT_EQ(ruta, temp.filePath(QStringLiteral("090507.PDF")));
-    QFile f(ruta);
-    f.open(QIODevice::WriteOnly);
-    f.close();
+    ASSERT_TRUE(QFile::exists(ruta));
+    EXPECT_EQ(QFile(ruta).size(), 0);
+    // A file of ours left at the name is replaced, as before.
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("viejo");
+    }
     EXPECT_EQ(stuff3::ArchivoTemporal({}, ext), ruta);
-    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(QFile(ruta).size(), 0);
+
+    // A link planted at the name is left alone and the name gets a suffix.
+    const QString victima = dir.filePath(QStringLiteral("victima.txt"));
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no tocar");
+    }
+    QFile::remove(ruta);
+    ASSERT_TRUE(QFile::link(victima, ruta));
+    EXPECT_EQ(stuff3::ArchivoTemporal({}, ext), temp.filePath(QStringLiteral("090507_1.PDF")));
+    EXPECT_TRUE(QFileInfo(ruta).isSymLink());
+    QFile f(victima);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("no tocar"));
     qunsetenv("TMP");
+}
+
+TEST_F(Guion, ALinkPlantedAtTheLogNameIsNotFollowed) {
+    const QString victima = dir.filePath(QStringLiteral("victima.txt"));
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no tocar");
+    }
+    const QString plantado = temp.filePath(QStringLiteral("Script090507.TXT"));
+    ASSERT_TRUE(QFile::link(victima, plantado));
+    bool permiso = false;
+    stuff3::Ejecutar(guion("INSERT INTO NO_EXISTE (x) VALUES (1)\r\n"), nullptr, {}, permiso, false);
+    QFile f(victima);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("no tocar"));
+    // The log went to a name of its own, which the message and the viewer name.
+    const QString propio = temp.filePath(QStringLiteral("Script090507_1.TXT"));
+    EXPECT_EQ(stuff3::UltimoLog(), propio);
+    QFile log(propio);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("NO_EXISTE"));
+    EXPECT_FALSE(QFileInfo(propio).isSymLink());
 }
 
 } // namespace

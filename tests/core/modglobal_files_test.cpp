@@ -150,6 +150,18 @@ TEST(GeneraArchivoPie, WritesTheFooterWithTheCompanyNameEscaped) {
         "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n<BR>\r\n"
         "<B>P\xE9rez &amp; Hijos &lt;S.A.&gt;</B><BR>\r\n<BR>\r\n<BR>\r\n</BODY>\r\n</HTML>\r\n";
     EXPECT_EQ(lee(ruta), esperado);
+
+    // Written again, the footer of ours is replaced; a link planted at the name is never
+    // written through: the footer takes a name of its own.
+    EXPECT_EQ(GeneraArchivoPie(), ruta);
+    const QString victima = QDir(temp.path()).filePath("victima.txt");
+    ASSERT_TRUE(escribe(victima, "no tocar"));
+    QFile::remove(ruta);
+    ASSERT_TRUE(QFile::link(victima, ruta));
+    const QString otra = GeneraArchivoPie();
+    EXPECT_EQ(otra, QDir(tmp.path()).filePath("PiePag_1.htm"));
+    EXPECT_EQ(lee(victima), QByteArray("no tocar"));
+    EXPECT_EQ(lee(otra), esperado);
 }
 
 TEST(GeneraArchivoPie, WithoutTempUsesTheLibraryFolderAndFailureGivesEmpty) {

@@ -21,6 +21,7 @@ protected:
         savedAjustes = ModQuorinCore::ajustes();
         auto& a = ModQuorinCore::ajustes();
         a.permitirHttp = true;
+        a.hostsPermitidos = {QStringLiteral("127.0.0.1")};
         a.comandoNavegador.clear();
         a.buscarChromium = false;
         a.tiempoConexionMs = a.tiempoEnvioMs = a.tiempoRecepcionMs = 3000;
@@ -145,6 +146,32 @@ TEST_F(QuorinCoreTest, HostOutsideTheAllowedListIsRefused) {
     EXPECT_TRUE(ModOfertasVencidas::AbrirQuorinCoreDirecto(comando(), false));
     EXPECT_TRUE(server.requests.empty());
     EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(QuorinCoreTest, WithoutAllowedHostsOnlyTheCentralHostGetsTheCredentials) {
+    // Today's default: no list and no central host. Every host is refused, named, and nothing goes.
+    auto& a = ModQuorinCore::ajustes();
+    a.hostsPermitidos.clear();
+    a.hostCentral.clear();
+    EXPECT_TRUE(ModOfertasVencidas::AbrirQuorinCoreDirecto(comando(), true));
+    EXPECT_TRUE(server.requests.empty());
+    ASSERT_EQ(dialogs->calls().size(), 1u);
+    EXPECT_TRUE(dialogs->calls()[0].text.contains(
+        "Detalle: El servidor 127.0.0.1 no esta autorizado para recibir las credenciales."))
+        << dialogs->calls()[0].text.toStdString();
+
+    // Another central host: still refused.
+    a.hostCentral = QStringLiteral("central.example");
+    EXPECT_TRUE(ModOfertasVencidas::AbrirQuorinCoreDirecto(comando(), true));
+    EXPECT_TRUE(server.requests.empty());
+
+    // The list defaults to the central host.
+    a.hostCentral = QStringLiteral("127.0.0.1");
+    EXPECT_EQ(ModQuorinCore::HostsAutorizados(), QStringList{QStringLiteral("127.0.0.1")});
+    idBaseGuardado = QStringLiteral("7");
+    server.answers.push_back({200, "T0k"});
+    EXPECT_TRUE(ModOfertasVencidas::AbrirQuorinCoreDirecto(comando(), true));
+    EXPECT_EQ(server.requests.size(), 1u);
 }
 
 TEST_F(QuorinCoreTest, CommandsThatAreNotDirectLinksAreLeftAlone) {

@@ -259,4 +259,4 @@ TEST(ThemeProgress, SplashShowsTheProgressText) {
 
 } // namespace
 
-#include "ui_form_theme_test.moc"
+#include "form_theme_test.moc"

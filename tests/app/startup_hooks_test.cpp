@@ -1,0 +1,244 @@
+// The program's own start-up, on the demo database, installs every setting and hook that the
+// lower layers read: each is checked through what it changes.
+#include "startup_fixture.h"
+
+#include "core/ajustes_inicio.h"
+#include "core/config_store.h"
+#include "core/modquorincore.h"
+#include "db/statements.h"
+#include "ext/clave_usuario.h"
+#include "ext/ext_cifrado.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_sistema.h"
+
+#include "app/user_check.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPasswordDigestor>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <sys/stat.h>
+
+namespace {
+
+using startuptest::BaseDemo;
+
+// Answers every request with 200 and a ticket.
+class ServidorTickets : public QObject {
+public:
+    ServidorTickets() {
+        servidor.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = servidor.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    leido += s->readAll();
+                    if (!leido.contains("\r\n\r\n") || leido.endsWith("\r\n\r\n")) return;
+                    ++pedidos;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
+                             "Content-Length: 3\r\n\r\nT01");
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QTcpServer servidor;
+    QByteArray leido;
+    int pedidos = 0;
+};
+
+class InicioPrograma : public BaseDemo {
+protected:
+    void SetUp() override {
+        BaseDemo::SetUp();
+        ajustesPrevios = ModGlobal::ajustesInicio();
+        quorinPrevios = ModQuorinCore::ajustes();
+    }
+    void TearDown() override {
+        ModGlobal::ajustesInicio() = ajustesPrevios;
+        ModQuorinCore::ajustes() = quorinPrevios;
+        db::session::gUsuarioBasePorDefecto.clear();
+        db::session::gPasswordBasePorDefecto.clear();
+        db::contexto::setBloqueoCuentas(false);
+        db::contexto::setUtilizarFechaDia(false);
+        ExtSistema::EstableceManejadorMensajes({});
+        QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        BaseDemo::TearDown();
+    }
+
+    void ejecuta(const QStringList& sentencias) {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        for (const QString& sql : sentencias)
+            cnn.Execute(sql);
+        cnn.Close();
+    }
+
+    // What main does before the main window opens; the login form signs in as admin.
+    bool iniciaComoElPrograma() {
+        ModGlobal::CargaAjustesInicio();
+        ModGlobal::ConectaServiciosInicio();
+        ModGlobal::mostrarAcceso() = [this](frmAcceso& form) {
+            form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+            form.TxtDbName->setText(ruta);
+            form.TxtUserId->setText(QStringLiteral("admin"));
+            form.TxtUserPassword->setText(QStringLiteral("admin"));
+            form.Conectar();
+        };
+        return inicia(QStringLiteral("@Caja=1;"));
+    }
+
+    ModGlobal::AjustesInicio ajustesPrevios;
+    ModQuorinCore::Ajustes quorinPrevios;
+};
+
+TEST_F(InicioPrograma, StartUpInstallsEverySettingAndHook) {
+    ServidorTickets servidor;
+    {
+        QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Inicio]\r\nUsuarioBase=login_base\r\nPasswordBase=clave_base\r\n"
+                  "[QuorinCore]\r\nHostCentral=127.0.0.1\r\nTelefonoSoporte=0800-111\r\nPermitirHttp=SI\r\n");
+    }
+    ejecuta({
+        QStringLiteral(
+            "DELETE FROM TA_CONFIGURACION WHERE CLAVE IN ('SS_BLOQUEOACTIVO', 'UTILIZARFECHADIA')"),
+        QStringLiteral(
+            "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'SS_BLOQUEOACTIVO', 'SI')"),
+        QStringLiteral(
+            "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'UTILIZARFECHADIA', 'si')"),
+        // An account of another group, and one of the user's own.
+        QStringLiteral("INSERT INTO MA_CUENTAS_USUARIOS (Cuenta, GrupoUser) VALUES ('1.1.01.001', 'OTRO')"),
+        QStringLiteral("INSERT INTO MA_CUENTAS_USUARIOS (Cuenta, GrupoUser) VALUES ('1.1.02.001', 'ADMIN')"),
+        // A second configuration table, to tell the store from a reader of its own.
+        QStringLiteral("CREATE TABLE TA_CONFIG_PRUEBA (CLAVE varchar(100), GRUPO varchar(50), VALOR text, "
+                       "VALORAUX text)"),
+        QStringLiteral(
+            "INSERT INTO TA_CONFIG_PRUEBA (CLAVE, GRUPO, VALOR) VALUES ('PRUEBA', 'DATOS', 'del store')"),
+    });
+
+    ASSERT_TRUE(iniciaComoElPrograma());
+    EXPECT_TRUE(dialogos->calls().empty());
+
+    // SS_BloqueoActivo: an account outside the user's group is refused, the own one granted.
+    EXPECT_FALSE(ModGlobal::ValidaCuentaUsuario(QStringLiteral("admin"), QStringLiteral("1.1.01.001")));
+    EXPECT_TRUE(ModGlobal::ValidaCuentaUsuario(QStringLiteral("admin"), QStringLiteral("1.1.02.001")));
+    // UTILIZARFECHADIA reaches the database layer's server-date rule.
+    EXPECT_TRUE(db::contexto::utilizarFechaDia());
+
+    // The database layer reads the configuration through the store (its table, its rules).
+    ModGlobal::gTablaConfiguracion = QStringLiteral("TA_CONFIG_PRUEBA");
+    EXPECT_EQ(db::contexto::Cfg(QStringLiteral("PRUEBA")), QStringLiteral("del store"));
+    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+
+    // The database login after the login form is the configured one.
+    EXPECT_EQ(gDB().gUsuario, QStringLiteral("login_base"));
+    EXPECT_EQ(gDB().gUserPassWord, QStringLiteral("clave_base"));
+
+    // Window messages reach the widgets.
+    QComboBox combo;
+    EXPECT_EQ(gSistema().EnviarMensajeVentana(&combo, ExtSistema::MensajeAnchoLista, 300, 0), 300);
+    EXPECT_EQ(combo.view()->minimumWidth(), 300);
+
+    // The web-module launcher: the configured central host gets the credentials, another does not.
+    bool faltaId = false;
+    QString mensaje;
+    const QString ticket = ModQuorinCore::SolicitarTicket(
+        QStringLiteral("http://127.0.0.1:%1").arg(servidor.servidor.serverPort()), QStringLiteral("ventas"),
+        QStringLiteral("SQLITE"), ruta, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("admin"),
+        QStringLiteral("admin"), QString(), QStringLiteral("1"), faltaId, mensaje);
+    EXPECT_EQ(ticket, QStringLiteral("T01")) << mensaje.toStdString();
+    EXPECT_EQ(servidor.pedidos, 1);
+    mensaje.clear();
+    EXPECT_TRUE(ModQuorinCore::SolicitarTicket(
+                    QStringLiteral("http://localhost:%1").arg(servidor.servidor.serverPort()),
+                    QStringLiteral("ventas"), QStringLiteral("SQLITE"), ruta, QStringLiteral("u"),
+                    QStringLiteral("p"), QStringLiteral("admin"), QStringLiteral("admin"), QString(),
+                    QStringLiteral("1"), faltaId, mensaje)
+                    .isEmpty());
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("El servidor localhost no esta autorizado")))
+        << mensaje.toStdString();
+    EXPECT_EQ(servidor.pedidos, 1);
+}
+
+TEST_F(InicioPrograma, WithoutSettingsTheDefaultsHoldAndNoHostGetsCredentials) {
+    ASSERT_TRUE(iniciaComoElPrograma());
+    EXPECT_TRUE(ModGlobal::ValidaCuentaUsuario(QStringLiteral("admin"), QStringLiteral("1.1.01.001")));
+    EXPECT_FALSE(db::contexto::utilizarFechaDia());
+    // The suite's rule: the database name is the login.
+    EXPECT_EQ(gDB().gUsuario, ruta);
+    EXPECT_TRUE(ModQuorinCore::HostsAutorizados().isEmpty());
+}
+
+TEST_F(InicioPrograma, AKeyFileOthersMayReadRefusesTheConnectionWithAMessage) {
+    const QString clave = gFunciones().Cifra(QStringLiteral("clave_base"));
+    {
+        QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Inicio]\r\nUsuarioBase=login_base\r\nPasswordBase=" + clave.toLatin1() + "\r\n");
+    }
+    const QString llave = ext::cifrado::archivoClave();
+    ::chmod(QFile::encodeName(llave).constData(), 0644);
+    ext::cifrado::olvidaClave();
+    bool termino = false;
+    try {
+        ModGlobal::CargaAjustesInicio();
+    } catch (const platform::ProgramExitRequested&) {
+        termino = true;
+    }
+    EXPECT_TRUE(termino);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se pudo iniciar el programa:")));
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(llave)) << dialogos->calls()[0].text.toStdString();
+    EXPECT_TRUE(ModGlobal::ajustesInicio().passwordBase != QStringLiteral("clave_base"));
+
+    // With the key narrowed back by its owner, the same file is read.
+    ::chmod(QFile::encodeName(llave).constData(), 0600);
+    ext::cifrado::olvidaClave();
+    dialogos->clear();
+    ModGlobal::CargaAjustesInicio();
+    EXPECT_EQ(ModGlobal::ajustesInicio().passwordBase, QStringLiteral("clave_base"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A user whose password was hashed by the earlier version.
+QString hashAnterior(const QString& clave) {
+    const QByteArray sal("sal-de-prueba-16");
+    return QStringLiteral("pbkdf2-sha256$20000$%1$%2")
+        .arg(QString::fromLatin1(sal.toBase64()),
+             QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                    clave.toUtf8(), sal, 20000, 32)
+                                     .toBase64()));
+}
+
+TEST_F(InicioPrograma, AnEarlierHashIsReplacedAtTheNextRightSignInOnly) {
+    const QString viejo = hashAnterior(QStringLiteral("cajero"));
+    ejecuta({QStringLiteral("UPDATE TA_USUARIOS SET Password = '%1' WHERE NOMBRE = 'cajero'").arg(viejo)});
+    auto guardado = [this] {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        db::Recordset rs =
+            cnn.Execute(QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'cajero'"));
+        const QString h = rs.Fields(0).toString();
+        rs.Close();
+        cnn.Close();
+        return h;
+    };
+    ModGlobal::ConectaServiciosInicio();
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+
+    EXPECT_FALSE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("CAJERO")));
+    EXPECT_EQ(guardado(), viejo) << "a wrong password changes nothing";
+
+    EXPECT_TRUE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("cajero")));
+    const QString nuevo = guardado();
+    EXPECT_TRUE(nuevo.startsWith(QStringLiteral("$argon2id$"))) << nuevo.toStdString();
+    EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("cajero"), nuevo));
+    EXPECT_TRUE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("cajero")));
+    EXPECT_EQ(guardado(), nuevo) << "an Argon2id hash is kept";
+}
+
+} // namespace
