@@ -1,13 +1,13 @@
-#include "core/login_context.h"
 #include "app/startup.h"
 #include "app/user_check.h"
-#include "app/ventana_principal.h"
+#include "core/login_context.h"
 #include "core/version.h"
 
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "db/session.h"
 #include "lookup/ui/lookup_ui.h"
+#include "payment/form/ui/frm_mvpagos.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -130,12 +130,12 @@ int main(int argc, char** argv) {
 
     QString parametros, conexion;
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
-    // Here the payment-order form opens.
     if (soloInicio) return 0;
-    app::VentanaPrincipal ventana;
-    platform::DialogService::setParentWindow(&ventana);
+    // The payment-order form is the main window; closing it ends the program.
+    FrmMvPagos ventana;
+    ventana.setLineaComando(args.join(QLatin1Char(' ')));
+    ventana.Form_Load();
     ventana.show();
-    const int codigo = QApplication::exec();
-    platform::DialogService::setParentWindow(nullptr);
-    return codigo;
+    ventana.Form_Resize();
+    return QApplication::exec();
 }
