@@ -425,20 +425,33 @@ bool FrmMvPagos::validaCampo(QLineEdit* box) {
 
 // ---- State interface over the widgets ----
 
+// Controls by name (and index), found once; a name not found makes the index be built again,
+// for controls added after the first look.
+QWidget* FrmMvPagos::buscaControl(const QString& clave) const {
+    auto it = m_controles.constFind(clave);
+    if (it != m_controles.constEnd() && it.value()) return it.value();
+    m_controles.clear();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString n = w->objectName().toLower();
+        if (n.isEmpty()) continue;
+        const QVariant idx = w->property("Index");
+        const QString conIndice =
+            n + QLatin1Char('#') + (idx.isValid() ? QString::number(idx.toInt()) : QStringLiteral("-1"));
+        if (!m_controles.contains(conIndice)) m_controles.insert(conIndice, w);
+        if (!m_controles.contains(n)) m_controles.insert(n, w);
+    }
+    return m_controles.value(clave);
+}
+
 QWidget* FrmMvPagos::control(const QString& nombre) const {
     if (nombre.compare(QLatin1String("FrmEnc"), Qt::CaseInsensitive) == 0) return m_frmEnc;
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->objectName().compare(nombre, Qt::CaseInsensitive) == 0) return w;
-    return nullptr;
+    return buscaControl(nombre.toLower());
 }
 
 QLabel* FrmMvPagos::etiqueta(const QString& nombre, int indice) const {
-    for (QLabel* l : findChildren<QLabel*>()) {
-        if (l->objectName().compare(nombre, Qt::CaseInsensitive) != 0) continue;
-        const QVariant idx = l->property("Index");
-        if (indice < 0 || (idx.isValid() && idx.toInt() == indice)) return l;
-    }
-    return nullptr;
+    const QString n = nombre.toLower();
+    return qobject_cast<QLabel*>(
+        buscaControl(indice < 0 ? n : n + QLatin1Char('#') + QString::number(indice)));
 }
 
 ListaDesplegable& FrmMvPagos::Desplegable(const QString& nombre) {

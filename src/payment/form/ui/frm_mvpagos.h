@@ -8,7 +8,9 @@
 
 #include "db/engine/recordset.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <optional>
@@ -158,6 +160,7 @@ private:
     void grabar();
     QLabel* etiqueta(const QString& nombre, int indice) const;
     QWidget* control(const QString& nombre) const;
+    QWidget* buscaControl(const QString& clave) const;
     ServiciosPago& servicios();
 
     ServiciosPago* m_servicios;
@@ -166,6 +169,7 @@ private:
     bool m_cerrando = false;
     std::optional<QString> m_lineaComando;
     const QEvent* m_ultimaTecla = nullptr;
+    mutable QHash<QString, QPointer<QWidget>> m_controles;
     bool m_cambiandoProforma = false;
 
     UtilBrix* m_barra = nullptr;
