@@ -1185,11 +1185,16 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
 }
 
 bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && event != m_ultimaTecla) {
+    if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && isVisible()) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // A key the focused control ignores goes on to its parents: the form sees it once.
+        const bool propagada = event == m_ultimaTecla && ke->key() == m_ultimaClave && m_ultimoReceptor &&
+                               w && w->isAncestorOf(m_ultimoReceptor);
+        if (w && w->window() == this && isVisible() && !propagada) {
             m_ultimaTecla = event;
-            auto* ke = static_cast<QKeyEvent*>(event);
+            m_ultimaClave = ke->key();
+            m_ultimoReceptor = w;
             int codigo = widgets::keyCode(ke);
             const int antes = codigo;
             Form_KeyDown(codigo, widgets::shiftState(ke->modifiers()));

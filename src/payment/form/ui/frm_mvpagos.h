@@ -169,6 +169,8 @@ private:
     bool m_cerrando = false;
     std::optional<QString> m_lineaComando;
     const QEvent* m_ultimaTecla = nullptr;
+    int m_ultimaClave = 0;
+    QPointer<QWidget> m_ultimoReceptor;
     mutable QHash<QString, QPointer<QWidget>> m_controles;
     bool m_cambiandoProforma = false;
 

@@ -57,6 +57,13 @@ public:
         return agenteGanancias;
     }
     void ConfirmaTransacciones(bool cierre) override { confirmaciones << cierre; }
+    void CalculaRetencionAnterior(FormularioPago&) override {
+        orden << QStringLiteral("CalculaRetencionAnterior");
+    }
+    void ObtieneTotales(FormularioPago& f, platform::Currency& importe) override {
+        orden << QStringLiteral("ObtieneTotales");
+        ServiciosPago::ObtieneTotales(f, importe);
+    }
 
     bool datosValidos = true;
     std::vector<int> grabaciones;
@@ -64,7 +71,7 @@ public:
     int validaciones = 0, guardados = 0, consultas = 0, planillas = 0, ultimoNumero = 100,
         preguntasAgente = 0;
     bool adminCentral = true, agente = false, agenteGanancias = false;
-    QStringList tipos, lanzados, impresos;
+    QStringList tipos, lanzados, impresos, orden;
     QList<bool> confirmaciones;
 };
 

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -120,6 +121,31 @@ TEST_F(TeclasPagos, ShiftWithEnterOrArrowsMovesBetweenTheTabs) {
     f.Form_KeyDown(tecla, 3);
     EXPECT_EQ(f.Tab(), 1);
     f.hide();
+}
+
+TEST_F(TeclasPagos, TheFormSeesKeysBeforeTheFocusedField) {
+    FrmMvPagos& f = abre();
+    f.show();
+    f.setTab(0);
+    QTest::keyClick(f.campo(0), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(f.Tab(), 1);
+    // F3 reaches the toolbar's "NUEVO" from any field.
+    f.campo(0)->setText(QStringLiteral("2.1.01.9"));
+    QTest::keyClick(f.campo(0), Qt::Key_F3);
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01."));
+    f.hide();
+}
+
+TEST_F(TeclasPagos, EnteringTheMeansTabRecomputesThePreviousWithholdingsFirst) {
+    FrmMvPagos& f = abre();
+    f.setTab(0);
+    servicios.orden.clear();
+    f.setTab(1);
+    EXPECT_EQ(servicios.orden,
+              (QStringList{QStringLiteral("CalculaRetencionAnterior"), QStringLiteral("ObtieneTotales")}));
+    servicios.orden.clear();
+    f.setTab(0);
+    EXPECT_TRUE(servicios.orden.isEmpty());
 }
 
 TEST_F(TeclasPagos, FunctionKeysReachTheToolbarUnlessASearchIsOpen) {
