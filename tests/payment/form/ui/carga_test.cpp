@@ -136,6 +136,23 @@ TEST_F(CargaPagos, TypingTheSupplierAndEnterFillsItsName) {
     frm->hide();
 }
 
+TEST_F(CargaPagos, EnterOnAnAccountThatIsNoSupplierRefusesIt) {
+    ServiciosPago reales;
+    frm = new FrmMvPagos(&reales);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    QLineEdit* cuenta = frm->campo(0);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.9"));
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, MensajeCuentaNoValida());
+    EXPECT_TRUE(frm->estado().mErrorValidacion);
+    EXPECT_FALSE(frm->BotonHabilitado(QStringLiteral("GRABAR")));
+    frm->hide();
+}
+
 TEST_F(CargaPagos, AClientPresetShowsThatSupplierAtOnce) {
     ServiciosPago reales;
     frm = new FrmMvPagos(&reales);
