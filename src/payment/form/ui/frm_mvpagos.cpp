@@ -409,8 +409,10 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
 void FrmMvPagos::instalaCampos() {
     TextArray arreglo(m_txtfields.begin(), m_txtfields.end());
     gTexto().Instalar(arreglo, [this](QLineEdit* box) { return validaCampo(box); });
-    // The supplier field opens its code search as the user types.
-    m_txtfields[0]->installEventFilter(this);
+    // The form follows the field the user is in; the supplier field opens its code search as
+    // the user types.
+    for (QLineEdit* box : m_txtfields)
+        box->installEventFilter(this);
 }
 
 bool FrmMvPagos::validaCampo(QLineEdit* box) {
@@ -1200,6 +1202,13 @@ bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
             Form_KeyDown(codigo, widgets::shiftState(ke->modifiers()));
             if (antes != 0 && codigo == 0) return true;
         }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        for (size_t i = 0; i < m_txtfields.size(); ++i)
+            if (watched == m_txtfields[i]) {
+                m_estado.IndiceCampoActual = int(i);
+                m_estado.mTextoActual = m_campos[i].get();
+            }
     }
     if (watched == m_txtfields[0] && event->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(event);
