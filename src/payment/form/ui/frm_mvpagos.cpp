@@ -329,7 +329,8 @@ void FrmMvPagos::construyeDocumentos(QWidget* pagina) {
     m_chkMarcar->setGeometry(px(3100, pagina), px(40, pagina), px(1200, pagina), px(285, pagina));
     m_lvwPendientes->move(px(60, pagina), px(360, pagina));
     m_label1->move(px(5000, pagina), px(60, pagina));
-    m_grid1->move(px(5000, pagina), px(360, pagina));
+    m_grid1->setGeometry(px(5000, pagina), px(360, pagina), px(6000, pagina), px(3000, pagina));
+    m_lvwPendientes->resize(px(4700, pagina), px(3000, pagina));
 }
 
 void FrmMvPagos::construyeMedios(QWidget* pagina) {
@@ -341,7 +342,8 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
     m_grid2->setObjectName(QStringLiteral("MSFlexGrid2"));
     m_grid2->setFixedRows(1);
     m_grid2->setFixedCols(0);
-    m_grid2->move(0, px(330, pagina));
+    // Stored size: the means grid is set up wide until the window lays it out.
+    m_grid2->setGeometry(0, px(330, pagina), px(11700, pagina), px(2500, pagina));
     m_txtEdit2 = new QLineEdit(m_grid2);
     m_txtEdit2->setObjectName(QStringLiteral("txtEdit2"));
     m_txtEdit2->hide();
@@ -403,7 +405,7 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
     }
     m_chkManual = new QCheckBox(QStringLiteral("Importe de retenciones Manual"), m_frmMedios);
     m_chkManual->setObjectName(QStringLiteral("ChkManual"));
-    m_chkManual->resize(px(3000, pagina), px(285, pagina));
+    m_chkManual->adjustSize();
 }
 
 void FrmMvPagos::instalaCampos() {
@@ -1155,7 +1157,8 @@ void FrmMvPagos::Form_Resize() {
         m_lblTotRet[i]->move(p(d.totRetLeft[i]), p(d.totRetTop[i]));
     }
     m_lblMensaje->setGeometry(0, p(d.mensajeTop), p(d.mensajeWidth), m_lblMensaje->sizeHint().height());
-    m_chkManual->move(m_chkManual->x(), p(d.chkManualTop));
+    // Under the withholding detail, on the means tab.
+    m_chkManual->move(p(d.detalleLeft[0]), p(d.chkManualTop));
 }
 
 void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
