@@ -2,7 +2,6 @@
 #include "app/consola.h"
 #include "app/startup.h"
 #include "app/user_check.h"
-#include "app/ventana_principal.h"
 #include "core/login_context.h"
 #include "core/version.h"
 
@@ -10,6 +9,7 @@
 #include "db/demo/demo.h"
 #include "db/session.h"
 #include "lookup/ui/lookup_ui.h"
+#include "payment/form/ui/frm_mvpagos.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -158,13 +158,16 @@ int main(int argc, char** argv) {
     CierraAlSalir cierre;
     QString parametros, conexion;
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
-    // Here the payment-order form opens.
     if (soloInicio) return 0;
     int codigo = 0;
     {
-        app::VentanaPrincipal ventana;
+        // The payment-order form is the main window; closing it ends the program.
+        FrmMvPagos ventana;
         platform::DialogService::setParentWindow(&ventana);
+        ventana.setLineaComando(args.join(QLatin1Char(' ')));
+        ventana.Form_Load();
         ventana.show();
+        ventana.Form_Resize();
         codigo = QApplication::exec();
         platform::DialogService::setParentWindow(nullptr);
     }

@@ -1,10 +1,10 @@
 #pragma once
 // The means-of-payment accounts: the list the form offers and the columns of the means grid.
-// The grid is reached through its interface (payment/form/controles_pago.h, calls only).
+// The grid and the form are reached through their interfaces (payment/form/, calls only).
+#include "payment/form/formulario_pago.h"
+
 #include <QString>
 #include <functional>
-
-class GrillaPago;
 
 namespace ast {
 
@@ -21,6 +21,10 @@ namespace ModMediosDePago {
 // text width of each sample; the wide samples when the grid is wider than 8000 twips or its
 // width cannot be read).
 void InicializaGridsMP(GrillaPago& grilla, const std::function<int(const QString&)>& anchoTexto);
+// The same, measured in the form's font.
+inline void InicializaGridsMP(GrillaPago& grilla, FormularioPago& formulario) {
+    InicializaGridsMP(grilla, [&formulario](const QString& texto) { return formulario.TextWidth(texto); });
+}
 
 // Caption and sample of a column of the means grid.
 QString TituloColumnaMP(int columna);

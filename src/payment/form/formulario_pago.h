@@ -9,13 +9,16 @@
 #include "platform/currency.h"
 
 #include <QString>
+#include <memory>
 
 // The form's own state. Other parts of the program use other names for some of them:
 // Grabando = mGrabando, ErrorValidacion = mErrorValidacion, NumeroDuplicado =
 // mNumeracionDuplicada, AgenteDeRetencion / EsAgente = mAgenteRetencion, ModoOrden =
 // mOrdenDePago, IdOPG = mIdOrdenALiquidar, CodigosMediosDePago = mCodigosMedios,
 // AyudaMediosDePago = mAyudaMedios, CondicionIvaProveedor / IvaProveedor = mCondIvaProveedor,
-// ControlActual = mTextoActual.
+// ControlActual = mTextoActual, SumaExentoEnBase = mRetSobreImpInt, AlicuotaRetGan /
+// AlicuotaRetIva / AlicuotaRetSuss = mAlicuotaGan / mAlicuotaIVA / mAlicuotaSUSS, gAlicuotaIIBB =
+// gAlicuotaIIBBEnLinea().
 struct EstadoPago {
     // Mode of the run, set once at load.
     QString mTC = QStringLiteral("PG");
@@ -51,6 +54,8 @@ struct EstadoPago {
     bool mGrabando = false;
     bool mErrorValidacion = false;
     CajaTexto* mTextoActual = nullptr;
+    // The header field that last had the focus (-1 none); lookups write into it.
+    int IndiceCampoActual = -1;
 
     // Totals kept by the lists and the totals computation.
     platform::Currency mTotalPendientes;
@@ -58,10 +63,16 @@ struct EstadoPago {
     platform::Currency TotalNoGravado;
     platform::Currency TotalCobrado;
     bool OrdenConImportes = false;
+    // Bases and withholdings already taken from the supplier in the payment's month, per tax.
+    platform::Currency BaseGanAnterior, BaseIbrAnterior, BaseIvaAnterior, BaseSussAnterior;
+    platform::Currency RetGanAnterior, RetIbrAnterior, RetIvaAnterior, RetSussAnterior;
 
     // Withholding-rate caches of the form (emptied by every reset): the per-tax rates read from
     // the rate files. The on-line IIBB rate is program-wide: gAlicuotaIIBBEnLinea().
     QString mAlicuotaGan, mAlicuotaIIBB, mAlicuotaIVA, mAlicuotaSUSS;
+
+    // The cost-centre distribution used by the save, created on first use by its owner.
+    std::shared_ptr<void> mCCosto;
 };
 
 // The on-line IIBB rate obtained from the revenue agency, kept for the whole program.

@@ -4,7 +4,8 @@
 // form holds one instance; tests put a fake in its place. The defaults here do the least each
 // service must and never report a success they did not have: the supplier field is checked
 // against the suppliers' view, the other fields pass, a save is refused, the company withholds
-// nothing.
+// nothing. The defaults of each group live in their own file (servicios_validacion.cpp,
+// servicios_totales.cpp, servicios_grabacion.cpp, servicios_pago.cpp).
 #include "payment/form/formulario_pago.h"
 
 #include "platform/currency.h"

@@ -42,7 +42,7 @@ void InicializaGridsPago(FormularioPago& f) {
     g1.Refresh();
     f.TxtEdit().setVisible(false);
 
-    ModMediosDePago::InicializaGridsMP(f.MSFlexGrid2(), [&f](const QString& t) { return f.TextWidth(t); });
+    ModMediosDePago::InicializaGridsMP(f.MSFlexGrid2(), f);
     f.MSFlexGrid2().Refresh();
     f.txtEdit2().setVisible(false);
 

@@ -1,0 +1,1224 @@
+#include "payment/form/ui/frm_mvpagos.h"
+
+#include "payment/form/formulario_memoria.h"
+#include "payment/form/modos_pago.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/form/shell_pago.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "controls/codesearch/rt_busquedacodigo.h"
+#include "controls/toolbar/utilbrix.h"
+#include "core/config_preload.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
+#include "formkit/dll_display.h"
+#include "formkit/dll_texto.h"
+#include "formkit/form_theme.h"
+#include "formkit/status_bar.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+#include "widgets/flexgrid.h"
+#include "widgets/listview.h"
+#include "widgets/tabcontrol.h"
+#include "widgets/vb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace mb = platform::mb;
+
+int px(int twips, const QWidget* w) {
+    return widgets::twipsToPixels(twips, w);
+}
+
+int tw(int pixels, const QWidget* w) {
+    return widgets::pixelsToTwips(pixels, w);
+}
+
+QString literal(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+bool esSi(const QString& clave) {
+    return ModGlobal::LeeConfiguracion(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) ==
+           0;
+}
+
+// Steps of lesser weight skip what fails.
+void silencioso(const std::function<void()>& paso) {
+    try {
+        paso();
+    } catch (const platform::VbError&) {
+    }
+}
+
+// A workstation switch as stored: a number (0 off), "True" or "False".
+bool LeeInterruptor(const QString& valor) {
+    const QString v = valor.trimmed();
+    if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    if (!ok) throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
+    return n != 0;
+}
+
+QLabel* nuevaEtiqueta(const QString& nombre, const QString& texto, QWidget* padre, int indice = -1) {
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(nombre);
+    if (indice >= 0) l->setProperty("Index", indice);
+    return l;
+}
+
+} // namespace
+
+FrmMvPagos::FrmMvPagos(ServiciosPago* servicios, QWidget* parent)
+    : QMainWindow(parent), m_servicios(servicios) {
+    setObjectName(QStringLiteral("FrmMvPagos"));
+    construye();
+    qApp->installEventFilter(this);
+}
+
+FrmMvPagos::~FrmMvPagos() {
+    qApp->removeEventFilter(this);
+    if (platform::DialogService::parentWindow() == this) platform::DialogService::setParentWindow(nullptr);
+}
+
+ServiciosPago& FrmMvPagos::servicios() {
+    return m_servicios ? *m_servicios : gServiciosPago();
+}
+
+void FrmMvPagos::construye() {
+    resize(px(15000, this), px(9000, this));
+    auto* centro = new QWidget(this);
+    auto* capas = new QVBoxLayout(centro);
+    capas->setContentsMargins(0, 0, 0, 0);
+    capas->setSpacing(2);
+
+    m_barra = new UtilBrix(centro);
+    m_barra->setObjectName(QStringLiteral("UtilBrix1"));
+    m_barra->setFixedHeight(72);
+    capas->addWidget(m_barra);
+    connect(m_barra, &UtilBrix::click, this, [this](const QString& clave) { UtilBrix1_click(clave); });
+
+    m_frmEnc = new QFrame(centro);
+    m_frmEnc->setObjectName(QStringLiteral("FrmEnc"));
+    m_frmEnc->setProperty("Index", 0);
+    m_frmEnc->setFrameShape(QFrame::StyledPanel);
+    construyeCabecera(m_frmEnc);
+    capas->addWidget(m_frmEnc);
+
+    m_frmChange = new QFrame(centro);
+    m_frmChange->setObjectName(QStringLiteral("FrmChange"));
+    m_frmChange->setFrameShape(QFrame::StyledPanel);
+    construyeCambio(m_frmChange);
+    m_frmChange->hide();
+    capas->addWidget(m_frmChange);
+
+    m_cuerpo = new QWidget(centro);
+    m_cuerpo->setObjectName(QStringLiteral("Cuerpo"));
+    capas->addWidget(m_cuerpo, 1);
+    m_tab = new widgets::TabControl(m_cuerpo);
+    m_tab->setObjectName(QStringLiteral("SSTab1"));
+    construyeDocumentos(m_tab->AddTab(QStringLiteral("&Documentos")));
+    construyeMedios(m_tab->AddTab(QStringLiteral("&Medios de Pago")));
+    connect(m_tab, &widgets::TabControl::Click, this, [this](int anterior) { SSTab1_Click(anterior); });
+    m_lblMensaje = nuevaEtiqueta(QStringLiteral("lblMensaje"), QString(), m_cuerpo);
+    m_lblMensaje->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold;"));
+
+    // Hidden buttons of the form, run by the toolbar.
+    m_cmdCtaCte = new QPushButton(QStringLiteral("Ver  Detalle de Cuenta"), centro);
+    m_cmdCtaCte->setObjectName(QStringLiteral("CmdCtaCte"));
+    m_cmdCtaCte->hide();
+    connect(m_cmdCtaCte, &QPushButton::clicked, this, [this] { CmdCtaCte_Click(); });
+    m_cmdReimprimir = new QPushButton(QStringLiteral("Ver  Comprobante"), centro);
+    m_cmdReimprimir->setObjectName(QStringLiteral("CmdReimprimir"));
+    m_cmdReimprimir->hide();
+    connect(m_cmdReimprimir, &QPushButton::clicked, this, [this] { CmdReimprimir_Click(); });
+    m_cmdChange = new QPushButton(QStringLiteral("Cambiar"), centro);
+    m_cmdChange->setObjectName(QStringLiteral("cmdChange"));
+    m_cmdChange->hide();
+    connect(m_cmdChange, &QPushButton::clicked, this, [this] { cmdChange_Click(); });
+
+    m_busqueda1 = new BusquedaCodigo(centro);
+    m_busqueda1->setObjectName(QStringLiteral("BusquedaCodigo1"));
+    m_busqueda1->hide();
+    m_busqueda2 = new BusquedaCodigo(centro);
+    m_busqueda2->setObjectName(QStringLiteral("BusquedaCodigo2"));
+    m_busqueda2->hide();
+    connect(m_busqueda1, &BusquedaCodigo::CodigoSeleccionado, this, [this] {
+        QLineEdit* box = m_txtfields[0];
+        box->setText(m_busqueda1->codigo.trimmed());
+        m_busqueda1->hide();
+        box->setFocus();
+        validaCampo(box);
+    });
+    connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, m_busqueda1, &QWidget::hide);
+    connect(m_busqueda2, &BusquedaCodigo::PerdioFoco, m_busqueda2, &QWidget::hide);
+
+    setCentralWidget(centro);
+    statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
+    ModGlobal::PreparaBarraEstado(statusBar());
+    // The status panels are laid out over the bar's width: again once it has its real size.
+    m_barraEstado = new QTimer(this);
+    m_barraEstado->setSingleShot(true);
+    m_barraEstado->setInterval(150);
+    connect(m_barraEstado, &QTimer::timeout, this,
+            [this] { silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); }); });
+
+    m_txtEditCaja = std::make_unique<CajaWidget>(m_txtEdit);
+    m_txtEdit2Caja = std::make_unique<CajaWidget>(m_txtEdit2);
+    for (QLineEdit* t : m_totales)
+        m_totalesCaja.push_back(std::make_unique<CajaWidget>(t));
+    m_grid1Caja = std::make_unique<GrillaWidget>(m_grid1);
+    m_grid2Caja = std::make_unique<GrillaWidget>(m_grid2);
+    m_pendientesCaja = std::make_unique<ListaWidget>(m_lvwPendientes);
+    m_creditosCaja = std::make_unique<ListaWidget>(m_lvwCreditos);
+    m_cmbOrdenCaja = std::make_unique<DesplegableWidget>(m_cmbOrden);
+    m_cboUnegocioCaja = std::make_unique<DesplegableWidget>(m_cboUnegocio);
+    m_cboCajaCaja = std::make_unique<DesplegableWidget>(m_cboCaja);
+    instalaCampos();
+}
+
+void FrmMvPagos::construyeCabecera(QWidget* padre) {
+    auto* g = new QGridLayout(padre);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    const auto& campos = CamposCabecera();
+    for (size_t i = 0; i < campos.size(); ++i) {
+        auto* box = new QLineEdit(padre);
+        box->setObjectName(QStringLiteral("txtfields"));
+        box->setProperty("Index", int(i));
+        box->setProperty("DataField", QString::fromLatin1(campos[i].dataField));
+        box->setProperty("Tag", QString::fromLatin1(campos[i].tag));
+        Dll_Texto::SetMaxLength(box, campos[i].maxLength);
+        m_txtfields.push_back(box);
+        m_campos.push_back(std::make_unique<CajaWidget>(box));
+    }
+    static const char* titulos[] = {
+        "Proveedor:", "Fecha:", "Concepto:", "Total:", "Pago Nro:", "", "", "", ""};
+    for (int i = 0; i < 9; ++i) {
+        m_lblTitulo[size_t(i)] =
+            nuevaEtiqueta(QStringLiteral("lblTitulo"), QString::fromUtf8(titulos[i]), padre, i);
+        if (!*titulos[i]) m_lblTitulo[size_t(i)]->hide();
+    }
+    m_txtfields[1]->setReadOnly(true);
+    m_txtfields[1]->setFocusPolicy(Qt::NoFocus);
+    m_txtfields[0]->setFixedWidth(px(1600, padre));
+    m_txtfields[2]->setFixedWidth(px(700, padre));
+    m_txtfields[3]->setFixedWidth(px(1200, padre));
+    m_txtfields[4]->setFixedWidth(px(400, padre));
+    m_txtfields[5]->setFixedWidth(px(1300, padre));
+    m_txtfields[7]->setFixedWidth(px(1500, padre));
+    m_txtfields[8]->setFixedWidth(px(1300, padre));
+
+    g->addWidget(m_lblTitulo[0], 0, 0);
+    g->addWidget(m_txtfields[0], 0, 1);
+    g->addWidget(m_txtfields[1], 0, 2, 1, 3);
+    auto* numero = new QHBoxLayout;
+    numero->setSpacing(2);
+    numero->addWidget(m_lblTitulo[4]);
+    numero->addWidget(m_txtfields[2]);
+    numero->addWidget(m_txtfields[3]);
+    numero->addWidget(m_txtfields[4]);
+    numero->addStretch(1);
+    g->addLayout(numero, 0, 5, 1, 3);
+
+    g->addWidget(m_lblTitulo[1], 1, 0);
+    g->addWidget(m_txtfields[5], 1, 1);
+    g->addWidget(m_lblTitulo[2], 1, 2);
+    g->addWidget(m_txtfields[6], 1, 3, 1, 2);
+    g->addWidget(m_lblTitulo[3], 1, 5);
+    g->addWidget(m_txtfields[7], 1, 6);
+    auto* venc = new QHBoxLayout;
+    venc->addWidget(nuevaEtiqueta(QStringLiteral("LblVencimiento"), QStringLiteral("Vencimiento:"), padre));
+    venc->addWidget(m_txtfields[8]);
+    venc->addStretch(1);
+    g->addLayout(venc, 1, 7);
+
+    g->addWidget(nuevaEtiqueta(QStringLiteral("LblCuit"), QString(), padre), 2, 1);
+    g->addWidget(nuevaEtiqueta(QStringLiteral("LblDatos1"), QString(), padre), 2, 2, 1, 2);
+    g->addWidget(nuevaEtiqueta(QStringLiteral("LblDatos2"), QString(), padre), 2, 4, 1, 2);
+    m_chkProforma = new QCheckBox(QStringLiteral("Pagos Proformas"), padre);
+    m_chkProforma->setObjectName(QStringLiteral("chkProforma"));
+    // Only the user's click asks; ticks set by the program stop at the handler's first tests.
+    connect(m_chkProforma, &QCheckBox::clicked, this, [this] { chkProforma_Click(); });
+    g->addWidget(m_chkProforma, 2, 6);
+    m_cmbOrden = new QComboBox(padre);
+    m_cmbOrden->setObjectName(QStringLiteral("CmbOrden"));
+    m_cmbOrden->setMinimumWidth(px(3000, padre));
+    connect(m_cmbOrden, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (m_estado.mLiquidacion) servicios().AsiganarDatosOPG(*this);
+    });
+    g->addWidget(m_cmbOrden, 0, 8);
+    auto* uneg = nuevaEtiqueta(QStringLiteral("LBLUNEG"), QString(), padre);
+    uneg->setToolTip(QStringLiteral("Unidad de negocio"));
+    g->addWidget(uneg, 2, 7);
+    g->setColumnStretch(3, 1);
+    g->setColumnStretch(8, 0);
+}
+
+void FrmMvPagos::construyeCambio(QWidget* padre) {
+    auto* h = new QHBoxLayout(padre);
+    h->addWidget(new QLabel(QStringLiteral("Unidad de Negocio:"), padre));
+    m_cboUnegocio = new QComboBox(padre);
+    m_cboUnegocio->setObjectName(QStringLiteral("cboUnegocio"));
+    m_cboUnegocio->setMinimumWidth(px(3500, padre));
+    h->addWidget(m_cboUnegocio);
+    h->addWidget(new QLabel(QStringLiteral("Caja:"), padre));
+    m_cboCaja = new QComboBox(padre);
+    m_cboCaja->setObjectName(QStringLiteral("cboCaja"));
+    m_cboCaja->setMinimumWidth(px(3000, padre));
+    h->addWidget(m_cboCaja);
+    m_cmdSiguiente = new QPushButton(QStringLiteral("&Siguiente >>>"), padre);
+    m_cmdSiguiente->setObjectName(QStringLiteral("cmdSiguiente"));
+    h->addWidget(m_cmdSiguiente);
+    h->addStretch(1);
+    connect(m_cboUnegocio, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { cboUnegocio_Click(); });
+    connect(m_cmdSiguiente, &QPushButton::clicked, this, [this] { cmdSiguiente_Click(); });
+}
+
+void FrmMvPagos::construyeDocumentos(QWidget* pagina) {
+    m_label4 = nuevaEtiqueta(QStringLiteral("Label4"), QStringLiteral("&Comprobantes Pendientes"), pagina);
+    m_chkMarcar = new QCheckBox(QStringLiteral("Marcar"), pagina);
+    m_chkMarcar->setObjectName(QStringLiteral("ChkMarcar"));
+    m_lvwPendientes = new widgets::ListView(pagina);
+    m_lvwPendientes->setObjectName(QStringLiteral("LvwPendientes"));
+    m_lvwPendientes->setCheckBoxes(true);
+    m_label4->setBuddy(m_lvwPendientes);
+    m_frmSaldos = new QFrame(pagina);
+    m_frmSaldos->setObjectName(QStringLiteral("FrmSaldos"));
+    auto* v = new QVBoxLayout(m_frmSaldos);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->addWidget(nuevaEtiqueta(QStringLiteral("LblPendientes"), QString(), m_frmSaldos));
+    v->addWidget(nuevaEtiqueta(QStringLiteral("lblCreditosPendientes"), QString(), m_frmSaldos));
+    v->addWidget(nuevaEtiqueta(QStringLiteral("LblSaldo"), QString(), m_frmSaldos));
+    m_frmSaldos->setFixedHeight(px(900, pagina));
+    m_label1 = nuevaEtiqueta(QStringLiteral("Label1"), QStringLiteral("Comprobantes a Pagar"), pagina);
+    m_grid1 = new widgets::FlexGrid(pagina);
+    m_grid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_grid1->setFixedRows(1);
+    m_grid1->setFixedCols(0);
+    m_txtEdit = new QLineEdit(m_grid1);
+    m_txtEdit->setObjectName(QStringLiteral("TxtEdit"));
+    m_txtEdit->hide();
+    // Stored positions: captions at the top, the lists below them.
+    m_label4->setGeometry(px(60, pagina), px(60, pagina), px(3000, pagina), px(255, pagina));
+    m_chkMarcar->setGeometry(px(3100, pagina), px(40, pagina), px(1200, pagina), px(285, pagina));
+    m_lvwPendientes->move(px(60, pagina), px(360, pagina));
+    m_label1->move(px(5000, pagina), px(60, pagina));
+    m_grid1->setGeometry(px(5000, pagina), px(360, pagina), px(6000, pagina), px(3000, pagina));
+    m_lvwPendientes->resize(px(4700, pagina), px(3000, pagina));
+}
+
+void FrmMvPagos::construyeMedios(QWidget* pagina) {
+    m_frmMedios = new QWidget(pagina);
+    m_frmMedios->setObjectName(QStringLiteral("FrmMediosDePago"));
+    m_label2 = nuevaEtiqueta(QStringLiteral("Label2"), QStringLiteral("Medios de Pago"), m_frmMedios);
+    m_label2->setGeometry(0, px(60, pagina), px(3000, pagina), px(255, pagina));
+    m_grid2 = new widgets::FlexGrid(m_frmMedios);
+    m_grid2->setObjectName(QStringLiteral("MSFlexGrid2"));
+    m_grid2->setFixedRows(1);
+    m_grid2->setFixedCols(0);
+    // Stored size: the means grid is set up wide until the window lays it out.
+    m_grid2->setGeometry(0, px(330, pagina), px(11700, pagina), px(2500, pagina));
+    m_txtEdit2 = new QLineEdit(m_grid2);
+    m_txtEdit2->setObjectName(QStringLiteral("txtEdit2"));
+    m_txtEdit2->hide();
+    m_label3 = nuevaEtiqueta(QStringLiteral("Label3"), QStringLiteral("&Anticipos/Creditos sin Imputar"),
+                             m_frmMedios);
+    m_label3->resize(px(3000, pagina), px(255, pagina));
+    m_lvwCreditos = new widgets::ListView(m_frmMedios);
+    m_lvwCreditos->setObjectName(QStringLiteral("LvwCreditos"));
+    m_lvwCreditos->setCheckBoxes(true);
+    m_label3->setBuddy(m_lvwCreditos);
+
+    m_frmTotales = new QFrame(m_frmMedios);
+    m_frmTotales->setObjectName(QStringLiteral("FrmTotales"));
+    static_cast<QFrame*>(m_frmTotales)->setFrameShape(QFrame::StyledPanel);
+    auto* g = new QGridLayout(m_frmTotales);
+    g->setContentsMargins(4, 2, 4, 2);
+    g->setVerticalSpacing(1);
+    static const char* nombres[] = {"TxtTot_Cobrado", "TxtTot_Creditos",   "TxtTot_RetIB",
+                                    "TxtTot_RetIVA",  "TxtTot_RetGan",     "TxtTot_RetSUSS",
+                                    "TxtTot_Debitos", "TxtTot_Descuentos", "TxtAnticipo"};
+    for (size_t i = 0; i < m_totales.size(); ++i) {
+        auto* box = new QLineEdit(m_frmTotales);
+        box->setObjectName(QString::fromLatin1(nombres[i]));
+        box->setAlignment(Qt::AlignRight);
+        box->setFixedWidth(px(1500, pagina));
+        m_totales[i] = box;
+    }
+    const struct {
+        const char* titulo;
+        TotalPago caja;
+        int codigo; // header field of the withholding code, -1 none
+    } filas[] = {
+        {"Total Debitos", TotalPago::Debitos, -1}, {"Creditos", TotalPago::Creditos, -1},
+        {"Descuentos", TotalPago::Descuentos, -1}, {"Ret. Ganancias", TotalPago::RetGan, 9},
+        {"Ret. IIBB", TotalPago::RetIB, 10},       {"Otras Retenciones....", TotalPago::RetIVA, 11},
+        {"Ret. SUSS", TotalPago::RetSUSS, 12},     {"Total Pagado", TotalPago::Cobrado, -1},
+        {"Anticipo", TotalPago::Anticipo, -1},
+    };
+    int r = 0;
+    for (const auto& f : filas) {
+        g->addWidget(new QLabel(QString::fromUtf8(f.titulo), m_frmTotales), r, 0);
+        if (f.codigo >= 0) {
+            QLineEdit* codigo = m_txtfields[size_t(f.codigo)];
+            codigo->setParent(m_frmTotales);
+            codigo->setFixedWidth(px(600, pagina));
+            g->addWidget(codigo, r, 1);
+        }
+        g->addWidget(m_totales[size_t(f.caja)], r, 2);
+        ++r;
+    }
+    m_frmTotales->setFixedSize(px(4300, pagina), px(2900, pagina));
+    for (int i = 0; i < 8; ++i) {
+        m_lblDetalle[size_t(i)] =
+            nuevaEtiqueta(QStringLiteral("lblDetalleRetencion"), QString(), m_frmMedios, i);
+        m_lblDetalle[size_t(i)]->resize(px(2600, pagina), px(225, pagina));
+        m_lblTotRet[size_t(i)] = nuevaEtiqueta(QStringLiteral("lblTotRet"), QString(), m_frmMedios, i);
+        m_lblTotRet[size_t(i)]->resize(px(1300, pagina), px(225, pagina));
+        m_lblTotRet[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    m_chkManual = new QCheckBox(QStringLiteral("Importe de retenciones Manual"), m_frmMedios);
+    m_chkManual->setObjectName(QStringLiteral("ChkManual"));
+    m_chkManual->adjustSize();
+}
+
+void FrmMvPagos::instalaCampos() {
+    TextArray arreglo(m_txtfields.begin(), m_txtfields.end());
+    gTexto().Instalar(arreglo, [this](QLineEdit* box) { return validaCampo(box); });
+    // The form follows the field the user is in; the supplier field opens its code search as
+    // the user types.
+    for (QLineEdit* box : m_txtfields)
+        box->installEventFilter(this);
+}
+
+bool FrmMvPagos::validaCampo(QLineEdit* box) {
+    CajaTexto* caja = nullptr;
+    for (auto& c : m_campos)
+        if (c->box() == box) caja = c.get();
+    if (!caja) return true;
+    m_estado.mTextoActual = caja;
+    m_estado.mErrorValidacion = false;
+    return servicios().CampoValida(*this, *caja) && !m_estado.mErrorValidacion;
+}
+
+// ---- State interface over the widgets ----
+
+// Controls by name (and index), found once; a name not found makes the index be built again,
+// for controls added after the first look.
+QWidget* FrmMvPagos::buscaControl(const QString& clave) const {
+    auto it = m_controles.constFind(clave);
+    if (it != m_controles.constEnd() && it.value()) return it.value();
+    m_controles.clear();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString n = w->objectName().toLower();
+        if (n.isEmpty()) continue;
+        const QVariant idx = w->property("Index");
+        const QString conIndice =
+            n + QLatin1Char('#') + (idx.isValid() ? QString::number(idx.toInt()) : QStringLiteral("-1"));
+        if (!m_controles.contains(conIndice)) m_controles.insert(conIndice, w);
+        if (!m_controles.contains(n)) m_controles.insert(n, w);
+    }
+    return m_controles.value(clave);
+}
+
+QWidget* FrmMvPagos::control(const QString& nombre) const {
+    if (nombre.compare(QLatin1String("FrmEnc"), Qt::CaseInsensitive) == 0) return m_frmEnc;
+    return buscaControl(nombre.toLower());
+}
+
+QLabel* FrmMvPagos::etiqueta(const QString& nombre, int indice) const {
+    const QString n = nombre.toLower();
+    return qobject_cast<QLabel*>(
+        buscaControl(indice < 0 ? n : n + QLatin1Char('#') + QString::number(indice)));
+}
+
+ListaDesplegable& FrmMvPagos::Desplegable(const QString& nombre) {
+    if (nombre.compare(QLatin1String("cboUnegocio"), Qt::CaseInsensitive) == 0) return *m_cboUnegocioCaja;
+    if (nombre.compare(QLatin1String("cboCaja"), Qt::CaseInsensitive) == 0) return *m_cboCajaCaja;
+    return *m_cmbOrdenCaja;
+}
+
+QString FrmMvPagos::Etiqueta(const QString& nombre, int indice) const {
+    QLabel* l = etiqueta(nombre, indice);
+    return l ? l->text() : QString();
+}
+
+void FrmMvPagos::setEtiqueta(const QString& nombre, const QString& texto, int indice) {
+    if (QLabel* l = etiqueta(nombre, indice)) l->setText(texto);
+}
+
+bool FrmMvPagos::Marcado(const QString& nombre) const {
+    auto* c = qobject_cast<QCheckBox*>(control(nombre));
+    return c && c->isChecked();
+}
+
+void FrmMvPagos::setMarcado(const QString& nombre, bool on) {
+    if (auto* c = qobject_cast<QCheckBox*>(control(nombre))) c->setChecked(on);
+}
+
+bool FrmMvPagos::Visible(const QString& nombre) const {
+    QWidget* w = control(nombre);
+    return w && !w->isHidden();
+}
+
+void FrmMvPagos::setVisible(const QString& nombre, bool on) {
+    if (QWidget* w = control(nombre)) w->setVisible(on);
+}
+
+bool FrmMvPagos::Habilitado(const QString& nombre) const {
+    QWidget* w = control(nombre);
+    return w && w->isEnabled();
+}
+
+void FrmMvPagos::setHabilitado(const QString& nombre, bool on) {
+    if (QWidget* w = control(nombre)) w->setEnabled(on);
+}
+
+QString FrmMvPagos::TagReimprimir() const {
+    return m_cmdReimprimir->property("Tag").toString();
+}
+
+void FrmMvPagos::setTagReimprimir(const QString& tag) {
+    m_cmdReimprimir->setProperty("Tag", tag);
+}
+
+int FrmMvPagos::Tab() const {
+    return m_tab->Tab();
+}
+
+void FrmMvPagos::setTab(int tab) {
+    m_tab->setTab(tab);
+}
+
+void FrmMvPagos::setBotonHabilitado(const QString& clave, bool on) {
+    m_barra->SetItemEnabled(clave, on);
+}
+
+bool FrmMvPagos::BotonHabilitado(const QString& clave) const {
+    return m_barra->ItemEnabled(clave);
+}
+
+bool FrmMvPagos::ImpresoraChecked() const {
+    return m_barra->ImpresoraChecked();
+}
+
+bool FrmMvPagos::CompartirChecked() const {
+    return m_barra->CompartirChecked();
+}
+
+int FrmMvPagos::TextWidth(const QString& texto) const {
+    return widgets::textWidthTwips(font(), texto, this);
+}
+
+QStatusBar* FrmMvPagos::sbStatusBar() const {
+    return const_cast<FrmMvPagos*>(this)->statusBar();
+}
+
+void FrmMvPagos::InicializaGrids() {
+    InicializaGridsPago(*this);
+}
+
+void FrmMvPagos::DetalleOn(bool on) {
+    DetalleOnPago(*this, on);
+}
+
+void FrmMvPagos::ObtieneTotales(platform::Currency& importeEnMediosDePago) {
+    servicios().ObtieneTotales(*this, importeEnMediosDePago);
+}
+
+void FrmMvPagos::Inicializa() {
+    ContextoReset c;
+    c.lineaComando = lineaComando();
+    c.parametroAdicional = ModGlobal::gParametroAdicional;
+    c.verProforma = ModGlobal::gUsaFacturaProforma;
+    c.tabla = &m_rsTabla;
+    InicializaPago(*this, servicios(), c);
+}
+
+QString FrmMvPagos::lineaComando() const {
+    return m_lineaComando ? *m_lineaComando : QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+}
+
+// ---- Load, unload, table, toolbar ----
+
+void FrmMvPagos::Form_Load() {
+    ModoPago modo;
+    std::vector<platform::StepRunner::Step> pasos = {
+        [&] { ModGlobal::AplicaEstiloFormulario(this, true, -1); },
+        [&] {
+            m_barra->setThemeProperty(1);
+            m_barra->setTopOffset(90);
+        },
+        [&] {
+            m_busqueda1->hide();
+            m_busqueda2->hide();
+            m_busqueda1->setGConnString(gDB().gConnString);
+            m_busqueda2->setGConnString(gDB().gConnString);
+        },
+        // Read committed is what both engines use already.
+        [&] {},
+        [&] { CargarBotones(); },
+        [&] { MostrarCambioUNegocio(true); },
+        [&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); },
+        [&] { gFunciones().PreparaFormulario(this, false); },
+        [&] { ModGlobal::AplicaIconoFormulario(this); },
+        [&] {
+            m_cmbOrden->hide();
+            m_estado.mTC = QStringLiteral("PG");
+            m_estado.mOrdenDePago = false;
+            setWindowTitle(QStringLiteral("Pago a Proveedores"));
+        },
+        [&] {
+            const bool gan = servicios().EsAgenteRetencion();
+            m_estado.mAgenteRetencion = gan || servicios().EsAgenteRetencionGanancias();
+        },
+        [&] { m_tab->setTabVisible(1, true); },
+        [&] { m_txtfields[6]->setFixedWidth(px(8295, this)); },
+        [&] { m_estado.mMezclarProformas = esSi(QStringLiteral("MezclarProformas")); },
+        [&] {
+            modo = ModoDesdeParametro(ModGlobal::gParametroAdicional);
+            m_estado.mTC = modo.mTC;
+            m_estado.mOrdenDePago = modo.mOrdenDePago;
+            m_estado.mSinMedios = modo.mSinMedios;
+            m_estado.mLiquidacion = modo.mLiquidacion;
+            setWindowTitle(modo.caption);
+            m_cmbOrden->setVisible(modo.cmbOrdenVisible);
+            if (!modo.lblTitulo4.isEmpty()) m_lblTitulo[4]->setText(modo.lblTitulo4);
+        },
+        [&] { m_barra->setImpresoraVisible(true); },
+        [&] {
+            if (m_estado.mOrdenDePago || m_estado.mLiquidacion) m_txtfields[6]->setFixedWidth(px(5655, this));
+        },
+        // Without the right to see proformas the box is never ticked: a hidden tick would
+        // make plain payments proforma ones.
+        [&] { m_chkProforma->setChecked(modo.proforma && ModGlobal::gUsaFacturaProforma); },
+        [&] {
+            CajaTexto* total = Campo(QStringLiteral("Total"));
+            total->setEnabled(m_estado.mOrdenDePago);
+            total->setVisible(m_estado.mOrdenDePago || m_estado.mLiquidacion);
+            m_lblTitulo[3]->setVisible(m_estado.mOrdenDePago || m_estado.mLiquidacion);
+            CajaTexto* venc = Campo(QStringLiteral("Vencimiento"));
+            venc->setVisible(m_estado.mOrdenDePago);
+            venc->setEnabled(m_estado.mOrdenDePago);
+            setVisible(QStringLiteral("LblVencimiento"), m_estado.mOrdenDePago);
+            setHabilitado(QStringLiteral("LblVencimiento"), m_estado.mOrdenDePago);
+        },
+        [&] {
+            m_estado.mTabla = QStringLiteral("MV_ASIENTOS");
+            AbrirRecordset(m_estado.mTabla);
+        },
+        [&] { Inicializa(); },
+        [&] {
+            const QString puesto = ModGlobal::gPuestoTrabajo;
+            m_barra->setImpresoraChecked(LeeInterruptor(
+                gIni().LeerClave(ArchivoIni(), SeccionIni(), puesto + QStringLiteral("ImprimeReciboPago"),
+                                 QStringLiteral("0"))));
+            m_barra->setCompartirChecked(LeeInterruptor(
+                gIni().LeerClave(ArchivoIni(), SeccionIni(), puesto + QStringLiteral("MensajeReciboPago"),
+                                 QStringLiteral("0"))));
+        },
+        [&] {
+            m_totales[size_t(TotalPago::RetGan)]->setEnabled(servicios().EsAgenteRetencionGanancias());
+            for (TotalPago t : {TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+                m_totales[size_t(t)]->setEnabled(m_estado.mAgenteRetencion);
+        },
+        [&] { m_chkManual->setEnabled(gDB().gEsAdmin); },
+    };
+    platform::StepRunner runner(
+        [](const platform::VbError& e) { return gFunciones().TratarError(e, std::nullopt, QString()); });
+    runner.run(pasos);
+    platform::DialogService::setParentWindow(this);
+}
+
+void FrmMvPagos::Form_Unload() {
+    if (m_cerrando) return;
+    m_cerrando = true;
+    platform::StepRunner runner([](const platform::VbError& e) {
+        return gFunciones().TratarError(e, std::nullopt, QStringLiteral("Form_Unload"));
+    });
+    // What no save confirmed is rolled back, never committed half done.
+    runner.run({[&] { servicios().ConfirmaTransacciones(true); },
+                [&] {
+                    if (m_rsTabla.State() != db::adStateClosed) m_rsTabla.Close();
+                },
+                [&] { hide(); }, [&] { platform::DialogService::setParentWindow(nullptr); }});
+    platform::ExitHook::exitProgram(0);
+}
+
+void FrmMvPagos::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Form_Unload();
+}
+
+void FrmMvPagos::AbrirRecordset(const QString& tabla) {
+    platform::StepRunner runner([](const platform::VbError& e) {
+        return gFunciones().TratarError(e, std::nullopt, QStringLiteral("Abrir Recordser"));
+    });
+    runner.run({[&] {
+        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + tabla +
+                                 QStringLiteral(" with(nolock) "),
+                             m_rsTabla, nullptr, db::adOpenDynamic, db::adLockOptimistic, -1, true);
+    }});
+}
+
+void FrmMvPagos::AsignarDatos() {
+    platform::StepRunner runner([](const platform::VbError& e) {
+        return gFunciones().TratarError(e, std::nullopt, QStringLiteral("Asignar Datos"));
+    });
+    runner.run({[&] { InicializaGrids(); }});
+}
+
+void FrmMvPagos::CargarBotones() {
+    UtilBrix& b = *m_barra;
+    b.LoadIconsFromFolder(gFunciones().RutaConBarra(gFunciones().CarpetaPrograma()) +
+                          QStringLiteral("img_menu"));
+    b.ClearItems();
+    b.setConTitulo(true);
+    b.AddItem(QStringLiteral("NUEVO"), QStringLiteral("Nuevo"), QStringLiteral("Crear nuevo"));
+    b.AddItem(QStringLiteral("CONSULTAR"), QStringLiteral("Consultar"), QStringLiteral("Consultar"));
+    b.AddItem(QStringLiteral("Planilla"), QStringLiteral("Planilla"), QStringLiteral("Planilla"));
+    b.SetItemAttention(QStringLiteral("Planilla"), true);
+    b.AddItem(QStringLiteral("Comprobante"), QStringLiteral("Comprobante"),
+              QStringLiteral("Ver Comprobante"));
+    b.AddItem(QStringLiteral("CuentaCorriente"), QStringLiteral("Cta.Cte"), QStringLiteral("Ver Cta.Cte"));
+    b.AddItem(QStringLiteral("UNIDADNEGOCIO"), QStringLiteral("Unidad de Negocio"),
+              QStringLiteral("Unidad de negocio"));
+    b.AddItem(QStringLiteral("CANCELAR"), QStringLiteral("Cancelar"),
+              QStringLiteral("Cancelar edicion en curso"));
+    b.AddItem(QStringLiteral("GRABAR"), QStringLiteral("Grabar"), QStringLiteral("Grabar cambios"));
+    b.AddItem(QStringLiteral("CERRAR"), QStringLiteral("Cerrar"), QStringLiteral("Cerrar formulario"));
+    b.setGroupBreakAfterTag(QStringLiteral("CERRAR"));
+    b.setGroupGap(300);
+    b.AddItem(QStringLiteral("IMPRESORA"), QStringLiteral("Imprimir"));
+    b.setImpresoraCheckable(true);
+    b.setImpresoraChecked(false);
+    b.AddItem(QStringLiteral("COMPARTIR"), QStringLiteral("Compartir"), QStringLiteral("Compartir"));
+    b.setCompartirCheckable(true);
+    b.setCompartirChecked(false);
+}
+
+void FrmMvPagos::GuardarOpcionesImpresion() {
+    const QString puesto = ModGlobal::gPuestoTrabajo;
+    gIni().GrabarClave(ArchivoIni(), SeccionIni(), puesto + QStringLiteral("ImprimeReciboPago"),
+                       m_barra->ImpresoraChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    gIni().GrabarClave(ArchivoIni(), SeccionIni(), puesto + QStringLiteral("MensajeReciboPago"),
+                       m_barra->CompartirChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void FrmMvPagos::AbrirComprobanteDesdePlanilla(const QString& tipo, const QString& cuenta,
+                                               const QString& id) {
+    QString cta;
+    const auto preseleccion = [&] {
+        m_estado.mTCPreseleccion = tipo.trimmed().toUpper();
+        cta = cuenta.trimmed();
+        m_estado.mCptePreseleccion = id.trimmed();
+    };
+    silencioso(preseleccion);
+    if (m_estado.mTCPreseleccion.isEmpty() || cta.isEmpty() || id.size() < 13) return;
+    silencioso([&] { Inicializa(); });
+    silencioso(preseleccion);
+    silencioso([&] {
+        show();
+        raise();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    });
+    silencioso([&] {
+        m_chkProforma->setChecked(
+            m_estado.mTCPreseleccion.compare(QLatin1String("FPC"), Qt::CaseInsensitive) == 0);
+    });
+    silencioso([&] {
+        m_txtfields[0]->setText(cta);
+        validaCampo(m_txtfields[0]);
+    });
+}
+
+void FrmMvPagos::SSTab1_Click(int) {
+    const int tab = m_tab->Tab();
+    if (tab == 0) {
+        silencioso([&] {
+            m_grid1->setCol(0);
+            m_grid1->setRow(1);
+        });
+        silencioso([&] { m_grid1->setFocus(); });
+    } else if (tab == 1) {
+        silencioso([&] { servicios().CalculaRetencionAnterior(*this); });
+        silencioso([&] {
+            m_grid2->setCol(0);
+            m_grid2->setRow(1);
+        });
+        silencioso([&] { m_grid2->setFocus(); });
+        silencioso([&] {
+            platform::Currency cero;
+            ObtieneTotales(cero);
+        });
+    }
+}
+
+void FrmMvPagos::chkProforma_Click() {
+    if (m_cambiandoProforma) return;
+    if (m_txtfields[1]->text().isEmpty()) return;
+    const bool marcado = m_chkProforma->isChecked();
+    if (marcado == m_estado.mProforma) return;
+    const QString pregunta = m_estado.mProforma
+                                 ? QStringLiteral("¿esta seguro de cambiar Pagos Proforma a Pagos? ")
+                                 : QStringLiteral("¿esta seguro de cambiar Pagos a Pagos Proforma?");
+    if (platform::MsgBox(pregunta, mb::YesNo + mb::Information, QStringLiteral("Aviso al Operador")) !=
+        mb::Yes) {
+        m_cambiandoProforma = true;
+        m_chkProforma->setChecked(m_estado.mProforma);
+        m_cambiandoProforma = false;
+        return;
+    }
+    m_estado.mProforma = marcado;
+    validaCampo(m_txtfields[0]);
+}
+
+// ---- Commands ----
+
+namespace {
+
+enum class Paso { Sigue, Sale };
+
+// A step of the dispatcher: error 5 is passed over; the others are asked about.
+Paso pasoComando(const std::function<void()>& f) {
+    for (;;) {
+        try {
+            f();
+            return Paso::Sigue;
+        } catch (const platform::VbError& e) {
+            if (e.number() == platform::err::InvalidProcedureCall) return Paso::Sigue;
+            const int r = gFunciones().TratarError(e, std::nullopt, QStringLiteral("UtilBrix1_click"));
+            if (r == mb::Retry) continue;
+            if (r == mb::Ignore) return Paso::Sigue;
+            return Paso::Sale;
+        }
+    }
+}
+
+bool es(const QString& clave, const char* texto) {
+    return clave.compare(QLatin1String(texto), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
+    const QString clave = claveRecibida.toUpper();
+    // Whatever happens, also when the user leaves an error question, the command ends here.
+    struct Cierre {
+        FrmMvPagos* f;
+        ~Cierre() {
+            f->m_estado.mGrabando = false;
+            f->m_barra->setCtlEnabled(true);
+        }
+    } cierre{this};
+
+    if (es(clave, "COMPARTIR") || es(clave, "IMPRESORA") || es(clave, "IMPRIMIR")) {
+        pasoComando([&] { GuardarOpcionesImpresion(); });
+    } else if (es(clave, "CUENTACORRIENTE") || es(clave, "Cta.Cte")) {
+        pasoComando([&] { CmdCtaCte_Click(); });
+    } else if (es(clave, "Comprobante")) {
+        pasoComando([&] { CmdReimprimir_Click(); });
+    } else if (es(clave, "UNIDADNEGOCIO") || es(clave, "Unidad de Negocio")) {
+        pasoComando([&] { cmdChange_Click(); });
+    } else if (es(clave, "NUEVO")) {
+        if (pasoComando([&] { Inicializa(); }) == Paso::Sale) return;
+        m_estado.mAlta = true;
+        m_estado.mBaja = false;
+        m_estado.mModificacion = false;
+        pasoComando([&] { m_txtfields[0]->setFocus(); });
+    } else if (es(clave, "GRABAR")) {
+        grabar();
+    } else if (es(clave, "PLANILLA")) {
+        pasoComando([&] { servicios().MostrarPlanilla(); });
+    } else if (es(clave, "CONSULTAR")) {
+        pasoComando([&] { servicios().CmdConsultar(*this); });
+    } else if (es(clave, "CERRAR")) {
+        Form_Unload();
+    } else if (es(clave, "CANCELAR")) {
+        int respuesta = mb::No;
+        if (pasoComando([&] {
+                respuesta = platform::MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),
+                                             mb::YesNo + mb::Question + mb::DefaultButton2,
+                                             QStringLiteral("Aviso al Operador"));
+            }) == Paso::Sale ||
+            respuesta != mb::Yes)
+            return;
+        if (!m_estado.mCuentaInicial.trimmed().isEmpty() && !m_estado.mErrorValidacion) {
+            Form_Unload();
+            return;
+        }
+        if (pasoComando([&] { Inicializa(); }) == Paso::Sale) return;
+        pasoComando([&] { AbrirRecordset(m_estado.mTabla); });
+    }
+    // "BORRAR", "REPORTE" and any other key do nothing.
+}
+
+void FrmMvPagos::grabar() {
+    EstadoPago& e = m_estado;
+    e.mGrabando = true;
+    bool validos = false;
+    if (pasoComando([&] { validos = servicios().DatosValidos(*this); }) == Paso::Sale || !validos) return;
+    int intentos = 0;
+    QString asignado;
+    for (;;) {
+        if (intentos > 20) {
+            platform::MsgBox(
+                QStringLiteral(
+                    "Se ha detectado la numeracion duplicada!\r\nCambie la misma y vuelva a intentarlo!"),
+                mb::Information, QStringLiteral("Atencion"));
+            return;
+        }
+        if (pasoComando([&] { servicios().ActualizarDatos(*this); }) == Paso::Sale) return;
+        pasoComando([&] { gDisplay().CartelCerrar(); });
+        if (e.mNumeracionDuplicada) {
+            ++intentos;
+            e.mErrorValidacion = false;
+            QString suc = TextoCampo(QStringLiteral("SUCURSAL"));
+            QString num = TextoCampo(QStringLiteral("NUMERO"));
+            QString let = TextoCampo(QStringLiteral("LETRA"));
+            if (pasoComando([&] {
+                    servicios().Obtener_Nro_Comprobante(servicios().FNTC(*this), suc, num, let, false, true,
+                                                        QString(), QString(), false);
+                }) == Paso::Sale)
+                return;
+            setTextoCampo(QStringLiteral("SUCURSAL"),
+                          platform::Format(QVariant(suc.trimmed().toLongLong()), QStringLiteral("0000")));
+            setTextoCampo(QStringLiteral("NUMERO"),
+                          platform::Format(QVariant(num.trimmed().toLongLong()), QStringLiteral("00000000")));
+            setTextoCampo(QStringLiteral("LETRA"), let);
+            asignado = suc + num + let;
+            e.mNumeracionDuplicada = false;
+            continue;
+        }
+        // The number is told only when the save went through.
+        if (!asignado.isEmpty() && !e.mErrorValidacion)
+            platform::MsgBox(QStringLiteral("El numero asignado es: ") + asignado, mb::Information,
+                             QStringLiteral("Aviso al Operador"));
+        asignado.clear();
+        if (!e.mCuentaInicial.trimmed().isEmpty() && !e.mErrorValidacion) {
+            Form_Unload();
+            return;
+        }
+        if (!e.mErrorValidacion) {
+            if (pasoComando([&] { Inicializa(); }) == Paso::Sale) return;
+            pasoComando([&] { m_txtfields[0]->setFocus(); });
+        }
+        return;
+    }
+}
+
+void FrmMvPagos::CmdCtaCte_Click() {
+    QString cuenta;
+    silencioso([&] { cuenta = TextoCampo(QStringLiteral("CABCUENTA")); });
+    QString programa = ModGlobal::LeeConfiguracion(QStringLiteral("ProgramaCtaCteProveedores")).trimmed();
+    if (programa.isEmpty()) programa = QStringLiteral("BXCTACTEPROV.EXE");
+    silencioso([&] { servicios().MenuExes(QStringLiteral("SHELL:") + programa, cuenta); });
+}
+
+void FrmMvPagos::CmdReimprimir_Click() {
+    const QString tag = TagReimprimir();
+    if (tag.trimmed().isEmpty()) return;
+    servicios().ImprimeComprobanteSegunTipo(tag.left(4), tag.mid(4).trimmed(), m_txtfields[0]->text(),
+                                            QString());
+}
+
+// ---- Business unit and cash box ----
+
+void FrmMvPagos::MostrarCambioUNegocio(bool alInicio) {
+    const bool admin = servicios().EsAdminCentral(ModGlobal::gUsuarioSistema);
+    bool todas = false;
+    if (admin && !alInicio) {
+        m_frmChange->show();
+        m_frmEnc->hide();
+        todas = true;
+    } else {
+        m_frmChange->hide();
+    }
+    CargarUnidadesNegocio(todas);
+    if (admin && alInicio) setEtiqueta(QStringLiteral("LBLUNEG"), m_estado.mUNegocio);
+    // Only a central administrator may change unit and cash box.
+    m_barra->SetItemEnabled(QStringLiteral("UNIDADNEGOCIO"), admin);
+}
+
+void FrmMvPagos::CargarUnidadesNegocio(bool todas) {
+    ExtFunciones& fn = gFunciones();
+    QString propia;
+    QSignalBlocker bloqueo(m_cboUnegocio);
+    silencioso([&] { m_cboUnegocio->clear(); });
+    silencioso([&] {
+        // The embedded engine compares every text column without case already.
+        const bool embebido = gDB().gCnn.engine() == db::Connection::Engine::Sqlite;
+        const QString collate = embebido ? QString() : QStringLiteral("  COLLATE Latin1_General_CI_AI");
+        db::Recordset rs;
+        gDB().AbrirRecordset(
+            QStringLiteral(
+                "Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio") +
+                collate + QStringLiteral(" = codigo") + collate + QStringLiteral(" where nombre = ") +
+                literal(ModGlobal::gUsuarioSistema),
+            rs);
+        if (rs.State() != db::adStateClosed && !rs.Eof()) {
+            propia = fn.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
+            m_cboUnegocio->addItem(fn.Rellenar(propia, 4) + QLatin1Char(' ') +
+                                   fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
+            m_estado.mUNegocio = fn.CodigoFijo(propia, 4);
+        }
+        gDB().CierraRecordset(rs);
+    });
+    if (todas) {
+        silencioso([&] {
+            db::Recordset rs;
+            gDB().AbrirRecordset(
+                QStringLiteral("Select * from v_ta_unidadnegocio  with(nolock)  order by codigo"), rs);
+            for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
+                const QString codigo = fn.CampoATexto(rs[QStringLiteral("codigo")].Value());
+                if (codigo.compare(propia, Qt::CaseInsensitive) == 0) continue;
+                m_cboUnegocio->addItem(fn.Rellenar(codigo, 4) + QLatin1Char(' ') +
+                                       fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
+            }
+            gDB().CierraRecordset(rs);
+        });
+    }
+    silencioso([&] {
+        if (m_cboUnegocio->count() > 0) {
+            m_cboUnegocio->setCurrentIndex(0);
+            CargarCajas(true);
+        }
+    });
+    CargarCajas(todas);
+}
+
+void FrmMvPagos::CargarCajas(bool todas) {
+    ExtFunciones& fn = gFunciones();
+    silencioso([&] { m_cboCaja->clear(); });
+    QString itemPropio, cajaPropia;
+    silencioso([&] {
+        db::Recordset rs;
+        gDB().AbrirRecordset(
+            QStringLiteral("SELECT IDCAJA,DESCRIPCION FROM TA_USUARIOS INNER JOIN V_TA_CAJAS ON IDCAJA = "
+                           "IDCAJAS WHERE NOMBRE = ") +
+                literal(ModGlobal::gUsuarioSistema),
+            rs);
+        if (rs.State() != db::adStateClosed && !rs.Eof()) {
+            const QString id = fn.CampoATexto(rs[QStringLiteral("IdCaja")].Value());
+            itemPropio = fn.Rellenar(id, 4) + QLatin1Char(' ') +
+                         fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value());
+            cajaPropia = fn.CodigoFijo(id, 4);
+        }
+        gDB().CierraRecordset(rs);
+    });
+    if (todas) {
+        silencioso([&] {
+            const QString unidad = m_cboUnegocio->currentText().left(4).trimmed();
+            db::Recordset rs;
+            gDB().AbrirRecordset(
+                QStringLiteral(
+                    "Select * from @ADMIN_v_ta_cajas  with(nolock)  WHERE (LTRIM(UNIDADNEGOCIO) = ") +
+                    literal(unidad) +
+                    QStringLiteral(
+                        " OR LTRIM(UNIDADNEGOCIO) = '' OR UNIDADNEGOCIO IS NULL ) order by idcajas"),
+                rs);
+            for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
+                const QString id = fn.CampoATexto(rs[QStringLiteral("idcajas")].Value());
+                if (!cajaPropia.isEmpty() && id.compare(cajaPropia, Qt::CaseInsensitive) == 0)
+                    m_cboCaja->insertItem(0, itemPropio);
+                else
+                    m_cboCaja->addItem(fn.Rellenar(id, 4) + QLatin1Char(' ') +
+                                       fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
+            }
+            gDB().CierraRecordset(rs);
+        });
+    }
+    silencioso([&] {
+        if (m_cboCaja->count() > 0) m_cboCaja->setCurrentIndex(0);
+    });
+}
+
+void FrmMvPagos::cmdChange_Click() {
+    if (platform::MsgBox(
+            QStringLiteral("¿Realmente desea abandonar la carga de datos y cambiar la unidad de negocio...?"),
+            mb::YesNo + mb::Question + mb::DefaultButton2, QStringLiteral("Aviso al Operador")) != mb::Yes)
+        return;
+    Inicializa();
+    AbrirRecordset(m_estado.mTabla);
+    MostrarCambioUNegocio(false);
+}
+
+void FrmMvPagos::cboUnegocio_Click() {
+    CargarCajas(true);
+}
+
+void FrmMvPagos::cmdSiguiente_Click() {
+    // A unit without a cash box would book the payment in another unit's box.
+    if (m_cboCaja->count() == 0 || m_cboCaja->currentIndex() < 0) {
+        platform::MsgBox(
+            QStringLiteral(
+                "La unidad de negocio elegida no tiene cajas habilitadas. Elija otra unidad de negocio."),
+            mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        return;
+    }
+    ModGlobal::gCaja = m_cboCaja->currentText().left(4);
+    m_estado.mUNegocio = m_cboUnegocio->currentText().left(4);
+    m_frmChange->hide();
+    m_frmEnc->show();
+    setEtiqueta(QStringLiteral("LBLUNEG"), m_estado.mUNegocio);
+    ModGlobal::gUNegocio = m_estado.mUNegocio;
+    const bool gan = servicios().EsAgenteRetencionGanancias();
+    const bool otras = servicios().EsAgenteRetencion();
+    m_estado.mAgenteRetencion = gan || otras;
+}
+
+// ---- Layout and keys ----
+
+void FrmMvPagos::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+    if (isVisible() && gDB().gOpenFlag) m_barraEstado->start();
+}
+
+void FrmMvPagos::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (gDB().gOpenFlag) m_barraEstado->start();
+}
+
+void FrmMvPagos::Form_Resize() {
+    const QWidget* r = this;
+    MedidasFormulario m;
+    m.formWidth = tw(m_cuerpo->width(), r);
+    m.formHeight = tw(height(), r);
+    m.statusHeight =
+        tw(statusBar()->isVisible() ? statusBar()->height() : statusBar()->sizeHint().height(), r);
+    m.encHeight = tw((m_frmEnc->isHidden() ? m_frmChange : m_frmEnc)->sizeHint().height(), r);
+    m.toolbarHeight = tw(m_barra->height(), r);
+    m.mensajeHeight = tw(m_lblMensaje->sizeHint().height(), r);
+    m.tabTop = tw(m_tab->y(), r);
+    m.saldosHeight = tw(m_frmSaldos->height(), r);
+    m.label4Height = tw(m_label4->height(), r);
+    m.label1Height = tw(m_label1->height(), r);
+    m.label3Height = tw(m_label3->height(), r);
+    m.totalesHeight = tw(m_frmTotales->height(), r);
+    m.totalesWidth = tw(m_frmTotales->width(), r);
+    m.detalle0Width = tw(m_lblDetalle[0]->width(), r);
+    m.tabWidth = tw(m_tab->width(), r);
+    m.tabHeight = tw(m_tab->height(), r);
+    m.lvwPendientesWidth = tw(m_lvwPendientes->width(), r);
+    m.lvwPendientesHeight = tw(m_lvwPendientes->height(), r);
+    m.grid1Width = tw(m_grid1->width(), r);
+    m.grid1Height = tw(m_grid1->height(), r);
+    m.frmMediosWidth = tw(m_frmMedios->width(), r);
+    m.frmMediosHeight = tw(m_frmMedios->height(), r);
+    m.grid2Width = tw(m_grid2->width(), r);
+    m.grid2Height = tw(m_grid2->height(), r);
+    // The means tab's bottom edge within the tab control, minus the tab bar.
+    const double barra = tw(m_tab->tabBar()->height(), r);
+    const Disposicion d = CalculaDisposicion(m, 735 + barra);
+
+    const auto p = [r](double twips) { return px(int(twips), r); };
+    m_tab->setGeometry(0, m_tab->y(), p(d.tabWidth), p(d.tabHeight));
+    m_lvwPendientes->resize(p(d.lvwPendientesWidth), p(d.lvwPendientesHeight));
+    m_label4->resize(p(d.label4Width), m_label4->height());
+    m_frmSaldos->setGeometry(m_frmSaldos->x(), p(d.frmSaldosTop), p(d.frmSaldosWidth), m_frmSaldos->height());
+    m_grid1->setGeometry(p(d.grid1Left), m_grid1->y(), p(d.grid1Width), p(d.grid1Height));
+    m_label1->setGeometry(p(d.label1Left), m_label1->y(), p(d.label1Width), m_label1->height());
+    m_frmMedios->resize(p(d.frmMediosWidth), p(d.frmMediosHeight));
+    m_label2->resize(p(d.label2Width), m_label2->height());
+    m_grid2->resize(p(d.grid2Width), p(d.grid2Height));
+    m_label3->setGeometry(m_label3->x(), p(d.label3Top), p(d.label3Width), m_label3->height());
+    m_lvwCreditos->setGeometry(m_lvwCreditos->x(), p(d.lvwCreditosTop), p(d.lvwCreditosWidth),
+                               p(d.lvwCreditosHeight));
+    m_frmTotales->move(p(d.totalesLeft), p(d.totalesTop));
+    for (size_t i = 0; i < 8; ++i) {
+        m_lblDetalle[i]->move(p(d.detalleLeft[i]), p(d.detalleTop[i]));
+        m_lblTotRet[i]->move(p(d.totRetLeft[i]), p(d.totRetTop[i]));
+    }
+    m_lblMensaje->setGeometry(0, p(d.mensajeTop), p(d.mensajeWidth), m_lblMensaje->sizeHint().height());
+    // Under the withholding detail, on the means tab.
+    m_chkManual->move(p(d.detalleLeft[0]), p(d.chkManualTop));
+}
+
+void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
+    silencioso([&] {
+        if (Dll_Texto::ClsValidar(KeyCode) && Shift == 1) {
+            const int siguiente = m_tab->Tab() + 1 >= m_tab->Tabs() ? 0 : m_tab->Tab() + 1;
+            m_tab->setTab(siguiente);
+            KeyCode = 0;
+            widgets::FlexGrid* g = siguiente == 0 ? m_grid1 : m_grid2;
+            g->setRow(1);
+            g->setCol(0);
+            g->setFocus();
+            return;
+        }
+        if (m_busqueda1->isHidden() && m_busqueda2->isHidden()) {
+            if (KeyCode) m_barra->KeyAnalisis(int16_t(KeyCode));
+            return;
+        }
+        if (KeyCode != 116) return;
+        if (!m_busqueda2->isHidden()) {
+            m_txtEdit2->setFocus();
+            m_txtEdit2Caja->setText(m_busqueda2->TextoIngresado.trimmed());
+            m_estado.mTextoActual = m_txtEdit2Caja.get();
+        }
+        if (!m_busqueda1->isHidden() && m_estado.mTextoActual)
+            m_estado.mTextoActual->setText(m_busqueda1->TextoIngresado.trimmed());
+        m_barra->KeyAnalisis(int16_t(KeyCode));
+    });
+}
+
+bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // A key the focused control ignores goes on to its parents: the form sees it once.
+        const bool propagada = event == m_ultimaTecla && ke->key() == m_ultimaClave && m_ultimoReceptor &&
+                               w && w->isAncestorOf(m_ultimoReceptor);
+        if (w && w->window() == this && isVisible() && !propagada) {
+            m_ultimaTecla = event;
+            m_ultimaClave = ke->key();
+            m_ultimoReceptor = w;
+            int codigo = widgets::keyCode(ke);
+            const int antes = codigo;
+            Form_KeyDown(codigo, widgets::shiftState(ke->modifiers()));
+            if (antes != 0 && codigo == 0) return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        for (size_t i = 0; i < m_txtfields.size(); ++i)
+            if (watched == m_txtfields[i]) {
+                m_estado.IndiceCampoActual = int(i);
+                m_estado.mTextoActual = m_campos[i].get();
+            }
+    }
+    if (watched == m_txtfields[0] && event->type() == QEvent::KeyRelease) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int16_t codigo = int16_t(widgets::keyCode(ke));
+        QString modo = QStringLiteral("0");
+        silencioso(
+            [&] { Rt_BusquedaCodigo::UbicarBusquedaCodigo(*m_busqueda1, m_txtfields[0], codigo, modo); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

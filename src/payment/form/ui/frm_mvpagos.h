@@ -1,0 +1,220 @@
+#pragma once
+// The payment-order form, the program's main window: one payment to one supplier. It opens in
+// the mode of the additional parameter, resets itself for a new payment, dispatches the
+// toolbar's commands, lays itself out, answers its form-level keys and lets a central
+// administrator switch business unit and cash box.
+#include "payment/form/formulario_pago.h"
+#include "payment/form/ui/controles_widgets.h"
+
+#include "db/engine/recordset.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BusquedaCodigo;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class ServiciosPago;
+class UtilBrix;
+namespace widgets {
+class FlexGrid;
+class ListView;
+class TabControl;
+} // namespace widgets
+
+class FrmMvPagos : public QMainWindow, public FormularioPago {
+    Q_OBJECT
+public:
+    // `servicios` null: the program-wide ones (gServiciosPago()).
+    explicit FrmMvPagos(ServiciosPago* servicios = nullptr, QWidget* parent = nullptr);
+    ~FrmMvPagos() override;
+
+    // The load after the connection and login: theme, toolbar, business unit, mode, table,
+    // reset and workstation switches.
+    void Form_Load();
+    // Commits nothing: open transactions are rolled back; then the program ends.
+    void Form_Unload();
+
+    using QMainWindow::setVisible;
+
+    // FormularioPago.
+    EstadoPago& estado() override { return m_estado; }
+    int txtfieldsCount() const override { return int(m_campos.size()); }
+    CajaTexto& txtfields(int indice) override { return *m_campos.at(size_t(indice)); }
+    CajaTexto& TxtEdit() override { return *m_txtEditCaja; }
+    CajaTexto& txtEdit2() override { return *m_txtEdit2Caja; }
+    CajaTexto& Total(TotalPago cual) override { return *m_totalesCaja.at(size_t(cual)); }
+    GrillaPago& MSFlexGrid1() override { return *m_grid1Caja; }
+    GrillaPago& MSFlexGrid2() override { return *m_grid2Caja; }
+    ListaPago& LvwPendientes() override { return *m_pendientesCaja; }
+    ListaPago& LvwCreditos() override { return *m_creditosCaja; }
+    ListaDesplegable& Desplegable(const QString& nombre) override;
+    QString Etiqueta(const QString& nombre, int indice = -1) const override;
+    void setEtiqueta(const QString& nombre, const QString& texto, int indice = -1) override;
+    bool Marcado(const QString& nombre) const override;
+    void setMarcado(const QString& nombre, bool on) override;
+    bool Visible(const QString& nombreControl) const override;
+    void setVisible(const QString& nombreControl, bool on) override;
+    bool Habilitado(const QString& nombreControl) const override;
+    void setHabilitado(const QString& nombreControl, bool on) override;
+    QString TagReimprimir() const override;
+    void setTagReimprimir(const QString& tag) override;
+    int Tab() const override;
+    void setTab(int tab) override;
+    void setBotonHabilitado(const QString& clave, bool on) override;
+    bool BotonHabilitado(const QString& clave) const override;
+    bool ImpresoraChecked() const override;
+    bool CompartirChecked() const override;
+    int TextWidth(const QString& texto) const override;
+    void InicializaGrids() override;
+    void DetalleOn(bool on) override;
+    void Inicializa() override;
+    void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
+
+    // The shell.
+    void AbrirRecordset(const QString& tabla);
+    void AsignarDatos();
+    void CargarBotones();
+    void GuardarOpcionesImpresion();
+    void AbrirComprobanteDesdePlanilla(const QString& tipo, const QString& cuenta, const QString& id);
+    void SSTab1_Click(int tabAnterior);
+    void chkProforma_Click();
+
+    // Commands.
+    void UtilBrix1_click(const QString& clave);
+    void CmdCtaCte_Click();
+    void CmdReimprimir_Click();
+
+    // Business unit and cash box.
+    void MostrarCambioUNegocio(bool alInicio);
+    void CargarUnidadesNegocio(bool todas);
+    void CargarCajas(bool todas);
+    void cmdChange_Click();
+    void cboUnegocio_Click();
+    void cmdSiguiente_Click();
+
+    // Layout and keys. KeyCode is set to 0 when the form consumes the key.
+    void Form_Resize();
+    void Form_KeyDown(int& KeyCode, int Shift);
+
+    // Controls by their names, for the code around the form and the tests.
+    UtilBrix* UtilBrix1() const { return m_barra; }
+    widgets::TabControl* SSTab1() const { return m_tab; }
+    widgets::FlexGrid* grid1() const { return m_grid1; }
+    widgets::FlexGrid* grid2() const { return m_grid2; }
+    widgets::ListView* lvwPendientes() const { return m_lvwPendientes; }
+    widgets::ListView* lvwCreditos() const { return m_lvwCreditos; }
+    QLineEdit* campo(int indice) const { return m_txtfields.at(size_t(indice)); }
+    QCheckBox* chkProforma() const { return m_chkProforma; }
+    QCheckBox* ChkManual() const { return m_chkManual; }
+    QComboBox* CmbOrden() const { return m_cmbOrden; }
+    QComboBox* cboUnegocio() const { return m_cboUnegocio; }
+    QComboBox* cboCaja() const { return m_cboCaja; }
+    QFrame* FrmChange() const { return m_frmChange; }
+    QFrame* FrmEnc() const { return m_frmEnc; }
+    QLabel* lblDetalleRetencion(int i) const { return m_lblDetalle.at(size_t(i)); }
+    QLabel* lblTotRet(int i) const { return m_lblTotRet.at(size_t(i)); }
+    QLabel* lblMensaje() const { return m_lblMensaje; }
+    QStatusBar* sbStatusBar() const;
+    BusquedaCodigo* BusquedaCodigo1() const { return m_busqueda1; }
+    BusquedaCodigo* BusquedaCodigo2() const { return m_busqueda2; }
+    QWidget* FrmMediosDePago() const { return m_frmMedios; }
+    QWidget* FrmTotales() const { return m_frmTotales; }
+    QWidget* FrmSaldos() const { return m_frmSaldos; }
+    // The table recordset of the form (kept open for the field sizes and the validation).
+    db::Recordset& mRsTabla() { return m_rsTabla; }
+
+    // The program's command line ("@CLIENTE" presets a supplier); by default the arguments.
+    void setLineaComando(const QString& linea) { m_lineaComando = linea; }
+    QString lineaComando() const;
+
+    // The workstation's INI file and its section.
+    static QString ArchivoIni() { return QStringLiteral("Vk712ds.INI"); }
+    static QString SeccionIni() { return QStringLiteral("Configuraciones Personales"); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construye();
+    void construyeCabecera(QWidget* padre);
+    void construyeCambio(QWidget* padre);
+    void construyeDocumentos(QWidget* pagina);
+    void construyeMedios(QWidget* pagina);
+    void instalaCampos();
+    bool validaCampo(QLineEdit* box);
+    void grabar();
+    QLabel* etiqueta(const QString& nombre, int indice) const;
+    QWidget* control(const QString& nombre) const;
+    QWidget* buscaControl(const QString& clave) const;
+    ServiciosPago& servicios();
+
+    ServiciosPago* m_servicios;
+    EstadoPago m_estado;
+    db::Recordset m_rsTabla;
+    bool m_cerrando = false;
+    std::optional<QString> m_lineaComando;
+    const QEvent* m_ultimaTecla = nullptr;
+    int m_ultimaClave = 0;
+    QPointer<QWidget> m_ultimoReceptor;
+    mutable QHash<QString, QPointer<QWidget>> m_controles;
+    bool m_cambiandoProforma = false;
+
+    UtilBrix* m_barra = nullptr;
+    QTimer* m_barraEstado = nullptr;
+    QFrame* m_frmEnc = nullptr;
+    QFrame* m_frmChange = nullptr;
+    QWidget* m_cuerpo = nullptr;
+    widgets::TabControl* m_tab = nullptr;
+    QLabel* m_lblMensaje = nullptr;
+    std::vector<QLineEdit*> m_txtfields;
+    std::vector<std::unique_ptr<CajaWidget>> m_campos;
+    QLineEdit* m_txtEdit = nullptr;
+    QLineEdit* m_txtEdit2 = nullptr;
+    std::unique_ptr<CajaWidget> m_txtEditCaja, m_txtEdit2Caja;
+    std::array<QLineEdit*, 9> m_totales{};
+    std::vector<std::unique_ptr<CajaWidget>> m_totalesCaja;
+    widgets::FlexGrid* m_grid1 = nullptr;
+    widgets::FlexGrid* m_grid2 = nullptr;
+    std::unique_ptr<GrillaWidget> m_grid1Caja, m_grid2Caja;
+    widgets::ListView* m_lvwPendientes = nullptr;
+    widgets::ListView* m_lvwCreditos = nullptr;
+    std::unique_ptr<ListaWidget> m_pendientesCaja, m_creditosCaja;
+    QComboBox* m_cmbOrden = nullptr;
+    QComboBox* m_cboUnegocio = nullptr;
+    QComboBox* m_cboCaja = nullptr;
+    std::unique_ptr<DesplegableWidget> m_cmbOrdenCaja, m_cboUnegocioCaja, m_cboCajaCaja;
+    QPushButton* m_cmdSiguiente = nullptr;
+    QPushButton* m_cmdCtaCte = nullptr;
+    QPushButton* m_cmdReimprimir = nullptr;
+    QPushButton* m_cmdChange = nullptr;
+    QCheckBox* m_chkProforma = nullptr;
+    QCheckBox* m_chkMarcar = nullptr;
+    QCheckBox* m_chkManual = nullptr;
+    std::array<QLabel*, 9> m_lblTitulo{};
+    std::array<QLabel*, 8> m_lblDetalle{};
+    std::array<QLabel*, 8> m_lblTotRet{};
+    QWidget* m_frmSaldos = nullptr;
+    QWidget* m_frmMedios = nullptr;
+    QWidget* m_frmTotales = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLabel* m_label4 = nullptr;
+    BusquedaCodigo* m_busqueda1 = nullptr;
+    BusquedaCodigo* m_busqueda2 = nullptr;
+};

@@ -1,0 +1,203 @@
+// The window's load: modes, toolbar, workstation switches, the reset and the supplier field.
+#include "frm_mvpagos_fixture.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "formkit/dll_texto.h"
+#include "widgets/flexgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using pagostest::VentanaPagos;
+
+class CargaPagos : public VentanaPagos {};
+
+TEST_F(CargaPagos, EachModeGetsItsCaptionFieldsAndVoucherType) {
+    const struct {
+        const char* parametro;
+        const char* titulo;
+        bool combo, total, totalHabilitado, vencimiento;
+        const char* tc;
+        const char* lbl4;
+    } casos[] = {
+        {"", "Pago a Proveedores", false, false, false, false, "PG", "Pago Nro:"},
+        {"OPGLiquidacion", "Liquidacion de Ordenes de Pago", true, true, false, false, "PG", "Pago Nro:"},
+        {"OPGConMedios;OPGLiquidacion", "Liquidacion de Ordenes de Pago", true, true, false, false, "PG",
+         "Pago Nro:"},
+        {"opgconmedios", "Carga de Ordenes de Pago", false, true, true, true, "OPG", "O.de Pago:"},
+        {"OPGSinMedios", "Carga de Ordenes de Pago", false, true, true, true, "OPG", "O.de Pago:"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.parametro);
+        FrmMvPagos& f = abre(QString::fromLatin1(c.parametro));
+        EXPECT_EQ(f.windowTitle(), QLatin1String(c.titulo));
+        EXPECT_EQ(!f.CmbOrden()->isHidden(), c.combo);
+        CajaTexto* total = f.Campo(QStringLiteral("Total"));
+        EXPECT_EQ(total->Visible(), c.total);
+        EXPECT_EQ(total->Enabled(), c.totalHabilitado);
+        EXPECT_EQ(f.Campo(QStringLiteral("Vencimiento"))->Visible(), c.vencimiento);
+        EXPECT_EQ(f.estado().mTC, QLatin1String(c.tc));
+        EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 4), QLatin1String(c.lbl4));
+        delete frm;
+        frm = nullptr;
+    }
+}
+
+TEST_F(CargaPagos, ProformaPaymentsNeedTheRightToSeeThem) {
+    FrmMvPagos& f = abre(QStringLiteral("@PGFP"));
+    EXPECT_TRUE(f.chkProforma()->isHidden());
+    EXPECT_FALSE(f.chkProforma()->isChecked());
+    EXPECT_FALSE(f.estado().mProforma);
+    EXPECT_EQ(servicios.FNTC(f), QStringLiteral("PG"));
+    f.Inicializa();
+    EXPECT_FALSE(f.chkProforma()->isChecked());
+    delete frm;
+    ModGlobal::gUsaFacturaProforma = true;
+    FrmMvPagos& g = abre(QStringLiteral("@PGFP"));
+    EXPECT_FALSE(g.chkProforma()->isHidden());
+    EXPECT_TRUE(g.chkProforma()->isChecked());
+}
+
+TEST_F(CargaPagos, ElevenButtonsAndTheSwitchesStandApart) {
+    FrmMvPagos& f = abre();
+    UtilBrix* b = f.UtilBrix1();
+    ASSERT_EQ(b->itemCount(), 11);
+    const char* claves[] = {"NUEVO",           "CONSULTAR",     "Planilla", "Comprobante",
+                            "CuentaCorriente", "UNIDADNEGOCIO", "CANCELAR", "GRABAR",
+                            "CERRAR",          "IMPRESORA",     "COMPARTIR"};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(b->FindItem(QString::fromLatin1(claves[i])), i) << claves[i];
+    EXPECT_EQ(b->GroupBreakAfterTag(), QStringLiteral("CERRAR"));
+    EXPECT_EQ(b->GroupGap(), 300);
+    EXPECT_TRUE(b->ItemAttention(QStringLiteral("Planilla")));
+    EXPECT_TRUE(b->ItemCheckable(QStringLiteral("IMPRESORA")));
+    EXPECT_TRUE(b->ItemCheckable(QStringLiteral("COMPARTIR")));
+    // A missing key reads as off.
+    EXPECT_FALSE(b->ImpresoraChecked());
+    EXPECT_FALSE(b->CompartirChecked());
+}
+
+TEST_F(CargaPagos, TheSwitchesComeFromTheWorkstationIni) {
+    gIni().GrabarClave(FrmMvPagos::ArchivoIni(), FrmMvPagos::SeccionIni(),
+                       ModGlobal::gPuestoTrabajo + QStringLiteral("ImprimeReciboPago"), QStringLiteral("1"));
+    gIni().GrabarClave(FrmMvPagos::ArchivoIni(), FrmMvPagos::SeccionIni(),
+                       ModGlobal::gPuestoTrabajo + QStringLiteral("MensajeReciboPago"),
+                       QStringLiteral("False"));
+    FrmMvPagos& f = abre();
+    EXPECT_TRUE(f.UtilBrix1()->ImpresoraChecked());
+    EXPECT_FALSE(f.UtilBrix1()->CompartirChecked());
+    // Pressing the print button writes both keys.
+    f.UtilBrix1()->setImpresoraChecked(false);
+    f.UtilBrix1_click(QStringLiteral("impresora"));
+    EXPECT_EQ(ini(QStringLiteral("ImprimeReciboPago")), QStringLiteral("0"));
+    EXPECT_EQ(ini(QStringLiteral("MensajeReciboPago")), QStringLiteral("0"));
+}
+
+TEST_F(CargaPagos, AfterTheLoadOnlyTheSupplierCanBeTyped) {
+    FrmMvPagos& f = abre();
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01."));
+    EXPECT_EQ(f.campo(0)->cursorPosition(), 7);
+    EXPECT_TRUE(f.campo(0)->isEnabled());
+    for (int i = 1; i < 13; ++i)
+        EXPECT_FALSE(f.campo(i)->isEnabled()) << i;
+    EXPECT_EQ(f.Total(TotalPago::RetGan).Text(), QStringLiteral("0.00"));
+    EXPECT_EQ(f.grid1()->Rows(), 2);
+    EXPECT_EQ(f.grid2()->Cols(), 18);
+    EXPECT_TRUE(f.BotonHabilitado(QStringLiteral("NUEVO")));
+    EXPECT_FALSE(f.BotonHabilitado(QStringLiteral("GRABAR")));
+    // The field sizes come from the form's table.
+    EXPECT_EQ(f.campo(1)->maxLength(), 100);
+    // Nobody withholds: the withholding boxes stay closed; the manual box is an administrator's.
+    EXPECT_FALSE(f.Total(TotalPago::RetGan).Enabled());
+    EXPECT_TRUE(f.ChkManual()->isEnabled());
+}
+
+TEST_F(CargaPagos, TypingTheSupplierAndEnterFillsItsName) {
+    ServiciosPago reales;
+    ModGlobal::gParametroAdicional.clear();
+    frm = new FrmMvPagos(&reales);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    QLineEdit* cuenta = frm->campo(0);
+    cuenta->setFocus();
+    cuenta->setCursorPosition(cuenta->text().size());
+    QTest::keyClicks(cuenta, QStringLiteral("101"));
+    frm->BusquedaCodigo1()->hide();
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    EXPECT_EQ(cuenta->text(), QStringLiteral("2.1.01.101"));
+    EXPECT_EQ(frm->TextoCampo(QStringLiteral("CABNOMBRE")),
+              QStringLiteral("Ferreteria Industrial del Norte S.A."));
+    EXPECT_TRUE(frm->BotonHabilitado(QStringLiteral("GRABAR")));
+    frm->hide();
+}
+
+TEST_F(CargaPagos, EnterOnAnAccountThatIsNoSupplierRefusesIt) {
+    ServiciosPago reales;
+    frm = new FrmMvPagos(&reales);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    QLineEdit* cuenta = frm->campo(0);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.9"));
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, MensajeCuentaNoValida());
+    EXPECT_TRUE(frm->estado().mErrorValidacion);
+    EXPECT_FALSE(frm->BotonHabilitado(QStringLiteral("GRABAR")));
+    frm->hide();
+}
+
+TEST_F(CargaPagos, AClientPresetShowsThatSupplierAtOnce) {
+    ServiciosPago reales;
+    frm = new FrmMvPagos(&reales);
+    frm->setLineaComando(QStringLiteral("@Server=SQLITE; @CLIENTE=2.1.01.101"));
+    frm->Form_Load();
+    EXPECT_EQ(frm->estado().mCuentaInicial, QStringLiteral("2.1.01.101"));
+    EXPECT_EQ(frm->TextoCampo(QStringLiteral("CABNOMBRE")),
+              QStringLiteral("Ferreteria Industrial del Norte S.A."));
+}
+
+TEST_F(CargaPagos, TheDataSheetOpensAVoucherOnlyWithAFullIdentifier) {
+    FrmMvPagos& f = abre();
+    f.campo(0)->setText(QStringLiteral("sin tocar"));
+    f.AbrirComprobanteDesdePlanilla(QStringLiteral("fcc"), QStringLiteral("2.1.01.101"),
+                                    QStringLiteral("000100001234"));
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("sin tocar"));
+    f.AbrirComprobanteDesdePlanilla(QStringLiteral("fcc"), QStringLiteral(" 2.1.01.101 "),
+                                    QStringLiteral("000100001234A"));
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01.101"));
+    EXPECT_EQ(f.estado().mTCPreseleccion, QStringLiteral("FCC"));
+    EXPECT_EQ(f.estado().mCptePreseleccion, QStringLiteral("000100001234A"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("CABNOMBRE")),
+              QStringLiteral("Ferreteria Industrial del Norte S.A."));
+    f.hide();
+}
+
+TEST_F(CargaPagos, TheProformaSwitchAsksAndNoPutsTheTickBack) {
+    ModGlobal::gUsaFacturaProforma = true;
+    FrmMvPagos& f = abre();
+    // Without a supplier nothing is asked.
+    f.chkProforma()->click();
+    EXPECT_TRUE(dialogos->calls().empty());
+    f.chkProforma()->setChecked(false);
+    f.setTextoCampo(QStringLiteral("CABNOMBRE"), QStringLiteral("Ferreteria"));
+    dialogos->answer(platform::mb::No);
+    f.chkProforma()->click();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("¿esta seguro de cambiar Pagos a Pagos Proforma?"));
+    EXPECT_FALSE(f.chkProforma()->isChecked());
+    EXPECT_FALSE(f.estado().mProforma);
+    dialogos->answer(platform::mb::Yes);
+    f.campo(0)->setText(QStringLiteral("2.1.01.101"));
+    f.chkProforma()->click();
+    EXPECT_TRUE(f.estado().mProforma);
+    EXPECT_EQ(servicios.FNTC(f), QStringLiteral("PGFP"));
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// Business unit and cash box, the form-level keys and the layout on the window.
+#include "frm_mvpagos_fixture.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "widgets/flexgrid.h"
+#include "widgets/listview.h"
+#include "widgets/tabcontrol.h"
+#include "widgets/vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using pagostest::VentanaPagos;
+namespace mb = platform::mb;
+
+class UnidadPagos : public VentanaPagos {
+protected:
+    QStringList items(QComboBox* c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i);
+        return l;
+    }
+};
+
+TEST_F(UnidadPagos, AtStartOnlyTheUsersOwnUnitIsLoaded) {
+    FrmMvPagos& f = abre();
+    EXPECT_TRUE(f.FrmChange()->isHidden());
+    EXPECT_EQ(items(f.cboUnegocio()), QStringList{QStringLiteral("   1 CASA CENTRAL")});
+    EXPECT_TRUE(items(f.cboCaja()).isEmpty());
+    EXPECT_EQ(f.estado().mUNegocio, QStringLiteral("   1"));
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LBLUNEG")), QStringLiteral("   1"));
+    EXPECT_TRUE(f.BotonHabilitado(QStringLiteral("UNIDADNEGOCIO")));
+}
+
+TEST_F(UnidadPagos, ACentralAdministratorChoosesUnitAndBox) {
+    FrmMvPagos& f = abre();
+    const int antes = servicios.preguntasAgente;
+    dialogos->answer(mb::Yes);
+    f.UtilBrix1_click(QStringLiteral("UNIDADNEGOCIO"));
+    EXPECT_FALSE(f.FrmChange()->isHidden());
+    EXPECT_TRUE(f.FrmEnc()->isHidden());
+    // Own unit first, then the others in code order.
+    EXPECT_EQ(items(f.cboUnegocio()),
+              (QStringList{QStringLiteral("   1 CASA CENTRAL"), QStringLiteral("   2 SUCURSAL NORTE")}));
+    // The user's box first, then those of the unit and of no unit.
+    EXPECT_EQ(items(f.cboCaja()),
+              (QStringList{QStringLiteral("   1 CAJA 1"), QStringLiteral("   3 CAJA GENERAL")}));
+    f.cboUnegocio()->setCurrentIndex(1);
+    // The user's box belongs to another unit: not offered.
+    EXPECT_EQ(items(f.cboCaja()),
+              (QStringList{QStringLiteral("   2 CAJA 2"), QStringLiteral("   3 CAJA GENERAL"),
+                           QStringLiteral("   4 CAJA NORTE 2")}));
+    EXPECT_EQ(f.cboCaja()->currentIndex(), 0);
+    servicios.agente = true;
+    f.cmdSiguiente_Click();
+    EXPECT_EQ(ModGlobal::gUNegocio, QStringLiteral("   2"));
+    EXPECT_EQ(ModGlobal::gCaja, QStringLiteral("   2"));
+    EXPECT_EQ(f.estado().mUNegocio, QStringLiteral("   2"));
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LBLUNEG")), QStringLiteral("   2"));
+    EXPECT_TRUE(f.FrmChange()->isHidden());
+    EXPECT_FALSE(f.FrmEnc()->isHidden());
+    // The withholding flags are asked again for the new unit.
+    EXPECT_EQ(servicios.preguntasAgente, antes + 2);
+    EXPECT_TRUE(f.estado().mAgenteRetencion);
+}
+
+TEST_F(UnidadPagos, AUnitWithoutCashBoxesIsRefused) {
+    FrmMvPagos& f = abre();
+    gDB().gCnn.Execute(
+        QStringLiteral("DELETE FROM V_TA_Cajas WHERE UNIDADNEGOCIO IS NULL OR IdCajas <> '   1'"));
+    dialogos->answer(mb::Yes);
+    f.cmdChange_Click();
+    f.cboUnegocio()->setCurrentIndex(1);
+    EXPECT_EQ(f.cboCaja()->count(), 0);
+    f.cmdSiguiente_Click();
+    EXPECT_EQ(dialogos->calls().back().title, QStringLiteral("Aviso al Operador"));
+    EXPECT_FALSE(f.FrmChange()->isHidden());
+    EXPECT_EQ(ModGlobal::gUNegocio, QStringLiteral("   1"));
+}
+
+TEST_F(UnidadPagos, OtherUsersCannotChangeTheUnit) {
+    servicios.adminCentral = false;
+    FrmMvPagos& f = abre();
+    EXPECT_FALSE(f.BotonHabilitado(QStringLiteral("UNIDADNEGOCIO")));
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LBLUNEG")), QString());
+    f.campo(0)->setText(QStringLiteral("2.1.01.101"));
+    dialogos->answer(mb::Yes);
+    f.cmdChange_Click();
+    // The order is reset but the frame stays hidden.
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01."));
+    EXPECT_TRUE(f.FrmChange()->isHidden());
+    EXPECT_FALSE(f.FrmEnc()->isHidden());
+}
+
+class TeclasPagos : public VentanaPagos {};
+
+TEST_F(TeclasPagos, ShiftWithEnterOrArrowsMovesBetweenTheTabs) {
+    FrmMvPagos& f = abre();
+    f.show();
+    f.setTab(1);
+    int tecla = 13;
+    f.Form_KeyDown(tecla, 1);
+    EXPECT_EQ(tecla, 0);
+    EXPECT_EQ(f.Tab(), 0);
+    EXPECT_EQ(f.grid1()->Row(), 1);
+    EXPECT_EQ(f.grid1()->Col(), 0);
+    tecla = 40;
+    f.Form_KeyDown(tecla, 1);
+    EXPECT_EQ(f.Tab(), 1);
+    tecla = 13;
+    f.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(tecla, 13);
+    EXPECT_EQ(f.Tab(), 1);
+    f.Form_KeyDown(tecla, 3);
+    EXPECT_EQ(f.Tab(), 1);
+    f.hide();
+}
+
+TEST_F(TeclasPagos, TheFormSeesKeysBeforeTheFocusedField) {
+    FrmMvPagos& f = abre();
+    f.show();
+    f.setTab(0);
+    QTest::keyClick(f.campo(0), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(f.Tab(), 1);
+    // F3 reaches the toolbar's "NUEVO" from any field.
+    f.campo(0)->setText(QStringLiteral("2.1.01.9"));
+    QTest::keyClick(f.campo(0), Qt::Key_F3);
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01."));
+    f.hide();
+}
+
+TEST_F(TeclasPagos, EnteringTheMeansTabRecomputesThePreviousWithholdingsFirst) {
+    FrmMvPagos& f = abre();
+    f.setTab(0);
+    servicios.orden.clear();
+    f.setTab(1);
+    EXPECT_EQ(servicios.orden,
+              (QStringList{QStringLiteral("CalculaRetencionAnterior"), QStringLiteral("ObtieneTotales")}));
+    servicios.orden.clear();
+    f.setTab(0);
+    EXPECT_TRUE(servicios.orden.isEmpty());
+}
+
+TEST_F(TeclasPagos, FunctionKeysReachTheToolbarUnlessASearchIsOpen) {
+    FrmMvPagos& f = abre();
+    int tecla = 116;
+    f.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(servicios.consultas, 1);
+    // A search open over the supplier field: F5 copies what was typed and runs the lookup.
+    f.BusquedaCodigo1()->show();
+    f.BusquedaCodigo1()->TextoIngresado = QStringLiteral("  ferre  ");
+    f.estado().mTextoActual = &f.txtfields(0);
+    tecla = 113;
+    f.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(servicios.guardados, 0);
+    tecla = 116;
+    f.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("ferre"));
+    EXPECT_EQ(servicios.consultas, 2);
+    f.BusquedaCodigo1()->hide();
+    // With the means editor's search open the editor takes the typed text.
+    f.BusquedaCodigo2()->show();
+    f.BusquedaCodigo2()->TextoIngresado = QStringLiteral(" BN ");
+    f.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(f.estado().mTextoActual, &f.txtEdit2());
+    EXPECT_EQ(f.txtEdit2().Text(), QStringLiteral("BN"));
+    EXPECT_EQ(servicios.consultas, 3);
+}
+
+TEST_F(TeclasPagos, TheLayoutFollowsTheWindowAndKeepsTheManualBoxOnItsTab) {
+    FrmMvPagos& f = abre();
+    f.resize(1200, 800);
+    f.Form_Resize();
+    widgets::TabControl* tab = f.SSTab1();
+    EXPECT_EQ(f.lvwPendientes()->width(), tab->width() / 2 - widgets::twipsToPixels(300, &f));
+    EXPECT_GT(f.grid2()->height(), 0);
+    EXPECT_EQ(f.lblDetalleRetencion(1)->y() - f.lblDetalleRetencion(0)->y(), widgets::twipsToPixels(240, &f));
+    EXPECT_LT(f.ChkManual()->y() + f.ChkManual()->height(), tab->height());
+    EXPECT_GT(f.ChkManual()->y(), f.grid2()->y());
+    const int alto = tab->height();
+    f.resize(300, 60);
+    f.Form_Resize();
+    EXPECT_EQ(tab->height(), alto);
+}
+
+} // namespace
