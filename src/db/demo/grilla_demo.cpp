@@ -1,0 +1,51 @@
+#include "db/demo/grilla_demo.h"
+
+#include "db/engine/connection.h"
+#include "platform/errors.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace db::demo {
+
+bool fillDemoGrilla(db::Connection& connection, QString* error) {
+    static const char* const rubros[] = {"Ferreteria", "Papelera",     "Transportes", "Distribuidora",
+                                         "Maderera",   "Electricidad", "Sanitarios",  "Pinturas",
+                                         "Vidrieria",  "Corralon"};
+    static const char* const lugares[] = {"del Norte", "del Sur",   "Central",     "San Martin",
+                                          "Belgrano",  "Los Andes", "del Litoral", "Patagonica",
+                                          "del Valle", "Mitre",     "Rivadavia",   "Sarmiento"};
+    QString lote = QStringLiteral("BEGIN TRANSACTION;");
+    for (int i = 1; i <= 120; ++i) {
+        const QString nombre =
+            i == 60 ? QStringLiteral("Transportes O'Higgins S.A.")
+                    : QStringLiteral("%1 %2 %3")
+                          .arg(QString::fromLatin1(rubros[i % 10]), QString::fromLatin1(lugares[i % 12]),
+                               i % 3 ? QStringLiteral("S.R.L.") : QStringLiteral("S.A."));
+        const QDate alta = QDate(2015, 1, 1).addDays(i * 29);
+        lote +=
+            QStringLiteral("INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO, CONTACTO, "
+                           "CtaCodigo, Dada_De_Baja, FECHA_ALTA, LIMITE_CREDITO) VALUES ('2.1.02.%1', %2, "
+                           "'30-7%3-%4', '', '2.1.01.001', %5, '%6', %7.%8);")
+                .arg(i, 3, 10, QLatin1Char('0'))
+                .arg(db::sqlLiteral(nombre))
+                .arg(1000000 + i * 7919 % 9000000, 7, 10, QLatin1Char('0'))
+                .arg(i % 10)
+                .arg(i % 25 == 0 ? 1 : 0)
+                .arg(alta.toString(QStringLiteral("yyyy-MM-dd")))
+                .arg((i * 37) % 500 * 1000)
+                .arg(i % 4 * 25, 2, 10, QLatin1Char('0'));
+    }
+    lote += QStringLiteral("COMMIT TRANSACTION;");
+    try {
+        connection.Execute(lote);
+        return true;
+    } catch (const platform::VbError& e) {
+        if (error)
+            *error = QStringLiteral("No se pudieron grabar los proveedores de demostración de la grilla: %1")
+                         .arg(e.description());
+        return false;
+    }
+}
+
+} // namespace db::demo
