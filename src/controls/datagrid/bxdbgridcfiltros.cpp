@@ -3,6 +3,8 @@
 #include "core/modglobal_errors.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -311,14 +314,7 @@ void BxDbGridCFiltros::construir() {
     connect(m_menuOrden, &QMenu::triggered, this,
             [this](QAction* a) { setOrder(m_menuOrden->actions().indexOf(a) + 1); });
 
-    // Grid events the host hears without further handling here.
-    connect(MSFlexGrid1, &widgets::FlexGrid::Click, this, &BxDbGridCFiltros::MsFlexGridClick);
-    connect(MSFlexGrid1, &widgets::FlexGrid::DblClick, this, &BxDbGridCFiltros::MsFlexGridDblClick);
-    connect(MSFlexGrid1, &widgets::FlexGrid::GotFocus, this, &BxDbGridCFiltros::MsFlexGridGotFocus);
-    connect(MSFlexGrid1, &widgets::FlexGrid::LostFocus, this, &BxDbGridCFiltros::MsFlexGridLostFocus);
-    connect(MSFlexGrid1, &widgets::FlexGrid::EnterCell, this, &BxDbGridCFiltros::MsFlexGridEnterCell);
-    connect(MSFlexGrid1, &widgets::FlexGrid::LeaveCell, this, &BxDbGridCFiltros::MSFlexGridLeaveCell);
-    connect(MSFlexGrid1, &widgets::FlexGrid::RowColChange, this, &BxDbGridCFiltros::MSFlexGridRowColChange);
+    construirEventos();
 
     // The control previews every key before its constituent controls.
     installEventFilter(this);
@@ -607,7 +603,89 @@ void BxDbGridCFiltros::PreviewKeyDown(int& KeyCode) {
 }
 
 bool BxDbGridCFiltros::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    const auto tipo = event->type();
+    for (int i = 0; i < int(Image1.size()); ++i) {
+        if (watched != Image1[size_t(i)]) continue;
+        if (tipo == QEvent::MouseButtonRelease) {
+            Image1_Click(i);
+            return true;
+        }
+        if (tipo == QEvent::Enter || tipo == QEvent::MouseMove) ImagenMouse(i);
+    }
+    if (tipo == QEvent::MouseMove &&
+        (watched == this || watched == FrmFiltros1 || watched == frmFiltro || watched == frmEditar ||
+         watched == MSFlexGrid1 || watched == MSFlexGrid1->viewport())) {
+        if (m_ultimaImagen >= 0 && m_ultimaImagen < int(Shape2.size())) {
+            QPalette p = Shape2[size_t(m_ultimaImagen)]->palette();
+            p.setColor(QPalette::Window, QColor(200, 200, 200));
+            Shape2[size_t(m_ultimaImagen)]->setPalette(p);
+        }
+    }
+    if (watched == txtEdit1) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        switch (tipo) {
+        case QEvent::MouseMove: {
+            int boton = int(m->buttons()), shift = 0;
+            double x = m->position().x() * 15, y = m->position().y() * 15;
+            emit txtEditMouseDown(boton, shift, x, y);
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            emit txtEditClick();
+            break;
+        case QEvent::MouseButtonDblClick:
+            emit txtEditDblClick();
+            break;
+        case QEvent::FocusIn: {
+            MSFlexGrid1->setCellBackColor(MSFlexGrid1->Row(), MSFlexGrid1->Col(), QColor(255, 255, 255));
+            MSFlexGrid1->setCellFontBold(MSFlexGrid1->Row(), MSFlexGrid1->Col(), false);
+            QPalette p = txtEdit1->palette();
+            p.setColor(QPalette::Base, QColor(0, 255, 255));
+            txtEdit1->setPalette(p);
+            QFont f = txtEdit1->font();
+            f.setBold(true);
+            txtEdit1->setFont(f);
+            emit txtEditGotFocus();
+            break;
+        }
+        case QEvent::FocusOut: {
+            QPalette p = txtEdit1->palette();
+            p.setColor(QPalette::Base, QColor(255, 255, 255));
+            txtEdit1->setPalette(p);
+            QFont f = txtEdit1->font();
+            f.setBold(false);
+            txtEdit1->setFont(f);
+            emit txtEditLostFocus();
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            int codigo = k->key() & 0xFFFF, shift = 0;
+            emit txtEditKeyDown(codigo, shift);
+            if (!k->text().isEmpty()) {
+                int ascii = k->text().at(0).unicode();
+                emit txtEditKeyPress(ascii);
+                if (ascii == 0) return true;
+            }
+            if (codigo == 0) return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == txtBuscar) {
+        if (tipo == QEvent::FocusIn) txtBuscar_GotFocus();
+        if (tipo == QEvent::FocusOut) txtBuscar_LostFocus();
+        if (tipo == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                txtBuscar_KeyDown(13);
+                return true;
+            }
+        }
+    }
+    if (tipo == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         int codigo = k->key() == Qt::Key_F9       ? 120
                      : k->key() == Qt::Key_F3     ? 114
@@ -1097,19 +1175,55 @@ void BxDbGridCFiltros::PintarGrilla() {
     const long base = long(m_q.PaginaActual - 1) * m_q.PageSize;
     const QColor cara = palette().color(QPalette::Button);
     const int filas = g->Rows();
+    m_filasRegistro = filas - 1;
+    // Totals list: the last column headed by each name (untrimmed), its page sum.
+    std::vector<std::pair<int, platform::Currency>> totales;
+    ExtFunciones& fx = gFunciones();
+    if (!pCamposTotalizar.trimmed().isEmpty()) {
+        for (const QString& nombre : pCamposTotalizar.split(u',')) {
+            int columna = -1;
+            for (int c = 1; c < g->Cols(); ++c)
+                if (fx.CampoATexto(g->TextMatrix(0, c))
+                        .compare(fx.CampoATexto(nombre), Qt::CaseInsensitive) == 0)
+                    columna = c;
+            if (columna > 0) totales.emplace_back(columna, platform::Currency());
+        }
+    }
     for (int j = 1; j < filas; ++j) {
+        for (auto& [c, suma] : totales) {
+            try {
+                const QString t = fx.Rellenar(ModGlobal::FmtMoneda(g->TextMatrix(j, c), 2, true), 15);
+                g->setTextMatrix(j, c, t);
+                suma = suma + fx.TextoANumero(t.trimmed());
+            } catch (const platform::VbError&) {
+            }
+        }
         g->setTextMatrix(j, 0, QString::number(base + j));
         if (pColorIntercalado && j % 2 == 0)
             for (int c = 1; c < g->Cols(); ++c)
                 g->setCellBackColor(j, c, cara);
     }
+    if (!totales.empty()) {
+        g->setRows(g->Rows() + 1);
+        const int R = g->Rows() - 1;
+        for (const auto& [c, suma] : totales) {
+            g->setTextMatrix(R, c, fx.Rellenar(ModGlobal::FmtMoneda(suma, 2, true), 15));
+            g->setCellBackColor(R, c, QColor(255, 255, 0));
+        }
+    }
+    if (gTotalFinal && gCampoAgrupar.trimmed().isEmpty()) {
+        if (!CampoGrupoVista.isEmpty() && TotalesVista > 0)
+            CalcularTotales();
+        else
+            paso(QString(), [this] { AgregarTotalGeneral(); });
+    }
     g->setColWidth(0, anchoX(int(QString::number(base + filas).size()) + 1));
-    if (g->Row() == 0 && filas > 1) g->setRow(1);
-    if (pCheckList && filas > 1) {
+    if (g->Row() == 0 && g->Rows() > 1) g->setRow(1);
+    if (pCheckList && g->Rows() > 1) {
         g->setColWidth(0, 400);
         g->setRowHeightMin(400);
         QFont f(QStringLiteral("Wingdings"), 12);
-        for (int r = 0; r < filas; ++r) {
+        for (int r = 0; r < g->Rows(); ++r) {
             g->setCellFont(r, 0, f);
             g->setCellAlignment(r, 0, widgets::flexAlign::LeftTop);
             g->setTextMatrix(r, 0, QStringLiteral("q"));

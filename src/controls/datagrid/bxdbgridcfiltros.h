@@ -5,7 +5,9 @@
 #include "controls/datagrid/consulta/consulta_grilla.h"
 #include "controls/datagrid/consulta/property_bag.h"
 
+#include <QColor>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,6 +22,8 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 class QAction;
+class QListWidget;
+class QImage;
 
 namespace db {
 class Recordset;
@@ -191,6 +195,67 @@ public:
     // Keyboard preview: F3 and F9 swallowed, Esc hides the filter dialog.
     void PreviewKeyDown(int& KeyCode);
 
+    // --- events, check column and marks
+    void InvertirCheckFila(int fila);
+    void InvertirCheckTodos();
+    long ColorFilaMarcada(int fila) const;
+    void QuitarMarcaFila(int fila);
+    void ResaltarFila(int fila);
+    void RestaurarColorFila(int fila);
+    void MSFlexGrid1_Click();
+    void MSFlexGrid1_DblClick();
+    void MSFlexGrid1_KeyDown(int& KeyCode, int Shift);
+    void MSFlexGrid1_EnterCell();
+    void MSFlexGrid1_LeaveCell();
+
+    // --- image buttons, custom actions and map
+    void Image1_Click(int indice);
+    void ImagenMouse(int indice);
+    void BuscarImagen();
+    void CargarCombo();
+    int queCol(const QString& nombre) const;
+    void CrearAux();
+    static int RandomRange(int minimo, int maximo);
+    void Toolbar1_ButtonClick(const QString& clave);
+    QString NombreLoteMapa() const { return m_loteMapa; }
+    QString LetraEstilo() const { return m_letraEstilo; }
+    int EstiloImagenes() const { return m_estiloImagenes; }
+    QColor ColorForma(int indice) const;
+
+    // The shared Excel export of a query (ModExportarExcel::ExportarExcelPorRS), installed by the
+    // program: query, show, title, subtitle, file, progress picture, a 16-bit value, columns to total.
+    using ExportadorExcel = std::function<void(QString& sql, bool mostrar, const QString& titulo,
+                                               const QString& subtitulo, const QString& archivo,
+                                               QImage* progreso, int16_t valor, const QString& camposSuma)>;
+    static void setExportadorExcel(ExportadorExcel exportador);
+
+    // --- totals rows
+    int ColumnaPorTitulo(const QString& nombre) const;
+    void AgregarTotalGeneral();
+    QString CampoGrupoVista;
+    int TotalesVista = 0; // total columns of the saved view
+    void lstTotalizar_Click();
+    void CboFuncion_Click();
+    void LstGrupo_Click();
+    static QString NombreFuncionTotal(int indice);
+    static int IndiceFuncionTotal(const QString& nombre);
+
+    // --- quick search
+    void BuscarTexto();
+    void txtBuscar_GotFocus();
+    void txtBuscar_Change();
+    void txtBuscar_KeyDown(int KeyCode);
+    void txtBuscar_LostFocus();
+
+    // --- own Excel export
+    void ExportarExcelPorRS(QString& sql, bool mostrar, const QString& titulo, const QString& subtitulo,
+                            const QString& archivo, QLabel* progreso, int16_t valor,
+                            const QString& camposSuma);
+    // Called before each value of the export (tests cancel through it).
+    std::function<void()> ProgresoExportacion;
+    QString UltimoLibroExcel() const { return m_ultimoLibro; }
+    QString TextoProgreso() const { return m_textoProgreso; }
+
     // --- what tests and hosts read
     const datagrid::ConsultaGrilla& consulta() const { return m_q; }
     datagrid::ConsultaGrilla& consulta() { return m_q; }
@@ -242,6 +307,9 @@ public:
     QPushButton* CmdCancel = nullptr;
     QLabel* PicMsg = nullptr;
     QProgressBar* Pbar = nullptr;
+    QListWidget* lstTotalizar = nullptr;
+    QComboBox* CboFuncion = nullptr;
+    QListWidget* LstGrupo = nullptr;
 
 signals:
     void propertyChanged(const QString& nombre);
@@ -314,4 +382,16 @@ private:
     QMenu* m_menuBuscar = nullptr;
     QMenu* m_menuOrden = nullptr;
     std::vector<QLabel*> m_paneles;
+    int m_contArriba = 0;
+    int m_filasRegistro = 0;
+    int m_contAbajo = 0;
+    int m_estiloImagenes = 4;
+    QString m_letraEstilo = QStringLiteral("I");
+    int m_ultimaImagen = 0;
+    QString m_loteMapa;
+    QString m_ultimoLibro;
+    QString m_textoProgreso;
+    void construirEventos();
+    void pintarCeldaActual(int fila, int col, bool actual);
+    void dibujaBarraProgreso(QLabel* picture, double porcentaje, const QString& texto);
 };

@@ -9,9 +9,9 @@
 namespace db::demo {
 
 bool fillDemoGrilla(db::Connection& connection, QString* error) {
-    static const char* const rubros[] = {"Ferreteria", "Papelera",     "Transportes", "Distribuidora",
-                                         "Maderera",   "Electricidad", "Sanitarios",  "Pinturas",
-                                         "Vidrieria",  "Corralon"};
+    static const char* const rubros[] = {"Herrajes",  "Papelera",     "Transportes", "Distribuidora",
+                                         "Maderera",  "Electricidad", "Sanitarios",  "Pinturas",
+                                         "Vidrieria", "Corralon"};
     static const char* const lugares[] = {"del Norte", "del Sur",   "Central",     "San Martin",
                                           "Belgrano",  "Los Andes", "del Litoral", "Patagonica",
                                           "del Valle", "Mitre",     "Rivadavia",   "Sarmiento"};
@@ -31,7 +31,7 @@ bool fillDemoGrilla(db::Connection& connection, QString* error) {
                 .arg(db::sqlLiteral(nombre))
                 .arg(1000000 + i * 7919 % 9000000, 7, 10, QLatin1Char('0'))
                 .arg(i % 10)
-                .arg(i % 25 == 0 ? 1 : 0)
+                .arg(0)
                 .arg(alta.toString(QStringLiteral("yyyy-MM-dd")))
                 .arg((i * 37) % 500 * 1000)
                 .arg(i % 4 * 25, 2, 10, QLatin1Char('0'));
