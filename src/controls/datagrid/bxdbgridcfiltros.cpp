@@ -1,12 +1,17 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 
+#include "controls/datagrid/consulta/totales_grilla.h"
 #include "core/modglobal_errors.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
+#include "ext/ext_sistema.h"
+#include "formkit/form_theme.h"
 #include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/launcher.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "widgets/flexgrid.h"
@@ -17,14 +22,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -109,7 +117,8 @@ void BxDbGridCFiltros::setVerificaConexion(std::function<void()> verifica) {
     datagrid::verificaConexion() = std::move(verifica);
 }
 
-BxDbGridCFiltros::BxDbGridCFiltros(QWidget* parent) : QWidget(parent) {
+BxDbGridCFiltros::BxDbGridCFiltros(QWidget* parent)
+    : QWidget(parent), m_marcas(std::make_unique<datagrid::MarcasFilas>()) {
     construir();
     // Creation: every step that fails is skipped.
     m_q.PaginaActual = 1;
@@ -778,7 +787,7 @@ void BxDbGridCFiltros::InicializarConsulta() {
         w->setVisible(!m_ocultarOrdenar);
     m_q.sql += u' ';
     m_q.Reiniciar();
-    MarcasFilas.clear();
+    m_marcas->vaciar();
     FilasSubtotal.clear();
     CargarCamposConsulta();
     m_cancelarCarga = false;
@@ -1060,6 +1069,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     etapa([&] { PintarGrilla(); });
     etapa([&] { AgregarSubtotales(); });
     etapa([&] { FormatearColumnasNumericas(); });
+    etapa([&] { PintarMarcas(); });
     Pbar->setValue(100);
     m_cancelarCarga = false;
     int pagina = m_q.PaginaActual;
@@ -1212,7 +1222,7 @@ void BxDbGridCFiltros::PintarGrilla() {
         }
     }
     if (gTotalFinal && gCampoAgrupar.trimmed().isEmpty()) {
-        if (!CampoGrupoVista.isEmpty() && TotalesVista > 0)
+        if (!CampoGrupoVista.isEmpty() && CantidadTotales() > 0)
             CalcularTotales();
         else
             paso(QString(), [this] { AgregarTotalGeneral(); });
@@ -1256,8 +1266,80 @@ void BxDbGridCFiltros::FormatearColumnasNumericas() {
 // ---------------------------------------------------------------- neighbours, least form
 
 void BxDbGridCFiltros::ConfigurarFlexGridModern() {
-    MSFlexGrid1->setGridLines(1);
-    MSFlexGrid1->setBackColorFixed(QColor(240, 240, 240));
+    widgets::FlexGrid* g = MSFlexGrid1;
+    g->setFrameShape(QFrame::NoFrame);
+    QFont fuente(QStringLiteral("Segoe UI"), 9);
+    if (!QFontInfo(fuente).exactMatch()) fuente = QFont(QApplication::font().family(), 9);
+    g->setFont(fuente);
+    g->setGridLines(1);
+    g->setGridColor(QColor(220, 220, 220));
+    g->setBackColor(QColor(250, 250, 250));
+    g->setBackColorFixed(QColor(230, 230, 230));
+    g->setForeColorFixed(Qt::black);
+    if (g->Rows() < 1) g->setRows(1);
+    g->setFixedRows(1);
+    g->setRow(0);
+    g->setCol(0);
+    QFont negrita = fuente;
+    negrita.setBold(true);
+    for (int c = 0; c < g->Cols(); ++c) {
+        g->setCellFont(0, c, negrita);
+        g->setCellAlignment(0, c, widgets::flexAlign::CenterCenter);
+    }
+    g->setSelectionMode(0);
+    g->setBackColorSel(QColor(200, 220, 255));
+    g->setForeColorSel(Qt::black);
+    g->setFocusPolicy(Qt::StrongFocus);
+    g->setHighLight(1);
+    g->setRowHeightMin(300);
+}
+
+void BxDbGridCFiltros::CargarSkinGrilla(QWidget* formulario) {
+    QString seccion;
+    try {
+        seccion = ExtSistema().SegundaIdentidad().toUpper() + u'_' + gDB().gDBName.toUpper() +
+                  QStringLiteral("Styles");
+    } catch (...) {
+    }
+    const QString valor = gIni().LeerClave(QStringLiteral("vk712ds.ini"), seccion, QStringLiteral("Styles"),
+                                           QStringLiteral("4"));
+    const int estilo = int(platform::Val(valor));
+    ModGlobal::gEstiloTema = int16_t(estilo);
+    // No skin framework here: the window takes the program's palette of that style, and the
+    // grid keeps its own look.
+    QWidget* ventana = formulario ? formulario->window() : nullptr;
+    if (ventana) ModGlobal::AplicaEstiloFormulario(ventana, true, int16_t(estilo));
+    ConfigurarFlexGridModern();
+}
+
+void BxDbGridCFiltros::Escalar_Imagen(const QPixmap& imagen, QLabel* caja) {
+    if (imagen.isNull() || !caja) return;
+    const auto [w, h] = datagrid::AjustarMedidas(float(imagen.width()), float(imagen.height()),
+                                                 float(caja->width()), float(caja->height()));
+    QPixmap lienzo(caja->size());
+    lienzo.fill(Qt::transparent);
+    QPainter pintor(&lienzo);
+    pintor.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF destino((caja->width() - w) / 2.0, (caja->height() - h) / 2.0, w, h);
+    pintor.drawPixmap(destino, imagen, QRectF(imagen.rect()));
+    pintor.end();
+    caja->setPixmap(lienzo);
+}
+
+void BxDbGridCFiltros::EjecutarYEsperar(const QString& lineaComandos) {
+    QStringList partes = QProcess::splitCommand(lineaComandos);
+    if (partes.isEmpty()) return;
+    platform::LaunchRequest pedido;
+    pedido.kind = platform::LaunchRequest::Kind::Program;
+    pedido.target = partes.takeFirst();
+    pedido.arguments = partes;
+    pedido.wait = true;
+    // The wait takes no input: the program's windows come back when the child ends.
+    const auto r = platform::Launcher::instance().launch(pedido);
+    if (!r.started)
+        throw platform::VbError(platform::err::FileNotFound,
+                                QStringLiteral("No se pudo ejecutar: ") + lineaComandos,
+                                QStringLiteral("EjecutarYEsperar"));
 }
 
 QString BxDbGridCFiltros::ExpresionOrden(const QString& texto, bool alias) {
@@ -1274,7 +1356,7 @@ QString BxDbGridCFiltros::ExpresionOrden(const QString& texto, bool alias) {
     });
 }
 
-QString BxDbGridCFiltros::AdaptarOrdenPaginacion(const QString& orden) const {
+QString BxDbGridCFiltros::OrdenParaPaginacion(const QString& orden) const {
     QStringList nombres;
     for (int c = 1; c < MSFlexGrid1->Cols() && MSFlexGrid1->Rows() > 0; ++c)
         nombres << MSFlexGrid1->TextMatrix(0, c);
@@ -1285,26 +1367,111 @@ QString BxDbGridCFiltros::AdaptarOrdenPaginacion(const QString& orden) const {
 void BxDbGridCFiltros::TrazarSQL(const QString& etiqueta, const QString& texto, const QString& orden) {
     QFile f(QDir(platform::paths::dataFolder()).filePath(QStringLiteral("bxdbgrid_sql_trace.log")));
     if (!f.open(QIODevice::Append | QIODevice::WriteOnly)) return;
-    QString r = QString(80, u'-') + QStringLiteral("\r\n") +
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-                QStringLiteral(" | ") + etiqueta + QStringLiteral("\r\n");
-    if (!orden.trimmed().isEmpty()) r += QStringLiteral("ORDERBY: ") + orden + QStringLiteral("\r\n");
-    r += texto + QStringLiteral("\r\n");
-    f.write(r.toUtf8());
+    f.write(datagrid::RegistroTraza(QDateTime::currentDateTime(), etiqueta, texto, orden).toUtf8());
 }
 
 void BxDbGridCFiltros::AgregarSubtotales() {
-    // Groups arrive with the subtotals; nothing to add without a group column.
     if (gCampoAgrupar.trimmed().isEmpty() || gCampoSubTotal.trimmed().isEmpty()) return;
+    widgets::FlexGrid* g = MSFlexGrid1;
+    const QColor color = gColorSubTotal == 0
+                             ? QColor(255, 235, 156)
+                             : QColor(int(gColorSubTotal & 0xFF), int((gColorSubTotal >> 8) & 0xFF),
+                                      int((gColorSubTotal >> 16) & 0xFF));
+    FilasSubtotal.clear();
+    const int grupo = IndiceColumna(gCampoAgrupar);
+    if (grupo < 0) return;
+    std::vector<int> columnas;
+    for (const QString& pieza : gCampoSubTotal.split(u','))
+        if (const int c = IndiceColumna(pieza.trimmed()); c >= 0) columnas.push_back(c);
+    if (columnas.empty() || g->Rows() < 2) return;
+    std::vector<QStringList> datos;
+    for (int r = 1; r < g->Rows(); ++r)
+        datos.push_back(textosFila(r, 0));
+    const auto res =
+        datagrid::CalcularSubtotales(datos, grupo, columnas, gFuncionAgrupar, gDecimales, gFormatoMiles);
+    if (!res.aplicado) return;
+    const bool redibuja = g->Redraw();
+    g->setRedraw(false);
+    g->setRows(int(res.filas.size()) + 1);
+    g->setData(1, res.filas);
+    for (int p : res.filasSubtotal)
+        for (int c = 0; c < g->Cols(); ++c)
+            g->setCellBackColor(p, c, color);
+    g->setRedraw(redibuja);
+    FilasSubtotal = res.FilasSubtotal;
+    LblTotalReg->setText(res.etiqueta());
 }
 
-void BxDbGridCFiltros::CalcularTotales() {}
+void BxDbGridCFiltros::CalcularTotales() {
+    widgets::FlexGrid* g = MSFlexGrid1;
+    if (CampoGrupoVista.isEmpty() || CantidadTotales() == 0 || g->Rows() < 2) return;
+    const int grupo = IndiceColumna(CampoGrupoVista);
+    if (grupo < 0) return;
+    std::vector<datagrid::TotalPorFuncion> totales;
+    for (int w = 0; w < CantidadTotales(); ++w)
+        totales.push_back(
+            {IndiceColumna(CamposTotal[w]), w < int(FuncionesTotal.size()) ? FuncionesTotal[size_t(w)] : 1});
+    std::vector<QStringList> datos;
+    for (int r = 1; r < g->Rows(); ++r)
+        datos.push_back(textosFila(r, 0));
+    const auto res = datagrid::CalcularTotalesPorFuncion(datos, grupo, CampoGrupoVista, totales, g->Cols());
+    for (size_t i = 0; i < res.filas.size(); ++i) {
+        g->setRows(g->Rows() + 1);
+        const int p = g->Rows() - 1;
+        const bool general = i + 1 == res.filas.size();
+        for (int c = 0; c < g->Cols(); ++c) {
+            g->setTextMatrix(p, c, res.filas[i].value(c));
+            g->setCellBackColor(p, c, general ? QColor(255, 255, 0) : QColor(0, 255, 255));
+        }
+    }
+}
 
-void BxDbGridCFiltros::PintarFila(int fila, std::optional<long> color) {
-    if (fila < 1 || fila >= MSFlexGrid1->Rows()) return;
-    const long c = color.value_or(198 + 239 * 256 + 206 * 65536);
-    for (int col = 1; col < MSFlexGrid1->Cols(); ++col)
-        MSFlexGrid1->setCellBackColor(fila, col,
-                                      QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    MarcasFilas += QStringLiteral("|%1=%2|").arg(fila).arg(c);
+void BxDbGridCFiltros::CargarCamposTotalizar(const QStringList& seleccionados) {
+    lstTotalizar->clear();
+    for (const QString& s : seleccionados) {
+        auto* it = new QListWidgetItem(s, lstTotalizar);
+        it->setData(Qt::UserRole, 1);
+    }
+    CboFuncion->clear();
+    for (const char* f : {"SUMA", "COUNT", "AVG", "MAX", "MIN"})
+        CboFuncion->addItem(QString::fromLatin1(f));
+}
+
+QStringList BxDbGridCFiltros::textosFila(int fila, int desde) const {
+    QStringList t;
+    const widgets::FlexGrid* g = MSFlexGrid1;
+    if (fila < 0 || fila >= g->Rows()) return t;
+    for (int c = desde; c < g->Cols(); ++c)
+        t << g->TextMatrix(fila, c);
+    return t;
+}
+
+int BxDbGridCFiltros::CantidadMarcas() const {
+    return m_marcas->cantidad();
+}
+
+void BxDbGridCFiltros::PintarFila(int fila, long color) {
+    widgets::FlexGrid* g = MSFlexGrid1;
+    const long c = color == -1 ? 198 + 239 * 256 + 206 * 65536 : color;
+    if (fila < 0 || fila >= g->Rows()) return;
+    m_marcas->marcar(textosFila(fila, 1), c);
+    const bool r = g->Redraw();
+    g->setRedraw(false);
+    for (int col = 0; col < g->Cols(); ++col)
+        g->setCellBackColor(fila, col, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    g->setRedraw(r);
+}
+
+void BxDbGridCFiltros::PintarMarcas() {
+    widgets::FlexGrid* g = MSFlexGrid1;
+    if (m_marcas->cantidad() == 0) return;
+    const bool r = g->Redraw();
+    g->setRedraw(false);
+    for (int f = 1; f < g->Rows(); ++f) {
+        const long c = m_marcas->color(textosFila(f, 1));
+        if (c < 0) continue;
+        for (int col = 0; col < g->Cols(); ++col)
+            g->setCellBackColor(f, col, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    }
+    g->setRedraw(r);
 }

@@ -4,11 +4,13 @@
 // this widget reads the database, fills the flex grid and drives the paging bar.
 #include "controls/datagrid/consulta/consulta_grilla.h"
 #include "controls/datagrid/consulta/property_bag.h"
+#include "controls/datagrid/consulta/totales_grilla.h"
 
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,7 @@ class QToolButton;
 class QAction;
 class QListWidget;
 class QImage;
+class QPixmap;
 
 namespace db {
 class Recordset;
@@ -37,7 +40,8 @@ class FlexGrid;
 
 namespace datagrid {
 class ModeloPaginas;
-}
+class MarcasFilas;
+} // namespace datagrid
 
 class BxDbGridCFiltros : public QWidget {
     Q_OBJECT
@@ -150,7 +154,11 @@ public:
     void ProcesaFiltros();
     void AcomodarBotones() {}
     QString EquiCampo(const QString& texto, bool& Equivalencia) const;
-    void PintarFila(int fila, std::optional<long> color = std::nullopt);
+    void PintarFila(int fila, long color = -1);
+    void DesmarcarFila(int fila) { QuitarMarcaFila(fila); }
+    int CantidadMarcas() const;
+    // Paints the rows of the page whose texts match a mark (end of each page load).
+    void PintarMarcas();
 
     // --- query set-up, count and load
     void InicializarConsulta();
@@ -173,12 +181,23 @@ public:
     // --- neighbours' members, in their least form until they are built
     void ConfigurarFlexGridModern();
     QString ExpresionOrden(const QString& texto, bool alias);
-    QString AdaptarOrdenPaginacion(const QString& orden) const;
+    QString AdaptarOrdenPaginacion(const QString& orden) const { return OrdenParaPaginacion(orden); }
+    QString OrdenParaPaginacion(const QString& orden) const;
     void TrazarSQL(const QString& etiqueta, const QString& texto, const QString& orden);
     void AgregarSubtotales();
     void CalcularTotales();
-    QString MarcasFilas;
     QString FilasSubtotal;
+    int IndiceColumna(const QString& nombre) const { return ColumnaPorTitulo(nombre); }
+    // The view's totals: group column, totalled columns and their function codes.
+    QStringList CamposTotal;
+    std::vector<int> FuncionesTotal;
+    int CantidadTotales() const { return int(CamposTotal.size()); }
+    void CargarCamposTotalizar(const QStringList& seleccionados);
+    // Look, skins and pictures.
+    void CargarSkinGrilla(QWidget* formulario);
+    void Escalar_Imagen(const QPixmap& imagen, QLabel* caja);
+    // Starts a command line and returns when the program ends; a start failure raises.
+    void EjecutarYEsperar(const QString& lineaComandos);
 
     // --- handlers (public so hosts and tests drive them as the clerk would)
     void cmdPrimero_Click();
@@ -233,12 +252,12 @@ public:
     int ColumnaPorTitulo(const QString& nombre) const;
     void AgregarTotalGeneral();
     QString CampoGrupoVista;
-    int TotalesVista = 0; // total columns of the saved view
     void lstTotalizar_Click();
     void CboFuncion_Click();
     void LstGrupo_Click();
     static QString NombreFuncionTotal(int indice);
     static int IndiceFuncionTotal(const QString& nombre);
+    static QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion);
 
     // --- quick search
     void BuscarTexto();
@@ -382,6 +401,8 @@ private:
     QMenu* m_menuBuscar = nullptr;
     QMenu* m_menuOrden = nullptr;
     std::vector<QLabel*> m_paneles;
+    std::unique_ptr<datagrid::MarcasFilas> m_marcas;
+    QStringList textosFila(int fila, int desde) const;
     int m_contArriba = 0;
     int m_filasRegistro = 0;
     int m_contAbajo = 0;

@@ -2,6 +2,7 @@
 // quick search.
 #include "controls/datagrid/bxdbgridcfiltros.h"
 
+#include "controls/datagrid/consulta/totales_grilla.h"
 #include "core/ajustes_inicio.h"
 #include "core/login_context.h"
 #include "core/modglobal_errors.h"
@@ -214,17 +215,13 @@ void BxDbGridCFiltros::InvertirCheckTodos() {
 }
 
 long BxDbGridCFiltros::ColorFilaMarcada(int fila) const {
-    const QString clave = QStringLiteral("|%1=").arg(fila);
-    const int p = MarcasFilas.indexOf(clave);
-    if (p < 0) return -1;
-    const int fin = MarcasFilas.indexOf(u'|', p + clave.size());
-    return MarcasFilas.mid(p + clave.size(), fin - p - clave.size()).toLong();
+    if (fila < 0 || fila >= MSFlexGrid1->Rows()) return -1;
+    return m_marcas->color(textosFila(fila, 1));
 }
 
 void BxDbGridCFiltros::QuitarMarcaFila(int fila) {
-    const long c = ColorFilaMarcada(fila);
-    if (c < 0) return;
-    MarcasFilas.remove(QStringLiteral("|%1=%2|").arg(fila).arg(c));
+    if (fila < 0 || fila >= MSFlexGrid1->Rows()) return;
+    m_marcas->quitar(textosFila(fila, 1));
 }
 
 void BxDbGridCFiltros::ResaltarFila(int fila) {
@@ -576,27 +573,15 @@ void BxDbGridCFiltros::CrearAux() {
 // ---------------------------------------------------------------- totals
 
 QString BxDbGridCFiltros::NombreFuncionTotal(int indice) {
-    switch (indice) {
-    case 2:
-        return QStringLiteral("COUNT");
-    case 3:
-        return QStringLiteral("AVG");
-    case 4:
-        return QStringLiteral("MAX");
-    case 5:
-        return QStringLiteral("MIN");
-    default:
-        return QStringLiteral("SUMA");
-    }
+    return datagrid::NombreFuncionTotal(indice);
 }
 
 int BxDbGridCFiltros::IndiceFuncionTotal(const QString& nombre) {
-    const QString n = nombre.trimmed().toUpper();
-    if (n == u"COUNT") return 2;
-    if (n == u"AVG") return 3;
-    if (n == u"MAX") return 4;
-    if (n == u"MIN") return 5;
-    return 1;
+    return datagrid::IndiceFuncionTotal(nombre);
+}
+
+QString BxDbGridCFiltros::ClaveGrupoPeriodo(const QString& texto, const QString& funcion) {
+    return datagrid::ClaveGrupoPeriodo(texto, funcion);
 }
 
 int BxDbGridCFiltros::ColumnaPorTitulo(const QString& nombre) const {

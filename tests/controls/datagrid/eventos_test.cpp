@@ -191,7 +191,9 @@ TEST_F(GrillaTest, AccionesYEstilos) {
         grilla->CargarCombo();
         EXPECT_EQ(grilla->cmbAccion->count(), c.entradas);
         EXPECT_TRUE(grilla->cmbAccion->itemText(0).isEmpty());
-        if (c.segunda) EXPECT_EQ(grilla->cmbAccion->itemText(1).toStdString(), c.segunda);
+        if (c.segunda) {
+            EXPECT_EQ(grilla->cmbAccion->itemText(1).toStdString(), c.segunda);
+        }
     }
     EXPECT_EQ(grilla->cmbAccion->itemText(2).toStdString(), "b");
 
