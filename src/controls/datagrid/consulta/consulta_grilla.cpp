@@ -507,9 +507,10 @@ QString ExpresionOrden(const QString& texto, bool alias, const ConsultaGrilla& c
                        const std::function<int(const QString&)>& tipoCampo) {
     QString e = texto.trimmed();
     if (e.isEmpty()) return e;
-    if (!e.startsWith(u'[')) e = entreCorchetes(e);
     if (alias) {
-        const QString detras = consulta.EquiCampo(e, false);
+        // The expression behind the alias, or the name itself in brackets.
+        const QString detras =
+            consulta.EquiCampo(e.startsWith(u'[') ? e : entreCorchetes(e), false).trimmed();
         if (!detras.isEmpty()) e = detras;
     }
     const QString nombre = sinCorchetes(e).toUpper();
