@@ -146,7 +146,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs)
             if (!r.error_occurred && r.aggregate_name == "median")
-                tiempos[r.run_name.function_name + "_median"] = r.GetAdjustedRealTime();
+                // CPU time: on a shared machine the wall clock carries the others' load.
+                tiempos[r.run_name.function_name + "_median"] = r.GetAdjustedCPUTime();
     }
 };
 
@@ -179,8 +180,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Cocientes informe;
     benchmark::RunSpecifiedBenchmarks(&informe);
-    std::printf("\n%-10s %12s %12s %8s  (objetivo <= 1.50 en las paginas)\n", "caso", "grilla ms",
-                "desnuda ms", "cociente");
+    std::printf("\n%-10s %12s %12s %8s  (medianas de tiempo de CPU; objetivo <= 1.50 en las paginas)\n",
+                "caso", "grilla ms", "desnuda ms", "cociente");
     for (const char* caso : {"Primera", "Ultima", "Conteo"}) {
         const std::string gr = std::string("BM_") + caso + "_Grilla_median",
                           de = std::string("BM_") + caso + "_Desnuda_median";

@@ -318,10 +318,20 @@ void BxDbGridCFiltros::construir() {
     connect(ImgOrdenDesc, &QToolButton::clicked, this, &BxDbGridCFiltros::ImgOrdenDesc_Click);
     connect(ImgOrdenN, &QToolButton::clicked, this, &BxDbGridCFiltros::ImgOrdenN_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &BxDbGridCFiltros::CmdCancel_Click);
+    // The menus set the member directly, without the property's notice (its setter is for hosts).
+    auto eligeMenu = [](QMenu* menu, QAction* a, int& miembro) {
+        if (a->text().contains(QStringLiteral("? "))) return;
+        a->setText(QStringLiteral("? ") + a->text().trimmed());
+        const int i = int(menu->actions().indexOf(a)) + 1;
+        if (i != 1 && i != 2) return;
+        QAction* otra = menu->actions().value(i == 1 ? 1 : 0);
+        if (otra) otra->setText(otra->text().replace(QStringLiteral("? "), QStringLiteral("  ")));
+        miembro = i;
+    };
     connect(m_menuBuscar, &QMenu::triggered, this,
-            [this](QAction* a) { setFind(m_menuBuscar->actions().indexOf(a) + 1); });
+            [this, eligeMenu](QAction* a) { eligeMenu(m_menuBuscar, a, m_q.Find); });
     connect(m_menuOrden, &QMenu::triggered, this,
-            [this](QAction* a) { setOrder(m_menuOrden->actions().indexOf(a) + 1); });
+            [this, eligeMenu](QAction* a) { eligeMenu(m_menuOrden, a, m_q.Order); });
 
     construirEventos();
 

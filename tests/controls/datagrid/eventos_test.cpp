@@ -15,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -357,11 +359,21 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     EXPECT_TRUE(grilla->SqlConteo().contains(QStringLiteral("[FechaAlta] = CONVERT(DATETIME")));
     EXPECT_GT(grilla->TotalRegistros(), 0);
 
-    // The menus move the mark and set the members.
-    grilla->setFind(2);
-    grilla->setOrder(2);
+    // The menus move the mark and set the members; the marked entry changes nothing.
+    QStringList avisos;
+    QObject::connect(grilla, &BxDbGridCFiltros::propertyChanged, grilla,
+                     [&](const QString& n) { avisos << n; });
+    QMenu* orden = grilla->Toolbar2->menu();
+    orden->actions()[1]->trigger();
     EXPECT_EQ(grilla->textoMenuOrden(2).toStdString(), "? Ordenamiento Múltiple");
+    EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "  Ordemaniento Individual");
     EXPECT_EQ(grilla->Order(), 2);
+    orden->actions()[1]->trigger();
+    EXPECT_EQ(grilla->Order(), 2);
+    QMenu* buscar = grilla->Toolbar1->menu();
+    buscar->actions()[0]->trigger();
+    EXPECT_EQ(grilla->Find(), 1);
+    EXPECT_TRUE(avisos.isEmpty());
 }
 
 // ---------------------------------------------------------------- own workbook
