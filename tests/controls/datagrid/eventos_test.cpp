@@ -152,10 +152,10 @@ TEST_F(GrillaTest, BotonesDeImagen) {
     BxDbGridCFiltros::setExportadorExcel([&](QString& sql, bool, const QString&, const QString&,
                                              const QString&, QImage*, int16_t,
                                              const QString&) { enviada = sql; });
-    for (int i : {0, 1, 2, 3, 4, 7, 8})
+    for (int i : {0, 1, 2, 3, 4, 7, 8, 9})
         grilla->Image1_Click(i);
     BxDbGridCFiltros::setExportadorExcel({});
-    EXPECT_EQ(oidos.join(u',').toStdString(), "Nuevo,Editar,Borrar,Salir,Salir");
+    EXPECT_EQ(oidos.join(u',').toStdString(), "Nuevo,Editar,Borrar,Salir,Salir,Ajuste");
     EXPECT_EQ(enviada, grilla->SqlConteo());
 
     // Refresh clears the search before counting again.
@@ -173,7 +173,7 @@ TEST_F(GrillaTest, BotonesDeImagen) {
     EXPECT_FALSE(grilla->frmFiltro->isHidden());
     grilla->Image1_Click(5);
     EXPECT_TRUE(grilla->frmFiltro->isHidden());
-    EXPECT_EQ(oidos.size(), 5);
+    EXPECT_EQ(oidos.size(), 6);
 }
 
 TEST_F(GrillaTest, AccionesYEstilos) {
@@ -264,8 +264,15 @@ TEST_F(GrillaTest, TotalGeneralYLeyendas) {
     EXPECT_EQ(g()->cellBackColor(3, 6), QColor(255, 255, 0));
     EXPECT_EQ(g()->TextMatrix(4, 6).toStdString(), "300,50");
 
-    // No such column: no row.
+    // An empty result totals 0.
     grilla->pCamposTotalizar.clear();
+    grilla->setFiltroBusqueda(QStringLiteral("ID < 0"));
+    grilla->ImgOrdenN_Click();
+    ASSERT_EQ(g()->Rows(), 3);
+    EXPECT_EQ(g()->TextMatrix(2, 6).toStdString(), "0,00");
+    grilla->setFiltroBusqueda(QString());
+
+    // No such column: no row.
     grilla->gCamposSum = QStringLiteral("Nada");
     grilla->ImgOrdenN_Click();
     EXPECT_EQ(g()->Rows(), 3);

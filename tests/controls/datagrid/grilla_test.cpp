@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
+#include <map>
 
 using datagrid::Dialecto;
 
@@ -243,6 +244,7 @@ TEST_F(GrillaTest, OrdenNaturalYPorCabecera) {
 // Every page of 120 rows ordered by a column with ties shows each row exactly once, with the
 // embedded engine's text and with the SQL Server text through the adapter.
 TEST_F(GrillaTest, RecorridoConEmpatesSinRepetir) {
+    std::map<int, QStringList> orden;
     for (auto dialecto : {Dialecto::Sqlite, Dialecto::SqlServer}) {
         grilla->DialectoForzado = dialecto;
         abre(QStringLiteral("SELECT * FROM PROV ORDER BY Grupo"), 25);
@@ -254,6 +256,7 @@ TEST_F(GrillaTest, RecorridoConEmpatesSinRepetir) {
             ASSERT_EQ(grilla->PaginaActual(), p);
             for (const QString& id : columna(QStringLiteral("ID"))) {
                 vistos.insert(id);
+                orden[int(dialecto)] << id;
                 ++filas;
             }
         }
@@ -262,6 +265,8 @@ TEST_F(GrillaTest, RecorridoConEmpatesSinRepetir) {
         EXPECT_EQ(grilla->UltimaConsultaPagina().contains(QStringLiteral("LIMIT")),
                   dialecto == Dialecto::Sqlite);
     }
+    // Both texts give the same rows in the same order.
+    EXPECT_EQ(orden[int(Dialecto::Sqlite)], orden[int(Dialecto::SqlServer)]);
 }
 
 TEST_F(GrillaTest, ClavesRepetidasConVariasColumnas) {

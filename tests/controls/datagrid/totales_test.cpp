@@ -137,6 +137,23 @@ TEST_F(GrillaTest, SubtotalesEnLaPagina) {
     EXPECT_EQ(g()->TextMatrix(4, 3).toStdString(), "3,00");
     EXPECT_EQ(g()->cellBackColor(4, 0), QColor(255, 235, 156));
 
+    // The view's totals by function when there is no host group: cyan groups, yellow grand row.
+    grilla->gCampoAgrupar.clear();
+    grilla->gTotalFinal = true;
+    grilla->CampoGrupoVista = QStringLiteral("Vence");
+    grilla->CamposTotal = {QStringLiteral("Importe"), QStringLiteral("ID")};
+    grilla->FuncionesTotal = {1, 2};
+    grilla->ImgOrdenN_Click();
+    ASSERT_EQ(g()->Rows(), 13 + 12 + 1);
+    EXPECT_EQ(g()->TextMatrix(13, 2).toStdString(), "TOTAL Vence: 03/03/2025");
+    EXPECT_EQ(g()->cellBackColor(13, 1), QColor(0, 255, 255));
+    EXPECT_EQ(g()->TextMatrix(25, 2).toStdString(), "TOTAL GENERAL");
+    EXPECT_EQ(g()->TextMatrix(25, 3).toStdString(), "12,00");
+    EXPECT_EQ(g()->TextMatrix(25, 1).toStdString(), "12");
+    EXPECT_EQ(g()->cellBackColor(25, 1), QColor(255, 255, 0));
+    grilla->gTotalFinal = false;
+    grilla->gCampoAgrupar = QStringLiteral("Vence");
+
     // Columns missing from the page: nothing changes.
     grilla->gCampoSubTotal = QStringLiteral("Nada");
     grilla->ImgOrdenN_Click();
