@@ -3,6 +3,13 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/lookup_services.h"
 
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/launcher.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringList>
 
 namespace Def_QConsulta {
@@ -161,6 +168,70 @@ void ConsultarTabla(QString& Tabla, QString& Display, QString& Clave, QString& I
     cons.ConsultaSearch(QStringLiteral("select ") + Display + QLatin1Char(',') + Clave +
                         QStringLiteral(" from ") + Tabla + QLatin1Char(' ') + Condicion);
     Clave = cons.ValorDevuelto.toString();
+}
+
+} // namespace Def_QConsulta
+
+namespace Def_QConsulta {
+
+void AbrirDocumento(long, const QString& Archivo) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString ruta = Archivo.trimmed();
+    try {
+        if (ruta.isEmpty()) {
+            platform::MsgBox(QStringLiteral("No hay ningon archivo seleccionado."),
+                             platform::mb::Exclamation);
+            return;
+        }
+        const QString local = platform::paths::fromWindowsPath(ruta);
+        const QFileInfo info(local);
+        if (!info.exists() || !info.isFile()) {
+            platform::MsgBox(QStringLiteral("El archivo no existe:") + crlf + ruta,
+                             platform::mb::Exclamation);
+            return;
+        }
+        if (!info.isReadable()) {
+            platform::MsgBox(QStringLiteral("Acceso denegado al abrir el archivo.") + crlf + ruta,
+                             platform::mb::Critical);
+            return;
+        }
+        // The desktop's open could run a program a row names: judged by its content, not its
+        // execute bit (shares show every file executable).
+        static const QStringList programas = {QStringLiteral("application/x-executable"),
+                                              QStringLiteral("application/x-pie-executable"),
+                                              QStringLiteral("application/x-sharedlib"),
+                                              QStringLiteral("application/x-shellscript"),
+                                              QStringLiteral("application/x-desktop"),
+                                              QStringLiteral("application/x-ms-dos-executable"),
+                                              QStringLiteral("application/x-msdownload"),
+                                              QStringLiteral("application/vnd.microsoft.portable-executable"),
+                                              QStringLiteral("application/x-ms-shortcut"),
+                                              QStringLiteral("application/x-perl"),
+                                              QStringLiteral("text/x-python"),
+                                              QStringLiteral("text/x-python3"),
+                                              QStringLiteral("application/x-executable-script")};
+        const QMimeType tipo = QMimeDatabase().mimeTypeForFile(local, QMimeDatabase::MatchContent);
+        const QMimeType porNombre = QMimeDatabase().mimeTypeForFile(local, QMimeDatabase::MatchExtension);
+        auto esPrograma = [&](const QMimeType& t) {
+            for (const QString& p : programas)
+                if (t.inherits(p)) return true;
+            return false;
+        };
+        if (esPrograma(tipo) || esPrograma(porNombre)) {
+            platform::MsgBox(QStringLiteral("El archivo es un programa y no se abre:") + crlf + ruta,
+                             platform::mb::Critical);
+            return;
+        }
+        if (!platform::OpenFile(local))
+            platform::MsgBox(QStringLiteral("No hay ninguna aplicacion asociada para este tipo de archivo.") +
+                                 crlf + ruta,
+                             platform::mb::Critical);
+    } catch (const platform::VbError& e) {
+        platform::MsgBox(QStringLiteral("Error al intentar abrir el archivo:") + crlf + ruta + crlf +
+                             QStringLiteral("Detalle: ") + QString::number(e.number()) +
+                             QStringLiteral(" - ") + e.description(),
+                         platform::mb::Critical);
+    }
 }
 
 } // namespace Def_QConsulta

@@ -13,4 +13,8 @@ void ConsultarTabla(QString& Tabla, QString& Display, QString& Clave, QString& I
 // covers the name and the caller's columns stand.
 bool ColumnasDeTabla(QString& Tabla, QString& Display, QString& Clave, QString& Item);
 
+// Opens a file with the desktop's program for its type; every failure ends in a message box of
+// its own. Programs, scripts and desktop entries are refused. `ventana` is the caller's window.
+void AbrirDocumento(long ventana, const QString& Archivo);
+
 } // namespace Def_QConsulta

@@ -1,0 +1,134 @@
+#pragma once
+// The paged grid's query state and the texts it sends: alias table, WHERE of the page, the paged
+// FROM for each dialect, the select list with aliases, the count text, the ORDER BY of the header
+// sort and the column list built from the query's fields. No widgets, no database: the control
+// feeds it what it read and sends what it composes.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace datagrid {
+
+enum class Dialecto { SqlServer, Oracle, Sqlite };
+
+// One field of the query as the column list needs it.
+struct CampoConsulta {
+    QString nombre;
+    int tipo = 0; // ADO type code
+};
+
+// The column list and what goes with it, from the query's fields.
+struct ListaCampos {
+    QString Campos;
+    QString ColumnasFecha;
+    QString ColumnasNumericas;
+    // Quick-search entries after "Todos": field name and its ordinal.
+    std::vector<std::pair<QString, int>> entradasBusqueda;
+    // Every field name by ordinal (the grid finds a column's ordinal by its header).
+    QStringList nombres;
+};
+
+class ConsultaGrilla {
+public:
+    // --- state (names as the control's members)
+    QString sql;
+    QString PrimaryKey = QStringLiteral("ID");
+    QString ClavesFila; // columns that make a row unique; empty: PrimaryKey
+    QString Campos;
+    QString CamposSel;
+    int FormatDate = 103;
+    long PageSize = 5;
+    int Find = 2;
+    QString OrderBy;
+    int OrdenSent = 0;
+    int Order = 1;
+    int ColumnaOrden = 0;
+    int PaginaActual = 1;
+    int UltimaPagina = 0;
+    long TotalRegistros = 0;
+    QString FiltroBusqueda;
+    QString WherePagina;
+    std::vector<std::pair<QString, QString>> Equivalencias{{}};
+    QString ColumnasFecha;
+    QString ColumnasNumericas;
+    QStringList NombresCampos;
+    QString SqlConteo;
+
+    // --- alias table
+    // Rebuilds Equivalencias from sql. Always ends.
+    void Equias();
+    QString EquiCampo(const QString& texto, bool Equivalencia) const;
+
+    // --- page query
+    void ArmarWherePagina();
+    // The source table: the word after the first "FROM ".
+    QString TablaOrigen() const;
+    // The key columns of a row (ClavesFila, else PrimaryKey), without brackets.
+    QStringList ClavesOrden() const;
+    // " join ", " group by ", "exec " or a leading WITH: opened whole.
+    bool ConsultaEntera() const;
+    // The paged FROM text for the page `pagina` (empty for a whole query). Sets an empty
+    // PrimaryKey to "ID".
+    QString ArmarSqlPaginado(Dialecto dialecto, int pagina);
+    // The whole text of page `pagina` (the host's sql for whole queries). `adaptarOrden` rewrites
+    // the outer ORDER BY for the derived table.
+    QString ArmarConsultaPagina(Dialecto dialecto, int pagina,
+                                const std::function<QString(const QString&)>& adaptarOrden = {});
+    // Expands aliases of a select list: items equal to an alias, or the bracketed alias, become
+    // "expression as alias". The argument receives the same text.
+    QString ArmarCamposSelect(QString& lista) const;
+    // The select list of the page query, with "|" back to "," (the list only).
+    QString ListaSelect();
+
+    // --- count
+    // The unpaged text the count opens (sql, or the search's text).
+    QString TextoConteo() const;
+    // COUNT(*) over the count text, its final ORDER BY dropped unless it holds TOP.
+    static QString TextoCuenta(const QString& textoConteo);
+    static bool SeCuentaAbriendo(const QString& textoConteo);
+    static int Paginas(long registros, long porPagina);
+
+    // --- header sort
+    // The query's own ORDER BY (" Order by" to the end) or "".
+    QString OrdenNatural() const;
+    // Rebuilds OrderBy for the header text of the current column `columna`; `expresion` is the
+    // ORDER BY expression of that header.
+    void ArmarOrderByGrilla(int columna, const QString& encabezado, const QString& expresion);
+
+    // --- column list
+    // The text opened to read the fields: one row when it can be asked for.
+    QString TextoCampos() const;
+    // Builds Campos (extended when CamposSel is set), ColumnasFecha, ColumnasNumericas.
+    ListaCampos CargarCamposConsulta(const std::vector<CampoConsulta>& campos, const QString& textoAbierto);
+
+    // Grid column `col` (from 1) with header `encabezado` is numeric when its field is listed.
+    bool ColumnaNumerica(const QString& encabezado) const;
+    int OrdinalCampo(const QString& encabezado) const;
+
+    // Resets paging and search for a new query.
+    void Reiniciar();
+
+private:
+    static QString conOrden(const QString& orden, const QStringList& claves, const QString& prefijo);
+};
+
+// "CONVERT(datetime, e, 103)" rule of a header; `tipoCampo` gives the ADO type of a field of the
+// source table by its upper-case name, or -1 when unknown.
+QString ExpresionOrden(const QString& texto, bool alias, const ConsultaGrilla& consulta,
+                       const std::function<int(const QString&)>& tipoCampo);
+// Bracketed names among `nombres` get "Paginacion." in front.
+QString AdaptarOrdenPaginacion(const QString& orden, const QStringList& nombres);
+
+// Layout of the control, in twips.
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+struct DisposicionGrilla {
+    Rect grilla, filtros, comandos, cancelar, picMsg, pbar;
+};
+DisposicionGrilla CalcularDisposicion(int anchoControl, int altoControl, int altoStatus, int AlignCommandBar,
+                                      int AlignFilterBar, DisposicionGrilla actual);
+
+} // namespace datagrid

@@ -1,0 +1,232 @@
+#include "controls/datagrid/consulta/totales_grilla.h"
+
+#include "core/modglobal_format.h"
+#include "ext/ext_funciones.h"
+#include "platform/currency.h"
+#include "platform/dates.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace datagrid {
+
+QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion) {
+    const QString f = funcion.trimmed().toUpper();
+    if (f.isEmpty()) return texto;
+    if (f != u"SEMANA" && f != u"MES" && f != u"ANIO") return texto;
+    try {
+        if (!platform::IsDate(texto)) return texto;
+        const QDate d = platform::CDate(texto).date();
+        const QString anio = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+        const QString mes = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+        if (f == u"SEMANA")
+            return anio + u'-' + mes + QStringLiteral("-S") + QString::number(1 + (d.day() - 1) / 7);
+        if (f == u"MES") return anio + u'-' + mes;
+        return anio;
+    } catch (...) {
+        return texto;
+    }
+}
+
+Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, const std::vector<int>& columnas,
+                              const QString& funcion, int decimales, bool miles) {
+    Subtotales r;
+    const int n = int(datos.size());
+    if (g < 0 || columnas.empty() || n < 1) return r;
+    ExtFunciones& fx = gFunciones();
+    struct Grupo {
+        QString clave;
+        int desde;
+        std::vector<platform::Currency> sumas;
+    };
+    std::vector<Grupo> grupos;
+    for (int i = 0; i < n; ++i) {
+        const QString clave = ClaveGrupoPeriodo(datos[size_t(i)].value(g), funcion);
+        if (grupos.empty() || grupos.back().clave.compare(clave, Qt::CaseInsensitive) != 0)
+            grupos.push_back({clave, i, std::vector<platform::Currency>(columnas.size())});
+        for (size_t k = 0; k < columnas.size(); ++k)
+            grupos.back().sumas[k] =
+                grupos.back().sumas[k] + fx.TextoANumero(datos[size_t(i)].value(columnas[k]));
+    }
+    const int ancho = datos.front().size();
+    size_t siguiente = 1;
+    auto escribeSubtotal = [&](const Grupo& gr) {
+        QStringList fila;
+        for (int c = 0; c < ancho; ++c)
+            fila << QString();
+        fila[g] = QStringLiteral("Total ") + gr.clave;
+        for (size_t k = 0; k < columnas.size(); ++k)
+            if (columnas[k] < ancho) fila[columnas[k]] = ModGlobal::FmtMoneda(gr.sumas[k], decimales, miles);
+        r.filas.push_back(fila);
+        const int p = int(r.filas.size());
+        r.filasSubtotal.push_back(p);
+        r.FilasSubtotal += u'|' + QString::number(p) + u'|';
+    };
+    for (int i = 0; i < n; ++i) {
+        if (siguiente < grupos.size() && grupos[siguiente].desde == i) {
+            escribeSubtotal(grupos[siguiente - 1]);
+            ++siguiente;
+        }
+        r.filas.push_back(datos[size_t(i)]);
+    }
+    escribeSubtotal(grupos.back());
+    r.aplicado = true;
+    r.registros = n;
+    r.grupos = int(grupos.size());
+    return r;
+}
+
+QString NombreFuncionTotal(int indice) {
+    switch (indice) {
+    case 2:
+        return QStringLiteral("COUNT");
+    case 3:
+        return QStringLiteral("AVG");
+    case 4:
+        return QStringLiteral("MAX");
+    case 5:
+        return QStringLiteral("MIN");
+    default:
+        return QStringLiteral("SUMA");
+    }
+}
+
+int IndiceFuncionTotal(const QString& nombre) {
+    const QString n = nombre.trimmed().toUpper();
+    if (n == u"COUNT") return 2;
+    if (n == u"AVG") return 3;
+    if (n == u"MAX") return 4;
+    if (n == u"MIN") return 5;
+    return 1;
+}
+
+namespace {
+
+// One total's accumulator: the sum and count of non-empty cells, rows counted, extremes.
+struct Acumulador {
+    platform::Currency suma;
+    long filas = 0;
+    long valores = 0;
+    std::optional<platform::Currency> maximo, minimo;
+    void agrega(const QString& texto) {
+        ++filas;
+        const QString t = texto.trimmed();
+        if (t.isEmpty()) return;
+        const platform::Currency v = gFunciones().TextoANumero(t);
+        suma = suma + v;
+        ++valores;
+        if (!maximo || *maximo < v) maximo = v;
+        if (!minimo || v < *minimo) minimo = v;
+    }
+    QString texto(int funcion) const {
+        switch (funcion) {
+        case 1:
+            return ModGlobal::FmtMoneda(suma, -1, true);
+        case 2:
+            return QString::number(filas);
+        case 3:
+            // A computed average, not a sum shown under another name; empty with no values.
+            return valores ? ModGlobal::FmtMoneda(suma.divDouble(double(valores)), -1, true) : QString();
+        case 4:
+            return maximo ? ModGlobal::FmtMoneda(*maximo, -1, true) : QString();
+        case 5:
+            return minimo ? ModGlobal::FmtMoneda(*minimo, -1, true) : QString();
+        default:
+            return {};
+        }
+    }
+};
+
+} // namespace
+
+FilasTotales CalcularTotalesPorFuncion(const std::vector<QStringList>& datos, int g,
+                                       const QString& campoGrupo, const std::vector<TotalPorFuncion>& totales,
+                                       int columnas) {
+    FilasTotales r;
+    if (datos.empty() || g < 0) return r;
+    struct Grupo {
+        QString texto;
+        std::vector<Acumulador> acc;
+    };
+    std::vector<Grupo> grupos;
+    std::vector<Acumulador> general(totales.size());
+    for (size_t i = 0; i < datos.size(); ++i) {
+        const QString v = datos[i].value(g);
+        if (grupos.empty() || grupos.back().texto.compare(v, Qt::CaseInsensitive) != 0)
+            grupos.push_back({v, std::vector<Acumulador>(totales.size())});
+        for (size_t w = 0; w < totales.size(); ++w) {
+            if (totales[w].columna < 0) continue;
+            const QString celda = datos[i].value(totales[w].columna);
+            grupos.back().acc[w].agrega(celda);
+            general[w].agrega(celda);
+        }
+    }
+    auto fila = [&](const QString& etiqueta, const std::vector<Acumulador>& acc) {
+        QStringList f;
+        for (int c = 0; c < columnas; ++c)
+            f << QString();
+        if (g < columnas) f[g] = etiqueta;
+        for (size_t w = 0; w < totales.size(); ++w)
+            if (totales[w].columna >= 0 && totales[w].columna < columnas)
+                f[totales[w].columna] = acc[w].texto(totales[w].funcion);
+        return f;
+    };
+    for (const Grupo& gr : grupos)
+        r.filas.push_back(
+            fila(QStringLiteral("TOTAL ") + campoGrupo + QStringLiteral(": ") + gr.texto, gr.acc));
+    r.filas.push_back(fila(QStringLiteral("TOTAL GENERAL"), general));
+    return r;
+}
+
+void MarcasFilas::marcar(const QStringList& textos, long color) {
+    quitar(textos);
+    m_marcas.emplace_back(textos, color);
+}
+
+long MarcasFilas::color(const QStringList& textos) const {
+    for (const auto& [t, c] : m_marcas)
+        if (t == textos) return c;
+    return -1;
+}
+
+void MarcasFilas::quitar(const QStringList& textos) {
+    m_marcas.erase(
+        std::remove_if(m_marcas.begin(), m_marcas.end(), [&](const auto& m) { return m.first == textos; }),
+        m_marcas.end());
+}
+
+std::pair<float, float> AjustarMedidas(float w, float h, float maxW, float maxH) {
+    auto encoge = [](float& a, float& b, float d) {
+        const float p = a > 0 ? b * 100.0f / a : 0.0f;
+        a = a - d;
+        b = a * p / 100.0f;
+    };
+    for (int vuelta = 0; vuelta < 100; ++vuelta) {
+        const bool anchoSobra = w > maxW;
+        const bool altoSobra = h > maxH;
+        if (!anchoSobra && !altoSobra) break;
+        if (anchoSobra && altoSobra) {
+            if (w < h)
+                encoge(h, w, h - maxH);
+            else
+                encoge(w, h, w - maxW);
+        } else if (anchoSobra) {
+            encoge(w, h, w - maxW);
+        } else {
+            encoge(h, w, h - maxH);
+        }
+    }
+    return {w, h};
+}
+
+QString RegistroTraza(const QDateTime& momento, const QString& etiqueta, const QString& texto,
+                      const QString& orden) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString r = QString(80, u'-') + crlf + momento.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                QStringLiteral(" | ") + etiqueta + crlf;
+    if (!orden.trimmed().isEmpty()) r += QStringLiteral("ORDERBY: ") + orden + crlf;
+    r += texto + crlf;
+    return r;
+}
+
+} // namespace datagrid

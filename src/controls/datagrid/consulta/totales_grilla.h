@@ -1,0 +1,71 @@
+#pragma once
+// A page's rows besides the records: subtotals per group (value, or week, month, year of a
+// date), a view's totals by function, the row marks, and the small helpers of the grid's look
+// and trace. Works on cell texts; the control copies them in and out of its grid.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace datagrid {
+
+// "2025-03-S3", "2025-03", "2025" or the text as it stands.
+QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion);
+
+struct Subtotales {
+    bool aplicado = false;          // false: the page stays as it was
+    std::vector<QStringList> filas; // the new data rows 1..n+m, whole rows
+    std::vector<int> filasSubtotal; // grid rows of the subtotal rows
+    QString FilasSubtotal;          // "|4||9|"
+    int registros = 0;
+    int grupos = 0;
+    QString etiqueta() const {
+        return QStringLiteral("Total Reg: %1  (%2 grupos)").arg(registros).arg(grupos);
+    }
+};
+
+// `datos` holds rows 1..n (every column); `g` the group column; `columnas` the subtotalled ones.
+Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, const std::vector<int>& columnas,
+                              const QString& funcion, int decimales, bool miles);
+
+// Function codes of the totals: 1 SUMA, 2 COUNT, 3 AVG, 4 MAX, 5 MIN.
+QString NombreFuncionTotal(int indice);
+int IndiceFuncionTotal(const QString& nombre);
+
+struct TotalPorFuncion {
+    int columna = -1;
+    int funcion = 1;
+};
+
+struct FilasTotales {
+    std::vector<QStringList> filas; // group rows, then "TOTAL GENERAL"
+};
+
+// Rows appended below the page: one per run of the group column, then the grand row.
+FilasTotales CalcularTotalesPorFuncion(const std::vector<QStringList>& datos, int g,
+                                       const QString& campoGrupo, const std::vector<TotalPorFuncion>& totales,
+                                       int columnas);
+
+// Marks by the row's texts: a record keeps its mark wherever it stands, and another record
+// standing at its place on another page is not marked.
+class MarcasFilas {
+public:
+    void marcar(const QStringList& textos, long color);
+    long color(const QStringList& textos) const; // -1 when unmarked
+    void quitar(const QStringList& textos);
+    void vaciar() { m_marcas.clear(); }
+    int cantidad() const { return int(m_marcas.size()); }
+
+private:
+    std::vector<std::pair<QStringList, long>> m_marcas;
+};
+
+// The fitted size of a picture (single precision, the shrinking loop of the old routine).
+std::pair<float, float> AjustarMedidas(float ancho, float alto, float anchoMax, float altoMax);
+
+// One record of the SQL trace, lines ending in CR LF.
+QString RegistroTraza(const QDateTime& momento, const QString& etiqueta, const QString& texto,
+                      const QString& orden);
+
+} // namespace datagrid

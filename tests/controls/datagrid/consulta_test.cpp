@@ -1,0 +1,309 @@
+// The grid's query texts without a database: aliases, page queries per dialect, count, sort.
+#include "controls/datagrid/consulta/consulta_grilla.h"
+
+#include <gtest/gtest.h>
+
+using datagrid::ConsultaGrilla;
+using datagrid::Dialecto;
+
+namespace {
+
+ConsultaGrilla ejemplo() {
+    ConsultaGrilla q;
+    q.sql = QStringLiteral("SELECT * FROM VT_PROVEEDORES WHERE Activo = 1 ORDER BY Nombre  ");
+    q.PageSize = 50;
+    q.Campos = QStringLiteral("[ID], [Nombre]");
+    q.OrderBy = q.OrdenNatural();
+    return q;
+}
+
+std::string s(const QString& t) {
+    return t.toStdString();
+}
+
+} // namespace
+
+TEST(ConsultaAlias, TablaDeEquivalencias) {
+    struct Caso {
+        const char* sql;
+        std::vector<std::pair<const char*, const char*>> pares;
+    };
+    const std::vector<Caso> casos = {
+        {"SELECT Nombre as Cliente, Saldo as Importe FROM X ",
+         {{"[Nombre]", "[Cliente]"}, {"[Saldo]", "[Importe]"}}},
+        {"SELECT [Fecha Alta] as Alta FROM X ", {{"[Fecha Alta]", "[Alta]"}}},
+        {"SELECT C.Nombre FROM X as C ", {{"[X]", "[C]"}}},
+        {"SELECT Nombre  as Cliente FROM X ", {{"[Nombre]", "[Cliente]"}}},
+        {"SELECT CONVERT(decimal(14,2),[Saldo]) AS [Saldo] FROM X ", {{"[Saldo]", "[Saldo]"}}},
+        {"SELECT * FROM X ", {}},
+    };
+    for (const auto& c : casos) {
+        ConsultaGrilla q;
+        q.sql = QString::fromUtf8(c.sql);
+        q.Equias();
+        ASSERT_EQ(q.Equivalencias.size(), c.pares.size() + 1) << c.sql;
+        for (size_t i = 0; i < c.pares.size(); ++i) {
+            EXPECT_EQ(s(q.Equivalencias[i].first), c.pares[i].first) << c.sql;
+            EXPECT_EQ(s(q.Equivalencias[i].second), c.pares[i].second) << c.sql;
+        }
+        EXPECT_TRUE(q.Equivalencias.back().first.isEmpty());
+    }
+}
+
+TEST(ConsultaAlias, EquiCampoEnAmbosSentidos) {
+    ConsultaGrilla q;
+    q.sql = QStringLiteral("SELECT Nombre as Cliente, Saldo as Importe FROM X ");
+    q.Equias();
+    EXPECT_EQ(s(q.EquiCampo(QStringLiteral("[Cliente]"), false)), "[Nombre]");
+    EXPECT_EQ(s(q.EquiCampo(QStringLiteral(" [ Cliente ] "), false)), "[Nombre]");
+    EXPECT_EQ(s(q.EquiCampo(QStringLiteral("[Nombre]"), true)), "[Cliente]");
+    EXPECT_EQ(s(q.EquiCampo(QStringLiteral("[Otro]"), false)), "[Otro]");
+}
+
+TEST(ConsultaAlias, CamposSelectSoloItemsEnteros) {
+    ConsultaGrilla q;
+    q.sql = QStringLiteral("SELECT CODIGO as ID, IDCOMPROBANTE, Nombre as Cliente FROM X ");
+    q.Equias();
+    QString lista = QStringLiteral("[ID], [IDCOMPROBANTE], IDCOMPROBANTE|[Cliente]");
+    const QString r = q.ArmarCamposSelect(lista);
+    EXPECT_EQ(s(r), "[CODIGO] as [ID], [IDCOMPROBANTE], IDCOMPROBANTE|[Nombre] as [Cliente]");
+    EXPECT_EQ(lista, r);
+}
+
+TEST(ConsultaPagina, EjemploSqlServer) {
+    ConsultaGrilla q = ejemplo();
+    q.ArmarWherePagina();
+    EXPECT_EQ(s(q.WherePagina), "WHERE Activo = 1 ");
+    EXPECT_EQ(
+        s(q.ArmarSqlPaginado(Dialecto::SqlServer, 3)),
+        " FROM (SELECT TOP 50 *  FROM VT_PROVEEDORES WHERE ID NOT IN (SELECT TOP 100 ID FROM VT_PROVEEDORES "
+        "WHERE Activo = 1   ORDER BY Nombre, [ID] )  and Activo = 1   ORDER BY Nombre, [ID] ) AS "
+        "Paginacion ");
+    EXPECT_EQ(s(q.ArmarConsultaPagina(Dialecto::SqlServer, 3)),
+              "SELECT  [ID], [Nombre]  FROM (SELECT TOP 50 *  FROM VT_PROVEEDORES WHERE ID NOT IN (SELECT "
+              "TOP 100 ID "
+              "FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID] )  and Activo = 1   ORDER BY "
+              "Nombre, [ID] ) "
+              "AS Paginacion  WHERE Activo = 1   ORDER BY Nombre, Paginacion.[ID] ");
+}
+
+TEST(ConsultaPagina, EjemploOracleYSqlite) {
+    ConsultaGrilla q = ejemplo();
+    q.ArmarWherePagina();
+    EXPECT_EQ(
+        s(q.ArmarSqlPaginado(Dialecto::Oracle, 3)),
+        " FROM (SELECT * FROM (SELECT *  FROM VT_PROVEEDORES WHERE ID NOT IN (SELECT ID FROM (SELECT ID FROM "
+        "VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID] ) WHERE ROWNUM<=100)  and Activo = 1   "
+        "ORDER "
+        "BY Nombre, [ID] ) WHERE ROWNUM<=50)  Paginacion ");
+    EXPECT_EQ(s(q.ArmarConsultaPagina(Dialecto::Sqlite, 3)),
+              "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID]  LIMIT 50 "
+              "OFFSET "
+              "100");
+}
+
+TEST(ConsultaPagina, PrimeraPaginaSinWhereYConBusqueda) {
+    ConsultaGrilla q = ejemplo();
+    q.ArmarWherePagina();
+    EXPECT_TRUE(q.ArmarSqlPaginado(Dialecto::SqlServer, 1).contains(QStringLiteral("(SELECT TOP 0 ID ")));
+    EXPECT_TRUE(q.ArmarSqlPaginado(Dialecto::Oracle, 1).contains(QStringLiteral("ROWNUM<=0)")));
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 1).endsWith(QStringLiteral("OFFSET 0")));
+
+    ConsultaGrilla sinWhere;
+    sinWhere.sql = QStringLiteral("SELECT * FROM VT_PROVEEDORES  ");
+    sinWhere.PageSize = 10;
+    sinWhere.ArmarWherePagina();
+    EXPECT_TRUE(sinWhere.WherePagina.isEmpty());
+    EXPECT_EQ(
+        s(sinWhere.ArmarSqlPaginado(Dialecto::SqlServer, 2)),
+        " FROM (SELECT TOP 10 *  FROM VT_PROVEEDORES WHERE ID NOT IN (SELECT TOP 10 ID FROM VT_PROVEEDORES   "
+        "ORDER BY [ID] )   ORDER BY [ID] ) AS Paginacion ");
+
+    // WHERE and a search over all pages: the subquery has both, the derived table NOT IN, F and R.
+    q.FiltroBusqueda = QStringLiteral("([Nombre] LIKE '%abc%')");
+    q.ArmarWherePagina();
+    EXPECT_EQ(s(q.WherePagina), "WHERE Activo = 1  AND ([Nombre] LIKE '%abc%')");
+    EXPECT_EQ(
+        s(q.ArmarSqlPaginado(Dialecto::SqlServer, 2)),
+        " FROM (SELECT TOP 50 *  FROM VT_PROVEEDORES WHERE ID NOT IN (SELECT TOP 50 ID FROM VT_PROVEEDORES "
+        "WHERE Activo = 1  AND ([Nombre] LIKE '%abc%')  ORDER BY Nombre, [ID] )  and ([Nombre] LIKE '%abc%') "
+        "and Activo = 1   ORDER BY Nombre, [ID] ) AS Paginacion ");
+    // Find 1 with a left-over search: the derived table still carries it.
+    q.Find = 1;
+    EXPECT_TRUE(q.ArmarSqlPaginado(Dialecto::SqlServer, 2)
+                    .contains(QStringLiteral(")  and ([Nombre] LIKE '%abc%')")));
+
+    ConsultaGrilla sinClave = ejemplo();
+    sinClave.PrimaryKey.clear();
+    sinClave.ArmarWherePagina();
+    EXPECT_TRUE(
+        sinClave.ArmarSqlPaginado(Dialecto::SqlServer, 2).contains(QStringLiteral("WHERE ID NOT IN")));
+    EXPECT_EQ(s(sinClave.PrimaryKey), "ID");
+}
+
+TEST(ConsultaPagina, VariasClavesUsanNotExists) {
+    ConsultaGrilla q;
+    q.sql = QStringLiteral("SELECT * FROM V_PENDIENTES  ");
+    q.PageSize = 20;
+    q.PrimaryKey = QStringLiteral("IDCOMPROBANTE");
+    q.ClavesFila = QStringLiteral("TC, CUENTA,IDCOMPROBANTE");
+    q.OrderBy = QStringLiteral(" Order by [FECHA] Asc ");
+    q.ArmarWherePagina();
+    EXPECT_EQ(
+        s(q.ArmarSqlPaginado(Dialecto::SqlServer, 2)),
+        " FROM (SELECT TOP 20 *  FROM V_PENDIENTES WHERE NOT EXISTS (SELECT 1 FROM (SELECT TOP 20 [TC], "
+        "[CUENTA], [IDCOMPROBANTE] FROM V_PENDIENTES   Order by [FECHA] Asc, [TC], [CUENTA], [IDCOMPROBANTE] "
+        ") AS "
+        "Previas WHERE Previas.[TC] = V_PENDIENTES.[TC] AND Previas.[CUENTA] = V_PENDIENTES.[CUENTA] AND "
+        "Previas.[IDCOMPROBANTE] = V_PENDIENTES.[IDCOMPROBANTE])   Order by [FECHA] Asc, [TC], [CUENTA], "
+        "[IDCOMPROBANTE] ) AS Paginacion ");
+    EXPECT_TRUE(q.ArmarSqlPaginado(Dialecto::Oracle, 2)
+                    .contains(QStringLiteral("WHERE ([TC], [CUENTA], [IDCOMPROBANTE]) NOT IN (SELECT")));
+}
+
+TEST(ConsultaPagina, ConsultasEnterasYWith) {
+    for (const char* t :
+         {"SELECT * FROM A inner join B on A.x = B.x ", "SELECT x, count(*) FROM A group by x ",
+          "exec sp_algo 'A|B' ", "WITH c AS (SELECT 1 AS x) SELECT * FROM c "}) {
+        ConsultaGrilla q;
+        q.sql = QString::fromUtf8(t);
+        q.Campos = QStringLiteral("[x]");
+        EXPECT_EQ(s(q.ArmarConsultaPagina(Dialecto::SqlServer, 2)), t) << t;
+    }
+}
+
+TEST(ConsultaConteo, TextoYPaginas) {
+    ConsultaGrilla q = ejemplo();
+    EXPECT_EQ(s(q.TextoConteo()), s(q.sql));
+    EXPECT_EQ(s(ConsultaGrilla::TextoCuenta(q.TextoConteo())),
+              "SELECT COUNT(*) FROM (SELECT * FROM VT_PROVEEDORES WHERE Activo = 1 ) AS Conteo");
+    EXPECT_EQ(s(ConsultaGrilla::TextoCuenta(QStringLiteral("SELECT TOP 5 * FROM X ORDER BY A"))),
+              "SELECT COUNT(*) FROM (SELECT TOP 5 * FROM X ORDER BY A) AS Conteo");
+    q.FiltroBusqueda = QStringLiteral("([Nombre] LIKE '%a%')");
+    EXPECT_EQ(s(q.TextoConteo()), "SELECT * FROM VT_PROVEEDORES WHERE Activo = 1  and ([Nombre] LIKE '%a%')");
+    ConsultaGrilla sinOrden;
+    sinOrden.sql = QStringLiteral("SELECT * FROM X  ");
+    sinOrden.CamposSel = QStringLiteral("[A]|[B]");
+    sinOrden.FiltroBusqueda = QStringLiteral("A = 1");
+    EXPECT_EQ(s(sinOrden.TextoConteo()), "SELECT [A],[B] FROM X   where A = 1");
+    EXPECT_TRUE(ConsultaGrilla::SeCuentaAbriendo(QStringLiteral("exec sp_x")));
+
+    struct {
+        long registros, porPagina;
+        int paginas;
+    } casos[] = {{120, 50, 3}, {100, 50, 2}, {0, 50, 1}, {1, 50, 1}, {1500, 1000, 2}, {1000000, 5, 200000}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ConsultaGrilla::Paginas(c.registros, c.porPagina), c.paginas) << c.registros;
+}
+
+TEST(ConsultaOrden, NaturalYCabeceras) {
+    ConsultaGrilla q = ejemplo();
+    q.OrdenSent = 0;
+    q.ArmarOrderByGrilla(2, QStringLiteral("Nombre"), {});
+    EXPECT_EQ(s(q.OrderBy), " ORDER BY Nombre  ");
+    q.sql = QStringLiteral("SELECT * FROM X  ");
+    q.ArmarOrderByGrilla(2, QStringLiteral("Nombre"), {});
+    EXPECT_TRUE(q.OrderBy.isEmpty());
+
+    const auto fecha = datagrid::ExpresionOrden(QStringLiteral("Fecha"), true, q, {});
+    q.OrdenSent = 1;
+    q.ArmarOrderByGrilla(3, QStringLiteral("Fecha"), fecha);
+    EXPECT_EQ(s(q.OrderBy), " Order by CONVERT(datetime, [Fecha], 103) Asc ");
+    // A blank header keeps it.
+    q.ArmarOrderByGrilla(0, QStringLiteral(" "), QString());
+    EXPECT_EQ(s(q.OrderBy), " Order by CONVERT(datetime, [Fecha], 103) Asc ");
+
+    // Several columns: A asc, B desc, A desc.
+    q.Order = 2;
+    q.OrderBy.clear();
+    q.OrdenSent = 1;
+    q.ArmarOrderByGrilla(1, QStringLiteral("A"), QStringLiteral("A"));
+    q.OrdenSent = 2;
+    q.ArmarOrderByGrilla(2, QStringLiteral("B"), QStringLiteral("B"));
+    EXPECT_EQ(s(q.OrderBy), " Order by A Asc , B Desc ");
+    q.ArmarOrderByGrilla(1, QStringLiteral("A"), QStringLiteral("A"));
+    EXPECT_EQ(s(q.OrderBy), " Order by  B Desc , A Desc ");
+}
+
+TEST(ConsultaOrden, ExpresionPorTipoYAlias) {
+    ConsultaGrilla q;
+    q.sql = QStringLiteral("SELECT FechaAlta as Alta, Vencimiento FROM X ");
+    q.Equias();
+    auto tipos = [](const QString& n) { return n == QStringLiteral("FECHAALTA") ? 135 : 200; };
+    EXPECT_EQ(s(datagrid::ExpresionOrden(QStringLiteral("Alta"), true, q, tipos)), "[FechaAlta]");
+    EXPECT_EQ(s(datagrid::ExpresionOrden(QStringLiteral("Vencimiento"), true, q, tipos)),
+              "CONVERT(datetime, [Vencimiento], 103)");
+    EXPECT_EQ(s(datagrid::ExpresionOrden(QStringLiteral("Importe"), true, q, tipos)), "[Importe]");
+    EXPECT_EQ(s(datagrid::AdaptarOrdenPaginacion(QStringLiteral(" Order by [A] Asc , Paginacion.[B] Desc "),
+                                                 {QStringLiteral("A"), QStringLiteral("B")})),
+              " Order by Paginacion.[A] Asc , Paginacion.[B] Desc ");
+}
+
+TEST(ConsultaCampos, ListaDesdeLosCampos) {
+    ConsultaGrilla q;
+    q.sql =
+        QStringLiteral("SELECT ID, Nombre, Notas, FechaAlta, Saldo, Total AS Total FROM X ORDER BY Nombre ");
+    EXPECT_EQ(s(q.TextoCampos()), "SELECT TOP 1 ID, Nombre, Notas, FechaAlta, Saldo, Total AS Total FROM X ");
+    const std::vector<datagrid::CampoConsulta> campos = {{"ID", 3},          {"Nombre", 200}, {"Notas", 203},
+                                                         {"FechaAlta", 135}, {"Saldo", 131},  {"Total", 6}};
+    const auto r = q.CargarCamposConsulta(campos, q.TextoCampos());
+    EXPECT_EQ(s(q.Campos), "[ID], [Nombre], CONVERT(NVARCHAR,[FechaAlta],103) AS [FechaAlta], "
+                           "CONVERT(Decimal(14,2),[Saldo]) AS [Saldo], [Total]");
+    EXPECT_EQ(s(q.ColumnasFecha), "|3|");
+    EXPECT_EQ(s(q.ColumnasNumericas), "|4||5|");
+    ASSERT_EQ(r.entradasBusqueda.size(), 5u);
+    EXPECT_EQ(s(r.entradasBusqueda[2].first), "FechaAlta");
+    EXPECT_EQ(r.entradasBusqueda[2].second, 3); // Notas skipped: the ordinal stays right
+    EXPECT_TRUE(q.ColumnaNumerica(QStringLiteral("Saldo")));
+    EXPECT_FALSE(q.ColumnaNumerica(QStringLiteral("FechaAlta")));
+
+    ConsultaGrilla d;
+    d.sql = QStringLiteral("SELECT DISTINCT A FROM X WHERE B IN (SELECT B FROM Y) ");
+    EXPECT_EQ(s(d.TextoCampos()), "SELECT DISTINCT TOP 1 A FROM X WHERE B IN (SELECT TOP 1 B FROM Y) ");
+    ConsultaGrilla t;
+    t.sql = QStringLiteral("SELECT TOP 10 A FROM X ORDER BY A ");
+    EXPECT_EQ(s(t.TextoCampos()), s(t.sql));
+
+    ConsultaGrilla primera;
+    primera.sql = QStringLiteral("SELECT * FROM X ");
+    primera.CargarCamposConsulta({{"FechaAlta", 135}, {"Saldo", 131}}, primera.sql);
+    EXPECT_EQ(s(primera.Campos),
+              " CONVERT(NVARCHAR,[FechaAlta],103) AS [FechaAlta], CONVERT(Decimal(14,2),[Saldo]) "
+              "AS [Saldo]");
+
+    // A selected list keeps its items and gets dates converted; no search entries.
+    ConsultaGrilla sel;
+    sel.sql = QStringLiteral("SELECT * FROM X ");
+    sel.CamposSel = QStringLiteral("[A]");
+    sel.PrimaryKey = QStringLiteral("ID");
+    const auto rs = sel.CargarCamposConsulta({{"ID", 3}, {"F", 135}}, sel.sql);
+    EXPECT_TRUE(rs.entradasBusqueda.empty());
+    EXPECT_TRUE(sel.ColumnasFecha.isEmpty());
+    EXPECT_EQ(s(sel.Campos), "[ID],convert(nvarchar,[F],103) as [F]");
+}
+
+TEST(ConsultaDisposicion, PasosDeLaDisposicion) {
+    datagrid::DisposicionGrilla d;
+    d.grilla = {0, 720, 17895, 5415};
+    d.filtros = {0, -60, 17925, 780};
+    d.comandos = {0, 5970, 17865, 600};
+    d.cancelar = {9600, 120, 975, 330};
+    const auto normal = datagrid::CalcularDisposicion(17970, 8430, 255, 2, 1, d);
+    EXPECT_EQ(normal.grilla.height, 8430 - 1600 - 255);
+    EXPECT_EQ(normal.grilla.width, 17870);
+    EXPECT_EQ(normal.grilla.top, 720);
+    EXPECT_EQ(normal.filtros.top, -60);
+    EXPECT_EQ(normal.comandos.top, 720 + 6575 + 100);
+    EXPECT_LT(normal.cancelar.left + normal.cancelar.width, normal.comandos.width);
+    EXPECT_EQ(normal.picMsg.left, 9600 + 975 + 80);
+    EXPECT_EQ(normal.picMsg.width, 17870 - (normal.picMsg.left + 40));
+
+    // 7 leaves the grid to the filter bar's step; with 7 and 9 neither step touches it.
+    const auto siete = datagrid::CalcularDisposicion(17970, 8430, 255, 7, 9, d);
+    EXPECT_EQ(siete.grilla.height, 5415);
+    EXPECT_EQ(siete.grilla.width, 17895);
+    EXPECT_EQ(siete.comandos.top, 720 + 5415 + 100);
+    const auto abajo = datagrid::CalcularDisposicion(17970, 8430, 255, 7, 2, d);
+    EXPECT_EQ(abajo.filtros.top, 6575 + 600);
+    EXPECT_EQ(abajo.filtros.width, 17870);
+}

@@ -1,0 +1,456 @@
+// The grid control on SQLite: properties, count and pages, navigation and sort, loading, painting.
+#include "grilla_fixture.h"
+
+#include "core/modglobal_format.h"
+#include "platform/paths.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <map>
+
+using datagrid::Dialecto;
+
+// ---------------------------------------------------------------- properties
+
+TEST_F(GrillaTest, PropiedadesColocacionLecturaYGuardado) {
+    QStringList cambios;
+    QObject::connect(grilla, &BxDbGridCFiltros::propertyChanged, grilla,
+                     [&](const QString& n) { cambios << n; });
+    grilla->InitProperties();
+    EXPECT_EQ(grilla->PageSize(), 4000);
+    EXPECT_EQ(grilla->Find(), 2);
+    grilla->setSql(QStringLiteral("SELECT * FROM PROV"));
+    EXPECT_EQ(grilla->sql().toStdString(), "SELECT * FROM PROV ");
+    EXPECT_TRUE(cambios.contains(QStringLiteral("SQL")));
+
+    datagrid::PropertyBag vacia;
+    grilla->ReadProperties(vacia);
+    EXPECT_EQ(grilla->PageSize(), 5);
+    EXPECT_EQ(grilla->PrimaryKey().toStdString(), "ID");
+    EXPECT_TRUE(grilla->AnchoColFijo());
+    EXPECT_EQ(grilla->textoMenuBuscar(2).toStdString(), "? Buscar en todas las Páginas");
+    EXPECT_EQ(grilla->textoMenuBuscar(1).toStdString(), "Buscar en Página Actual");
+    EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "? Ordemaniento Individual");
+    grilla->setFind(1);
+    EXPECT_EQ(grilla->textoMenuBuscar(1).toStdString(), "? Buscar en Página Actual");
+    EXPECT_EQ(grilla->textoMenuBuscar(2).toStdString(), "Buscar en todas las Páginas");
+
+    datagrid::PropertyBag guardada;
+    grilla->setAccionVisible(false);
+    grilla->setOcultarOrdenar(true);
+    grilla->WriteProperties(guardada);
+    EXPECT_FALSE(guardada.contains(QStringLiteral("Order")));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("AlignCommandBar")));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("NuevoVisible")));
+    EXPECT_TRUE(guardada.contains(QStringLiteral("Find")));
+    EXPECT_TRUE(guardada.contains(QStringLiteral("PageSize")));
+    EXPECT_EQ(guardada.ReadProperty(QStringLiteral("AccionVisible")).toBool(), false);
+
+    BxDbGridCFiltros otra;
+    otra.ReadProperties(guardada);
+    EXPECT_FALSE(otra.AccionVisible());
+    EXPECT_TRUE(otra.OcultarOrdenar());
+    EXPECT_EQ(otra.Find(), 1);
+    // A stored False leaves the button as it is until the property is read.
+    datagrid::PropertyBag nuevo;
+    nuevo.WriteProperty(QStringLiteral("NuevoVisible"), false);
+    otra.ReadProperties(nuevo);
+    EXPECT_FALSE(otra.Image1[0]->isHidden());
+    EXPECT_FALSE(otra.NuevoVisible());
+    EXPECT_TRUE(otra.Image1[0]->isHidden());
+}
+
+TEST_F(GrillaTest, TeclasTragadas) {
+    for (int tecla : {114, 120, 27}) {
+        int k = tecla;
+        grilla->PreviewKeyDown(k);
+        EXPECT_EQ(k, 0) << tecla;
+    }
+    int otra = 65;
+    grilla->PreviewKeyDown(otra);
+    EXPECT_EQ(otra, 65);
+    grilla->frmFiltro->show();
+    int esc = 27;
+    grilla->PreviewKeyDown(esc);
+    EXPECT_TRUE(grilla->frmFiltro->isHidden());
+}
+
+// ---------------------------------------------------------------- count and pages
+
+TEST_F(GrillaTest, ConteoYPaginas) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY Nombre"));
+    EXPECT_EQ(grilla->TotalRegistros(), 120);
+    EXPECT_EQ(grilla->UltimaPagina(), 3);
+    ASSERT_EQ(grilla->cboPagSelect->count(), 3);
+    EXPECT_EQ(grilla->cboPagSelect->itemText(2).toStdString(), "3");
+    EXPECT_EQ(grilla->lblPaginas->text().toStdString(), "Página 1 de 3");
+    EXPECT_EQ(grilla->SqlConteo().toStdString(), "SELECT * FROM PROV ORDER BY Nombre  ");
+    EXPECT_EQ(cargas, 1);
+    EXPECT_EQ(g()->Rows(), 51);
+    EXPECT_EQ(grilla->Pbar->value(), 0);
+    EXPECT_TRUE(grilla->CmdCancel->isHidden());
+
+    grilla->consulta().PaginaActual = 5;
+    grilla->consulta().TotalRegistros = 0;
+    grilla->CargarPaginas();
+    EXPECT_EQ(grilla->PaginaActual(), 3);
+    EXPECT_EQ(grilla->lblPaginas->text().toStdString(), "Página 3 de 3");
+    EXPECT_EQ(g()->Rows(), 21);
+}
+
+TEST_F(GrillaTest, SinFilasUnaPagina) {
+    abre(QStringLiteral("SELECT * FROM PROV WHERE ID < 0"));
+    EXPECT_EQ(grilla->TotalRegistros(), 0);
+    ASSERT_EQ(grilla->cboPagSelect->count(), 1);
+    EXPECT_EQ(grilla->cboPagSelect->itemText(0).toStdString(), "1");
+    EXPECT_EQ(grilla->lblPaginas->text().toStdString(), "Página 1 de 1");
+    // Headers and one blank row.
+    EXPECT_EQ(g()->Rows(), 2);
+    EXPECT_GE(col(QStringLiteral("Nombre")), 1);
+    EXPECT_EQ(g()->TextMatrix(1, col(QStringLiteral("Nombre"))).toStdString(), "");
+    EXPECT_EQ(g()->TextMatrix(1, 0).toStdString(), "1");
+    EXPECT_EQ(grilla->LblTotalReg->text().toStdString(), "Total Reg: 1");
+}
+
+TEST_F(GrillaTest, CancelarNoCuenta) {
+    abre(QStringLiteral("SELECT * FROM PROV"));
+    const int antes = cargas;
+    grilla->CmdCancel_Click();
+    grilla->consulta().TotalRegistros = 0;
+    grilla->CargarPaginas();
+    EXPECT_EQ(grilla->TotalRegistros(), 0);
+    EXPECT_EQ(cargas, antes);
+    EXPECT_FALSE(grilla->CmdCancel->isHidden());
+}
+
+TEST_F(GrillaTest, ConteoDeTextoQueNoSeEnvuelve) {
+    // A nameless column cannot stand in a derived table on SQL Server; here the text is counted by
+    // opening it when the wrapped count is refused.
+    abre(QStringLiteral("SELECT ID, Nombre FROM PROV WHERE ID <= 30 ORDER BY ID"), 10);
+    EXPECT_EQ(grilla->TotalRegistros(), 30);
+    EXPECT_EQ(grilla->UltimaPagina(), 3);
+}
+
+// ---------------------------------------------------------------- navigation and sort
+
+TEST_F(GrillaTest, BotonesDePagina) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    const int inicial = cargas;
+    grilla->cmdPrimero_Click();
+    grilla->cmdAnterior_Click();
+    EXPECT_EQ(cargas, inicial);
+    grilla->cmdSiguiente_Click();
+    EXPECT_EQ(grilla->PaginaActual(), 2);
+    EXPECT_EQ(columna(QStringLiteral("ID")).first().toStdString(), "51");
+    EXPECT_EQ(g()->TextMatrix(1, 0).toStdString(), "51");
+    grilla->cmdUltimo_Click();
+    EXPECT_EQ(grilla->PaginaActual(), 3);
+    EXPECT_EQ(g()->Rows(), 21);
+    const int alFinal = cargas;
+    grilla->cmdSiguiente_Click();
+    grilla->cmdUltimo_Click();
+    EXPECT_EQ(cargas, alFinal);
+    grilla->cmdAnterior_Click();
+    EXPECT_EQ(grilla->PaginaActual(), 2);
+    grilla->cmdPrimero_Click();
+    EXPECT_EQ(grilla->PaginaActual(), 1);
+    EXPECT_EQ(paginasOidas.back(), 1);
+}
+
+TEST_F(GrillaTest, TamanoDePaginaConEnter) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    struct {
+        const char* texto;
+        long tamano;
+        const char* mensaje;
+    } casos[] = {
+        {"0", 1, "El tamaño de la página en registos no puede ser menor a 1 por página."},
+        {"2500", 2000, "El tamaño de la página en registros no puede superar los 2000 por página."},
+        {"", 1, "El tamaño de la página en registos no puede ser menor a 1 por página."},
+        {"12abc", 12, nullptr},
+    };
+    for (const auto& c : casos) {
+        dialogos->clear();
+        grilla->CboRegistros->setEditText(QString::fromUtf8(c.texto));
+        grilla->CboRegistros_KeyDown(13);
+        EXPECT_EQ(grilla->PageSize(), c.tamano) << c.texto;
+        if (c.mensaje) {
+            ASSERT_EQ(dialogos->calls().size(), 1u) << c.texto;
+            EXPECT_EQ(dialogos->calls()[0].text.toStdString(), c.mensaje);
+            EXPECT_EQ(dialogos->calls()[0].title.toStdString(), "Aviso al Usuario");
+        } else {
+            EXPECT_TRUE(dialogos->calls().empty());
+        }
+    }
+    EXPECT_EQ(grilla->UltimaPagina(), 10);
+    EXPECT_EQ(g()->Rows(), 13);
+}
+
+TEST_F(GrillaTest, CambioDeTamanoConservaLaCuenta) {
+    // 1500 rows, 300 per page, page 3; 1000 per page gives 2 of 2.
+    QString lote = QStringLiteral("BEGIN TRANSACTION;");
+    for (int i = 1000; i < 2380; ++i)
+        lote += QStringLiteral("INSERT INTO PROV (ID, Codigo, Nombre, Activo) VALUES (%1, 'X', 'Extra', 1);")
+                    .arg(i);
+    lote += QStringLiteral("COMMIT TRANSACTION;");
+    gDB().gCnn.Execute(lote);
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"), 300);
+    ASSERT_EQ(grilla->TotalRegistros(), 1500);
+    grilla->cmdSiguiente_Click();
+    grilla->cmdSiguiente_Click();
+    ASSERT_EQ(grilla->PaginaActual(), 3);
+    grilla->CboRegistros->setCurrentIndex(grilla->CboRegistros->findText(QStringLiteral("1000")));
+    grilla->CboRegistros_Click();
+    EXPECT_EQ(grilla->PaginaActual(), 2);
+    EXPECT_EQ(grilla->lblPaginas->text().toStdString(), "Página 2 de 2");
+    EXPECT_EQ(g()->Rows(), 501);
+    EXPECT_EQ(g()->TextMatrix(1, 0).toStdString(), "1001");
+}
+
+TEST_F(GrillaTest, OrdenNaturalYPorCabecera) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY Nombre DESC"));
+    EXPECT_EQ(grilla->OrderBy().toStdString(), " ORDER BY Nombre DESC  ");
+    EXPECT_EQ(columna(QStringLiteral("Nombre")).first().toStdString(), "Proveedor 120");
+    EXPECT_EQ(grilla->PanelTexto(1).toStdString(), " Orden:  ORDER BY Nombre DESC  ");
+
+    abre(QStringLiteral("SELECT * FROM PROV"));
+    EXPECT_TRUE(grilla->OrderBy().isEmpty());
+
+    // Sort by Codigo descending, then move to another column and change page: the order stays.
+    g()->setCol(col(QStringLiteral("Codigo")));
+    grilla->ImgOrdenDesc_Click();
+    EXPECT_EQ(grilla->OrderBy().toStdString(), " Order by [Codigo] Desc ");
+    EXPECT_EQ(columna(QStringLiteral("Codigo")).first().toStdString(), "P0120");
+    const int c = col(QStringLiteral("Codigo"));
+    EXPECT_EQ(g()->cellBackColor(0, c), QColor(238, 214, 238));
+    g()->setCol(col(QStringLiteral("Nombre")));
+    grilla->cmdSiguiente_Click();
+    EXPECT_EQ(grilla->OrderBy().toStdString(), " Order by [Codigo] Desc ");
+    EXPECT_EQ(columna(QStringLiteral("Codigo")).first().toStdString(), "P0070");
+
+    g()->setCol(col(QStringLiteral("FechaAlta")));
+    grilla->ImgOrdenAsc_Click();
+    EXPECT_EQ(grilla->OrderBy().toStdString(), " Order by CONVERT(datetime, [FechaAlta], 103) Asc ");
+    EXPECT_EQ(g()->cellBackColor(0, col(QStringLiteral("FechaAlta"))), QColor(217, 246, 210));
+    grilla->ImgOrdenN_Click();
+    EXPECT_TRUE(grilla->OrderBy().isEmpty());
+}
+
+// Every page of 120 rows ordered by a column with ties shows each row exactly once, with the
+// embedded engine's text and with the SQL Server text through the adapter.
+TEST_F(GrillaTest, RecorridoConEmpatesSinRepetir) {
+    std::map<int, QStringList> orden;
+    for (auto dialecto : {Dialecto::Sqlite, Dialecto::SqlServer}) {
+        grilla->DialectoForzado = dialecto;
+        abre(QStringLiteral("SELECT * FROM PROV ORDER BY Grupo"), 25);
+        ASSERT_EQ(grilla->UltimaPagina(), 5);
+        QSet<QString> vistos;
+        int filas = 0;
+        for (int p = 1; p <= 5; ++p) {
+            if (p > 1) grilla->cmdSiguiente_Click();
+            ASSERT_EQ(grilla->PaginaActual(), p);
+            for (const QString& id : columna(QStringLiteral("ID"))) {
+                vistos.insert(id);
+                orden[int(dialecto)] << id;
+                ++filas;
+            }
+        }
+        EXPECT_EQ(filas, 120);
+        EXPECT_EQ(vistos.size(), 120);
+        EXPECT_EQ(grilla->UltimaConsultaPagina().contains(QStringLiteral("LIMIT")),
+                  dialecto == Dialecto::Sqlite);
+    }
+    // Both texts give the same rows in the same order.
+    EXPECT_EQ(orden[int(Dialecto::Sqlite)], orden[int(Dialecto::SqlServer)]);
+}
+
+TEST_F(GrillaTest, ClavesRepetidasConVariasColumnas) {
+    gDB().gCnn.Execute(QStringLiteral(
+        "CREATE TABLE PEND (TC varchar(4), CUENTA varchar(10), IDCOMPROBANTE int, Importe decimal(18,2));"));
+    QString lote = QStringLiteral("BEGIN TRANSACTION;");
+    for (int i = 0; i < 60; ++i)
+        lote += QStringLiteral("INSERT INTO PEND VALUES ('%1', 'C%2', %3, %4);")
+                    .arg(i % 2 ? QStringLiteral("FC") : QStringLiteral("NC"))
+                    .arg(i / 20)
+                    .arg(i % 20)
+                    .arg(i);
+    lote += QStringLiteral("COMMIT TRANSACTION;");
+    gDB().gCnn.Execute(lote);
+    for (auto dialecto : {Dialecto::SqlServer, Dialecto::Sqlite}) {
+        grilla->DialectoForzado = dialecto;
+        grilla->setClavesFila(QStringLiteral("TC,CUENTA,IDCOMPROBANTE"));
+        grilla->setPrimaryKey(QStringLiteral("IDCOMPROBANTE"));
+        grilla->setPageSize(7);
+        grilla->setSql(QStringLiteral("SELECT * FROM PEND"));
+        grilla->ProcesaFiltros();
+        QMultiHash<QString, int> vistos;
+        for (int p = 1; p <= grilla->UltimaPagina(); ++p) {
+            if (p > 1) grilla->cmdSiguiente_Click();
+            const int ci = col(QStringLiteral("Importe"));
+            for (int f = 1; f < g()->Rows(); ++f)
+                vistos.insert(g()->TextMatrix(f, ci), p);
+        }
+        // IDCOMPROBANTE repeats three times and TC thirty: every row once all the same.
+        EXPECT_EQ(vistos.size(), 60);
+        EXPECT_EQ(QSet<QString>(vistos.keyBegin(), vistos.keyEnd()).size(), 60);
+    }
+}
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(GrillaTest, JoinSeMuestraEntero) {
+    abre(QStringLiteral(
+        "SELECT P.ID, P.Nombre FROM PROV P inner join PROV Q on Q.ID = P.ID WHERE P.ID <= 70"));
+    EXPECT_EQ(grilla->UltimaPagina(), 2);
+    EXPECT_EQ(g()->Rows(), 71);
+    EXPECT_TRUE(grilla->OcultarOrdenar());
+    EXPECT_TRUE(grilla->ImgOrdenAsc->isHidden());
+    EXPECT_FALSE(grilla->Columnas());
+}
+
+TEST_F(GrillaTest, ColumnaInvalidaReintentaConLaConsulta) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    // A list naming a column the source lacks: the page query fails with 207, then the host's
+    // text is opened once, as it stands.
+    grilla->setCamposSel(QStringLiteral("[ID], NoExiste"));
+    dialogos->answer(platform::mb::Ignore);
+    grilla->cmdSiguiente_Click();
+    EXPECT_EQ(grilla->UltimaConsultaPagina().toStdString(), grilla->sql().toStdString());
+    EXPECT_EQ(g()->Rows(), 121);
+    EXPECT_EQ(grilla->CamposSel().toStdString(), "[ID]| NoExiste");
+    EXPECT_TRUE(dialogos->allAnswersUsed());
+}
+
+TEST_F(GrillaTest, TextoEnviadoConservaLiteralesYNombres) {
+    gDB().gCnn.Execute(QStringLiteral(
+        "CREATE TABLE COMP (ID int, IDCOMPROBANTE int, Detalle varchar(20)); INSERT INTO COMP VALUES (1, 10, "
+        "'A|B'); INSERT INTO COMP VALUES (2, 20, 'C')"));
+    abre(QStringLiteral("SELECT * FROM COMP WHERE Detalle <> 'A|B|C'"));
+    grilla->setCamposSel(QStringLiteral("[ID], [IDCOMPROBANTE], [Detalle]"));
+    grilla->cmdSiguiente_Click(); // one page: nothing
+    grilla->ImgOrdenN_Click();
+    const QString enviada = grilla->UltimaConsultaPagina();
+    EXPECT_TRUE(enviada.contains(QStringLiteral("SELECT  [ID], [IDCOMPROBANTE], [Detalle] FROM COMP")))
+        << enviada.toStdString();
+    EXPECT_TRUE(enviada.contains(QStringLiteral("'A|B|C'"))) << enviada.toStdString();
+    EXPECT_EQ(grilla->CamposSel().toStdString(), "[ID]| [IDCOMPROBANTE]| [Detalle]");
+    EXPECT_EQ(columna(QStringLiteral("Detalle")).join(u',').toStdString(), "A|B,C");
+}
+
+TEST_F(GrillaTest, ResultadoVacioLimpiaBusqueda) {
+    abre(QStringLiteral("SELECT * FROM PROV"));
+    grilla->setFiltroBusqueda(QStringLiteral("Nombre = 'nadie'"));
+    grilla->ImgOrdenN_Click();
+    EXPECT_TRUE(grilla->FiltroBusqueda().isEmpty());
+    EXPECT_EQ(grilla->TotalRegistros(), 0);
+    EXPECT_EQ(g()->Rows(), 2);
+    EXPECT_GE(col(QStringLiteral("Saldo")), 1);
+}
+
+TEST_F(GrillaTest, CargarPaginaUnaVezDespuesDelFormato) {
+    QString saldoAlAvisar;
+    QObject::connect(grilla, &BxDbGridCFiltros::CargarPagina, grilla,
+                     [&](int&) { saldoAlAvisar = g()->TextMatrix(1, col(QStringLiteral("Saldo"))); });
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    EXPECT_EQ(cargas, 1);
+    EXPECT_EQ(saldoAlAvisar.toStdString(), "100,50");
+    EXPECT_EQ(grilla->Pbar->value(), 0);
+}
+
+TEST_F(GrillaTest, ClicDePaginaDuranteUnaCarga) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    // While page 2 loads, the clerk moves to page 3: one whole page 3 is shown.
+    bool unaVez = true;
+    QObject::connect(grilla, &BxDbGridCFiltros::CargarPagina, grilla, [&](int&) {});
+    const int antes = cargas;
+    QMetaObject::Connection c =
+        QObject::connect(grilla->Pbar, &QProgressBar::valueChanged, grilla, [&](int v) {
+            if (v == 50 && unaVez) {
+                unaVez = false;
+                grilla->cmdSiguiente_Click();
+            }
+        });
+    grilla->cmdSiguiente_Click();
+    QObject::disconnect(c);
+    EXPECT_EQ(grilla->PaginaActual(), 3);
+    EXPECT_EQ(cargas - antes, 1);
+    EXPECT_EQ(g()->Rows(), 21);
+    EXPECT_EQ(columna(QStringLiteral("ID")).first().toStdString(), "101");
+}
+
+// ---------------------------------------------------------------- painting
+
+TEST_F(GrillaTest, PintadoNumerosColoresYAnchos) {
+    grilla->pColorIntercalado = true;
+    abre(QStringLiteral("SELECT ID, Nombre, Saldo FROM PROV WHERE ID <= 5 ORDER BY ID"));
+    const QColor cara = grilla->palette().color(QPalette::Button);
+    for (int f = 1; f <= 5; ++f) {
+        EXPECT_EQ(g()->cellBackColor(f, 1) == cara, f % 2 == 0) << f;
+        const auto* estilo = g()->gridModel()->style(f, 0);
+        EXPECT_TRUE(!estilo || !estilo->back.isValid()) << f;
+    }
+    EXPECT_EQ(grilla->LblTotalReg->text().toStdString(), "Total Reg: 5");
+
+    grilla->consulta().PaginaActual = 3;
+    grilla->consulta().PageSize = 1000;
+    grilla->PintarGrilla();
+    EXPECT_EQ(g()->TextMatrix(1, 0).toStdString(), "2001");
+
+    // Widths: 20 characters is 600 narrower than 20 X, 19 is 500 wider than 19 X.
+    g()->setTextMatrix(1, 2, QString(20, u'a'));
+    g()->setTextMatrix(2, 3, QString(19, u'b'));
+    grilla->AjustarAnchoColumnas();
+    const QFontMetrics fm(g()->font());
+    const int ancho20 = fm.horizontalAdvance(QString(20, u'X')) * 15 - 600;
+    const int ancho19 = fm.horizontalAdvance(QString(19, u'X')) * 15 + 500;
+    EXPECT_NEAR(g()->ColWidth(2), ancho20, 15);
+    EXPECT_NEAR(g()->ColWidth(3), ancho19, 15);
+}
+
+TEST_F(GrillaTest, FormatoDeNumerosYTexto) {
+    struct {
+        int decimales;
+        const char* esperado;
+    } casos[] = {{0, "100,50"}, {-1, "100,50"}, {3, "100,500"}, {2, "100,50"}};
+    for (const auto& c : casos) {
+        grilla->gDecimales = c.decimales;
+        abre(QStringLiteral("SELECT ID, Nombre, Saldo FROM PROV WHERE ID <= 12 ORDER BY ID"));
+        EXPECT_EQ(columna(QStringLiteral("Saldo")).first().toStdString(), c.esperado) << c.decimales;
+        EXPECT_EQ(columna(QStringLiteral("Saldo")).at(11).toStdString(),
+                  c.decimales == 3 ? "1.200,500" : "1.200,50");
+    }
+    EXPECT_EQ(g()->ColAlignment(col(QStringLiteral("Saldo"))), widgets::flexAlign::RightCenter);
+    EXPECT_EQ(columna(QStringLiteral("Nombre")).first().toStdString(), "Proveedor 001");
+    // A legend in a numeric column keeps its text.
+    g()->setTextMatrix(1, col(QStringLiteral("Saldo")), QStringLiteral("Total"));
+    grilla->FormatearColumnasNumericas();
+    EXPECT_EQ(columna(QStringLiteral("Saldo")).first().toStdString(), "Total");
+}
+
+TEST_F(GrillaTest, ColumnaDeMarcas) {
+    grilla->pCheckList = true;
+    abre(QStringLiteral("SELECT ID, Nombre FROM PROV WHERE ID <= 3"));
+    for (int f = 0; f < g()->Rows(); ++f)
+        EXPECT_EQ(g()->TextMatrix(f, 0).toStdString(), "q") << f;
+    EXPECT_NEAR(g()->ColWidth(0), 400, 15);
+    EXPECT_EQ(g()->Row(), 1);
+    // The delegate paints the boxes (and leaves the texts alone).
+    g()->setTextMatrix(2, 0, QString(QChar(0x00FE)));
+    const QImage imagen = g()->grab().toImage();
+    EXPECT_FALSE(imagen.isNull());
+    EXPECT_EQ(g()->TextMatrix(2, 0), QString(QChar(0x00FE)));
+}
+
+TEST_F(GrillaTest, TrazaDeLaConsulta) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    QFile f(QDir(platform::paths::dataFolder()).filePath(QStringLiteral("bxdbgrid_sql_trace.log")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString t = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(t.contains(QStringLiteral(" | CargarGrid.SQLTmp\r\n")));
+    EXPECT_TRUE(t.contains(grilla->UltimaConsultaPagina()));
+}
