@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
@@ -452,6 +454,18 @@ void ConectaServiciosInicio() {
     dbui::RegistraFrmReconectar();
     ModExportarExcel::RegistraCartelExportacion();
     ModIIBBRetPercOnLine::RegistraFrmStatusPeticionRentas();
+
+    // The data grid's Excel button and its lost-connection check reach the shared routines.
+    BxDbGridCFiltros::setExportadorExcel([](QString& sql, bool mostrar, const QString& titulo,
+                                            const QString& subtitulo, const QString& archivo, QImage*,
+                                            int16_t valor, const QString& camposSuma) {
+        ModExportarExcel::ExportarExcelPorRS(sql, mostrar ? -1 : 0, titulo, subtitulo, archivo, nullptr,
+                                             valor, camposSuma);
+    });
+    BxDbGridCFiltros::setVerificaConexion([] {
+        QString parametros, conexion;
+        VerificaConexion(false, parametros, conexion, 3);
+    });
 
     // Reports read through the program's own connection, so they see the rows just written.
     printing::engine::ui::installReportPreview();

@@ -8,8 +8,5 @@ CREATE TABLE aux_Maps (
     Nombre varchar(30) COLLATE TSQL
 );
 
--- The address columns the map reads on the suppliers' view (provincia refers to TA_ESTADOS).
-ALTER TABLE MA_PROVEEDORES ADD COLUMN CALLE varchar(100) COLLATE TSQL;
-ALTER TABLE MA_PROVEEDORES ADD COLUMN localidad varchar(60) COLLATE TSQL;
-ALTER TABLE MA_PROVEEDORES ADD COLUMN CPOSTAL varchar(10) COLLATE TSQL;
-ALTER TABLE MA_PROVEEDORES ADD COLUMN provincia varchar(10) COLLATE TSQL;
+-- The address columns the map reads on the suppliers' view (Calle, Localidad, CPostal,
+-- Provincia) come with the suppliers' table.
