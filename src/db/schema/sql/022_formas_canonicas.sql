@@ -1,0 +1,5 @@
+-- From this version on every table checks what is written to it as SQL Server does and keeps one
+-- stored form: dates as 'yyyy-mm-dd' (midnight) or 'yyyy-mm-dd hh:mm:ss[.fff]', decimal and money
+-- amounts at their column's scale, text without blanks past its size. The program installs the
+-- checks of each table and rewrites the rows stored before in that form when it applies this file.
+SELECT 1;
