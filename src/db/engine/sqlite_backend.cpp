@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <list>
 #include <sqlite3.h>
 
 namespace db::detail {
@@ -140,6 +141,114 @@ bool unnamedExpression(sqlite3_stmt* st, int c, const QString& name) {
            !sql.contains(QLatin1Char('\'') + name + QLatin1Char('\''));
 }
 
+struct Literal {
+    enum class Kind { Null, Int, Real, Text } kind = Kind::Null;
+    long long i = 0;
+    double r = 0;
+    QByteArray text;
+};
+
+bool identChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           (static_cast<unsigned char>(c) >= 0x80);
+}
+
+// INSERT ... VALUES (...) whose values are only literals: its shape with "?" in their place and the
+// literals, so one prepared statement (the table's checks compiled in with it) serves every row of
+// a batch. False for anything else, which runs as written.
+bool parameterize(const QByteArray& sql, QByteArray& shape, std::vector<Literal>& literals) {
+    const char* p = sql.constData();
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n'))
+        ++i;
+    if (n - i < 6 || sqlite3_strnicmp(p + i, "insert", 6) != 0) return false;
+    // find VALUES outside quotes
+    int values = -1;
+    for (int j = i; j < n && values < 0; ++j) {
+        const char c = p[j];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            for (++j; j < n && p[j] != close; ++j) {
+            }
+            if (j >= n) return false;
+        } else if ((c == 'v' || c == 'V') && (j == 0 || !identChar(p[j - 1])) && j + 6 <= n &&
+                   sqlite3_strnicmp(p + j, "values", 6) == 0 && (j + 6 == n || !identChar(p[j + 6]))) {
+            values = j + 6;
+        } else if (c == ';' || c == '-' || c == '/') {
+            return false; // more than one statement, or comments
+        }
+    }
+    if (values < 0) return false;
+    shape = QByteArray(p, values);
+    shape.reserve(n);
+    for (int j = values; j < n;) {
+        const char c = p[j];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' || c == ',' || c == '-' ||
+            c == '+') {
+            shape += c;
+            ++j;
+        } else if (c == '\'') {
+            Literal l;
+            l.kind = Literal::Kind::Text;
+            for (++j;; ++j) {
+                if (j >= n) return false;
+                if (p[j] == '\'') {
+                    if (j + 1 < n && p[j + 1] == '\'') {
+                        l.text += '\'';
+                        ++j;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                l.text += p[j];
+            }
+            shape += '?';
+            literals.push_back(std::move(l));
+        } else if ((c >= '0' && c <= '9') || c == '.') {
+            int k = j;
+            bool whole = true;
+            while (k < n && ((p[k] >= '0' && p[k] <= '9') || p[k] == '.')) {
+                whole = whole && p[k] != '.';
+                ++k;
+            }
+            if (k < n && (p[k] == 'e' || p[k] == 'E')) {
+                whole = false;
+                ++k;
+                if (k < n && (p[k] == '+' || p[k] == '-')) ++k;
+                while (k < n && p[k] >= '0' && p[k] <= '9')
+                    ++k;
+            }
+            if (k < n && identChar(p[k])) return false;
+            const QByteArray digits(p + j, k - j);
+            Literal l;
+            bool ok = false;
+            if (whole) l.i = digits.toLongLong(&ok);
+            if (ok) {
+                l.kind = Literal::Kind::Int;
+            } else {
+                char* stop = nullptr;
+                l.r = std::strtod(digits.constData(), &stop);
+                if (!stop || *stop) return false;
+                l.kind = Literal::Kind::Real;
+            }
+            shape += '?';
+            literals.push_back(std::move(l));
+            j = k;
+        } else if ((c == 'n' || c == 'N') && j + 4 <= n && sqlite3_strnicmp(p + j, "null", 4) == 0 &&
+                   (j + 4 == n || !identChar(p[j + 4]))) {
+            shape += "NULL";
+            j += 4;
+        } else if (c == ';' && j + 1 == n) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return !literals.empty();
+}
+
 QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
            QLatin1Char('"');
@@ -203,6 +312,9 @@ public:
     }
 
     void close() override {
+        for (auto& [shape, st] : m_shapes)
+            sqlite3_finalize(st);
+        m_shapes.clear();
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
@@ -707,6 +819,29 @@ private:
 
     void runSql(const QString& text, BatchResult& out) {
         const QByteArray utf8 = text.toUtf8();
+        QByteArray shape;
+        std::vector<Literal> literals;
+        if (parameterize(utf8, shape, literals)) {
+            if (sqlite3_stmt* st = shaped(shape, out)) {
+                for (size_t k = 0; k < literals.size(); ++k) {
+                    const Literal& l = literals[k];
+                    const int at = int(k) + 1;
+                    if (l.kind == Literal::Kind::Int)
+                        sqlite3_bind_int64(st, at, l.i);
+                    else if (l.kind == Literal::Kind::Real)
+                        sqlite3_bind_double(st, at, l.r);
+                    else if (l.kind == Literal::Kind::Text)
+                        sqlite3_bind_text(st, at, l.text.constData(), int(l.text.size()), SQLITE_TRANSIENT);
+                    else
+                        sqlite3_bind_null(st, at);
+                }
+                runStatement(st, out);
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+                syncDepth();
+            }
+            return;
+        }
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();
         while (tail < end) {
@@ -899,7 +1034,30 @@ private:
         }
     }
 
+    // The prepared INSERTs of the last shapes, newest last; their literals are bound each time.
+    sqlite3_stmt* shaped(const QByteArray& shape, BatchResult& out) {
+        for (auto it = m_shapes.begin(); it != m_shapes.end(); ++it)
+            if (it->first == shape) {
+                if (std::next(it) != m_shapes.end()) m_shapes.splice(m_shapes.end(), m_shapes, it);
+                return m_shapes.back().second;
+            }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, shape.constData(), int(shape.size()), &st, nullptr) != SQLITE_OK ||
+            !st) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        m_shapes.emplace_back(shape, st);
+        if (m_shapes.size() > 16) {
+            sqlite3_finalize(m_shapes.front().second);
+            m_shapes.pop_front();
+        }
+        return st;
+    }
+
     sqlite3* m_db = nullptr;
+    std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     QString m_path;
     bool m_createIfMissing = false;
     int m_depth = 0;
