@@ -548,6 +548,16 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
 }
 
 bool installAllChecks(sqlite3* db, bool rewriteStored, QString* error) {
+    // a handle opened without the adapter (the schema may be applied on one) gets its functions
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT tsql_check(), tsql_fix(1, 2), tsql_needsfix()", -1, &probe, nullptr) !=
+            SQLITE_OK &&
+        !registerChecks(db)) {
+        if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(probe);
+        return false;
+    }
+    sqlite3_finalize(probe);
     QStringList tables;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,

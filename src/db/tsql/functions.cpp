@@ -271,6 +271,26 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     const double v = sqlite3_value_double(argv[0]);
+    // on the decimal the value stands for: ROUND(2.675, 2) is 2.68 as on the server
+    if (const auto d = Decimal::fromDouble(v); d && places >= 0 && places <= 30) {
+        if (places >= d->scale) {
+            if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+                return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+            return sqlite3_result_double(ctx, v);
+        }
+        Decimal r = *d;
+        if (truncate) {
+            while (r.scale > places) {
+                r.mantissa /= 10;
+                --r.scale;
+            }
+        } else if (const auto rounded = d->rescaled(places)) {
+            r = *rounded;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+            return sqlite3_result_int64(ctx, static_cast<long long>(r.whole()));
+        return sqlite3_result_double(ctx, r.toDouble());
+    }
     const double p = std::pow(10.0, places);
     const double r = truncate ? std::trunc(v * p) / p : roundHalfAway(v, places);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)

@@ -125,7 +125,9 @@ TEST(AdapterFuzz, MutatedStatementsGetAnswersOrServerErrors) {
                           << text.left(300).toStdString();
         }
         for (const auto& err : cnn.errors()) {
-            EXPECT_GT(err.nativeError, 0) << text.left(300).toStdString();
+            // a statement the fuzzing made endless meets the command time-out, as on the server
+            if (err.sqlState != QLatin1String("HYT00"))
+                EXPECT_GT(err.nativeError, 0) << text.left(300).toStdString();
             EXPECT_FALSE(err.description.isEmpty()) << text.left(300).toStdString();
             EXPECT_LT(err.description.size(), 1000) << text.left(300).toStdString();
         }

@@ -96,6 +96,9 @@ TEST_F(ExactValues, ValuesAreStoredAtTheColumnScaleAndComputedExactly) {
     EXPECT_EQ(rs.Fields(1).toCurrency(), Currency::fromRaw(12345000)); // commas group digits in money
     EXPECT_EQ(rs.Fields(2).Value().toDouble(), -6.7);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(2.675 AS decimal(10,2))")).toDouble(), 2.68);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ROUND(1.005, 2)")).toDouble(), 1.01);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ROUND(Imp * 0.035, 2) FROM Mov WHERE id = 2")).toDouble(), 43.21);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ROUND(-2.675, 2, 1)")).toDouble(), -2.67);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(money, '1,5')")).toDouble(), 15.0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 7 / 2")).toInt(), 3); // integer division
     EXPECT_EQ(scalar(QStringLiteral("SELECT AVG(id) FROM Mov")).toInt(), 1);
@@ -104,6 +107,20 @@ TEST_F(ExactValues, ValuesAreStoredAtTheColumnScaleAndComputedExactly) {
                               "FROM Mov"))
             .toInt(),
         1);
+}
+
+TEST_F(ExactValues, RowsOfLiteralsShareOnePreparedStatementAndKeepTheirValues) {
+    QString batch;
+    for (int i = 0; i < 20; ++i)
+        batch += QStringLiteral("INSERT INTO Mov (id, Nombre, Debe, Imp) VALUES (%1, 'O''B', -2.5, NULL)\n")
+                     .arg(i);
+    batch += QStringLiteral("INSERT INTO Mov (id, Nombre, Cant) VALUES (20, 'a', 1), (21, 'b', 2)\n"
+                            "INSERT INTO Mov (id, Cant) VALUES (22, 'zz')\n"
+                            "INSERT INTO Mov (id) VALUES (23)");
+    EXPECT_EQ(failing(batch), std::vector<long>{245});
+    EXPECT_EQ(count(), 22);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Nombre = 'o''b' AND Debe = -2.5 AND Imp IS NULL")), 20);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(Cant) FROM Mov")).toInt(), 3);
 }
 
 TEST_F(ExactValues, EveryDateLiteralIsStoredInOneFormAndComparedAsADate) {
