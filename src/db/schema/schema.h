@@ -3,7 +3,7 @@
 // in the order of their numbers and recorded in SchemaVersion, so a later file upgrades an
 // older database. After every upgrade the write checks of every table are rebuilt (conversion,
 // range and size errors with SQL Server's numbers, one stored form for dates and amounts; see
-// db/tsql/tsql.h). Version 22 rewrites rows stored before in that form.
+// db/tsql/tsql.h). Version 22 rewrites the dates of rows stored before in that form.
 #include <QString>
 #include <QStringList>
 

@@ -525,13 +525,19 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
                     ident(c.name) + QLatin1Char(')');
     }
     if (rewriteStored) {
-        QStringList plain;
-        for (const Column& c : columns)
+        // Only dates change their stored form; amounts and texts stored before read as they did.
+        QStringList plain, dateSets;
+        for (const Column& c : columns) {
+            if (c.spec != u"t" && c.spec != u"D") continue;
             plain << literal(c.spec) + QStringLiteral(", ") + ident(c.name);
-        if (!exec(db,
-                  QStringLiteral("UPDATE %1 SET %2 WHERE tsql_needsfix(%3);")
-                      .arg(ident(table), sets.join(QStringLiteral(", ")), plain.join(QStringLiteral(", "))),
-                  error))
+            dateSets << ident(c.name) + QStringLiteral(" = tsql_fix(") + literal(c.spec) +
+                            QStringLiteral(", ") + ident(c.name) + QLatin1Char(')');
+        }
+        if (!plain.isEmpty() && !exec(db,
+                                      QStringLiteral("UPDATE %1 SET %2 WHERE tsql_needsfix(%3);")
+                                          .arg(ident(table), dateSets.join(QStringLiteral(", ")),
+                                               plain.join(QStringLiteral(", "))),
+                                      error))
             return false;
     }
     const QString fix = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid; END;")

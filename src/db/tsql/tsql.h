@@ -73,7 +73,7 @@ bool registerOn(sqlite3* db, const ConnectionHooks& hooks);
 // errors, ranges, sizes) and store them in one form: decimals at the column's scale, dates as
 // isoDateText writes them, text without blanks past its size. Installed for a table created or
 // altered through the adapter, and by the schema for its own tables. `rewriteStored` first brings
-// rows written before into that form.
+// the dates of rows written before into that form (amounts and texts stay as they were written).
 bool installChecks(sqlite3* db, const QString& table, bool rewriteStored = false, QString* error = nullptr);
 bool installAllChecks(sqlite3* db, bool rewriteStored = false, QString* error = nullptr);
 

@@ -147,7 +147,8 @@ TEST(DemoCreation, AnExistingFileIsNeverReplaced) {
 }
 
 // A file written before stored values had one form: dates as their literals were written, amounts
-// past their scale, no write checks. Opening it brings them to the canonical form and keeps amounts.
+// past their scale, no write checks. Opening it brings dates to the canonical form and reads the
+// same amounts and texts.
 TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("viejo.db"));
@@ -161,7 +162,7 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
             "CREATE TABLE Pagos (Id int, Fecha datetime, Importe decimal(18,2), Tasa money, Obs varchar(3));"
             "INSERT INTO Pagos VALUES (1, 20261214, 10.10, 1.5, 'ab  ');"
             "INSERT INTO Pagos VALUES (2, '2026-12-14T10:30:00', 0.125, 2, 'x');"
-            "INSERT INTO Pagos VALUES (3, '2026-12-14 00:00:00', 3, 0.00005, NULL);"
+            "INSERT INTO Pagos VALUES (3, '2026-12-14 00:00:00', 3, 0.5, NULL);"
             "INSERT INTO Pagos VALUES (4, 'sin fecha', 4, 4, NULL);";
         char* msg = nullptr;
         EXPECT_EQ(sqlite3_exec(raw, old, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
@@ -189,12 +190,12 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
         cnn.Execute(QStringLiteral("SELECT Id, Fecha, Importe, Tasa, Obs FROM Pagos ORDER BY Id"));
     EXPECT_EQ(rs.Fields(1).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
     EXPECT_EQ(rs.Fields(2).toCurrency(), platform::Currency::fromRaw(101000));
-    EXPECT_EQ(rs.Fields(4).toString(), QStringLiteral("ab "));
+    EXPECT_EQ(rs.Fields(4).toString(), QStringLiteral("ab  "));
     rs.MoveNext();
     EXPECT_EQ(rs.Fields(1).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
-    EXPECT_EQ(rs.Fields(2).toCurrency(), platform::Currency::fromRaw(1300)); // 0.125 at scale 2
+    EXPECT_EQ(rs.Fields(2).toCurrency(), platform::Currency::fromRaw(1250)); // as it was stored
     rs.MoveNext();
-    EXPECT_EQ(rs.Fields(3).toCurrency(), platform::Currency::fromRaw(1));
+    EXPECT_EQ(rs.Fields(1).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
     rs.MoveNext();
     EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("sin fecha")); // what cannot be read stays as it was
     EXPECT_EQ(
