@@ -510,10 +510,13 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
     if (isView) return true;
     const QString base =
         QString(table).replace(QRegularExpression(QStringLiteral("\\W")), QStringLiteral("_"));
+    const QString insertName = QStringLiteral("tsql_chk_%1_insert").arg(table);
+    const QString updateName = QStringLiteral("tsql_chk_%1_update").arg(table);
     QString sql;
     // the size-only triggers of earlier versions give way to these
-    for (const char* old : {"size_%1_insert", "size_%1_update", "tsql_chk_%1_insert", "tsql_chk_%1_update"})
-        sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(ident(QString::fromLatin1(old).arg(base)));
+    for (const QString& old : {QStringLiteral("size_%1_insert").arg(base),
+                               QStringLiteral("size_%1_update").arg(base), insertName, updateName})
+        sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(ident(old));
     if (!exec(db, sql, error)) return false;
     if (columns.empty()) return true;
     QStringList args, oldArgs, sets;
@@ -543,12 +546,10 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
     const QString fix = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid; END;")
                             .arg(ident(table), sets.join(QStringLiteral(", ")));
     sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN tsql_check(%3)")
-              .arg(ident(QStringLiteral("tsql_chk_%1_insert").arg(base)), ident(table),
-                   args.join(QStringLiteral(", "))) +
+              .arg(ident(insertName), ident(table), args.join(QStringLiteral(", "))) +
           fix +
           QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN tsql_check(%3)")
-              .arg(ident(QStringLiteral("tsql_chk_%1_update").arg(base)), ident(table),
-                   oldArgs.join(QStringLiteral(", "))) +
+              .arg(ident(updateName), ident(table), oldArgs.join(QStringLiteral(", "))) +
           fix;
     return exec(db, sql, error);
 }

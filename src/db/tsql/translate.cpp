@@ -1416,6 +1416,8 @@ void own(std::vector<Node>& nodes) {
         own(n.procedure);
         own(n.original);
         own(n.message);
+        own(n.table);
+        own(n.into);
         for (QString& a : n.arguments)
             own(a);
         own(n.thenBlock);
