@@ -447,18 +447,40 @@ struct Column {
     QString spec;
 };
 
-std::vector<Column> checkedColumns(sqlite3* db, const QString& table, bool* isView) {
+// The checked columns of a table; `rowKey` how the fix finds the row just written: its rowid, or
+// the key of a table without one. Views and virtual tables take no triggers (`skip`).
+std::vector<Column> checkedColumns(sqlite3* db, const QString& table, bool* skip, QString* rowKey) {
     std::vector<Column> out;
     sqlite3_stmt* st = nullptr;
-    *isView = false;
-    const QByteArray kind = ("SELECT type FROM sqlite_temp_master WHERE name = " + literal(table) +
-                             " UNION ALL SELECT type FROM main.sqlite_master WHERE name = " + literal(table))
-                                .toUtf8();
+    *skip = false;
+    *rowKey = QStringLiteral("rowid = NEW.rowid");
+    const QByteArray kind =
+        ("SELECT type, sql FROM sqlite_temp_master WHERE name = " + literal(table) +
+         " UNION ALL SELECT type, sql FROM main.sqlite_master WHERE name = " + literal(table))
+            .toUtf8();
+    bool withoutRowid = false;
     if (sqlite3_prepare_v2(db, kind.constData(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        *isView = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "table") != 0;
+        sqlite3_step(st) == SQLITE_ROW) {
+        const QString definition =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).simplified();
+        *skip = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "table") != 0 ||
+                definition.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+        withoutRowid = definition.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+    }
     sqlite3_finalize(st);
-    if (*isView) return out;
+    if (*skip) return out;
+    if (withoutRowid) {
+        QStringList keys;
+        const QByteArray pk =
+            ("SELECT name FROM pragma_table_info(" + literal(table) + ") WHERE pk > 0 ORDER BY pk").toUtf8();
+        if (sqlite3_prepare_v2(db, pk.constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                keys << QStringLiteral("%1 IS NEW.%1")
+                            .arg(ident(QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))));
+        sqlite3_finalize(st);
+        *rowKey = keys.join(QStringLiteral(" AND "));
+    }
     const QByteArray sql = ("SELECT name, type FROM pragma_table_info(" + literal(table) + ")").toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return out;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -505,9 +527,10 @@ QString columnSpec(const QString& declared) {
 }
 
 bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QString* error) {
-    bool isView = false;
-    const std::vector<Column> columns = checkedColumns(db, table, &isView);
-    if (isView) return true;
+    bool skip = false;
+    QString rowKey;
+    const std::vector<Column> columns = checkedColumns(db, table, &skip, &rowKey);
+    if (skip) return true;
     const QString base =
         QString(table).replace(QRegularExpression(QStringLiteral("\\W")), QStringLiteral("_"));
     const QString insertName = QStringLiteral("tsql_chk_%1_insert").arg(table);
@@ -543,8 +566,8 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
                                       error))
             return false;
     }
-    const QString fix = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid; END;")
-                            .arg(ident(table), sets.join(QStringLiteral(", ")));
+    const QString fix = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE %3; END;")
+                            .arg(ident(table), sets.join(QStringLiteral(", ")), rowKey);
     sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN tsql_check(%3)")
               .arg(ident(insertName), ident(table), args.join(QStringLiteral(", "))) +
           fix +

@@ -1,12 +1,14 @@
 // The embedded engine answers as SQL Server does for amounts, dates and bad input: run through the
 // connection layer on a fresh file, with tables created through the adapter.
 #include "db/engine/connection.h"
+#include "db/tsql/tsql.h"
 
 #include "platform/currency.h"
 #include "platform/errors.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using platform::Currency;
 
@@ -229,6 +231,16 @@ TEST_F(ExactValues, ColumnsAddedThroughTheAdapterAreCheckedLikeOthers) {
               std::vector<long>{8114});
     cnn.Execute(QStringLiteral("INSERT INTO Copia (id, Fecha) VALUES (3, '14/12/2026')"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Copia WHERE Fecha = '20261214'")).toInt(), 2);
+    // a table keyed without rowid, as a schema file may declare one
+    sqlite3_exec(cnn.sqliteHandle(),
+                 "CREATE TABLE Clave (cod varchar(2) PRIMARY KEY, f datetime, imp money) WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(db::tsql::installChecks(cnn.sqliteHandle(), QStringLiteral("Clave")));
+    cnn.Execute(QStringLiteral("INSERT INTO Clave (cod, f, imp) VALUES ('A', '20261214', '1,000.5')"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Clave WHERE f = '2026-12-14' AND imp = 1000.5")).toInt(),
+        1);
+    EXPECT_EQ(failing(QStringLiteral("INSERT INTO Clave (cod) VALUES ('ABC')")), std::vector<long>{8152});
     cnn.Execute(QStringLiteral("SELECT id INTO #tmp FROM Mov"));
     EXPECT_EQ(failing(QStringLiteral("INSERT INTO #tmp (id) VALUES ('x')")), std::vector<long>{245});
 }
