@@ -10,11 +10,22 @@ namespace {
 
 constexpr int kMaxDigits = 38;
 
+struct Powers {
+    __int128 p[kMaxDigits + 1];
+    Powers() {
+        p[0] = 1;
+        for (int i = 1; i <= kMaxDigits; ++i)
+            p[i] = p[i - 1] * 10;
+    }
+};
+
+const Powers& powers() {
+    static const Powers table;
+    return table;
+}
+
 __int128 pow10i(int n) {
-    __int128 r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
+    return powers().p[n];
 }
 
 const __int128 kLimit = pow10i(kMaxDigits); // |mantissa| < 10^38, as decimal(38)
@@ -131,20 +142,21 @@ QString Decimal::toText() const {
 }
 
 int Decimal::digits() const {
-    __int128 a = abs128(mantissa);
+    const __int128 a = abs128(mantissa);
+    const Powers& t = powers();
     int d = 1;
-    while (a >= 10) {
-        a /= 10;
+    while (d <= kMaxDigits && a >= t.p[d])
         ++d;
-    }
     return d;
 }
 
 std::optional<Decimal> Decimal::rescaled(int places) const {
-    if (places >= scale) {
+    if (places == scale) return *this;
+    if (places > scale) {
         if (places - scale + digits() > kMaxDigits) return std::nullopt;
         return Decimal{mantissa * pow10i(places - scale), places};
     }
+    if (scale - places > kMaxDigits) return Decimal{0, places};
     const __int128 f = pow10i(scale - places);
     __int128 q = mantissa / f;
     const __int128 r = abs128(mantissa % f);
