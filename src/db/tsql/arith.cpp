@@ -5,6 +5,7 @@
 #include "db/tsql/tsql.h"
 
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace db::tsql {
@@ -249,18 +250,35 @@ void accumulate(Acc* acc, sqlite3_value* v, int sign) {
     }
 }
 
+// SQLite's aggregate memory is aligned for 8 bytes, the 128-bit members want 16: the state is
+// copied in and out of it.
+bool load(sqlite3_context* ctx, int bytes, Acc& acc, void** where) {
+    *where = sqlite3_aggregate_context(ctx, bytes);
+    if (!*where) return false;
+    std::memcpy(static_cast<void*>(&acc), *where, sizeof(Acc));
+    return true;
+}
+
+void step(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+    Acc acc;
+    void* where = nullptr;
+    if (!load(ctx, int(sizeof(Acc)), acc, &where)) return sqlite3_result_error_nomem(ctx);
+    accumulate(&acc, v, sign);
+    std::memcpy(where, static_cast<const void*>(&acc), sizeof(Acc));
+}
+
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* acc = static_cast<Acc*>(sqlite3_aggregate_context(ctx, sizeof(Acc)));
-    if (acc) accumulate(acc, argv[0], 1);
+    step(ctx, argv[0], 1);
 }
 
 void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* acc = static_cast<Acc*>(sqlite3_aggregate_context(ctx, sizeof(Acc)));
-    if (acc) accumulate(acc, argv[0], -1);
+    step(ctx, argv[0], -1);
 }
 
 void sumValue(sqlite3_context* ctx) {
-    auto* acc = static_cast<Acc*>(sqlite3_aggregate_context(ctx, 0));
+    Acc state;
+    void* where = nullptr;
+    const Acc* acc = load(ctx, 0, state, &where) ? &state : nullptr;
     if (!acc || acc->count == 0) return sqlite3_result_null(ctx);
     if (!acc->notAllInt) {
         if (acc->ints > INT64_MAX || acc->ints < INT64_MIN) return overflow(ctx);
@@ -271,7 +289,9 @@ void sumValue(sqlite3_context* ctx) {
 }
 
 void avgValue(sqlite3_context* ctx) {
-    auto* acc = static_cast<Acc*>(sqlite3_aggregate_context(ctx, 0));
+    Acc state;
+    void* where = nullptr;
+    const Acc* acc = load(ctx, 0, state, &where) ? &state : nullptr;
     if (!acc || acc->count == 0) return sqlite3_result_null(ctx);
     if (!acc->notAllInt) // the server averages integers into an integer
         return sqlite3_result_int64(ctx, static_cast<long long>(acc->ints / acc->count));
