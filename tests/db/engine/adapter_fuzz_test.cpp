@@ -84,13 +84,19 @@ TEST(AdapterFuzz, MutatedStatementsGetAnswersOrServerErrors) {
     cnn.Execute(create);
     cnn.setCommandTimeout(2);
 
-    std::mt19937 rng(20261214);
+    // a longer or other run by hand: PAGOS_FUZZ_SECONDS, PAGOS_FUZZ_SEED
+    const int seconds = qEnvironmentVariableIsSet("PAGOS_FUZZ_SECONDS")
+                            ? qEnvironmentVariableIntValue("PAGOS_FUZZ_SECONDS")
+                            : 3;
+    std::mt19937 rng(qEnvironmentVariableIsSet("PAGOS_FUZZ_SEED")
+                         ? qEnvironmentVariableIntValue("PAGOS_FUZZ_SEED")
+                         : 20261214);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     const int seeds = int(std::size(kSeeds)), pieces = int(std::size(kPieces));
     QElapsedTimer clock;
     clock.start();
     int runs = 0;
-    while (clock.elapsed() < 3000) {
+    while (clock.elapsed() < seconds * 1000) {
         QString text = QString::fromUtf8(kSeeds[pick(seeds)]);
         const int edits = 1 + pick(6);
         for (int e = 0; e < edits; ++e) {
