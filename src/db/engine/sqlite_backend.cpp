@@ -334,7 +334,14 @@ public:
 #else
         const auto script = translatePlain(text);
 #endif
-        if (script) runNodes(script->nodes, out);
+        const int depthBefore = m_depth;
+        if (script && !runNodes(script->nodes, out) && m_db && depthBefore == 0 && m_depth > 0) {
+            // The server rolls back a transaction when an error ends the batch; one the caller
+            // began before the batch stays for the caller to end.
+            std::vector<ProviderError> ignored;
+            m_depth = 0;
+            exec("ROLLBACK", ignored);
+        }
         if (m_deadline) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
     }

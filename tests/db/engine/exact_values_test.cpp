@@ -211,6 +211,17 @@ TEST_F(ExactValues, ConversionErrorsEndTheBatchOtherErrorsOnlyTheStatement) {
                                      "INSERT INTO Mov (id) VALUES (3);"));
     EXPECT_EQ(natives, std::vector<long>{245});
     EXPECT_EQ(count(), 1);
+    // a transaction the batch began is rolled back with it; one begun before stays for its owner
+    natives = failing(QStringLiteral("BEGIN TRAN; INSERT INTO Mov (id) VALUES (5);"
+                                     "INSERT INTO Mov (id, Debe) VALUES (6, 'x'); COMMIT TRAN"));
+    EXPECT_EQ(natives, std::vector<long>{8114});
+    EXPECT_EQ(cnn.transactionDepth(), 0);
+    EXPECT_EQ(count(), 1);
+    cnn.BeginTrans();
+    failing(QStringLiteral("INSERT INTO Mov (id) VALUES (7); INSERT INTO Mov (id, Cant) VALUES (8, 'x')"));
+    EXPECT_EQ(cnn.transactionDepth(), 1);
+    cnn.RollbackTrans();
+    EXPECT_EQ(count(), 1);
     natives = failing(QStringLiteral("SELECT 1/0; INSERT INTO Mov (id) VALUES (4)"));
     EXPECT_EQ(natives, std::vector<long>{8134});
     EXPECT_EQ(count(), 1);
