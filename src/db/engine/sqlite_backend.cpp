@@ -246,7 +246,8 @@ bool parameterize(const QByteArray& sql, QByteArray& shape, std::vector<Literal>
             return false;
         }
     }
-    return !literals.empty();
+    // past SQLite's bound on parameters the text runs as written
+    return !literals.empty() && literals.size() <= 999;
 }
 
 QString quoteIdent(const QString& name) {

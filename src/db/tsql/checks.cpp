@@ -542,13 +542,17 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
         sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(ident(old));
     if (!exec(db, sql, error)) return false;
     if (columns.empty()) return true;
-    QStringList args, oldArgs, sets;
+    QStringList args, oldArgs, sets, changedSets;
     for (const Column& c : columns) {
-        args << literal(c.spec) + QStringLiteral(", NEW.") + ident(c.name);
-        oldArgs << literal(c.spec) + QStringLiteral(", CASE WHEN NEW.%1 IS OLD.%1 THEN NULL ELSE NEW.%1 END")
-                                         .arg(ident(c.name));
-        sets << ident(c.name) + QStringLiteral(" = tsql_fix(") + literal(c.spec) + QStringLiteral(", ") +
-                    ident(c.name) + QLatin1Char(')');
+        const QString name = ident(c.name);
+        args << literal(c.spec) + QStringLiteral(", NEW.") + name;
+        // an update checks and rewrites only the columns it changed
+        oldArgs << literal(c.spec) +
+                       QStringLiteral(", CASE WHEN NEW.%1 IS OLD.%1 THEN NULL ELSE NEW.%1 END").arg(name);
+        sets << name + QStringLiteral(" = tsql_fix(") + literal(c.spec) + QStringLiteral(", ") + name +
+                    QLatin1Char(')');
+        changedSets << QStringLiteral("%1 = CASE WHEN NEW.%1 IS OLD.%1 THEN %1 ELSE tsql_fix(%2, %1) END")
+                           .arg(name, literal(c.spec));
     }
     if (rewriteStored) {
         // Only dates change their stored form; amounts and texts stored before read as they did.
@@ -568,12 +572,14 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
     }
     const QString fix = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE %3; END;")
                             .arg(ident(table), sets.join(QStringLiteral(", ")), rowKey);
+    const QString fixChanged = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE %3; END;")
+                                   .arg(ident(table), changedSets.join(QStringLiteral(", ")), rowKey);
     sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN tsql_check(%3)")
               .arg(ident(insertName), ident(table), args.join(QStringLiteral(", "))) +
           fix +
           QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN tsql_check(%3)")
               .arg(ident(updateName), ident(table), oldArgs.join(QStringLiteral(", "))) +
-          fix;
+          fixChanged;
     return exec(db, sql, error);
 }
 

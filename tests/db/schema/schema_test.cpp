@@ -203,6 +203,10 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
         2);
     // demo rows are there and new rows are checked
     EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS")).Fields(0).toInt(), 2);
+    // changing another column leaves an amount written before as it was
+    cnn.Execute(QStringLiteral("UPDATE Pagos SET Obs = 'z' WHERE Id = 2"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT Importe FROM Pagos WHERE Id = 2")).Fields(0).toCurrency(),
+              platform::Currency::fromRaw(1250));
     cnn.Execute(QStringLiteral("INSERT INTO Pagos (Id, Fecha, Importe) VALUES (5, '15/12/2026', 1.005)"));
     EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT Importe FROM Pagos WHERE Id = 5")).Fields(0).toCurrency(),
               platform::Currency::fromRaw(10100));
