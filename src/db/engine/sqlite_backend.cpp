@@ -135,8 +135,11 @@ bool unnamedExpression(sqlite3_stmt* st, int c, const QString& name) {
     for (QChar ch : name)
         plain = plain && (ch.isLetterOrNumber() || ch == u'_' || ch == u'#' || ch == u'$' || ch == u'@');
     if (plain) return name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
-    // a quoted alias such as AS [Fecha alta] or AS 'Total' stands in the text with its quotes
+    // SQLite names an expression by its text in the statement: a name found nowhere in the text
+    // comes from a view or a subquery. A quoted alias such as AS [Fecha alta] or AS 'Total' stands
+    // in the text with its quotes.
     const QString sql = QString::fromUtf8(sqlite3_sql(st));
+    if (!sql.contains(name)) return false;
     return !sql.contains(QLatin1Char('"') + name + QLatin1Char('"')) &&
            !sql.contains(QLatin1Char('\'') + name + QLatin1Char('\''));
 }

@@ -266,6 +266,11 @@ TEST_F(ExactValues, ExpressionColumnsWithoutAliasHaveNoName) {
     EXPECT_EQ(rs.Fields(3).Name(), QStringLiteral("id"));
     EXPECT_EQ(rs.Fields(4).Name(), QStringLiteral("Con blanco"));
     EXPECT_EQ(rs.Fields(5).Name(), QStringLiteral("Dos"));
+    // names given inside a view stay
+    cnn.Execute(
+        QStringLiteral("CREATE VIEW VSaldo AS SELECT id, Debe - Haber AS [Saldo pendiente] FROM Mov"));
+    rs = cnn.Execute(QStringLiteral("SELECT * FROM VSaldo"));
+    EXPECT_EQ(rs.Fields(1).Name(), QStringLiteral("Saldo pendiente"));
 }
 
 TEST_F(ExactValues, BrokenOrDeepTextGivesTheServersErrorsWithoutRunningIt) {
