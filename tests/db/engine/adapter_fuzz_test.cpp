@@ -29,6 +29,11 @@ const char* const kSeeds[] = {
     "EXEC('SELECT 1')",
     "SELECT LEFT(Nombre, 2) + RIGHT(Nombre, 1), LEN(Nombre), SUBSTRING(Nombre, 1, 2) FROM Mov",
     "SELECT {ts '2026-12-14 10:30:00'}, GETDATE(), @@ROWCOUNT, @@TRANCOUNT",
+    "SELECT VALOR FROM TA_CONFIGURACION  with(nolock)  WHERE CLAVE = 'X'",
+    "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'Mov'",
+    "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'K', 'V')",
+    "UPDATE TA_CONFIGURACION SET VALOR = 'O''Brien' WHERE CLAVE = 'K'",
+    "SELECT Nombre + Nombre + CONVERT(varchar, id) AS Id FROM Mov",
 };
 
 const char* const kPieces[] = {"'",
@@ -82,6 +87,8 @@ TEST(AdapterFuzz, MutatedStatementsGetAnswersOrServerErrors) {
         "CREATE TABLE Mov (id int, Debe decimal(18,2), Haber decimal(18,2), Imp money, Tasa decimal(10,4), "
         "Cant int, Nombre varchar(3), Fecha datetime, Dia date)");
     cnn.Execute(create);
+    cnn.Execute(
+        QStringLiteral("CREATE TABLE TA_CONFIGURACION (GRUPO varchar(50), CLAVE varchar(100), VALOR text)"));
     cnn.setCommandTimeout(2);
 
     // a longer or other run by hand: PAGOS_FUZZ_SECONDS, PAGOS_FUZZ_SEED
