@@ -549,13 +549,16 @@ private:
                 out.push_back(ps[i++]);
                 continue;
             }
-            QString acc = operandText(i, end);
-            QString term; // the multiplicative term being built
-            QString termOp;
+            // acc holds the additive chain folded so far, term the multiplicative term being built
+            QString acc, term = operandText(i, end), termOp;
             bool chained = false, plus = false;
+            auto fold = [&] {
+                acc = acc.isEmpty()
+                          ? term
+                          : (termOp == u"+" ? QStringLiteral("tsql_add(") : QStringLiteral("tsql_sub(")) +
+                                acc + QStringLiteral(", ") + term + u')';
+            };
             size_t j = end;
-            term = acc;
-            acc.clear();
             while (j < n && isArith(ps[j])) {
                 const size_t next = operandEnd(j + 1);
                 if (next == 0) break;
@@ -566,10 +569,7 @@ private:
                     const char* fn = op == u"*" ? "tsql_mul(" : op == u"/" ? "tsql_div(" : "tsql_mod(";
                     term = QLatin1String(fn) + term + QStringLiteral(", ") + operand + u')';
                 } else {
-                    acc = acc.isEmpty()
-                              ? term
-                              : (termOp == u"+" ? QStringLiteral("tsql_add(") : QStringLiteral("tsql_sub(")) +
-                                    acc + QStringLiteral(", ") + term + u')';
+                    fold();
                     termOp = op;
                     plus = plus || op == u"+";
                     term = operand;
@@ -582,10 +582,7 @@ private:
                 i = j;
                 continue;
             }
-            acc = acc.isEmpty()
-                      ? term
-                      : (termOp == u"+" ? QStringLiteral("tsql_add(") : QStringLiteral("tsql_sub(")) + acc +
-                            QStringLiteral(", ") + term + u')';
+            fold();
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
             out.push_back(p);
