@@ -1,6 +1,8 @@
 // The connection layer against the bare sqlite3 C API on the same file: 1,000 INSERTs as one
 // batch in one transaction, and a 100,000-row SELECT read to the end. Target: the layer costs
-// at most 1.3 times the bare API. Prints both figures and the ratio.
+// at most 1.3 times the bare API. Prints both figures and the ratio. The layer writes to a table
+// created through it (with the write checks every such table carries); the bare API to a twin
+// created with plain SQL.
 #include "db/engine/connection.h"
 
 #include <QCoreApplication>
@@ -18,10 +20,12 @@ QString g_path;
 
 QString insertBatch(bool tsqlStatements) {
     QString sql = tsqlStatements ? QStringLiteral("BEGIN TRANSACTION;\n") : QStringLiteral("BEGIN;\n");
+    const QString table = tsqlStatements ? QStringLiteral("Ins") : QStringLiteral("InsBare");
     for (int i = 0; i < 1000; ++i)
-        sql += QStringLiteral("INSERT INTO Ins (id, nombre, importe) VALUES (%1, 'Proveedor %1', %2.25);\n")
+        sql += QStringLiteral("INSERT INTO %3 (id, nombre, importe) VALUES (%1, 'Proveedor %1', %2.25);\n")
                    .arg(i)
-                   .arg(i * 3);
+                   .arg(i * 3)
+                   .arg(table);
     sql += tsqlStatements ? QStringLiteral("COMMIT TRANSACTION;\n") : QStringLiteral("COMMIT;\n");
     return sql;
 }
@@ -45,6 +49,9 @@ void prepareFile() {
     cnn.Execute(QStringLiteral(
         "CREATE TABLE Ins (id int, nombre varchar(40), importe decimal(18,2));"
         "CREATE TABLE Big (id int PRIMARY KEY, nombre varchar(40), importe decimal(18,2), alta datetime)"));
+    sqlite3_exec(cnn.sqliteHandle(),
+                 "CREATE TABLE InsBare (id int, nombre varchar(40), importe decimal(18,2))", nullptr, nullptr,
+                 nullptr);
     QString sql = QStringLiteral("BEGIN;");
     for (int i = 0; i < 100000; ++i)
         sql +=
@@ -76,7 +83,7 @@ void BM_Insert1000_Bare(benchmark::State& state) {
         if (sqlite3_exec(db, batch.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             state.SkipWithError(sqlite3_errmsg(db));
         state.PauseTiming();
-        sqlite3_exec(db, "DELETE FROM Ins", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DELETE FROM InsBare", nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
     sqlite3_close(db);

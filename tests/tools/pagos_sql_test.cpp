@@ -81,6 +81,49 @@ TEST_F(PagosSqlTool, PrintsErrorsAsNativeTabDescriptionAndFails) {
     EXPECT_TRUE(r.lines[1].startsWith(QStringLiteral("208\t"))) << r.lines[1].toStdString();
 }
 
+TEST_F(PagosSqlTool, AnswersAsTheServerForAmountsDatesAndBadInput) {
+    QByteArray script = "CREATE TABLE T (Id int, Imp decimal(18,2), M money, F datetime, N varchar(3))\n"
+                        "GO\nBEGIN TRAN\n";
+    for (int i = 0; i < 1000; ++i)
+        script += "INSERT INTO T (Id, Imp, M) VALUES (" + QByteArray::number(i) + ", 0.10, 0.0001)\n";
+    script += "COMMIT TRAN\nGO\n"
+              "SELECT SUM(Imp) AS Total, SUM(M) * 10 AS Unidad FROM T\n"
+              "GO\nDELETE FROM T\n"
+              "INSERT INTO T (Id, F) VALUES (1, '20261214')\n"
+              "INSERT INTO T (Id, F) VALUES (2, '2026-12-14T00:00:00')\n"
+              "INSERT INTO T (Id, F) VALUES (3, '2026-12-14')\n"
+              "INSERT INTO T (Id, F) VALUES (4, '14/12/2026')\n"
+              "GO\nSELECT COUNT(*) AS N FROM T WHERE F = '20261214'\n"
+              "GO\nINSERT INTO T (Id) VALUES ('zz')\n"
+              "GO\nINSERT INTO T (Imp) VALUES ('1,5')\n"
+              "GO\nINSERT INTO T (F) VALUES ('2026-02-30')\n"
+              "GO\nINSERT INTO T (Id) VALUES (3000000000)\n"
+              "GO\nINSERT INTO T (N) VALUES ('abcd')\n"
+              "GO\nSELECT 1/0\n"
+              "GO\nSELECT CAST('abc' AS int)\n"
+              "GO\nSELECT CONVERT(int, 2.5), COUNT(*) FROM T\n"
+              "GO\nSELECT 1, 2 UNION SELECT 1\n"
+              "GO\nSELECT 'abc\n";
+    const ToolRun r = runTool({QStringLiteral("--db"), file()}, script);
+    EXPECT_EQ(r.exitCode, 1);
+    auto at = [&](int native) {
+        for (const QString& line : r.lines)
+            if (line.startsWith(QString::number(native) + QLatin1Char('\t'))) return true;
+        return false;
+    };
+    const QStringList& l = r.lines;
+    ASSERT_GE(l.size(), 6) << l.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(l[0], QStringLiteral("Total\tUnidad"));
+    EXPECT_EQ(l[1], QStringLiteral("100\t1")) << l[1].toStdString(); // exact, not 99.9999999999986
+    EXPECT_EQ(l[2], QStringLiteral("N"));
+    EXPECT_EQ(l[3], QStringLiteral("4"));
+    for (int native : {245, 8114, 242, 8115, 8152, 8134, 205, 105})
+        EXPECT_TRUE(at(native)) << native << " " << l.join(QLatin1Char('|')).toStdString();
+    // the expression columns have no name: the header is a lone tab
+    EXPECT_TRUE(l.contains(QStringLiteral("\t"))) << l.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("2\t4"))) << l.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PagosSqlTool, WithoutConnectionShowsUsage) {
     const ToolRun r = runTool({}, "SELECT 1");
     EXPECT_EQ(r.exitCode, 2);

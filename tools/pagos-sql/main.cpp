@@ -60,6 +60,13 @@ QString localFile(const QString& name) {
     return platform::paths::dataFile(n);
 }
 
+// One error to a line, whatever its text holds.
+QString oneLine(QString text) {
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .remove(QLatin1Char('\r'));
+}
+
 int usage() {
     QTextStream(stderr)
         << "uso: pagos-sql (--db <archivo sqlite> | --connection-file <archivo>) [script.sql | -]\n"
@@ -121,7 +128,7 @@ int main(int argc, char** argv) {
         cnn.Open(connection);
     } catch (const platform::VbError&) {
         for (const auto& e : cnn.errors())
-            out << e.nativeError << '\t' << e.description << '\n';
+            out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         return 1;
     }
     static const QRegularExpression go(QStringLiteral(R"(^\s*GO\s*$)"),
@@ -135,13 +142,13 @@ int main(int argc, char** argv) {
         try {
             if (!cnn.tryExecute(batch, &rs)) failed = true;
         } catch (const platform::VbError& e) {
-            out << 0 << '\t' << e.description() << '\n';
+            out << 0 << '\t' << oneLine(e.description()) << '\n';
             failed = true;
             break;
         }
         printResults(rs, out);
         for (const auto& e : cnn.errors())
-            out << e.nativeError << '\t' << e.description << '\n';
+            out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         out.flush();
         if (cnn.State() != db::adStateOpen) break;
     }

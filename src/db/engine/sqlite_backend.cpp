@@ -1,5 +1,6 @@
 // The embedded engine: T-SQL batches adapted to SQLite and run through the sqlite3 C API.
 #include "db/engine/backend.h"
+#include "db/engine/connection.h"
 #include "db/engine/procedures.h"
 #include "db/engine/values.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <list>
 #include <sqlite3.h>
 
 namespace db::detail {
@@ -93,6 +95,164 @@ bool startsWithDml(const char* sql) {
            sqlite3_strnicmp(sql, "with", 4) == 0;
 }
 
+// Errors after which the server runs no more of the batch: conversions, arithmetic and text it
+// could not compile. Key, reference, NULL and size errors end only their statement.
+bool endsBatch(long native) {
+    switch (native) {
+    case 102:
+    case 105:
+    case 113:
+    case 125:
+    case 191:
+    case 205:
+    case 217:
+    case 235:
+    case 241:
+    case 242:
+    case 245:
+    case 248:
+    case 8114:
+    case 8115:
+    case 8134:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Statement texts quoted in an error stay short whatever the statement was.
+QString cut(const QString& text) {
+    constexpr int kMax = 300;
+    return text.size() > kMax ? text.left(kMax) + QStringLiteral("...") : text;
+}
+
+// The server gives an expression without an alias no name; SQLite names it by its text.
+bool unnamedExpression(sqlite3_stmt* st, int c, const QString& name) {
+    if (sqlite3_column_origin_name(st, c)) return false;
+    if (name.isEmpty()) return true;
+    const QChar first = name[0];
+    bool plain = first.isLetter() || first == u'_' || first == u'#' || first == u'@';
+    for (QChar ch : name)
+        plain = plain && (ch.isLetterOrNumber() || ch == u'_' || ch == u'#' || ch == u'$' || ch == u'@');
+    if (plain) return name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    // SQLite names an expression by its text in the statement: a name found nowhere in the text
+    // comes from a view or a subquery. A quoted alias such as AS [Fecha alta] or AS 'Total' stands
+    // in the text with its quotes.
+    const QString sql = QString::fromUtf8(sqlite3_sql(st));
+    if (!sql.contains(name)) return false;
+    return !sql.contains(QLatin1Char('"') + name + QLatin1Char('"')) &&
+           !sql.contains(QLatin1Char('\'') + name + QLatin1Char('\''));
+}
+
+struct Literal {
+    enum class Kind { Null, Int, Real, Text } kind = Kind::Null;
+    long long i = 0;
+    double r = 0;
+    QByteArray text;
+};
+
+bool identChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           (static_cast<unsigned char>(c) >= 0x80);
+}
+
+// INSERT ... VALUES (...) whose values are only literals: its shape with "?" in their place and the
+// literals, so one prepared statement (the table's checks compiled in with it) serves every row of
+// a batch. False for anything else, which runs as written.
+bool parameterize(const QByteArray& sql, QByteArray& shape, std::vector<Literal>& literals) {
+    const char* p = sql.constData();
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n'))
+        ++i;
+    if (n - i < 6 || sqlite3_strnicmp(p + i, "insert", 6) != 0) return false;
+    // find VALUES outside quotes
+    int values = -1;
+    for (int j = i; j < n && values < 0; ++j) {
+        const char c = p[j];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            for (++j; j < n && p[j] != close; ++j) {
+            }
+            if (j >= n) return false;
+        } else if ((c == 'v' || c == 'V') && (j == 0 || !identChar(p[j - 1])) && j + 6 <= n &&
+                   sqlite3_strnicmp(p + j, "values", 6) == 0 && (j + 6 == n || !identChar(p[j + 6]))) {
+            values = j + 6;
+        } else if (c == ';' || c == '-' || c == '/') {
+            return false; // more than one statement, or comments
+        }
+    }
+    if (values < 0) return false;
+    shape = QByteArray(p, values);
+    shape.reserve(n);
+    for (int j = values; j < n;) {
+        const char c = p[j];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' || c == ',' || c == '-' ||
+            c == '+') {
+            shape += c;
+            ++j;
+        } else if (c == '\'') {
+            Literal l;
+            l.kind = Literal::Kind::Text;
+            for (++j;; ++j) {
+                if (j >= n) return false;
+                if (p[j] == '\'') {
+                    if (j + 1 < n && p[j + 1] == '\'') {
+                        l.text += '\'';
+                        ++j;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                l.text += p[j];
+            }
+            shape += '?';
+            literals.push_back(std::move(l));
+        } else if ((c >= '0' && c <= '9') || c == '.') {
+            int k = j;
+            bool whole = true;
+            while (k < n && ((p[k] >= '0' && p[k] <= '9') || p[k] == '.')) {
+                whole = whole && p[k] != '.';
+                ++k;
+            }
+            if (k < n && (p[k] == 'e' || p[k] == 'E')) {
+                whole = false;
+                ++k;
+                if (k < n && (p[k] == '+' || p[k] == '-')) ++k;
+                while (k < n && p[k] >= '0' && p[k] <= '9')
+                    ++k;
+            }
+            if (k < n && identChar(p[k])) return false;
+            const QByteArray digits(p + j, k - j);
+            Literal l;
+            bool ok = false;
+            if (whole) l.i = digits.toLongLong(&ok);
+            if (ok) {
+                l.kind = Literal::Kind::Int;
+            } else {
+                char* stop = nullptr;
+                l.r = std::strtod(digits.constData(), &stop);
+                if (!stop || *stop) return false;
+                l.kind = Literal::Kind::Real;
+            }
+            shape += '?';
+            literals.push_back(std::move(l));
+            j = k;
+        } else if ((c == 'n' || c == 'N') && j + 4 <= n && sqlite3_strnicmp(p + j, "null", 4) == 0 &&
+                   (j + 4 == n || !identChar(p[j + 4]))) {
+            shape += "NULL";
+            j += 4;
+        } else if (c == ';' && j + 1 == n) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    // past SQLite's bound on parameters the text runs as written
+    return !literals.empty() && literals.size() <= 999;
+}
+
 QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
            QLatin1Char('"');
@@ -156,6 +316,9 @@ public:
     }
 
     void close() override {
+        for (auto& [shape, st] : m_shapes)
+            sqlite3_finalize(st);
+        m_shapes.clear();
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
@@ -175,7 +338,14 @@ public:
 #else
         const auto script = translatePlain(text);
 #endif
-        if (script) runNodes(script->nodes, out);
+        const int depthBefore = m_depth;
+        if (script && !runNodes(script->nodes, out) && m_db && depthBefore == 0 && m_depth > 0) {
+            // The server rolls back a transaction when an error ends the batch; one the caller
+            // began before the batch stays for the caller to end.
+            std::vector<ProviderError> ignored;
+            m_depth = 0;
+            exec("ROLLBACK", ignored);
+        }
         if (m_deadline) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
     }
@@ -223,7 +393,7 @@ public:
         if (!m_db) return keys;
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
-            ("SELECT name FROM pragma_table_info(" + quoteLiteral(table) + ") WHERE pk > 0 ORDER BY pk")
+            ("SELECT name FROM pragma_table_info(" + db::sqlLiteral(table) + ") WHERE pk > 0 ORDER BY pk")
                 .toUtf8();
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)
@@ -289,11 +459,6 @@ private:
         return me->m_deadline && QDateTime::currentMSecsSinceEpoch() > me->m_deadline ? 1 : 0;
     }
 
-    static QString quoteLiteral(const QString& s) {
-        return QLatin1Char('\'') + QString(s).replace(QLatin1String("'"), QLatin1String("''")) +
-               QLatin1Char('\'');
-    }
-
     static void bind(sqlite3_stmt* st, int i, const QVariant& v) {
         if (v.isNull() || !v.isValid()) {
             sqlite3_bind_null(st, i);
@@ -347,7 +512,7 @@ private:
         e.number = number;
         e.nativeError = nativeNo;
         e.sqlState = state;
-        e.description = text;
+        e.description = cut(text);
         e.source = kSource;
         return e;
     }
@@ -395,6 +560,17 @@ private:
 
     ProviderError mapError(int rc) const {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+#ifdef PAGOS_HAVE_TSQL
+        {
+            int tagNative = 0;
+            QString tagText;
+            if (db::tsql::nativeOfMessage(msg, tagNative, tagText)) {
+                const bool truncation = tagNative == native::Truncation;
+                return make(tagNative, truncation ? QStringLiteral("22001") : QStringLiteral("22018"),
+                            tagText, truncation ? -2147217833 /* 80040E57 */ : adoerr::SyntaxOrAccess);
+            }
+        }
+#endif
         if (fileVanished() || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN ||
             (rc & 0xff) == SQLITE_NOTADB) {
             ProviderError e = lostError();
@@ -457,25 +633,45 @@ private:
         if (msg.contains(QLatin1String("already exists")))
             return make(2714, QStringLiteral("42S01"),
                         QStringLiteral("There is already an object named in the database. (%1)").arg(msg));
-        if (msg.contains(QLatin1String("syntax error")) || msg.startsWith(QLatin1String("incomplete input")))
+        if (msg.contains(QLatin1String("parser stack overflow")) ||
+            msg.startsWith(QLatin1String("Expression tree is too large")) ||
+            msg.startsWith(QLatin1String("too many levels of trigger")))
+            return make(
+                191, QStringLiteral("42000"),
+                QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query "
+                               "or break it up into smaller queries."));
+        if (msg.contains(QLatin1String("do not have the same number of result columns")))
+            return make(
+                205, QStringLiteral("42000"),
+                QStringLiteral("All queries combined using a UNION, INTERSECT or EXCEPT operator must "
+                               "have an equal number of expressions in their target lists."));
+        if (msg.contains(QLatin1String("syntax error"))) {
+            static const QRegularExpression near(QStringLiteral(R"(near \"(.*)\": syntax error)"));
+            const auto m = near.match(msg);
             return make(native::Syntax, QStringLiteral("42000"),
-                        QStringLiteral("Incorrect syntax. (%1)").arg(msg));
-        return make(50000, QStringLiteral("42000"), msg);
+                        m.hasMatch() ? QStringLiteral("Incorrect syntax near '%1'.").arg(cut(m.captured(1)))
+                                     : QStringLiteral("Incorrect syntax near the end of the statement."));
+        }
+        if (msg.startsWith(QLatin1String("incomplete input")) ||
+            msg.startsWith(QLatin1String("unrecognized token")))
+            return make(native::Syntax, QStringLiteral("42000"),
+                        QStringLiteral("Incorrect syntax near the end of the statement."));
+        return make(50000, QStringLiteral("42000"), cut(msg));
     }
 
-    void runNodes(const std::vector<Node>& nodes, BatchResult& out) {
+    // False once an error ended the batch.
+    bool runNodes(const std::vector<Node>& nodes, BatchResult& out) {
         for (const auto& node : nodes) {
-            if (!m_db) return; // the connection was lost inside the batch
+            if (!m_db) return false; // the connection was lost inside the batch
+            const size_t errorsBefore = out.errors.size();
             switch (node.kind) {
             case Node::Kind::Sql:
-                runSql(node.sql, out);
+                runSqlNode(node, out);
                 break;
             case Node::Kind::If: {
                 const int truth = evaluate(node.sql, out);
-                if (truth > 0)
-                    runNodes(node.thenBlock, out);
-                else if (truth == 0)
-                    runNodes(node.elseBlock, out);
+                if (truth > 0 && !runNodes(node.thenBlock, out)) return false;
+                if (truth == 0 && !runNodes(node.elseBlock, out)) return false;
                 break;
             }
             case Node::Kind::BeginTran:
@@ -491,12 +687,22 @@ private:
                 runProcedure(node, out);
                 break;
             case Node::Kind::ExecText: {
+                if (m_execDepth >= 32) {
+                    out.errors.push_back(
+                        make(217, QStringLiteral("42000"),
+                             QStringLiteral("Maximum stored procedure, function, trigger, or "
+                                            "view nesting level exceeded (limit 32).")));
+                    break;
+                }
 #ifdef PAGOS_HAVE_TSQL
                 const auto inner = db::tsql::translate(node.sql);
 #else
                 const auto inner = translatePlain(node.sql);
 #endif
-                if (inner) runNodes(inner->nodes, out);
+                ++m_execDepth;
+                const bool goOn = !inner || runNodes(inner->nodes, out);
+                --m_execDepth;
+                if (!goOn) return false;
                 break;
             }
             case Node::Kind::Noop:
@@ -504,11 +710,84 @@ private:
             case Node::Kind::Error:
                 out.errors.push_back(make(node.nativeError ? node.nativeError : 50000,
                                           QStringLiteral("42000"),
-                                          node.message.isEmpty() ? node.original : node.message));
+                                          cut(node.message.isEmpty() ? node.original : node.message)));
                 break;
             }
+            for (size_t e = errorsBefore; e < out.errors.size(); ++e)
+                if (endsBatch(out.errors[e].nativeError)) return false;
+        }
+        return true;
+    }
+
+    void runSqlNode(const Node& node, BatchResult& out) {
+#ifdef PAGOS_HAVE_TSQL
+        if (!node.into.isEmpty()) return selectInto(node, out);
+        const size_t errorsBefore = out.errors.size();
+        runSql(node.sql, out);
+        if (!node.table.isEmpty() && out.errors.size() == errorsBefore && m_db) {
+            QString why;
+            if (!db::tsql::installChecks(m_db, node.table, false, &why))
+                out.errors.push_back(make(50000, QStringLiteral("42000"), cut(why)));
+        }
+#else
+        runSql(node.sql, out);
+#endif
+    }
+
+#ifdef PAGOS_HAVE_TSQL
+    // SELECT ... INTO t: the new table takes the declared types of the selected columns.
+    void selectInto(const Node& node, BatchResult& out) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray select = node.sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, select.constData(), int(select.size()), &st, nullptr) != SQLITE_OK ||
+            !st) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            sqlite3_finalize(st);
+            return;
+        }
+        QStringList columns;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+            if (unnamedExpression(st, c, name)) {
+                sqlite3_finalize(st);
+                out.errors.push_back(make(1038, QStringLiteral("42000"),
+                                          QStringLiteral("An object or column name is missing or empty. For "
+                                                         "SELECT INTO statements, verify each column has a "
+                                                         "name.")));
+                return;
+            }
+            const char* declared = sqlite3_column_decltype(st, c);
+            QString type = declared ? QString::fromUtf8(declared) : QString();
+            if (declared && isTextType(type)) type += QStringLiteral(" COLLATE TSQL");
+            columns << quoteIdent(name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type);
+        }
+        sqlite3_finalize(st);
+        const size_t errorsBefore = out.errors.size();
+        const long long before = out.rowsAffected;
+        runSql(QStringLiteral("CREATE %1TABLE %2 (%3)")
+                   .arg(node.intoTemp ? QStringLiteral("TEMP ") : QString(), node.into,
+                        columns.join(QStringLiteral(", "))),
+               out);
+        if (out.errors.size() != errorsBefore) return;
+        QString why;
+        if (!db::tsql::installChecks(m_db, node.table, false, &why)) {
+            out.errors.push_back(make(50000, QStringLiteral("42000"), cut(why)));
+            return;
+        }
+        runSql(QStringLiteral("INSERT INTO %1 ").arg(node.into) + node.sql, out);
+        if (out.errors.size() == errorsBefore) {
+            m_lastRowCount = out.rowsAffected - before;
+        } else {
+            runSql(QStringLiteral("DROP TABLE IF EXISTS %1").arg(node.into), out);
         }
     }
+
+    static bool isTextType(const QString& declared) {
+        static const QRegularExpression text(QStringLiteral(R"(^\s*n?(?:var)?char\b|^\s*n?text\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return text.match(declared).hasMatch();
+    }
+#endif
 
     void runProcedure(const Node& node, BatchResult& out) {
         const Procedure fn = findProcedure(node.procedure);
@@ -551,6 +830,29 @@ private:
 
     void runSql(const QString& text, BatchResult& out) {
         const QByteArray utf8 = text.toUtf8();
+        QByteArray shape;
+        std::vector<Literal> literals;
+        if (parameterize(utf8, shape, literals)) {
+            if (sqlite3_stmt* st = shaped(shape, out)) {
+                for (size_t k = 0; k < literals.size(); ++k) {
+                    const Literal& l = literals[k];
+                    const int at = int(k) + 1;
+                    if (l.kind == Literal::Kind::Int)
+                        sqlite3_bind_int64(st, at, l.i);
+                    else if (l.kind == Literal::Kind::Real)
+                        sqlite3_bind_double(st, at, l.r);
+                    else if (l.kind == Literal::Kind::Text)
+                        sqlite3_bind_text(st, at, l.text.constData(), int(l.text.size()), SQLITE_TRANSIENT);
+                    else
+                        sqlite3_bind_null(st, at);
+                }
+                runStatement(st, out);
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+                syncDepth();
+            }
+            return;
+        }
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();
         while (tail < end) {
@@ -589,6 +891,7 @@ private:
         for (int c = 0; c < ncol; ++c) {
             ColumnInfo& col = rs.columns[c];
             col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            if (unnamedExpression(st, c, col.name)) col.name.clear();
             if (const char* t = sqlite3_column_table_name(st, c)) col.baseTable = QString::fromUtf8(t);
             if (const char* o = sqlite3_column_origin_name(st, c)) col.baseColumn = QString::fromUtf8(o);
             if (const char* d = sqlite3_column_decltype(st, c))
@@ -742,12 +1045,36 @@ private:
         }
     }
 
+    // The prepared INSERTs of the last shapes, newest last; their literals are bound each time.
+    sqlite3_stmt* shaped(const QByteArray& shape, BatchResult& out) {
+        for (auto it = m_shapes.begin(); it != m_shapes.end(); ++it)
+            if (it->first == shape) {
+                if (std::next(it) != m_shapes.end()) m_shapes.splice(m_shapes.end(), m_shapes, it);
+                return m_shapes.back().second;
+            }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, shape.constData(), int(shape.size()), &st, nullptr) != SQLITE_OK ||
+            !st) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        m_shapes.emplace_back(shape, st);
+        if (m_shapes.size() > 16) {
+            sqlite3_finalize(m_shapes.front().second);
+            m_shapes.pop_front();
+        }
+        return st;
+    }
+
     sqlite3* m_db = nullptr;
+    std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     QString m_path;
     bool m_createIfMissing = false;
     int m_depth = 0;
     long long m_lastRowCount = 0;
     qint64 m_deadline = 0;
+    int m_execDepth = 0;
 };
 
 } // namespace

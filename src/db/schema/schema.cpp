@@ -2,6 +2,7 @@
 
 #include "db/engine/connection.h"
 #include "db/engine/types.h"
+#include "db/tsql/tsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@ static void initSchemaResources() {
 namespace db::schema {
 
 namespace {
+
+// The schema file after which stored values are in their canonical form.
+constexpr int kCanonicalFormsVersion = 22;
 
 int fileNumber(const QString& name) {
     return name.section(QLatin1Char('_'), 0, 0).toInt();
@@ -81,7 +85,10 @@ bool apply(sqlite3* db, QString* error) {
         }
         const QString sql = QString::fromUtf8(file.readAll());
         QString why;
+        // From this version on stored dates and amounts keep one form: older rows are rewritten.
+        const bool rewrite = number == kCanonicalFormsVersion && current > 0;
         if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &why) || !exec(db, sql, &why) ||
+            (rewrite && !db::tsql::installAllChecks(db, true, &why)) ||
             !exec(db,
                   QStringLiteral("INSERT INTO SchemaVersion VALUES (%1, %2, datetime('now', 'localtime'))")
                       .arg(number)
@@ -103,56 +110,7 @@ bool apply(db::Connection& connection, QString* error) {
 }
 
 bool installSizeChecks(sqlite3* db, QString* error) {
-    static const QRegularExpression sized(
-        QStringLiteral(R"(^\s*n?(?:var)?(?:char|binary)\s*\(\s*(\d+)\s*\))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QStringList tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-
-    QString script = QStringLiteral("BEGIN;");
-    const QString message = QStringLiteral("String or binary data would be truncated.");
-    for (const QString& table : tables) {
-        QStringList conditions;
-        const QByteArray sql =
-            ("SELECT name, type FROM pragma_table_info(" + db::sqlLiteral(table) + ")").toUtf8();
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString column =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            const auto m = sized.match(type);
-            if (!m.hasMatch()) continue;
-            // Trailing blanks beyond the size are cut silently on the server, not refused.
-            const bool binary = type.contains(QLatin1String("binary"), Qt::CaseInsensitive);
-            conditions << (binary ? QStringLiteral("length(NEW.%1) > %2")
-                                  : QStringLiteral("length(rtrim(CAST(NEW.%1 AS TEXT), ' ')) > %2"))
-                              .arg(ident(column), m.captured(1));
-        }
-        sqlite3_finalize(st);
-        const QString base =
-            QStringLiteral("size_") +
-            QString(table).replace(QRegularExpression(QStringLiteral("\\W")), QStringLiteral("_"));
-        for (const char* when : {"INSERT", "UPDATE"}) {
-            const QString name = ident(base + QLatin1Char('_') + QString::fromLatin1(when).toLower());
-            script += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(name);
-            if (conditions.isEmpty()) continue;
-            script += QStringLiteral(
-                          "CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, '%5'); END;")
-                          .arg(name, QString::fromLatin1(when), ident(table),
-                               conditions.join(QStringLiteral(" OR ")), message);
-        }
-    }
-    script += QStringLiteral("COMMIT;");
-    if (!exec(db, script, error)) {
-        exec(db, QStringLiteral("ROLLBACK"), nullptr);
-        return false;
-    }
-    return true;
+    return db::tsql::installAllChecks(db, false, error);
 }
 
 } // namespace db::schema

@@ -1,8 +1,9 @@
 #pragma once
 // The SQLite schema: SQL files compiled in as resources (":/db/schema/NNN_name.sql"), applied
 // in the order of their numbers and recorded in SchemaVersion, so a later file upgrades an
-// older database. After every upgrade the size checks of sized text columns are rebuilt: a
-// value longer than the declared size fails with SQL Server's 8152, as on the server.
+// older database. After every upgrade the write checks of every table are rebuilt (conversion,
+// range and size errors with SQL Server's numbers, one stored form for dates and amounts; see
+// db/tsql/tsql.h). Version 22 rewrites the dates of rows stored before in that form.
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +27,7 @@ int currentVersion(sqlite3* db);
 bool apply(sqlite3* db, QString* error = nullptr);
 bool apply(db::Connection& connection, QString* error = nullptr);
 
-// Rebuilds the triggers that refuse text longer than its declared size (native 8152).
+// Rebuilds the write checks of every table (the name stays from when they only checked sizes).
 bool installSizeChecks(sqlite3* db, QString* error = nullptr);
 
 } // namespace db::schema

@@ -53,7 +53,8 @@ bool readTime(QStringView s, int i, QTime& time) {
 
 } // namespace
 
-std::optional<QDateTime> parseDateText(QStringView text, DateOrder order) {
+std::optional<QDateTime> parseDateText(QStringView text, DateOrder order, bool* impossible) {
+    if (impossible) *impossible = false;
     const QStringView s = text.trimmed();
     if (s.size() < 8) return std::nullopt;
     int i = 0, a = 0, b = 0, c = 0;
@@ -90,9 +91,17 @@ std::optional<QDateTime> parseDateText(QStringView text, DateOrder order) {
         return std::nullopt;
     }
     const QDate date(y, mo, d);
-    if (!date.isValid() || y < 1753) return std::nullopt;
     QTime time;
-    if (!readTime(s, i, time)) return std::nullopt;
+    const bool timeRead = readTime(s, i, time);
+    if (!date.isValid() || y < 1753) {
+        // the shape of a date with a day, month or year that cannot be
+        if (impossible && (timeRead || time.isNull())) *impossible = true;
+        return std::nullopt;
+    }
+    if (!timeRead) {
+        if (impossible && time.isNull()) *impossible = true;
+        return std::nullopt;
+    }
     return QDateTime(date, time);
 }
 

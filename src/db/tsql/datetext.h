@@ -12,7 +12,10 @@ enum class DateOrder { Dmy, Mdy, Ymd };
 
 // yyyy-mm-dd[(T| )hh:mm[:ss[.fff]]], yyyymmdd[ hh:mm[:ss]], and dd/mm/yyyy (also with - or .) in the
 // given order, with an optional time. Surrounding blanks are ignored. Empty when not a valid date.
-std::optional<QDateTime> parseDateText(QStringView text, DateOrder order = DateOrder::Dmy);
+// `impossible` tells a date of the right shape whose day, month, year or time cannot be
+// ('2026-02-30') from text that is no date at all.
+std::optional<QDateTime> parseDateText(QStringView text, DateOrder order = DateOrder::Dmy,
+                                       bool* impossible = nullptr);
 
 QString isoDateText(const QDateTime& value);
 

@@ -1,5 +1,7 @@
 // Functions, collation and catalogue views that let SQLite answer the server's T-SQL.
 #include "db/tsql/datetext.h"
+#include "db/tsql/exact.h"
+#include "db/tsql/internal.h"
 #include "db/tsql/tsql.h"
 #include "platform/dates.h"
 
@@ -161,18 +163,6 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // ---- text
-void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (!isNumeric(argv[0]) || !isNumeric(argv[1])) return resultText(ctx, textOf(argv[0]) + textOf(argv[1]));
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        long long r = 0;
-        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-            return sqlite3_result_int64(ctx, r);
-    }
-    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
-}
-
 QString rtrimmed(QString s) {
     while (s.endsWith(u' '))
         s.chop(1);
@@ -281,6 +271,26 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     const double v = sqlite3_value_double(argv[0]);
+    // on the decimal the value stands for: ROUND(2.675, 2) is 2.68 as on the server
+    if (const auto d = Decimal::fromDouble(v); d && places >= 0 && places <= 30) {
+        if (places >= d->scale) {
+            if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+                return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+            return sqlite3_result_double(ctx, v);
+        }
+        Decimal r = *d;
+        if (truncate) {
+            while (r.scale > places) {
+                r.mantissa /= 10;
+                --r.scale;
+            }
+        } else if (const auto rounded = d->rescaled(places)) {
+            r = *rounded;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+            return sqlite3_result_int64(ctx, static_cast<long long>(r.whole()));
+        return sqlite3_result_double(ctx, r.toDouble());
+    }
     const double p = std::pow(10.0, places);
     const double r = truncate ? std::trunc(v * p) / p : roundHalfAway(v, places);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
@@ -357,8 +367,9 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyNull(3, argv)) return sqlite3_result_null(ctx);
     const auto d = dateOf(argv[2]);
     if (!d)
-        return resultError(
-            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        return resultTagged(
+            ctx, 241,
+            QStringLiteral("Conversion failed when converting date and/or time from character string."));
     const long long n = sqlite3_value_int64(argv[1]);
     QDateTime r;
     switch (partOf(textOf(argv[0]))) {
@@ -407,8 +418,9 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto a = dateOf(argv[1]);
     const auto b = dateOf(argv[2]);
     if (!a || !b)
-        return resultError(
-            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        return resultTagged(
+            ctx, 241,
+            QStringLiteral("Conversion failed when converting date and/or time from character string."));
     const long long days = a->date().daysTo(b->date());
     const QTime ta = a->time(), tb = b->time();
     long long r = 0;
@@ -485,8 +497,9 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyNull(2, argv)) return sqlite3_result_null(ctx);
     const auto d = dateOf(argv[1]);
     if (!d)
-        return resultError(
-            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        return resultTagged(
+            ctx, 241,
+            QStringLiteral("Conversion failed when converting date and/or time from character string."));
     const auto r = datePart(partOf(textOf(argv[0])), *d);
     if (!r) return resultError(ctx, QStringLiteral("Invalid parameter 1 specified for datepart."));
     sqlite3_result_int64(ctx, *r);
@@ -496,8 +509,9 @@ void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyNull(2, argv)) return sqlite3_result_null(ctx);
     const auto d = dateOf(argv[1]);
     if (!d)
-        return resultError(
-            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        return resultTagged(
+            ctx, 241,
+            QStringLiteral("Conversion failed when converting date and/or time from character string."));
     const Part part = partOf(textOf(argv[0]));
     static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
@@ -514,8 +528,9 @@ template <Part P> void fnPartOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (anyNull(1, argv)) return sqlite3_result_null(ctx);
     const auto d = dateOf(argv[0]);
     if (!d)
-        return resultError(
-            ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        return resultTagged(
+            ctx, 241,
+            QStringLiteral("Conversion failed when converting date and/or time from character string."));
     sqlite3_result_int64(ctx, *datePart(P, *d));
 }
 
@@ -657,50 +672,95 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return resultText(ctx, s);
     }
     if (base == u"INT" || base == u"BIGINT" || base == u"SMALLINT" || base == u"TINYINT" || base == u"BIT") {
+        const QString typeName = base.toLower();
         long long r = 0;
+        auto overflow = [&] {
+            resultTagged(ctx, 8115,
+                         QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                             .arg(typeName));
+        };
         if (sqlite3_value_type(v) == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
         } else if (sqlite3_value_type(v) == SQLITE_FLOAT) {
-            r = static_cast<long long>(std::trunc(sqlite3_value_double(v)));
+            const double d = std::trunc(sqlite3_value_double(v));
+            if (!(std::fabs(d) < 9.2e18)) return overflow();
+            r = static_cast<long long>(d);
         } else {
             const QString s = textOf(v).trimmed();
             bool ok = s.isEmpty();
             if (!s.isEmpty()) r = s.toLongLong(&ok);
+            if (!ok && base == u"BIT" &&
+                (s.compare(u"true", Qt::CaseInsensitive) == 0 ||
+                 s.compare(u"false", Qt::CaseInsensitive) == 0)) {
+                r = s.compare(u"true", Qt::CaseInsensitive) == 0;
+                ok = true;
+            }
             if (!ok)
-                return resultError(
-                    ctx, QStringLiteral(
-                             "Conversion failed when converting the varchar value '%1' to data type int.")
-                             .arg(s));
+                return resultTagged(
+                    ctx, 245,
+                    QStringLiteral(
+                        "Conversion failed when converting the varchar value '%1' to data type %2.")
+                        .arg(s.left(100), typeName));
         }
         if (base == u"BIT") r = r != 0;
+        const bool inRange = base == u"INT"        ? r >= INT32_MIN && r <= INT32_MAX
+                             : base == u"SMALLINT" ? r >= -32768 && r <= 32767
+                             : base == u"TINYINT"  ? r >= 0 && r <= 255
+                                                   : true;
+        if (!inRange) return overflow();
         return sqlite3_result_int64(ctx, r);
     }
-    if (base == u"DECIMAL" || base == u"NUMERIC" || base == u"MONEY" || base == u"SMALLMONEY" ||
-        base == u"FLOAT" || base == u"REAL") {
-        double x = 0;
-        if (isNumeric(v)) {
-            x = sqlite3_value_double(v);
-        } else {
-            const QString s = textOf(v).trimmed();
-            bool ok = false;
-            x = s.toDouble(&ok);
-            if (!ok)
-                return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    if (base == u"FLOAT" || base == u"REAL") {
+        if (isNumeric(v)) return sqlite3_result_double(ctx, sqlite3_value_double(v));
+        bool ok = false;
+        const double x = textOf(v).trimmed().toDouble(&ok);
+        if (!ok)
+            return resultTagged(ctx, 8114, QStringLiteral("Error converting data type varchar to float."));
+        return sqlite3_result_double(ctx, x);
+    }
+    if (base == u"DECIMAL" || base == u"NUMERIC" || base == u"MONEY" || base == u"SMALLMONEY") {
+        const bool money = base == u"MONEY" || base == u"SMALLMONEY";
+        std::optional<Decimal> d;
+        if (sqlite3_value_type(v) == SQLITE_INTEGER)
+            d = Decimal::fromInt(sqlite3_value_int64(v));
+        else if (sqlite3_value_type(v) == SQLITE_FLOAT)
+            d = Decimal::fromDouble(sqlite3_value_double(v));
+        else {
+            QString s = textOf(v).trimmed();
+            if (money) {
+                if (s.startsWith(u'$')) s = s.mid(1).trimmed();
+                s.remove(u',');
+                if (s.isEmpty()) s = QStringLiteral("0");
+            }
+            d = Decimal::fromText(s);
+            if (!d) {
+                if (money)
+                    return resultTagged(ctx, 235,
+                                        QStringLiteral("Cannot convert a char value to money. The char value "
+                                                       "has incorrect syntax."));
+                return resultTagged(ctx, 8114,
+                                    QStringLiteral("Error converting data type varchar to numeric."));
+            }
         }
-        int scale = -1;
-        if (base == u"MONEY" || base == u"SMALLMONEY")
-            scale = 4;
-        else if (base == u"DECIMAL" || base == u"NUMERIC")
-            scale = ps.size() > 1 ? ps[1].toInt() : 0;
-        if (scale == 0) return resultWhole(ctx, roundHalfAway(x, 0));
-        return sqlite3_result_double(ctx, scale > 0 ? roundHalfAway(x, scale) : x);
+        const int precision = money ? (base == u"MONEY" ? 19 : 10) : (ps.size() > 0 ? ps[0].toInt() : 18);
+        const int scale = money ? 4 : (ps.size() > 1 ? ps[1].toInt() : 0);
+        const auto r = d ? d->rescaled(scale) : std::nullopt;
+        if (!r || (r->mantissa != 0 && r->digits() > precision))
+            return resultTagged(ctx, 8115,
+                                QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                    .arg(sqlite3_value_type(v) == SQLITE_TEXT ? QStringLiteral("varchar")
+                                                                              : QStringLiteral("expression"),
+                                         money ? base.toLower() : QStringLiteral("numeric")));
+        if (scale == 0 && r->mantissa >= INT64_MIN && r->mantissa <= INT64_MAX)
+            return sqlite3_result_int64(ctx, static_cast<long long>(r->mantissa));
+        return sqlite3_result_double(ctx, r->toDouble());
     }
     if (base == u"DATETIME" || base == u"SMALLDATETIME" || base == u"DATE" || base == u"DATETIME2" ||
         base == u"TIME") {
         auto d = dateOf(v, orderOfStyle(style));
         if (!d)
-            return resultError(
-                ctx,
+            return resultTagged(
+                ctx, 241,
                 QStringLiteral("Conversion failed when converting date and/or time from character string."));
         if (base == u"DATE") d->setTime(QTime(0, 0));
         if (base == u"TIME") return resultText(ctx, d->toString(QStringLiteral("HH:mm:ss")));
@@ -845,7 +905,7 @@ bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
                  SQLITE_OK &&
              ok;
     };
-    add("tsql_add", 2, fnAdd);
+    ok = registerArithmetic(db) && registerChecks(db) && ok;
     add("like", 2, fnLike);
     add("like", 3, fnLike);
     add("len", 1, fnLen);

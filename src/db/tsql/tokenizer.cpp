@@ -12,7 +12,8 @@ bool isWordPart(QChar c) {
 
 // Reads a quoted run starting after the opening quote; a doubled closing quote stands for itself.
 // Without doubled quotes the value points into the source and costs no copy.
-int readQuoted(QStringView s, int i, QChar close, QString& out) {
+int readQuoted(QStringView s, int i, QChar close, QString& out, bool& closed) {
+    closed = true;
     const int n = int(s.size());
     const int start = i;
     while (i < n) {
@@ -25,6 +26,7 @@ int readQuoted(QStringView s, int i, QChar close, QString& out) {
     }
     if (i >= n) {
         out = QString::fromRawData(s.data() + start, n - start);
+        closed = false;
         return n;
     }
     out = s.mid(start, i - start).toString();
@@ -39,6 +41,7 @@ int readQuoted(QStringView s, int i, QChar close, QString& out) {
         }
         out += s[i++];
     }
+    closed = false;
     return n;
 }
 
@@ -54,8 +57,15 @@ QString upperOf(const QString& word) {
 
 } // namespace
 
-std::vector<Token> tokenize(QStringView s) {
+std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
     std::vector<Token> out;
+    bool closed = true;
+    auto unclosed = [&](const QString& text) {
+        if (!error || error->native) return;
+        error->native = 105;
+        error->message = QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                             .arg(text.size() > 100 ? text.left(100) + QStringLiteral("...") : text);
+    };
     out.reserve(s.size() / 4 + 4);
     const int n = int(s.size());
     int i = 0;
@@ -87,6 +97,10 @@ std::vector<Token> tokenize(QStringView s) {
                     ++i;
                 }
             }
+            if (depth > 0 && error && !error->native) {
+                error->native = 113;
+                error->message = QStringLiteral("Missing end comment mark '*/'.");
+            }
             space = true;
             continue;
         }
@@ -96,16 +110,20 @@ std::vector<Token> tokenize(QStringView s) {
         space = false;
         if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
             t.kind = TokenKind::NString;
-            i = readQuoted(s, i + 2, u'\'', t.text);
+            i = readQuoted(s, i + 2, u'\'', t.text, closed);
+            if (!closed) unclosed(t.text);
         } else if (c == u'\'') {
             t.kind = TokenKind::String;
-            i = readQuoted(s, i + 1, u'\'', t.text);
+            i = readQuoted(s, i + 1, u'\'', t.text, closed);
+            if (!closed) unclosed(t.text);
         } else if (c == u'[') {
             t.kind = TokenKind::Name;
-            i = readQuoted(s, i + 1, u']', t.text);
+            i = readQuoted(s, i + 1, u']', t.text, closed);
+            if (!closed) unclosed(t.text);
         } else if (c == u'"') {
             t.kind = TokenKind::Name;
-            i = readQuoted(s, i + 1, u'"', t.text);
+            i = readQuoted(s, i + 1, u'"', t.text, closed);
+            if (!closed) unclosed(t.text);
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             t.kind = TokenKind::Number;
             int j = i;

@@ -37,7 +37,12 @@ struct Token {
 // Whitespace and comments are dropped; the next token remembers that they were there.
 // Token texts may point into `text` (no copy): keep it alive while the tokens are used, and copy
 // what outlives it.
-// An unterminated string or quoted name runs to the end of the text.
-std::vector<Token> tokenize(QStringView text);
+// An unterminated string or quoted name runs to the end of the text and is reported as the server
+// reports it (105); so is an unclosed block comment (113).
+struct TokenizeError {
+    int native = 0;
+    QString message;
+};
+std::vector<Token> tokenize(QStringView text, TokenizeError* error = nullptr);
 
 } // namespace db::tsql

@@ -16,6 +16,10 @@
 namespace db::tsql {
 namespace {
 
+namespace native {
+constexpr int kSyntax = 102;
+}
+
 using Toks = std::vector<Token>;
 
 struct Piece {
@@ -158,20 +162,38 @@ class Renderer {
 public:
     explicit Renderer(const Toks& t) : t(t) {}
     QString error;
+    int errorNative = 0;
 
     QString render(int b, int e) {
+        if (!error.isEmpty()) return QString();
+        if (depth >= kMaxNesting) {
+            fail(191,
+                 QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query "
+                                "or break it up into smaller queries."));
+            return QString();
+        }
+        ++depth;
         std::vector<Piece> ps = pieces(b, e);
+        --depth;
         return join(ps);
     }
 
 private:
     const Toks& t;
+    int depth = 0;
+    int caseDepth = 0;
+
+    void fail(int native, const QString& message) {
+        if (!error.isEmpty()) return;
+        error = message;
+        errorNative = native;
+    }
 
     std::vector<Piece> pieces(int b, int e) {
         std::vector<Piece> out;
         QString limit;
         int i = b;
-        while (i < e) {
+        while (i < e && error.isEmpty()) {
             const Token& k = t[i];
             switch (k.kind) {
             case TokenKind::LParen: {
@@ -245,6 +267,17 @@ private:
                 break;
             }
             default: {
+                // {ts '...'}, {d '...'}, {t '...'}: the ODBC escapes for date literals
+                if (k.text == u"{" && i + 3 < e && t[i + 1].kind == TokenKind::Word &&
+                    (t[i + 1].upper == u"TS" || t[i + 1].upper == u"D" || t[i + 1].upper == u"T") &&
+                    t[i + 2].kind == TokenKind::String && t[i + 3].text == u"}") {
+                    const auto date = parseDateText(t[i + 2].text, DateOrder::Ymd);
+                    Piece p = atom(quoteString(date ? isoDateText(*date) : t[i + 2].text), k.spaceBefore);
+                    p.str = true;
+                    out.push_back(p);
+                    i += 4;
+                    break;
+                }
                 Piece p;
                 p.text = k.text;
                 p.space = k.spaceBefore;
@@ -254,7 +287,7 @@ private:
             }
             }
         }
-        plusChains(out);
+        arithChains(out);
         comparisons(out);
         orderTerms(out);
         if (!limit.isEmpty()) {
@@ -279,6 +312,11 @@ private:
             (out.back().upper == u"SELECT" || out.back().upper == u"DISTINCT" || out.back().upper == u"ALL"))
             return top(i + 1, e, limit);
         if (u == u"CASE") {
+            if (caseDepth >= kMaxCaseNesting) {
+                fail(125,
+                     QStringLiteral("Case expressions may only be nested to level %1.").arg(kMaxCaseNesting));
+                return e;
+            }
             int depth = 0, j = i;
             for (; j < e; ++j) {
                 if (t[j].kind == TokenKind::LParen)
@@ -288,8 +326,10 @@ private:
                 else if (t[j].is("END") && --depth == 0)
                     break;
             }
-            Piece p = atom(QStringLiteral("CASE ") + render(i + 1, std::min(j, e)) + QStringLiteral(" END"),
-                           k.spaceBefore);
+            ++caseDepth;
+            const QString body = render(i + 1, std::min(j, e));
+            --caseDepth;
+            Piece p = atom(QStringLiteral("CASE ") + body + QStringLiteral(" END"), k.spaceBefore);
             p.textish = true;
             out.push_back(p);
             return j + 1;
@@ -303,7 +343,7 @@ private:
             out.push_back(atom(u.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore));
             return i + 4;
         }
-        if (call && (!keywords().contains(u) || u == u"LEFT" || u == u"RIGHT")) {
+        if (call && !u.startsWith(u'#') && (!keywords().contains(u) || u == u"LEFT" || u == u"RIGHT")) {
             const int j = matchParen(t, i + 1, e);
             Piece p = atom(functionCall(i, i + 2, std::min(j, e)), k.spaceBefore);
             p.textish = textCalls().contains(u);
@@ -480,12 +520,13 @@ private:
         return t[nameIdx].text + u'(' + args(b, e) + u')';
     }
 
-    // a + b joins text or adds numbers as T-SQL does: every binary + becomes tsql_add(), keeping
-    // the precedence of * / % over + -, and left to right among + -.
-    static void plusChains(std::vector<Piece>& ps) {
+    // Arithmetic runs through registered functions: + joins text or adds numbers as T-SQL does, and
+    // every operator computes on exact decimals and raises the server's errors (8134, 8115). The
+    // precedence of * / % over + - is kept, left to right within each.
+    static void arithChains(std::vector<Piece>& ps) {
         bool any = false;
         for (const Piece& p : ps)
-            any = any || (p.k == Piece::K::Op && p.text == u"+");
+            any = any || isArith(p);
         if (!any) return;
         std::vector<Piece> out;
         size_t i = 0;
@@ -496,60 +537,54 @@ private:
                 ++j;
             return j < n && ps[j].k == Piece::K::Atom ? j + 1 : 0;
         };
+        auto operandText = [&](size_t b, size_t e) {
+            std::vector<Piece> sub(ps.begin() + long(b), ps.begin() + long(e));
+            if (!sub.empty()) sub.front().space = false;
+            return join(sub);
+        };
         while (i < n) {
             const bool afterOperand = !out.empty() && out.back().k == Piece::K::Atom;
-            size_t end = afterOperand ? 0 : operandEnd(i);
+            const size_t end = afterOperand ? 0 : operandEnd(i);
             if (end == 0) {
                 out.push_back(ps[i++]);
                 continue;
             }
-            // additive terms of the chain: [start, end) ranges split at binary + and -
-            struct Term {
-                QString op;
-                size_t b, e;
+            // acc holds the additive chain folded so far, term the multiplicative term being built
+            QString acc, term = operandText(i, end), termOp;
+            bool chained = false, plus = false;
+            auto fold = [&] {
+                acc = acc.isEmpty()
+                          ? term
+                          : (termOp == u"+" ? QStringLiteral("tsql_add(") : QStringLiteral("tsql_sub(")) +
+                                acc + QStringLiteral(", ") + term + u')';
             };
-            std::vector<Term> terms{{QString(), i, end}};
             size_t j = end;
-            bool plus = false;
             while (j < n && isArith(ps[j])) {
                 const size_t next = operandEnd(j + 1);
                 if (next == 0) break;
-                if (ps[j].text == u"+" || ps[j].text == u"-") {
-                    plus = plus || ps[j].text == u"+";
-                    terms.push_back({ps[j].text, j + 1, next});
+                const QString& op = ps[j].text;
+                const QString operand = operandText(j + 1, next);
+                chained = true;
+                if (op == u"*" || op == u"/" || op == u"%") {
+                    const char* fn = op == u"*" ? "tsql_mul(" : op == u"/" ? "tsql_div(" : "tsql_mod(";
+                    term = QLatin1String(fn) + term + QStringLiteral(", ") + operand + u')';
                 } else {
-                    terms.back().e = next;
+                    fold();
+                    termOp = op;
+                    plus = plus || op == u"+";
+                    term = operand;
                 }
                 j = next;
             }
-            if (!plus) {
+            if (!chained) {
                 for (size_t k = i; k < j; ++k)
                     out.push_back(ps[k]);
                 i = j;
                 continue;
             }
-            auto termText = [&](const Term& tm, bool& numeric) {
-                std::vector<Piece> sub(ps.begin() + long(tm.b), ps.begin() + long(tm.e));
-                numeric = true;
-                for (const Piece& p : sub)
-                    numeric = numeric && (p.k != Piece::K::Atom || p.num);
-                if (!sub.empty()) sub.front().space = false;
-                return join(sub);
-            };
-            bool accNumeric = false;
-            QString acc = termText(terms[0], accNumeric);
-            for (size_t k = 1; k < terms.size(); ++k) {
-                bool numeric = false;
-                const QString s = termText(terms[k], numeric);
-                if (terms[k].op == u"-" || (accNumeric && numeric)) {
-                    acc = acc + u' ' + terms[k].op + u' ' + s;
-                } else {
-                    acc = QStringLiteral("tsql_add(") + acc + QStringLiteral(", ") + s + u')';
-                    accNumeric = false;
-                }
-            }
-            Piece p = atom(accNumeric ? acc : acc, ps[i].space);
-            p.textish = !accNumeric;
+            fold();
+            Piece p = atom(acc, ps[i].space);
+            p.textish = plus;
             out.push_back(p);
             i = j;
         }
@@ -637,9 +672,10 @@ Token makeWord(const QString& w, bool space = true) {
     return t;
 }
 
-Node errorNode(const QString& message, const QString& original) {
+Node errorNode(const QString& message, const QString& original, int native = 0) {
     Node n;
     n.kind = Node::Kind::Error;
+    n.nativeError = native;
     n.message = message;
     n.original = original;
     return n;
@@ -655,6 +691,13 @@ int nameEnd(const Toks& t, int i, int e) {
             break;
     }
     return i;
+}
+
+// The bare name of a dotted name (the table as SQLite knows it).
+QString lastName(const Toks& t, int b, int e) {
+    for (int j = e - 1; j >= b; --j)
+        if (t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name) return t[j].text;
+    return QString();
 }
 
 bool isTempName(const Toks& t, int b, int e) {
@@ -718,7 +761,13 @@ bool needsRewrite(const Toks& t, int b, int e) {
             if (looksDayFirst(k.text)) return true;
             break;
         case TokenKind::Op:
-            if (k.text == u"+") return true;
+            if (k.text == u"+" || k.text == u"/" || k.text == u"%") return true;
+            if ((k.text == u"-" || k.text == u"*") && j > b &&
+                (t[j - 1].kind == TokenKind::Number || t[j - 1].kind == TokenKind::Name ||
+                 t[j - 1].kind == TokenKind::String || t[j - 1].kind == TokenKind::RParen ||
+                 t[j - 1].kind == TokenKind::Var ||
+                 (t[j - 1].kind == TokenKind::Word && !keywords().contains(t[j - 1].upper))))
+                return true;
             if (isComparisonOp(k.text) &&
                 ((j > b && (t[j - 1].kind == TokenKind::String || t[j - 1].kind == TokenKind::RParen)) ||
                  (j + 1 < e &&
@@ -754,7 +803,8 @@ public:
             one(out);
             if (i == before) { // never loop on a token nobody takes
                 out.push_back(
-                    errorNode(QStringLiteral("Sintaxis no admitida cerca de %1").arg(t[i].text), t[i].text));
+                    errorNode(QStringLiteral("Incorrect syntax near '%1'.").arg(t[i].text.left(100)),
+                              t[i].text.left(100), native::kSyntax));
                 ++i;
             }
         }
@@ -829,9 +879,24 @@ private:
             ++i;
     }
 
+    int depth = 0;
+
     void one(std::vector<Node>& out) {
         skipSemis();
         if (i >= n) return;
+        if (depth >= kMaxNesting) { // IF / BEGIN blocks nested past the bound
+            out.push_back(errorNode(QStringLiteral("Some part of your SQL statement is nested too deeply. "
+                                                   "Rewrite the query or break it up into smaller queries."),
+                                    QString(), 191));
+            i = n;
+            return;
+        }
+        ++depth;
+        oneAt(out);
+        --depth;
+    }
+
+    void oneAt(std::vector<Node>& out) {
         const Token& k = t[i];
         const QString u = k.kind == TokenKind::Word ? k.upper : QString();
         const int b = i;
@@ -844,7 +909,7 @@ private:
             node.original = original(b, e);
             if (!r.error.isEmpty() || e == i + 1) {
                 out.push_back(errorNode(r.error.isEmpty() ? QStringLiteral("IF sin condición") : r.error,
-                                        node.original));
+                                        node.original, r.errorNative));
                 i = e;
                 return;
             }
@@ -918,6 +983,10 @@ private:
             exec(out);
             return;
         }
+        if (u == u"RAISERROR" && i + 1 < n && t[i + 1].kind == TokenKind::LParen) {
+            raiserror(out);
+            return;
+        }
         if (u == u"DECLARE" || u == u"WHILE" || u == u"RAISERROR" || u == u"RETURN" || u == u"ELSE" ||
             u == u"END") {
             const int e = u == u"ELSE" || u == u"END" ? i + 1 : statementEnd(b, i + 1);
@@ -929,6 +998,61 @@ private:
         const int e = std::max(statementEnd(b, i + 1), i + 1);
         plain(b, e, out);
         i = e;
+    }
+
+    // RAISERROR(text | number, severity, state [, arguments]) [WITH ...]: an error with its number,
+    // 50000 for a text; severities below 11 only inform.
+    void raiserror(std::vector<Node>& out) {
+        const int b = i;
+        const int close = matchParen(t, i + 1, n);
+        const auto a = splitArgs(t, i + 2, close);
+        i = statementEnd(b, std::min(close + 1, n));
+        const QString orig = original(b, i);
+        auto single = [&](size_t k) -> const Token* {
+            return k < a.size() && a[k].second == a[k].first + 1 ? &t[a[k].first] : nullptr;
+        };
+        const Token* msg = single(0);
+        const Token* severity = single(1);
+        if (!msg || a.size() < 3) {
+            out.push_back(
+                errorNode(QStringLiteral("Incorrect syntax near 'RAISERROR'."), orig, native::kSyntax));
+            return;
+        }
+        if (severity && severity->kind == TokenKind::Number && severity->text.toInt() < 11) {
+            Node node;
+            node.kind = Node::Kind::Noop;
+            node.original = orig;
+            out.push_back(node);
+            return;
+        }
+        int number = 50000;
+        QString text;
+        if (msg->kind == TokenKind::String || msg->kind == TokenKind::NString) {
+            text = msg->text;
+            // %s / %d / %i / %u take the arguments in order
+            size_t next = 3;
+            for (int k = 0; k + 1 < text.size(); ++k) {
+                if (text[k] != u'%') continue;
+                if (text[k + 1] == u'%') {
+                    text.remove(k, 1);
+                    continue;
+                }
+                if (QStringLiteral("sdiu").contains(text[k + 1])) {
+                    const Token* arg = single(next++);
+                    const QString value = arg ? arg->text : QString();
+                    text.replace(k, 2, value);
+                    k += int(value.size()) - 1;
+                }
+            }
+        } else if (msg->kind == TokenKind::Number) {
+            number = msg->text.toInt();
+            text = QStringLiteral("Error %1 raised.").arg(number);
+        } else {
+            out.push_back(
+                errorNode(QStringLiteral("Incorrect syntax near 'RAISERROR'."), orig, native::kSyntax));
+            return;
+        }
+        out.push_back(errorNode(text, orig, number));
     }
 
     // The condition of IF runs until the statement it guards.
@@ -1016,7 +1140,8 @@ private:
             return out.push_back(std::move(node));
         }
         Toks s(t.begin() + b, t.begin() + e);
-        QString prefix;
+        QString prefix, table, intoName;
+        bool intoTemp = false;
         const QString first = s[0].kind == TokenKind::Word ? s[0].upper : QString();
         const int m = int(s.size());
         auto topLevel = [&](const char* word, int from) {
@@ -1045,11 +1170,36 @@ private:
             s[0] = makeWord(QStringLiteral("DELETE"), false);
             s[1] = makeWord(QStringLiteral("FROM"));
         } else if (first == u"CREATE" && m > 2) {
+            if (s[1].is("TABLE")) table = lastName(s, 2, nameEnd(s, 2, m));
             if (s[1].is("TABLE") && isTempName(s, 2, nameEnd(s, 2, m)))
                 s.insert(s.begin() + 1, makeWord(QStringLiteral("TEMP")));
             else if (s[1].is("PROCEDURE") || s[1].is("PROC") || s[1].is("FUNCTION") || s[1].is("TRIGGER"))
                 return out.push_back(
                     errorNode(QStringLiteral("CREATE %1 no admitido en SQLite").arg(s[1].text), orig));
+        } else if (first == u"ALTER" && m > 2 && s[1].is("TABLE")) {
+            const int ne = nameEnd(s, 2, m);
+            table = lastName(s, 2, ne);
+            // ALTER TABLE t ADD a int, b money: SQLite adds one column per statement
+            if (ne < m && s[ne].is("ADD") &&
+                !(ne + 1 < m && (s[ne + 1].is("CONSTRAINT") || s[ne + 1].is("PRIMARY") ||
+                                 s[ne + 1].is("FOREIGN") || s[ne + 1].is("UNIQUE")))) {
+                const auto defs = splitArgs(s, ne + 1, m);
+                if (defs.size() > 1) {
+                    Renderer r(s);
+                    const QString head =
+                        QStringLiteral("ALTER TABLE ") + r.render(2, ne) + QStringLiteral(" ADD ");
+                    QStringList parts;
+                    for (auto [db, de] : defs)
+                        parts << head + r.render(db, de);
+                    Node node;
+                    node.kind = Node::Kind::Sql;
+                    node.sql = parts.join(QStringLiteral("; "));
+                    node.original = orig;
+                    node.table = table;
+                    if (!r.error.isEmpty()) node = errorNode(r.error, orig, r.errorNative);
+                    return out.push_back(std::move(node));
+                }
+            }
         } else if (first == u"ALTER" && m > 2 && s[1].is("VIEW")) {
             const int ne = nameEnd(s, 2, m);
             Renderer r(s);
@@ -1065,9 +1215,9 @@ private:
             if (into > 0 && (from < 0 || into < from)) {
                 const int ne = nameEnd(s, into + 1, m);
                 Renderer r(s);
-                prefix = QStringLiteral("CREATE ") +
-                         (isTempName(s, into + 1, ne) ? QStringLiteral("TEMP ") : QString()) +
-                         QStringLiteral("TABLE ") + r.render(into + 1, ne) + QStringLiteral(" AS ");
+                intoName = r.render(into + 1, ne);
+                intoTemp = isTempName(s, into + 1, ne);
+                table = lastName(s, into + 1, ne);
                 s.erase(s.begin() + into, s.begin() + ne);
             }
         }
@@ -1076,7 +1226,10 @@ private:
         node.kind = Node::Kind::Sql;
         node.sql = prefix + r.render(0, int(s.size()));
         node.original = orig;
-        if (!r.error.isEmpty()) node = errorNode(r.error, orig);
+        node.table = table;
+        node.into = intoName;
+        node.intoTemp = intoTemp;
+        if (!r.error.isEmpty()) node = errorNode(r.error, orig, r.errorNative);
         out.push_back(std::move(node));
     }
 };
@@ -1132,6 +1285,8 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
     std::array<char, 24> firstBuf{};
     bool sawSet = false, sawValues = false;
     int depth = 0;
+    char16_t prev = 0; // the last character that is no blank ('a' after a word)
+    bool prevSelect = false;
     for (qsizetype i = 0; i < n;) {
         const char16_t c = s[i].unicode();
         if (c == u'\'') {
@@ -1140,6 +1295,7 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
                 i += s[i] == u'\'' ? 2 : 1;
             if (i >= n || looksDayFirst(s.mid(start, i - start))) return false;
             ++i;
+            prev = u'\'';
             continue;
         }
         if (c >= 0x80) return false;
@@ -1177,6 +1333,8 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
             }
             ++words;
             i = j;
+            prev = u'a';
+            prevSelect = w == "SELECT" || w == "DISTINCT";
             continue;
         }
         switch (c) {
@@ -1191,10 +1349,17 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
         case u'>':
         case u'!':
         case u'{':
+        case u'/': // division and its errors go through the adapter
+        case u'%':
             return false;
-        case u'-':
-        case u'/':
-            if (i + 1 < n && (s[i + 1] == u'-' || s[i + 1] == u'*')) return false;
+        case u'-': // unary minus of a value stays; subtraction is rewritten
+            if (i + 1 < n && s[i + 1] == u'-') return false;
+            if (prev == u'a' || prev == u'\'' || prev == u')' || (prev >= u'0' && prev <= u'9') ||
+                prev == u'.')
+                return false;
+            break;
+        case u'*': // SELECT *, COUNT(*), t.* stay; multiplication is rewritten
+            if (!(prev == u'(' || prev == u',' || prev == u'.' || (prev == u'a' && prevSelect))) return false;
             break;
         case u'.':
             if (i + 1 < n && s[i + 1] == u'.') return false;
@@ -1208,6 +1373,7 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
         default:
             break;
         }
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') prev = c;
         ++i;
     }
     if (insertWithValues) *insertWithValues = first != "INSERT" || sawValues;
@@ -1247,6 +1413,8 @@ void own(std::vector<Node>& nodes) {
         own(n.procedure);
         own(n.original);
         own(n.message);
+        own(n.table);
+        own(n.into);
         for (QString& a : n.arguments)
             own(a);
         own(n.thenBlock);
@@ -1272,9 +1440,15 @@ std::shared_ptr<const Script> translate(const QString& tsql) {
         return script;
     }
     if (auto hit = cache().find(tsql)) return hit;
-    const Toks toks = tokenize(tsql);
-    Parser parser(tsql, toks);
+    TokenizeError broken;
+    const Toks toks = tokenize(tsql, &broken);
     auto script = std::make_shared<Script>();
+    if (broken.native) { // the server compiles nothing of a batch it cannot read
+        script->nodes.push_back(errorNode(broken.message, tsql.left(200), broken.native));
+        own(script->nodes);
+        return script;
+    }
+    Parser parser(tsql, toks);
     script->nodes = parser.all();
     own(script->nodes);
     cache().put(tsql, script);

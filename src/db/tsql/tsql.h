@@ -34,7 +34,17 @@ struct Node {
     QString original; // the T-SQL text of this statement
     int nativeError = 0;
     QString message;
+    // A table this statement creates or alters (its checks are installed after it runs).
+    QString table;
+    // SELECT ... INTO: `sql` is the SELECT, `into` the rendered name; the engine creates the table
+    // with the declared types of the selected columns, as the server does.
+    QString into;
+    bool intoTemp = false;
 };
+
+// Errors raised inside the adapter's functions carry the server's number; the engine reads it
+// back with this. False when the text holds none.
+bool nativeOfMessage(const QString& text, int& native, QString& message);
 
 struct Script {
     std::vector<Node> nodes;
@@ -58,6 +68,19 @@ struct ConnectionHooks {
 // and the catalogue views (sysobjects, sys.views, ...) on a SQLite connection.
 // Returns false when SQLite refuses a registration.
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks);
+
+// Every table carries two triggers that check written values as the server does (conversion
+// errors, ranges, sizes) and store them in one form: decimals at the column's scale, dates as
+// isoDateText writes them, text without blanks past its size. Installed for a table created or
+// altered through the adapter, and by the schema for its own tables. `rewriteStored` first brings
+// the dates of rows written before into that form (amounts and texts stay as they were written).
+bool installChecks(sqlite3* db, const QString& table, bool rewriteStored = false, QString* error = nullptr);
+bool installAllChecks(sqlite3* db, bool rewriteStored = false, QString* error = nullptr);
+
+// Deepest nesting of parentheses, blocks and calls the adapter takes (SQLite's parser has the same
+// bound); deeper text gives 191. CASE nests at most 10 deep, as on the server (125).
+inline constexpr int kMaxNesting = 96;
+inline constexpr int kMaxCaseNesting = 10;
 
 // Dates live in SQLite as the text isoDateText() writes (db/tsql/datetext.h): "yyyy-mm-dd" at
 // midnight, else "yyyy-mm-dd hh:mm:ss". Literals 'dd/mm/yyyy' are rewritten to it everywhere, and

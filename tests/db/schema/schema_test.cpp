@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -143,4 +144,75 @@ TEST(DemoCreation, AnExistingFileIsNeverReplaced) {
     EXPECT_TRUE(error.contains(QStringLiteral("ya existe")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep"));
+}
+
+// A file written before stored values had one form: dates as their literals were written, amounts
+// past their scale, no write checks. Opening it brings dates to the canonical form and reads the
+// same amounts and texts.
+TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("viejo.db"));
+    QString error;
+    ASSERT_TRUE(db::demo::createDemoDatabase(path, &error)) << error.toStdString();
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        const char* old =
+            "DELETE FROM SchemaVersion WHERE Version >= 22;"
+            "CREATE TABLE Pagos (Id int, Fecha datetime, Importe decimal(18,2), Tasa money, Obs varchar(3));"
+            "INSERT INTO Pagos VALUES (1, 20261214, 10.10, 1.5, 'ab  ');"
+            "INSERT INTO Pagos VALUES (2, '2026-12-14T10:30:00', 0.125, 2, 'x');"
+            "INSERT INTO Pagos VALUES (3, '2026-12-14 00:00:00', 3, 0.5, NULL);"
+            "INSERT INTO Pagos VALUES (4, 'sin fecha', 4, 4, NULL);";
+        char* msg = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, old, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+        sqlite3_free(msg);
+        // the triggers of the new version are not in an old file
+        sqlite3_exec(raw, "SELECT 1", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'tsql_chk%'",
+                           -1, &st, nullptr);
+        QStringList drops;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            drops << QStringLiteral("DROP TRIGGER \"%1\";")
+                         .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        EXPECT_EQ(sqlite3_exec(raw, drops.join(QString()).toUtf8().constData(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    db::Connection cnn;
+    cnn.Open(db::demo::sqliteConnectionText(path));
+    ASSERT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
+    EXPECT_EQ(db::schema::currentVersion(cnn.sqliteHandle()), db::schema::latestVersion());
+    db::Recordset rs =
+        cnn.Execute(QStringLiteral("SELECT Id, Fecha, Importe, Tasa, Obs FROM Pagos ORDER BY Id"));
+    EXPECT_EQ(rs.Fields(1).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    EXPECT_EQ(rs.Fields(2).toCurrency(), platform::Currency::fromRaw(101000));
+    EXPECT_EQ(rs.Fields(4).toString(), QStringLiteral("ab  "));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(1).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
+    EXPECT_EQ(rs.Fields(2).toCurrency(), platform::Currency::fromRaw(1250)); // as it was stored
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(1).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("sin fecha")); // what cannot be read stays as it was
+    EXPECT_EQ(
+        cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM Pagos WHERE Fecha = '20261214'")).Fields(0).toInt(),
+        2);
+    // demo rows are there and new rows are checked
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS")).Fields(0).toInt(), 2);
+    // changing another column leaves an amount written before as it was
+    cnn.Execute(QStringLiteral("UPDATE Pagos SET Obs = 'z' WHERE Id = 2"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT Importe FROM Pagos WHERE Id = 2")).Fields(0).toCurrency(),
+              platform::Currency::fromRaw(1250));
+    cnn.Execute(QStringLiteral("INSERT INTO Pagos (Id, Fecha, Importe) VALUES (5, '15/12/2026', 1.005)"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT Importe FROM Pagos WHERE Id = 5")).Fields(0).toCurrency(),
+              platform::Currency::fromRaw(10100));
+    cnn.errors().Clear();
+    db::Recordset none;
+    EXPECT_FALSE(cnn.tryExecute(QStringLiteral("INSERT INTO Pagos (Id, Importe) VALUES (6, '1,5')"), &none));
+    ASSERT_FALSE(cnn.errors().isEmpty());
+    EXPECT_EQ(cnn.errors()[0].nativeError, 8114);
 }

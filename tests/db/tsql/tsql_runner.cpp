@@ -58,7 +58,12 @@ void Runner::runNodes(const std::vector<db::tsql::Node>& nodes) {
     for (const auto& n : nodes) {
         switch (n.kind) {
         case K::Sql:
-            query(n.sql, true);
+            // SELECT ... INTO: the engine keeps the declared types; a plain copy does for these tests
+            query(n.into.isEmpty() ? n.sql
+                                   : QStringLiteral("CREATE %1TABLE %2 AS ")
+                                             .arg(n.intoTemp ? QStringLiteral("TEMP ") : QString(), n.into) +
+                                         n.sql,
+                  true);
             break;
         case K::If:
             runNodes(query(QStringLiteral("SELECT CASE WHEN ") + n.sql + QStringLiteral(" THEN 1 ELSE 0 END"),

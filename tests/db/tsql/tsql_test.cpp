@@ -1,7 +1,9 @@
+#include "db/tsql/exact.h"
 #include "db/tsql/tsql.h"
 #include "platform/dates.h"
 #include "tsql_runner.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -301,3 +303,34 @@ TEST(TsqlTranslate, CacheIsSharedAcrossThreadsAndBounded) {
 }
 
 } // namespace
+
+// The exact decimals every amount passes through.
+TEST(ExactDecimal, RecoversWritesRoundsAndDividesAsTheServer) {
+    using db::tsql::Decimal;
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.1, "0.1"}, Case{-2.675, "-2.675"}, Case{123456789.12, "123456789.12"},
+                          Case{0.0001, "0.0001"}, Case{1e15, "1000000000000000"}, Case{0.0, "0"}})
+        EXPECT_EQ(Decimal::fromDouble(c.value)->toText(), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_FALSE(Decimal::fromDouble(std::nan("")));
+    EXPECT_FALSE(Decimal::fromText(u"1,5"));
+    EXPECT_FALSE(Decimal::fromText(u"1e5"));
+    EXPECT_EQ(Decimal::fromText(u" -000.50 ")->toText(), QStringLiteral("-0.50"));
+    // half away from zero, both signs
+    EXPECT_EQ(Decimal::fromText(u"2.675")->rescaled(2)->toText(), QStringLiteral("2.68"));
+    EXPECT_EQ(Decimal::fromText(u"-2.675")->rescaled(2)->toText(), QStringLiteral("-2.68"));
+    EXPECT_EQ(Decimal::fromText(u"2.674999")->rescaled(2)->toText(), QStringLiteral("2.67"));
+    EXPECT_EQ(Decimal::fromText(u"5")->rescaled(2)->toText(), QStringLiteral("5.00"));
+    EXPECT_EQ(db::tsql::divide(*Decimal::fromText(u"10.00"), Decimal::fromInt(3), 6)->toText(),
+              QStringLiteral("3.333333"));
+    EXPECT_EQ(db::tsql::divide(*Decimal::fromText(u"-2"), Decimal::fromInt(3), 2)->toText(),
+              QStringLiteral("-0.67"));
+    EXPECT_EQ(db::tsql::multiply(*Decimal::fromText(u"2.50"), *Decimal::fromText(u"1.0005"))->toText(),
+              QStringLiteral("2.501250"));
+    EXPECT_EQ(db::tsql::add(*Decimal::fromText(u"0.1"), *Decimal::fromText(u"0.2"))->toDouble(), 0.3);
+    // 38 digits is the most a value holds
+    EXPECT_FALSE(db::tsql::multiply(*Decimal::fromText(u"99999999999999999999"),
+                                    *Decimal::fromText(u"99999999999999999999")));
+}

@@ -1,0 +1,252 @@
+#include "db/tsql/exact.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace db::tsql {
+namespace {
+
+constexpr int kMaxDigits = 38;
+
+struct Powers {
+    __int128 p[kMaxDigits + 1];
+    Powers() {
+        p[0] = 1;
+        for (int i = 1; i <= kMaxDigits; ++i)
+            p[i] = p[i - 1] * 10;
+    }
+};
+
+const Powers& powers() {
+    static const Powers table;
+    return table;
+}
+
+__int128 pow10i(int n) {
+    return powers().p[n];
+}
+
+const __int128 kLimit = pow10i(kMaxDigits); // |mantissa| < 10^38, as decimal(38)
+
+double pow10d(int n) {
+    static const double table[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return table[n];
+}
+
+__int128 abs128(__int128 v) {
+    return v < 0 ? -v : v;
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::fromDouble(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    if (d == 0) return Decimal{};
+    // The fewest decimals whose value has this double as its nearest: the decimal it was written as.
+    for (int k = 0; k <= 15; ++k) {
+        const double m = d * pow10d(k);
+        if (std::fabs(m) >= 9007199254740992.0) break;
+        const double r = std::round(m);
+        if (r / pow10d(k) == d) return Decimal{static_cast<__int128>(r), k};
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17e", d);
+    // d.ddddddddddddddddde±x
+    const char* p = buf;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    __int128 m = 0;
+    int fracDigits = 0;
+    bool afterPoint = false;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        m = m * 10 + (*p - '0');
+        if (afterPoint) ++fracDigits;
+    }
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    int scale = fracDigits - exponent;
+    while (scale > 0 && m % 10 == 0) {
+        m /= 10;
+        --scale;
+    }
+    if (scale < 0) {
+        if (-scale + 18 > kMaxDigits) return std::nullopt;
+        m *= pow10i(-scale);
+        scale = 0;
+    }
+    if (scale > kMaxDigits) return std::nullopt;
+    return Decimal{negative ? -m : m, scale};
+}
+
+std::optional<Decimal> Decimal::fromText(QStringView s) {
+    s = s.trimmed();
+    int i = 0;
+    const int n = int(s.size());
+    bool negative = false;
+    if (i < n && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+    __int128 m = 0;
+    int digits = 0, scale = 0;
+    bool any = false, point = false;
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        any = true;
+        if (m == 0 && c == u'0' && !point) continue; // leading zeros
+        if (digits >= kMaxDigits) {
+            if (!point) return std::nullopt;
+            continue; // decimals past the precision are dropped
+        }
+        m = m * 10 + (c.unicode() - '0');
+        if (m != 0) ++digits;
+        if (point) ++scale;
+    }
+    if (!any) return std::nullopt;
+    return Decimal{negative ? -m : m, scale};
+}
+
+double Decimal::toDouble() const {
+    const __int128 a = abs128(mantissa);
+    if (a < (__int128(1) << 53) && scale <= 22) {
+        const double m = static_cast<double>(mantissa);
+        return scale == 0 ? m : m / pow10d(scale);
+    }
+    return std::strtod(toText().toLatin1().constData(), nullptr);
+}
+
+QString Decimal::toText() const {
+    __int128 a = abs128(mantissa);
+    char buf[64];
+    int p = 63;
+    buf[p] = 0;
+    int produced = 0;
+    do {
+        buf[--p] = char('0' + int(a % 10));
+        a /= 10;
+        ++produced;
+        if (produced == scale) buf[--p] = '.';
+    } while (a != 0 || produced < scale);
+    if (produced == scale) buf[--p] = '0';
+    if (buf[p] == '.') buf[--p] = '0';
+    if (mantissa < 0) buf[--p] = '-';
+    return QString::fromLatin1(buf + p);
+}
+
+int Decimal::digits() const {
+    const __int128 a = abs128(mantissa);
+    const Powers& t = powers();
+    int d = 1;
+    while (d <= kMaxDigits && a >= t.p[d])
+        ++d;
+    return d;
+}
+
+std::optional<Decimal> Decimal::rescaled(int places) const {
+    if (places == scale) return *this;
+    if (places > scale) {
+        if (places - scale + digits() > kMaxDigits) return std::nullopt;
+        return Decimal{mantissa * pow10i(places - scale), places};
+    }
+    if (scale - places > kMaxDigits) return Decimal{0, places};
+    const __int128 f = pow10i(scale - places);
+    __int128 q = mantissa / f;
+    const __int128 r = abs128(mantissa % f);
+    if (r * 2 >= f) q += mantissa < 0 ? -1 : 1;
+    return Decimal{q, places};
+}
+
+__int128 Decimal::whole() const {
+    return mantissa / pow10i(scale);
+}
+
+int Decimal::compare(const Decimal& o) const {
+    const int s = std::max(scale, o.scale);
+    const auto a = rescaled(s), b = o.rescaled(s);
+    if (!a || !b) {
+        const double x = toDouble(), y = o.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a->mantissa < b->mantissa ? -1 : (a->mantissa > b->mantissa ? 1 : 0);
+}
+
+std::optional<Decimal> add(const Decimal& a, const Decimal& b, bool subtract) {
+    const int s = std::max(a.scale, b.scale);
+    const auto x = a.rescaled(s), y = b.rescaled(s);
+    if (!x || !y) return std::nullopt;
+    const __int128 r = subtract ? x->mantissa - y->mantissa : x->mantissa + y->mantissa;
+    if (abs128(r) >= kLimit) return std::nullopt;
+    return Decimal{r, s};
+}
+
+std::optional<Decimal> multiply(const Decimal& a, const Decimal& b) {
+    if (a.digits() + b.digits() > kMaxDigits) {
+        // Drop decimals past what the result can hold, as the server cuts the scale.
+        int da = a.digits(), db = b.digits();
+        Decimal x = a, y = b;
+        while (da + db > kMaxDigits && (x.scale > 0 || y.scale > 0)) {
+            if (x.scale >= y.scale && x.scale > 0) {
+                x = *x.rescaled(x.scale - 1);
+                da = x.digits();
+            } else {
+                y = *y.rescaled(y.scale - 1);
+                db = y.digits();
+            }
+        }
+        if (da + db > kMaxDigits) return std::nullopt;
+        return multiply(x, y);
+    }
+    const int s = a.scale + b.scale;
+    Decimal r{a.mantissa * b.mantissa, s};
+    if (s > kMaxDigits) return r.rescaled(kMaxDigits);
+    return r;
+}
+
+std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places) {
+    // a/b = (ma * 10^(places + sb - sa + 1)) / mb, then one digit rounded away.
+    const int shift = places + b.scale - a.scale + 1;
+    __int128 num = a.mantissa;
+    __int128 den = b.mantissa;
+    if (shift >= 0) {
+        if (a.digits() + shift > kMaxDigits) return std::nullopt;
+        num *= pow10i(shift);
+    } else {
+        if (b.digits() - shift > kMaxDigits) return std::nullopt;
+        den *= pow10i(-shift);
+    }
+    __int128 q = num / den; // one extra digit
+    const __int128 last = q % 10;
+    q /= 10;
+    if (abs128(last) >= 5) q += (last < 0) ? -1 : 1;
+    return Decimal{q, places};
+}
+
+QString tagged(int native, const QString& message) {
+    return QStringLiteral("tsql#%1#").arg(native) + message;
+}
+
+bool untag(const QString& text, int& native, QString& message) {
+    if (!text.startsWith(QLatin1String("tsql#"))) return false;
+    const int end = int(text.indexOf(u'#', 5));
+    if (end < 0) return false;
+    bool ok = false;
+    native = text.mid(5, end - 5).toInt(&ok);
+    if (!ok) return false;
+    message = text.mid(end + 1);
+    return true;
+}
+
+void resultTagged(sqlite3_context* ctx, int native, const QString& message) {
+    const QByteArray u = tagged(native, message).toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+} // namespace db::tsql

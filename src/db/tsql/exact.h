@@ -1,0 +1,45 @@
+#pragma once
+// Exact decimals for the embedded engine. decimal/numeric/money values live in SQLite as the
+// nearest double of the exact value at the column's scale; every operation recovers the exact
+// decimal of its operands, computes exactly and hands back the nearest double of the result, so
+// equal decimals are always equal doubles and sums carry no residue.
+#include <QString>
+#include <optional>
+
+struct sqlite3_context;
+
+namespace db::tsql {
+
+struct Decimal {
+    __int128 mantissa = 0;
+    int scale = 0; // value = mantissa / 10^scale
+
+    static std::optional<Decimal> fromDouble(double value);
+    // "-123.45", "+.5", " 7 " (no exponent); empty when not such a text.
+    static std::optional<Decimal> fromText(QStringView text);
+    static Decimal fromInt(long long value) { return {value, 0}; }
+
+    double toDouble() const;
+    QString toText() const; // plain, every digit of the scale kept
+    bool isZero() const { return mantissa == 0; }
+    int digits() const; // digits of the mantissa, at least 1
+    // Rounded half away from zero to `places` (a larger scale only adds zeros). Empty on overflow.
+    std::optional<Decimal> rescaled(int places) const;
+    // The integer part (truncated toward zero, as a conversion to int does).
+    __int128 whole() const;
+    int compare(const Decimal& other) const;
+};
+
+std::optional<Decimal> add(const Decimal& a, const Decimal& b, bool subtract = false);
+std::optional<Decimal> multiply(const Decimal& a, const Decimal& b);
+// a / b at `places` decimals, rounded half away from zero; b must not be zero.
+std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places);
+
+// Errors raised by registered functions carry the server's native number in their text, so the
+// engine can report it: tagged(245, "Conversion failed ...").
+QString tagged(int native, const QString& message);
+// Splits such a text; false when it holds no number.
+bool untag(const QString& text, int& native, QString& message);
+void resultTagged(sqlite3_context* ctx, int native, const QString& message);
+
+} // namespace db::tsql

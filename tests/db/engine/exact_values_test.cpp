@@ -1,0 +1,341 @@
+// The embedded engine answers as SQL Server does for amounts, dates and bad input: run through the
+// connection layer on a fresh file, with tables created through the adapter.
+#include "db/engine/connection.h"
+#include "db/tsql/tsql.h"
+
+#include "platform/currency.h"
+#include "platform/errors.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using platform::Currency;
+
+namespace {
+
+class ExactValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cnn.setCreateIfMissing(true);
+        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
+                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Execute(QStringLiteral(
+            "CREATE TABLE Mov (id int, Debe decimal(18,2), Haber decimal(18,2), Imp money, Chico smallmoney, "
+            "Tasa decimal(10,4), Cant int, Nombre varchar(3), Fecha datetime, Dia date, Activo bit)"));
+    }
+
+    QVariant scalar(const QString& sql) {
+        db::Recordset rs = cnn.Execute(sql);
+        return rs.Fields(0).Value();
+    }
+
+    long count(const QString& where = QString()) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Mov") + where).toInt();
+    }
+
+    // Runs a batch expected to fail; the natives it collected.
+    std::vector<long> failing(const QString& sql) {
+        cnn.errors().Clear();
+        db::Recordset rs;
+        EXPECT_FALSE(cnn.tryExecute(sql, &rs)) << sql.toStdString();
+        std::vector<long> natives;
+        for (const auto& e : cnn.errors())
+            natives.push_back(e.nativeError);
+        return natives;
+    }
+
+    QTemporaryDir dir;
+    db::Connection cnn;
+};
+
+TEST_F(ExactValues, SumsOfDecimalsAndMoneyCarryNoResidue) {
+    QString batch = QStringLiteral("BEGIN TRAN\n");
+    for (int i = 0; i < 1000; ++i)
+        batch += QStringLiteral("INSERT INTO Mov (id, Debe) VALUES (%1, 0.10)\n").arg(i);
+    batch += QStringLiteral("COMMIT TRAN");
+    cnn.Execute(batch);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(Debe) FROM Mov")).toDouble(), 100.0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CASE WHEN SUM(Debe) = 100.00 THEN 1 ELSE 0 END FROM Mov")).toInt(), 1);
+
+    cnn.Execute(QStringLiteral("DELETE FROM Mov"));
+    batch = QStringLiteral("BEGIN TRAN\n");
+    for (int i = 0; i < 10000; ++i)
+        batch += QStringLiteral("INSERT INTO Mov (id, Imp) VALUES (%1, 0.0001)\n").arg(i);
+    batch += QStringLiteral("COMMIT TRAN");
+    cnn.Execute(batch);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CASE WHEN SUM(Imp) = 1 THEN 1 ELSE 0 END FROM Mov")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AVG(Imp) FROM Mov")).toDouble(), 0.0001);
+
+    // a balanced entry: the difference of its sides is zero
+    cnn.Execute(QStringLiteral("DELETE FROM Mov;"
+                               "INSERT INTO Mov (id, Debe, Haber) VALUES (1, 0.10, 0);"
+                               "INSERT INTO Mov (id, Debe, Haber) VALUES (2, 0.20, 0);"
+                               "INSERT INTO Mov (id, Debe, Haber) VALUES (3, 0, 0.30);"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CASE WHEN SUM(Debe) - SUM(Haber) = 0 THEN 1 ELSE 0 END FROM Mov"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CASE WHEN SUM(Debe - Haber) = 0 THEN 1 ELSE 0 END FROM Mov")).toInt(),
+        1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 1 ELSE 0 END")).toInt(), 1);
+}
+
+TEST_F(ExactValues, ValuesAreStoredAtTheColumnScaleAndComputedExactly) {
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe, Imp, Tasa) VALUES (1, 2.675, 1.00005, 1.0005);"
+                               "INSERT INTO Mov (id, Debe, Imp, Tasa) VALUES (2, -2.675, '1,234.5', 2.50);"));
+    db::Recordset rs =
+        cnn.Execute(QStringLiteral("SELECT Debe, Imp, Debe * Tasa, Imp * 3 FROM Mov ORDER BY id"));
+    // a money or decimal field reads as Currency
+    EXPECT_EQ(rs.Fields(0).Value().metaType(), QMetaType::fromType<Currency>());
+    EXPECT_EQ(rs.Fields(0).toCurrency(), Currency::fromRaw(26800)); // half away from zero
+    EXPECT_EQ(rs.Fields(1).toCurrency(), Currency::fromRaw(10001));
+    EXPECT_EQ(rs.Fields(2).Value().toDouble(), 2.681340); // decimal(10,2) * decimal(10,4): scale 6
+    EXPECT_EQ(rs.Fields(3).Value().toDouble(), 3.0003);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(0).toCurrency(), Currency::fromRaw(-26800));
+    EXPECT_EQ(rs.Fields(1).toCurrency(), Currency::fromRaw(12345000)); // commas group digits in money
+    EXPECT_EQ(rs.Fields(2).Value().toDouble(), -6.7);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(2.675 AS decimal(10,2))")).toDouble(), 2.68);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ROUND(1.005, 2)")).toDouble(), 1.01);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ROUND(Imp * 0.035, 2) FROM Mov WHERE id = 2")).toDouble(), 43.21);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ROUND(-2.675, 2, 1)")).toDouble(), -2.67);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(money, '1,5')")).toDouble(), 15.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 7 / 2")).toInt(), 3); // integer division
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AVG(id) FROM Mov")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CASE WHEN MAX(Debe) = 2.68 AND MIN(Debe) = -2.68 THEN 1 ELSE 0 END "
+                              "FROM Mov"))
+            .toInt(),
+        1);
+}
+
+TEST_F(ExactValues, RowsOfLiteralsShareOnePreparedStatementAndKeepTheirValues) {
+    QString batch;
+    for (int i = 0; i < 20; ++i)
+        batch += QStringLiteral("INSERT INTO Mov (id, Nombre, Debe, Imp) VALUES (%1, 'O''B', -2.5, NULL)\n")
+                     .arg(i);
+    batch += QStringLiteral("INSERT INTO Mov (id, Nombre, Cant) VALUES (20, 'a', 1), (21, 'b', 2)\n"
+                            "INSERT INTO Mov (id, Cant) VALUES (22, 'zz')\n"
+                            "INSERT INTO Mov (id) VALUES (23)");
+    EXPECT_EQ(failing(batch), std::vector<long>{245});
+    EXPECT_EQ(count(), 22);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Nombre = 'o''b' AND Debe = -2.5 AND Imp IS NULL")), 20);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(Cant) FROM Mov")).toInt(), 3);
+}
+
+TEST_F(ExactValues, EveryDateLiteralIsStoredInOneFormAndComparedAsADate) {
+    cnn.Execute(
+        QStringLiteral("SET DATEFORMAT dmy;"
+                       "INSERT INTO Mov (id, Fecha, Dia) VALUES (1, '20261214', '20261214');"
+                       "INSERT INTO Mov (id, Fecha, Dia) VALUES (2, '2026-12-14', '2026-12-14');"
+                       "INSERT INTO Mov (id, Fecha, Dia) VALUES (3, '2026-12-14T00:00:00', '14/12/2026');"
+                       "INSERT INTO Mov (id, Fecha, Dia) VALUES (4, '14/12/2026', {d '2026-12-14'});"
+                       "INSERT INTO Mov (id, Fecha) VALUES (5, {ts '2026-12-14 00:00:00'});"
+                       "INSERT INTO Mov (id, Fecha) VALUES (6, '2026-12-14 10:30:00');"
+                       "INSERT INTO Mov (id, Fecha) VALUES (7, '14/12/2026 10:30');"));
+    EXPECT_EQ(count(QStringLiteral(" WHERE Fecha = '20261214'")), 5);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Fecha = '2026-12-14T00:00:00'")), 5);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Dia = '14/12/2026'")), 4);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Fecha >= '20261214' AND Fecha < '20261215'")), 7);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Fecha = '2026-12-14T10:30:00'")), 2);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Fecha = CONVERT(datetime, '14/12/2026', 103)")), 5);
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT DISTINCT Fecha FROM Mov ORDER BY Fecha"));
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Fields(0).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    // updates are stored the same way
+    cnn.Execute(QStringLiteral("UPDATE Mov SET Fecha = '20261215' WHERE id = 1"));
+    EXPECT_EQ(count(QStringLiteral(" WHERE Fecha = '2026-12-15'")), 1);
+}
+
+TEST_F(ExactValues, BadWritesGiveTheServersErrorsAndChangeNoRow) {
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe, Nombre) VALUES (1, 1, 'abc')"));
+    struct Case {
+        const char* sql;
+        long native;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Mov (id, Cant) VALUES (2, 'zz')", 245},
+        {"INSERT INTO Mov (id, Activo) VALUES (2, 'si')", 245},
+        {"INSERT INTO Mov (id, Debe) VALUES (2, '1,5')", 8114},
+        {"INSERT INTO Mov (id, Imp) VALUES (2, 'abc')", 235},
+        {"INSERT INTO Mov (id, Cant) VALUES (2, 3000000000)", 8115},
+        {"INSERT INTO Mov (id, Debe) VALUES (2, 12345678901234567.5)", 8115},
+        {"INSERT INTO Mov (id, Chico) VALUES (2, 300000)", 8115},
+        {"INSERT INTO Mov (id, Fecha) VALUES (2, '2026-02-30')", 242},
+        {"INSERT INTO Mov (id, Fecha) VALUES (2, '31/04/2026')", 242},
+        {"INSERT INTO Mov (id, Dia) VALUES (2, '2026-02-30')", 241},
+        {"INSERT INTO Mov (id, Fecha) VALUES (2, 'mañana')", 241},
+        {"INSERT INTO Mov (id, Nombre) VALUES (2, 'abcd')", 8152},
+        {"UPDATE Mov SET Nombre = 'abcd'", 8152},
+        {"UPDATE Mov SET Debe = 'x'", 8114},
+        {"UPDATE Mov SET Debe = Debe / 0", 8134},
+        {"SELECT 1/0", 8134},
+        {"SELECT 5 % 0", 8134},
+        {"SELECT CAST('abc' AS int)", 245},
+        {"SELECT CONVERT(int, 3000000000)", 8115},
+        {"SELECT CONVERT(decimal(18,2), 'x')", 8114},
+        {"SELECT CONVERT(datetime, '2026-13-01')", 241},
+    };
+    for (const Case& c : cases) {
+        const auto natives = failing(QString::fromUtf8(c.sql));
+        ASSERT_EQ(natives.size(), 1u) << c.sql;
+        EXPECT_EQ(natives[0], c.native) << c.sql;
+        EXPECT_EQ(count(), 1) << c.sql;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre FROM Mov")).toString(), QStringLiteral("abc"))
+            << c.sql;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Debe FROM Mov")).value<Currency>(), Currency::fromInt(1))
+            << c.sql;
+    }
+    // blanks past the size are cut silently; '' is 0 in an int
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Nombre, Cant) VALUES (3, 'ab   ', '')"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre + '|' FROM Mov WHERE id = 3")).toString(),
+              QStringLiteral("ab |"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Cant FROM Mov WHERE id = 3")).toInt(), 0);
+}
+
+TEST_F(ExactValues, ConversionErrorsEndTheBatchOtherErrorsOnlyTheStatement) {
+    // 8152 ends the statement: the ROLLBACK after it still runs
+    auto natives = failing(QStringLiteral("BEGIN TRAN;"
+                                          "INSERT INTO Mov (id) VALUES (1);"
+                                          "INSERT INTO Mov (id, Nombre) VALUES (2, 'abcd');"
+                                          "INSERT INTO Mov (id) VALUES (3);"
+                                          "ROLLBACK TRAN;"));
+    EXPECT_EQ(natives, std::vector<long>{8152});
+    EXPECT_EQ(cnn.transactionDepth(), 0);
+    EXPECT_EQ(count(), 0);
+    // 245 ends the batch: nothing after it runs
+    natives = failing(QStringLiteral("INSERT INTO Mov (id) VALUES (1);"
+                                     "INSERT INTO Mov (id, Cant) VALUES (2, 'zz');"
+                                     "INSERT INTO Mov (id) VALUES (3);"));
+    EXPECT_EQ(natives, std::vector<long>{245});
+    EXPECT_EQ(count(), 1);
+    // a transaction the batch began is rolled back with it; one begun before stays for its owner
+    natives = failing(QStringLiteral("BEGIN TRAN; INSERT INTO Mov (id) VALUES (5);"
+                                     "INSERT INTO Mov (id, Debe) VALUES (6, 'x'); COMMIT TRAN"));
+    EXPECT_EQ(natives, std::vector<long>{8114});
+    EXPECT_EQ(cnn.transactionDepth(), 0);
+    EXPECT_EQ(count(), 1);
+    cnn.BeginTrans();
+    failing(QStringLiteral("INSERT INTO Mov (id) VALUES (7); INSERT INTO Mov (id, Cant) VALUES (8, 'x')"));
+    EXPECT_EQ(cnn.transactionDepth(), 1);
+    cnn.RollbackTrans();
+    EXPECT_EQ(count(), 1);
+    natives = failing(QStringLiteral("SELECT 1/0; INSERT INTO Mov (id) VALUES (4)"));
+    EXPECT_EQ(natives, std::vector<long>{8134});
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ExactValues, ColumnsAddedThroughTheAdapterAreCheckedLikeOthers) {
+    cnn.Execute(QStringLiteral("ALTER TABLE Mov ADD Extra varchar(2), Monto decimal(10,2)"));
+    EXPECT_EQ(failing(QStringLiteral("INSERT INTO Mov (id, Extra) VALUES (1, 'abc')")),
+              std::vector<long>{8152});
+    cnn.Execute(
+        QStringLiteral("INSERT INTO Mov (id, Monto, Fecha, Debe) VALUES (1, 1.005, '20261214', 3.10)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Monto FROM Mov")).value<Currency>(), Currency::fromRaw(10100));
+
+    // SELECT ... INTO keeps the column types, and with them the checks
+    cnn.Execute(QStringLiteral("SELECT id, Debe, Fecha INTO Copia FROM Mov"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Debe FROM Copia")).value<Currency>(), Currency::fromRaw(31000));
+    EXPECT_EQ(failing(QStringLiteral("INSERT INTO Copia (id, Debe) VALUES (2, '1,5')")),
+              std::vector<long>{8114});
+    cnn.Execute(QStringLiteral("INSERT INTO Copia (id, Fecha) VALUES (3, '14/12/2026')"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Copia WHERE Fecha = '20261214'")).toInt(), 2);
+    // a table keyed without rowid, as a schema file may declare one
+    sqlite3_exec(cnn.sqliteHandle(),
+                 "CREATE TABLE Clave (cod varchar(2) PRIMARY KEY, f datetime, imp money) WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(db::tsql::installChecks(cnn.sqliteHandle(), QStringLiteral("Clave")));
+    cnn.Execute(QStringLiteral("INSERT INTO Clave (cod, f, imp) VALUES ('A', '20261214', '1,000.5')"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Clave WHERE f = '2026-12-14' AND imp = 1000.5")).toInt(),
+        1);
+    EXPECT_EQ(failing(QStringLiteral("INSERT INTO Clave (cod) VALUES ('ABC')")), std::vector<long>{8152});
+    cnn.Execute(QStringLiteral("SELECT id INTO #tmp FROM Mov"));
+    EXPECT_EQ(failing(QStringLiteral("INSERT INTO #tmp (id) VALUES ('x')")), std::vector<long>{245});
+}
+
+TEST_F(ExactValues, ExpressionColumnsWithoutAliasHaveNoName) {
+    db::Recordset rs = cnn.Execute(QStringLiteral(
+        "SELECT 1, CAST(2.5 AS int), COUNT(*) AS n, id, 'x' AS [Con blanco], 2 AS 'Dos' FROM Mov"));
+    EXPECT_EQ(rs.Fields(0).Name(), QString());
+    EXPECT_EQ(rs.Fields(1).Name(), QString());
+    EXPECT_EQ(rs.Fields(1).Value().toInt(), 2);
+    EXPECT_EQ(rs.Fields(2).Name(), QStringLiteral("n"));
+    EXPECT_EQ(rs.Fields(3).Name(), QStringLiteral("id"));
+    EXPECT_EQ(rs.Fields(4).Name(), QStringLiteral("Con blanco"));
+    EXPECT_EQ(rs.Fields(5).Name(), QStringLiteral("Dos"));
+    // names given inside a view stay
+    cnn.Execute(
+        QStringLiteral("CREATE VIEW VSaldo AS SELECT id, Debe - Haber AS [Saldo pendiente] FROM Mov"));
+    rs = cnn.Execute(QStringLiteral("SELECT * FROM VSaldo"));
+    EXPECT_EQ(rs.Fields(1).Name(), QStringLiteral("Saldo pendiente"));
+}
+
+TEST_F(ExactValues, BrokenOrDeepTextGivesTheServersErrorsWithoutRunningIt) {
+    struct Case {
+        QString sql;
+        long native;
+    };
+    const QString huge = QStringLiteral("SELECT '") + QString(10 * 1024 * 1024, u'x');
+    std::vector<Case> cases = {
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1); SELECT 'abc"), 105},
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1); SELECT [id FROM Mov"), 105},
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1); SELECT 1 /* sin cerrar"), 113},
+        {QStringLiteral("SELECT 1, 2 UNION SELECT 1"), 205},
+        {QStringLiteral("RAISERROR('Falta el %s', 16, 1, 'proveedor')"), 50000},
+        {QStringLiteral("RAISERROR(50001, 16, 1)"), 50001},
+        {QStringLiteral("SELECT FROM WHERE"), 102},
+        {huge, 105},
+    };
+    QString caseText = QStringLiteral("SELECT ");
+    for (int i = 0; i < 11; ++i)
+        caseText += QStringLiteral("CASE WHEN 1 = 1 THEN ");
+    caseText += QStringLiteral("1");
+    for (int i = 0; i < 11; ++i)
+        caseText += QStringLiteral(" END");
+    cases.push_back({caseText, 125});
+    // 100,000 levels of each construct: refused before any recursion can run out of stack
+    const int deep = 100000;
+    auto nested = [&](const QString& open, const QString& inner, const QString& close) {
+        QString s;
+        s.reserve(deep * (open.size() + close.size()) + 16);
+        for (int i = 0; i < deep; ++i)
+            s += open;
+        s += inner;
+        for (int i = 0; i < deep; ++i)
+            s += close;
+        return s;
+    };
+    cases.push_back(
+        {QStringLiteral("SELECT ") + nested(QStringLiteral("("), QStringLiteral("1"), QStringLiteral(")")),
+         191});
+    cases.push_back({QStringLiteral("SELECT ") +
+                         nested(QStringLiteral("ISNULL("), QStringLiteral("1"), QStringLiteral(", 0)")),
+                     191});
+    cases.push_back({QStringLiteral("SELECT ") +
+                         nested(QStringLiteral("CONVERT(int, "), QStringLiteral("1"), QStringLiteral(")")),
+                     191});
+    cases.push_back({QStringLiteral("SELECT ") + nested(QStringLiteral("CASE WHEN 1 = 1 THEN "),
+                                                        QStringLiteral("1"), QStringLiteral(" END")),
+                     125});
+    cases.push_back({nested(QStringLiteral("IF 1 = 1 "), QStringLiteral("SELECT 1"), QString()), 191});
+    cases.push_back(
+        {nested(QStringLiteral("BEGIN "), QStringLiteral("SELECT 1"), QStringLiteral(" END")), 191});
+    cases.push_back(
+        {QStringLiteral("SELECT 1 WHERE 1 IN ") +
+             nested(QStringLiteral("(SELECT 1 WHERE 1 IN "), QStringLiteral("(1)"), QStringLiteral(")")),
+         191});
+    for (const Case& c : cases) {
+        const auto natives = failing(c.sql);
+        ASSERT_FALSE(natives.empty()) << c.sql.left(80).toStdString();
+        EXPECT_EQ(natives.front(), c.native) << c.sql.left(80).toStdString();
+        EXPECT_LT(cnn.errors()[0].description.size(), 500) << c.sql.left(80).toStdString();
+    }
+    EXPECT_EQ(count(), 0); // broken batches run nothing
+    failing(QStringLiteral("RAISERROR('Falta el %s', 16, 1, 'proveedor')"));
+    EXPECT_EQ(cnn.errors()[0].description, QStringLiteral("Falta el proveedor"));
+}
+
+} // namespace
