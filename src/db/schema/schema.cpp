@@ -63,7 +63,7 @@ int currentVersion(sqlite3* db) {
     return version;
 }
 
-bool apply(sqlite3* db, QString* error) {
+bool apply(sqlite3* db, QString* error, int hasta) {
     if (!db) {
         if (error) *error = QStringLiteral("No hay conexión con la base de datos.");
         return false;
@@ -77,7 +77,7 @@ bool apply(sqlite3* db, QString* error) {
     bool changed = false;
     for (const QString& name : schemaFiles()) {
         const int number = fileNumber(name);
-        if (number <= current) continue;
+        if (number <= current || number > hasta) continue;
         QFile file(QStringLiteral(":/db/schema/") + name);
         if (!file.open(QIODevice::ReadOnly)) {
             if (error) *error = QStringLiteral("No se pudo leer el archivo de esquema %1.").arg(name);

@@ -24,7 +24,8 @@ int currentVersion(sqlite3* db);
 
 // Applies every file newer than the database's version, each in its own transaction.
 // False with a Spanish message in `error` when a file fails (that file leaves nothing behind).
-bool apply(sqlite3* db, QString* error = nullptr);
+// `hasta` stops at that version (tests build files as an earlier program left them).
+bool apply(sqlite3* db, QString* error = nullptr, int hasta = 0x7fffffff);
 bool apply(db::Connection& connection, QString* error = nullptr);
 
 // Rebuilds the write checks of every table (the name stays from when they only checked sizes).

@@ -598,7 +598,7 @@ bool installAllChecks(sqlite3* db, bool rewriteStored, QString* error) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                           "'sqlite\\_%' ESCAPE '\\'",
+                           "'sqlite\\_%' ESCAPE '\\' AND name <> 'SchemaVersion'",
                            -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
             tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

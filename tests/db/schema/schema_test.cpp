@@ -153,13 +153,20 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("viejo.db"));
     QString error;
-    ASSERT_TRUE(db::demo::createDemoDatabase(path, &error)) << error.toStdString();
+    {
+        // A file as the program left it before amounts and dates were kept in one form.
+        db::Connection viejo;
+        viejo.setCreateIfMissing(true);
+        viejo.Open(db::demo::sqliteConnectionText(path));
+        ASSERT_TRUE(db::schema::apply(viejo.sqliteHandle(), &error, 21)) << error.toStdString();
+        ASSERT_TRUE(db::demo::fillDemoCompany(viejo, &error)) << error.toStdString();
+        viejo.Close();
+    }
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
         const char* old =
-            "DELETE FROM SchemaVersion WHERE Version >= 22;"
-            "CREATE TABLE Pagos (Id int, Fecha datetime, Importe decimal(18,2), Tasa money, Obs varchar(3));"
+                        "CREATE TABLE Pagos (Id int, Fecha datetime, Importe decimal(18,2), Tasa money, Obs varchar(3));"
             "INSERT INTO Pagos VALUES (1, 20261214, 10.10, 1.5, 'ab  ');"
             "INSERT INTO Pagos VALUES (2, '2026-12-14T10:30:00', 0.125, 2, 'x');"
             "INSERT INTO Pagos VALUES (3, '2026-12-14 00:00:00', 3, 0.5, NULL);"
