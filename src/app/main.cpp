@@ -8,6 +8,7 @@
 #include "db/demo/demo.h"
 #include "db/session.h"
 #include "lookup/ui/lookup_ui.h"
+#include "payment/accounts/ui/frm_cotiz.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     ModGlobal::CargaAjustesInicio();
     ModGlobal::ConectaServiciosInicio();
     lookup::ui::registrarVentanas();
+    ModMediosDePago::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
     QString parametros, conexion;

@@ -2,6 +2,7 @@
 
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/consultas_demo.h"
+#include "db/demo/medios_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
@@ -187,7 +188,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
             cnn.Open(sqliteConnectionText(path));
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
-                 fillPaymentDemo(cnn, error);
+                 fillPaymentDemo(cnn, error) && fillMeansDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
