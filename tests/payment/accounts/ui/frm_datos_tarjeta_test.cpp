@@ -53,6 +53,8 @@ TEST_F(FrmDatosTarjetaTest, TheHeaderAndTheBoxesShowTheValuesSet) {
     EXPECT_EQ(caja("CUPONNRO")->text(), QStringLiteral("0042"));
     EXPECT_EQ(caja("SOCIO")->maxLength(), 200);
     EXPECT_EQ(caja("AUTORIZACION")->maxLength(), 20);
+    d.txtObservaciones->setPlainText(QString(300, u'x'));
+    EXPECT_EQ(d.txtObservaciones->toPlainText().size(), 254);
     if (const QByteArray carpeta = qgetenv("PAGOS_CAPTURAS"); !carpeta.isEmpty())
         d.grab().save(
             QDir(QString::fromLocal8Bit(carpeta)).filePath(QStringLiteral("frm_datos_tarjeta.png")));
