@@ -10,6 +10,7 @@
 #include "db/session.h"
 #include "lookup/ui/lookup_ui.h"
 #include "payment/form/ui/frm_mvpagos.h"
+#include "payment/accounts/ui/frm_cotiz.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     ModGlobal::CargaAjustesInicio();
     ModGlobal::ConectaServiciosInicio();
     lookup::ui::registrarVentanas();
+    ModMediosDePago::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
     // Every end, also one through the exit hook, leaves the database file complete.

@@ -3,6 +3,7 @@
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/consultas_demo.h"
 #include "db/demo/impresion_demo.h"
+#include "db/demo/medios_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/grilla_demo.h"
@@ -193,7 +194,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
-                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error);
+                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) && fillMeansDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

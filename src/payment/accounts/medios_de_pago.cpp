@@ -95,10 +95,13 @@ void InicializaGridsMP(GrillaPago& grilla, const std::function<int(const QString
         paso = 1;
     });
     for (int c : {0, 1, 4, 5, 6, 7, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+        // Width and title are steps of their own: an ignored width still gets its title.
         pasos.push_back([&, c] {
             const QString muestra = MuestraColumnaMP(c, ancha);
             grilla.setColWidth(c, muestra.isEmpty() ? 0 : anchoTexto(muestra));
-            grilla.setTextMatrix(0, c, TituloColumnaMP(c));
+        });
+        pasos.push_back([&, c] {
+            grilla.setTextArray(c, TituloColumnaMP(c));
             ++paso;
         });
     }

@@ -16,10 +16,11 @@ TEST_F(MediosDePago, ListsTheOptionalCodesInOrderLeavingOutBlankOnes) {
                                       "'Sin codigo opcional', 'EF')"));
     QString ayuda = QStringLiteral("x"), codigos = QStringLiteral("y");
     const QString lista = ast::ListaMediosDePago(ayuda, codigos);
-    EXPECT_EQ(lista, QStringLiteral(" , BNA , CAJA , GAL , RGAN , RIB , RIVA , VALT"));
+    EXPECT_EQ(lista,
+              QStringLiteral(" , BNA , CAJA , CAJAUS , GAL , RGAN , RIB , RIVA , ROTR , SANT , VALT , VISA"));
     EXPECT_TRUE(
         ayuda.startsWith(QStringLiteral("BNA: Banco Nacion cuenta corriente\r\nCAJA: Caja en pesos\r\n")));
-    EXPECT_EQ(ayuda.count(QStringLiteral("\r\n")), 7);
+    EXPECT_EQ(ayuda.count(QStringLiteral("\r\n")), 11);
     EXPECT_TRUE(codigos.startsWith(QStringLiteral(" , 1.1.02.001 , 1.1.01.001 , ")));
     EXPECT_FALSE(codigos.contains(QStringLiteral("1.1.09.001")));
 }

@@ -1,0 +1,159 @@
+#include "payment/accounts/chequeras.h"
+
+#include "payment/accounts/plan_cuentas.h"
+
+#include "core/config_store.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace ast {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString lit(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+QString texto(const db::Recordset& rs, const char* campo) {
+    return gFunciones().CampoATexto(rs[QString::fromLatin1(campo)].Value());
+}
+
+QString bancoFijo(const QString& banco) {
+    return gFunciones().FormatoCodigo(banco.trimmed(), 4);
+}
+
+QString lineaChequera(const QString& serie, const db::Recordset& rs) {
+    return QStringLiteral("Serie: ") + serie + QStringLiteral(" Desde: ") + texto(rs, "Numero_Desde") +
+           QStringLiteral(" Hasta: ") + texto(rs, "Numero_Hasta");
+}
+
+bool tieneFilas(const QString& sql) {
+    db::Recordset rs;
+    gDB().AbrirRecordset(sql, rs);
+    const bool hay = !rs.Eof();
+    gDB().CierraRecordset(rs);
+    return hay;
+}
+
+QString sqlChequerasDeCuenta(const QString& cuenta, bool conNolock) {
+    if (conNolock)
+        return QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS  with(nolock)  Where CuentaBanco  = ") +
+               lit(cuenta) + QStringLiteral(" or CuentaBancoDiferido  = ") + lit(cuenta) +
+               QStringLiteral(" ");
+    return QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS Where CuentaBanco = ") + lit(cuenta) +
+           QStringLiteral(" or CuentaBancoDiferido =  ") + lit(cuenta);
+}
+
+} // namespace
+
+bool ValidaNumeroChequera(const QString& banco, const QString& serie, double numero, bool mostrarMensaje) {
+    const QString b = bancoFijo(banco);
+    const QString base =
+        QStringLiteral("SELECT * FROM V_TA_CTRL_CHEQUERAS  with(nolock)  Where IDBANCO = ") + lit(b);
+    db::Recordset rs;
+    gDB().AbrirRecordset(base + QStringLiteral(" and SERIE = ") + lit(serie.trimmed()), rs);
+    if (rs.Eof()) {
+        gDB().CierraRecordset(rs);
+        gDB().AbrirRecordset(base, rs);
+        QString mensaje;
+        if (rs.Eof()) {
+            mensaje = QStringLiteral("No hay Chequeras Habilitadas ");
+        } else {
+            QString lineas;
+            // Each book goes in front of those read before it.
+            for (; !rs.Eof(); rs.MoveNext())
+                lineas = lineaChequera(texto(rs, "Serie"), rs) + kCrLf + lineas;
+            mensaje = QStringLiteral("Chequeras Habilitadas:") + kCrLf + lineas;
+        }
+        gDB().CierraRecordset(rs);
+        platform::MsgBox(mensaje, platform::mb::Information, QStringLiteral("Atencion!"));
+        return false;
+    }
+    QStringList rangos;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double desde = rs[QStringLiteral("Numero_Desde")].toDouble();
+        const double hasta = rs[QStringLiteral("Numero_Hasta")].toDouble();
+        if (desde <= numero && numero <= hasta) {
+            gDB().CierraRecordset(rs);
+            return true;
+        }
+        rangos << lineaChequera(serie, rs);
+    }
+    gDB().CierraRecordset(rs);
+    // Every book of the series is listed, so the clerk sees all the ranges it may use.
+    if (mostrarMensaje)
+        platform::MsgBox(QStringLiteral("Rangos Habilitados: ") + kCrLf + rangos.join(kCrLf),
+                         platform::mb::Information, QStringLiteral("Atencion!"));
+    return false;
+}
+
+bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
+    return tieneFilas(QStringLiteral("SELECT * FROM V_ChequesFirmados  with(nolock)  Where CUENTA = ") +
+                      lit(cuenta.trimmed()) + QStringLiteral(" and NroComprobanteBancario = ") +
+                      lit(identificador.trimmed()));
+}
+
+bool BuscaChequeEnCartera(const QString& banco, const QString& identificador, db::Recordset& rs,
+                          platform::Currency importe) {
+    gDB().AbrirRecordset(QStringLiteral("SELECT * FROM V_ChequesEnCartera Where IdBanco = ") +
+                             lit(bancoFijo(banco)) + QStringLiteral(" and NroComprobanteBancario = ") +
+                             lit(identificador.trimmed()),
+                         rs);
+    if (rs.Eof()) return false;
+    if (importe > platform::Currency() && rs.RecordCount() > 1) {
+        while (!rs.Eof() && rs[QStringLiteral("Importe")].toCurrency() != importe)
+            rs.MoveNext();
+        if (rs.Eof()) rs.MoveFirst();
+    }
+    return true;
+}
+
+QString RellenaCodigoBanco(const QString& codigo, int digitos) {
+    const QString t = codigo.trimmed();
+    const int n = std::max(digitos, 0);
+    const bool soloDigitos = std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (soloDigitos && t.size() <= n) return platform::Right(QString(n, u'0') + t, n);
+    return platform::Format(codigo, QString(n, u'0'));
+}
+
+QString ObtieneBancoDeCuenta(const QString& cuenta, const QString& /*auxiliar1*/,
+                             const QString& /*auxiliar2*/) {
+    const int n = DigitosNivelInferior(ModGlobal::Cfg(QStringLiteral("TituloBancos")));
+    if (cuenta.trimmed().size() < n) return cuenta;
+    QString c = platform::Right(cuenta, n);
+    while (c.size() > 1 && c.startsWith(u'0'))
+        c.remove(0, 1);
+    db::Recordset rs;
+    gDB().AbrirRecordset(sqlChequerasDeCuenta(cuenta, false), rs);
+    if (!rs.Eof()) c = texto(rs, "IdBanco");
+    gDB().CierraRecordset(rs);
+    return c;
+}
+
+QString ObtieneCuentaBancoCheque(const QString& codigo, bool diferido, bool esCuenta) {
+    QString titulo = ModGlobal::Cfg(QStringLiteral("TituloBancos"));
+    if (esCuenta || codigo.trimmed().size() > titulo.trimmed().size())
+        return tieneFilas(sqlChequerasDeCuenta(codigo, true)) ? codigo : QString();
+    if (diferido) titulo = ModGlobal::Cfg(QStringLiteral("TITULOBANCOSDIFERIDO"));
+    const QString relleno = RellenaCodigoBanco(codigo, DigitosNivelInferior(titulo));
+    db::Recordset rs;
+    gDB().AbrirRecordset(
+        QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS  with(nolock)  Where IdBanco  = ") +
+            lit(bancoFijo(codigo)),
+        rs);
+    const QString cuenta =
+        rs.Eof() ? titulo + relleno : texto(rs, diferido ? "CuentaBancoDiferido" : "CuentaBanco");
+    gDB().CierraRecordset(rs);
+    return cuenta;
+}
+
+} // namespace ast

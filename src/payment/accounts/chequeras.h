@@ -1,0 +1,44 @@
+#pragma once
+// Own cheques against the registered cheque books and the issued cheques, cheques of others in
+// the portfolio, and the bank accounts of the chart that belong to a bank code. Nothing here
+// writes; database errors reach the caller.
+#include "platform/currency.h"
+
+#include <QString>
+
+namespace db {
+class Recordset;
+}
+
+namespace ast {
+
+// The number lies in an enabled cheque book of the bank and series (both limits included).
+// A bank with no book of that series gets the list of its books (or "No hay Chequeras
+// Habilitadas ") whatever `mostrarMensaje` says; a number outside every book of the series
+// lists their ranges when `mostrarMensaje` is true.
+bool ValidaNumeroChequera(const QString& banco, const QString& serie, double numero, bool mostrarMensaje);
+
+// An own cheque with that identifier (series + "-" + number) was already issued from the account.
+bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador);
+
+// The portfolio holds the cheque of that bank and identifier; `rs` is left open on it. With an
+// amount above 0 and several rows, on the row of that amount when there is one, else the first.
+bool BuscaChequeEnCartera(const QString& banco, const QString& identificador, db::Recordset& rs,
+                          platform::Currency importe);
+
+// The bank code of a bank account: the book that names the account, else the account's last
+// digits below the "TituloBancos" heading. A code shorter than those digits is returned as it is.
+// The two further arguments are not used.
+QString ObtieneBancoDeCuenta(const QString& cuenta, const QString& auxiliar1 = {},
+                             const QString& auxiliar2 = {});
+
+// The bank account (or, `diferido`, the deferred-cheque account) of a bank code: the one its
+// cheque book names, else the heading followed by the code filled with zeros. An account code
+// (`esCuenta`, or longer than the heading) comes back when a book names it, else "".
+QString ObtieneCuentaBancoCheque(const QString& codigo, bool diferido, bool esCuenta);
+
+// The bank code filled with zeros to `digitos` characters: a code of digits no longer than that
+// is zero-padded; any other keeps the numeric format, which never cuts it.
+QString RellenaCodigoBanco(const QString& codigo, int digitos);
+
+} // namespace ast

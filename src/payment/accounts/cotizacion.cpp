@@ -1,0 +1,85 @@
+#include "payment/accounts/cotizacion.h"
+
+#include "core/modglobal_format.h"
+#include "db/dbdll.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+#include <vector>
+
+namespace ModMediosDePago {
+
+namespace {
+
+FabricaVentanaCotiz& fabrica() {
+    static FabricaVentanaCotiz f;
+    return f;
+}
+
+} // namespace
+
+void setFabricaVentanaCotiz(FabricaVentanaCotiz nueva) {
+    fabrica() = std::move(nueva);
+}
+
+std::unique_ptr<VentanaCotiz> crearVentanaCotiz() {
+    return fabrica() ? fabrica()() : nullptr;
+}
+
+QString ImporteCotizado(const QString& cantidad, const QString& cotizacion) {
+    const ExtFunciones& f = gFunciones();
+    return ModGlobal::FmtMoneda(f.TextoANumero(cantidad) * f.TextoANumero(cotizacion), -1, false);
+}
+
+QString TextoCotizacion(platform::Currency cotizacion) {
+    return platform::Format(cotizacion, QString());
+}
+
+void PideCotizacionMoneda(QString& moneda, QString& cotizacion, QString& cantidad, QString& importe,
+                          const QString& fecha) {
+    std::unique_ptr<VentanaCotiz> ventana;
+    const QString rutina = QStringLiteral("PideCotizacionMoneda");
+    std::vector<platform::StepRunner::Step> pasos = {
+        [&] {
+            ventana = crearVentanaCotiz();
+            if (!ventana) return;
+            ventana->setCantidad(cantidad);
+            ventana->setImporte(importe);
+        },
+        [&] {
+            if (!ventana) return;
+            const int indice = int(platform::Val(moneda)) - 1;
+            // A currency the list does not hold is refused as the list refused it.
+            if (indice < 0 || indice >= ventana->ListCount())
+                throw platform::VbError(380, QStringLiteral("El valor de la propiedad no es válido"), rutina);
+            ventana->setListIndex(indice);
+            ventana->setMonedaHabilitada(false);
+        },
+        [&] {
+            if (!ventana) return;
+            QString m = moneda;
+            QString f = fecha;
+            // No rate at all reads 0, which Aceptar refuses until the clerk types one.
+            ventana->setCotizacion(
+                TextoCotizacion(ModGlobal::ObtieneCotizacion(m, f).value_or(platform::Currency())));
+        },
+        [&] {
+            if (ventana) ventana->mostrarModal();
+        },
+        [&] {
+            if (!ventana) return;
+            cantidad = ventana->Cantidad();
+            cotizacion = ventana->Cotizacion();
+            importe = ventana->Importe();
+            moneda = QString::number(ventana->ListIndex() + 1);
+        },
+        [&] { ventana.reset(); },
+    };
+    platform::StepRunner runner(
+        [&](const platform::VbError& e) { return gDB().TratamientoErrores(e, std::nullopt, rutina); });
+    runner.run(pasos);
+}
+
+} // namespace ModMediosDePago

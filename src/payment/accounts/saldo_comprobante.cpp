@@ -1,0 +1,55 @@
+#include "payment/accounts/saldo_comprobante.h"
+
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+
+namespace ast {
+
+namespace {
+
+QString lit(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, const QString& tc,
+                                const QString& sucursal, const QString& numero, const QString& letra) {
+    const QString sql = QStringLiteral("Select * from ") + vista + QStringLiteral(" where Cuenta = ") +
+                        lit(cuenta.trimmed()) + QStringLiteral(" ") + QStringLiteral(" AND TC = ") + lit(tc) +
+                        QStringLiteral(" AND SUCURSAL = ") + lit(sucursal.trimmed()) + QStringLiteral(" ") +
+                        QStringLiteral(" AND NUMERO = ") + lit(numero.trimmed()) + QStringLiteral(" ") +
+                        QStringLiteral(" AND LETRA = ") + lit(letra.trimmed()) + QStringLiteral(" ");
+    db::Recordset rs;
+    gDB().AbrirRecordset(sql, rs);
+    // A recordset left closed fails here, for the caller's error treatment.
+    platform::Currency saldo;
+    if (!rs.Eof()) saldo = rs[QStringLiteral("Saldo")].toCurrency();
+    gDB().CierraRecordset(rs);
+    return saldo;
+}
+
+} // namespace
+
+platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString& tipo,
+                                           const QString& sucursal, const QString& numero,
+                                           const QString& letra) {
+    const QString tc = gFunciones().FormatoCodigo(tipo.trimmed(), 4);
+    const QString lado =
+        gFunciones()
+            .CampoATexto(gDB().DatosTabla(
+                QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"), QStringLiteral("CODIGO"), 8,
+                QStringLiteral(" CODIGO = ") + lit(tc) + QStringLiteral(" AND SISTEMA = 'COMPRAS'"), true,
+                false))
+            .trimmed();
+    const QString creditos = QStringLiteral("CO_Cptes_Creditos_Pendientes");
+    const QString impagos = QStringLiteral("CO_Cptes_Impagos");
+    if (lado.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
+        return saldoEnVista(creditos, cuenta, tc, sucursal, numero, letra);
+    if (lado.compare(QLatin1String("H"), Qt::CaseInsensitive) == 0)
+        return saldoEnVista(impagos, cuenta, tc, sucursal, numero, letra);
+    const platform::Currency saldo = saldoEnVista(creditos, cuenta, tc, sucursal, numero, letra);
+    if (!saldo.isZero()) return saldo;
+    return saldoEnVista(impagos, cuenta, tc, sucursal, numero, letra);
+}
+
+} // namespace ast
