@@ -13,4 +13,8 @@ void ConsultarTabla(QString& Tabla, QString& Display, QString& Clave, QString& I
 // covers the name and the caller's columns stand.
 bool ColumnasDeTabla(QString& Tabla, QString& Display, QString& Clave, QString& Item);
 
+// Voucher letter from the company's and the supplier's VAT conditions ("A", "B" or "C"); the
+// server's date decides condition 5 (from 1 July 2021 "A").
+QString ObtenerLetraComprobante(const QString& CondicionEmpresa, const QString& CondicionProveedor);
+
 } // namespace Def_QConsulta

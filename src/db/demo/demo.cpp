@@ -3,6 +3,7 @@
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/consultas_demo.h"
 #include "db/demo/impresion_demo.h"
+#include "db/demo/numeracion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/engine/connection.h"
@@ -191,8 +192,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
             cnn.Open(sqliteConnectionText(path));
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
-                 fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
-                 fillDemoRetenciones(cnn, error);
+                 fillPaymentDemo(cnn, error) && fillNumberingDemo(cnn, error) &&
+                 fillPrintingDemo(cnn, error) && fillDemoRetenciones(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
