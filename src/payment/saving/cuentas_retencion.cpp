@@ -1,4 +1,5 @@
 // Withholding and discount accounts of the payment's entry, and the withholding certificate numbers.
+#include "payment/saving/cabecera_pago.h"
 #include "payment/saving/configuracion_pago.h"
 #include "payment/saving/numeracion_comun.h"
 #include "payment/saving/trampa_numeracion.h"
@@ -11,7 +12,6 @@ namespace pago {
 
 namespace detalle {
 
-// The text of the header field bound to the column (through the form's interface only).
 QString textoCabecera(FormularioPago& f, const QString& dataField) {
     for (int i = 0; i < f.txtfieldsCount(); ++i)
         if (f.txtfields(i).DataField().compare(dataField, Qt::CaseInsensitive) == 0)

@@ -60,11 +60,6 @@ inline QString columnaVence(const QString& letra) {
     return QStringLiteral("Vence") + l;
 }
 
-// The open recordset has a current row (a closed one raises, as the old recordset did).
-inline bool hayFila(const db::Recordset& rs) {
-    return !rs.Eof();
-}
-
 inline void cierra(db::Recordset& rs) {
     gDB().CierraRecordset(rs);
 }

@@ -1,4 +1,5 @@
 // Numbering the payment order on the form: letter, voucher type, point of sale and number.
+#include "payment/saving/cabecera_pago.h"
 #include "payment/saving/configuracion_pago.h"
 #include "payment/saving/numeracion.h"
 #include "payment/saving/numeracion_comun.h"
@@ -11,11 +12,6 @@
 #include "lookup/def_qconsulta.h"
 
 namespace pago {
-
-namespace detalle {
-QString textoCabecera(FormularioPago& f, const QString& dataField);
-void setTextoCabecera(FormularioPago& f, const QString& dataField, const QString& texto);
-} // namespace detalle
 
 void AsignarNumeroComprobante(FormularioPago& f) {
     auto trampa = ast::detalle::Trampa::DeUtilidades(QStringLiteral("AsignarNumeroComprobante"));

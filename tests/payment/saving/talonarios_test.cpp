@@ -309,7 +309,7 @@ TEST_F(Talonarios, NumeroDeAsientoFallidoNoEsCero) {
     dialogos->answer(platform::mb::Ignore);
     dialogos->answer(platform::mb::Ignore);
     EXPECT_EQ(ast::ValidaTCRegistraciones(5, QStringLiteral("1"), QStringLiteral("ZAS"), true), std::nullopt);
-    EXPECT_EQ(dialogos->calls().back().text.contains(QStringLiteral("ValidaTCRegistraciones")) ||
-                  dialogos->calls().back().title.contains(QStringLiteral("ValidaTCRegistraciones")),
-              true);
+    const auto& ultima = dialogos->calls().back();
+    EXPECT_TRUE(ultima.text.contains(QStringLiteral("ValidaTCRegistraciones")) ||
+                ultima.title.contains(QStringLiteral("ValidaTCRegistraciones")));
 }
