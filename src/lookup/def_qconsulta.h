@@ -16,5 +16,8 @@ bool ColumnasDeTabla(QString& Tabla, QString& Display, QString& Clave, QString& 
 // Opens a file with the desktop's program for its type; every failure ends in a message box of
 // its own. Programs, scripts and desktop entries are refused. `ventana` is the caller's window.
 void AbrirDocumento(long ventana, const QString& Archivo);
+// Voucher letter from the company's and the supplier's VAT conditions ("A", "B" or "C"); the
+// server's date decides condition 5 (from 1 July 2021 "A").
+QString ObtenerLetraComprobante(const QString& CondicionEmpresa, const QString& CondicionProveedor);
 
 } // namespace Def_QConsulta

@@ -4,6 +4,7 @@
 #include "db/demo/consultas_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
+#include "db/demo/numeracion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/grilla_demo.h"
@@ -194,7 +195,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
-                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) && fillMeansDemo(cnn, error);
+                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
+                 fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -197,6 +197,10 @@ QString sqlLiteral(const QString& value) {
            QLatin1Char('\'');
 }
 
+QString sqlDateLiteral(const QDateTime& value) {
+    return QLatin1Char('\'') + value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('\'');
+}
+
 bool hasTsqlAdapter() {
     return detail::hasTsqlAdapter();
 }

@@ -12,6 +12,7 @@
 #include "db/engine/recordset.h"
 #include "db/engine/types.h"
 
+#include <QDateTime>
 #include <memory>
 
 struct sqlite3;
@@ -99,6 +100,9 @@ private:
 
 // The value in SQL text: apostrophes doubled, between apostrophes.
 QString sqlLiteral(const QString& value);
+// A date and time in SQL text: 'yyyy-MM-ddTHH:mm:ss', read alike by SQL Server in every language;
+// the embedded engine stores and compares it as the date it names.
+QString sqlDateLiteral(const QDateTime& value);
 // True when the T-SQL adapter is linked (without it the embedded engine runs plain SQLite text).
 bool hasTsqlAdapter();
 

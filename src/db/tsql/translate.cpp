@@ -91,6 +91,12 @@ bool looksDayFirst(QStringView v) {
            (v[1] == u'/' || (v.size() > 2 && v[2] == u'/'));
 }
 
+// The program's own date literal, 'yyyy-MM-ddTHH:mm:ss': a date wherever it stands.
+bool looksIsoDateTime(QStringView v) {
+    return v.size() == 19 && v[4] == u'-' && v[7] == u'-' && v[10] == u'T' && v[13] == u':' &&
+           v[16] == u':' && v[0].isDigit() && v[18].isDigit();
+}
+
 int matchParen(const Toks& t, int i, int e) {
     int depth = 0;
     for (int j = i; j < e; ++j) {
@@ -217,7 +223,7 @@ private:
             case TokenKind::String:
             case TokenKind::NString: {
                 std::optional<QDateTime> date;
-                if (looksDayFirst(k.text)) date = parseDateText(k.text);
+                if (looksDayFirst(k.text) || looksIsoDateTime(k.text)) date = parseDateText(k.text);
                 Piece p = atom(quoteString(date ? isoDateText(*date) : k.text), k.spaceBefore);
                 p.str = true;
                 out.push_back(p);

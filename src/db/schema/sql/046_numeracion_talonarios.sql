@@ -1,0 +1,59 @@
+-- Numbering: what the number books, the voucher types, the tax accounts and the users need
+-- beyond the payment tables.
+--
+-- Number books: a book's current number may be NULL on the server (no number used yet), and the
+-- advance after a save stamps FechaHora_Modificacion. SQLite cannot drop a NOT NULL, so the table
+-- is rebuilt with the same rows; the views that read it keep its name.
+PRAGMA legacy_alter_table = ON;
+CREATE TABLE V_TA_CPTE_NUEVO (
+    CODIGO varchar(4) COLLATE TSQL NOT NULL,
+    TALONARIO int NOT NULL DEFAULT 1,
+    DESCRIPCION varchar(50) COLLATE TSQL,
+    SISTEMA varchar(20) COLLATE TSQL,
+    DebeHaber varchar(1) COLLATE TSQL,
+    ES varchar(2) COLLATE TSQL,
+    EXTERNO varchar(5) COLLATE TSQL,
+    Modificanumeracion varchar(5) COLLATE TSQL,
+    UNEGOCIO varchar(4) COLLATE TSQL,
+    Letras varchar(10) COLLATE TSQL,
+    A_SUC_DEFAULT int NOT NULL DEFAULT 0, A_ULTIMO_NRO int DEFAULT 0,
+    A_NRO_DESDE int NOT NULL DEFAULT 0, A_NRO_HASTA int NOT NULL DEFAULT 0, VenceA datetime,
+    B_SUC_DEFAULT int NOT NULL DEFAULT 0, B_ULTIMO_NRO int DEFAULT 0,
+    B_NRO_DESDE int NOT NULL DEFAULT 0, B_NRO_HASTA int NOT NULL DEFAULT 0, VenceB datetime,
+    C_SUC_DEFAULT int NOT NULL DEFAULT 0, C_ULTIMO_NRO int DEFAULT 0,
+    C_NRO_DESDE int NOT NULL DEFAULT 0, C_NRO_HASTA int NOT NULL DEFAULT 0, VenceC datetime,
+    E_SUC_DEFAULT int NOT NULL DEFAULT 0, E_ULTIMO_NRO int DEFAULT 0,
+    E_NRO_DESDE int NOT NULL DEFAULT 0, E_NRO_HASTA int NOT NULL DEFAULT 0, VenceE datetime,
+    R_SUC_DEFAULT int NOT NULL DEFAULT 0, R_ULTIMO_NRO int DEFAULT 0,
+    R_NRO_DESDE int NOT NULL DEFAULT 0, R_NRO_HASTA int NOT NULL DEFAULT 0, VenceR datetime,
+    X_SUC_DEFAULT int NOT NULL DEFAULT 0, X_ULTIMO_NRO int DEFAULT 0,
+    X_NRO_DESDE int NOT NULL DEFAULT 0, X_NRO_HASTA int NOT NULL DEFAULT 0, VenceX datetime,
+    M_SUC_DEFAULT int NOT NULL DEFAULT 0, M_ULTIMO_NRO int DEFAULT 0,
+    M_NRO_DESDE int NOT NULL DEFAULT 0, M_NRO_HASTA int NOT NULL DEFAULT 0, VenceM datetime,
+    FechaHora_Modificacion datetime,
+    CONSTRAINT PK_V_TA_CPTE PRIMARY KEY (CODIGO, TALONARIO)
+);
+INSERT INTO V_TA_CPTE_NUEVO (
+    CODIGO, TALONARIO, DESCRIPCION, SISTEMA, DebeHaber, ES, EXTERNO, Modificanumeracion, UNEGOCIO, Letras,
+    A_SUC_DEFAULT, A_ULTIMO_NRO, A_NRO_DESDE, A_NRO_HASTA, VenceA, B_SUC_DEFAULT, B_ULTIMO_NRO, B_NRO_DESDE, B_NRO_HASTA, VenceB, C_SUC_DEFAULT, C_ULTIMO_NRO, C_NRO_DESDE, C_NRO_HASTA, VenceC, E_SUC_DEFAULT, E_ULTIMO_NRO, E_NRO_DESDE, E_NRO_HASTA, VenceE, R_SUC_DEFAULT, R_ULTIMO_NRO, R_NRO_DESDE, R_NRO_HASTA, VenceR, X_SUC_DEFAULT, X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA, VenceX, M_SUC_DEFAULT, M_ULTIMO_NRO, M_NRO_DESDE, M_NRO_HASTA, VenceM)
+SELECT
+    CODIGO, TALONARIO, DESCRIPCION, SISTEMA, DebeHaber, ES, EXTERNO, Modificanumeracion, UNEGOCIO, Letras,
+    A_SUC_DEFAULT, A_ULTIMO_NRO, A_NRO_DESDE, A_NRO_HASTA, VenceA, B_SUC_DEFAULT, B_ULTIMO_NRO, B_NRO_DESDE, B_NRO_HASTA, VenceB, C_SUC_DEFAULT, C_ULTIMO_NRO, C_NRO_DESDE, C_NRO_HASTA, VenceC, E_SUC_DEFAULT, E_ULTIMO_NRO, E_NRO_DESDE, E_NRO_HASTA, VenceE, R_SUC_DEFAULT, R_ULTIMO_NRO, R_NRO_DESDE, R_NRO_HASTA, VenceR, X_SUC_DEFAULT, X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA, VenceX, M_SUC_DEFAULT, M_ULTIMO_NRO, M_NRO_DESDE, M_NRO_HASTA, VenceM
+FROM V_TA_CPTE;
+DROP TABLE V_TA_CPTE;
+ALTER TABLE V_TA_CPTE_NUEVO RENAME TO V_TA_CPTE;
+PRAGMA legacy_alter_table = OFF;
+
+-- General voucher types: their own book number (the advance finds a type's row by CODIGO,
+-- SISTEMA and TALONARIO) and the stamp of the advance.
+ALTER TABLE TA_COMPROBANTES ADD COLUMN TALONARIO int NOT NULL DEFAULT 1;
+ALTER TABLE TA_COMPROBANTES ADD COLUMN FechaHora_Modificacion datetime;
+
+-- Tax accounts: the second defaults of the IVA, Ganancias and IIBB withholdings.
+ALTER TABLE TA_CUENTASIVA ADD COLUMN CFI_RETPERC varchar(15) COLLATE TSQL;
+ALTER TABLE TA_CUENTASIVA ADD COLUMN CFI_RETIGAN varchar(15) COLLATE TSQL;
+ALTER TABLE TA_CUENTASIVA ADD COLUMN CFI_RETIBTOS varchar(15) COLLATE TSQL;
+
+-- Users: own branch ("0000" or empty: none) and letters of the types OT, FC, NC and ND.
+ALTER TABLE TA_USUARIOS ADD COLUMN sucot varchar(4) COLLATE TSQL;
+ALTER TABLE TA_USUARIOS ADD COLUMN letot varchar(10) COLLATE TSQL;
