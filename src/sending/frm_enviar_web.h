@@ -2,11 +2,18 @@
 // The part of the sending form that publishes documents on the suite's document server and puts
 // their links into messages, with the small file utilities of its mail roads. No widgets: the
 // form embeds one and keeps its texts ("Para", "Mensaje") in step with it.
+#include "sending/correo_config.h"
+#include "sending/envios.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class QProcess;
+class PyEmail;
 
 // The document server account ("pagos.ini" [ServidorDocumentos]).
 struct ServidorDocumentos {
@@ -30,6 +37,39 @@ public:
     QString LinkWeb;
     QString HabilitaLinkPresupuesto; // "GeneralinkPrespuesto"
     QString Para, Mensaje;           // the fields "Para" and "Mensaje"
+
+    // The e-mail road (the form's fields and status area, kept in step by the window).
+    QString De, Asunto, Adjunto, archAdjunto, ArchivoWeb, IdEvento;
+    bool MostrarAntes = false, EnvioManual = false, pSalir = false, ChkAutomatico = false;
+    QString lblProgress;
+    QStringList lstStatus;
+    ModCorreo::CuentaCorreo CuentaCorreo;
+    // 1 after a send with "ENVIO AUTOMATICO" ticked, 0 without, 2 after the exit command.
+    static int16_t gEstadoEnvioAutomatico;
+    // Addresses chosen in the address lookup: the recipients when there are any.
+    static QStringList DireccionesElegidas;
+
+    // What the window does for the e-mail road; each may be left empty.
+    struct Ventana {
+        std::function<void()> cerrar, ocultar, enfocaDe, enfocaAsunto;
+        std::function<void(bool)> habilitaEnviar, ocupado;
+        std::function<bool()> mensajeVisible; // the message box (not the HTML preview) is shown
+    } ventana;
+    // Pieces of other roads, reached through hooks until they are built.
+    std::function<void()> GrabarContacto;
+    std::function<void()> EnviarDesdeOutLook;
+    std::function<std::unique_ptr<PyEmail>()> getPyMail;
+
+    void CargaCuentaCorreo();
+    void cmdSend_Click();
+    void cmdExit_Click();
+    void EnviarPyMail();
+    void MensajeEnviado();
+    void MensajeNoEnviado();
+    void ErrorEnvio(const QString& textoError);
+    EnvioMensajes::DatosEnvio DatosEnvio() const;
+    // The message as an HTML page, accented vowels written plain.
+    static QString HtmlCorreo(const QString& texto);
 
     // Filled by the sending form: the contact of an address, and the budget page's address.
     std::function<long(const QString& email)> ObtenerIdContacto;
