@@ -1,0 +1,284 @@
+#include "sending/ui/frm_enviar.h"
+
+#include "controls/toolbar/utilbrix.h"
+#include "core/config_store.h"
+#include "ext/ext_funciones.h"
+#include "formkit/form_theme.h"
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* caja(QWidget* padre, const char* nombre, int largo = 0) {
+    auto* t = new QLineEdit(padre);
+    t->setObjectName(QString::fromLatin1(nombre));
+    if (largo) t->setMaxLength(largo);
+    return t;
+}
+
+QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto, bool visible = true) {
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    b->setVisible(visible);
+    return b;
+}
+
+} // namespace
+
+FrmEnviar::FrmEnviar(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmEnviar"));
+    setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
+    resize(12045 / 15, 10185 / 15);
+
+    UtilBrix1 = new UtilBrix(this);
+    UtilBrix1->setObjectName(QStringLiteral("UtilBrix1"));
+    UtilBrix1->setFixedHeight(975 / 15);
+
+    auto* frame1 = new QGroupBox(QStringLiteral("Método de envío"), this);
+    frame1->setFlat(true);
+    ChkAutomatico = new QCheckBox(QStringLiteral("ENVIO AUTOMATICO"), frame1);
+    ChkAutomatico->setObjectName(QStringLiteral("ChkAutomatico"));
+    ChkAutomatico->setToolTip(QStringLiteral("No pide confirmacion"));
+    QFont negrita = ChkAutomatico->font();
+    negrita.setBold(true);
+    ChkAutomatico->setFont(negrita);
+    lblinfo2 = new QLabel(QStringLiteral("USA OUTLOOK "), frame1);
+    lblinfo2->setObjectName(QStringLiteral("lblinfo2"));
+    lblinfo2->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: rgb(90,165,110);"));
+    lblinfo2->hide();
+    LblMailWSapp = new QLabel(QStringLiteral("..."), frame1);
+    LblMailWSapp->setObjectName(QStringLiteral("LblMailWSapp"));
+    auto* l1 = new QHBoxLayout(frame1);
+    l1->addWidget(ChkAutomatico);
+    l1->addWidget(lblinfo2);
+    l1->addStretch();
+    l1->addWidget(LblMailWSapp);
+
+    auto* frame5 = new QGroupBox(QStringLiteral("Datos de email"), this);
+    frame5->setObjectName(QStringLiteral("Frame5"));
+    txtfields.push_back(caja(frame5, "De", 150));
+    txtfields.push_back(caja(frame5, "Para", 150));
+    txtfields[0]->setStyleSheet(QStringLiteral("background: rgb(224,224,224);"));
+    TxtNombre = caja(frame5, "TxtNombre");
+    TxtCargo = caja(frame5, "TxtCargo");
+    TxtTelefono = caja(frame5, "TxtTelefono");
+    TxtNombre->setToolTip(QStringLiteral("Nombre del contacto"));
+    TxtCargo->setToolTip(QStringLiteral("Cargo"));
+    TxtTelefono->setToolTip(QStringLiteral("Telefono"));
+    TxtNombre->setPlaceholderText(QStringLiteral("Ingrese el Nombre"));
+    TxtCargo->setPlaceholderText(QStringLiteral("Ingrese el Cargo"));
+    TxtTelefono->setPlaceholderText(QStringLiteral("Ingrese el Celular"));
+    cmdSend = boton(frame5, "cmdSend", QStringLiteral("[F2] Enviar Email"), false);
+    CmdConsultar = boton(frame5, "CmdConsultar", QStringLiteral("[F5] Consultar"), false);
+    cmdExit = boton(frame5, "cmdExit", QStringLiteral("[ESC] Salir"), false);
+    auto* g5 = new QGridLayout(frame5);
+    g5->addWidget(new QLabel(QStringLiteral("De"), frame5), 0, 0);
+    g5->addWidget(txtfields[0], 0, 1, 1, 3);
+    g5->addWidget(new QLabel(QStringLiteral("Para"), frame5), 1, 0);
+    g5->addWidget(txtfields[1], 1, 1, 1, 3);
+    g5->addWidget(new QLabel(QStringLiteral("Contacto"), frame5), 2, 0);
+    g5->addWidget(TxtNombre, 2, 1);
+    g5->addWidget(TxtCargo, 2, 2);
+    g5->addWidget(TxtTelefono, 2, 3);
+
+    auto* frame3 = new QGroupBox(QStringLiteral("Mensaje"), this);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    txtfields.push_back(caja(frame3, "Asunto", 250));
+    txtAttach = caja(frame3, "Adjunto");
+    txtAttach->setStyleSheet(QStringLiteral("background: rgb(192,255,192);"));
+    cmdBrowse = boton(frame3, "cmdBrowse", QStringLiteral("Agregar"));
+    cmdBrowse->setToolTip(QStringLiteral("Buscar"));
+    CmdAbrir = boton(frame3, "CmdAbrir", QStringLiteral("Abrir"));
+    txtMensaje = new QPlainTextEdit(frame3);
+    txtMensaje->setObjectName(QStringLiteral("Mensaje"));
+    WebBrowser1 = new QTextBrowser(frame3);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->hide();
+    auto* g3 = new QGridLayout(frame3);
+    g3->addWidget(new QLabel(QStringLiteral("Asunto"), frame3), 0, 0);
+    g3->addWidget(txtfields[2], 0, 1, 1, 3);
+    g3->addWidget(new QLabel(QStringLiteral("Adjunto"), frame3), 1, 0);
+    g3->addWidget(txtAttach, 1, 1);
+    g3->addWidget(cmdBrowse, 1, 2);
+    g3->addWidget(CmdAbrir, 1, 3);
+    g3->addWidget(WebBrowser1, 2, 0, 1, 4);
+    g3->addWidget(txtMensaje, 3, 0, 1, 4);
+
+    auto* frame4 = new QGroupBox(QStringLiteral("Estado"), this);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    lblProgress = new QLabel(QStringLiteral("%"), frame4);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setAlignment(Qt::AlignCenter);
+    lblProgress->setFrameShape(QFrame::Box);
+    lstStatus = new QListWidget(frame4);
+    lstStatus->setObjectName(QStringLiteral("lstStatus"));
+    lstStatus->setStyleSheet(QStringLiteral("color: white; background: rgb(128,128,128);"));
+    lstStatus->setMaximumHeight(50);
+    auto* l4 = new QVBoxLayout(frame4);
+    l4->addWidget(lblProgress);
+    l4->addWidget(lstStatus);
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->addWidget(UtilBrix1);
+    auto* cuerpo = new QVBoxLayout;
+    cuerpo->setContentsMargins(8, 4, 8, 8);
+    cuerpo->addWidget(frame1);
+    cuerpo->addWidget(frame5);
+    cuerpo->addWidget(frame3, 1);
+    cuerpo->addWidget(frame4);
+    raiz->addLayout(cuerpo, 1);
+
+    connect(cmdSend, &QPushButton::clicked, this, &FrmEnviar::cmdSend_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &FrmEnviar::cmdExit_Click);
+    connect(cmdBrowse, &QPushButton::clicked, this, &FrmEnviar::cmdBrowse_Click);
+    connect(UtilBrix1, &UtilBrix::click, this, &FrmEnviar::UtilBrix1_click);
+
+    FrmEnviarWeb::Ventana& v = estado.ventana;
+    v.cerrar = [this] { close(); };
+    v.ocultar = [this] { hide(); };
+    v.enfocaDe = [this] { txtfields[0]->setFocus(); };
+    v.enfocaAsunto = [this] { txtfields[2]->setFocus(); };
+    v.habilitaEnviar = [this](bool si) {
+        cmdSend->setEnabled(si);
+        UtilBrix1->SetItemEnabled(QStringLiteral("ENVIAR"), si);
+    };
+    v.ocupado = [](bool si) {
+        if (si)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    };
+    v.mensajeVisible = [this] { return !txtMensaje->isHidden(); };
+}
+
+void FrmEnviar::Cargar() {
+    if (estado.pSilencioso) setWindowState(Qt::WindowMinimized);
+    lblinfo2->setVisible(ModGlobal::Cfg(QStringLiteral("eMail_Outlook"))
+                             .trimmed()
+                             .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0);
+    estado.HabilitaLinkPresupuesto = ModGlobal::Cfg(QStringLiteral("GeneralinkPrespuesto"));
+    deEstado();
+    estado.CargaCuentaCorreo();
+    WebBrowser1->setVisible(!estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes);
+    if (WebBrowser1->isVisible()) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
+    txtMensaje->setVisible(true);
+    txtfields[0]->setText(estado.De);
+
+    UtilBrix1->ClearItems();
+    UtilBrix1->LoadIconsFromFolder(gFunciones().CarpetaPrograma() + QStringLiteral("img_menu/"));
+    UtilBrix1->AddItem(QStringLiteral("ENVIAR"), QStringLiteral("Enviar"), QStringLiteral("Enviar"));
+    UtilBrix1->AddItem(QStringLiteral("CONSULTAR_50"), QStringLiteral("Consultar"),
+                       QStringLiteral("Consultar"));
+    UtilBrix1->AddItem(QStringLiteral("SALIR_50"), QStringLiteral("Cerrar"), QStringLiteral("Cerrar"));
+    UtilBrix1->AddItem(QStringLiteral("Email"), QStringLiteral("Email"), QStringLiteral("Email"), true);
+    UtilBrix1->AddItem(QStringLiteral("Whatsapp"), QStringLiteral("Whatsapp"), QStringLiteral("Whatsapp"),
+                       true);
+    UtilBrix1->SetItemChecked(QStringLiteral("Email"), true);
+    UtilBrix1->setTopOffset(90);
+    ModGlobal::AplicaEstiloFormulario(this, true, -1);
+}
+
+// The window's texts into the state and back.
+void FrmEnviar::aEstado() {
+    estado.De = txtfields[0]->text();
+    estado.Para = txtfields[1]->text();
+    estado.Asunto = txtfields[2]->text();
+    estado.Mensaje = txtMensaje->toPlainText();
+    estado.Adjunto = txtAttach->text();
+    estado.ChkAutomatico = ChkAutomatico->isChecked();
+}
+
+void FrmEnviar::deEstado() {
+    txtfields[0]->setText(estado.De);
+    txtfields[1]->setText(estado.Para);
+    txtfields[2]->setText(estado.Asunto);
+    txtMensaje->setPlainText(estado.Mensaje);
+    txtAttach->setText(estado.Adjunto.isEmpty() ? estado.archAdjunto : estado.Adjunto);
+}
+
+void FrmEnviar::cmdSend_Click() {
+    aEstado();
+    estado.cmdSend_Click();
+    lblProgress->setText(estado.lblProgress);
+    lstStatus->clear();
+    lstStatus->addItems(estado.lstStatus);
+}
+
+void FrmEnviar::cmdExit_Click() {
+    estado.cmdExit_Click();
+}
+
+void FrmEnviar::cmdBrowse_Click() {
+    platform::FileDialogRequest pedido;
+    pedido.title = QStringLiteral("Select File Attachment(s)");
+    pedido.filter =
+        QStringLiteral("All Files (*.*);;HTML Files (*.htm *.html *.shtml);;Images (*.bmp *.jpg *.gif)");
+    const QString elegidos = platform::DialogService::instance().fileDialog(pedido);
+    if (elegidos.isEmpty()) {
+        if (!estado.pSilencioso)
+            platform::MsgBox(QStringLiteral("Se canceló la selección de archivos"), platform::mb::Critical,
+                             QStringLiteral("Error"));
+        return;
+    }
+    // Several files come back joined by NUL, as the old dialog gave them: the folder first.
+    QStringList partes = elegidos.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList rutas;
+    if (partes.size() == 1) {
+        rutas = partes;
+    } else {
+        QString carpeta = partes.takeFirst();
+        if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
+        for (const QString& p : partes)
+            rutas << carpeta + p;
+    }
+    for (const QString& r : rutas)
+        txtAttach->setText(txtAttach->text().isEmpty() ? r : txtAttach->text() + QLatin1Char(';') + r);
+}
+
+void FrmEnviar::UtilBrix1_click(const QString& clave) {
+    const QString k = clave.toUpper();
+    if (k == QLatin1String("ENVIAR"))
+        cmdSend_Click();
+    else if (k == QLatin1String("SALIR_50"))
+        cmdExit_Click();
+    else if (k == QLatin1String("EMAIL"))
+        UtilBrix1->SetItemChecked(QStringLiteral("Whatsapp"), false);
+}
+
+void FrmEnviar::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_F2:
+        cmdSend_Click();
+        return;
+    case Qt::Key_Escape:
+        cmdExit_Click();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void FrmEnviar::closeEvent(QCloseEvent* e) {
+    estado.pSalir = true;
+    estado.EnvioManual = false;
+    QDialog::closeEvent(e);
+}

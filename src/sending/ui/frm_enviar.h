@@ -1,0 +1,53 @@
+#pragma once
+// The send form: e-mail layout with addressing, contact line, subject, attachments, message and
+// status; the command toolbar and F2/F5/Esc. What it does lives in FrmEnviarWeb.
+#include "sending/frm_enviar_web.h"
+
+#include <QDialog>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class UtilBrix;
+
+class FrmEnviar : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmEnviar(QWidget* parent = nullptr);
+
+    // The form's state; set it before Cargar().
+    FrmEnviarWeb estado;
+    // The Load handler: account, "De", toolbar, theme.
+    void Cargar();
+
+    UtilBrix* UtilBrix1;
+    QCheckBox* ChkAutomatico;
+    QLabel* LblMailWSapp;
+    QLabel* lblinfo2;
+    std::vector<QLineEdit*> txtfields; // "De", "Para", "Asunto" (the message is txtMensaje)
+    QPlainTextEdit* txtMensaje;        // txtfields(3), "Mensaje"
+    QLineEdit *TxtNombre, *TxtCargo, *TxtTelefono, *txtAttach;
+    QPushButton *cmdSend, *CmdConsultar, *cmdExit, *cmdBrowse, *CmdAbrir;
+    QTextBrowser* WebBrowser1;
+    QLabel* lblProgress;
+    QListWidget* lstStatus;
+
+public slots:
+    void cmdSend_Click();
+    void cmdExit_Click();
+    void cmdBrowse_Click();
+    void UtilBrix1_click(const QString& clave);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void aEstado();
+    void deEstado();
+};
