@@ -67,6 +67,20 @@ void FrmEnviarWeb::CargaCuentaCorreo() {
     if (De.trimmed().isEmpty()) De = CuentaCorreo.remitente;
 }
 
+void FrmEnviarWeb::CargaMensaje() {
+    if (Mensaje.trimmed().isEmpty()) {
+        QString plantilla;
+        const QString programa = db::session::nombreEjecutable();
+        if (!igual(programa, "v_FacturacionAutomatica"))
+            ModGlobal::Cfg(QStringLiteral("UM_") + ModGlobal::gUsuarioSistema.trimmed() + programa.trimmed(),
+                           &plantilla);
+        if (plantilla.contains(QLatin1String("http:"), Qt::CaseInsensitive)) plantilla.clear();
+        Mensaje = plantilla;
+    }
+    if (gFunciones().LimpiarTexto(Mensaje).trimmed().isEmpty())
+        Mensaje = QStringLiteral("\r\n\r\n") + ModGlobal::Cfg(QStringLiteral("Nombre")).trimmed();
+}
+
 void FrmEnviarWeb::cmdSend_Click() {
     gEstadoEnvioAutomatico = ChkAutomatico ? 1 : 0;
     if (Asunto.trimmed().isEmpty()) {

@@ -61,6 +61,8 @@ public:
     std::function<std::unique_ptr<PyEmail>()> getPyMail;
 
     void CargaCuentaCorreo();
+    // An empty message gets the user's template for this program, an empty one the signature.
+    void CargaMensaje();
     void cmdSend_Click();
     void cmdExit_Click();
     void EnviarPyMail();

@@ -2,9 +2,14 @@
 
 #include "controls/toolbar/utilbrix.h"
 #include "core/config_store.h"
+#include "core/modglobal_errors.h"
+#include "core/modglobal_files.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 #include "formkit/form_theme.h"
 #include "platform/dialogs.h"
+#include "sending/exporta_comprobante.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -281,4 +286,114 @@ void FrmEnviar::closeEvent(QCloseEvent* e) {
     estado.pSalir = true;
     estado.EnvioManual = false;
     QDialog::closeEvent(e);
+}
+
+std::function<QString(const QString&, const QString&)> FrmEnviar::ObtieneEmailsComprobante;
+std::function<void(FrmEnviar&)> FrmEnviar::MuestraModal;
+
+void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdComprobante, bool& PorPantalla,
+                              bool& ForzarEnvio, const QString& eMailFijo) {
+    const QString id = IdComprobante.toString();
+    auto lit = [](const QString& t) { return gDB().SQLValue(t, QStringLiteral("'")).toString(); };
+    auto texto = [](const QVariant& v) { return gFunciones().CampoATexto(v); };
+    // One step; an error asks Abort, Retry or Ignore. False: leave.
+    auto paso = [](const std::function<void()>& f) {
+        for (;;) {
+            try {
+                f();
+                return true;
+            } catch (const platform::VbError& e) {
+                const int r = ModGlobal::TrataErrorGeneral(e, std::nullopt, QStringLiteral("VerificaeMail"));
+                if (r == 4) continue;
+                return r == 5;
+            }
+        }
+    };
+
+    FrmEnviar f;
+    if (!paso([&] { f.Cargar(); })) return;
+    if (f.ChkAutomatico->isChecked()) ForzarEnvio = true;
+
+    bool enviarYa = false;
+    QString lista;
+    struct Regla {
+        QString de, para, asunto, mensaje;
+    } regla;
+    if (ForzarEnvio) {
+        enviarYa = FrmEnviarWeb::gEstadoEnvioAutomatico == 1;
+        PorPantalla = false;
+        if (!TC.isEmpty() &&
+            !paso([&] { lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla); }))
+            return;
+    } else {
+        bool hay = false;
+        if (!paso([&] {
+                db::Recordset rs;
+                gDB().AbrirRecordset(QStringLiteral("select * from v_ma_email where codigoactivador like ") +
+                                         lit(QLatin1Char('%') + TC + QLatin1Char('%')) +
+                                         QStringLiteral(" and baja = 0"),
+                                     rs);
+                hay = rs.State() != db::adStateClosed && !rs.Eof();
+                if (hay) {
+                    const QVariant sin = rs.Fields(QStringLiteral("SinConfirmacion")).Value();
+                    if (!sin.isNull()) enviarYa = sin.toInt() != 0;
+                    regla = {texto(rs.Fields(QStringLiteral("De")).Value()),
+                             texto(rs.Fields(QStringLiteral("Para")).Value()),
+                             texto(rs.Fields(QStringLiteral("Asunto")).Value()),
+                             texto(rs.Fields(QStringLiteral("mensaje")).Value())};
+                }
+                gDB().CierraRecordset(rs);
+            }))
+            return;
+        if (!hay) return;
+        if (!paso([&] { lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla); })) return;
+        if (PorPantalla) return;
+    }
+
+    FrmEnviarWeb& e = f.estado;
+    f.aEstado();
+    e.ArchivoWeb = ModGlobal::GeneraArchivoPie();
+    e.MostrarAntes = !enviarYa;
+    e.TC = TC;
+    e.IdComprobante = id;
+    e.Cuenta = Cuenta;
+    e.Adjunto = lista;
+    e.archAdjunto = lista;
+    const QString descripcion =
+        gDB()
+            .DatosTabla(QStringLiteral("ma_cuentas"), Cuenta, QStringLiteral("descripcion"),
+                        QStringLiteral("codigo"), 8, {}, true, false)
+            .toString();
+    const QString correos =
+        eMailFijo.isEmpty() && ObtieneEmailsComprobante ? ObtieneEmailsComprobante(TC, Cuenta) : eMailFijo;
+    if (ForzarEnvio) {
+        if (e.De.trimmed().isEmpty()) e.De = ModGlobal::Cfg(QStringLiteral("email_de")).trimmed();
+        if (e.Para.trimmed().isEmpty() && !Cuenta.trimmed().isEmpty()) e.Para = correos;
+        if (e.Asunto.trimmed().isEmpty())
+            e.Asunto = TC + QLatin1Char(' ') + id + QLatin1Char(' ') + descripcion;
+    } else {
+        e.De = regla.de;
+        e.Para = correos;
+        if (e.Para.trimmed().isEmpty()) e.Para = regla.para;
+        e.Asunto = regla.asunto + QLatin1Char('(') + TC + QLatin1Char(' ') + id + QLatin1Char(')') +
+                   QLatin1Char(' ') + descripcion;
+        e.Mensaje = regla.mensaje;
+    }
+    if (e.TC.trimmed().compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0 &&
+        e.HabilitaLinkPresupuesto.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
+        e.ObtenerLink(id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), true, {}, lista);
+    f.WebBrowser1->hide();
+    e.CargaMensaje();
+    e.MostrarAntes = false;
+    f.deEstado();
+    if (enviarYa) {
+        f.cmdSend_Click();
+        return;
+    }
+    e.pSalir = false;
+    e.MostrarAntes = true;
+    if (MuestraModal)
+        MuestraModal(f);
+    else
+        f.exec();
 }

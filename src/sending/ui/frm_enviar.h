@@ -4,6 +4,8 @@
 #include "sending/frm_enviar_web.h"
 
 #include <QDialog>
+#include <QVariant>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -19,6 +21,16 @@ class FrmEnviar : public QDialog {
     Q_OBJECT
 public:
     explicit FrmEnviar(QWidget* parent = nullptr);
+
+    // The entry other forms hand a saved voucher to: exports its documents, fills a new form and
+    // shows it modally or sends at once (see FrmEnviarWeb::gEstadoEnvioAutomatico and the rules
+    // of v_ma_email).
+    static void VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdComprobante, bool& PorPantalla,
+                              bool& ForzarEnvio, const QString& eMailFijo);
+    // Hooks: the account's addresses for a voucher kind (the voucher-printing services give them),
+    // and how the form is shown modally (tests answer it).
+    static std::function<QString(const QString& tc, const QString& cuenta)> ObtieneEmailsComprobante;
+    static std::function<void(FrmEnviar&)> MuestraModal;
 
     // The form's state; set it before Cargar().
     FrmEnviarWeb estado;
