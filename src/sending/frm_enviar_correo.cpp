@@ -157,10 +157,16 @@ void FrmEnviarWeb::EnviarPyMail() {
     const QString titulo = QStringLiteral("Aviso al operador");
 
     if (igual(ModGlobal::Cfg(QStringLiteral("eMail_Outlook")), "SI")) {
-        if (EnviarDesdeOutLook)
-            EnviarDesdeOutLook();
-        else
-            MensajeNoEnviado();
+        try {
+            if (EnviarDesdeOutLook)
+                EnviarDesdeOutLook();
+            else
+                EnviarPorProgramaExterno();
+        } catch (const platform::VbError& e) {
+            aviso(pSilencioso, e.description(), critico, QStringLiteral(" No se enviar el correo. "));
+            reabre();
+            return;
+        }
         cierre();
         return;
     }

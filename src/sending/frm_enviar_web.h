@@ -73,6 +73,17 @@ public:
     // The message as an HTML page, accented vowels written plain.
     static QString HtmlCorreo(const QString& texto);
 
+    // The external sending program's road (eMail_Outlook "SI"): the HTML body goes in a UTF-8
+    // file, the program gets the options as arguments and is waited for with the window live;
+    // a time-out ends its process group and raises the time-out error.
+    void EnviarPorProgramaExterno();
+    // The program: <program folder>/<ProgramaExterno>, else found on the PATH; "" when none.
+    static QString ProgramaExterno(const ModCorreo::AjustesCorreo& a);
+    static QString QuoteArg(const QString& texto);
+    static QString HtmlOutlook(const QString& mensaje, const QString& adjuntos);
+    static QString InlineCss(const QString& cuerpo, const QString& adjuntos);
+    static QString InlineTableStyles(const QString& cuerpo);
+
     // Filled by the sending form: the contact of an address, and the budget page's address.
     std::function<long(const QString& email)> ObtenerIdContacto;
     std::function<QString(const QString& cuenta, const QString& contacto, bool flag)> ArmarLinkPresupuesto;
