@@ -84,6 +84,16 @@ public:
     static QString InlineCss(const QString& cuerpo, const QString& adjuntos);
     static QString InlineTableStyles(const QString& cuerpo);
 
+    // The WhatsApp layout: its boxes, entering it (uploads the attachments and composes the
+    // text), sending (opens WhatsApp Web and logs the row) and leaving it.
+    QString ParaWhatsapp, MensajeWhatsapp;
+    bool SalidaWhatsapp = false;
+    void EntraWhatsapp();
+    void cmdEnviarWhatsapp_Click();
+    void cmdSalir_Click();
+    // Opens a file with its associated program.
+    static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
+
     // Filled by the sending form: the contact of an address, and the budget page's address.
     std::function<long(const QString& email)> ObtenerIdContacto;
     std::function<QString(const QString& cuenta, const QString& contacto, bool flag)> ArmarLinkPresupuesto;

@@ -140,6 +140,21 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     l4->addWidget(lblProgress);
     l4->addWidget(lstStatus);
 
+    auto* fw = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
+    fw->setObjectName(QStringLiteral("frameWhatsapp"));
+    txtParaWhatsapp = caja(fw, "txtParaWhatsapp", 150);
+    txtMensajeWhatsapp = new QPlainTextEdit(fw);
+    txtMensajeWhatsapp->setObjectName(QStringLiteral("txtMensajeWhatsapp"));
+    auto* gw = new QGridLayout(fw);
+    gw->addWidget(new QLabel(QStringLiteral("Número"), fw), 0, 0);
+    gw->addWidget(txtParaWhatsapp, 0, 1);
+    gw->addWidget(txtMensajeWhatsapp, 1, 0, 1, 2);
+    fw->hide();
+    frameWhatsapp = fw;
+    Frame5 = frame5;
+    Frame3 = frame3;
+    Frame4 = frame4;
+
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->addWidget(UtilBrix1);
@@ -149,11 +164,14 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     cuerpo->addWidget(frame5);
     cuerpo->addWidget(frame3, 1);
     cuerpo->addWidget(frame4);
+    cuerpo->addWidget(fw, 1);
     raiz->addLayout(cuerpo, 1);
 
     connect(cmdSend, &QPushButton::clicked, this, &FrmEnviar::cmdSend_Click);
     connect(cmdExit, &QPushButton::clicked, this, &FrmEnviar::cmdExit_Click);
     connect(cmdBrowse, &QPushButton::clicked, this, &FrmEnviar::cmdBrowse_Click);
+    connect(CmdAbrir, &QPushButton::clicked, this,
+            [this] { FrmEnviarWeb::AbrirAdjunto(txtAttach->text(), true); });
     connect(UtilBrix1, &UtilBrix::click, this, &FrmEnviar::UtilBrix1_click);
 
     FrmEnviarWeb::Ventana& v = estado.ventana;
@@ -259,23 +277,66 @@ void FrmEnviar::cmdBrowse_Click() {
         txtAttach->setText(txtAttach->text().isEmpty() ? r : txtAttach->text() + QLatin1Char(';') + r);
 }
 
+bool FrmEnviar::EnWhatsapp() const {
+    return !frameWhatsapp->isHidden();
+}
+
+void FrmEnviar::optMetodoEnvio_Click(int indice) {
+    if (indice != 1) {
+        setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
+        frameWhatsapp->hide();
+        Frame5->show();
+        Frame3->show();
+        Frame4->show();
+        return;
+    }
+    aEstado();
+    frameWhatsapp->show();
+    Frame5->hide();
+    Frame3->hide();
+    Frame4->hide();
+    setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    estado.EntraWhatsapp();
+    QApplication::restoreOverrideCursor();
+    txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+    txtParaWhatsapp->setText(estado.ParaWhatsapp);
+}
+
 void FrmEnviar::UtilBrix1_click(const QString& clave) {
     const QString k = clave.toUpper();
-    if (k == QLatin1String("ENVIAR"))
-        cmdSend_Click();
-    else if (k == QLatin1String("SALIR_50"))
-        cmdExit_Click();
-    else if (k == QLatin1String("EMAIL"))
+    const bool w = EnWhatsapp();
+    auto enviaWhatsapp = [this] {
+        estado.ParaWhatsapp = txtParaWhatsapp->text();
+        estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+        estado.cmdEnviarWhatsapp_Click();
+    };
+    if (k == QLatin1String("ENVIAR")) {
+        if (w)
+            enviaWhatsapp();
+        else
+            cmdSend_Click();
+    } else if (k == QLatin1String("SALIR_50")) {
+        if (w)
+            estado.cmdSalir_Click();
+        else
+            cmdExit_Click();
+    } else if (k == QLatin1String("EMAIL")) {
         UtilBrix1->SetItemChecked(QStringLiteral("Whatsapp"), false);
+        optMetodoEnvio_Click(0);
+    } else if (k == QLatin1String("WHATSAPP")) {
+        UtilBrix1->SetItemChecked(QStringLiteral("Email"), false);
+        optMetodoEnvio_Click(1);
+    }
 }
 
 void FrmEnviar::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_F2:
-        cmdSend_Click();
+        UtilBrix1_click(QStringLiteral("ENVIAR"));
         return;
     case Qt::Key_Escape:
-        cmdExit_Click();
+        if (!EnWhatsapp()) cmdExit_Click();
         return;
     default:
         QDialog::keyPressEvent(e);

@@ -48,6 +48,12 @@ public:
     QTextBrowser* WebBrowser1;
     QLabel* lblProgress;
     QListWidget* lstStatus;
+    QWidget *frameWhatsapp, *Frame5, *Frame3, *Frame4;
+    QLineEdit* txtParaWhatsapp;
+    QPlainTextEdit* txtMensajeWhatsapp;
+    // The method switch: 0 e-mail, 1 WhatsApp.
+    void optMetodoEnvio_Click(int indice);
+    bool EnWhatsapp() const;
 
 public slots:
     void cmdSend_Click();

@@ -3,6 +3,7 @@
 #include "ext/ext_funciones.h"
 #include "ftp_peer.h"
 #include "platform/ini.h"
+#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "sending/ui/frm_enviar.h"
 #include "smtp_peer.h"
@@ -91,6 +92,29 @@ TEST_F(VentanaEnviar, EscapeClosesAndToolbarSends) {
     g.UtilBrix1_click(QStringLiteral("enviar"));
     EXPECT_EQ(smtp.correos().size(), 1);
     EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 1);
+}
+
+TEST_F(VentanaEnviar, WhatsappLayoutKeys) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden 12");
+    f.Cargar();
+    f.show();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    EXPECT_TRUE(f.EnWhatsapp());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de Whatsapp"));
+    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("\nOrden 12\n"));
+    QTest::keyClick(&f, Qt::Key_Escape); // nothing in this layout
+    EXPECT_TRUE(f.isVisible());
+    f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_TRUE(lanzador->requests[0].target.contains(QStringLiteral("phone=5491155556666")));
+    f.UtilBrix1_click(QStringLiteral("EMAIL"));
+    EXPECT_FALSE(f.EnWhatsapp());
+    EXPECT_TRUE(f.txtfields[1]->isVisible());
+    platform::Launcher::install(previo);
 }
 
 TEST_F(VentanaEnviar, BrowseAppendsChosenFiles) {
