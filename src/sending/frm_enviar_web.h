@@ -91,6 +91,16 @@ public:
     void EntraWhatsapp();
     void cmdEnviarWhatsapp_Click();
     void cmdSalir_Click();
+    // One file POSTed as multipart/form-data (field "archivo") to url?ruta_destino=<destino>;
+    // True only for status 200. Certificates verified, 60 s at most.
+    bool SubirArchivoHTTPS(const QString& url, const QString& rutaArchivo, const QString& rutaDestino) const;
+    // Letters (accented ones too), digits and "-_.!" stay, a blank is "+", the rest "%XX" of its
+    // Windows-1252 code ("?" when it has none).
+    static QString URLEncode(const QString& texto);
+    // "%XX" decoded (Windows-1252), "+" a blank when forced, "/" a "\"; `valor` keeps that text
+    // and the result has its blanks as "_". A "%" not followed by hexadecimal digits raises error 13.
+    static QString GetStringFile(QString& valor, bool forzar);
+    static QString NombreArchivoDeURL(QString& url);
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
 

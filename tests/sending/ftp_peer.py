@@ -60,6 +60,24 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def do_POST(self):
+        # Uploads land in <root>/subidas/<n>.bin with the query beside them; a path holding
+        # "responder201" answers 201.
+        largo = int(self.headers.get("Content-Length", "0"))
+        datos = self.rfile.read(largo)
+        carpeta = os.path.join(a.root, "subidas")
+        os.makedirs(carpeta, exist_ok=True)
+        n = len([x for x in os.listdir(carpeta) if x.endswith(".bin")]) + 1
+        with open(os.path.join(carpeta, "%d.bin" % n), "wb") as f:
+            f.write(datos)
+        with open(os.path.join(carpeta, "%d.txt" % n), "w") as f:
+            f.write(self.path + "\n" + self.headers.get("Content-Type", ""))
+        codigo = 201 if "responder201" in self.path else 200
+        self.send_response(codigo)
+        self.send_header("Content-Length", "2")
+        self.end_headers()
+        self.wfile.write(b"ok")
+
 
 httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
 if a.https:
