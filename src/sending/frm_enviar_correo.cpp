@@ -134,7 +134,10 @@ void FrmEnviarWeb::EnviarPyMail() {
     if (!igual(programa, "v_FacturacionAutomatica"))
         ModGlobal::GrabaDfg(QStringLiteral("UM_") + ModGlobal::gUsuarioSistema.trimmed() + programa.trimmed(),
                             QString(), Mensaje.trimmed(), false, QStringLiteral("DATOS"));
-    llama(GrabarContacto);
+    if (GrabarContacto)
+        GrabarContacto();
+    else
+        GrabarContactoCon({}, {}, {});
 
     const auto [servidor, puerto] =
         ModCorreo::ServidorYPuerto(CuentaCorreo, ModGlobal::Cfg(QStringLiteral("email_puerto")).trimmed());

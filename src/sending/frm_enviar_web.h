@@ -101,6 +101,14 @@ public:
     // and the result has its blanks as "_". A "%" not followed by hexadecimal digits raises error 13.
     static QString GetStringFile(QString& valor, bool forzar);
     static QString NombreArchivoDeURL(QString& url);
+    // The contact line beside the recipient (empty: the box shows its place-holder).
+    QString TxtNombre, TxtCargo, TxtTelefono;
+    // Fills the contact line from vt_e_mail for "Para"; in the e-mail test mode loads the test
+    // message. Errors are passed over.
+    void VerificarContacto();
+    // Saves the recipient as a contact (new ones, or any one when the account's name is given)
+    // and links it to the account. Errors ask Abort, Retry or Ignore.
+    void GrabarContactoCon(QString email, const QString& cuenta, const QString& nombreCuenta);
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
 

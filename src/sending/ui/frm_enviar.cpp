@@ -9,6 +9,7 @@
 #include "ext/ext_funciones.h"
 #include "formkit/form_theme.h"
 #include "platform/dialogs.h"
+#include "sending/envios.h"
 #include "sending/exporta_comprobante.h"
 
 #include <QApplication>
@@ -191,6 +192,20 @@ FrmEnviar::FrmEnviar(QWidget* parent)
                 QApplication::restoreOverrideCursor();
     };
     v.mensajeVisible = [this] { return !txtMensaje->isHidden(); };
+    estado.ObtenerIdContacto = [this](const QString& email) {
+        return EnvioMensajes::ObtenerIdContacto(estado.Para, email);
+    };
+    estado.ArmarLinkPresupuesto = [](const QString& cuenta, const QString& contacto, bool flag) {
+        return EnvioMensajes::ArmarLinkPresupuesto(ModCorreo::LeeAjustes().servidorPresupuestos, cuenta,
+                                                   contacto, flag);
+    };
+    // Leaving "Para": the contact line and the budget link follow the new recipient.
+    connect(txtfields[1], &QLineEdit::editingFinished, this, [this] {
+        aEstado();
+        estado.VerificarContacto();
+        estado.ObtenerLink({}, {}, {}, true, {}, {});
+        deEstado();
+    });
 }
 
 void FrmEnviar::Cargar() {
@@ -201,10 +216,17 @@ void FrmEnviar::Cargar() {
     estado.HabilitaLinkPresupuesto = ModGlobal::Cfg(QStringLiteral("GeneralinkPrespuesto"));
     deEstado();
     estado.CargaCuentaCorreo();
+    estado.CargaMensaje();
     WebBrowser1->setVisible(!estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes);
     if (WebBrowser1->isVisible()) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
     txtMensaje->setVisible(true);
     txtfields[0]->setText(estado.De);
+    txtMensaje->setPlainText(estado.Mensaje);
+    estado.VerificarContacto();
+    TxtNombre->setText(estado.TxtNombre);
+    TxtCargo->setText(estado.TxtCargo);
+    TxtTelefono->setText(estado.TxtTelefono);
+    if (estado.TxtNombre.isEmpty()) TxtNombre->setFocus();
 
     UtilBrix1->ClearItems();
     UtilBrix1->LoadIconsFromFolder(gFunciones().CarpetaPrograma() + QStringLiteral("img_menu/"));
@@ -228,6 +250,9 @@ void FrmEnviar::aEstado() {
     estado.Mensaje = txtMensaje->toPlainText();
     estado.Adjunto = txtAttach->text();
     estado.ChkAutomatico = ChkAutomatico->isChecked();
+    estado.TxtNombre = TxtNombre->text();
+    estado.TxtCargo = TxtCargo->text();
+    estado.TxtTelefono = TxtTelefono->text();
 }
 
 void FrmEnviar::deEstado() {
@@ -236,6 +261,9 @@ void FrmEnviar::deEstado() {
     txtfields[2]->setText(estado.Asunto);
     txtMensaje->setPlainText(estado.Mensaje);
     txtAttach->setText(estado.Adjunto.isEmpty() ? estado.archAdjunto : estado.Adjunto);
+    TxtNombre->setText(estado.TxtNombre);
+    TxtCargo->setText(estado.TxtCargo);
+    TxtTelefono->setText(estado.TxtTelefono);
 }
 
 void FrmEnviar::cmdSend_Click() {
