@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProcess;
 class PyEmail;
@@ -109,6 +110,13 @@ public:
     // Saves the recipient as a contact (new ones, or any one when the account's name is given)
     // and links it to the account. Errors ask Abort, Retry or Ignore.
     void GrabarContactoCon(QString email, const QString& cuenta, const QString& nombreCuenta);
+    // The lookups: the addresses of vt_e_mail (several may be ticked; they become the chosen
+    // addresses) and the phones of the account's contacts. A cancelled lookup changes nothing.
+    // `Consulta` shows a lookup and gives the chosen values (nullopt when cancelled); the default
+    // goes through the program's lookup library.
+    std::function<std::optional<QStringList>(const QString& sql, const QString& campo, bool varios)> Consulta;
+    void CmdConsultar_Click();
+    void cmdConsultarContacto_Click();
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
 

@@ -70,3 +70,40 @@ TEST_F(Contactos, SavingNewContactsAndLinks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Consultas, ChosenAddressesAndContactPhones) {
+    FrmEnviarWeb f;
+    QString pedido;
+    std::optional<QStringList> respuesta;
+    f.Consulta = [&](const QString& sql, const QString&, bool) {
+        pedido = sql;
+        return respuesta;
+    };
+    FrmEnviarWeb::DireccionesElegidas = {QStringLiteral("previa@x.com")};
+    f.Para = QStringLiteral("tipeada@x.com");
+    f.CmdConsultar_Click(); // cancelled: nothing changes
+    EXPECT_EQ(f.Para, QStringLiteral("tipeada@x.com"));
+    EXPECT_EQ(FrmEnviarWeb::DireccionesElegidas, QStringList{QStringLiteral("previa@x.com")});
+    respuesta = QStringList{QStringLiteral("a@x.com")};
+    f.CmdConsultar_Click();
+    EXPECT_EQ(f.Para, QStringLiteral("a@x.com"));
+    respuesta = QStringList{QStringLiteral("a@x.com"), QStringLiteral("b@x.com")};
+    f.CmdConsultar_Click();
+    EXPECT_EQ(f.Para, QStringLiteral("Seleccion Multiple"));
+    EXPECT_EQ(FrmEnviarWeb::DireccionesElegidas.size(), 2);
+    FrmEnviarWeb::DireccionesElegidas.clear();
+
+    f.Cuenta = QStringLiteral("O'B");
+    f.ParaWhatsapp = QStringLiteral("11 1111");
+    respuesta = std::nullopt;
+    f.cmdConsultarContacto_Click();
+    EXPECT_EQ(f.ParaWhatsapp, QStringLiteral("11 1111"));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("where cuenta='O''B' order by")));
+    respuesta = QStringList{QStringLiteral(" "), QStringLiteral("4444")};
+    f.cmdConsultarContacto_Click();
+    EXPECT_EQ(f.ParaWhatsapp, QStringLiteral("4444"));
+}
+
+} // namespace

@@ -344,6 +344,15 @@ void FrmEnviar::UtilBrix1_click(const QString& clave) {
             enviaWhatsapp();
         else
             cmdSend_Click();
+    } else if (k == QLatin1String("CONSULTAR_50")) {
+        aEstado();
+        if (w) {
+            estado.cmdConsultarContacto_Click();
+            txtParaWhatsapp->setText(estado.ParaWhatsapp);
+        } else {
+            estado.CmdConsultar_Click();
+            deEstado();
+        }
     } else if (k == QLatin1String("SALIR_50")) {
         if (w)
             estado.cmdSalir_Click();
@@ -362,6 +371,9 @@ void FrmEnviar::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_F2:
         UtilBrix1_click(QStringLiteral("ENVIAR"));
+        return;
+    case Qt::Key_F5:
+        UtilBrix1_click(QStringLiteral("CONSULTAR_50"));
         return;
     case Qt::Key_Escape:
         if (!EnWhatsapp()) cmdExit_Click();
