@@ -2,6 +2,7 @@
 
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/consultas_demo.h"
+#include "db/demo/envios_demo.h"
 #include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
@@ -185,7 +186,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
         try {
             cnn.Open(sqliteConnectionText(path));
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
-                 fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error);
+                 fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
+                 fillSendingDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
