@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QImage;
 class QProcess;
 class PyEmail;
 
@@ -117,6 +118,14 @@ public:
     std::function<std::optional<QStringList>(const QString& sql, const QString& campo, bool varios)> Consulta;
     void CmdConsultar_Click();
     void cmdConsultarContacto_Click();
+    // Pictures of WhatsApp messages (in the data folder's "IMAGENES"): the id of a new picture
+    // ("yyyyMMddhhmmss" of the server's clock, "_2", "_3"... when taken), the reduced copy
+    // uploaded with its link appended to the text. False with a message when it did not work.
+    QString RutaImagen;
+    static QString IdImagen(const QDateTime& momento);
+    bool GeneraThumb(QString& tmp, const QString& id);
+    bool AgregaImagen(const QImage& imagen);
+    bool AgregaImagenArchivo(const QString& ruta);
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
 

@@ -11,9 +11,12 @@
 #include "platform/dialogs.h"
 #include "sending/envios.h"
 #include "sending/exporta_comprobante.h"
+#include "sending/rt_imgthumbs.h"
+#include "sending/ui/frm_img_new.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -146,10 +149,28 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     txtParaWhatsapp = caja(fw, "txtParaWhatsapp", 150);
     txtMensajeWhatsapp = new QPlainTextEdit(fw);
     txtMensajeWhatsapp->setObjectName(QStringLiteral("txtMensajeWhatsapp"));
+    cmdPegar = boton(fw, "cmdPegar", QStringLiteral("Pegar imagen"));
+    CmdBuscar = boton(fw, "CmdBuscar", QStringLiteral("Buscar"));
+    cmdAbrirImg = boton(fw, "cmdAbrirImg", QStringLiteral("Abrir"));
+    PicLogo = new QLabel(fw);
+    PicLogo->setObjectName(QStringLiteral("PicLogo"));
+    PicLogo->setFixedSize(160, 120);
+    PicLogo->setAlignment(Qt::AlignCenter);
     auto* gw = new QGridLayout(fw);
     gw->addWidget(new QLabel(QStringLiteral("Número"), fw), 0, 0);
-    gw->addWidget(txtParaWhatsapp, 0, 1);
-    gw->addWidget(txtMensajeWhatsapp, 1, 0, 1, 2);
+    gw->addWidget(txtParaWhatsapp, 0, 1, 1, 3);
+    gw->addWidget(txtMensajeWhatsapp, 1, 0, 1, 4);
+    gw->addWidget(PicLogo, 2, 0);
+    gw->addWidget(cmdPegar, 2, 1);
+    gw->addWidget(CmdBuscar, 2, 2);
+    gw->addWidget(cmdAbrirImg, 2, 3);
+    gw->addWidget(
+        new QLabel(QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
+                   fw),
+        3, 0, 1, 4);
+    connect(cmdPegar, &QPushButton::clicked, this, &FrmEnviar::cmdPegar_Click);
+    connect(CmdBuscar, &QPushButton::clicked, this, &FrmEnviar::CmdBuscar_Click);
+    connect(cmdAbrirImg, &QPushButton::clicked, this, &FrmEnviar::cmdAbrirImg_Click);
     fw->hide();
     frameWhatsapp = fw;
     Frame5 = frame5;
@@ -391,6 +412,51 @@ void FrmEnviar::closeEvent(QCloseEvent* e) {
 
 std::function<QString(const QString&, const QString&)> FrmEnviar::ObtieneEmailsComprobante;
 std::function<void(FrmEnviar&)> FrmEnviar::MuestraModal;
+std::function<void(const QString&)> FrmEnviar::MuestraImagen;
+
+namespace {
+void pinta(QLabel* caja, const QImage& imagen) {
+    if (imagen.isNull()) return;
+    const QSizeF ajustado = Rt_ImgThumbs::AjustaEnCaja(QSizeF(imagen.size()), QSizeF(caja->size()));
+    caja->setPixmap(
+        QPixmap::fromImage(imagen.scaled(ajustado.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+} // namespace
+
+void FrmEnviar::cmdPegar_Click() {
+    const QImage imagen = QApplication::clipboard()->image();
+    estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = estado.AgregaImagen(imagen);
+    QApplication::restoreOverrideCursor();
+    if (ok) pinta(PicLogo, imagen);
+    txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+}
+
+void FrmEnviar::CmdBuscar_Click() {
+    platform::FileDialogRequest pedido;
+    pedido.title = QStringLiteral("Buscar Archivos");
+    pedido.filter = QStringLiteral("Archivos de Imagenes (*.bmp *.wmf *.jpg *.gif *.ico *.png)");
+    const QString ruta = platform::DialogService::instance().fileDialog(pedido).trimmed();
+    if (ruta.isEmpty()) return;
+    estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (estado.AgregaImagenArchivo(ruta)) pinta(PicLogo, QImage(ruta));
+    QApplication::restoreOverrideCursor();
+    txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+}
+
+void FrmEnviar::cmdAbrirImg_Click() {
+    if (estado.RutaImagen.isEmpty()) return;
+    if (MuestraImagen) {
+        MuestraImagen(estado.RutaImagen);
+        return;
+    }
+    FrmImgNew visor(this);
+    visor.pImagen = estado.RutaImagen;
+    visor.Cargar();
+    visor.exec();
+}
 
 void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdComprobante, bool& PorPantalla,
                               bool& ForzarEnvio, const QString& eMailFijo) {

@@ -51,6 +51,13 @@ public:
     QWidget *frameWhatsapp, *Frame5, *Frame3, *Frame4;
     QLineEdit* txtParaWhatsapp;
     QPlainTextEdit* txtMensajeWhatsapp;
+    QPushButton *cmdPegar, *CmdBuscar, *cmdAbrirImg;
+    QLabel* PicLogo;
+    void cmdPegar_Click();
+    void CmdBuscar_Click();
+    void cmdAbrirImg_Click();
+    // The picture viewer, shown modally (tests answer it).
+    static std::function<void(const QString& imagen)> MuestraImagen;
     // The method switch: 0 e-mail, 1 WhatsApp.
     void optMetodoEnvio_Click(int indice);
     bool EnWhatsapp() const;

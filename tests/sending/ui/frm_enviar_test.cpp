@@ -111,6 +111,17 @@ TEST_F(VentanaEnviar, WhatsappLayoutKeys) {
     QTest::keyClick(&f, Qt::Key_F2);
     ASSERT_EQ(lanzador->requests.size(), 1u);
     EXPECT_TRUE(lanzador->requests[0].target.contains(QStringLiteral("phone=5491155556666")));
+    // Viewing with no picture does nothing; a cancelled search changes nothing.
+    QString vista;
+    FrmEnviar::MuestraImagen = [&](const QString& r) { vista = r; };
+    f.cmdAbrirImg_Click();
+    EXPECT_TRUE(vista.isEmpty());
+    dialogos->answerFile(QString());
+    f.CmdBuscar_Click();
+    f.estado.RutaImagen = QStringLiteral("/tmp/x.bmp");
+    f.cmdAbrirImg_Click();
+    EXPECT_EQ(vista, QStringLiteral("/tmp/x.bmp"));
+    FrmEnviar::MuestraImagen = {};
     f.UtilBrix1_click(QStringLiteral("EMAIL"));
     EXPECT_FALSE(f.EnWhatsapp());
     EXPECT_TRUE(f.txtfields[1]->isVisible());
