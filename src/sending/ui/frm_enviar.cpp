@@ -9,6 +9,7 @@
 #include "ext/ext_funciones.h"
 #include "formkit/form_theme.h"
 #include "platform/dialogs.h"
+#include "sending/emailaux.h"
 #include "sending/envios.h"
 #include "sending/exporta_comprobante.h"
 #include "sending/rt_imgthumbs.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -563,4 +565,41 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
         MuestraModal(f);
     else
         f.exec();
+}
+
+FrmEnviar* FrmEnviar::EnviarMail_Especial(const QString& cuenta, const QString& archivo) {
+    auto* f = new FrmEnviar;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Cargar();
+    FrmEnviarWeb& e = f->estado;
+    f->aEstado();
+    e.MostrarAntes = true;
+    e.ArchivoWeb = archivo;
+    QString destinatario;
+    try {
+        // The accounts' additional data may not be in this database yet.
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT mail FROM MA_CUENTASADIC WHERE CODIGO = ") +
+                    gDB().SQLValue(cuenta.trimmed(), QStringLiteral("'")).toString(),
+                gDB().gCnn);
+        if (!rs.Eof()) destinatario = gFunciones().CampoATexto(rs.Fields(0).Value());
+    } catch (...) {
+    }
+    if (!e.CuentaCorreo.usuario.isEmpty()) e.De = e.CuentaCorreo.usuario;
+    if (archivo.isEmpty()) {
+        f->deEstado();
+        delete f;
+        return nullptr;
+    }
+    QFile html(archivo);
+    QString texto;
+    if (html.open(QIODevice::ReadOnly))
+        texto = QString::fromUtf8(html.readAll()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    eMailAux::GeneraEstilosCss(FrmEnviarWeb::GetWindowsTempFolder());
+    e.Adjunto = archivo + QLatin1Char(';');
+    e.Mensaje = texto;
+    e.Para = destinatario;
+    f->deEstado();
+    f->show();
+    return f;
 }

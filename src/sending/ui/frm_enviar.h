@@ -31,6 +31,10 @@ public:
     // and how the form is shown modally (tests answer it).
     static std::function<QString(const QString& tc, const QString& cuenta)> ObtieneEmailsComprobante;
     static std::function<void(FrmEnviar&)> MuestraModal;
+    // The special send: a new form, not modal, with the HTML file as message and attachment, the
+    // account's address as recipient and the user's mailbox as sender. Nothing is shown (null)
+    // when the file is empty.
+    static FrmEnviar* EnviarMail_Especial(const QString& cuenta, const QString& archivo);
 
     // The form's state; set it before Cargar().
     FrmEnviarWeb estado;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -126,6 +127,20 @@ TEST_F(VentanaEnviar, WhatsappLayoutKeys) {
     EXPECT_FALSE(f.EnWhatsapp());
     EXPECT_TRUE(f.txtfields[1]->isVisible());
     platform::Launcher::install(previo);
+}
+
+TEST_F(VentanaEnviar, SpecialSendShowsTheHtmlFile) {
+    EXPECT_EQ(FrmEnviar::EnviarMail_Especial(QStringLiteral("C1"), QString()), nullptr);
+    const QString html = dir.filePath(QStringLiteral("saldo.html"));
+    sendingtest::writeFile(html, "<html>\r\n<body>Saldo</body>\r\n</html>");
+    QPointer<FrmEnviar> f = FrmEnviar::EnviarMail_Especial(QStringLiteral("C1"), html);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->txtMensaje->toPlainText(), QStringLiteral("<html><body>Saldo</body></html>"));
+    EXPECT_EQ(f->txtAttach->text(), html + QLatin1Char(';'));
+    EXPECT_EQ(f->txtfields[0]->text(), smtp.user);
+    EXPECT_TRUE(QFile::exists(FrmEnviarWeb::GetWindowsTempFolder() + QStringLiteral("Style_CtrlDIFF.css")));
+    f->close();
 }
 
 TEST_F(VentanaEnviar, BrowseAppendsChosenFiles) {
