@@ -135,11 +135,14 @@ protected:
 
 TEST_F(Cuenta, ShippedDefaultsAreCopiedWithThePasswordEnciphered) {
     const ModCorreo::CuentaPredeterminada p = ModCorreo::LeeCuentaPredeterminada();
-    EXPECT_EQ(p.password, QStringLiteral("Tr8/wXpa3G"));
+    const QString enviado = platform::IniFile(ModCorreo::ArchivoPorDefecto())
+                                .read(QStringLiteral("CorreoPredeterminado"), QStringLiteral("Password"));
+    ASSERT_FALSE(enviado.isEmpty());
+    EXPECT_EQ(p.password, enviado);
     EXPECT_EQ(p.puerto, 465);
     QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(ini.readAll().contains("Tr8/wXpa3G"));
+    EXPECT_FALSE(ini.readAll().contains(enviado.toUtf8()));
     const ModCorreo::AjustesCorreo a = ModCorreo::LeeAjustes();
     EXPECT_EQ(a.puertosSsl, QStringList{QStringLiteral("465")});
     EXPECT_FALSE(a.permitirSinCifrado);
@@ -191,7 +194,8 @@ TEST_F(Cuenta, AccountFromTheUserRowThenKeysThenTheBuiltIn) {
 
     c = ModCorreo::CargaCuentaCorreo(QStringLiteral("NADIE"));
     EXPECT_TRUE(c.usuario.isEmpty()); // the shipped built-in account names no mailbox
-    EXPECT_EQ(c.password, QStringLiteral("Tr8/wXpa3G"));
+    EXPECT_EQ(c.password, platform::IniFile(ModCorreo::ArchivoPorDefecto())
+                              .read(QStringLiteral("CorreoPredeterminado"), QStringLiteral("Password")));
 }
 
 } // namespace

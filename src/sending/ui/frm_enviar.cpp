@@ -290,6 +290,8 @@ void FrmEnviar::deEstado() {
 }
 
 void FrmEnviar::cmdSend_Click() {
+    // While a send is under way (the external program's wait lets events run) F2 sends nothing.
+    if (!cmdSend->isEnabled()) return;
     aEstado();
     estado.cmdSend_Click();
     lblProgress->setText(estado.lblProgress);
