@@ -1,12 +1,15 @@
 #include "sending/ui/frm_enviar.h"
 
 #include "controls/toolbar/utilbrix.h"
+#include "core/ajustes_inicio.h"
 #include "core/config_store.h"
 #include "core/modglobal_errors.h"
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
+#include "ext/ext_sistema.h"
 #include "formkit/form_theme.h"
 #include "platform/dialogs.h"
 #include "sending/emailaux.h"
@@ -262,6 +265,15 @@ void FrmEnviar::Cargar() {
                        true);
     UtilBrix1->SetItemChecked(QStringLiteral("Email"), true);
     UtilBrix1->setTopOffset(90);
+    // The workstation's toolbar style, one above the INI's ("1" when there is none).
+    const QString seccion = gSistema().NombreUsuario().toUpper() + QLatin1Char('_') +
+                            gDB().gDBName.toUpper() + QStringLiteral("Styles");
+    UtilBrix1->setEstilo(gIni()
+                             .LeerClave(ModGlobal::ajustesInicio().archivoIni, seccion,
+                                        QStringLiteral("Styles"), QStringLiteral("1"))
+                             .trimmed()
+                             .toInt() +
+                         1);
     ModGlobal::AplicaEstiloFormulario(this, true, -1);
 }
 
@@ -530,6 +542,19 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
     e.Cuenta = Cuenta;
     e.Adjunto = lista;
     e.archAdjunto = lista;
+    if (!Cuenta.trimmed().isEmpty()) {
+        // The account's WhatsApp number, where the clients' data carry one.
+        try {
+            db::Recordset rs;
+            rs.Open(QStringLiteral("SELECT fax FROM vt_clientes WHERE LTRIM(RTRIM(Codigo)) = ") +
+                        lit(Cuenta.trimmed()),
+                    gDB().gCnn);
+            if (!rs.Eof()) e.ParaWhatsapp = texto(rs.Fields(0).Value());
+        } catch (...) {
+        }
+        f.LblMailWSapp->setText(e.ParaWhatsapp);
+        f.txtParaWhatsapp->setText(e.ParaWhatsapp);
+    }
     const QString descripcion =
         gDB()
             .DatosTabla(QStringLiteral("ma_cuentas"), Cuenta, QStringLiteral("descripcion"),
