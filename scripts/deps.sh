@@ -8,7 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev libxlsxwriter-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth python3 fonts-dejavu-core
-  python3-pyftpdlib python3-aiosmtpd
+  python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
