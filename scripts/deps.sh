@@ -10,6 +10,7 @@ PACKAGES=(
   poppler-utils xvfb xauth python3 fonts-dejavu-core
   python3-openpyxl # the Excel export tests read workbooks back
   qt6-translations-l10n
+  python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,6 +8,7 @@
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
+#include "sending/ui/instala_ventanas.h"
 
 #include "app/base_local.h"
 #include "app/frm_acceso.h"
@@ -480,6 +481,9 @@ void ConectaServiciosInicio() {
     estilo.usuario = [] { return gSistema().NombreUsuario(); };
     estilo.baseDeDatos = [] { return gDB().gDBName; };
     estilo.flatToolbars = [] { return int(gFlatToolbars); };
+
+    // FTP transfers show their notification, server-reply and interactive windows.
+    sending::ui::InstalaVentanasEnvio();
 
     lookup::setTratamientoErrores([](const platform::VbError& e, const QString& rutina) {
         return TrataErrorGeneral(e, std::nullopt, rutina);

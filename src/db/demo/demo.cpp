@@ -8,6 +8,8 @@
 #include "db/demo/pagos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/grilla_demo.h"
+#include "db/demo/envios_demo.h"
+#include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
@@ -196,7 +198,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
                  fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
-                 fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error);
+                 fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -1,0 +1,137 @@
+#include "sending/envios.h"
+
+#include "core/config_store.h"
+#include "core/modglobal_errors.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace EnvioMensajes {
+
+namespace {
+
+QString lit(const QString& t) {
+    return gDB().SQLValue(t, QStringLiteral("'")).toString();
+}
+
+} // namespace
+
+bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoError,
+                    const QString& codigoActivador, bool esWhatsapp) {
+    QString para = d.Para, de = d.De, asunto = d.Asunto, mensaje = d.Mensaje, adjunto = d.Adjunto,
+            cuentaEmail = d.CuentaEmail;
+    if (esWhatsapp) {
+        de = d.Usuario;
+        para = gFunciones().LimpiarTexto(gFunciones().QuitaCaracteres(
+            d.ParaWhatsapp, QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("/")));
+        asunto = QStringLiteral("Enviado Via Whatsapp");
+        mensaje = d.MensajeWhatsapp;
+        adjunto.clear();
+        cuentaEmail = QStringLiteral("Whatsapp");
+    }
+    QString estado = QStringLiteral("OK");
+    if (hayError)
+        estado = !codigoActivador.isEmpty() || esWhatsapp ? codigoActivador
+                                                          : QStringLiteral("ERROR AL ENVIAR: ") + textoError;
+    const QString fecha = ModGlobal::ObtieneFechaServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QString sql =
+        QStringLiteral(
+            "INSERT INTO v_ma_emailmov (De, Para, Asunto, mensaje, Adjunto, CodigoActivador, FechaHora, "
+            "Usuario, TC, IdComprobante, status, Cuenta, CuentaEmail, Tipo) VALUES (") +
+        QStringList{lit(de.left(500)),
+                    lit(para.left(500)),
+                    lit(asunto.left(250)),
+                    lit(mensaje),
+                    lit(adjunto.left(2000)),
+                    lit(codigoActivador.left(250)),
+                    lit(fecha),
+                    lit(d.Usuario.left(50)),
+                    lit(d.TC.left(10)),
+                    lit(d.IdComprobante.left(13)),
+                    lit(estado.left(250)),
+                    lit(d.Cuenta.left(15)),
+                    lit(cuentaEmail.left(100)),
+                    lit(QStringLiteral("E"))}
+            .join(QLatin1Char(',')) +
+        QLatin1Char(')');
+    for (;;) {
+        gDB().gCnn.errors().Clear();
+        gDB().EjecutaConsultaSQL(sql);
+        if (gDB().gCnn.errors().isEmpty()) return true;
+        const platform::VbError e(gDB().gCnn.errors().Item(0).nativeError,
+                                  gDB().gCnn.errors().Item(0).description, QStringLiteral("RegistrarEnvio"));
+        if (ModGlobal::TrataErrorGeneral(e, std::nullopt, QStringLiteral("RegistrarEnvio")) != 4)
+            return false;
+    }
+}
+
+void ActualizaContestado(const QString& usuario, const QString& uidl) {
+    if (uidl.trimmed().isEmpty()) return;
+    gDB().EjecutaConsultaSQL(QStringLiteral("Update V_MA_EMAILMOV set STATUS='HTML',contestadopor=") +
+                             lit(usuario.trimmed()) + QStringLiteral(" where uidl=") + lit(uidl));
+}
+
+long ObtenerIdContacto(const QString& para, const QString& email) {
+    db::Recordset rs;
+    gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM MA_CONTACTOS where email = ") +
+                             lit(para.trimmed()) + QStringLiteral(" or email = ") + lit(email.trimmed()),
+                         rs);
+    long id = 0;
+    if (rs.State() != db::adStateClosed && !rs.Eof())
+        id = rs.Fields(QStringLiteral("IdContacto")).Value().toLongLong();
+    gDB().CierraRecordset(rs);
+    return id;
+}
+
+QString NumeroWhatsApp(const QString& texto) {
+    QString digitos;
+    for (QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
+    if (digitos.isEmpty()) return {};
+    if (digitos.startsWith(QLatin1String("549"))) return digitos;
+    if (digitos.startsWith(QLatin1String("54"))) return QStringLiteral("549") + digitos.mid(2);
+    return QStringLiteral("549") + digitos;
+}
+
+QString UrlWhatsApp(const QString& servidor, const QString& numero, const QString& texto) {
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QStringLiteral("https://") + servidor.trimmed() + QStringLiteral("/send?phone=") + numero +
+           QStringLiteral("&text=") + QString::fromLatin1(QUrl::toPercentEncoding(t));
+}
+
+QString MezclarIdLink(const QString& id, const std::function<double()>& azar) {
+    auto digito = [&] {
+        const double r = azar ? azar() : QRandomGenerator::global()->generateDouble();
+        return QChar(u'0' + static_cast<char16_t>(static_cast<int>(r * 9 + 1)));
+    };
+    QString r;
+    int k = 0;
+    for (QChar c : id) {
+        const QChar d1 = digito(), d2 = digito();
+        if (k == 0)
+            r += QString(c) + d1 + d2;
+        else if (k == 1)
+            r += QString(d1) + c + d2;
+        else
+            r += QString(d1) + d2 + c;
+        k = (k + 1) % 3;
+    }
+    return r;
+}
+
+QString ArmarLinkPresupuesto(const QString& host, const QString& cuenta, const QString& contacto, bool,
+                             const std::function<double()>& azar) {
+    QString ib = ModGlobal::Cfg(QStringLiteral("DATABASE_ID_WEB")).trimmed();
+    if (ib.isEmpty()) ib = QStringLiteral("106");
+    return QStringLiteral("https://") + host.trimmed() + QStringLiteral("/ac/budget_file?id=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(MezclarIdLink(cuenta, azar))) +
+           QStringLiteral("&ib=") + QString::fromLatin1(QUrl::toPercentEncoding(ib)) +
+           QStringLiteral("&idc=") + contacto.trimmed();
+}
+
+} // namespace EnvioMensajes

@@ -1,0 +1,78 @@
+// Pictures of the WhatsApp messages.
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "sending/frm_enviar_web.h"
+#include "sending/rt_imgthumbs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+namespace {
+
+QString carpetaImagenes() {
+    return gFunciones().Carpeta(platform::paths::dataFolder()) + QStringLiteral("IMAGENES/");
+}
+
+} // namespace
+
+QString FrmEnviarWeb::IdImagen(const QDateTime& momento) {
+    const QString base = momento.toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString id = base;
+    // Another picture of the same second keeps its files.
+    for (int n = 2; QFile::exists(carpetaImagenes() + id + QStringLiteral(".jpg")) ||
+                    QFile::exists(carpetaImagenes() + QStringLiteral("TMP_") + id + QStringLiteral(".jpg"));
+         ++n)
+        id = base + QLatin1Char('_') + QString::number(n);
+    return id;
+}
+
+bool FrmEnviarWeb::GeneraThumb(QString& tmp, const QString& id) {
+    QString relativa;
+    const bool copiada =
+        Rt_ImgThumbs::CopiaImagenConMiniatura(QStringLiteral("IMAGENES/"), tmp, id, 0, relativa, 1100, 950);
+    if (copiada) {
+        LinkWeb.clear();
+        tmp = carpetaImagenes() + QStringLiteral("thumbs5/") + id + QStringLiteral(".bmp");
+        if (QFile::exists(tmp)) {
+            QString nombre = QStringLiteral("DOCUMENTO_IMAGEN"), ext = QStringLiteral("bmp");
+            uploadAdjuntoWeb(tmp, nombre, ext, false, false, false);
+            RutaImagen = tmp;
+            QFile::remove(carpetaImagenes() + QStringLiteral("TMP_") + id + QStringLiteral(".jpg"));
+            return true;
+        }
+    }
+    platform::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."),
+                     platform::mb::Information, QStringLiteral("Aviso"));
+    return false;
+}
+
+bool FrmEnviarWeb::AgregaImagen(const QImage& imagen) {
+    if (imagen.isNull()) {
+        platform::MsgBox(QStringLiteral("Imagen no válida"), platform::mb::Critical, QStringLiteral("Aviso"));
+        return false;
+    }
+    QDir().mkpath(carpetaImagenes());
+    const QString id = IdImagen(ModGlobal::ObtieneFechaServidor());
+    QString tmp = carpetaImagenes() + QStringLiteral("TMP_") + id + QStringLiteral(".jpg");
+    if (!imagen.save(tmp, "JPG")) {
+        platform::MsgBox(QStringLiteral("Imagen no válida"), platform::mb::Critical, QStringLiteral("Aviso"));
+        return false;
+    }
+    const bool ok = GeneraThumb(tmp, id);
+    if (!LinkWeb.isEmpty()) MensajeWhatsapp += QStringLiteral("\r\nLink del documento : ") + LinkWeb;
+    return ok;
+}
+
+bool FrmEnviarWeb::AgregaImagenArchivo(const QString& ruta) {
+    if (ruta.trimmed().isEmpty()) return false;
+    RutaImagen = ruta.trimmed();
+    QImageReader lector(RutaImagen);
+    lector.setAutoTransform(true);
+    const QImage imagen = lector.read();
+    if (imagen.isNull()) return false;
+    return AgregaImagen(imagen);
+}

@@ -1,0 +1,266 @@
+#include "sending/frm_enviar_web.h"
+
+#include "core/config_store.h"
+#include "core/modglobal_files.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "sending/ftp/swftpc.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString kSeccion = QStringLiteral("ServidorDocumentos");
+constexpr int kEsperaHead = 30000;
+
+QString archivoIni() {
+    return platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+}
+
+void dejaCorrerEventos() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool igual(const QString& a, const char* b) {
+    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+QString aleatorio8() {
+    static const char letras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 8; ++i)
+        s += QLatin1Char(letras[QRandomGenerator::system()->bounded(36)]);
+    return s;
+}
+
+// Each piece of the path percent-encoded; the base is kept as configured.
+QString direccion(const QString& base, const QStringList& piezas) {
+    QString d = base;
+    while (d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    for (const QString& p : piezas)
+        d += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(p));
+    return d;
+}
+
+} // namespace
+
+ServidorDocumentos ServidorDocumentos::Lee() {
+    platform::IniFile ini(archivoIni());
+    ServidorDocumentos s;
+    s.servidor = ini.read(kSeccion, QStringLiteral("Servidor")).trimmed();
+    s.puerto = ini.read(kSeccion, QStringLiteral("Puerto"), s.puerto).trimmed();
+    s.usuario = ini.read(kSeccion, QStringLiteral("Usuario"), s.usuario);
+    s.password = gFunciones().Descifra(ini.read(kSeccion, QStringLiteral("Password")));
+    s.direccionPublica = ini.read(kSeccion, QStringLiteral("DireccionPublica")).trimmed();
+    if (s.puerto.isEmpty()) s.puerto = QStringLiteral("21");
+    return s;
+}
+
+bool ServidorDocumentos::Graba(const ServidorDocumentos& s) {
+    for (const QString& v : {s.servidor, s.puerto, s.usuario, s.password})
+        if (!SWFTPc::ValorAdmisibleEnComando(v, false)) return false;
+    platform::IniFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    return ini.write(kSeccion, QStringLiteral("Servidor"), s.servidor) &&
+           ini.write(kSeccion, QStringLiteral("Puerto"), s.puerto) &&
+           ini.write(kSeccion, QStringLiteral("Usuario"), s.usuario) &&
+           ini.write(kSeccion, QStringLiteral("Password"),
+                     s.password.isEmpty() ? QString() : gFunciones().Cifra(s.password)) &&
+           ini.write(kSeccion, QStringLiteral("DireccionPublica"), s.direccionPublica);
+}
+
+QString ServidorDocumentos::DireccionPublica() const {
+    return direccionPublica.isEmpty() ? QStringLiteral("https://") + servidor.trimmed() : direccionPublica;
+}
+
+QString FrmEnviarWeb::NombreRemoto(const QString& origen, const QString& nombre, QString& extension,
+                                   bool mantenerNombre, const QDateTime& momento, const QString& aleatorio) {
+    const QString o = origen.toLower();
+    if (o.contains(QLatin1String(".html")) || o.contains(QLatin1String(".css"))) {
+        // A page and its style sheet keep the names under which they refer to each other.
+        extension = gFunciones().Extension(origen);
+        return gFunciones().NombreArchivo(origen);
+    }
+    if (mantenerNombre) return nombre + QLatin1Char('.') + extension;
+    return nombre + QLatin1Char('_') + momento.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') +
+           aleatorio + QLatin1Char('.') + extension;
+}
+
+QString FrmEnviarWeb::uploadAdjuntoWeb(const QString& origen, QString& nombre, QString& extension,
+                                       bool mantenerNombre, bool contrato, bool presupuesto) {
+    QString codigo = ModGlobal::CfgBX(QStringLiteral("FTP_CODIGOCTA"));
+    if (codigo.trimmed().isEmpty()) codigo = ModGlobal::CfgBX(QStringLiteral("FTP_CODIGOCTA"));
+    if (contrato) mantenerNombre = true;
+    if (codigo.trimmed().isEmpty()) {
+        if (!pSilencioso)
+            platform::MsgBox(
+                QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Quorin Brix Plus."),
+                platform::mb::Information, QStringLiteral("Aviso"));
+        return {};
+    }
+    const ServidorDocumentos cuenta = ServidorDocumentos::Lee();
+    if (cuenta.servidor.isEmpty()) {
+        if (!pSilencioso)
+            platform::MsgBox(QStringLiteral("Debe configurar el servidor de documentos!"),
+                             platform::mb::Information, QStringLiteral("Aviso"));
+        return {};
+    }
+    const QString datos = gFunciones().Carpeta(platform::paths::dataFolder());
+    for (const QString& v : {codigo, cuenta.servidor, cuenta.puerto, cuenta.usuario, cuenta.password, datos})
+        if (!SWFTPc::ValorAdmisibleEnComando(v, pSilencioso)) return {};
+
+    if (nombre.isEmpty()) nombre = QStringLiteral("DOCUMENTO_TMP");
+    extension.remove(QLatin1Char('.'));
+    const QString remoto = NombreRemoto(origen, nombre, extension, mantenerNombre,
+                                        ModGlobal::ObtieneFechaServidor(), aleatorio8());
+    const QString copia = datos + remoto;
+    // A source that already is the staging copy must survive the clean-up.
+    const bool origenEsCopia = QFileInfo(origen).absoluteFilePath() == QFileInfo(copia).absoluteFilePath();
+    if (!origenEsCopia && ModGlobal::ExisteArchivo(origen)) {
+        QFile::remove(copia);
+        ModGlobal::CopiaArchivo(origen, copia);
+    }
+
+    const QString dirWeb =
+        contrato      ? QStringLiteral("Clientes/") + codigo + QStringLiteral("/CONTRATOS/")
+        : presupuesto ? QStringLiteral("Clientes/") + codigo + QStringLiteral("/PRESUPUESTOS/")
+                      : QStringLiteral("Clientes/") + codigo + QLatin1Char('/') +
+                            QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QLatin1Char('/');
+    dejaCorrerEventos();
+    const QString lista = datos + QStringLiteral("ComandosI.txt");
+    QFile::remove(lista);
+    dejaCorrerEventos();
+    crearArchivo(lista, remoto, false);
+
+    const QString comando = QStringLiteral("DOWNLOAD=NO;PUERTO=") + cuenta.puerto +
+                            QStringLiteral(";SERVER=") + cuenta.servidor + QStringLiteral(";USUARIO=") +
+                            cuenta.usuario + QStringLiteral(";PASSWORD=") + cuenta.password +
+                            QStringLiteral(";ARCHIVO=ComandosI.txt;DIRWEB=") + dirWeb +
+                            QStringLiteral(";DIRDESTINO=") + datos + QStringLiteral(";");
+    bool huboError = true;
+    QString rutaLista;
+    SWFTPc::TransfiereFTP(comando, huboError, rutaLista);
+
+    const QString base = cuenta.DireccionPublica();
+    if (contrato)
+        LinkWeb = direccion(
+            base, {QStringLiteral("Clientes"), codigo.trimmed(), QStringLiteral("CONTRATOS"), remoto});
+    else if (presupuesto)
+        LinkWeb = direccion(
+            base, {QStringLiteral("Clientes"), codigo.trimmed(), QStringLiteral("PRESUPUESTOS"), remoto});
+    else
+        LinkWeb = direccion(base, {QStringLiteral("Clientes"), codigo,
+                                   QDate::currentDate().toString(QStringLiteral("yyyyMM")), remoto});
+    // A kept name already on the server answers too: the transfer itself must have gone through.
+    const bool publicado = !huboError && ExisteArchivoHTTPS(LinkWeb);
+    dejaCorrerEventos();
+    if (!publicado) LinkWeb = QStringLiteral("** Error al subir el archivo ") + remoto;
+    if (!origenEsCopia) QFile::remove(copia);
+    dejaCorrerEventos();
+    return {};
+}
+
+bool FrmEnviarWeb::ExisteArchivoHTTPS(const QString& direccion) {
+    const QUrl url(direccion);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    QNetworkAccessManager red;
+    QNetworkRequest pedido(url);
+    pedido.setTransferTimeout(kEsperaHead);
+    QNetworkReply* respuesta = red.head(pedido);
+    QEventLoop espera;
+    QObject::connect(respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(kEsperaHead + 1000, &espera, &QEventLoop::quit);
+    if (!respuesta->isFinished()) espera.exec();
+    const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = respuesta->isFinished() && estado >= 200 && estado < 300;
+    respuesta->abort();
+    respuesta->deleteLater();
+    return ok;
+}
+
+void FrmEnviarWeb::crearArchivo(const QString& ruta, const QString& texto, bool sobrescribir) {
+    QFile f(ruta);
+    if (!f.open(sobrescribir ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append)) return;
+    f.write((texto + QStringLiteral("\r\n")).toUtf8());
+    dejaCorrerEventos();
+}
+
+void FrmEnviarWeb::ObtenerLink(const QString&, const QString&, const QString&, bool cambiaLink,
+                               const QString&, const QString&) {
+    if (!cambiaLink) return;
+    const long contacto = ObtenerIdContacto ? ObtenerIdContacto(Para) : 0;
+    const bool presupuesto = igual(TC, "PR") && igual(HabilitaLinkPresupuesto, "SI");
+    const QString leyenda =
+        presupuesto ? QStringLiteral("LINK PARA VISUALIZAR Y FIRMAR NUESTRA PROPUESTA, AQUI") : QString();
+    QString mensaje = Mensaje;
+    const int p = static_cast<int>(mensaje.indexOf(QLatin1String("<a href='"), 0, Qt::CaseInsensitive));
+    if (p >= 0) {
+        const int q = static_cast<int>(mensaje.indexOf(QLatin1String("' </a>.")));
+        if (q > p) mensaje = mensaje.left(p) + QStringLiteral("\r\n") + mensaje.mid(q + 7);
+    }
+    if (!presupuesto || !ArmarLinkPresupuesto) return;
+    Mensaje = mensaje + QStringLiteral("\r\n<a href='") +
+              ArmarLinkPresupuesto(Cuenta, QString::number(contacto).trimmed(), false) +
+              QStringLiteral("'> '") + leyenda + QStringLiteral("' </a>.");
+}
+
+QString FrmEnviarWeb::GetWindowsTempFolder() {
+    return gFunciones().Carpeta(platform::paths::tempFolder());
+}
+
+QString FrmEnviarWeb::TempFilePath(const QString& prefijo, const QString& extension) {
+    const QString ext = extension.startsWith(QLatin1Char('.')) ? extension : QLatin1Char('.') + extension;
+    const int azar = static_cast<int>(std::lround(QRandomGenerator::global()->generateDouble() * 1000000));
+    return GetWindowsTempFolder() + prefijo + QLatin1Char('_') +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QLatin1Char('_') +
+           QString::number(azar) + ext;
+}
+
+void FrmEnviarWeb::SaveUtf8(const QString& ruta, const QString& texto) {
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        throw platform::VbError(75, QStringLiteral("No se puede escribir el archivo ") + ruta);
+    f.write("\xEF\xBB\xBF");
+    f.write(texto.toUtf8());
+    if (!f.commit()) throw platform::VbError(75, QStringLiteral("No se puede escribir el archivo ") + ruta);
+}
+
+void FrmEnviarWeb::AppendLogFile(const QString& ruta, const QString& texto) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::Append))
+        throw platform::VbError(75, QStringLiteral("No se puede escribir el archivo ") + ruta);
+    f.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+             QStringLiteral(" | ") + texto + QStringLiteral("\r\n"))
+                .toUtf8());
+}
+
+void FrmEnviarWeb::LeeSalidaProceso(QProcess& proceso, QString& salida, QString& errores) {
+    auto lee = [&](QProcess::ProcessChannel canal, QString& destino) {
+        proceso.setReadChannel(canal);
+        // Whole lines only; a last line without its end comes when the process has finished.
+        while (proceso.canReadLine() ||
+               (proceso.state() == QProcess::NotRunning && proceso.bytesAvailable() > 0)) {
+            QString linea = QString::fromLocal8Bit(proceso.readLine());
+            while (linea.endsWith(QLatin1Char('\n')) || linea.endsWith(QLatin1Char('\r')))
+                linea.chop(1);
+            destino += linea + QStringLiteral("\r\n");
+        }
+    };
+    lee(QProcess::StandardOutput, salida);
+    lee(QProcess::StandardError, errores);
+}

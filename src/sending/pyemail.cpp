@@ -1,0 +1,275 @@
+#include "sending/pyemail.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+constexpr long kEsperaSegundos = 60;
+
+// A header value never carries a line break (that would start another header).
+QString unaLinea(QString s) {
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+QByteArray palabraCodificada(const QString& texto) {
+    const QByteArray utf8 = texto.toUtf8();
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    if (ascii) return utf8;
+    return "=?UTF-8?B?" + utf8.toBase64() + "?=";
+}
+
+QByteArray base64EnLineas(const QByteArray& datos) {
+    const QByteArray b = datos.toBase64();
+    QByteArray r;
+    r.reserve(b.size() + b.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        r += b.mid(i, 76) + "\r\n";
+    return r;
+}
+
+// RFC 2231: name*=UTF-8''percent-encoded.
+QByteArray nombre2231(const QString& nombre) {
+    return "UTF-8''" + QUrl::toPercentEncoding(nombre, QByteArray("!#$&+-.^_`|~"));
+}
+
+int alDepurar(CURL*, curl_infotype tipo, char* datos, size_t largo, void* ud) {
+    if (tipo != CURLINFO_HEADER_IN && tipo != CURLINFO_HEADER_OUT) return 0;
+    static_cast<PyEmail*>(ud)->anota(tipo == CURLINFO_HEADER_IN,
+                                     QByteArray(datos, static_cast<qsizetype>(largo)));
+    return 0;
+}
+
+struct Lectura {
+    QByteArray datos;
+    qsizetype pos = 0;
+};
+
+size_t alLeer(char* p, size_t s, size_t n, void* ud) {
+    auto* l = static_cast<Lectura*>(ud);
+    const size_t resto = static_cast<size_t>(l->datos.size() - l->pos);
+    const size_t k = std::min(resto, s * n);
+    memcpy(p, l->datos.constData() + l->pos, k);
+    l->pos += static_cast<qsizetype>(k);
+    return k;
+}
+
+size_t descarta(char*, size_t s, size_t n, void*) {
+    return s * n;
+}
+
+} // namespace
+
+PyEmail::PyEmail(const ModCorreo::AjustesCorreo& ajustes) : m_ajustes(ajustes) {
+    static std::once_flag una;
+    std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl = curl_easy_init();
+}
+
+PyEmail::~PyEmail() {
+    if (m_curl) curl_easy_cleanup(m_curl);
+}
+
+QString PyEmail::MensajeAutenticacion() {
+    return QStringLiteral(
+        "No se ha podido autenticar en el server SMTP con los parametros indicados\r\n"
+        "Verifique los puertos habituales son: 587 465 25 verifique tambien usuario y contraseña\r\n"
+        "y vuelva a intentarlo");
+}
+
+void PyEmail::anota(bool entrada, const QByteArray& linea) {
+    const QString t = QString::fromUtf8(linea).trimmed();
+    if (!entrada) {
+        if (t.startsWith(QLatin1String("RCPT TO:"), Qt::CaseInsensitive)) {
+            m_rcptEnCurso = t.mid(8).trimmed();
+            m_rcptEnCurso.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        }
+        return;
+    }
+    if (m_rcptEnCurso.isEmpty() || t.size() < 4 || t[3] == QLatin1Char('-')) return;
+    if (t[0] == QLatin1Char('4') || t[0] == QLatin1Char('5')) m_rechazados << m_rcptEnCurso;
+    m_rcptEnCurso.clear();
+}
+
+void PyEmail::preparaHandle() {
+    curl_easy_reset(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.toUtf8().constData());
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
+    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    if (!m_url.startsWith(QLatin1String("smtps")))
+        curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
+                         static_cast<long>(m_ajustes.permitirSinCifrado ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    if (!m_ajustes.archivoCA.trimmed().isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_ajustes.archivoCA.trimmed().toLocal8Bit().constData());
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, kEsperaSegundos);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, descarta);
+    curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, alDepurar);
+    curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+}
+
+void PyEmail::registraError(int codigo) {
+    m_loginRechazado = codigo == CURLE_LOGIN_DENIED;
+    switch (codigo) {
+    case CURLE_LOGIN_DENIED:
+        m_error = MensajeAutenticacion();
+        break;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_OPERATION_TIMEDOUT:
+        m_error = QStringLiteral(" No hay conexión a internet. Proceso cancelado.");
+        break;
+    case CURLE_USE_SSL_FAILED:
+        m_error = QStringLiteral("El servidor no ofrece conexión segura (TLS).");
+        break;
+    default:
+        m_error = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(codigo)));
+    }
+}
+
+bool PyEmail::Conectar(const QString& servidor, const QString& usuario, const QString& password, int puerto) {
+    m_conectado = false;
+    m_error.clear();
+    m_loginRechazado = false;
+    const QString host = servidor.trimmed();
+    static const QRegularExpression malo(QStringLiteral("[/\\\\@?#\\s]"));
+    if (host.isEmpty() || usuario.trimmed().isEmpty() || host.contains(malo)) {
+        m_error = QStringLiteral("Faltan Datos. Verifique su Configuracion");
+        return false;
+    }
+    const bool ssl = puerto > 0 && m_ajustes.puertosSsl.contains(QString::number(puerto));
+    m_url = (ssl ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) + host +
+            (puerto > 0 ? QLatin1Char(':') + QString::number(puerto) : QString());
+    m_usuario = usuario.trimmed();
+    m_password = password;
+    preparaHandle();
+    // A command alone: greeting, TLS and login, nothing sent.
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const CURLcode rc = curl_easy_perform(m_curl);
+    if (rc != CURLE_OK) {
+        registraError(rc);
+        return false;
+    }
+    m_conectado = true;
+    return true;
+}
+
+bool PyEmail::Crear() {
+    m_remitente.clear();
+    m_responderA.clear();
+    m_motivo.clear();
+    m_texto.clear();
+    m_html.clear();
+    m_destinatarios.clear();
+    m_adjuntos.clear();
+    m_rechazados.clear();
+    return true;
+}
+
+bool PyEmail::AgregarDestinatario(const QString& direccion) {
+    const QString d = direccion.trimmed();
+    static const QRegularExpression forma(QStringLiteral("^[^\\s<>@,;\"]+@[^\\s<>@,;\"]+$"));
+    if (!forma.match(d).hasMatch()) return false;
+    m_destinatarios << d;
+    return true;
+}
+
+bool PyEmail::Adjuntar(const QString& ruta) {
+    QFileInfo info(ruta.trimmed());
+    if (!info.isFile() || !info.isReadable()) return false;
+    QFile f(info.filePath());
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    m_adjuntos << info.filePath();
+    return true;
+}
+
+QByteArray PyEmail::ArmaMensaje() const {
+    const QByteArray frontera1 =
+        "=_mezcla_" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray frontera2 =
+        "=_alterna_" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    QByteArray m;
+    m += "Date: " +
+         QLocale::c()
+             .toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t"))
+             .toUtf8() +
+         "\r\n";
+    m += "From: " + unaLinea(m_remitente.isEmpty() ? m_usuario : m_remitente).toUtf8() + "\r\n";
+    if (!m_responderA.trimmed().isEmpty()) m += "Reply-To: " + unaLinea(m_responderA).toUtf8() + "\r\n";
+    m += "To: " + m_destinatarios.join(QStringLiteral(", ")).toUtf8() + "\r\n";
+    m += "Subject: " + palabraCodificada(unaLinea(m_motivo)) + "\r\n";
+    m += "Message-ID: <" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "@pagos>\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    m += "Content-Type: multipart/mixed; boundary=\"" + frontera1 + "\"\r\n\r\n";
+    m += "--" + frontera1 + "\r\n";
+    m += "Content-Type: multipart/alternative; boundary=\"" + frontera2 + "\"\r\n\r\n";
+    m += "--" + frontera2 +
+         "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    m += base64EnLineas(m_texto.toUtf8());
+    m += "--" + frontera2 +
+         "\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    m += base64EnLineas(m_html.toUtf8());
+    m += "--" + frontera2 + "--\r\n";
+    for (const QString& ruta : m_adjuntos) {
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray nombre = nombre2231(QFileInfo(ruta).fileName());
+        m += "--" + frontera1 + "\r\nContent-Type: application/octet-stream; name*=" + nombre +
+             "\r\nContent-Disposition: attachment; filename*=" + nombre +
+             "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        m += base64EnLineas(f.readAll());
+    }
+    m += "--" + frontera1 + "--\r\n";
+    return m;
+}
+
+bool PyEmail::Enviar() {
+    m_error.clear();
+    m_rechazados.clear();
+    m_rcptEnCurso.clear();
+    if (!m_conectado) {
+        m_error = QStringLiteral("Faltan Datos. Verifique su Configuracion");
+        return false;
+    }
+    if (m_destinatarios.isEmpty()) {
+        m_error = QStringLiteral("No hay destinatarios");
+        return false;
+    }
+    Lectura lectura{ArmaMensaje()};
+    preparaHandle();
+    const QString desde = unaLinea(m_remitente.isEmpty() ? m_usuario : m_remitente);
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM,
+                     (QLatin1Char('<') + desde + QLatin1Char('>')).toUtf8().constData());
+    curl_slist* para = nullptr;
+    for (const QString& d : m_destinatarios)
+        para = curl_slist_append(para, (QLatin1Char('<') + d + QLatin1Char('>')).toUtf8().constData());
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, para);
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, alLeer);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, &lectura);
+    curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(lectura.datos.size()));
+    const CURLcode rc = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
+    curl_slist_free_all(para);
+    if (rc != CURLE_OK) {
+        registraError(rc);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,632 @@
+#include "sending/ui/frm_enviar.h"
+
+#include "controls/toolbar/utilbrix.h"
+#include "core/ajustes_inicio.h"
+#include "core/config_store.h"
+#include "core/modglobal_errors.h"
+#include "core/modglobal_files.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
+#include "ext/ext_sistema.h"
+#include "formkit/form_theme.h"
+#include "platform/dialogs.h"
+#include "sending/emailaux.h"
+#include "sending/envios.h"
+#include "sending/exporta_comprobante.h"
+#include "sending/rt_imgthumbs.h"
+#include "sending/ui/frm_img_new.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* caja(QWidget* padre, const char* nombre, int largo = 0) {
+    auto* t = new QLineEdit(padre);
+    t->setObjectName(QString::fromLatin1(nombre));
+    if (largo) t->setMaxLength(largo);
+    return t;
+}
+
+QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto, bool visible = true) {
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    b->setVisible(visible);
+    return b;
+}
+
+} // namespace
+
+FrmEnviar::FrmEnviar(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FrmEnviar"));
+    setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
+    resize(12045 / 15, 10185 / 15);
+
+    UtilBrix1 = new UtilBrix(this);
+    UtilBrix1->setObjectName(QStringLiteral("UtilBrix1"));
+    UtilBrix1->setFixedHeight(975 / 15);
+
+    auto* frame1 = new QGroupBox(QStringLiteral("Método de envío"), this);
+    frame1->setFlat(true);
+    ChkAutomatico = new QCheckBox(QStringLiteral("ENVIO AUTOMATICO"), frame1);
+    ChkAutomatico->setObjectName(QStringLiteral("ChkAutomatico"));
+    ChkAutomatico->setToolTip(QStringLiteral("No pide confirmacion"));
+    QFont negrita = ChkAutomatico->font();
+    negrita.setBold(true);
+    ChkAutomatico->setFont(negrita);
+    lblinfo2 = new QLabel(QStringLiteral("USA OUTLOOK "), frame1);
+    lblinfo2->setObjectName(QStringLiteral("lblinfo2"));
+    lblinfo2->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: rgb(90,165,110);"));
+    lblinfo2->hide();
+    LblMailWSapp = new QLabel(QStringLiteral("..."), frame1);
+    LblMailWSapp->setObjectName(QStringLiteral("LblMailWSapp"));
+    auto* l1 = new QHBoxLayout(frame1);
+    l1->addWidget(ChkAutomatico);
+    l1->addWidget(lblinfo2);
+    l1->addStretch();
+    l1->addWidget(LblMailWSapp);
+
+    auto* frame5 = new QGroupBox(QStringLiteral("Datos de email"), this);
+    frame5->setObjectName(QStringLiteral("Frame5"));
+    txtfields.push_back(caja(frame5, "De", 150));
+    txtfields.push_back(caja(frame5, "Para", 150));
+    txtfields[0]->setStyleSheet(QStringLiteral("background: rgb(224,224,224);"));
+    TxtNombre = caja(frame5, "TxtNombre");
+    TxtCargo = caja(frame5, "TxtCargo");
+    TxtTelefono = caja(frame5, "TxtTelefono");
+    TxtNombre->setToolTip(QStringLiteral("Nombre del contacto"));
+    TxtCargo->setToolTip(QStringLiteral("Cargo"));
+    TxtTelefono->setToolTip(QStringLiteral("Telefono"));
+    TxtNombre->setPlaceholderText(QStringLiteral("Ingrese el Nombre"));
+    TxtCargo->setPlaceholderText(QStringLiteral("Ingrese el Cargo"));
+    TxtTelefono->setPlaceholderText(QStringLiteral("Ingrese el Celular"));
+    cmdSend = boton(frame5, "cmdSend", QStringLiteral("[F2] Enviar Email"), false);
+    CmdConsultar = boton(frame5, "CmdConsultar", QStringLiteral("[F5] Consultar"), false);
+    cmdExit = boton(frame5, "cmdExit", QStringLiteral("[ESC] Salir"), false);
+    auto* g5 = new QGridLayout(frame5);
+    g5->addWidget(new QLabel(QStringLiteral("De"), frame5), 0, 0);
+    g5->addWidget(txtfields[0], 0, 1, 1, 3);
+    g5->addWidget(new QLabel(QStringLiteral("Para"), frame5), 1, 0);
+    g5->addWidget(txtfields[1], 1, 1, 1, 3);
+    g5->addWidget(new QLabel(QStringLiteral("Contacto"), frame5), 2, 0);
+    g5->addWidget(TxtNombre, 2, 1);
+    g5->addWidget(TxtCargo, 2, 2);
+    g5->addWidget(TxtTelefono, 2, 3);
+
+    auto* frame3 = new QGroupBox(QStringLiteral("Mensaje"), this);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    txtfields.push_back(caja(frame3, "Asunto", 250));
+    txtAttach = caja(frame3, "Adjunto");
+    txtAttach->setStyleSheet(QStringLiteral("background: rgb(192,255,192);"));
+    cmdBrowse = boton(frame3, "cmdBrowse", QStringLiteral("Agregar"));
+    cmdBrowse->setToolTip(QStringLiteral("Buscar"));
+    CmdAbrir = boton(frame3, "CmdAbrir", QStringLiteral("Abrir"));
+    txtMensaje = new QPlainTextEdit(frame3);
+    txtMensaje->setObjectName(QStringLiteral("Mensaje"));
+    WebBrowser1 = new QTextBrowser(frame3);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->hide();
+    auto* g3 = new QGridLayout(frame3);
+    g3->addWidget(new QLabel(QStringLiteral("Asunto"), frame3), 0, 0);
+    g3->addWidget(txtfields[2], 0, 1, 1, 3);
+    g3->addWidget(new QLabel(QStringLiteral("Adjunto"), frame3), 1, 0);
+    g3->addWidget(txtAttach, 1, 1);
+    g3->addWidget(cmdBrowse, 1, 2);
+    g3->addWidget(CmdAbrir, 1, 3);
+    g3->addWidget(WebBrowser1, 2, 0, 1, 4);
+    g3->addWidget(txtMensaje, 3, 0, 1, 4);
+
+    auto* frame4 = new QGroupBox(QStringLiteral("Estado"), this);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    lblProgress = new QLabel(QStringLiteral("%"), frame4);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setAlignment(Qt::AlignCenter);
+    lblProgress->setFrameShape(QFrame::Box);
+    lstStatus = new QListWidget(frame4);
+    lstStatus->setObjectName(QStringLiteral("lstStatus"));
+    lstStatus->setStyleSheet(QStringLiteral("color: white; background: rgb(128,128,128);"));
+    lstStatus->setMaximumHeight(50);
+    auto* l4 = new QVBoxLayout(frame4);
+    l4->addWidget(lblProgress);
+    l4->addWidget(lstStatus);
+
+    auto* fw = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
+    fw->setObjectName(QStringLiteral("frameWhatsapp"));
+    txtParaWhatsapp = caja(fw, "txtParaWhatsapp", 150);
+    txtMensajeWhatsapp = new QPlainTextEdit(fw);
+    txtMensajeWhatsapp->setObjectName(QStringLiteral("txtMensajeWhatsapp"));
+    cmdPegar = boton(fw, "cmdPegar", QStringLiteral("Pegar imagen"));
+    CmdBuscar = boton(fw, "CmdBuscar", QStringLiteral("Buscar"));
+    cmdAbrirImg = boton(fw, "cmdAbrirImg", QStringLiteral("Abrir"));
+    PicLogo = new QLabel(fw);
+    PicLogo->setObjectName(QStringLiteral("PicLogo"));
+    PicLogo->setFixedSize(160, 120);
+    PicLogo->setAlignment(Qt::AlignCenter);
+    auto* gw = new QGridLayout(fw);
+    gw->addWidget(new QLabel(QStringLiteral("Número"), fw), 0, 0);
+    gw->addWidget(txtParaWhatsapp, 0, 1, 1, 3);
+    gw->addWidget(txtMensajeWhatsapp, 1, 0, 1, 4);
+    gw->addWidget(PicLogo, 2, 0);
+    gw->addWidget(cmdPegar, 2, 1);
+    gw->addWidget(CmdBuscar, 2, 2);
+    gw->addWidget(cmdAbrirImg, 2, 3);
+    gw->addWidget(
+        new QLabel(QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
+                   fw),
+        3, 0, 1, 4);
+    connect(cmdPegar, &QPushButton::clicked, this, &FrmEnviar::cmdPegar_Click);
+    connect(CmdBuscar, &QPushButton::clicked, this, &FrmEnviar::CmdBuscar_Click);
+    connect(cmdAbrirImg, &QPushButton::clicked, this, &FrmEnviar::cmdAbrirImg_Click);
+    fw->hide();
+    frameWhatsapp = fw;
+    Frame5 = frame5;
+    Frame3 = frame3;
+    Frame4 = frame4;
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->addWidget(UtilBrix1);
+    auto* cuerpo = new QVBoxLayout;
+    cuerpo->setContentsMargins(8, 4, 8, 8);
+    cuerpo->addWidget(frame1);
+    cuerpo->addWidget(frame5);
+    cuerpo->addWidget(frame3, 1);
+    cuerpo->addWidget(frame4);
+    cuerpo->addWidget(fw, 1);
+    raiz->addLayout(cuerpo, 1);
+
+    connect(cmdSend, &QPushButton::clicked, this, &FrmEnviar::cmdSend_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &FrmEnviar::cmdExit_Click);
+    connect(cmdBrowse, &QPushButton::clicked, this, &FrmEnviar::cmdBrowse_Click);
+    connect(CmdAbrir, &QPushButton::clicked, this,
+            [this] { FrmEnviarWeb::AbrirAdjunto(txtAttach->text(), true); });
+    connect(UtilBrix1, &UtilBrix::click, this, &FrmEnviar::UtilBrix1_click);
+
+    FrmEnviarWeb::Ventana& v = estado.ventana;
+    v.cerrar = [this] { close(); };
+    v.ocultar = [this] { hide(); };
+    v.enfocaDe = [this] { txtfields[0]->setFocus(); };
+    v.enfocaAsunto = [this] { txtfields[2]->setFocus(); };
+    v.habilitaEnviar = [this](bool si) {
+        cmdSend->setEnabled(si);
+        UtilBrix1->SetItemEnabled(QStringLiteral("ENVIAR"), si);
+    };
+    v.ocupado = [](bool si) {
+        if (si)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    };
+    v.mensajeVisible = [this] { return !txtMensaje->isHidden(); };
+    estado.ObtenerIdContacto = [this](const QString& email) {
+        return EnvioMensajes::ObtenerIdContacto(estado.Para, email);
+    };
+    estado.ArmarLinkPresupuesto = [](const QString& cuenta, const QString& contacto, bool flag) {
+        return EnvioMensajes::ArmarLinkPresupuesto(ModCorreo::LeeAjustes().servidorPresupuestos, cuenta,
+                                                   contacto, flag);
+    };
+    // Leaving "Para": the contact line and the budget link follow the new recipient.
+    connect(txtfields[1], &QLineEdit::editingFinished, this, [this] {
+        aEstado();
+        estado.VerificarContacto();
+        estado.ObtenerLink({}, {}, {}, true, {}, {});
+        deEstado();
+    });
+}
+
+void FrmEnviar::Cargar() {
+    if (estado.pSilencioso) setWindowState(Qt::WindowMinimized);
+    lblinfo2->setVisible(ModGlobal::Cfg(QStringLiteral("eMail_Outlook"))
+                             .trimmed()
+                             .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0);
+    estado.HabilitaLinkPresupuesto = ModGlobal::Cfg(QStringLiteral("GeneralinkPrespuesto"));
+    deEstado();
+    estado.CargaCuentaCorreo();
+    estado.CargaMensaje();
+    WebBrowser1->setVisible(!estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes);
+    if (WebBrowser1->isVisible()) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
+    txtMensaje->setVisible(true);
+    txtfields[0]->setText(estado.De);
+    txtMensaje->setPlainText(estado.Mensaje);
+    estado.VerificarContacto();
+    TxtNombre->setText(estado.TxtNombre);
+    TxtCargo->setText(estado.TxtCargo);
+    TxtTelefono->setText(estado.TxtTelefono);
+    if (estado.TxtNombre.isEmpty()) TxtNombre->setFocus();
+
+    UtilBrix1->ClearItems();
+    UtilBrix1->LoadIconsFromFolder(gFunciones().CarpetaPrograma() + QStringLiteral("img_menu/"));
+    UtilBrix1->AddItem(QStringLiteral("ENVIAR"), QStringLiteral("Enviar"), QStringLiteral("Enviar"));
+    UtilBrix1->AddItem(QStringLiteral("CONSULTAR_50"), QStringLiteral("Consultar"),
+                       QStringLiteral("Consultar"));
+    UtilBrix1->AddItem(QStringLiteral("SALIR_50"), QStringLiteral("Cerrar"), QStringLiteral("Cerrar"));
+    UtilBrix1->AddItem(QStringLiteral("Email"), QStringLiteral("Email"), QStringLiteral("Email"), true);
+    UtilBrix1->AddItem(QStringLiteral("Whatsapp"), QStringLiteral("Whatsapp"), QStringLiteral("Whatsapp"),
+                       true);
+    UtilBrix1->SetItemChecked(QStringLiteral("Email"), true);
+    UtilBrix1->setTopOffset(90);
+    // The workstation's toolbar style, one above the INI's ("1" when there is none).
+    const QString seccion = gSistema().NombreUsuario().toUpper() + QLatin1Char('_') +
+                            gDB().gDBName.toUpper() + QStringLiteral("Styles");
+    UtilBrix1->setEstilo(gIni()
+                             .LeerClave(ModGlobal::ajustesInicio().archivoIni, seccion,
+                                        QStringLiteral("Styles"), QStringLiteral("1"))
+                             .trimmed()
+                             .toInt() +
+                         1);
+    ModGlobal::AplicaEstiloFormulario(this, true, -1);
+}
+
+// The window's texts into the state and back.
+void FrmEnviar::aEstado() {
+    estado.De = txtfields[0]->text();
+    estado.Para = txtfields[1]->text();
+    estado.Asunto = txtfields[2]->text();
+    estado.Mensaje = txtMensaje->toPlainText();
+    estado.Adjunto = txtAttach->text();
+    estado.ChkAutomatico = ChkAutomatico->isChecked();
+    estado.TxtNombre = TxtNombre->text();
+    estado.TxtCargo = TxtCargo->text();
+    estado.TxtTelefono = TxtTelefono->text();
+}
+
+void FrmEnviar::deEstado() {
+    txtfields[0]->setText(estado.De);
+    txtfields[1]->setText(estado.Para);
+    txtfields[2]->setText(estado.Asunto);
+    txtMensaje->setPlainText(estado.Mensaje);
+    txtAttach->setText(estado.Adjunto.isEmpty() ? estado.archAdjunto : estado.Adjunto);
+    TxtNombre->setText(estado.TxtNombre);
+    TxtCargo->setText(estado.TxtCargo);
+    TxtTelefono->setText(estado.TxtTelefono);
+}
+
+void FrmEnviar::cmdSend_Click() {
+    // While a send is under way (the external program's wait lets events run) F2 sends nothing.
+    if (!cmdSend->isEnabled()) return;
+    aEstado();
+    estado.cmdSend_Click();
+    lblProgress->setText(estado.lblProgress);
+    lstStatus->clear();
+    lstStatus->addItems(estado.lstStatus);
+}
+
+void FrmEnviar::cmdExit_Click() {
+    estado.cmdExit_Click();
+}
+
+void FrmEnviar::cmdBrowse_Click() {
+    platform::FileDialogRequest pedido;
+    pedido.title = QStringLiteral("Select File Attachment(s)");
+    pedido.filter =
+        QStringLiteral("All Files (*.*);;HTML Files (*.htm *.html *.shtml);;Images (*.bmp *.jpg *.gif)");
+    const QString elegidos = platform::DialogService::instance().fileDialog(pedido);
+    if (elegidos.isEmpty()) {
+        if (!estado.pSilencioso)
+            platform::MsgBox(QStringLiteral("Se canceló la selección de archivos"), platform::mb::Critical,
+                             QStringLiteral("Error"));
+        return;
+    }
+    // Several files come back joined by NUL, as the old dialog gave them: the folder first.
+    QStringList partes = elegidos.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList rutas;
+    if (partes.size() == 1) {
+        rutas = partes;
+    } else {
+        QString carpeta = partes.takeFirst();
+        if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
+        for (const QString& p : partes)
+            rutas << carpeta + p;
+    }
+    for (const QString& r : rutas)
+        txtAttach->setText(txtAttach->text().isEmpty() ? r : txtAttach->text() + QLatin1Char(';') + r);
+}
+
+bool FrmEnviar::EnWhatsapp() const {
+    return !frameWhatsapp->isHidden();
+}
+
+void FrmEnviar::optMetodoEnvio_Click(int indice) {
+    if (indice != 1) {
+        setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
+        frameWhatsapp->hide();
+        Frame5->show();
+        Frame3->show();
+        Frame4->show();
+        return;
+    }
+    aEstado();
+    frameWhatsapp->show();
+    Frame5->hide();
+    Frame3->hide();
+    Frame4->hide();
+    setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    estado.EntraWhatsapp();
+    QApplication::restoreOverrideCursor();
+    txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+    txtParaWhatsapp->setText(estado.ParaWhatsapp);
+}
+
+void FrmEnviar::UtilBrix1_click(const QString& clave) {
+    const QString k = clave.toUpper();
+    const bool w = EnWhatsapp();
+    auto enviaWhatsapp = [this] {
+        estado.ParaWhatsapp = txtParaWhatsapp->text();
+        estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+        estado.cmdEnviarWhatsapp_Click();
+    };
+    if (k == QLatin1String("ENVIAR")) {
+        if (w)
+            enviaWhatsapp();
+        else
+            cmdSend_Click();
+    } else if (k == QLatin1String("CONSULTAR_50")) {
+        aEstado();
+        if (w) {
+            estado.cmdConsultarContacto_Click();
+            txtParaWhatsapp->setText(estado.ParaWhatsapp);
+        } else {
+            estado.CmdConsultar_Click();
+            deEstado();
+        }
+    } else if (k == QLatin1String("SALIR_50")) {
+        if (w)
+            estado.cmdSalir_Click();
+        else
+            cmdExit_Click();
+    } else if (k == QLatin1String("EMAIL")) {
+        UtilBrix1->SetItemChecked(QStringLiteral("Whatsapp"), false);
+        optMetodoEnvio_Click(0);
+    } else if (k == QLatin1String("WHATSAPP")) {
+        UtilBrix1->SetItemChecked(QStringLiteral("Email"), false);
+        optMetodoEnvio_Click(1);
+    }
+}
+
+void FrmEnviar::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_F2:
+        UtilBrix1_click(QStringLiteral("ENVIAR"));
+        return;
+    case Qt::Key_F5:
+        UtilBrix1_click(QStringLiteral("CONSULTAR_50"));
+        return;
+    case Qt::Key_Escape:
+        if (!EnWhatsapp()) cmdExit_Click();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void FrmEnviar::closeEvent(QCloseEvent* e) {
+    estado.pSalir = true;
+    estado.EnvioManual = false;
+    QDialog::closeEvent(e);
+}
+
+std::function<QString(const QString&, const QString&)> FrmEnviar::ObtieneEmailsComprobante;
+std::function<void(FrmEnviar&)> FrmEnviar::MuestraModal;
+std::function<void(const QString&)> FrmEnviar::MuestraImagen;
+
+namespace {
+void pinta(QLabel* caja, const QImage& imagen) {
+    if (imagen.isNull()) return;
+    const QSizeF ajustado = Rt_ImgThumbs::AjustaEnCaja(QSizeF(imagen.size()), QSizeF(caja->size()));
+    caja->setPixmap(
+        QPixmap::fromImage(imagen.scaled(ajustado.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+} // namespace
+
+void FrmEnviar::cmdPegar_Click() {
+    const QImage imagen = QApplication::clipboard()->image();
+    estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = estado.AgregaImagen(imagen);
+    QApplication::restoreOverrideCursor();
+    if (ok) pinta(PicLogo, imagen);
+    txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+}
+
+void FrmEnviar::CmdBuscar_Click() {
+    platform::FileDialogRequest pedido;
+    pedido.title = QStringLiteral("Buscar Archivos");
+    pedido.filter = QStringLiteral("Archivos de Imagenes (*.bmp *.wmf *.jpg *.gif *.ico *.png)");
+    const QString ruta = platform::DialogService::instance().fileDialog(pedido).trimmed();
+    if (ruta.isEmpty()) return;
+    estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (estado.AgregaImagenArchivo(ruta)) pinta(PicLogo, QImage(ruta));
+    QApplication::restoreOverrideCursor();
+    txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+}
+
+void FrmEnviar::cmdAbrirImg_Click() {
+    if (estado.RutaImagen.isEmpty()) return;
+    if (MuestraImagen) {
+        MuestraImagen(estado.RutaImagen);
+        return;
+    }
+    FrmImgNew visor(this);
+    visor.pImagen = estado.RutaImagen;
+    visor.Cargar();
+    visor.exec();
+}
+
+void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdComprobante, bool& PorPantalla,
+                              bool& ForzarEnvio, const QString& eMailFijo) {
+    const QString id = IdComprobante.toString();
+    auto lit = [](const QString& t) { return gDB().SQLValue(t, QStringLiteral("'")).toString(); };
+    auto texto = [](const QVariant& v) { return gFunciones().CampoATexto(v); };
+    // One step; an error asks Abort, Retry or Ignore. False: leave.
+    auto paso = [](const std::function<void()>& f) {
+        for (;;) {
+            try {
+                f();
+                return true;
+            } catch (const platform::VbError& e) {
+                const int r = ModGlobal::TrataErrorGeneral(e, std::nullopt, QStringLiteral("VerificaeMail"));
+                if (r == 4) continue;
+                return r == 5;
+            }
+        }
+    };
+
+    FrmEnviar f;
+    if (!paso([&] { f.Cargar(); })) return;
+    if (f.ChkAutomatico->isChecked()) ForzarEnvio = true;
+
+    bool enviarYa = false;
+    QString lista;
+    struct Regla {
+        QString de, para, asunto, mensaje;
+    } regla;
+    if (ForzarEnvio) {
+        enviarYa = FrmEnviarWeb::gEstadoEnvioAutomatico == 1;
+        PorPantalla = false;
+        if (!TC.isEmpty() &&
+            !paso([&] { lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla); }))
+            return;
+    } else {
+        bool hay = false;
+        if (!paso([&] {
+                db::Recordset rs;
+                gDB().AbrirRecordset(QStringLiteral("select * from v_ma_email where codigoactivador like ") +
+                                         lit(QLatin1Char('%') + TC + QLatin1Char('%')) +
+                                         QStringLiteral(" and baja = 0"),
+                                     rs);
+                hay = rs.State() != db::adStateClosed && !rs.Eof();
+                if (hay) {
+                    const QVariant sin = rs.Fields(QStringLiteral("SinConfirmacion")).Value();
+                    if (!sin.isNull()) enviarYa = sin.toInt() != 0;
+                    regla = {texto(rs.Fields(QStringLiteral("De")).Value()),
+                             texto(rs.Fields(QStringLiteral("Para")).Value()),
+                             texto(rs.Fields(QStringLiteral("Asunto")).Value()),
+                             texto(rs.Fields(QStringLiteral("mensaje")).Value())};
+                }
+                gDB().CierraRecordset(rs);
+            }))
+            return;
+        if (!hay) return;
+        if (!paso([&] { lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla); })) return;
+        if (PorPantalla) return;
+    }
+
+    FrmEnviarWeb& e = f.estado;
+    f.aEstado();
+    e.ArchivoWeb = ModGlobal::GeneraArchivoPie();
+    e.MostrarAntes = !enviarYa;
+    e.TC = TC;
+    e.IdComprobante = id;
+    e.Cuenta = Cuenta;
+    e.Adjunto = lista;
+    e.archAdjunto = lista;
+    if (!Cuenta.trimmed().isEmpty()) {
+        // The account's WhatsApp number, where the clients' data carry one.
+        try {
+            db::Recordset rs;
+            rs.Open(QStringLiteral("SELECT fax FROM vt_clientes WHERE LTRIM(RTRIM(Codigo)) = ") +
+                        lit(Cuenta.trimmed()),
+                    gDB().gCnn);
+            if (!rs.Eof()) e.ParaWhatsapp = texto(rs.Fields(0).Value());
+        } catch (...) {
+        }
+        f.LblMailWSapp->setText(e.ParaWhatsapp);
+        f.txtParaWhatsapp->setText(e.ParaWhatsapp);
+    }
+    const QString descripcion =
+        gDB()
+            .DatosTabla(QStringLiteral("ma_cuentas"), Cuenta, QStringLiteral("descripcion"),
+                        QStringLiteral("codigo"), 8, {}, true, false)
+            .toString();
+    const QString correos =
+        eMailFijo.isEmpty() && ObtieneEmailsComprobante ? ObtieneEmailsComprobante(TC, Cuenta) : eMailFijo;
+    if (ForzarEnvio) {
+        if (e.De.trimmed().isEmpty()) e.De = ModGlobal::Cfg(QStringLiteral("email_de")).trimmed();
+        if (e.Para.trimmed().isEmpty() && !Cuenta.trimmed().isEmpty()) e.Para = correos;
+        if (e.Asunto.trimmed().isEmpty())
+            e.Asunto = TC + QLatin1Char(' ') + id + QLatin1Char(' ') + descripcion;
+    } else {
+        e.De = regla.de;
+        e.Para = correos;
+        if (e.Para.trimmed().isEmpty()) e.Para = regla.para;
+        e.Asunto = regla.asunto + QLatin1Char('(') + TC + QLatin1Char(' ') + id + QLatin1Char(')') +
+                   QLatin1Char(' ') + descripcion;
+        e.Mensaje = regla.mensaje;
+    }
+    if (e.TC.trimmed().compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0 &&
+        e.HabilitaLinkPresupuesto.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
+        e.ObtenerLink(id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), true, {}, lista);
+    f.WebBrowser1->hide();
+    e.CargaMensaje();
+    e.MostrarAntes = false;
+    f.deEstado();
+    if (enviarYa) {
+        f.cmdSend_Click();
+        return;
+    }
+    e.pSalir = false;
+    e.MostrarAntes = true;
+    if (MuestraModal)
+        MuestraModal(f);
+    else
+        f.exec();
+}
+
+FrmEnviar* FrmEnviar::EnviarMail_Especial(const QString& cuenta, const QString& archivo) {
+    auto* f = new FrmEnviar;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Cargar();
+    FrmEnviarWeb& e = f->estado;
+    f->aEstado();
+    e.MostrarAntes = true;
+    e.ArchivoWeb = archivo;
+    QString destinatario;
+    try {
+        // The accounts' additional data may not be in this database yet.
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT mail FROM MA_CUENTASADIC WHERE CODIGO = ") +
+                    gDB().SQLValue(cuenta.trimmed(), QStringLiteral("'")).toString(),
+                gDB().gCnn);
+        if (!rs.Eof()) destinatario = gFunciones().CampoATexto(rs.Fields(0).Value());
+    } catch (...) {
+    }
+    if (!e.CuentaCorreo.usuario.isEmpty()) e.De = e.CuentaCorreo.usuario;
+    if (archivo.isEmpty()) {
+        f->deEstado();
+        delete f;
+        return nullptr;
+    }
+    QFile html(archivo);
+    QString texto;
+    if (html.open(QIODevice::ReadOnly))
+        texto = QString::fromUtf8(html.readAll()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    eMailAux::GeneraEstilosCss(FrmEnviarWeb::GetWindowsTempFolder());
+    e.Adjunto = archivo + QLatin1Char(';');
+    e.Mensaje = texto;
+    e.Para = destinatario;
+    f->deEstado();
+    f->show();
+    return f;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The send form: e-mail layout with addressing, contact line, subject, attachments, message and
+// status; the command toolbar and F2/F5/Esc. What it does lives in FrmEnviarWeb.
+#include "sending/frm_enviar_web.h"
+
+#include <QDialog>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class UtilBrix;
+
+class FrmEnviar : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmEnviar(QWidget* parent = nullptr);
+
+    // The entry other forms hand a saved voucher to: exports its documents, fills a new form and
+    // shows it modally or sends at once (see FrmEnviarWeb::gEstadoEnvioAutomatico and the rules
+    // of v_ma_email).
+    static void VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdComprobante, bool& PorPantalla,
+                              bool& ForzarEnvio, const QString& eMailFijo);
+    // Hooks: the account's addresses for a voucher kind (the voucher-printing services give them),
+    // and how the form is shown modally (tests answer it).
+    static std::function<QString(const QString& tc, const QString& cuenta)> ObtieneEmailsComprobante;
+    static std::function<void(FrmEnviar&)> MuestraModal;
+    // The special send: a new form, not modal, with the HTML file as message and attachment, the
+    // account's address as recipient and the user's mailbox as sender. Nothing is shown (null)
+    // when the file is empty.
+    static FrmEnviar* EnviarMail_Especial(const QString& cuenta, const QString& archivo);
+
+    // The form's state; set it before Cargar().
+    FrmEnviarWeb estado;
+    // The Load handler: account, "De", toolbar, theme.
+    void Cargar();
+
+    UtilBrix* UtilBrix1;
+    QCheckBox* ChkAutomatico;
+    QLabel* LblMailWSapp;
+    QLabel* lblinfo2;
+    std::vector<QLineEdit*> txtfields; // "De", "Para", "Asunto" (the message is txtMensaje)
+    QPlainTextEdit* txtMensaje;        // txtfields(3), "Mensaje"
+    QLineEdit *TxtNombre, *TxtCargo, *TxtTelefono, *txtAttach;
+    QPushButton *cmdSend, *CmdConsultar, *cmdExit, *cmdBrowse, *CmdAbrir;
+    QTextBrowser* WebBrowser1;
+    QLabel* lblProgress;
+    QListWidget* lstStatus;
+    QWidget *frameWhatsapp, *Frame5, *Frame3, *Frame4;
+    QLineEdit* txtParaWhatsapp;
+    QPlainTextEdit* txtMensajeWhatsapp;
+    QPushButton *cmdPegar, *CmdBuscar, *cmdAbrirImg;
+    QLabel* PicLogo;
+    void cmdPegar_Click();
+    void CmdBuscar_Click();
+    void cmdAbrirImg_Click();
+    // The picture viewer, shown modally (tests answer it).
+    static std::function<void(const QString& imagen)> MuestraImagen;
+    // The method switch: 0 e-mail, 1 WhatsApp.
+    void optMetodoEnvio_Click(int indice);
+    bool EnWhatsapp() const;
+
+public slots:
+    void cmdSend_Click();
+    void cmdExit_Click();
+    void cmdBrowse_Click();
+    void UtilBrix1_click(const QString& clave);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void aEstado();
+    void deEstado();
+};

@@ -1,0 +1,187 @@
+#include "base_fixture.h"
+#include "core/login_context.h"
+#include "ext/ext_funciones.h"
+#include "ftp_peer.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "sending/frm_enviar_web.h"
+#include "smtp_peer.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using sendingtest::SmtpPeer;
+
+namespace {
+
+class EnvioCorreo : public sendingtest::ConBase {
+protected:
+    void SetUp() override {
+        ConBase::SetUp();
+        ASSERT_TRUE(smtp.ok());
+        QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        QDir().mkpath(programa.filePath(QStringLiteral("config")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGOS_CONFIG_DIR "/correo.ini"),
+                                programa.filePath(QStringLiteral("config/correo.ini"))));
+        platform::paths::setProgramFolderForTests(programa.path());
+        platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("Correo"),
+                         QStringLiteral("ArchivoCA"), smtp.cert);
+        ModGlobal::gUsuarioSistema = QStringLiteral("ANA");
+        usuario(smtp.password);
+        ejecuta(
+            gDB(),
+            QStringLiteral(
+                "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'email_puerto', '%1')")
+                .arg(smtp.port));
+        FrmEnviarWeb::DireccionesElegidas.clear();
+        f.ventana.cerrar = [this] { ++cierres; };
+        f.ventana.enfocaAsunto = [this] { ++enfoquesAsunto; };
+        f.TC = QStringLiteral("OPG");
+        f.IdComprobante = QStringLiteral("0001000000012");
+        f.Cuenta = QStringLiteral("2.1.01.101");
+        f.CargaCuentaCorreo();
+        f.Para = QStringLiteral("proveedor@x.com");
+        f.Asunto = QStringLiteral("ORDEN DE PAGO 12");
+        f.Mensaje = QStringLiteral("Adjuntamos la orden de pago.\r\nSaludos");
+        pdf = dir.filePath(QStringLiteral("Retención Nº 1.pdf"));
+        sendingtest::writeFile(pdf, "%PDF-1.4 retencion");
+        f.Adjunto = pdf;
+    }
+    void TearDown() override {
+        platform::paths::setProgramFolderForTests({});
+        ModGlobal::gUsuarioSistema.clear();
+        ConBase::TearDown();
+    }
+    void usuario(const QString& clave) {
+        ejecuta(gDB(), QStringLiteral("DELETE FROM TA_USUARIOS WHERE NOMBRE = 'ANA'"));
+        ejecuta(gDB(),
+                QStringLiteral(
+                    "INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, eMail_Server, email_usuario, email_Password, "
+                    "email_ServerOtro, email_de) VALUES ('ANA', 'PAGOS', 'OTRO', %1, %2, '127.0.0.1', "
+                    "'tesoreria@empresa.com.ar')")
+                    .arg(lit(smtp.user), lit(gFunciones().Cifra(clave))));
+    }
+    QString fila(const QString& columnas, int id) {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT %1 FROM v_ma_emailmov WHERE IdEmail = %2").arg(columnas).arg(id),
+                gDB().gCnn);
+        if (rs.Eof()) return QStringLiteral("<sin filas>");
+        QStringList p;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            p << rs.Fields(i).toString();
+        return p.join(QLatin1Char('|'));
+    }
+
+    SmtpPeer smtp;
+    QTemporaryDir programa;
+    FrmEnviarWeb f;
+    QString pdf;
+    int cierres = 0, enfoquesAsunto = 0;
+};
+
+TEST_F(EnvioCorreo, TheOrderArrivesAndIsLogged) {
+    EXPECT_EQ(f.De, QStringLiteral("tesoreria@empresa.com.ar")); // the account's sender fills an empty "De"
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    const QByteArray crudo = smtp.crudo(1);
+    EXPECT_TRUE(crudo.contains("Reply-To: tesoreria@empresa.com.ar"));
+    EXPECT_TRUE(crudo.contains("Subject: Orden de pago 12"));
+    EXPECT_TRUE(crudo.contains("filename*=UTF-8''Retenci%C3%B3n%20N%C2%BA%201.pdf"));
+    EXPECT_EQ(fila(QStringLiteral("status, Tipo, CuentaEmail, Para, TC"), 1),
+              QStringLiteral("OK|E|envios@prueba.local|proveedor@x.com|OPG"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].kind, testsupport::RecordedDialog::Kind::TimedNotice);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Mensaje Enviado correctamente"));
+    EXPECT_EQ(cierres, 1);
+    EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 0);
+}
+
+TEST_F(EnvioCorreo, WrongPasswordSaysSoKeepsTheFormAndLogsTheAttempt) {
+    usuario(QStringLiteral("mala"));
+    f.CargaCuentaCorreo();
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(
+        dialogos->calls()[0].text.startsWith(QStringLiteral("No se ha podido autenticar en el server SMTP")));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al operador"));
+    EXPECT_EQ(cierres, 0);
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1)
+                    .startsWith(QStringLiteral("ERROR AL ENVIAR: No se ha podido autenticar")));
+    EXPECT_TRUE(smtp.correos().isEmpty());
+}
+
+TEST_F(EnvioCorreo, AMissingAttachmentStopsTheSend) {
+    f.Adjunto = pdf + QStringLiteral(";") + dir.filePath(QStringLiteral("falta.pdf")) + QStringLiteral(";");
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se ha podido Adjuntar al correo")));
+    EXPECT_TRUE(smtp.correos().isEmpty());
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1)
+                    .startsWith(QStringLiteral("ERROR AL ENVIAR: No se ha podido Adjuntar")));
+}
+
+TEST_F(EnvioCorreo, ChosenAddressesAreTheRecipientsAndGetNoNotice) {
+    f.Para = QStringLiteral("Seleccion Multiple");
+    FrmEnviarWeb::DireccionesElegidas = {QStringLiteral("uno@x.com"), QStringLiteral("dos@x.com")};
+    f.ChkAutomatico = true;
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    QStringList para;
+    for (const auto& v : smtp.sobre(1)[QStringLiteral("to")].toArray())
+        para << v.toString();
+    EXPECT_EQ(para, (QStringList{QStringLiteral("uno@x.com"), QStringLiteral("dos@x.com")}));
+    EXPECT_TRUE(dialogos->calls().empty());
+    EXPECT_EQ(fila(QStringLiteral("Para"), 1), QStringLiteral("uno@x.com;dos@x.com"));
+    EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 1);
+}
+
+TEST_F(EnvioCorreo, RefusedRecipientsOfAListAreNamed) {
+    f.Para = QStringLiteral("a@x;rechazado@x;");
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    EXPECT_EQ(smtp.sobre(1)[QStringLiteral("to")].toArray().size(), 1);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("rechazado@x")));
+    EXPECT_EQ(fila(QStringLiteral("status"), 1), QStringLiteral("OK"));
+}
+
+TEST_F(EnvioCorreo, BlankSubjectAndExit) {
+    f.Asunto = QStringLiteral("   ");
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Debe informar el asunto del mensaje"));
+    EXPECT_EQ(enfoquesAsunto, 1);
+    EXPECT_TRUE(smtp.correos().isEmpty());
+    EXPECT_EQ(fila(QStringLiteral("status"), 1), QStringLiteral("<sin filas>"));
+    f.cmdExit_Click();
+    EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 2);
+    EXPECT_TRUE(f.pSalir);
+    EXPECT_EQ(cierres, 1);
+}
+
+TEST_F(EnvioCorreo, NoAccountUsesTheBuiltInOneAndItsPort) {
+    ejecuta(gDB(), QStringLiteral("DELETE FROM TA_USUARIOS"));
+    const QString ini = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    ModCorreo::LeeCuentaPredeterminada();
+    platform::PutIni(ini, QStringLiteral("CorreoPredeterminado"), QStringLiteral("Direccion"), smtp.user);
+    platform::PutIni(ini, QStringLiteral("CorreoPredeterminado"), QStringLiteral("Servidor"),
+                     QStringLiteral("127.0.0.1"));
+    platform::PutIni(ini, QStringLiteral("CorreoPredeterminado"), QStringLiteral("Puerto"),
+                     QString::number(smtp.port));
+    platform::PutIni(ini, QStringLiteral("CorreoPredeterminado"), QStringLiteral("Password"),
+                     gFunciones().Cifra(smtp.password));
+    ejecuta(gDB(), QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '1' WHERE CLAVE = 'email_puerto'"));
+    f.De = QStringLiteral("caja@empresa.com.ar");
+    f.CargaCuentaCorreo();
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1)
+        << (dialogos->calls().empty() ? std::string() : dialogos->calls()[0].text.toStdString());
+}
+
+TEST(HtmlCorreo, PlainVowelsInAPage) {
+    EXPECT_EQ(FrmEnviarWeb::HtmlCorreo(QStringLiteral("Atención\r\nÚltimo")),
+              QStringLiteral("<HTML><BODY>Atencion<BR>\nUltimo</BODY></HTML>"));
+}
+
+} // namespace

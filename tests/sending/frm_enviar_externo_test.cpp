@@ -1,0 +1,140 @@
+#include "base_fixture.h"
+#include "core/login_context.h"
+#include "ftp_peer.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "sending/frm_enviar_web.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramaExterno : public sendingtest::ConBase {
+protected:
+    void SetUp() override {
+        ConBase::SetUp();
+        QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        QDir().mkpath(programa.filePath(QStringLiteral("config")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGOS_CONFIG_DIR "/correo.ini"),
+                                programa.filePath(QStringLiteral("config/correo.ini"))));
+        platform::paths::setProgramFolderForTests(programa.path());
+        ModGlobal::gUsuarioSistema = QStringLiteral("ANA");
+        ejecuta(gDB(), QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+                                      "'eMail_Outlook', 'si')"));
+        f.ventana.cerrar = [this] { ++cierres; };
+        f.De = QStringLiteral("tesoreria@empresa.com.ar");
+        f.Para = QStringLiteral("uno@x.com;dos@x.com");
+        f.Asunto = QStringLiteral("ORDEN \"12\"");
+        f.Mensaje = QStringLiteral("<table><tr class=TableRow><td>x&nbsp</td></tr></table>");
+        args = programa.filePath(QStringLiteral("args.txt"));
+        cuerpo = programa.filePath(QStringLiteral("cuerpo.html"));
+    }
+    void TearDown() override {
+        platform::paths::setProgramFolderForTests({});
+        ModGlobal::gUsuarioSistema.clear();
+        ConBase::TearDown();
+    }
+    // The sending program: records its arguments and body, then does what it is told.
+    void programaQue(const QString& final) {
+        const QString ruta = programa.filePath(QStringLiteral("enviar_pdf_outlook"));
+        sendingtest::writeFile(
+            ruta, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n"
+                                 "while [ \"$1\" != \"\" ]; do if [ \"$1\" = --body-file ]; then cp \"$2\" "
+                                 "'%2'; fi; shift; done\n%3\n")
+                      .arg(args, cuerpo, final)
+                      .toUtf8());
+        QFile(ruta).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString fila(const QString& columnas, int id) {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT %1 FROM v_ma_emailmov WHERE IdEmail = %2").arg(columnas).arg(id),
+                gDB().gCnn);
+        if (rs.Eof()) return QStringLiteral("<sin filas>");
+        QStringList p;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            p << rs.Fields(i).toString();
+        return p.join(QLatin1Char('|'));
+    }
+    QStringList argumentos() {
+        return QString::fromUtf8(sendingtest::readFile(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir programa;
+    FrmEnviarWeb f;
+    QString args, cuerpo;
+    int cierres = 0;
+};
+
+TEST_F(ProgramaExterno, OptionsReachTheProgramIntactAndStylesAreInlined) {
+    programaQue(QStringLiteral("exit 0"));
+    const QString css = dir.filePath(QStringLiteral("Style.css"));
+    sendingtest::writeFile(css, ".x{color:red}");
+    f.Adjunto = dir.filePath(QStringLiteral("a.pdf")) + QLatin1Char(';') + css;
+    f.cmdSend_Click();
+    const QStringList a = argumentos();
+    ASSERT_EQ(a.size(), 9);
+    EXPECT_EQ(a[0], QStringLiteral("--to"));
+    EXPECT_EQ(a[1], QStringLiteral("uno@x.com;dos@x.com"));
+    EXPECT_EQ(a[3], QStringLiteral("Orden \"12\""));
+    EXPECT_FALSE(a.contains(QStringLiteral("--attach")));
+    const QString html = QString::fromUtf8(sendingtest::readFile(cuerpo));
+    EXPECT_TRUE(html.contains(QStringLiteral(".x{color:red}")));
+    EXPECT_TRUE(html.contains(QStringLiteral("style=\"background:#CCCCCC;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("x&nbsp;<")));
+    EXPECT_EQ(fila(QStringLiteral("status"), 1), QStringLiteral("OK"));
+    EXPECT_EQ(fila(QStringLiteral("status"), 2), QStringLiteral("<sin filas>"));
+    EXPECT_EQ(cierres, 1);
+    EXPECT_EQ(FrmEnviarWeb::QuoteArg(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+TEST_F(ProgramaExterno, FailingExitCodeIsLoggedAskedAndIgnoredTwice) {
+    programaQue(QStringLiteral("echo 'sin outlook' >&2; exit 3"));
+    f.Adjunto = dir.filePath(QStringLiteral("a.pdf"));
+    dialogos->answer(platform::mb::Ignore);
+    f.cmdSend_Click();
+    EXPECT_TRUE(argumentos().contains(QStringLiteral("--attach")));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("EXE devolvió código 3")));
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("sin outlook")));
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1).startsWith(QStringLiteral("ERROR AL ENVIAR: ")));
+    EXPECT_EQ(fila(QStringLiteral("status"), 2), QStringLiteral("EXE devolvió código 3"));
+    QStringList logs =
+        QDir(platform::paths::tempFolder()).entryList({QStringLiteral("quorinbrix_outlook_send_*.log")});
+    ASSERT_EQ(logs.size(), 1);
+    const QString log =
+        QString::fromUtf8(sendingtest::readFile(QDir(platform::paths::tempFolder()).filePath(logs[0])));
+    EXPECT_TRUE(log.contains(QStringLiteral("| ExitCode=3\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("| STDERR:\r\nsin outlook")));
+    EXPECT_TRUE(log.contains(QStringLiteral("| CMD=\"")));
+}
+
+TEST_F(ProgramaExterno, ASleeperIsStoppedWithItsGroup) {
+    programaQue(QStringLiteral("sleep 30 & sleep 30"));
+    platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("Correo"),
+                     QStringLiteral("EsperaProgramaMs"), QStringLiteral("1000"));
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Timeout esperando envío por Outlook")));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral(" No se enviar el correo. "));
+    EXPECT_EQ(cierres, 0);
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1).startsWith(QStringLiteral("ERROR AL ENVIAR: Timeout")));
+    QProcess pg;
+    pg.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), args});
+    pg.waitForFinished(5000);
+    EXPECT_TRUE(pg.readAllStandardOutput().trimmed().isEmpty()); // nothing of it left running
+}
+
+TEST_F(ProgramaExterno, MissingProgramSaysSoAndLogsIt) {
+    f.cmdSend_Click();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].kind, testsupport::RecordedDialog::Kind::TimedNotice);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("NO SE ENCUENTRA EL ARCHIVO:\r\n")));
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1)
+                    .startsWith(QStringLiteral("ERROR AL ENVIAR: NO SE ENCUENTRA EL ARCHIVO:")));
+    EXPECT_TRUE(
+        QDir(platform::paths::tempFolder()).entryList({QStringLiteral("quorinbrix_mail_body_*")}).isEmpty());
+}
+
+} // namespace

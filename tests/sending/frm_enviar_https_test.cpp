@@ -1,0 +1,68 @@
+#include "ftp_peer.h"
+#include "platform/errors.h"
+#include "scripted_dialogs.h"
+#include "sending/frm_enviar_web.h"
+
+#include <gtest/gtest.h>
+
+using sendingtest::FtpPeer;
+
+namespace {
+
+TEST(SubirArchivoHttps, MultipartPostAnsweredWith200) {
+    FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    testsupport::ScopedDialogs dialogos;
+    const QString archivo = peer.tmp.filePath(QStringLiteral("Retención 1.pdf"));
+    sendingtest::writeFile(archivo, "%PDF contenido");
+    FrmEnviarWeb f;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/subir").arg(peer.httpPort);
+    EXPECT_TRUE(f.SubirArchivoHTTPS(base, archivo, QStringLiteral("a b/c")));
+    const QByteArray cuerpo = sendingtest::readFile(peer.path(QStringLiteral("subidas/1.bin")));
+    EXPECT_TRUE(cuerpo.startsWith("-----------------------------"));
+    EXPECT_TRUE(cuerpo.contains(
+        "Content-Disposition: form-data; name=\"archivo\"; filename=\"Retenci\xF3n 1.pdf\"\r\n"));
+    EXPECT_TRUE(cuerpo.contains("\r\n\r\n%PDF contenido\r\n--"));
+    EXPECT_TRUE(sendingtest::readFile(peer.path(QStringLiteral("subidas/1.txt")))
+                    .startsWith("/subir?ruta_destino=a+b%2Fc\n"));
+
+    dialogos->answer(platform::mb::Ok);
+    EXPECT_FALSE(f.SubirArchivoHTTPS(base, archivo, QStringLiteral("responder201")));
+    EXPECT_TRUE(dialogos->calls().back().text.startsWith(QStringLiteral("Error en la subida: 201 - ")));
+    dialogos->answer(platform::mb::Ok);
+    EXPECT_FALSE(
+        f.SubirArchivoHTTPS(base, peer.tmp.filePath(QStringLiteral("falta.pdf")), QStringLiteral("x")));
+    EXPECT_TRUE(dialogos->calls().back().text.startsWith(
+        QStringLiteral("Error: El archivo especificado no existe: ")));
+
+    FtpPeer propio(sendingtest::FtpPeerOptions::with(false, true));
+    ASSERT_TRUE(propio.ok());
+    dialogos->answer(platform::mb::Ok);
+    EXPECT_FALSE(f.SubirArchivoHTTPS(QStringLiteral("https://127.0.0.1:%1/subir").arg(propio.httpPort),
+                                     archivo, QStringLiteral("x")));
+    EXPECT_TRUE(dialogos->calls().back().text.startsWith(QStringLiteral("Se produjo un error: ")));
+    EXPECT_FALSE(QFileInfo::exists(propio.path(QStringLiteral("subidas"))));
+}
+
+TEST(UrlEncode, KeepsLettersAndEncodesTheRest) {
+    EXPECT_EQ(FrmEnviarWeb::URLEncode(QStringLiteral("a b/c")), QStringLiteral("a+b%2Fc"));
+    EXPECT_EQ(FrmEnviarWeb::URLEncode(QStringLiteral("Año-1_2.pdf!&€✓")),
+              QStringLiteral("Año-1_2.pdf!%26%80%3F"));
+    EXPECT_EQ(FrmEnviarWeb::URLEncode(QString(40000, QLatin1Char('%'))).size(), 120000);
+}
+
+TEST(GetStringFile, DecodesPercentsPlusesAndSlashes) {
+    QString v = QStringLiteral("a+b%2Fc%25d");
+    EXPECT_EQ(FrmEnviarWeb::GetStringFile(v, true), QStringLiteral("a_b\\c%d"));
+    EXPECT_EQ(v, QStringLiteral("a b\\c%d"));
+    QString cero = QStringLiteral("x%00y%e1%4");
+    EXPECT_EQ(FrmEnviarWeb::GetStringFile(cero, false), QStringLiteral("x%yá\x04"));
+    QString malo = QStringLiteral("a%zz");
+    EXPECT_THROW(FrmEnviarWeb::GetStringFile(malo, false), platform::VbError);
+    QString url = QStringLiteral("https://h/docs/Mi+archivo%2Epdf");
+    EXPECT_EQ(FrmEnviarWeb::NombreArchivoDeURL(url), QStringLiteral("Mi_archivo.pdf"));
+    QString sinBarra = QStringLiteral("nada");
+    EXPECT_EQ(FrmEnviarWeb::NombreArchivoDeURL(sinBarra), QString());
+}
+
+} // namespace

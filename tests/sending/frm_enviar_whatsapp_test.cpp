@@ -1,0 +1,113 @@
+#include "base_fixture.h"
+#include "core/login_context.h"
+#include "ftp_peer.h"
+#include "platform/launcher.h"
+#include "sending/frm_enviar_web.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using sendingtest::FtpPeer;
+
+namespace {
+
+class WhatsappEnvio : public sendingtest::ConBase {
+protected:
+    void SetUp() override {
+        ConBase::SetUp();
+        lanzador = std::make_shared<platform::RecordingLauncher>();
+        previo = platform::Launcher::install(lanzador);
+        ModGlobal::gUsuarioSistema = QStringLiteral("ANA");
+    }
+    void TearDown() override {
+        platform::Launcher::install(previo);
+        ModGlobal::gUsuarioSistema.clear();
+        ConBase::TearDown();
+    }
+    std::shared_ptr<platform::RecordingLauncher> lanzador;
+    std::shared_ptr<platform::Launcher> previo;
+    FrmEnviarWeb f;
+};
+
+TEST_F(WhatsappEnvio, OpensWhatsappWebAndLogsTheRow) {
+    f.ParaWhatsapp = QStringLiteral("+54 9 11 1234-5678");
+    f.MensajeWhatsapp = QStringLiteral("Pago & cobro #1? ñ\r\nSegunda");
+    f.cmdEnviarWhatsapp_Click();
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    const QUrl url(lanzador->requests[0].target);
+    EXPECT_EQ(url.host(), QStringLiteral("web.whatsapp.com"));
+    const QUrlQuery q(url.query());
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone")), QStringLiteral("5491112345678"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+              QStringLiteral("Pago & cobro #1? ñ\nSegunda"));
+    EXPECT_TRUE(f.pSalir);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT Para, Asunto, CuentaEmail, status FROM v_ma_emailmov"), gDB().gCnn);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("Enviado Via Whatsapp"));
+    EXPECT_EQ(rs.Fields(2).toString(), QStringLiteral("Whatsapp"));
+}
+
+TEST_F(WhatsappEnvio, MissingNumberOrTextOrBrowser) {
+    f.ParaWhatsapp = QStringLiteral("--//");
+    f.MensajeWhatsapp = QStringLiteral("hola");
+    dialogos->answer(platform::mb::Ok);
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Debe informar el número de contacto"));
+    f.ParaWhatsapp = QStringLiteral("1112345678");
+    f.MensajeWhatsapp = QStringLiteral("  ");
+    dialogos->answer(platform::mb::Ok);
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Debe informar el mensaje a enviar"));
+    f.MensajeWhatsapp = QStringLiteral("hola");
+    lanzador->result.started = false;
+    dialogos->answer(platform::mb::Ok);
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("No se pudo abrir WhatsApp Web"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT COUNT(*) FROM v_ma_emailmov"), gDB().gCnn);
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("0"));
+}
+
+TEST_F(WhatsappEnvio, CompositionWithUploadedLinksLastFirst) {
+    FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    ejecuta(
+        ModGlobal::gDBEstadisticas(),
+        QStringLiteral(
+            "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'FTP_CODIGOCTA', 'C1')"));
+    ServidorDocumentos cuenta;
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = peer.port();
+    cuenta.usuario = peer.user;
+    cuenta.password = peer.password;
+    cuenta.direccionPublica = QStringLiteral("http://127.0.0.1:%1").arg(peer.httpPort);
+    ASSERT_TRUE(ServidorDocumentos::Graba(cuenta));
+    QStringList archivos;
+    for (const char* n : {"a.pdf", "b.pdf", "Style.css"}) {
+        archivos << dir.filePath(QString::fromLatin1(n));
+        sendingtest::writeFile(archivos.last(), "x");
+    }
+    f.Adjunto = archivos.join(QLatin1Char(';')) + QLatin1Char(';');
+    f.Mensaje = QStringLiteral(
+        "Hola<a href='https://w/p'> 'LINK PARA VISUALIZAR Y FIRMAR NUESTRA PROPUESTA, AQUI' </a>.");
+    f.Asunto = QStringLiteral(" Orden 12 ");
+    f.EntraWhatsapp();
+    const QString t = f.MensajeWhatsapp;
+    EXPECT_TRUE(t.startsWith(QStringLiteral("Holahttps://w/p\r\nLINK PARA VISUALIZAR"))) << t.toStdString();
+    const int pB = static_cast<int>(t.indexOf(QStringLiteral("_1_")));
+    const int pA = static_cast<int>(t.indexOf(QStringLiteral("_0_")));
+    EXPECT_GT(pA, pB); // the second file's link stands first
+    EXPECT_GT(pB, 0);
+    EXPECT_FALSE(t.contains(QStringLiteral(".css")));
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nOrden 12\r\n\r\nLink del documento : http://")));
+
+    f.Mensaje = QStringLiteral("SALDO CONSOLIDADO DE CAJA al 01/01");
+    f.archAdjunto.clear();
+    f.Adjunto.clear();
+    f.EntraWhatsapp();
+    EXPECT_EQ(f.MensajeWhatsapp, QStringLiteral("\r\nOrden 12\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "ftp_peer.h"
+#include "platform/errors.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "scripted_dialogs.h"
+#include "sending/ftp/swftpc.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using sendingtest::FtpPeer;
+using sendingtest::readFile;
+using sendingtest::writeFile;
+
+namespace {
+
+// Records what the driver shows in the notification window.
+struct Registro {
+    QStringList titulos, infos;
+    int muestras = 0, ocultas = 0, creadas = 0;
+};
+
+class VentanaFalsa : public SWFTPc::VentanaNotificacion {
+public:
+    explicit VentanaFalsa(Registro& r) : m_r(r) { ++m_r.creadas; }
+    void Caption(const QString&) override {}
+    void Titulo(const QString& t) override { m_r.titulos << t; }
+    void Info(const QString& t) override { m_r.infos << t; }
+    void Muestra(bool ocultar) override { ocultar ? ++m_r.ocultas : ++m_r.muestras; }
+    void Barra(int64_t, int64_t) override {}
+    void Progreso(const QString&) override {}
+
+private:
+    Registro& m_r;
+};
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.ok());
+        SWFTPc::Ventanas v;
+        v.notificacion = [this] { return std::make_unique<VentanaFalsa>(reg); };
+        v.abreInteractiva = [this] { ++interactivas; };
+        v.cierraInteractiva = [this] { ++cierres; };
+        previas = SWFTPc::InstalaVentanas(std::move(v));
+        local = peer.tmp.filePath(QStringLiteral("local/"));
+        QDir().mkpath(local);
+    }
+    void TearDown() override {
+        SWFTPc::InstalaVentanas(std::move(previas));
+        EXPECT_TRUE(dialogos->allAnswersUsed());
+    }
+    QString cuenta(const QString& clave = {}) const {
+        return QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRDESTINO=%4;")
+            .arg(peer.port(), peer.user, clave.isEmpty() ? peer.password : clave, local);
+    }
+    bool corre(const QString& comando, QString ruta = {}) {
+        bool hubo = false;
+        SWFTPc::TransfiereFTP(comando, hubo, ruta);
+        return hubo;
+    }
+
+    FtpPeer peer;
+    Registro reg;
+    int interactivas = 0, cierres = 0;
+    SWFTPc::Ventanas previas;
+    QString local;
+    testsupport::ScopedDialogs dialogos;
+};
+
+TEST(LeeClave, MatchesWholeKeysAtTheStartOrAfterSemicolon) {
+    using SWFTPc::LeeClave;
+    EXPECT_EQ(LeeClave(QStringLiteral("dirweb=x;"), QStringLiteral("DIRWEB")), QStringLiteral("x"));
+    EXPECT_EQ(LeeClave(QStringLiteral("A=1;Dirweb=x;"), QStringLiteral("DIRWEB")), QStringLiteral("x"));
+    EXPECT_EQ(LeeClave(QStringLiteral("SERVER:host;"), QStringLiteral("SERVER")), QStringLiteral("host"));
+    const QString proxyPass = QStringLiteral("PROXYPASS=bypass;PROXY=prx;");
+    EXPECT_EQ(LeeClave(proxyPass, QStringLiteral("PROXY")), QStringLiteral("prx"));
+    EXPECT_EQ(LeeClave(proxyPass, QStringLiteral("PROXYPASS")), QStringLiteral("bypass"));
+    EXPECT_EQ(LeeClave(QStringLiteral("PROXYPASS=b;"), QStringLiteral("PROXY")), QString());
+    EXPECT_EQ(LeeClave(QStringLiteral("DIRWEB=SERVER;SERVER=h;"), QStringLiteral("SERVER")),
+              QStringLiteral("h"));
+    EXPECT_EQ(LeeClave(QStringLiteral("DIRWEB=SERVER=x;"), QStringLiteral("SERVER")), QString());
+    EXPECT_EQ(LeeClave(QStringLiteral("A=1; PUERTO=2121;"), QStringLiteral("PUERTO")),
+              QStringLiteral("2121"));
+    EXPECT_EQ(LeeClave(QStringLiteral("A=;"), QStringLiteral("A")), QString());
+    EXPECT_THROW(LeeClave(QStringLiteral("A=1;B=2"), QStringLiteral("B")), platform::VbError);
+}
+
+TEST_F(Driver, EmptyCommandOpensTheInteractiveWindowAndFillsTheListFolder) {
+    bool hubo = true;
+    QString ruta;
+    SWFTPc::TransfiereFTP(QStringLiteral("   "), hubo, ruta);
+    EXPECT_EQ(interactivas, 1);
+    EXPECT_EQ(ruta, platform::paths::dataFolder() + QLatin1Char('/'));
+}
+
+TEST_F(Driver, LastPairWithoutSemicolonAsksAndIgnoreLeavesItEmpty) {
+    dialogos->answer(platform::mb::Ignore);
+    writeFile(local + QStringLiteral("a.txt"), "A");
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=NO;ARCHIVO=a.txt;DIRWEB=sub")));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Atencion"));
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Error ")));
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("\r\nDirWeb ")));
+    EXPECT_FALSE(dialogos->calls()[0].text.contains(peer.password));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("a.txt"))), QByteArray("A")); // DIRWEB empty: the root
+    EXPECT_EQ(cierres, 1);
+}
+
+TEST_F(Driver, SingleUploadDownloadAndDelete) {
+    writeFile(local + QStringLiteral("sube.txt"), "subido");
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=no;ARCHIVO=sube.txt;DIRWEB=docs/2024;")));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("docs/2024/sube.txt"))), QByteArray("subido"));
+    EXPECT_EQ(reg.titulos, QStringList{QStringLiteral("Subiendo Información")});
+    EXPECT_EQ(reg.ocultas, 1);
+
+    writeFile(peer.path(QStringLiteral("docs/baja.txt")), "bajado");
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=SI;ARCHIVO=baja.txt;DIRWEB=/docs;")));
+    EXPECT_EQ(readFile(local + QStringLiteral("baja.txt")), QByteArray("bajado"));
+
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=BORRAR;ARCHIVO=baja.txt;DIRWEB=docs;")));
+    EXPECT_FALSE(QFile::exists(peer.path(QStringLiteral("docs/baja.txt"))));
+    // Asked for and failed: the flag says so.
+    EXPECT_TRUE(corre(cuenta() + QStringLiteral("DOWNLOAD=BORRAR;ARCHIVO=baja.txt;DIRWEB=docs;")));
+    EXPECT_TRUE(corre(cuenta() + QStringLiteral("DOWNLOAD=NO;ARCHIVO=no-existe.txt;")));
+}
+
+TEST_F(Driver, MissingLocalFolderIsCreated) {
+    writeFile(peer.path(QStringLiteral("x.txt")), "x");
+    local = peer.tmp.filePath(QStringLiteral("nueva/carpeta/"));
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=SI;ARCHIVO=x.txt;")));
+    EXPECT_EQ(readFile(local + QStringLiteral("x.txt")), QByteArray("x"));
+}
+
+TEST_F(Driver, WholeFolderBothWays) {
+    writeFile(local + QStringLiteral("uno.txt"), "1");
+    writeFile(local + QStringLiteral(".oculto"), "2");
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=BORRAR;ARCHIVO=todos;DIRWEB=destino;")));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("destino/uno.txt"))), QByteArray("1"));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("destino/.oculto"))), QByteArray("2"));
+
+    ASSERT_TRUE(QDir().mkpath(peer.path(QStringLiteral("origen/sub"))));
+    writeFile(peer.path(QStringLiteral("origen/a.txt")), "a");
+    writeFile(peer.path(QStringLiteral("origen/b.txt")), "b");
+    local = peer.tmp.filePath(QStringLiteral("bajada/"));
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("DOWNLOAD=SI;ARCHIVO=TODOS;DIRWEB=origen;")));
+    EXPECT_EQ(readFile(local + QStringLiteral("a.txt")), QByteArray("a"));
+    EXPECT_EQ(readFile(local + QStringLiteral("b.txt")), QByteArray("b"));
+    EXPECT_FALSE(QFileInfo::exists(local + QStringLiteral("sub")));
+}
+
+TEST_F(Driver, ListWithAnEmptyLineCountsItAndUploadsTheRest) {
+    writeFile(local + QStringLiteral("a.pdf"), "A");
+    writeFile(local + QStringLiteral("c.pdf"), "C");
+    const QString carpetaLista = peer.tmp.filePath(QStringLiteral("lista"));
+    writeFile(carpetaLista + QStringLiteral("/ComandosI.txt"), "a.pdf\r\n\r\nc.pdf\r\n");
+    EXPECT_FALSE(
+        corre(cuenta() + QStringLiteral("DOWNLOAD=SI;ARCHIVO=comandosi.txt;DIRWEB=l;"), carpetaLista));
+    EXPECT_EQ(reg.titulos,
+              (QStringList{QStringLiteral("Subiendo 1 de 3"), QStringLiteral("Subiendo 3 de 3")}));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("l/a.pdf"))), QByteArray("A"));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("l/c.pdf"))), QByteArray("C"));
+}
+
+TEST_F(Driver, HuboErrorTellsWhetherAnythingFailedAfterItsRetry) {
+    writeFile(local + QStringLiteral("bien.pdf"), "B");
+    const QString carpetaLista = peer.tmp.filePath(QStringLiteral("lista"));
+    struct Caso {
+        const char* lista;
+        bool hubo;
+    };
+    for (const Caso& c : {Caso{"bien.pdf\r\n", false}, Caso{"falta.pdf\r\n", true},
+                          Caso{"bien.pdf\r\nfalta.pdf\r\n", true}, Caso{"falta.pdf\r\nbien.pdf\r\n", true}}) {
+        reg = {};
+        writeFile(carpetaLista + QStringLiteral("/ComandosI.txt"), c.lista);
+        EXPECT_EQ(corre(cuenta() + QStringLiteral("ARCHIVO=ComandosI.txt;"), carpetaLista), c.hubo)
+            << c.lista;
+    }
+    EXPECT_TRUE(reg.infos.contains(QStringLiteral("** FALLO  falta.pdf")));
+    EXPECT_TRUE(reg.infos.contains(QStringLiteral("** REINTENTANDO  falta.pdf")));
+}
+
+TEST_F(Driver, RefusedPasswordWithAndWithoutFallback) {
+    writeFile(local + QStringLiteral("a.txt"), "A");
+    const QString comando = cuenta(QStringLiteral("mala")) + QStringLiteral("DOWNLOAD=NO;ARCHIVO=a.txt;");
+    EXPECT_TRUE(corre(comando));
+    EXPECT_FALSE(QFile::exists(peer.path(QStringLiteral("a.txt"))));
+    EXPECT_EQ(reg.creadas, 0);
+    // The configured second server gets the same account; here it refuses too.
+    ASSERT_TRUE(SWFTPc::GrabaServidorAlternativo(QStringLiteral("localhost")));
+    EXPECT_EQ(SWFTPc::ServidorAlternativo(), QStringLiteral("localhost"));
+    EXPECT_TRUE(corre(comando));
+    // With the right password on the second server the run goes on there.
+    EXPECT_FALSE(
+        corre(cuenta().replace(QStringLiteral("SERVER=127.0.0.1"), QStringLiteral("SERVER=127.0.0.2")) +
+              QStringLiteral("DOWNLOAD=NO;ARCHIVO=a.txt;")));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("a.txt"))), QByteArray("A"));
+
+    dialogos->answer(platform::mb::Ok);
+    EXPECT_FALSE(SWFTPc::GrabaServidorAlternativo(QStringLiteral("a;b")));
+    EXPECT_EQ(SWFTPc::ServidorAlternativo(), QStringLiteral("localhost"));
+}
+
+TEST_F(Driver, AbortLeavesAtOnceAndHidesTheWindow) {
+    dialogos->answer(platform::mb::Abort);
+    EXPECT_TRUE(corre(QStringLiteral("SERVER=127.0.0.1;PUERTO=abc;DOWNLOAD=NO;ARCHIVO=a.txt;")));
+    EXPECT_EQ(cierres, 0);
+}
+
+class DriverListadoEnlatado : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DriverListadoEnlatado, NamesThatLeaveTheFolderAreNotDownloaded) {
+    const bool mlsd = GetParam();
+    const QByteArray enlatado =
+        mlsd ? QByteArray("type=file;size=1; ../x\r\ntype=file;size=1; a/b\r\ntype=file;size=1; ..\r\n"
+                          "type=file;size=1; ok.txt\r\n")
+             : QByteArray("-rw-r--r-- 1 o g 1 Jan 01 2020 ../x\r\n-rw-r--r-- 1 o g 1 Jan 01 2020 a/b\r\n"
+                          "-rw-r--r-- 1 o g 1 Jan 01 2020 ok.txt\r\n");
+    FtpPeer peer(sendingtest::FtpPeerOptions::with(!mlsd, false, enlatado));
+    ASSERT_TRUE(peer.ok());
+    writeFile(peer.path(QStringLiteral("ok.txt")), "k");
+    writeFile(peer.path(QStringLiteral("x")), "fuera");
+    const QString local = peer.tmp.filePath(QStringLiteral("uno/dos/"));
+    bool hubo = true;
+    QString ruta;
+    SWFTPc::TransfiereFTP(QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRDESTINO=%4;"
+                                         "DOWNLOAD=SI;ARCHIVO=TODOS;")
+                              .arg(peer.port(), peer.user, peer.password, local),
+                          hubo, ruta);
+    EXPECT_FALSE(hubo);
+    EXPECT_EQ(readFile(local + QStringLiteral("ok.txt")), QByteArray("k"));
+    EXPECT_EQ(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ok.txt")});
+    EXPECT_FALSE(QFile::exists(peer.tmp.filePath(QStringLiteral("uno/x"))));
+    EXPECT_FALSE(QFileInfo::exists(local + QStringLiteral("a")));
+}
+
+INSTANTIATE_TEST_SUITE_P(MlsdYList, DriverListadoEnlatado, ::testing::Values(true, false));
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "ftp_peer.h"
+#include "sending/pyemail.h"
+#include "smtp_peer.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using sendingtest::SmtpPeer;
+
+namespace {
+
+ModCorreo::AjustesCorreo ajustes(const SmtpPeer& p, bool sinCifrar = false, bool tlsDirecto = false) {
+    ModCorreo::AjustesCorreo a;
+    a.archivoCA = p.cert;
+    a.permitirSinCifrado = sinCifrar;
+    a.puertosSsl = tlsDirecto ? QStringList{QString::number(p.port)} : QStringList{QStringLiteral("465")};
+    return a;
+}
+
+QStringList destinos(const QJsonObject& sobre) {
+    QStringList l;
+    for (const auto& v : sobre[QStringLiteral("to")].toArray())
+        l << v.toString();
+    return l;
+}
+
+TEST(PyEmail, StarttlsMailArrivesWithBothBodiesReplyToAndIntactAttachmentNames) {
+    SmtpPeer p;
+    ASSERT_TRUE(p.ok());
+    QTemporaryDir d;
+    const QString adjunto = d.filePath(QStringLiteral("Retención Nº 1.pdf"));
+    sendingtest::writeFile(adjunto, "%PDF-1.4 retencion");
+    PyEmail m(ajustes(p));
+    ASSERT_TRUE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port))
+        << m.UltimoError().toStdString();
+    ASSERT_TRUE(m.Crear());
+    m.Remitente(p.user);
+    m.ResponderA(QStringLiteral("tesoreria@empresa.com.ar"));
+    EXPECT_TRUE(m.AgregarDestinatario(QStringLiteral("proveedor@x.com")));
+    EXPECT_FALSE(m.AgregarDestinatario(QString()));
+    EXPECT_FALSE(m.AgregarDestinatario(QStringLiteral("a@b\r\nBcc: c@d")));
+    m.Motivo(QStringLiteral("Orden de pago Nº 12"));
+    m.MensajeTexto(QStringLiteral("Adjuntamos la orden.\r\nSaludos"));
+    m.MensajeHTML(QStringLiteral("<HTML><BODY>Adjuntamos la orden.</BODY></HTML>"));
+    ASSERT_TRUE(m.Adjuntar(adjunto));
+    EXPECT_FALSE(m.Adjuntar(d.filePath(QStringLiteral("falta.pdf"))));
+    ASSERT_TRUE(m.Enviar()) << m.UltimoError().toStdString();
+
+    ASSERT_EQ(p.correos().size(), 1);
+    const QJsonObject sobre = p.sobre(1);
+    EXPECT_EQ(sobre[QStringLiteral("from")].toString(), p.user);
+    EXPECT_EQ(destinos(sobre), QStringList{QStringLiteral("proveedor@x.com")});
+    EXPECT_TRUE(sobre[QStringLiteral("tls")].toBool());
+    EXPECT_TRUE(sobre[QStringLiteral("auth")].toBool());
+    const QByteArray crudo = p.crudo(1);
+    EXPECT_TRUE(crudo.contains("Reply-To: tesoreria@empresa.com.ar\r\n"));
+    EXPECT_TRUE(crudo.contains("Subject: =?UTF-8?B?" +
+                               QStringLiteral("Orden de pago Nº 12").toUtf8().toBase64() + "?="));
+    EXPECT_TRUE(crudo.contains("Content-Type: text/plain; charset=UTF-8"));
+    EXPECT_TRUE(crudo.contains("Content-Type: text/html; charset=UTF-8"));
+    EXPECT_TRUE(crudo.contains("filename*=UTF-8''Retenci%C3%B3n%20N%C2%BA%201.pdf"));
+    EXPECT_TRUE(crudo.contains(QByteArray("%PDF-1.4 retencion").toBase64()));
+    EXPECT_TRUE(p.autenticaciones().contains("tls"));
+}
+
+TEST(PyEmail, RefusedLoginAndUnreachableOrIncompleteAccounts) {
+    SmtpPeer p;
+    ASSERT_TRUE(p.ok());
+    PyEmail m(ajustes(p));
+    EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, QStringLiteral("mala"), p.port));
+    EXPECT_TRUE(m.LoginRechazado());
+    EXPECT_EQ(m.UltimoError(), PyEmail::MensajeAutenticacion());
+    EXPECT_FALSE(m.Conectar(QStringLiteral(" "), p.user, p.password, p.port));
+    EXPECT_EQ(m.UltimoError(), QStringLiteral("Faltan Datos. Verifique su Configuracion"));
+    EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.1"), QString(), p.password, p.port));
+    EXPECT_EQ(m.UltimoError(), QStringLiteral("Faltan Datos. Verifique su Configuracion"));
+    EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.2"), p.user, p.password, p.port));
+    EXPECT_EQ(m.UltimoError(), QStringLiteral(" No hay conexión a internet. Proceso cancelado."));
+    // A certificate nobody vouches for is refused.
+    ModCorreo::AjustesCorreo sinCa = ajustes(p);
+    sinCa.archivoCA.clear();
+    PyEmail sinConfianza(sinCa);
+    EXPECT_FALSE(sinConfianza.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port));
+    EXPECT_FALSE(sinConfianza.LoginRechazado());
+    EXPECT_TRUE(p.correos().isEmpty());
+}
+
+TEST(PyEmail, TlsAtOnceOnTheListedPorts) {
+    SmtpPeer p(QStringLiteral("tls"));
+    ASSERT_TRUE(p.ok());
+    PyEmail m(ajustes(p, false, true));
+    ASSERT_TRUE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port))
+        << m.UltimoError().toStdString();
+    m.Crear();
+    m.AgregarDestinatario(QStringLiteral("a@x"));
+    m.Motivo(QStringLiteral("x"));
+    ASSERT_TRUE(m.Enviar()) << m.UltimoError().toStdString();
+    EXPECT_EQ(p.correos().size(), 1);
+}
+
+TEST(PyEmail, PlainOnlyServerIsRefusedUnlessAllowed) {
+    SmtpPeer p(QStringLiteral("plain"));
+    ASSERT_TRUE(p.ok());
+    PyEmail m(ajustes(p));
+    EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port));
+    EXPECT_EQ(m.UltimoError(), QStringLiteral("El servidor no ofrece conexión segura (TLS)."));
+    EXPECT_TRUE(p.autenticaciones().isEmpty());
+
+    PyEmail permitido(ajustes(p, true));
+    ASSERT_TRUE(permitido.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port))
+        << permitido.UltimoError().toStdString();
+    permitido.Crear();
+    permitido.AgregarDestinatario(QStringLiteral("a@x"));
+    ASSERT_TRUE(permitido.Enviar());
+    EXPECT_EQ(p.correos().size(), 1);
+}
+
+TEST(PyEmail, RefusedRecipientsAreNamedAndTheRestGetTheMail) {
+    SmtpPeer p;
+    ASSERT_TRUE(p.ok());
+    PyEmail m(ajustes(p));
+    ASSERT_TRUE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port));
+    m.Crear();
+    for (const QString& d : QStringLiteral("a@x;rechazado@x;").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(m.AgregarDestinatario(d));
+    ASSERT_TRUE(m.Enviar()) << m.UltimoError().toStdString();
+    EXPECT_EQ(m.Rechazados(), QStringList{QStringLiteral("rechazado@x")});
+    EXPECT_EQ(destinos(p.sobre(1)), QStringList{QStringLiteral("a@x")});
+
+    m.Crear();
+    m.AgregarDestinatario(QStringLiteral("rechazado@y"));
+    EXPECT_FALSE(m.Enviar());
+    EXPECT_EQ(p.correos().size(), 1);
+}
+
+} // namespace

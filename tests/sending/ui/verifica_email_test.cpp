@@ -1,0 +1,138 @@
+#include "base_fixture.h"
+#include "core/login_context.h"
+#include "ext/ext_funciones.h"
+#include "ftp_peer.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "printing/engine/ext_reportes.h"
+#include "sending/exporta_comprobante.h"
+#include "sending/ui/frm_enviar.h"
+#include "smtp_peer.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Verifica : public sendingtest::ConBase {
+protected:
+    void SetUp() override {
+        ConBase::SetUp();
+        ASSERT_TRUE(smtp.ok());
+        QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        QDir().mkpath(programa.filePath(QStringLiteral("config")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGOS_CONFIG_DIR "/correo.ini"),
+                                programa.filePath(QStringLiteral("config/correo.ini"))));
+        platform::paths::setProgramFolderForTests(programa.path());
+        platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("Correo"),
+                         QStringLiteral("ArchivoCA"), smtp.cert);
+        ModGlobal::gUsuarioSistema = QStringLiteral("ANA");
+        ejecuta(gDB(),
+                QStringLiteral(
+                    "INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, eMail_Server, email_usuario, email_Password, "
+                    "email_ServerOtro) VALUES ('ANA', 'PAGOS', 'OTRO', %1, %2, '127.0.0.1')")
+                    .arg(lit(smtp.user), lit(gFunciones().Cifra(smtp.password))));
+        cfg(QStringLiteral("email_puerto"), QString::number(smtp.port));
+        cfg(QStringLiteral("email_de"), QStringLiteral("tesoreria@empresa.com.ar"));
+        cfg(QStringLiteral("Nombre"), QStringLiteral("Empresa SA"));
+        ejecuta(gDB(),
+                QStringLiteral(
+                    "CREATE TABLE MV_ASIENTOS (tc varchar(10), SUCURSAL varchar(4), NUMERO varchar(8), "
+                    "LETRA varchar(1), cuenta varchar(15), LIVA_Ret_IBtos decimal(18,4), "
+                    "LIVA_Ret_Ganancias decimal(18,4), LIVA_Ret_Perc decimal(18,4))"));
+        ExportaEnvio::Servicios s;
+        s.ImprimirComprobante = [](const ExportaEnvio::PedidoImpresion& p) {
+            QFile f(printing::engine::gReportes().Propiedad(QStringLiteral("PrintFileName")).toString());
+            if (f.open(QIODevice::WriteOnly)) f.write("%PDF-1.4 " + p.reporte.toUtf8());
+        };
+        previos = ExportaEnvio::InstalaServicios(std::move(s));
+        FrmEnviar::ObtieneEmailsComprobante = [](const QString&, const QString& cuenta) {
+            return cuenta == QLatin1String("C00012") ? QStringLiteral("proveedor@x.com") : QString();
+        };
+        FrmEnviar::MuestraModal = [this](FrmEnviar& f) {
+            ++mostrados;
+            vistos << f.txtfields[0]->text() << f.txtfields[1]->text() << f.txtfields[2]->text()
+                   << f.txtAttach->text() << f.txtMensaje->toPlainText();
+        };
+        FrmEnviarWeb::gEstadoEnvioAutomatico = 0;
+    }
+    void TearDown() override {
+        ExportaEnvio::InstalaServicios(std::move(previos));
+        FrmEnviar::ObtieneEmailsComprobante = {};
+        FrmEnviar::MuestraModal = {};
+        platform::paths::setProgramFolderForTests({});
+        ModGlobal::gUsuarioSistema.clear();
+        ConBase::TearDown();
+    }
+    void cfg(const QString& clave, const QString& valor) {
+        ejecuta(gDB(),
+                QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', %1, %2)")
+                    .arg(lit(clave), lit(valor)));
+    }
+    void llama(QString cuenta, QString tc, bool porPantalla, bool forzar, const QString& fijo = {}) {
+        FrmEnviar::VerificaeMail(cuenta, tc, QStringLiteral("000100000012X"), porPantalla, forzar, fijo);
+        tcFinal = tc;
+    }
+
+    sendingtest::SmtpPeer smtp;
+    QTemporaryDir programa;
+    ExportaEnvio::Servicios previos;
+    int mostrados = 0;
+    QStringList vistos;
+    QString tcFinal;
+};
+
+TEST_F(Verifica, ForcedRoadShowsTheFilledFormUnlessAutomatic) {
+    ejecuta(gDB(), QStringLiteral(
+                       "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('C00012', 'Proveedor Uno')"));
+    llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
+    ASSERT_EQ(mostrados, 1);
+    EXPECT_EQ(vistos[0], QStringLiteral("tesoreria@empresa.com.ar"));
+    EXPECT_EQ(vistos[1], QStringLiteral("proveedor@x.com"));
+    EXPECT_EQ(vistos[2], QStringLiteral("OPG 000100000012X Proveedor Uno"));
+    EXPECT_TRUE(vistos[3].endsWith(QStringLiteral("C00012_OPG1.PDF")));
+    EXPECT_EQ(vistos[4],
+              QStringLiteral("\r\n\r\nEmpresa SA").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(smtp.correos().isEmpty());
+
+    FrmEnviarWeb::gEstadoEnvioAutomatico = 1;
+    llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
+    EXPECT_EQ(mostrados, 1);
+    ASSERT_EQ(smtp.correos().size(), 1);
+    EXPECT_TRUE(smtp.crudo(1).contains("C00012_OPG1.PDF"));
+    EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 0); // the fresh form's box was unticked
+}
+
+TEST_F(Verifica, RuleRoadMatchesBySubstring) {
+    llama(QStringLiteral("C00012"), QStringLiteral("PG"), false, false);
+    EXPECT_EQ(mostrados, 0); // no rule: nothing at all
+    ejecuta(gDB(),
+            QStringLiteral(
+                "INSERT INTO v_ma_email (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, mensaje) "
+                "VALUES ('OPG', 0, 1, 'pagos@empresa.com.ar', 'regla@x.com', 'Pago ', 'Texto de la regla')"));
+    llama(QStringLiteral("C00099"), QStringLiteral("PG"), false, false);
+    ASSERT_EQ(smtp.correos().size(), 1);
+    QStringList para;
+    for (const auto& v : smtp.sobre(1)[QStringLiteral("to")].toArray())
+        para << v.toString();
+    EXPECT_EQ(para, QStringList{QStringLiteral("regla@x.com")});
+    EXPECT_TRUE(smtp.crudo(1).contains("Reply-To: pagos@empresa.com.ar"));
+    EXPECT_EQ(tcFinal, QStringLiteral("PG"));
+
+    llama(QStringLiteral("C00099"), QStringLiteral("PG"), true, false);
+    EXPECT_EQ(smtp.correos().size(), 1); // on screen only: exported, nothing sent or shown
+    EXPECT_EQ(mostrados, 0);
+}
+
+TEST_F(Verifica, MessageTemplateOrSignature) {
+    FrmEnviarWeb w;
+    w.CargaMensaje();
+    EXPECT_EQ(w.Mensaje, QStringLiteral("\r\n\r\nEmpresa SA"));
+    w.Mensaje = QStringLiteral("ya escrito");
+    w.CargaMensaje();
+    EXPECT_EQ(w.Mensaje, QStringLiteral("ya escrito"));
+}
+
+} // namespace
