@@ -9,7 +9,6 @@
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/envios_demo.h"
-#include "db/demo/password_hash.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
