@@ -396,9 +396,6 @@ TEST_F(ImprimirTest, StockVouchersGetNoFormulas) {
 
 // Through the report engine: a workstation identity with an apostrophe reads its own rows.
 TEST_F(ImprimirTest, TheEngineReadsTheWorkstationsOwnRows) {
-    ddl(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS AUX_MV_CPTE (ID integer PRIMARY KEY, USUARIO varchar(255) COLLATE "
-        "TSQL, TC varchar(4) COLLATE TSQL, IDCOMPROBANTE varchar(13) COLLATE TSQL, IDCOMPLEMENTO int)"));
     for (const char* u : {"O'BRIEN|PC", "O'BRIEN|PC", "O"})
         exec(QStringLiteral(
                  "INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES (%1, 'PG', "
