@@ -473,7 +473,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
     paso([&] { fila[8] = formatoLinea(signo); });
     m_mediosPago += signo;
     paso([&] {
-        fila[10] = texto(noNulo(l, "Moneda"));
+        fila[10] = campo(l, "Moneda");
         fila[12] = campo(l, "cotizacion");
     });
     if (m_cantAplicaciones < m_cantLineas) {

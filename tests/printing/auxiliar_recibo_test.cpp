@@ -302,6 +302,12 @@ TEST_F(AuxiliarTest, CashSignFollowsTypeSideAndWhichListDrives) {
         ASSERT_EQ(r.size(), 1u) << k;
         EXPECT_EQ(c(r[0], 8), QString::fromUtf8(x.importe)) << k;
         EXPECT_EQ(f[5], QStringLiteral("Prm_ImporteMP = '%1'").arg(QString::fromUtf8(x.importe))) << k;
+        if (x.aplicaciones) {
+            // Found nowhere: an empty date, a zero total; no balance row: "0" as it stands.
+            EXPECT_EQ(c(r[0], 1), QString()) << k;
+            EXPECT_EQ(c(r[0], 9), QStringLiteral("0,00")) << k;
+            EXPECT_EQ(c(r[0], 11), QStringLiteral("0")) << k;
+        }
     }
     // A voucher found nowhere prints an empty date and a zero total, without a question.
     EXPECT_TRUE(dialogos->calls().empty());
@@ -524,6 +530,19 @@ TEST_F(AuxiliarTest, DiscountAccountOfTheVoucherKind) {
     const QStringList f = genera(QStringLiteral("PG"), kOrden, kProv);
     EXPECT_EQ(f[10], QStringLiteral("Prm_DescuentosOtorgados = '25,00'"));
     EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '25,00'"));
+
+    // The party's own account as discount account: it counts on the party line, and once
+    // another line is read it is no discount account any more.
+    cfg(QStringLiteral("CuentaDesCuentosObtenidos"), kProv);
+    exec(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal = '0009'"));
+    aplica(QStringLiteral("PG"), kOrden, QStringLiteral("FCC"), QStringLiteral("000100000901A"),
+           QStringLiteral("25"));
+    linea(QStringLiteral("PG"), kOrden, kProv, QStringLiteral("25"), QStringLiteral("H"));
+    linea(QStringLiteral("PG"), kOrden, QStringLiteral("1.1.01.001"), QStringLiteral("5"),
+          QStringLiteral("H"));
+    linea(QStringLiteral("PG"), kOrden, kProv, QStringLiteral("30"), QStringLiteral("H"));
+    EXPECT_EQ(genera(QStringLiteral("PG"), kOrden, kProv)[10],
+              QStringLiteral("Prm_DescuentosOtorgados = '25,00'"));
 }
 
 TEST_F(AuxiliarTest, ASecondPrintoutReplacesTheFirstOnThisWorkstationOnly) {

@@ -89,7 +89,8 @@ TEST_F(SaldosDemo, CheckViewsFollowTheEntryLines) {
               1);
     EXPECT_EQ(valor("SELECT CuentaOrigen FROM V_ChequesEnCartera WHERE IdBanco = '   1'"),
               QStringLiteral("1.1.04.101"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesFirmados").toInt(), 0);
+    // The demo order 0001-00000124 A drew one own cheque.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesFirmados").toInt(), 1);
     // A payment hands the first cheque over and draws an own cheque on Banco Nacion.
     gDB().gCnn.Execute(QStringLiteral(
         "INSERT INTO MV_ASIENTOS (Cuenta, [DEBE-HABER], Importe, IdBanco, NroComprobanteBancario, TC) VALUES "
@@ -131,7 +132,8 @@ TEST_F(SaldosDemo, UsersUnitsAndBoxesAreReady) {
               QStringLiteral("2.1.01."));
     EXPECT_EQ(valor("SELECT RAZON_SOCIAL FROM VT_PROVEEDORES WHERE CODIGO = '2.1.01.102'"),
               QStringLiteral("Distribuidora O'Higgins SRL"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM VT_MP_PAGOS").toInt(), 7);
+    // Seven, and the SUSS withholding account of the printed demo order.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VT_MP_PAGOS").toInt(), 8);
 }
 
 } // namespace
