@@ -367,6 +367,15 @@ TEST_F(AuxiliarTest, ChequeNumberDrawerAndBank) {
 }
 
 TEST_F(AuxiliarTest, CardRowAndThePartyLinesOfEachKind) {
+    QString d = QStringLiteral("previa");
+    EXPECT_TRUE(ModMediosDePago::EsCuentaTarjeta({}, d, QStringLiteral(" 9.2.01 ")));
+    EXPECT_EQ(d, QStringLiteral("Tarjeta Visa"));
+    EXPECT_FALSE(ModMediosDePago::EsCuentaTarjeta({}, d, QStringLiteral("1.1.01.001")));
+    EXPECT_EQ(d, QStringLiteral("Caja en pesos"));
+    EXPECT_FALSE(ModMediosDePago::EsCuentaTarjeta({}, d, QStringLiteral("9.9.99")));
+    EXPECT_FALSE(ModMediosDePago::EsCuentaTarjeta(QStringLiteral(" CAJA "), d, {}));
+    EXPECT_EQ(d, QStringLiteral("Caja en pesos"));
+
     linea(QStringLiteral("PG"), kOrden, QStringLiteral("9.2.01"), QStringLiteral("300"), QStringLiteral("H"),
           QStringLiteral("TJ_NroCupon, TJ_cuotas='x123', 3"));
     genera(QStringLiteral("PG"), kOrden, kProv);
