@@ -53,7 +53,8 @@ protected:
 TEST_F(ImprimirTest, DemoOrderGetsTheCompanyFormulasAndTheCallersList) {
     definicion(QStringLiteral("LiqOPG"));
     exec(QStringLiteral(
-        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, UNEGOCIO) VALUES ('PG', '000100000124X', '   1')"));
+        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, UNEGOCIO) VALUES ('PG', '000100000124X', "
+        "'2.1.01.102', '   1')"));
     Pedido p{QStringLiteral("PG"), QStringLiteral("000100000124X"), QStringLiteral("LiqOPG")};
     p.formulas = {QString(), QStringLiteral("TotalPagado = '1.500,00'"), QString()};
     imprime(p);
@@ -85,7 +86,7 @@ TEST_F(ImprimirTest, AccountingKindsShowOnlyTheirEntry) {
     tipo(QStringLiteral("AS"), QStringLiteral("CONTABLE"));
     exec(QStringLiteral(
         "INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, [NUMERO ASIENTO], MES_OPERATIVO, "
-        "PERIODO) VALUES ('AS', '0001', '00000010', 'X', '2024-03-15', 5, 3, 2)"));
+        "PERIODO, CUENTA) VALUES ('AS', '0001', '00000010', 'X', '2024-03-15', 5, 3, 2, '1.1.01.001')"));
     for (const char* tc : {"AS", "NCPE"}) {
         grabador->impresiones.clear();
         grabador->fines.clear();
@@ -336,8 +337,8 @@ TEST_F(ImprimirTest, OrderNotesGoOnToTheSelectivePrintingAfterEachCopy) {
 TEST_F(ImprimirTest, InvoiceFooterShowsHowItWasPaid) {
     factura(QString(), QStringLiteral("1"), QStringLiteral("Pantalla"));
     exec(QStringLiteral(
-        "INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
-        "LETRA_ORIGEN) VALUES ('CBCT', '0001', '00000050', 'X', '0002', '00000001', 'A')"));
+        "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+        "LETRA_ORIGEN) VALUES ('1.1.04.101', 'CBCT', '0001', '00000050', 'X', '0002', '00000001', 'A')"));
     exec(QStringLiteral(
         "INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, [DEBE-HABER]) VALUES "
         "('CBCT', '0001', '00000050', 'X', '1.1.01.001', 100, 'D')"));
@@ -395,9 +396,6 @@ TEST_F(ImprimirTest, StockVouchersGetNoFormulas) {
 
 // Through the report engine: a workstation identity with an apostrophe reads its own rows.
 TEST_F(ImprimirTest, TheEngineReadsTheWorkstationsOwnRows) {
-    ddl(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS AUX_MV_CPTE (ID integer PRIMARY KEY, USUARIO varchar(255) COLLATE "
-        "TSQL, TC varchar(4) COLLATE TSQL, IDCOMPROBANTE varchar(13) COLLATE TSQL, IDCOMPLEMENTO int)"));
     for (const char* u : {"O'BRIEN|PC", "O'BRIEN|PC", "O"})
         exec(QStringLiteral(
                  "INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO) VALUES (%1, 'PG', "

@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         PrintTest::SetUp();
         for (const char* c : {"1.1.01.002|Caja en dolares|EF", "1.1.05.001|Tarjeta A|TJ",
-                              "1.1.05.002|Tarjeta B|TJ", "1.1.06.001|Transferencias|TR"}) {
+                              "1.1.05.002|Tarjeta B|TJ", "1.1.07.001|Transferencias|TR"}) {
             const QStringList p = QString::fromUtf8(c).split(u'|');
             exec(QStringLiteral(
                      "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, MedioDePago) VALUES (%1, %2, %3)")
@@ -22,8 +22,9 @@ protected:
     // A receipt of this type settling invoice 0002-00000001-A, with its lines "account|amount|D or H".
     void recibo(const QString& tipo, const QStringList& lineas) {
         exec(QStringLiteral(
-                 "INSERT INTO MV_APLICACION (TC, SUCURSAL, NUMERO, LETRA, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
-                 "LETRA_ORIGEN) VALUES (%1, '0001', '00000050', 'X', '0002', '00000001', 'A')")
+                 "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, SUCURSAL_ORIGEN, "
+                 "NUMERO_ORIGEN, LETRA_ORIGEN) VALUES ('1.1.04.101', %1, '0001', '00000050', 'X', '0002', "
+                 "'00000001', 'A')")
                  .arg(q(tipo)));
         for (const QString& l : lineas) {
             const QStringList p = l.split(u'|');
@@ -51,7 +52,7 @@ TEST_F(MediosTest, LinesAreTotalledByKindWithTheirLabel) {
     recibo(QStringLiteral("CBCT"), {QStringLiteral("1.1.01.001|100|D"), QStringLiteral("1.1.01.001|30|H"),
                                     QStringLiteral("1.1.05.001|10|D"), QStringLiteral("1.1.05.002|10|D"),
                                     QStringLiteral("1.1.05.001|10|D"), QStringLiteral("1.1.02.001|500|D"),
-                                    QStringLiteral("1.1.06.001|7.5|D")});
+                                    QStringLiteral("1.1.07.001|7.5|D")});
     const Totales t = totales(QStringLiteral("FC"));
     EXPECT_EQ(t.efectivo, platform::Currency::fromInt(70));
     EXPECT_EQ(t.eEfectivo, QStringLiteral("Caja en pesos"));

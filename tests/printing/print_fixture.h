@@ -1,6 +1,6 @@
 #pragma once
-// A demo database behind the program-wide database object, the voucher tables the print routine
-// reads (created here), a program folder of report definitions, a fake printer list and a
+// A demo database behind the program-wide database object (its schema holds the voucher tables
+// the print routine reads), a program folder of report definitions, a fake printer list and a
 // recorder in place of the report class.
 #include "core/config_store.h"
 #include "core/login_context.h"
@@ -77,27 +77,6 @@ protected:
         ModGlobal::CfgCacheQuitar({}, {});
         ModGlobal::gPuestoTrabajo = QStringLiteral("ID");
 
-        // Tables of the vouchers as the print routine reads them (kept when already there).
-        ddl(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS V_TA_CPTE (CODIGO varchar(4) COLLATE TSQL, SISTEMA "
-            "varchar(20) COLLATE TSQL, Letras varchar(10) COLLATE TSQL, Talonario int DEFAULT 1)"));
-        ddl(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS V_MV_CPTE (TC varchar(4) COLLATE TSQL, IDCOMPROBANTE "
-            "varchar(13) COLLATE TSQL, IDCOMPLEMENTO int DEFAULT 0, UNEGOCIO varchar(4) COLLATE "
-            "TSQL, CUENTA varchar(20) COLLATE TSQL)"));
-        ddl(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS MV_ASIENTOS (TC varchar(4) COLLATE TSQL, SUCURSAL varchar(4) COLLATE "
-            "TSQL, "
-            "NUMERO varchar(8) COLLATE TSQL, LETRA varchar(1) COLLATE TSQL, FECHA datetime, [NUMERO ASIENTO] "
-            "int, "
-            "MES_OPERATIVO int, PERIODO int, CUENTA varchar(20) COLLATE TSQL, IMPORTE money, [DEBE-HABER] "
-            "varchar(1) COLLATE TSQL)"));
-        ddl(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS MV_APLICACION (TC varchar(4) COLLATE TSQL, SUCURSAL "
-            "varchar(4) COLLATE TSQL, NUMERO varchar(8) COLLATE TSQL, LETRA varchar(1) COLLATE TSQL, "
-            "SUCURSAL_ORIGEN varchar(4) COLLATE TSQL, NUMERO_ORIGEN varchar(8) COLLATE TSQL, "
-            "LETRA_ORIGEN varchar(1) COLLATE TSQL)"));
-
         ASSERT_TRUE(QDir().mkpath(programa()));
         platform::paths::setProgramFolderForTests(programa());
         entorno.set("COMPUTERNAME", QByteArray("PC1")).set("USERNAME", QByteArray("ana"));
@@ -127,7 +106,7 @@ protected:
         EXPECT_TRUE(dialogos->allAnswersUsed());
     }
 
-    // DDL straight on the engine: "IF NOT EXISTS" keeps tables that the schema already has.
+    // DDL straight on the engine, for tables of a test's own.
     void ddl(const QString& sql) {
         char* msg = nullptr;
         const int rc =

@@ -187,7 +187,8 @@ TEST_F(ReporteTest, DeliveryNoteOfTypeRPrintsFromItsUnitFolder) {
     exec(QStringLiteral("UPDATE V_TA_UnidadNegocio SET ruta_reporte = %1 WHERE codigo = '   2'")
              .arg(q(unidad)));
     exec(QStringLiteral(
-        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, UNEGOCIO) VALUES ('RM', '000200000001R', '2')"));
+        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, UNEGOCIO) VALUES ('RM', '000200000001R', "
+        "'1.1.04.101', '2')"));
     printing::ListaCopias copias;
     const QString r = busca(QStringLiteral("RM-R"), copias, QStringLiteral("000200000001R"));
     EXPECT_TRUE(enCache(r));

@@ -90,6 +90,7 @@ TEST_F(SaldosDemo, CheckViewsFollowTheEntryLines) {
     EXPECT_EQ(valor("SELECT CuentaOrigen FROM V_ChequesEnCartera WHERE IdBanco = '   1'"),
               QStringLiteral("1.1.04.101"));
     // The demo's deferred cheque A-12 of Banco Nacion.
+    // The demo order 0001-00000124 A drew one own cheque.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesFirmados").toInt(), 1);
     // A payment hands the first cheque over and draws an own cheque on Banco Nacion.
     gDB().gCnn.Execute(QStringLiteral(

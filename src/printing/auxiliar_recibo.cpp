@@ -1,0 +1,719 @@
+#include "printing/auxiliar_recibo.h"
+
+#include "core/config_store.h"
+#include "core/login_context.h"
+#include "core/modglobal_errors.h"
+#include "core/modglobal_format.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+#include <utility>
+
+using platform::Currency;
+
+namespace {
+
+const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
+// The currency code 1 in the four-character form of lookup codes.
+const QString kMonedaLocal = QStringLiteral("   1");
+
+std::function<void(const QString&)>& registro() {
+    static std::function<void(const QString&)> r;
+    return r;
+}
+
+// The operator chose to leave the routine at an error question.
+struct Salida {};
+
+QString literal(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+QString texto(const QVariant& v) {
+    return gFunciones().CampoATexto(v);
+}
+
+QString campo(const db::Recordset& rs, const char* nombre) {
+    return texto(rs[QString::fromLatin1(nombre)].Value());
+}
+
+// A field's amount through its text, as the printout adds it: Null and "" give 0.
+Currency importe(const db::Recordset& rs, const char* nombre) {
+    return gFunciones().TextoANumero(campo(rs, nombre));
+}
+
+// The text of an amount: up to four decimals, no grouping, the regional decimal separator.
+QString textoImporte(Currency c) {
+    return platform::Format(c, QString());
+}
+
+// A field that the row needs as a value: Null is the old runtime's "Invalid use of Null".
+QVariant noNulo(const db::Recordset& rs, const char* nombre) {
+    const QVariant v = rs[QString::fromLatin1(nombre)].Value();
+    if (v.isNull()) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"), kRutina);
+    return v;
+}
+
+bool igual(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool unoDe(const QString& valor, std::initializer_list<const char*> lista) {
+    for (const char* s : lista)
+        if (igual(valor, QLatin1String(s))) return true;
+    return false;
+}
+
+// The cash-row amount form: two decimals, no grouping, regional separator.
+QString formatoLinea(Currency c) {
+    return platform::Format(c, QStringLiteral("########0.00"));
+}
+
+// The printed form of an applied voucher's amount: configured decimals, no grouping.
+QString formatoCpte(Currency c) {
+    return ModGlobal::FmtMoneda(c, -1, false);
+}
+
+QString retencion(const QString& cuenta, const char* medio) {
+    if (cuenta.isEmpty()) return {};
+    const QString sql = QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
+                        QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'';
+    if (registro()) registro()(sql);
+    db::Recordset rs;
+    gDB().AbrirRecordset(sql, rs);
+    if (rs.State() == db::adStateClosed)
+        throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
+                                kRutina);
+    return rs.Eof() ? QString() : cuenta;
+}
+
+} // namespace
+
+namespace IMP_Recibos {
+
+QString CuentaRetencionIVA(const QString& cuenta) {
+    return retencion(cuenta, "RI");
+}
+QString CuentaRetencionGanancias(const QString& cuenta) {
+    return retencion(cuenta, "RG");
+}
+QString CuentaRetencionIIBB(const QString& cuenta) {
+    return retencion(cuenta, "RB");
+}
+QString CuentaRetencionOtra(const QString& cuenta) {
+    return retencion(cuenta, "RO");
+}
+
+void GeneraAuxiliarRecibo_PagoCobranza(const QString& TC, const QString& Sucursal, const QString& Numero,
+                                       const QString& Letra, const QString& Cuenta, QStringList& Formulas,
+                                       int32_t Copias, int32_t LineasMinimas) {
+    printing::AuxiliarRecibo a({TC, Sucursal, Numero, Letra, Cuenta, Copias, LineasMinimas});
+    a.genera(Formulas);
+}
+
+} // namespace IMP_Recibos
+
+namespace ast {
+
+void CuentaIVADF(QString& CuentaDescuento, bool EsRecibo) {
+    const QString columna = EsRecibo ? QStringLiteral("CB_DESCUENTO") : QStringLiteral("PG_DESCUENTO");
+    const QString clave =
+        EsRecibo ? QStringLiteral("CuentaDesCuentosOtorgados") : QStringLiteral("CuentaDesCuentosObtenidos");
+    db::Recordset rs;
+    platform::StepRunner r([](const platform::VbError& e) {
+        return gDB().TratamientoErrores(e, std::nullopt, QStringLiteral("CuentaIVADF"));
+    });
+    r.run({[&] {
+               gDB().AbrirRecordset(QStringLiteral("SELECT * FROM TA_CUENTASIVA with(nolock)  "), rs);
+               if (rs.State() == db::adStateClosed)
+                   throw platform::VbError(
+                       3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
+                       QStringLiteral("CuentaIVADF"));
+           },
+           [&] {
+               if (!rs.Eof()) CuentaDescuento = texto(rs[columna].Value()).trimmed();
+               if (rs.Eof() || CuentaDescuento.isEmpty()) CuentaDescuento = ModGlobal::Cfg(clave);
+           }});
+    gDB().CierraRecordset(rs);
+}
+
+} // namespace ast
+
+namespace ModMediosDePago {
+
+bool EsCuentaTarjeta(const QString& codigoOpcional, QString& descripcion, const QString& cuenta) {
+    QString campoBuscado, valor;
+    if (!cuenta.isEmpty()) {
+        campoBuscado = QStringLiteral("Codigo");
+        valor = cuenta.trimmed();
+    } else if (!codigoOpcional.trimmed().isEmpty()) {
+        campoBuscado = QStringLiteral("CodigoOpcional");
+        valor = codigoOpcional.trimmed();
+    } else {
+        return false;
+    }
+    db::Recordset rs;
+    if (!gDB().ExisteEnTabla(QStringLiteral("ma_cuentas"), valor, campoBuscado, &rs, 8, {}, true))
+        return false;
+    descripcion = texto(rs[QStringLiteral("Descripcion")].Value()).trimmed();
+    return igual(texto(rs[QStringLiteral("MedioDePago")].Value()).trimmed(), QStringLiteral("TJ"));
+}
+
+} // namespace ModMediosDePago
+
+namespace printing {
+
+AuxiliarRecibo::AuxiliarRecibo(Pedido pedido) : m_p(std::move(pedido)) {
+    m_tc = gFunciones().FormatoCodigo(m_p.tc.trimmed(), 4);
+    m_id = m_p.sucursal + m_p.numero + m_p.letra;
+    m_usuario = ModGlobal::gPuestoTrabajo;
+}
+
+void AuxiliarRecibo::EstableceRegistroSentencias(std::function<void(const QString&)> r) {
+    registro() = std::move(r);
+}
+
+void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
+    platform::StepRunner r(
+        [](const platform::VbError& e) { return ModGlobal::TrataErrorGeneral(e, std::nullopt, kRutina); });
+    if (!r.run({sentencia})) throw Salida{};
+}
+
+db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
+    if (registro()) registro()(sql);
+    return gDB().gCnn.Execute(sql);
+}
+
+db::Recordset AuxiliarRecibo::abre(const QString& sql) {
+    if (registro()) registro()(sql);
+    db::Recordset rs;
+    gDB().AbrirRecordset(sql, rs);
+    if (rs.State() == db::adStateClosed)
+        throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
+                                kRutina);
+    return rs;
+}
+
+void AuxiliarRecibo::ejecuta(const QString& sql) {
+    if (registro()) registro()(sql);
+    gDB().gCnn.Execute(sql);
+}
+
+QString AuxiliarRecibo::filtroCuenta() const {
+    const QString c = m_p.cuenta.trimmed();
+    return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + literal(c) + u' ';
+}
+
+bool AuxiliarRecibo::genera(QStringList& formulas) {
+    try {
+        paso([&] {
+            m_incluirCuitLibrador =
+                igual(ModGlobal::Cfg(QStringLiteral("IncluirCuitLibrador")), QStringLiteral("SI"));
+        });
+        m_esRecibo = unoDe(m_p.tc.trimmed(), {"CB", "CBFP", "CBCT"});
+        ast::CuentaIVADF(m_cuentaDescuento, m_esRecibo);
+
+        // Only this workstation's rows go; the printout is rebuilt whole.
+        paso([&] { ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + literal(m_usuario)); });
+        paso([&] {
+            if (registro()) registro()(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "));
+            gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), m_aux, nullptr,
+                                 db::adOpenDynamic, db::adLockOptimistic);
+        });
+
+        const auto cuenta = [](db::Recordset& rs) {
+            long n = 0;
+            if (!rs.Bof() || !rs.Eof()) {
+                rs.MoveLast();
+                n = rs.RecordCount();
+                rs.MoveFirst();
+            }
+            return n;
+        };
+        paso([&] {
+            m_aplicaciones = abre(
+                QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, "
+                               "TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN "
+                               "From MV_APLICACION  WHERE TC_PRINT = ") +
+                literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + literal(m_id) +
+                QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, "
+                               "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY "
+                               "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
+            m_cantAplicaciones = cuenta(m_aplicaciones);
+        });
+        paso([&] {
+            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + literal(m_tc) +
+                            QStringLiteral(" AND SUCURSAL = ") + literal(m_p.sucursal) +
+                            QStringLiteral(" AND NUMERO = ") + literal(m_p.numero) +
+                            QStringLiteral(" AND LETRA = ") + literal(m_p.letra));
+            m_cantLineas = cuenta(m_lineas);
+        });
+        if (m_cantAplicaciones == 0 && m_cantLineas == 0) return true;
+
+        recorrido();
+        creditos();
+        filasEnBlanco();
+        copias();
+        retencionesCabecera();
+        formulasReporte(formulas);
+        return true;
+    } catch (const Salida&) {
+        return false;
+    }
+}
+
+// One row per step, pairing the next applied voucher with the next printed line, until both
+// lists end (so no paid voucher is left off when the lines run out first).
+void AuxiliarRecibo::recorrido() {
+    m_aplicacionesMandan = m_cantAplicaciones >= m_cantLineas;
+    const auto abierta = [](const db::Recordset& rs) { return rs.State() == db::adStateOpen; };
+    const auto fin = [&](const db::Recordset& rs) { return !abierta(rs) || rs.Eof(); };
+    while (!fin(m_aplicaciones) || !fin(m_lineas)) {
+        Fila fila;
+        if (!fin(m_aplicaciones)) {
+            columnasAplicacion(fila);
+            paso([&] { fila[3] = formatoCpte(importe(m_aplicaciones, "IMPORTE")); });
+        }
+        const auto suma = [&](int n) { return fila[n] ? gFunciones().TextoANumero(*fila[n]) : Currency(); };
+        m_totalCpte += suma(9);
+        m_aplicado += suma(3);
+        m_saldo += suma(11);
+        if (!fin(m_lineas)) bloqueLinea(fila);
+        paso([&] { grabaFila(fila); });
+        if (!fin(m_aplicaciones)) m_aplicaciones.MoveNext();
+        if (!fin(m_lineas)) m_lineas.MoveNext();
+    }
+}
+
+void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
+    const db::Recordset& a = m_aplicaciones;
+    const QString tipo = gFunciones().FormatoCodigo(campo(a, "TCO_ORIGEN"), 4);
+    const QString suc = campo(a, "SUCURSAL_ORIGEN"), num = campo(a, "NUMERO_ORIGEN"),
+                  let = campo(a, "LETRA_ORIGEN");
+    const QString origen = suc + num + let;
+    paso([&] {
+        // Joined by value: a Null part leaves the column Null.
+        bool nulo = false;
+        for (const char* c : {"TCO_ORIGEN", "SUCURSAL_ORIGEN", "NUMERO_ORIGEN", "LETRA_ORIGEN"})
+            nulo = nulo || a[QString::fromLatin1(c)].Value().isNull();
+        if (!nulo) fila[2] = campo(a, "TCO_ORIGEN") + u'-' + origen;
+    });
+
+    const QString filtro = filtroCuenta();
+    paso([&] {
+        QVariant fecha, total;
+        bool hallado = false;
+        if (m_aplicacionesMandan) {
+            db::Recordset sis = consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE "
+                                                        "LTRIM(RTRIM(CODIGO)) = ") +
+                                         literal(campo(a, "TCO_ORIGEN").trimmed()));
+            const bool compras =
+                !sis.Eof() && igual(campo(sis, "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
+            db::Recordset rs =
+                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM ") +
+                         (compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE")) +
+                         QStringLiteral(" WHERE TC = ") + literal(tipo) +
+                         QStringLiteral(" AND IDCOMPROBANTE = ") + literal(origen) + u' ' + filtro);
+            if (rs.Eof())
+                rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ") +
+                              literal(tipo) + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") +
+                              literal(origen) + u' ' + filtro);
+            if (!rs.Eof()) {
+                hallado = true;
+                fecha = rs[QStringLiteral("FECHA")].Value();
+                total = rs[QStringLiteral("IMPORTE")].Value();
+            }
+        } else {
+            db::Recordset rs =
+                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") + literal(tipo) +
+                         QStringLiteral(" AND IDCOMPROBANTE = ") + literal(origen) + u' ' + filtro);
+            if (!rs.Eof()) {
+                hallado = true;
+                fecha = rs[QStringLiteral("FECHA")].Value();
+                total = rs[QStringLiteral("IMPORTE")].Value();
+            } else {
+                rs = consulta(
+                    QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ") +
+                    literal(tipo) + QStringLiteral(" AND SUCURSAL = ") + literal(suc) +
+                    QStringLiteral(" AND NUMERO = ") + literal(num) + QStringLiteral(" AND LETRA = ") +
+                    literal(let) + u' ' + filtro);
+                if (!rs.Eof()) {
+                    hallado = true;
+                    const QVariant sub = rs[QStringLiteral("FECHASUBDIARIO")].Value();
+                    fecha = sub.isNull() ? rs[QStringLiteral("FECHA")].Value() : sub;
+                    total = rs[QStringLiteral("CABIMPORTE")].Value();
+                }
+            }
+        }
+        // A voucher found nowhere prints an empty date and a zero total.
+        fila[1] = hallado ? texto(fecha) : QString();
+        fila[9] = formatoCpte(hallado ? gFunciones().TextoANumero(texto(total)) : Currency());
+    });
+
+    paso([&] {
+        db::Recordset rs =
+            consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") +
+                     literal(tipo) + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + literal(suc) +
+                     QStringLiteral(" AND NUMERO_ORIGEN = ") + literal(num) +
+                     QStringLiteral(" AND LETRA_ORIGEN = ") + literal(let) + u' ' + filtro);
+        fila[11] = rs.Eof() ? QStringLiteral("0")
+                            : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
+    });
+}
+
+AuxiliarRecibo::Cuenta AuxiliarRecibo::buscaCuenta(const QString& codigo) {
+    Cuenta c;
+    if (codigo.trimmed().isEmpty()) return c;
+    db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION, MedioDePago, TIPOVISTA FROM "
+                                               "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ") +
+                                literal(codigo.trimmed()));
+    if (rs.Eof()) return c;
+    c.hallada = true;
+    c.descripcion = campo(rs, "DESCRIPCION").trimmed();
+    c.medio = campo(rs, "MedioDePago").trimmed();
+    c.tipoVista = campo(rs, "TIPOVISTA").trimmed();
+    return c;
+}
+
+Currency AuxiliarRecibo::importeSigno(const Currency& monto, const QString& debeHaber) const {
+    const QString tc = m_p.tc.trimmed();
+    const QString lado = debeHaber.trimmed();
+    const bool invertido = (m_cantAplicaciones >= m_cantLineas && unoDe(tc, {"PGFP", "OPG", "PG"}) &&
+                            igual(lado, QStringLiteral("D"))) ||
+                           (unoDe(tc, {"CB", "CBFP"}) && igual(lado, QStringLiteral("H")));
+    return invertido ? -monto : monto;
+}
+
+// The accounting-line block: decides the kind of the current line and fills the row's right half
+// or adds to a total; a line of no printed kind is passed over for the next one.
+void AuxiliarRecibo::bloqueLinea(Fila& fila) {
+    for (;;) {
+        const db::Recordset& l = m_lineas;
+        const QString cuentaLinea = campo(l, "Cuenta");
+        const QString cuentaAplic = m_aplicaciones.State() == db::adStateOpen && !m_aplicaciones.Eof()
+                                        ? campo(m_aplicaciones, "CUENTA")
+                                        : QString();
+        Cuenta info;
+        paso([&] { info = buscaCuenta(cuentaLinea); });
+        const bool efectivoORet = info.hallada && unoDe(info.medio, {"EF", "RI", "RG", "RB", "RO"});
+
+        bool esParte =
+            !m_p.cuenta.isEmpty() && igual(cuentaAplic, cuentaLinea) && igual(m_p.cuenta, cuentaLinea);
+        if (!esParte && efectivoORet && igual(m_p.cuenta, cuentaLinea)) esParte = true;
+        if (!esParte && igual(m_cuentaDescuento, m_p.cuenta)) m_cuentaDescuento.clear();
+        if (m_concepto.trimmed().isEmpty()) m_concepto = campo(l, "Detalle").trimmed();
+
+        // An empty account is no withholding and no discount: the line is passed over.
+        if (!cuentaLinea.isEmpty()) {
+            const std::pair<QString (*)(const QString&), Currency*> retenciones[] = {
+                {IMP_Recibos::CuentaRetencionOtra, nullptr},
+                {IMP_Recibos::CuentaRetencionIVA, &m_retIVA},
+                {IMP_Recibos::CuentaRetencionIIBB, &m_retIIBB},
+                {IMP_Recibos::CuentaRetencionGanancias, &m_retGanancias},
+            };
+            for (const auto& [prueba, total] : retenciones) {
+                bool es = false;
+                paso([&] { es = prueba(cuentaLinea) == cuentaLinea; });
+                if (!es) continue;
+                paso([&] {
+                    const Currency monto = importe(l, "Importe");
+                    if (total) {
+                        *total += monto;
+                    } else if (igual(ModGlobal::Cfg(QStringLiteral("CTA_RET_OTRA_") + cuentaLinea),
+                                     QStringLiteral("SU"))) {
+                        m_retSUSS += monto;
+                    } else {
+                        m_retOtras += monto;
+                    }
+                });
+                return;
+            }
+            if (igual(cuentaLinea, m_cuentaDescuento)) {
+                paso([&] { m_descuentos += importe(l, "Importe"); });
+                return;
+            }
+        }
+
+        const QString medio = info.hallada ? info.medio : QString();
+        if (efectivoORet && !esParte) {
+            filaEfectivo(fila, info.descripcion);
+            return;
+        }
+        const bool cheque = igual(medio, QStringLiteral("CH"));
+        if (cheque || (igual(medio, QStringLiteral("DB")) && !esParte)) {
+            filaCheque(fila, info.descripcion);
+            return;
+        }
+        if (igual(medio, QStringLiteral("TJ")) && !esParte) {
+            filaTarjeta(fila, info.descripcion);
+            return;
+        }
+        if (igual(medio, QStringLiteral("DC")) && !esParte) {
+            filaEfectivo(fila, info.descripcion);
+            return;
+        }
+        // Not printed: the next line fills this row.
+        m_lineas.MoveNext();
+        if (m_lineas.Eof()) return;
+    }
+}
+
+// Cash lines and the DC kind: the signed amount in pesos and, when the lines drive, the amount in
+// the line's currency.
+void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
+    const db::Recordset& l = m_lineas;
+    fila[4] = descripcion;
+    Currency signo;
+    paso([&] {
+        signo = importeSigno(gFunciones().TextoANumero(texto(noNulo(l, "Importe"))), campo(l, "DEBE-HABER"));
+    });
+    paso([&] { fila[8] = formatoLinea(signo); });
+    m_mediosPago += signo;
+    paso([&] {
+        fila[10] = campo(l, "Moneda");
+        fila[12] = campo(l, "cotizacion");
+    });
+    if (m_cantAplicaciones < m_cantLineas) {
+        paso([&] {
+            if (gFunciones().TextoANumero(campo(l, "Moneda")) > Currency::fromInt(1)) {
+                // Without a quotation there is no amount in the currency to show.
+                const Currency cotiz = gFunciones().TextoANumero(campo(l, "cotizacion"));
+                if (cotiz.isZero()) return;
+                const QString cantidad = textoImporte(importe(l, "Importe") / cotiz);
+                fila[13] = cantidad;
+                fila[6] =
+                    QStringLiteral("Cotiz: ") + campo(l, "cotizacion") + QStringLiteral(" Cant: ") + cantidad;
+            } else {
+                fila[13] = campo(l, "Importe");
+            }
+        });
+    }
+}
+
+void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
+    const db::Recordset& l = m_lineas;
+    paso([&] {
+        const QVariant propio = l[QStringLiteral("ChPropio")].Value();
+        fila[4] = descripcion +
+                  (!propio.isNull() && platform::CBool(propio) ? QStringLiteral("(Propio)") : QString());
+    });
+    paso([&] {
+        const QString numero = campo(l, "NROCOMPROBANTEBANCARIO").toUpper();
+        const QString obs = campo(l, "tj_observaciones").trimmed();
+        fila[5] = m_incluirCuitLibrador && !obs.isEmpty()
+                      ? numero + QStringLiteral(" (") + QString(obs).replace(u'-', u'/') + u')'
+                      : numero;
+    });
+    paso([&] {
+        const QString banco = campo(l, "IdBanco");
+        db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE "
+                                                   "LTRIM(RTRIM(IDBANCO)) = ") +
+                                    literal(banco.trimmed()));
+        fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
+    });
+    paso([&] { fila[7] = campo(l, "vencimiento"); });
+    paso([&] {
+        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        fila[8] = formatoLinea(monto);
+        m_mediosPago += monto;
+    });
+    fila[10] = kMonedaLocal;
+}
+
+void AuxiliarRecibo::filaTarjeta(Fila& fila, const QString& descripcion) {
+    const db::Recordset& l = m_lineas;
+    fila[4] = descripcion + QStringLiteral("(Propio)");
+    paso([&] { fila[5] = campo(l, "TJ_NroCupon").toUpper(); });
+    paso([&] {
+        // Joined by value: a Null member number leaves the column Null.
+        const QVariant socio = l[QStringLiteral("TJ_NroSocio")].Value();
+        if (!socio.isNull()) fila[6] = QStringLiteral("Socio: ") + texto(socio);
+    });
+    paso([&] { fila[7] = QStringLiteral(" Nº Cuotas ") + campo(l, "TJ_cuotas"); });
+    paso([&] {
+        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        fila[8] = formatoLinea(monto);
+        m_mediosPago += monto;
+    });
+    fila[10] = kMonedaLocal;
+}
+
+// Rows go through the updatable recordset: values are bound, never read as SQL text.
+void AuxiliarRecibo::grabaFila(const Fila& fila) {
+    if (registro()) {
+        QString sql =
+            QStringLiteral("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO");
+        for (int n = 1; n <= 13; ++n)
+            sql += QStringLiteral(", COLUMNA") + QString::number(n);
+        sql += QStringLiteral(") VALUES (") + literal(m_usuario) + u',' + literal(m_p.tc) + u',' +
+               literal(m_id) + QStringLiteral(",0,'1'");
+        for (size_t n = 1; n <= 13; ++n)
+            sql += u',' + (fila.col[n] ? literal(*fila.col[n]) : QStringLiteral("NULL"));
+        registro()(sql + u')');
+    }
+    if (m_aux.State() != db::adStateOpen)
+        throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
+                                kRutina);
+    m_aux.AddNew();
+    m_aux[QStringLiteral("Usuario")] = m_usuario;
+    m_aux[QStringLiteral("TC")] = m_p.tc;
+    m_aux[QStringLiteral("IdComprobante")] = m_id;
+    m_aux[QStringLiteral("IdComplemento")] = QStringLiteral("0");
+    m_aux[QStringLiteral("Tipo")] = QStringLiteral("1");
+    for (size_t n = 1; n <= 13; ++n)
+        if (fila.col[n]) m_aux[QStringLiteral("COLUMNA") + QString::number(n)] = *fila.col[n];
+    try {
+        m_aux.Update();
+    } catch (...) {
+        m_aux.CancelUpdate();
+        throw;
+    }
+}
+
+// Credits applied under this printout by other vouchers: a row each among the means of payment.
+void AuxiliarRecibo::creditos() {
+    const QString tc = m_p.tc.trimmed();
+    QString tipos;
+    if (unoDe(tc, {"CB", "CBCT", "CBFP"}))
+        tipos = QStringLiteral(" AND (TC = 'NC' OR TC = 'CB' OR TC = 'CBCT' OR TC = 'CBFP') ");
+    else if (unoDe(tc, {"PG", "OPG", "PGFP"}))
+        tipos = QStringLiteral(" AND (TC = 'NCC' OR TC = 'NCCP' OR TC = 'ND' OR TC = 'FC'  OR TC = 'PG' OR "
+                               "TC = 'OPG' OR TC = 'CJA' OR TC = 'CC' OR TC = 'RC') ");
+    if (!tipos.isEmpty()) {
+        // The applying voucher's identifier, also where the save left the column empty.
+        const QString idAplica = QStringLiteral("ISNULL(IDCOMPROBANTE, SUCURSAL + NUMERO + LETRA)");
+        db::Recordset rs;
+        paso([&] {
+            rs = abre(QStringLiteral("SELECT *, ") + idAplica +
+                      QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ") + literal(m_tc) +
+                      QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + literal(m_id) + tipos + filtroCuenta() +
+                      QStringLiteral(" AND (TC + ") + idAplica + QStringLiteral(" <> ") +
+                      literal(m_tc + m_id) + QStringLiteral(") ORDER BY IDCOMPROBANTE_PRINT"));
+        });
+        for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+            Fila fila;
+            fila[4] = campo(rs, "TC");
+            fila[6] = campo(rs, "TC") + u' ' + campo(rs, "IDAPLICA");
+            paso([&] {
+                const Currency monto = gFunciones().TextoANumero(texto(noNulo(rs, "Importe")));
+                fila[8] = formatoCpte(monto);
+                m_mediosPago += monto;
+            });
+            fila[10] = kMonedaLocal;
+            paso([&] { grabaFila(fila); });
+        }
+        gDB().CierraRecordset(rs);
+    }
+    if (m_aplicaciones.State() == db::adStateOpen) gDB().CierraRecordset(m_aplicaciones);
+}
+
+// Blank rows up to the minimum, counting this workstation's rows of the printout only.
+void AuxiliarRecibo::filasEnBlanco() {
+    if (m_p.lineasMinimas == -1) return;
+    long filas = 0;
+    paso([&] {
+        db::Recordset rs = abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") +
+                                literal(m_p.tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_id) +
+                                QStringLiteral(" AND USUARIO = ") + literal(m_usuario));
+        filas = rs.Eof() ? 0 : long(gFunciones().TextoAEntero(texto(rs.Fields(0).Value())));
+    });
+    if (filas == 0 || filas >= m_p.lineasMinimas) return;
+    const QString sql = QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, "
+                                       "USUARIO,COLUMNA4,TIPO) VALUES (") +
+                        literal(m_p.tc) + u',' + literal(m_id) + QStringLiteral(",0,") + literal(m_usuario) +
+                        QStringLiteral(",'  ','1')");
+    for (long k = filas; k < m_p.lineasMinimas; ++k)
+        paso([&] { ejecuta(sql); });
+}
+
+// Copy k repeats this workstation's rows of the printout itself, every column, under TIPO k.
+void AuxiliarRecibo::copias() {
+    static const QString columnas = [] {
+        QString s = QStringLiteral("Seccion");
+        for (int n = 1; n <= 17; ++n)
+            s += QStringLiteral(", COLUMNA") + QString::number(n);
+        return s + QStringLiteral(", Encabezado, PieDePagina, FormaDePago, IMPORTEENLETRAS, IDARTICULO");
+    }();
+    for (int32_t k = 2; k <= m_p.copias; ++k) {
+        paso([&] {
+            ejecuta(QStringLiteral(
+                        " INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, ") +
+                    columnas + QStringLiteral(") SELECT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ") +
+                    literal(QString::number(k)) + QStringLiteral(", ") + columnas +
+                    QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") + literal(m_id) +
+                    QStringLiteral(" AND TC = ") + literal(m_p.tc) + QStringLiteral(" AND USUARIO = ") +
+                    literal(m_usuario) + QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
+        });
+    }
+}
+
+// Withholdings and discounts from the voucher header when the entry gave none.
+void AuxiliarRecibo::retencionesCabecera() {
+    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + literal(m_tc) +
+                        QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_id);
+    if ((m_retGanancias + m_retIVA + m_retIIBB + m_descuentos).isZero() && m_cantLineas == 0) {
+        paso([&] {
+            db::Recordset rs = abre(sql);
+            if (rs.Eof()) return;
+            m_retGanancias = importe(rs, "RetGan_Importe");
+            m_retIVA = importe(rs, "RetIVA_importe");
+            m_retIIBB = importe(rs, "RETIBR_Importe");
+            m_descuentos = importe(rs, "ImpDescuento1");
+            m_retSUSS = importe(rs, "retsuss_importe");
+        });
+    }
+    if (m_retSUSS.isZero()) {
+        paso([&] {
+            db::Recordset rs = abre(sql);
+            if (!rs.Eof()) m_retSUSS = importe(rs, "retsuss_importe");
+        });
+    }
+}
+
+void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
+    const auto F = [](Currency c) { return ModGlobal::FmtMoneda(c, 2, true); };
+    int16_t i = 0;
+    const auto agrega = [&](const std::function<QString()>& formula) {
+        ++i;
+        while (formulas.size() > i + 1)
+            formulas.removeLast();
+        while (formulas.size() < i + 1)
+            formulas.append(QString());
+        paso([&] { formulas[i] = formula(); });
+    };
+    agrega([&] { return QStringLiteral("Prm_ImporteCpte = '") + F(m_totalCpte) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_ImporteAplicado = '") + F(m_aplicado) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_ImporteSaldo = '") + F(m_saldo) + u'\''; });
+    agrega([&] {
+        const QString letras =
+            ModGlobal::ConvierteImporteALetras(textoImporte(m_mediosPago), 0, QStringLiteral(" Pesos "));
+        QString propio = letras.toLower();
+        bool inicio = true;
+        for (QChar& c : propio) {
+            if (inicio && c.isLetter()) c = c.toUpper();
+            inicio = c.isSpace();
+        }
+        return QStringLiteral("Prm_ImporteEnLetras = '") + propio + u'\'';
+    });
+    agrega([&] { return QStringLiteral("Prm_ImporteMP = '") + F(m_mediosPago) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_RetGanancias = '") + F(m_retGanancias) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_RetIVA = '") + F(m_retIVA + m_retOtras) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_RetIBrtos = '") + F(m_retIIBB) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_RetSUSS = '") + F(m_retSUSS) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_DescuentosOtorgados = '") + F(m_descuentos) + u'\''; });
+    agrega(
+        [&] { return QStringLiteral("Prm_Concepto = '") + gFunciones().LimpiarTexto(m_concepto) + u'\''; });
+    agrega([&] {
+        const Currency diferencia = m_mediosPago + m_descuentos + m_retGanancias + m_retIIBB + m_retIVA +
+                                    m_retOtras + m_retSUSS - m_aplicado;
+        if (m_p.tc.left(2).compare(QStringLiteral("CB"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("TOTAL =  '") + F(diferencia) + u'\'';
+        if (diferencia > Currency()) return QStringLiteral("Anticipo =  '") + F(diferencia) + u'\'';
+        return QStringLiteral("Anticipo =  '0'");
+    });
+}
+
+} // namespace printing

@@ -1,0 +1,118 @@
+#pragma once
+// Print data of payment orders and receipts: the workstation's rows of AUX_MV_CPTE (paid
+// vouchers beside the means of payment, credits, blank rows, copies) and the report formulas of
+// the printout's totals. No widgets; errors go to the central error question.
+#include "db/engine/recordset.h"
+#include "platform/currency.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace IMP_Recibos {
+
+// Writes the printout of the voucher TC Sucursal+Numero+Letra under ModGlobal::gPuestoTrabajo
+// and sets Formulas[1..12]. Cuenta: the party account (may be empty). Copias: copies the table
+// holds (1 adds none); LineasMinimas: minimum rows, -1 none.
+void GeneraAuxiliarRecibo_PagoCobranza(const QString& TC, const QString& Sucursal, const QString& Numero,
+                                       const QString& Letra, const QString& Cuenta, QStringList& Formulas,
+                                       int32_t Copias, int32_t LineasMinimas);
+
+// The account when MA_CUENTAS holds it with that withholding code, else "".
+QString CuentaRetencionIVA(const QString& cuenta);       // "RI"
+QString CuentaRetencionGanancias(const QString& cuenta); // "RG"
+QString CuentaRetencionIIBB(const QString& cuenta);      // "RB"
+QString CuentaRetencionOtra(const QString& cuenta);      // "RO"
+
+} // namespace IMP_Recibos
+
+namespace ast {
+
+// The discount account: TA_CUENTASIVA.CB_DESCUENTO (receipts) or PG_DESCUENTO (payments),
+// trimmed; when blank or without a row, the key CuentaDesCuentosOtorgados / ...Obtenidos as
+// stored (one blank when missing). Errors go to the database object's question.
+void CuentaIVADF(QString& CuentaDescuento, bool EsRecibo);
+
+} // namespace ast
+
+namespace ModMediosDePago {
+
+// Whether the account (by code, else by optional code) is a card account ("TJ"); the trimmed
+// description is set whenever the account is found.
+bool EsCuentaTarjeta(const QString& codigoOpcional, QString& descripcion, const QString& cuenta);
+
+} // namespace ModMediosDePago
+
+namespace printing {
+
+// One call's working state; the sections of the printout are its members.
+class AuxiliarRecibo {
+public:
+    struct Pedido {
+        QString tc, sucursal, numero, letra, cuenta;
+        int32_t copias = 1;
+        int32_t lineasMinimas = -1;
+    };
+    explicit AuxiliarRecibo(Pedido pedido);
+
+    // True when every section ran; false when the operator left at an error question (the rows
+    // written so far stay, the formula list is as it was then).
+    bool genera(QStringList& formulas);
+
+    // Every statement this routine sends itself, in order (measurements).
+    static void EstableceRegistroSentencias(std::function<void(const QString&)> registro);
+
+private:
+    // A row of the printout: COLUMNA1..COLUMNA13, unset ones stay Null.
+    struct Fila {
+        std::array<std::optional<QString>, 14> col;
+        std::optional<QString>& operator[](int n) { return col[size_t(n)]; }
+    };
+    // An account of MA_CUENTAS as the kind tests read it.
+    struct Cuenta {
+        bool hallada = false;
+        QString descripcion, medio, tipoVista;
+    };
+
+    // Sections.
+    void recorrido();
+    void columnasAplicacion(Fila& fila);
+    void bloqueLinea(Fila& fila);
+    void filaEfectivo(Fila& fila, const QString& descripcion);
+    void filaCheque(Fila& fila, const QString& descripcion);
+    void filaTarjeta(Fila& fila, const QString& descripcion);
+    void creditos();
+    void filasEnBlanco();
+    void copias();
+    void retencionesCabecera();
+    void formulasReporte(QStringList& formulas);
+
+    // Helpers.
+    void paso(const std::function<void()>& sentencia);
+    db::Recordset consulta(const QString& sql);
+    db::Recordset abre(const QString& sql);
+    void ejecuta(const QString& sql);
+    void grabaFila(const Fila& fila);
+    Cuenta buscaCuenta(const QString& codigo);
+    QString filtroCuenta() const;
+    platform::Currency importeSigno(const platform::Currency& importe, const QString& debeHaber) const;
+
+    Pedido m_p;
+    QString m_tc;      // TC fitted to the stored form of type codes
+    QString m_id;      // Sucursal + Numero + Letra
+    QString m_usuario; // the workstation identity
+    bool m_esRecibo = false;
+    bool m_incluirCuitLibrador = false;
+    QString m_cuentaDescuento;
+    QString m_concepto;
+    long m_cantAplicaciones = 0, m_cantLineas = 0;
+    bool m_aplicacionesMandan = true;
+    db::Recordset m_aplicaciones, m_lineas, m_aux;
+    platform::Currency m_totalCpte, m_aplicado, m_saldo, m_mediosPago, m_retGanancias, m_retIVA, m_retOtras,
+        m_retIIBB, m_retSUSS, m_descuentos;
+};
+
+} // namespace printing
