@@ -2,6 +2,7 @@
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
+#include "payment/withholdings/instalacion.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
@@ -452,6 +453,7 @@ void ConectaServiciosInicio() {
     dbui::RegistraFrmReconectar();
     ModExportarExcel::RegistraCartelExportacion();
     ModIIBBRetPercOnLine::RegistraFrmStatusPeticionRentas();
+    retenciones::InstalaCalculoRetenciones();
 
     // Reports read through the program's own connection, so they see the rows just written.
     printing::engine::ui::installReportPreview();

@@ -5,6 +5,7 @@
 #include "db/demo/impresion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/retenciones_demo.h"
+#include "db/demo/retenciones_pagos_demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
@@ -192,7 +193,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
-                 fillDemoRetenciones(cnn, error);
+                 fillDemoRetenciones(cnn, error) && fillDemoRetencionesPagos(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
