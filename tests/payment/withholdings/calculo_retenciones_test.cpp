@@ -315,6 +315,36 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
     EXPECT_EQ(dialogos->calls().size(), 1u);
 }
 
+TEST_F(Retenciones, APassDuringTheWaitReturnsAtOnce) {
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    fuentes->respuesta = QStringLiteral("3");
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    fuentes->durante = [&] { totales(); };
+    totales();
+    EXPECT_EQ(fuentes->pedidos, 1);
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+}
+
+TEST_F(Retenciones, TheRealSourcesGiveTheFileAndPadronRates) {
+    // The demo's rate file of GA01 lists the supplier at 20 per thousand; its padron at 1,75 %.
+    retenciones::instalaFuentesAlicuota(nullptr);
+    ejecuta(QStringLiteral("UPDATE V_TA_RETENCIONES SET Porcentaje = 0 WHERE IDRETENCION = 'GA01'"));
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    config(QStringLiteral("URLRentas"), QStringLiteral("ftp://127.0.0.1/"));
+    f->setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    codigos(QStringLiteral("GA01"), QStringLiteral("13"));
+    documento(QStringLiteral("100000"), QStringLiteral("100000"));
+    // The request is refused (no https address), then the padron is offered.
+    dialogos->answer(platform::mb::Ok);
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Desea Buscar por Padron?"));
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("656,60"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("1.750,00"));
+    EXPECT_TRUE(f->Etiqueta(QStringLiteral("lblMensaje")).startsWith(QLatin1String("Archivo leido")));
+}
+
 TEST(Alicuotas, RateTextsReadBack) {
     platform::RegionalSettings::resetToDefault();
     for (const char* t : {"3.00", "3", "3,00"})

@@ -15,6 +15,7 @@
 #include "platform/regional.h"
 
 #include <memory>
+#include <utility>
 
 namespace pagostest {
 
@@ -33,6 +34,7 @@ public:
     }
     void PideAlicuotaIIBB(QString& alicuota, const QString&, const QDate&, const QString&) override {
         ++pedidos;
+        if (durante) std::exchange(durante, nullptr)();
         if (!respuesta.isEmpty()) alicuota = respuesta;
     }
     int32_t BuscaPadron(QString&, QString& cuit, QString& emision, QString& desde, QString& hasta, Currency&,
@@ -55,6 +57,7 @@ public:
     }
     QMap<QString, Currency> archivo; // by trimmed code
     QString respuesta;
+    std::function<void()> durante; // runs once while the request waits
     bool hayPadron = true;
     QString vigenciaDesde = QStringLiteral("01032024"), vigenciaHasta = QStringLiteral("15032024");
     QMap<QString, Currency> padron; // by CUIT as read
