@@ -83,6 +83,8 @@ public:
     virtual void CalculaRetenciones(FormularioPago& f) = 0;
     virtual bool EsAgenteRetencion() = 0;
     virtual bool EsAgenteRetencionGanancias() = 0;
+    // A supplier was accepted: what the computation read for the order and the rate caches go.
+    virtual void NuevoProveedor(FormularioPago& f) = 0;
 };
 // Installs `c` (null removes it); returns the one it replaces.
 std::shared_ptr<CalculoRetenciones> instalaCalculoRetenciones(std::shared_ptr<CalculoRetenciones> c);

@@ -4,6 +4,7 @@
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/calculo_retenciones.h"
+#include "payment/withholdings/estado_retenciones.h"
 #include "payment/withholdings/retencion_anterior.h"
 #include "payment/withholdings/totales.h"
 
@@ -22,6 +23,7 @@ public:
     void CalculaRetenciones(FormularioPago& f) override { retenciones::CalculaRetenciones(f); }
     bool EsAgenteRetencion() override { return ModGlobal::EsAgenteRetencion(); }
     bool EsAgenteRetencionGanancias() override { return ModGlobal::EsAgenteRetencionGanancias(); }
+    void NuevoProveedor(FormularioPago& f) override { retenciones::NuevoProveedor(f); }
 };
 
 } // namespace

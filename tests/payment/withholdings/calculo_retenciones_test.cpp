@@ -231,6 +231,10 @@ TEST_F(Retenciones, RateFilesAreReadOncePerCodeAndFallBackOnPorcentaje) {
     totales();
     EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("328,30"));
     EXPECT_EQ(fuentes->archivos, 3);
+    // Accepting the supplier again chooses anew.
+    ASSERT_TRUE(gServiciosPago().CampoValida(*f, f->txtfields(0)));
+    EXPECT_TRUE(f->estado().mAlicuotaGan.isEmpty());
+    EXPECT_TRUE(f->estado().mAlicuotaIVA.isEmpty());
 }
 
 TEST_F(Retenciones, OnLineIibbRateServesTheWholeOrder) {
