@@ -2,6 +2,7 @@
 #include "retenciones_pago_fixture.h"
 
 #include "payment/withholdings/retenciones_manuales.h"
+#include "payment/withholdings/tipos_cuenta.h"
 #include "payment/withholdings/totales.h"
 
 namespace {
@@ -167,6 +168,30 @@ TEST_F(Totales, KeysAndLeavingTheBoxes) {
     f->Total(TotalPago::Descuentos).setText(QStringLiteral("40"));
     EXPECT_TRUE(retenciones::ValidaCaja(*f, TotalPago::Descuentos));
     EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("60,00"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace pagostest;
+
+TEST_F(Totales, MeansAccountsByTheirKind) {
+    ejecuta(
+        QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) VALUES "
+                       "('1.1.09.001', 'DCX', 'Banco DC', 'DC '), ('1.1.09.002', 'efx', 'Caja chica', 'ef'), "
+                       "('1.1.09.003', NULL, 'Sin codigo opcional', 'RB')"));
+    EstadoRetenciones st;
+    const struct {
+        const char* codigo;
+        bool medio;
+    } casos[] = {
+        {"CAJA", true},  {"1.1.01.001", true}, {"BNA", true},   {"1.1.02.001", false},
+        {"GAL", true},   {"DCX", false},       {" efx ", true}, {"1.1.09.003", true},
+        {"PROV", false}, {"", false},          {"NCC", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(retenciones::EsCuentaDeMedio(st, QString::fromLatin1(c.codigo)), c.medio) << c.codigo;
 }
 
 } // namespace
