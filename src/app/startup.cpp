@@ -4,6 +4,7 @@
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
+#include "payment/withholdings/instalacion.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
@@ -455,6 +456,7 @@ void ConectaServiciosInicio() {
     dbui::RegistraFrmReconectar();
     ModExportarExcel::RegistraCartelExportacion();
     ModIIBBRetPercOnLine::RegistraFrmStatusPeticionRentas();
+    retenciones::InstalaCalculoRetenciones();
 
     // The data grid's Excel button and its lost-connection check reach the shared routines.
     BxDbGridCFiltros::setExportadorExcel([](QString& sql, bool mostrar, const QString& titulo,

@@ -10,6 +10,7 @@
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/envios_demo.h"
+#include "db/demo/retenciones_pagos_demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
@@ -199,7 +200,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
                  fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
                  fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
-                 fillReceiptPrintDemo(cnn, error);
+                 fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

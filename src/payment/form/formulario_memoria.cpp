@@ -39,6 +39,7 @@ FormularioMemoria::FormularioMemoria(ServiciosPago* servicios) : m_servicios(ser
                                     "TxtTot_Debitos", "TxtTot_Descuentos", "TxtAnticipo"};
     for (size_t t = 0; t < m_totales.size(); ++t)
         m_totales[t] = CajaMemoria(QString::fromLatin1(totales[t]));
+    m_colores.fill({QColor(Qt::white), QColor(Qt::black)});
 }
 
 ServiciosPago& FormularioMemoria::servicios() {

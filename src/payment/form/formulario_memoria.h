@@ -61,6 +61,12 @@ public:
     void CargaLvwPendientes() override { llamadas << QStringLiteral("CargaLvwPendientes"); }
     void CargaLvwCreditos() override { llamadas << QStringLiteral("CargaLvwCreditos"); }
 
+    void setColoresTotal(TotalPago cual, const QColor& fondo, const QColor& letra) override {
+        m_colores[size_t(cual)] = {fondo, letra};
+    }
+    QColor FondoTotal(TotalPago cual) const override { return m_colores[size_t(cual)].first; }
+    QColor LetraTotal(TotalPago cual) const override { return m_colores[size_t(cual)].second; }
+
     bool impresora = false;
     bool compartir = false;
     // What the reset reads beyond the form.
@@ -77,6 +83,7 @@ private:
     CajaMemoria m_txtEdit{QStringLiteral("TxtEdit")};
     CajaMemoria m_txtEdit2{QStringLiteral("txtEdit2")};
     std::array<CajaMemoria, 9> m_totales;
+    std::array<std::pair<QColor, QColor>, 9> m_colores;
     GrillaMemoria m_grid1{QStringLiteral("MSFlexGrid1"), 6000};
     GrillaMemoria m_grid2{QStringLiteral("MSFlexGrid2"), 12000};
     ListaMemoria m_pendientes{QStringLiteral("LvwPendientes")};

@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+struct EstadoRetenciones;
+
 // The form's own state. Other parts of the program use other names for some of them:
 // Grabando = mGrabando, ErrorValidacion = mErrorValidacion, NumeroDuplicado =
 // mNumeracionDuplicada, AgenteDeRetencion / EsAgente = mAgenteRetencion, ModoOrden =
@@ -73,6 +75,10 @@ struct EstadoPago {
 
     // The cost-centre distribution used by the save, created on first use by its owner.
     std::shared_ptr<void> mCCosto;
+    // --- Withholdings and totals (payment/withholdings) ---
+    // What the computation keeps for the order (account kinds, codes, month figures, last
+    // result); null until the first pass, dropped by the reset.
+    std::shared_ptr<EstadoRetenciones> mRetenciones;
 };
 
 // The on-line IIBB rate obtained from the revenue agency, kept for the whole program.
@@ -165,6 +171,12 @@ public:
     virtual void TextPropiedades(CajaTexto& editor, GrillaPago& grilla, int columna);
     void BlanqueaFila(GrillaPago& grilla, int fila, int desde);
     void PagoCpteMPVaciaLinea(int enFila);
+
+    // --- Withholdings and totals (payment/withholdings) ---
+    // Back and text colour of a totals box (the withholdings and TxtAnticipo).
+    virtual void setColoresTotal(TotalPago /*cual*/, const QColor& /*fondo*/, const QColor& /*letra*/) {}
+    virtual QColor FondoTotal(TotalPago /*cual*/) const { return QColor(Qt::white); }
+    virtual QColor LetraTotal(TotalPago /*cual*/) const { return QColor(Qt::black); }
 };
 
 // The bindings of the grid editors, column by column.

@@ -67,3 +67,26 @@ std::shared_ptr<ServiciosPago> instalaServiciosPago(std::shared_ptr<ServiciosPag
 
 // The refusal of an account that is no supplier.
 QString MensajeCuentaNoValida();
+
+// --- Totals and withholdings (payment/withholdings) ---
+// The computation of the order's totals, taxable bases, month figures, withholdings and agent
+// tests. Its library installs it at start-up; once installed, the defaults of ServiciosPago
+// hand those calls to it.
+class CalculoRetenciones {
+public:
+    virtual ~CalculoRetenciones() = default;
+    // Returns the means total.
+    virtual platform::Currency ObtieneTotales(FormularioPago& f) = 0;
+    virtual void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc,
+                                      const QString& nro, const QString& letra, int enFila,
+                                      platform::Currency pagosACuenta) = 0;
+    virtual void CalculaRetencionAnterior(FormularioPago& f) = 0;
+    virtual void CalculaRetenciones(FormularioPago& f) = 0;
+    virtual bool EsAgenteRetencion() = 0;
+    virtual bool EsAgenteRetencionGanancias() = 0;
+    // A supplier was accepted: what the computation read for the order and the rate caches go.
+    virtual void NuevoProveedor(FormularioPago& f) = 0;
+};
+// Installs `c` (null removes it); returns the one it replaces.
+std::shared_ptr<CalculoRetenciones> instalaCalculoRetenciones(std::shared_ptr<CalculoRetenciones> c);
+CalculoRetenciones* calculoRetenciones();

@@ -12,6 +12,10 @@
 #include "platform/dialogs.h"
 
 void ServiciosPago::ObtieneTotales(FormularioPago& f, platform::Currency& importeEnMediosDePago) {
+    if (CalculoRetenciones* c = calculoRetenciones()) {
+        importeEnMediosDePago = c->ObtieneTotales(f);
+        return;
+    }
     // Without the totals computation only the means total is handed back.
     GrillaPago& g = f.MSFlexGrid2();
     platform::Currency medios;
@@ -26,17 +30,46 @@ void ServiciosPago::ObtieneTotales(FormularioPago& f, platform::Currency& import
     importeEnMediosDePago += medios;
 }
 
-void ServiciosPago::CalculaBaseImponible(FormularioPago&, const QString&, const QString&, const QString&,
-                                         const QString&, int, platform::Currency) {}
+void ServiciosPago::CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc,
+                                         const QString& nro, const QString& letra, int enFila,
+                                         platform::Currency pagosACuenta) {
+    if (CalculoRetenciones* c = calculoRetenciones())
+        c->CalculaBaseImponible(f, tco, suc, nro, letra, enFila, pagosACuenta);
+}
 
-void ServiciosPago::CalculaRetencionAnterior(FormularioPago&) {}
+void ServiciosPago::CalculaRetencionAnterior(FormularioPago& f) {
+    if (CalculoRetenciones* c = calculoRetenciones()) c->CalculaRetencionAnterior(f);
+}
 
-void ServiciosPago::CalculaRetenciones(FormularioPago&) {}
+void ServiciosPago::CalculaRetenciones(FormularioPago& f) {
+    if (CalculoRetenciones* c = calculoRetenciones()) c->CalculaRetenciones(f);
+}
 
 bool ServiciosPago::EsAgenteRetencion() {
-    return false;
+    CalculoRetenciones* c = calculoRetenciones();
+    return c && c->EsAgenteRetencion();
 }
 
 bool ServiciosPago::EsAgenteRetencionGanancias() {
-    return false;
+    CalculoRetenciones* c = calculoRetenciones();
+    return c && c->EsAgenteRetencionGanancias();
+}
+
+namespace {
+
+std::shared_ptr<CalculoRetenciones>& calculoActual() {
+    static std::shared_ptr<CalculoRetenciones> c;
+    return c;
+}
+
+} // namespace
+
+std::shared_ptr<CalculoRetenciones> instalaCalculoRetenciones(std::shared_ptr<CalculoRetenciones> c) {
+    auto anterior = calculoActual();
+    calculoActual() = std::move(c);
+    return anterior;
+}
+
+CalculoRetenciones* calculoRetenciones() {
+    return calculoActual().get();
 }

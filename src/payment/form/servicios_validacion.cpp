@@ -63,6 +63,7 @@ bool ServiciosPago::CampoValida(FormularioPago& f, CajaTexto& caja) {
     if (!e.mGrabando) {
         f.setTextoCampo(QStringLiteral("CABNOMBRE"), nombre);
         f.setEtiqueta(QStringLiteral("LblCuit"), cuit);
+        if (CalculoRetenciones* c = calculoRetenciones()) c->NuevoProveedor(f);
     }
     f.DetalleOn(true);
     if (!e.mGrabando && !e.mLiquidacion) {

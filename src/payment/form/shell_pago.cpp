@@ -128,6 +128,7 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
             e.mAlicuotaIIBB.clear();
             e.mAlicuotaIVA.clear();
             e.mAlicuotaSUSS.clear();
+            e.mRetenciones.reset();
         },
         [&] {
             for (TotalPago t :

@@ -1,0 +1,108 @@
+#include "payment/withholdings/base_imponible.h"
+
+#include "core/modglobal_format.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+
+using platform::Currency;
+
+namespace retenciones {
+
+namespace {
+
+QString literal(const QString& v) {
+    return gDB().SQLValue(v, QStringLiteral("'")).toString();
+}
+
+// A field as an amount; nullopt for Null (it passes no comparison).
+std::optional<Currency> importe(const db::Recordset& rs, const char* campo) {
+    const db::Field f = rs[QString::fromLatin1(campo)];
+    if (f.isNull()) return std::nullopt;
+    return f.toCurrency();
+}
+
+QString texto(const std::optional<Currency>& v) {
+    return v ? ModGlobal::FmtMoneda(*v, -1, false) : QString();
+}
+
+} // namespace
+
+std::optional<Currency> TasaIvaLinea(const db::Recordset& linea) {
+    for (const char* c :
+         {"liva_aliciva", "liva_alicivarec", "liva_aliciva2", "liva_aliciva3", "liva_aliciva4"}) {
+        const auto t = importe(linea, c);
+        if (t && *t > Currency()) return t;
+    }
+    return std::nullopt;
+}
+
+Currency SinIva(Currency importe, Currency tasa) {
+    const Currency cien = Currency::fromInt(100);
+    return importe * cien / (cien + tasa);
+}
+
+void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
+                          const QString& letra, int enFila, Currency pagosACuenta) {
+    const EstadoPago& e = f.estado();
+    GrillaPago& g = f.MSFlexGrid1();
+    db::Recordset rs;
+    gDB().AbrirRecordset(
+        QStringLiteral("select * from mv_asientos  where cuenta = ") +
+            literal(f.TextoCampo(QStringLiteral("cabcuenta"))) + QStringLiteral(" and tc = ") + literal(tco) +
+            QStringLiteral(" and sucursal = ") + literal(suc) + QStringLiteral(" and numero = ") +
+            literal(nro) + QStringLiteral(" and letra = ") + literal(letra),
+        rs);
+    // A failed query or a voucher without an entry line leaves the cells as they were.
+    if (rs.State() == db::adStateClosed || rs.Eof()) {
+        gDB().CierraRecordset(rs);
+        return;
+    }
+    const auto gravado = importe(rs, "liva_impnetograv");
+    const auto exento = importe(rs, "Liva_Exento");
+    const auto noGravado = importe(rs, "LIVA_ImpNetoNGrav");
+    const auto total = importe(rs, "LIVA_TOTAL");
+    const auto importeLinea = importe(rs, "Importe");
+    const bool condicion5 = e.mCondIvaProveedor.trimmed() == QLatin1String("5");
+    auto base = [&]() -> std::optional<Currency> {
+        if (!e.mRetSobreImpInt) return gravado;
+        if (!gravado || !exento) return std::nullopt;
+        return *gravado + *exento;
+    };
+    const Currency cero;
+    if (pagosACuenta == cero) {
+        g.setTextMatrix(enFila, 6, texto(base()));
+        g.setTextMatrix(enFila, 7, texto(noGravado));
+        if (condicion5) {
+            // The total already holds the non-taxed amount.
+            g.setTextMatrix(enFila, 6, texto(total));
+            g.setTextMatrix(enFila, 7, texto(cero));
+        }
+    } else if (importeLinea && *importeLinea == pagosACuenta) {
+        if (gravado && *gravado != cero) {
+            g.setTextMatrix(enFila, 6, texto(base()));
+        } else if (gravado) {
+            if (noGravado && *noGravado == cero) {
+                g.setTextMatrix(enFila, 6, texto(pagosACuenta));
+                g.setTextMatrix(enFila, 7, texto(noGravado));
+            } else if (noGravado) {
+                if (condicion5) {
+                    g.setTextMatrix(enFila, 6, texto(total));
+                    g.setTextMatrix(enFila, 7, texto(cero));
+                } else {
+                    g.setTextMatrix(enFila, 6, texto(cero));
+                    g.setTextMatrix(enFila, 7, texto(noGravado));
+                }
+            }
+        }
+    } else {
+        // Part of the voucher: the base inside the amount paid, the whole non-taxed amount.
+        g.setTextMatrix(enFila, 7, texto(noGravado));
+        const auto tasa = TasaIvaLinea(rs);
+        const auto pagado = gFunciones().LeeNumero(g.TextMatrix(enFila, 5));
+        if (tasa && pagado) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(SinIva(*pagado, *tasa), 2, true));
+    }
+    gDB().CierraRecordset(rs);
+}
+
+} // namespace retenciones

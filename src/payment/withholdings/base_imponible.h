@@ -1,0 +1,29 @@
+#pragma once
+// The taxable base of a paid voucher from its VAT-book line, and the VAT rate that takes the VAT
+// out of an amount (shared by the base of a partial payment and the credits of the order).
+#include "payment/form/formulario_pago.h"
+
+#include "platform/currency.h"
+
+#include <QString>
+#include <optional>
+
+namespace db {
+class Recordset;
+}
+
+namespace retenciones {
+
+// The rate of an entry line: liva_aliciva when above 0, else the first of liva_alicivarec,
+// liva_aliciva2, liva_aliciva3, liva_aliciva4 above 0; nullopt when none is.
+std::optional<platform::Currency> TasaIvaLinea(const db::Recordset& linea);
+// The amount without its VAT: importe / (1 + tasa / 100), four decimals.
+platform::Currency SinIva(platform::Currency importe, platform::Currency tasa);
+
+// Columns 6 (base) and 7 (non-taxed share) of a documents-grid row from the voucher's entry
+// line of the supplier. `pagosACuenta`: what was paid before on a voucher just added, 1 after an
+// amount was typed. A voucher without a line leaves both cells as they were.
+void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
+                          const QString& letra, int enFila, platform::Currency pagosACuenta);
+
+} // namespace retenciones

@@ -1,0 +1,271 @@
+#include "payment/withholdings/calculo_retenciones.h"
+
+#include "payment/withholdings/agente_retencion.h"
+#include "payment/withholdings/base_imponible.h"
+#include "payment/withholdings/codigos_retencion.h"
+#include "payment/withholdings/retencion_anterior.h"
+#include "payment/withholdings/tipos_cuenta.h"
+
+#include "core/modglobal_format.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "platform/errors.h"
+
+using platform::Currency;
+
+namespace retenciones {
+
+namespace {
+
+const Currency kCero;
+
+QString literal(const QString& v) {
+    return gDB().SQLValue(v, QStringLiteral("'")).toString();
+}
+
+Currency lee(const QString& texto) {
+    return gFunciones().TextoAImporte(texto);
+}
+
+// Rounded to the configured decimals, as the boxes show it.
+Currency aDecimales(Currency v) {
+    return lee(ModGlobal::FmtMoneda(v, -1, false));
+}
+
+TotalPago cajaDe(Impuesto i) {
+    static const TotalPago cajas[kImpuestos] = {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
+                                                TotalPago::RetSUSS};
+    return cajas[size_t(i)];
+}
+
+// The value of a credit line without its VAT: 0 without an entry line of the supplier.
+Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, int fila, const QString& tipo,
+                       Currency importe) {
+    const QString letra = g.TextMatrix(fila, 4).trimmed();
+    const QString comprobante = g.TextMatrix(fila, 5);
+    const QString suc = comprobante.mid(0, 4).trimmed();
+    const QString nro = comprobante.mid(4, 8).trimmed();
+    const QString clave = tipo.toUpper() + u'|' + suc + u'|' + nro + u'|' + letra.toUpper();
+    auto it = st.tasasCreditos.constFind(clave);
+    if (it == st.tasasCreditos.constEnd()) {
+        db::Recordset rs;
+        gDB().AbrirRecordset(QStringLiteral("select * from mv_asientos  where cuenta = ") +
+                                 literal(CuentaProveedor(f)) + QStringLiteral(" and tc = ") + literal(tipo) +
+                                 QStringLiteral(" and sucursal = ") + literal(suc) +
+                                 QStringLiteral(" and numero = ") + literal(nro) +
+                                 QStringLiteral(" and letra = ") + literal(letra),
+                             rs);
+        EstadoRetenciones::TasaCredito t;
+        if (!rs.Eof()) {
+            t.hayLinea = true;
+            t.tasa = TasaIvaLinea(rs);
+        }
+        gDB().CierraRecordset(rs);
+        it = st.tasasCreditos.insert(clave, t);
+    }
+    if (!it->hayLinea) return {};
+    // The VAT comes out once, at the line's rate.
+    return it->tasa ? SinIva(importe, *it->tasa) : importe;
+}
+
+// Step B: the order's base after the applied credits, bounded by the means.
+Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
+    EstadoPago& e = f.estado();
+    GrillaPago& g = f.MSFlexGrid2();
+    Currency medios, creditos;
+    const int filas = g.Rows();
+    for (int r = 1; r < filas; ++r) {
+        const Currency importe = lee(g.TextMatrix(r, 7));
+        const QString codigo = g.TextMatrix(r, 0).trimmed();
+        if (EsCuentaDeMedio(st, codigo) || codigo.compare(QLatin1String("CC"), Qt::CaseInsensitive) == 0) {
+            medios += importe;
+        } else if (importe > kCero) {
+            creditos += creditoSinIva(f, st, g, r, codigo, importe);
+        }
+    }
+    const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
+    if (debitos < medios) {
+        e.TotalBaseImponible = medios;
+        creditos = kCero;
+    } else if (debitos - creditos < medios) {
+        creditos = debitos - medios;
+    }
+    if (creditos <= e.TotalBaseImponible)
+        e.TotalBaseImponible -= creditos;
+    else
+        e.TotalBaseImponible = std::min(creditos, medios);
+    return e.TotalBaseImponible;
+}
+
+QString celdaDetalle(Currency v) {
+    return gFunciones().RellenaIzquierda(ModGlobal::FmtMoneda(v, 2, true), 15);
+}
+
+void escribeDetalle(FormularioPago& f, const CalculoImpuesto& c, Currency baseAnterior, Currency b,
+                    Currency n) {
+    const QString valores[8] = {
+        celdaDetalle(baseAnterior + n),
+        celdaDetalle(b),
+        celdaDetalle(c.minimo),
+        celdaDetalle(c.imponible),
+        gFunciones().RellenaIzquierda(TextoAlicuota(c.alicuota) + u'%', 15),
+        celdaDetalle(c.retencion),
+        celdaDetalle(c.anteriores),
+        celdaDetalle(c.retencion - c.anteriores < c.minimoExcluido ? kCero : c.retencion - c.anteriores),
+    };
+    for (int i = 0; i < 8; ++i) {
+        f.setEtiqueta(QStringLiteral("lblDetalleRetencion"), TituloDetalle(i), i);
+        f.setEtiqueta(QStringLiteral("lblTotRet"), valores[i], i);
+    }
+}
+
+void colorea(FormularioPago& f) {
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA}) {
+        if (lee(f.Total(t).Text()) > kCero)
+            f.setColoresTotal(t, QColor(Qt::black), QColor(0, 255, 0));
+        else
+            f.setColoresTotal(t, QColor(Qt::white), QColor(Qt::black));
+    }
+}
+
+} // namespace
+
+QString TituloDetalle(int fila) {
+    static const char* titulos[8] = {"Imponible Anterior  ",  "Imponible Actual    ", "Monto no Imponible ",
+                                     "Monto Imponible   ",    "Alicuota   ",          "Retencion   ",
+                                     "Retenc. anteriores   ", "Monto a Retener   "};
+    return fila >= 0 && fila < 8 ? QString::fromLatin1(titulos[fila]) : QString();
+}
+
+Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible) {
+    Currency r;
+    for (const FilaEscala& fila : escala) {
+        if (!fila.desde || !fila.hasta) continue;
+        if (imponible < *fila.desde || imponible > *fila.hasta) continue;
+        if (imponible == *fila.hasta) {
+            // The row that starts at this bound takes it.
+            bool otraEmpieza = false;
+            for (const FilaEscala& otra : escala)
+                if (&otra != &fila && otra.desde && otra.hasta && *otra.desde == imponible)
+                    otraEmpieza = true;
+            if (otraEmpieza) continue;
+        }
+        if (!fila.importe || !fila.sobreExcedente)
+            throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
+        r += *fila.importe;
+        if (fila.porcentaje > kCero)
+            r += (imponible - *fila.sobreExcedente) * fila.porcentaje / Currency::fromInt(100);
+    }
+    return r;
+}
+
+CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
+                                const std::optional<CodigoRetencion>& codigo,
+                                const std::function<std::optional<Alicuota>()>& alicuota) {
+    CalculoImpuesto c;
+    c.corrio = true;
+    c.base = base;
+    c.imponible = base;
+    c.anteriores = anteriores;
+    if (codigo) {
+        if (!codigo->minimo) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
+        c.minimo = *codigo->minimo;
+        // Below the minimum nothing is withheld, unless this tax was withheld earlier in the month.
+        if (!(anteriores == kCero && base < c.minimo)) {
+            c.imponible = base - c.minimo;
+            const std::optional<Alicuota> a = alicuota ? alicuota() : std::nullopt;
+            if (!a) {
+                c.cortado = true;
+                return c;
+            }
+            c.alicuota = a->valor;
+            c.fuente = a->fuente;
+            c.minimoExcluido = codigo->minimoExcluido;
+            if (c.alicuota > kCero) c.retencion = c.imponible * c.alicuota / Currency::fromInt(100);
+            c.retencion += AplicaEscala(codigo->escala, c.imponible);
+        }
+    }
+    c.importe = aDecimales(c.retencion - c.anteriores);
+    if (c.importe < c.minimoExcluido || c.importe < kCero) c.importe = kCero;
+    return c;
+}
+
+const ResultadoRetenciones& UltimoCalculo(FormularioPago& f) {
+    return Estado(f).ultimo;
+}
+
+void CalculaRetenciones(FormularioPago& f) {
+    EstadoPago& e = f.estado();
+    EstadoRetenciones& st = Estado(f);
+    st.ultimo = ResultadoRetenciones();
+    ResultadoRetenciones res;
+    const bool manual = f.Marcado(QStringLiteral("ChkManual"));
+    const Currency b0 = e.TotalBaseImponible;
+    const Currency n = e.TotalNoGravado;
+    if (!manual)
+        for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
+            f.Total(t).setText(QString());
+    if (b0 == kCero && n == kCero) {
+        if (!manual)
+            for (int i = 0; i < 8; ++i)
+                f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
+        return;
+    }
+    if (f.Marcado(QStringLiteral("chkProforma"))) return;
+    if (const auto vence = VencimientoExencion(st, CuentaProveedor(f)))
+        if (ComoFecha(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) return;
+
+    const Currency b = baseDeLaOrden(f, st);
+    res.base = b;
+    res.calculado = true;
+
+    std::array<QString, kImpuestos> codigos;
+    for (int i = 0; i < kImpuestos; ++i)
+        codigos[size_t(i)] = f.TextoCampo(QString::fromLatin1(CamposCodigo()[size_t(i)])).trimmed();
+    // The gates, once per pass and only for a tax with a code.
+    std::optional<bool> agenteGan, agente;
+    auto gate = [&](Impuesto i) {
+        if (codigos[size_t(i)].isEmpty()) return false;
+        if (i == Impuesto::Ganancias) {
+            if (!agenteGan) agenteGan = ModGlobal::EsAgenteRetencionGanancias();
+            return *agenteGan;
+        }
+        if (!agente) agente = ModGlobal::EsAgenteRetencion();
+        return *agente;
+    };
+
+    const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
+    bool hayFiguras = false;
+    bool algunoCorrio = false;
+    for (int i = 0; i < kImpuestos; ++i) {
+        const Impuesto imp = Impuesto(i);
+        if (!gate(imp)) continue;
+        if (!hayFiguras && !FigurasVigentes(f)) CalculaRetencionAnterior(f);
+        hayFiguras = true;
+        const FigurasMes& m = st.mes;
+        const Currency baseAnterior = m.base[size_t(i)];
+        Currency propia = b;
+        if (imp == Impuesto::Ganancias || (imp == Impuesto::IIBB && baseAnterior + b + n <= debitos))
+            propia = b + n;
+        CalculoImpuesto c;
+        if (manual) {
+            c.corrio = true;
+            c.base = baseAnterior + propia;
+        } else {
+            const auto& codigo = LeeCodigo(st, codigos[size_t(i)]);
+            c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
+                                [&]() { return EligeAlicuota(f, imp, *codigo); });
+            if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
+            if (!c.cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
+        }
+        c.propia = propia;
+        res.impuestos[size_t(i)] = c;
+        algunoCorrio = true;
+    }
+    if (!algunoCorrio) e.TotalBaseImponible = kCero;
+    st.ultimo = res;
+    if (!manual) colorea(f);
+}
+
+} // namespace retenciones

@@ -1,0 +1,81 @@
+#include "payment/withholdings/estado_retenciones.h"
+
+#include "platform/regional.h"
+
+using platform::Currency;
+
+void EstadoRetenciones::limpiaOrden() {
+    esMedio.clear();
+    esCodigoOpcional.clear();
+    codigos.clear();
+    exencionLeida = false;
+    exencion = QVariant();
+    tasasCreditos.clear();
+    codigoAlicuota.fill(QString());
+}
+
+namespace retenciones {
+
+QString& gAlicuotaIIBB() {
+    return gAlicuotaIIBBEnLinea();
+}
+
+QString CuentaProveedor(FormularioPago& f) {
+    return f.TextoCampo(QStringLiteral("CABCUENTA"));
+}
+
+namespace {
+
+void vaciaAlicuotas(FormularioPago& f) {
+    EstadoPago& e = f.estado();
+    gAlicuotaIIBB().clear();
+    e.mAlicuotaGan.clear();
+    e.mAlicuotaIIBB.clear();
+    e.mAlicuotaIVA.clear();
+    e.mAlicuotaSUSS.clear();
+}
+
+} // namespace
+
+EstadoRetenciones& Estado(FormularioPago& f) {
+    EstadoPago& e = f.estado();
+    if (!e.mRetenciones) e.mRetenciones = std::make_shared<EstadoRetenciones>();
+    EstadoRetenciones& r = *e.mRetenciones;
+    // Nothing read for one supplier serves another.
+    const QString proveedor = CuentaProveedor(f).trimmed();
+    if (proveedor.compare(r.proveedor, Qt::CaseInsensitive) != 0) {
+        if (!r.proveedor.isEmpty()) vaciaAlicuotas(f);
+        r.limpiaOrden();
+        r.proveedor = proveedor;
+    }
+    return r;
+}
+
+void NuevoProveedor(FormularioPago& f) {
+    EstadoRetenciones& r = Estado(f);
+    r.limpiaOrden();
+    vaciaAlicuotas(f);
+}
+
+QString TextoAlicuota(Currency alicuota) {
+    QString t = alicuota.toSqlString();
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    return t.replace(u'.', platform::RegionalSettings::current().decimalSeparator);
+}
+
+Currency LeeAlicuota(const QString& texto) {
+    QString t = texto.trimmed();
+    if (t.isEmpty()) return {};
+    // One separator, either of them, is the decimal one: a rate has no thousands.
+    if (t.count(u',') + t.count(u'.') == 1) t.replace(u',', u'.');
+    if (auto v = Currency::parseInvariant(t)) return *v;
+    if (auto v = Currency::parse(texto.trimmed())) return *v;
+    return {};
+}
+
+} // namespace retenciones

@@ -1,0 +1,104 @@
+#include "payment/withholdings/retenciones_manuales.h"
+
+#include "payment/withholdings/agente_retencion.h"
+#include "payment/withholdings/totales.h"
+
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+
+namespace retenciones {
+
+namespace {
+
+bool sinCodigo(FormularioPago& f, TotalPago caja) {
+    const QString campo = CampoCodigoDe(caja);
+    return !campo.isEmpty() && f.TextoCampo(campo).trimmed().isEmpty();
+}
+
+void avisaSinCodigo() {
+    platform::DialogService::instance().timedNotice(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"),
+                                                    QStringLiteral("ATENCION"), 2000);
+}
+
+} // namespace
+
+void HabilitaTotalesRetencion(FormularioPago& f, bool esAdministrador, bool agenteGanancias) {
+    f.setHabilitado(QStringLiteral("ChkManual"), esAdministrador);
+    const bool agente = f.estado().mAgenteRetencion;
+    f.Total(TotalPago::RetGan).setEnabled(agenteGanancias);
+    for (TotalPago t : {TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        f.Total(t).setEnabled(agente);
+}
+
+QString CampoCodigoDe(TotalPago caja) {
+    switch (caja) {
+    case TotalPago::RetGan:
+        return QStringLiteral("RETGAN_IdRetencion");
+    case TotalPago::RetIB:
+        return QStringLiteral("RETIBR_IdRetencion");
+    case TotalPago::RetIVA:
+        return QStringLiteral("RETIVA_IdRetencion");
+    case TotalPago::RetSUSS:
+        return QStringLiteral("RETSUSS_IdRetencion");
+    default:
+        return {};
+    }
+}
+
+QString DestinoEnter(TotalPago caja) {
+    switch (caja) {
+    case TotalPago::RetGan:
+        return QStringLiteral("TxtTot_RetIB");
+    case TotalPago::RetIVA:
+        return QStringLiteral("TxtTot_RetSUSS");
+    case TotalPago::RetIB:
+    case TotalPago::RetSUSS:
+        return QStringLiteral("MSFlexGrid2");
+    default:
+        return {};
+    }
+}
+
+bool TeclaAbajo(FormularioPago& f, TotalPago caja, int /*keyCode*/) {
+    if (!sinCodigo(f, caja)) return false;
+    CajaTexto& c = f.Total(caja);
+    if (c.Text().trimmed().isEmpty()) return false;
+    c.setText(QString());
+    avisaSinCodigo();
+    return true;
+}
+
+int TeclaPresionada(FormularioPago& f, TotalPago caja, int keyAscii) {
+    if (keyAscii == 13) {
+        const QString destino = DestinoEnter(caja);
+        // A box that cannot take the focus is passed over.
+        if (destino == QLatin1String("MSFlexGrid2"))
+            f.MSFlexGrid2().SetFocus();
+        else if (destino == QLatin1String("TxtTot_RetIB") && f.Total(TotalPago::RetIB).Enabled())
+            f.Total(TotalPago::RetIB).SetFocus();
+        else if (destino == QLatin1String("TxtTot_RetSUSS") && f.Total(TotalPago::RetSUSS).Enabled())
+            f.Total(TotalPago::RetSUSS).SetFocus();
+        return keyAscii;
+    }
+    if (keyAscii >= 32 && sinCodigo(f, caja)) {
+        // Without its code a withholding cannot be typed.
+        if (!f.Total(caja).Text().isEmpty()) {
+            f.Total(caja).setText(QString());
+            avisaSinCodigo();
+        }
+        return 0;
+    }
+    return keyAscii;
+}
+
+bool ValidaCaja(FormularioPago& f, TotalPago caja) {
+    if (!gFunciones().LeeNumero(f.Total(caja).Text())) {
+        platform::MsgBox(QStringLiteral("Campo Importe: Se requiere un valor numerico"),
+                         platform::mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        return false;
+    }
+    ObtieneTotales(f);
+    return true;
+}
+
+} // namespace retenciones

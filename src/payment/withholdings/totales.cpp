@@ -1,0 +1,143 @@
+#include "payment/withholdings/totales.h"
+
+#include "payment/withholdings/calculo_retenciones.h"
+#include "payment/withholdings/estado_retenciones.h"
+#include "payment/withholdings/tipos_cuenta.h"
+
+#include "core/modglobal_format.h"
+#include "ext/ext_funciones.h"
+#include "platform/errors.h"
+
+#include <vector>
+
+using platform::Currency;
+
+namespace retenciones {
+
+namespace {
+
+Currency lee(const QString& texto) {
+    return gFunciones().TextoAImporte(texto);
+}
+
+bool esCredito(const QString& codigo) {
+    for (const char* c : {"PG", "PGFP", "ND", "NCC", "OPG"})
+        if (codigo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+Currency ObtieneTotales(FormularioPago& f) {
+    EstadoPago& e = f.estado();
+    Estado(f);
+    const std::shared_ptr<EstadoRetenciones> guarda = e.mRetenciones; // a reset meanwhile keeps it alive
+    EstadoRetenciones& st = *guarda;
+    if (st.enCurso) return st.ultimoMedios;
+    st.enCurso = true;
+    struct Fin {
+        EstadoRetenciones& st;
+        ~Fin() { st.enCurso = false; }
+    } fin{st};
+
+    Currency resultado, debitos, medios, creditos;
+    GrillaPago& g1 = f.MSFlexGrid1();
+    GrillaPago& g2 = f.MSFlexGrid2();
+    CajaTexto* total = f.Campo(QStringLiteral("Total"));
+    auto totalTexto = [&]() { return total ? total->Text() : QString(); };
+    auto setTotal = [&](const QString& t) {
+        if (total) total->setText(t);
+    };
+
+    std::vector<platform::StepRunner::Step> pasos;
+    pasos.push_back([&] { resultado = e.TotalBaseImponible = e.TotalNoGravado = debitos = Currency(); });
+    const int filas1 = g1.Rows();
+    for (int r = 1; r < filas1; ++r)
+        pasos.push_back([&, r] {
+            debitos += lee(g1.TextMatrix(r, 5));
+            e.TotalBaseImponible += lee(g1.TextMatrix(r, 6));
+            e.TotalNoGravado += lee(g1.TextMatrix(r, 7));
+        });
+    pasos.push_back([&] { f.Total(TotalPago::Debitos).setText(ModGlobal::FmtMoneda(debitos, -1, true)); });
+    pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(debitos, -1, true)); });
+    pasos.push_back([&] { medios = creditos = Currency(); });
+    const int filas2 = g2.Rows();
+    for (int r = 1; r < filas2; ++r)
+        pasos.push_back([&, r] {
+            const QString codigo = g2.TextMatrix(r, 0).trimmed();
+            if (codigo.isEmpty()) return;
+            const Currency importe = lee(g2.TextMatrix(r, 7));
+            if (esCredito(codigo)) {
+                creditos += importe;
+            } else if (EsCuentaDeMedio(st, codigo)) {
+                medios += importe;
+                resultado += importe;
+            } else if (g2.TextMatrix(r, 5).trimmed().mid(4, 8).isEmpty()) {
+                // Typed by an account's optional code.
+                if (EsCodigoOpcional(st, codigo)) {
+                    medios += importe;
+                    resultado += importe;
+                } else {
+                    creditos += importe;
+                }
+            } else {
+                creditos += importe;
+            }
+            g2.setTextMatrix(r, 7, ModGlobal::FmtMoneda(importe, -1, false));
+        });
+    pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(lee(totalTexto()) - creditos, -1, false)); });
+    pasos.push_back([&] {
+        if (!e.mAgenteRetencion) return;
+        if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) e.TotalBaseImponible = resultado;
+        CalculaRetenciones(f);
+    });
+    Currency s;
+    pasos.push_back([&] {
+        s = medios;
+        for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
+                            TotalPago::RetSUSS})
+            s += lee(f.Total(t).Text());
+    });
+    pasos.push_back([&] {
+        if (e.mOrdenDePago) {
+            e.OrdenConImportes = s > Currency();
+            if (medios > Currency())
+                f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
+            else
+                f.Total(TotalPago::Cobrado).setText(totalTexto());
+        } else {
+            f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
+        }
+    });
+    pasos.push_back([&] { f.Total(TotalPago::Creditos).setText(ModGlobal::FmtMoneda(creditos, -1, true)); });
+    Currency diferencia;
+    pasos.push_back([&] {
+        diferencia = s + creditos - lee(f.Total(TotalPago::Debitos).Text());
+        diferencia = Currency::parse(ModGlobal::FmtMoneda(diferencia, -1, false)).value_or(diferencia);
+    });
+    pasos.push_back([&] {
+        if (diferencia < Currency()) {
+            f.setColoresTotal(TotalPago::Anticipo, QColor(255, 0, 0), QColor(Qt::white));
+            f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Diferencia"), 9);
+        } else if (diferencia > Currency()) {
+            f.setColoresTotal(TotalPago::Anticipo, QColor(Qt::black), QColor(0, 255, 0));
+            f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Genera Anticipo"), 9);
+        } else {
+            f.setColoresTotal(TotalPago::Anticipo, QColor(Qt::white), QColor(Qt::black));
+            f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("..."), 9);
+        }
+    });
+    pasos.push_back([&] {
+        f.Total(TotalPago::Anticipo)
+            .setText(ModGlobal::FmtMoneda(diferencia < Currency() ? -diferencia : diferencia, -1, true));
+    });
+
+    platform::StepRunner runner([](const platform::VbError& err) {
+        return gFunciones().TratarError(err, std::nullopt, QStringLiteral("ObtieneTotales"));
+    });
+    runner.run(pasos);
+    st.ultimoMedios = resultado;
+    return resultado;
+}
+
+} // namespace retenciones

@@ -1,0 +1,16 @@
+#pragma once
+// The totals of the order: debits, taxable base and non-taxed share of the documents grid, means
+// and applied credits of the means grid, the header Total, the withholdings (for an agent), the
+// totals boxes and the difference still to pay or the advance generated.
+#include "payment/form/formulario_pago.h"
+
+#include "platform/currency.h"
+
+namespace retenciones {
+
+// One pass; returns the means total. Errors ask under "ObtieneTotales": Retry repeats the
+// step, Ignore goes on with the next, any other answer leaves with the means summed so far. A
+// pass that starts while another runs (events during a wait) returns at once.
+platform::Currency ObtieneTotales(FormularioPago& f);
+
+} // namespace retenciones

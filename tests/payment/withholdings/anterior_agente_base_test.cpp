@@ -1,0 +1,215 @@
+// The month's earlier bases and withholdings, the agent flags and the taxable base of a paid
+// voucher.
+#include "retenciones_pago_fixture.h"
+
+#include "payment/withholdings/agente_retencion.h"
+#include "payment/withholdings/base_imponible.h"
+#include "payment/withholdings/retencion_anterior.h"
+
+namespace {
+
+using namespace pagostest;
+
+class MesAnterior : public BaseRetencionesPago {
+protected:
+    void SetUp() override {
+        BaseRetencionesPago::SetUp();
+        codigo(QStringLiteral("  90"), "0", "2", "0");
+        codigo(QStringLiteral("  95"), "0", "2", "0");
+        codigo(QStringLiteral("  96"), "0", "2", "0", true);
+        f->setEtiqueta(QStringLiteral("LblCuit"), QStringLiteral("20-99999999-9"));
+        f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("20/03/2024"));
+        codigos(QStringLiteral("90"));
+    }
+
+public:
+    // A saved voucher with a Ganancias withholding of 1,00 on a base of 100,00.
+    void voucher(const char* fecha, const char* tc = "PG", const char* codigo = "  90", int finalizada = 0,
+                 int anulada = 0, const char* origen = "'FCC'", const char* cuenta = "2.1.01.101",
+                 const char* cuit = "20-99999999-9") {
+        static int n = 0;
+        ++n;
+        ejecuta(QStringLiteral(
+                    "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, DOCUMENTONUMERO, "
+                    "RETGAN_IdRetencion, RETGAN_BaseImponible, RETGAN_Importe, TCOrigen, Finalizada, "
+                    "ANULADA, sucursal, Numero, Letra) VALUES (%1, %2, %3, %4, %5, %6, 100, 1, %7, %8, "
+                    "%9, '0077', %10, 'X')")
+                    .arg(lit(QString::fromLatin1(fecha)), lit(QString::fromLatin1(tc)),
+                         lit(QStringLiteral("0077%1X").arg(n, 8, 10, QLatin1Char('0'))),
+                         lit(QString::fromLatin1(cuenta)), lit(QString::fromLatin1(cuit)),
+                         lit(QString::fromLatin1(codigo)), QString::fromLatin1(origen))
+                    .arg(finalizada)
+                    .arg(anulada)
+                    .arg(lit(QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')))));
+    }
+
+protected:
+    std::pair<Currency, Currency> ganancias() {
+        retenciones::CalculaRetencionAnterior(*f);
+        const auto& m = retenciones::Estado(*f).mes;
+        return {m.base[0], m.retenido[0]};
+    }
+};
+
+TEST_F(MesAnterior, WhichVouchersCount) {
+    const struct {
+        const char* caso;
+        std::function<void(MesAnterior&)> alta;
+        bool cuenta;
+    } casos[] = {
+        {"a payment earlier in the month", [](MesAnterior& t) { t.voucher("2024-03-02"); }, true},
+        {"same CUIT, another account",
+         [](MesAnterior& t) { t.voucher("2024-03-02", "PG", "  90", 0, 0, "'FCC'", "2.1.01.102"); }, true},
+        {"later in the month", [](MesAnterior& t) { t.voucher("2024-03-31 18:00:00"); }, true},
+        {"a proforma payment", [](MesAnterior& t) { t.voucher("2024-03-05", "PGFP"); }, true},
+        {"a finished order", [](MesAnterior& t) { t.voucher("2024-03-05", "OPG", "  90", 1); }, true},
+        {"an unfinished order", [](MesAnterior& t) { t.voucher("2024-03-05", "OPG"); }, false},
+        {"another code", [](MesAnterior& t) { t.voucher("2024-03-05", "PG", "  95"); }, false},
+        {"the previous month", [](MesAnterior& t) { t.voucher("2024-02-29 23:00:00"); }, false},
+        {"the next month", [](MesAnterior& t) { t.voucher("2024-04-01"); }, false},
+        {"annulled", [](MesAnterior& t) { t.voucher("2024-03-05", "PG", "  90", 0, 1); }, false},
+        {"TCORIGEN '0'", [](MesAnterior& t) { t.voucher("2024-03-05", "PG", "  90", 0, 0, "'0'"); }, false},
+        {"TCORIGEN NULL", [](MesAnterior& t) { t.voucher("2024-03-05", "PG", "  90", 0, 0, "NULL"); }, false},
+        {"another CUIT",
+         [](MesAnterior& t) { t.voucher("2024-03-05", "PG", "  90", 0, 0, "'FCC'", "2.1.01.101", "20-1"); },
+         false},
+    };
+    for (const auto& c : casos) {
+        ejecuta(QStringLiteral("DELETE FROM V_MV_CPTE WHERE sucursal = '0077'"));
+        c.alta(*this);
+        const auto [base, retenido] = ganancias();
+        EXPECT_EQ(base, c.cuenta ? C("100") : Currency()) << c.caso;
+        EXPECT_EQ(retenido, c.cuenta ? C("1") : Currency()) << c.caso;
+    }
+}
+
+TEST_F(MesAnterior, WindowBoundsExemptionLeapYearNoAccumulationAndBlankCuit) {
+    // An exemption that ended on the 10th starts the window there.
+    ejecuta(
+        QStringLiteral("UPDATE MA_CUENTASADIC SET FHVTOEXENTO = '2024-03-10' WHERE CODIGO = '2.1.01.101'"));
+    voucher("2024-03-09");
+    EXPECT_EQ(ganancias().first, Currency());
+    voucher("2024-03-10");
+    EXPECT_EQ(ganancias().first, C("100"));
+
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/02/2024"));
+    voucher("2024-02-29 12:00:00");
+    EXPECT_EQ(ganancias().first, C("100"));
+
+    codigos(QStringLiteral("96"));
+    voucher("2024-02-20", "PG", "  96");
+    EXPECT_EQ(ganancias().first, Currency());
+
+    codigos(QStringLiteral("90"));
+    f->setEtiqueta(QStringLiteral("LblCuit"), QString());
+    ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET DOCUMENTONUMERO = NULL WHERE sucursal = '0077'"));
+    EXPECT_EQ(ganancias().first, Currency());
+}
+
+TEST_F(MesAnterior, NotAnAgentChangesNothingAndAChangedSupplierRereads) {
+    voucher("2024-03-02");
+    ganancias();
+    EXPECT_TRUE(retenciones::FigurasVigentes(*f));
+    f->estado().mAgenteRetencion = false;
+    f->estado().mCodRetGan = QStringLiteral("XX  ");
+    retenciones::CalculaRetencionAnterior(*f);
+    EXPECT_EQ(f->estado().mCodRetGan, QStringLiteral("XX  "));
+    EXPECT_EQ(retenciones::Estado(*f).mes.base[0], C("100"));
+    f->setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.102"));
+    EXPECT_FALSE(retenciones::FigurasVigentes(*f));
+}
+
+TEST_F(BaseRetencionesPago, AgentFlagsByCompanyAndUnit) {
+    const struct {
+        const char* general;
+        const char* unidad; // the unit that has its key at "SI", or none
+        bool retencion, ganancias;
+    } casos[] = {
+        {"SI", nullptr, true, true},   {"SI", "1", true, true},  {"SI", "2", false, false},
+        {"NO", nullptr, false, false}, {"NO", "1", false, true}, {"NO", "2", false, false},
+        {"si", nullptr, true, true},
+    };
+    for (const auto& c : casos) {
+        ejecuta(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'AGENTE_RET%_UN_%'"));
+        config(QStringLiteral("AGENTEDERETENCION"), QString::fromLatin1(c.general));
+        config(QStringLiteral("AGENTEDERETENCIONGAN"), QString::fromLatin1(c.general));
+        if (c.unidad)
+            for (const char* p : {"AGENTE_RETPERC_UN_", "AGENTE_RETGAN_UN_"})
+                ejecuta(QStringLiteral(
+                            "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('OTRO', %1, 'si')")
+                            .arg(lit(QLatin1String(p) + QLatin1String(c.unidad))));
+        EXPECT_EQ(ModGlobal::EsAgenteRetencion(), c.retencion)
+            << c.general << " " << (c.unidad ? c.unidad : "-");
+        EXPECT_EQ(ModGlobal::EsAgenteRetencionGanancias(), c.ganancias)
+            << c.general << " " << (c.unidad ? c.unidad : "-");
+    }
+    // A key that keeps the unit's aligning blanks is another unit's.
+    ejecuta(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'AGENTE_RET%_UN_%'"));
+    ejecuta(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+                           "'AGENTE_RETGAN_UN_   1', 'SI')"));
+    EXPECT_FALSE(ModGlobal::EsAgenteRetencionGanancias());
+}
+
+class BaseDeLinea : public BaseRetencionesPago {
+protected:
+    void SetUp() override {
+        BaseRetencionesPago::SetUp();
+        ejecuta(QStringLiteral("INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
+                               "liva_impnetograv, Liva_Exento, "
+                               "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES ('2.1.01.101', 'FCC', "
+                               "'0008', '00000001', 'A', "
+                               "146.20, 100, 20, 5, 146.20, 21)"));
+        fila = documento(QString(), QString());
+    }
+    void calcula(const char* pagos) {
+        gServiciosPago().CalculaBaseImponible(*f, QStringLiteral("FCC"), QStringLiteral("0008"),
+                                              QStringLiteral("00000001"), QStringLiteral("A"), fila,
+                                              C(pagos));
+    }
+    QString celda(int c) { return f->MSFlexGrid1().TextMatrix(fila, c); }
+    int fila = 0;
+};
+
+TEST_F(BaseDeLinea, ANewVoucherTakesItsVatBook) {
+    calcula("0");
+    EXPECT_EQ(celda(6), QStringLiteral("100,00"));
+    EXPECT_EQ(celda(7), QStringLiteral("5,00"));
+    f->estado().mRetSobreImpInt = true;
+    calcula("0");
+    EXPECT_EQ(celda(6), QStringLiteral("120,00"));
+    // Condition "5": the total, which holds the non-taxed amount.
+    f->estado().mCondIvaProveedor = QStringLiteral("   5");
+    calcula("0");
+    EXPECT_EQ(celda(6), QStringLiteral("146,20"));
+    EXPECT_EQ(celda(7), QStringLiteral("0,00"));
+}
+
+TEST_F(BaseDeLinea, APartialPaymentTakesTheBaseInsideIt) {
+    f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("60,50"));
+    calcula("1");
+    EXPECT_EQ(celda(6), QStringLiteral("50,00"));
+    EXPECT_EQ(celda(7), QStringLiteral("5,00"));
+    // A further rate works the same way.
+    ejecuta(QStringLiteral(
+        "UPDATE MV_ASIENTOS SET liva_aliciva = 0, liva_aliciva2 = 10.5 WHERE Sucursal = '0008'"));
+    f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("110,50"));
+    calcula("1");
+    EXPECT_EQ(celda(6), QStringLiteral("100,00"));
+    // The whole amount of a voucher without VAT figures.
+    ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET liva_impnetograv = 0, LIVA_ImpNetoNGrav = 0, Importe = 80 "
+                           "WHERE Sucursal = '0008'"));
+    calcula("80");
+    EXPECT_EQ(celda(6), QStringLiteral("80,00"));
+}
+
+TEST_F(BaseDeLinea, AVoucherWithoutEntryLineLeavesBothCells) {
+    f->MSFlexGrid1().setTextMatrix(fila, 6, QStringLiteral("7"));
+    f->MSFlexGrid1().setTextMatrix(fila, 7, QStringLiteral("8"));
+    gServiciosPago().CalculaBaseImponible(*f, QStringLiteral("FCC"), QStringLiteral("0008"),
+                                          QStringLiteral("00000002"), QStringLiteral("A"), fila, C("0"));
+    EXPECT_EQ(celda(6), QStringLiteral("7"));
+    EXPECT_EQ(celda(7), QStringLiteral("8"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+} // namespace

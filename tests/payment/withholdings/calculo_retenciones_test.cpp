@@ -1,0 +1,363 @@
+// The four withholdings of an order: the per-tax computation, the order's base after credits,
+// the breakdown, the colours and the rate choice.
+#include "retenciones_pago_fixture.h"
+
+#include "payment/withholdings/retencion_anterior.h"
+
+namespace {
+
+using namespace pagostest;
+using retenciones::Alicuota;
+using retenciones::CodigoRetencion;
+using retenciones::FilaEscala;
+
+CodigoRetencion cod(const char* minimo, const char* porcentaje, const char* excluido) {
+    CodigoRetencion c;
+    c.id = QStringLiteral("  90");
+    c.minimo = C(minimo);
+    c.porcentaje = C(porcentaje);
+    c.minimoExcluido = C(excluido);
+    return c;
+}
+
+FilaEscala fila(const char* desde, const char* hasta, const char* importe, const char* excedente,
+                const char* porcentaje) {
+    return {C(desde), C(hasta), C(importe), C(excedente), C(porcentaje)};
+}
+
+Currency retencion(const CodigoRetencion& c, const char* base, const char* anteriores = "0") {
+    return retenciones::CalculaImpuesto(C(base), C(anteriores), c,
+                                        [&] { return std::optional<Alicuota>(Alicuota{c.porcentaje}); })
+        .importe;
+}
+
+TEST(CalculaImpuesto, MinimumRateScaleAndMinimumWithholding) {
+    platform::RegionalSettings::resetToDefault();
+    ModGlobal::gCantidadDecimales = QStringLiteral("2");
+    CodigoRetencion escala = cod("0", "0", "0");
+    escala.escala = {fila("0", "10000", "0", "0", "2"), fila("10000", "20000", "200", "10000", "3")};
+    CodigoRetencion escalaYTasa = escala;
+    escalaYTasa.porcentaje = C("2");
+    const struct {
+        const char* caso;
+        CodigoRetencion codigo;
+        const char* base;
+        const char* anteriores;
+        const char* esperado;
+    } casos[] = {
+        {"Ganancias 2 % over 67.170,00", cod("67170", "2", "240"), "100000", "0", "656.6"},
+        {"month base and earlier withholding", cod("67170", "2", "240"), "130000", "256.60", "1000"},
+        {"below the minimum", cod("50000", "2", "0"), "40000", "0", "0"},
+        {"scale inside a band", escala, "15000", "0", "350"},
+        {"scale at a shared bound", escala, "10000", "0", "200"},
+        {"scale at the top of the last band", escala, "20000", "0", "500"},
+        {"rate and scale", escalaYTasa, "15000", "0", "650"},
+        {"below the minimum withholding", cod("0", "3", "100"), "3333", "0", "0"},
+        {"at the minimum withholding", cod("0", "3", "100"), "3333.34", "0", "100"},
+        {"half to even", cod("0", "2", "0"), "617.25", "0", "12.34"},
+        {"earlier withholdings above the result", cod("0", "2", "0"), "1000", "50", "0"},
+        {"its own earlier withholdings skip the minimum", cod("50000", "2", "0"), "40000", "10", "0"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(retencion(c.codigo, c.base, c.anteriores), C(c.esperado)) << c.caso;
+
+    // Below the minimum nothing asks for a rate and the breakdown shows the whole base.
+    bool pedida = false;
+    const auto r = retenciones::CalculaImpuesto(C("40000"), {}, cod("50000", "2", "240"), [&] {
+        pedida = true;
+        return std::optional<Alicuota>(Alicuota{C("2")});
+    });
+    EXPECT_FALSE(pedida);
+    EXPECT_EQ(r.imponible, C("40000"));
+    EXPECT_EQ(r.alicuota, Currency());
+    EXPECT_EQ(r.minimo, C("50000"));
+}
+
+class Retenciones : public BaseRetencionesPago {
+protected:
+    void SetUp() override {
+        BaseRetencionesPago::SetUp();
+        codigo(QStringLiteral("  90"), "67170", "2", "240");
+        codigo(QStringLiteral("  91"), "0", "3", "0");
+        codigo(QStringLiteral("  92"), "0", "10.5", "0");
+        codigo(QStringLiteral("  93"), "0", "2", "0");
+    }
+    QStringList detalle() {
+        QStringList l;
+        for (int i = 0; i < 8; ++i)
+            l << f->Etiqueta(QStringLiteral("lblTotRet"), i).trimmed();
+        return l;
+    }
+};
+
+TEST_F(Retenciones, GananciasWithItsBreakdownAndColours) {
+    codigos(QStringLiteral("90"));
+    documento(QStringLiteral("121000"), QStringLiteral("100000"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("121000"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("656,60"));
+    EXPECT_EQ(detalle(), (QStringList{"0,00", "100.000,00", "67.170,00", "32.830,00", "2%", "656,60", "0,00",
+                                      "656,60"}));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblDetalleRetencion"), 3), QStringLiteral("Monto Imponible   "));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTotRet"), 1).size(), 15);
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetGan), QColor(Qt::black));
+    EXPECT_EQ(f->LetraTotal(TotalPago::RetGan), QColor(0, 255, 0));
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetIB), QColor(Qt::white));
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    const auto& r = retenciones::UltimoCalculo(*f);
+    EXPECT_EQ(r[retenciones::Impuesto::Ganancias].propia, C("100000"));
+    EXPECT_EQ(f->estado().TotalBaseImponible, C("100000"));
+}
+
+TEST_F(Retenciones, TheMonthsEarlierPaymentOfTheDemoSupplier) {
+    // The demo's payment of this month: base 80.000,00, 256,60 withheld under code 11.
+    f->setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    f->setEtiqueta(QStringLiteral("LblCuit"), QStringLiteral("30-71234567-8"));
+    codigos(QStringLiteral("11"));
+    documento(QStringLiteral("60500"), QStringLiteral("50000"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("1.000,00"));
+    EXPECT_EQ(detalle().at(0), QStringLiteral("80.000,00"));
+    EXPECT_EQ(detalle().at(6), QStringLiteral("256,60"));
+    // The copies of the codes were taken with the figures.
+    EXPECT_EQ(f->estado().mCodRetGan, QStringLiteral("11  "));
+}
+
+TEST_F(Retenciones, IibbTakesTheNonTaxedShareOnlyUpToTheDebits) {
+    codigos({}, QStringLiteral("91"));
+    const int fila = documento(QStringLiteral("1210"), QStringLiteral("1000"), QStringLiteral("200"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("36,00"));
+    f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("1100"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+    EXPECT_EQ(retenciones::UltimoCalculo(*f)[retenciones::Impuesto::IIBB].propia, C("1000"));
+}
+
+TEST_F(Retenciones, CreditsComeOutWithoutTheirVatOnce) {
+    codigos({}, {}, QStringLiteral("92"));
+    documento(QStringLiteral("12100"), QStringLiteral("10000"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("9945"));
+    // The demo's credit note 0001-00000321 A carries 21 % on its entry line; add 3 % more.
+    medio(QStringLiteral("NCC"), QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("000100000321"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("945,00"));
+    EXPECT_EQ(f->TextoCampo(QStringLiteral("Total")), QStringLiteral("10890,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("9000"));
+
+    ejecuta(QStringLiteral(
+        "UPDATE MV_ASIENTOS SET liva_alicivarec = 3 WHERE TC = 'NCC' AND Numero = '00000321'"));
+    f->estado().mRetenciones.reset();
+    totales();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("9000"));
+    // A credit without an entry line of the supplier lowers nothing.
+    medio(QStringLiteral("NCC"), QStringLiteral("500"), QStringLiteral("A"), QStringLiteral("000199999999"));
+    totales();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("9000"));
+}
+
+TEST_F(Retenciones, MeansAboveTheDebitsMakeTheBase) {
+    codigos({}, {}, QStringLiteral("92"));
+    documento(QStringLiteral("1000"), QStringLiteral("800"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("1500"));
+    medio(QStringLiteral("NCC"), QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("000100000321"));
+    totales();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("1500"));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("157,50"));
+}
+
+TEST_F(Retenciones, NothingIsWithheldWithoutBaseForProformasOrForAnExemptSupplier) {
+    codigos(QStringLiteral("90"), QStringLiteral("91"), QStringLiteral("92"), QStringLiteral("93"));
+    auto vacias = [&] {
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            if (!caja(t).isEmpty()) return false;
+        return true;
+    };
+    const int fila = documento(QStringLiteral("1000"), QString());
+    totales();
+    EXPECT_TRUE(vacias());
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTotRet"), 0), QString());
+
+    f->MSFlexGrid1().setTextMatrix(fila, 6, QStringLiteral("1000"));
+    f->setMarcado(QStringLiteral("chkProforma"), true);
+    totales();
+    EXPECT_TRUE(vacias());
+    f->setMarcado(QStringLiteral("chkProforma"), false);
+
+    ejecuta(
+        QStringLiteral("UPDATE MA_CUENTASADIC SET FHVTOEXENTO = '2024-03-31' WHERE CODIGO = '2.1.01.101'"));
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("30/03/2024"));
+    totales();
+    EXPECT_TRUE(vacias());
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("31/03/2024"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+    EXPECT_EQ(caja(TotalPago::RetSUSS), QStringLiteral("20,00"));
+    // SUSS is never coloured.
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetIB), QColor(Qt::black));
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetSUSS), QColor(Qt::white));
+}
+
+TEST_F(Retenciones, AGateThatSaysNoLeavesTheBoxEmptyAndTheBaseZero) {
+    config(QStringLiteral("AGENTEDERETENCION"), QStringLiteral("NO"));
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    EXPECT_EQ(f->estado().TotalBaseImponible, Currency());
+}
+
+// --- Rate choice ---
+
+TEST_F(Retenciones, RateFilesAreReadOncePerCodeAndFallBackOnPorcentaje) {
+    fuentes->archivo[QStringLiteral("90")] = C("3");
+    codigos(QStringLiteral("90"), {}, QStringLiteral("92"));
+    documento(QStringLiteral("100000"), QStringLiteral("100000"));
+    totales();
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("984,90"));
+    // IVA's file gives 0: the code's own 10,5 %.
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("10.500,00"));
+    EXPECT_EQ(fuentes->archivos, 2);
+    EXPECT_EQ(f->estado().mAlicuotaGan, QStringLiteral("3"));
+    EXPECT_EQ(f->estado().mAlicuotaIVA, QStringLiteral("10,5"));
+    // Another code chooses anew; the same code keeps its rate though the table changes.
+    codigo(QStringLiteral("  94"), "67170", "1", "0");
+    codigos(QStringLiteral("94"), {}, QStringLiteral("92"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("328,30"));
+    ejecuta(QStringLiteral("UPDATE V_TA_RETENCIONES SET Porcentaje = 5 WHERE IDRETENCION = '  94'"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("328,30"));
+    EXPECT_EQ(fuentes->archivos, 3);
+    // Accepting the supplier again chooses anew.
+    ASSERT_TRUE(gServiciosPago().CampoValida(*f, f->txtfields(0)));
+    EXPECT_TRUE(f->estado().mAlicuotaGan.isEmpty());
+    EXPECT_TRUE(f->estado().mAlicuotaIVA.isEmpty());
+}
+
+TEST_F(Retenciones, OnLineIibbRateServesTheWholeOrder) {
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("si"));
+    fuentes->respuesta = QStringLiteral("1.50");
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+    totales();
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150,00"));
+    EXPECT_EQ(fuentes->pedidos, 1);
+    // A new order asks again.
+    f->Inicializa();
+    EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
+}
+
+TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedEachPass) {
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+    dialogos->answer(platform::mb::No);
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("300,00"));
+    dialogos->answer(platform::mb::No);
+    totales();
+    EXPECT_EQ(fuentes->pedidos, 2);
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Desea Buscar por Padron?"));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al operador"));
+    EXPECT_EQ(dialogos->calls()[0].buttons(), platform::mb::YesNo);
+
+    // Without a padron folder nothing is asked.
+    config(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), QStringLiteral(" "));
+    totales();
+    EXPECT_EQ(dialogos->calls().size(), 2u);
+}
+
+TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+    fuentes->padron[QStringLiteral("30-71234567-8")] = C("2.5");
+
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("16/03/2024"));
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls()[1].text,
+              retenciones::MensajePadronDesactualizado(
+                  QStringLiteral("27/02/2024"), QStringLiteral("01/03/2024"), QStringLiteral("15/03/2024")));
+    EXPECT_EQ(dialogos->calls()[1].title, QStringLiteral("Atencion!"));
+    // Only the IIBB box stays empty.
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetIVA), QColor(Qt::black));
+
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/03/2024"));
+    dialogos->clear();
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("250,00"));
+    EXPECT_EQ(fuentes->cuitsBuscados, QStringList{QStringLiteral("30-71234567-8")});
+    EXPECT_EQ(retenciones::gAlicuotaIIBB(), QStringLiteral("2.5"));
+
+    // A supplier not in the padron: 0 for the rest of the order, no more questions.
+    retenciones::NuevoProveedor(*f);
+    fuentes->padron.clear();
+    dialogos->clear();
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("0,00"));
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+
+    // With the check switched off an out-of-date file is searched without a message.
+    config(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron"), QStringLiteral("SI"));
+    retenciones::NuevoProveedor(*f);
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("16/03/2024"));
+    dialogos->clear();
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+}
+
+TEST_F(Retenciones, APassDuringTheWaitReturnsAtOnce) {
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    fuentes->respuesta = QStringLiteral("3");
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    fuentes->durante = [&] { totales(); };
+    totales();
+    EXPECT_EQ(fuentes->pedidos, 1);
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+}
+
+TEST_F(Retenciones, TheRealSourcesGiveTheFileAndPadronRates) {
+    // The demo's rate file of GA01 lists the supplier at 20 per thousand; its padron at 1,75 %.
+    retenciones::instalaFuentesAlicuota(nullptr);
+    ejecuta(QStringLiteral("UPDATE V_TA_RETENCIONES SET Porcentaje = 0 WHERE IDRETENCION = 'GA01'"));
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    config(QStringLiteral("URLRentas"), QStringLiteral("ftp://127.0.0.1/"));
+    f->setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    codigos(QStringLiteral("GA01"), QStringLiteral("13"));
+    documento(QStringLiteral("100000"), QStringLiteral("100000"));
+    // The request is refused (no https address), then the padron is offered.
+    dialogos->answer(platform::mb::Ok);
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Desea Buscar por Padron?"));
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("656,60"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("1.750,00"));
+    EXPECT_TRUE(f->Etiqueta(QStringLiteral("lblMensaje")).startsWith(QLatin1String("Archivo leido")));
+}
+
+TEST(Alicuotas, RateTextsReadBack) {
+    platform::RegionalSettings::resetToDefault();
+    for (const char* t : {"3.00", "3", "3,00"})
+        EXPECT_EQ(retenciones::LeeAlicuota(QString::fromLatin1(t)), C("3")) << t;
+    EXPECT_EQ(retenciones::LeeAlicuota(QStringLiteral("1.500")), C("1.5"));
+    EXPECT_EQ(retenciones::LeeAlicuota(QStringLiteral("10,5")), C("10.5"));
+    EXPECT_EQ(retenciones::LeeAlicuota(QString()), Currency());
+    EXPECT_EQ(retenciones::TextoAlicuota(C("10.5")), QStringLiteral("10,5"));
+    EXPECT_EQ(retenciones::TextoAlicuota(C("2")), QStringLiteral("2"));
+}
+
+} // namespace

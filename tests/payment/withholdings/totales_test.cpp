@@ -1,0 +1,197 @@
+// The totals of the order, the error treatment of a pass and the manual withholdings.
+#include "retenciones_pago_fixture.h"
+
+#include "payment/withholdings/retenciones_manuales.h"
+#include "payment/withholdings/tipos_cuenta.h"
+#include "payment/withholdings/totales.h"
+
+namespace {
+
+using namespace pagostest;
+
+class Totales : public BaseRetencionesPago {
+protected:
+    void SetUp() override {
+        BaseRetencionesPago::SetUp();
+        f->estado().mAgenteRetencion = false;
+    }
+};
+
+TEST_F(Totales, EmptyGridsShowNothingToPay) {
+    EXPECT_EQ(totales(), Currency());
+    EXPECT_EQ(caja(TotalPago::Debitos), QStringLiteral("0,00"));
+    EXPECT_EQ(f->TextoCampo(QStringLiteral("Total")), QStringLiteral("0,00"));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("0,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    EXPECT_EQ(f->FondoTotal(TotalPago::Anticipo), QColor(Qt::white));
+    EXPECT_EQ(f->LetraTotal(TotalPago::Anticipo), QColor(Qt::black));
+}
+
+TEST_F(Totales, DifferenceAdvanceAndCredits) {
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    const int caja1 = medio(QStringLiteral("CAJA"), QStringLiteral("900"));
+    EXPECT_EQ(totales(), C("900"));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("100,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Diferencia"));
+    EXPECT_EQ(f->FondoTotal(TotalPago::Anticipo), QColor(255, 0, 0));
+    EXPECT_EQ(f->LetraTotal(TotalPago::Anticipo), QColor(Qt::white));
+    EXPECT_EQ(f->MSFlexGrid2().TextMatrix(caja1, 7), QStringLiteral("900,00"));
+
+    f->MSFlexGrid2().setTextMatrix(caja1, 7, QStringLiteral("1200"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("200,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Genera Anticipo"));
+    EXPECT_EQ(f->FondoTotal(TotalPago::Anticipo), QColor(Qt::black));
+    EXPECT_EQ(f->LetraTotal(TotalPago::Anticipo), QColor(0, 255, 0));
+
+    // Credits by voucher type in any case, an optional code typed by hand, a voucher number.
+    f->MSFlexGrid2().setTextMatrix(caja1, 7, QStringLiteral("100"));
+    medio(QStringLiteral("nd"), QStringLiteral("300"));
+    medio(QStringLiteral("PROV"), QStringLiteral("50"));
+    medio(QStringLiteral("ZZZ"), QStringLiteral("20"));
+    medio(QStringLiteral("PROV"), QStringLiteral("7"), QStringLiteral("A"), QStringLiteral("000100001234"));
+    EXPECT_EQ(totales(), C("150"));
+    EXPECT_EQ(caja(TotalPago::Creditos), QStringLiteral("327,00"));
+    EXPECT_EQ(f->TextoCampo(QStringLiteral("Total")), QStringLiteral("673,00"));
+    EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("150,00"));
+}
+
+TEST_F(Totales, OrderWithoutMeansShowsTheHeaderTotal) {
+    f->estado().mOrdenDePago = true;
+    f->estado().OrdenConImportes = true;
+    documento(QStringLiteral("500"), QStringLiteral("500"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("500,00"));
+    EXPECT_FALSE(f->estado().OrdenConImportes);
+    f->Total(TotalPago::RetGan).setText(QStringLiteral("10"));
+    totales();
+    EXPECT_TRUE(f->estado().OrdenConImportes);
+    EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("500,00"));
+    // Outside the order modes the flag is left alone.
+    f->estado().mOrdenDePago = false;
+    f->Total(TotalPago::RetGan).setText(QString());
+    totales();
+    EXPECT_TRUE(f->estado().OrdenConImportes);
+}
+
+TEST_F(Totales, APaymentOnAccountIsTheBaseOfAnAgent) {
+    f->estado().mAgenteRetencion = true;
+    codigo(QStringLiteral("  93"), "0", "2", "0");
+    codigos({}, {}, {}, QStringLiteral("93"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("617,25"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetSUSS), QStringLiteral("12,34"));
+    EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("629,59"));
+}
+
+TEST_F(Totales, AFailingQueryAsksUnderObtieneTotales) {
+    f->estado().mAgenteRetencion = true;
+    codigo(QStringLiteral("  93"), "0", "2", "0");
+    codigos({}, {}, {}, QStringLiteral("93"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    ejecuta(QStringLiteral("DROP TABLE MA_CUENTASADIC"));
+    // Each try: the query's own question, then the totals' one.
+    dialogos->answer(platform::mb::Ignore);
+    dialogos->answer(platform::mb::Retry);
+    dialogos->answer(platform::mb::Ignore);
+    dialogos->answer(platform::mb::Ignore);
+    totales();
+    QStringList titulos;
+    for (const auto& d : dialogos->calls())
+        titulos << d.title;
+    ASSERT_EQ(titulos.size(), 4);
+    EXPECT_TRUE(titulos[1].contains(QLatin1String("ObtieneTotales")));
+    EXPECT_TRUE(titulos[3].contains(QLatin1String("ObtieneTotales")));
+    // Ignore went on: the later steps ran.
+    EXPECT_EQ(caja(TotalPago::Debitos), QStringLiteral("1.000,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Diferencia"));
+}
+
+TEST_F(Totales, ManualWithholdingsStandAndMoveTheDifference) {
+    f->estado().mAgenteRetencion = true;
+    retenciones::HabilitaTotalesRetencion(*f, false, true);
+    EXPECT_FALSE(f->Habilitado(QStringLiteral("ChkManual")));
+    retenciones::HabilitaTotalesRetencion(*f, true, false);
+    EXPECT_TRUE(f->Habilitado(QStringLiteral("ChkManual")));
+    EXPECT_FALSE(f->Total(TotalPago::RetGan).Enabled());
+    EXPECT_TRUE(f->Total(TotalPago::RetIB).Enabled());
+
+    codigo(QStringLiteral("  91"), "0", "3", "0");
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("300,00"));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("9.700,00"));
+
+    f->setMarcado(QStringLiteral("ChkManual"), true);
+    f->Total(TotalPago::RetIB).setText(QStringLiteral("150,00"));
+    EXPECT_TRUE(retenciones::ValidaCaja(*f, TotalPago::RetIB));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("9.850,00"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150,00"));
+    // The share of the tax is still known for the save.
+    EXPECT_EQ(retenciones::UltimoCalculo(*f)[retenciones::Impuesto::IIBB].propia, C("10000"));
+
+    // Unticked, the next pass computes again.
+    f->setMarcado(QStringLiteral("ChkManual"), false);
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("300,00"));
+}
+
+TEST_F(Totales, KeysAndLeavingTheBoxes) {
+    // No IIBB code: the box is emptied with the notice, a typed character refused.
+    f->Total(TotalPago::RetIB).setText(QStringLiteral("0.00"));
+    EXPECT_TRUE(retenciones::TeclaAbajo(*f, TotalPago::RetIB, 49));
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].kind, testsupport::RecordedDialog::Kind::TimedNotice);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("ATENCION"));
+    EXPECT_EQ(retenciones::TeclaPresionada(*f, TotalPago::RetIB, '1'), 0);
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+    // With a code the key goes through; the discount has no code to test.
+    codigos({}, QStringLiteral("91"));
+    EXPECT_EQ(retenciones::TeclaPresionada(*f, TotalPago::RetIB, '1'), int('1'));
+    EXPECT_EQ(retenciones::TeclaPresionada(*f, TotalPago::Descuentos, '5'), int('5'));
+    EXPECT_FALSE(retenciones::TeclaAbajo(*f, TotalPago::Descuentos, 49));
+
+    EXPECT_EQ(retenciones::DestinoEnter(TotalPago::RetGan), QStringLiteral("TxtTot_RetIB"));
+    EXPECT_EQ(retenciones::DestinoEnter(TotalPago::RetIB), QStringLiteral("MSFlexGrid2"));
+    EXPECT_EQ(retenciones::DestinoEnter(TotalPago::RetIVA), QStringLiteral("TxtTot_RetSUSS"));
+    EXPECT_EQ(retenciones::DestinoEnter(TotalPago::RetSUSS), QStringLiteral("MSFlexGrid2"));
+
+    // Leaving a box that is not an amount keeps the focus; a discount enters the totals.
+    f->Total(TotalPago::Descuentos).setText(QStringLiteral("abc"));
+    EXPECT_FALSE(retenciones::ValidaCaja(*f, TotalPago::Descuentos));
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+    documento(QStringLiteral("100"), QStringLiteral("100"));
+    f->Total(TotalPago::Descuentos).setText(QStringLiteral("40"));
+    EXPECT_TRUE(retenciones::ValidaCaja(*f, TotalPago::Descuentos));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("60,00"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace pagostest;
+
+TEST_F(Totales, MeansAccountsByTheirKind) {
+    ejecuta(
+        QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) VALUES "
+                       "('1.1.09.001', 'DCX', 'Banco DC', 'DC '), ('1.1.09.002', 'efx', 'Caja chica', 'ef'), "
+                       "('1.1.09.003', NULL, 'Sin codigo opcional', 'RB')"));
+    EstadoRetenciones st;
+    const struct {
+        const char* codigo;
+        bool medio;
+    } casos[] = {
+        {"CAJA", true},  {"1.1.01.001", true}, {"BNA", true},   {"1.1.02.001", false},
+        {"GAL", true},   {"DCX", false},       {" efx ", true}, {"1.1.09.003", true},
+        {"PROV", false}, {"", false},          {"NCC", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(retenciones::EsCuentaDeMedio(st, QString::fromLatin1(c.codigo)), c.medio) << c.codigo;
+}
+
+} // namespace
