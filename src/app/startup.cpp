@@ -451,6 +451,12 @@ void ConectaServiciosInicio() {
     InstalaAjustesInicio();
     InstalaLectorConfiguracion();
     formkit::InstalaManejadorMensajes();
+    // The utility library's error question leaves its line in the same log as TrataErrorGeneral.
+    ExtFunciones::EstableceRegistroPreguntas([](const QString& rutina, const QString& mensaje,
+                                                int respuesta) {
+        DB_Dll::AgregaLineaLogErrores(ArchivoLogErrores(),
+                                      LineaLogErrores(platform::Now(), rutina, mensaje, respuesta, false));
+    });
 
     DB_Dll::setPideConexion([](db::PedidoConexion& pedido) { return PideConexionAcceso(pedido); });
     dbui::RegistraFrmReconectar();

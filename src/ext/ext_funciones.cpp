@@ -159,6 +159,13 @@ QString ExtFunciones::OcultaClaves(const QString& texto) const {
     return r.replace(clave, QStringLiteral("\\1***"));
 }
 
+namespace {
+ExtFunciones::RegistroPregunta& registroPreguntas() {
+    static ExtFunciones::RegistroPregunta registro;
+    return registro;
+}
+} // namespace
+
 int ExtFunciones::PreguntaError(const platform::VbError& error, std::optional<int> botones,
                                 const QString& rutina) const {
     if (error.number() == 0) return 0;
@@ -168,8 +175,20 @@ int ExtFunciones::PreguntaError(const platform::VbError& error, std::optional<in
     QString titulo = error.source();
     if (!rutina.isEmpty()) titulo += QStringLiteral(" - ") + rutina;
     titulo += QStringLiteral(" Aviso al operador!!!");
-    return platform::MsgBox(
+    const int respuesta = platform::MsgBox(
         mensaje, botones.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical), titulo.trimmed());
+    if (const RegistroPregunta& registro = registroPreguntas()) {
+        try {
+            registro(rutina, mensaje, respuesta);
+        } catch (...) {
+            // A log that cannot be written never hides the answer.
+        }
+    }
+    return respuesta;
+}
+
+void ExtFunciones::EstableceRegistroPreguntas(RegistroPregunta registro) {
+    registroPreguntas() = std::move(registro);
 }
 
 QString ExtFunciones::Cifra(const QString& plano) const {

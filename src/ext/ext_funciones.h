@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -70,6 +71,10 @@ public:
     // button (4 Retry, 5 Ignore, anything else leave); 0 when the error number is 0.
     int PreguntaError(const platform::VbError& error, std::optional<int> botones = std::nullopt,
                       const QString& rutina = {}) const;
+    // Where each answered error question is logged (installed at start-up: the error log).
+    using RegistroPregunta =
+        std::function<void(const QString& rutina, const QString& mensaje, int respuesta)>;
+    static void EstableceRegistroPreguntas(RegistroPregunta registro);
     int TratarError(const platform::VbError& error, std::optional<int> botones = std::nullopt,
                     const QString& rutina = {}) const {
         return PreguntaError(error, botones, rutina);

@@ -4,6 +4,7 @@
 
 #include "core/ajustes_inicio.h"
 #include "core/config_store.h"
+#include "core/modglobal_errors.h"
 #include "core/modquorincore.h"
 #include "db/statements.h"
 #include "ext/clave_usuario.h"
@@ -65,6 +66,7 @@ protected:
         db::contexto::setBloqueoCuentas(false);
         db::contexto::setUtilizarFechaDia(false);
         ExtSistema::EstableceManejadorMensajes({});
+        ExtFunciones::EstableceRegistroPreguntas({});
         QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
         BaseDemo::TearDown();
     }
@@ -137,6 +139,22 @@ TEST_F(InicioPrograma, StartUpInstallsEverySettingAndHook) {
     // The database login after the login form is the configured one.
     EXPECT_EQ(gDB().gUsuario, QStringLiteral("login_base"));
     EXPECT_EQ(gDB().gUserPassWord, QStringLiteral("clave_base"));
+
+    // The utility library's error question writes its answer to the error log.
+    QFile::remove(ModGlobal::ArchivoLogErrores());
+    dialogos->answer(platform::mb::Ignore);
+    gFunciones().PreguntaError(platform::VbError(3021, QStringLiteral("Sin registro actual")), std::nullopt,
+                               QStringLiteral("AbrirRecordset"));
+    {
+        QFile log(ModGlobal::ArchivoLogErrores());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromLatin1(log.readAll());
+        EXPECT_TRUE(
+            texto.contains(QStringLiteral("AbrirRecordset Mensaje Ha ocurrido el Siguiente Error (3021)")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Respondio : Ignorar"))) << texto.toStdString();
+    }
+    dialogos->clear();
 
     // Window messages reach the widgets.
     QComboBox combo;
