@@ -94,6 +94,10 @@ public:
     void setTag(int indice, const QString& tag) override;
     int SelectedIndex() const override;
     void setSelectedIndex(int indice) override;
+    int SortKey() const override;
+    void setSortKey(int columna) override;
+    bool Sorted() const override;
+    void setSorted(bool on) override;
 
 private:
     widgets::ListView* m_list;
