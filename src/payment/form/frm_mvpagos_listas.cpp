@@ -36,7 +36,7 @@ QString SentenciaPendientes(const QString& cuenta, bool porUnidad) {
                     "SELECT c.*, (SELECT TOP 1 a.Unegocio FROM MV_ASIENTOS a WHERE a.TC = c.TC AND "
                     "a.SUCURSAL = c.Sucursal AND a.NUMERO = c.Numero AND a.LETRA = c.Letra AND a.CUENTA = "
                     "c.Cuenta) AS UnegocioAsiento, (SELECT TOP 1 m.DESCRIPCION FROM ta_monedas m WHERE "
-                    "m.Codigo = LTRIM(RTRIM(c.Moneda))) AS DescripcionMoneda FROM CO_cptes_impagos c WHERE "
+                    "LTRIM(RTRIM(m.Codigo)) = LTRIM(RTRIM(c.Moneda))) AS DescripcionMoneda FROM CO_cptes_impagos c WHERE "
                     "c.cuenta = ") +
                 literal(cuenta) + QStringLiteral(" ");
     if (porUnidad) s += QStringLiteral(" AND c.UNEGOCIO = ") + literal(ModGlobal::gUNegocio);
