@@ -63,17 +63,10 @@ void FormularioPago::CargaLvwCreditos() {
     for (const auto& c : columnas)
         lista.AddColumnHeader(QString::fromLatin1(c.titulo), c.ancho);
     e.mProforma = Marcado(QStringLiteral("chkProforma"));
-    const QString unidad = e.mChequesXUNegocio
-                               ? QStringLiteral(" AND c.UNEGOCIO = ") + literal(ModGlobal::gUNegocio)
-                               : QString();
-    const QString cuenta = TextoCampo(QStringLiteral("CABCUENTA")).trimmed();
     db::Recordset rs;
     gDB().AbrirRecordset(
-        QStringLiteral("SELECT c.*, (SELECT TOP 1 a.Unegocio FROM MV_ASIENTOS a WHERE a.TC = c.TC AND "
-                       "a.SUCURSAL = c.Sucursal AND a.NUMERO = c.Numero AND a.LETRA = c.Letra AND a.CUENTA = "
-                       "c.Cuenta) AS UnegocioAsiento FROM CO_cptes_creditos_pendientes c WHERE c.cuenta = ") +
-            literal(cuenta) + QStringLiteral(" ") + unidad,
-        rs, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+        SentenciaCreditos(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
+        nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
     lista.ClearItems();
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
     Currency total;

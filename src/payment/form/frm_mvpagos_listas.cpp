@@ -29,20 +29,6 @@ Currency importe(const db::Recordset& rs, const char* campo) {
     return f.isNull() ? Currency() : f.toCurrency();
 }
 
-// The pending vouchers of an account: the view's rows with the unit of the voucher's first entry
-// line and the description of its currency, in one statement.
-QString SentenciaPendientes(const QString& cuenta, bool porUnidad) {
-    QString s = QStringLiteral(
-                    "SELECT c.*, (SELECT TOP 1 a.Unegocio FROM MV_ASIENTOS a WHERE a.TC = c.TC AND "
-                    "a.SUCURSAL = c.Sucursal AND a.NUMERO = c.Numero AND a.LETRA = c.Letra AND a.CUENTA = "
-                    "c.Cuenta) AS UnegocioAsiento, (SELECT TOP 1 m.DESCRIPCION FROM ta_monedas m WHERE "
-                    "LTRIM(RTRIM(m.Codigo)) = LTRIM(RTRIM(c.Moneda))) AS DescripcionMoneda FROM CO_cptes_impagos c WHERE "
-                    "c.cuenta = ") +
-                literal(cuenta) + QStringLiteral(" ");
-    if (porUnidad) s += QStringLiteral(" AND c.UNEGOCIO = ") + literal(ModGlobal::gUNegocio);
-    return s;
-}
-
 void recalcula(FormularioPago& f) {
     if (f.estado().mGrabando) return;
     Currency medios;

@@ -1,6 +1,8 @@
 #include "payment/form/listas_pago.h"
 
+#include "core/login_context.h"
 #include "core/modglobal_format.h"
+#include "db/dbdll.h"
 #include "ext/ext_funciones.h"
 
 namespace listaspago {
@@ -11,7 +13,35 @@ bool igual(const QString& a, const QString& b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+QString literal(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+QString unidad(bool porUnidad) {
+    return porUnidad ? QStringLiteral(" AND c.UNEGOCIO = ") + literal(ModGlobal::gUNegocio) : QString();
+}
+
+// The unit of the voucher's first entry line, as a column of the list's own statement.
+const char* kUnidadAsiento =
+    "(SELECT TOP 1 a.Unegocio FROM MV_ASIENTOS a WHERE a.TC = c.TC AND a.SUCURSAL = "
+    "c.Sucursal AND a.NUMERO = c.Numero AND a.LETRA = c.Letra AND a.CUENTA = c.Cuenta) "
+    "AS UnegocioAsiento";
+
 } // namespace
+
+QString SentenciaPendientes(const QString& cuenta, bool porUnidad) {
+    return QStringLiteral("SELECT c.*, ") + QLatin1String(kUnidadAsiento) +
+           QStringLiteral(
+               ", (SELECT TOP 1 m.DESCRIPCION FROM ta_monedas m WHERE LTRIM(RTRIM(m.Codigo)) = "
+               "LTRIM(RTRIM(c.Moneda))) AS DescripcionMoneda FROM CO_cptes_impagos c WHERE c.cuenta = ") +
+           literal(cuenta) + QStringLiteral(" ") + unidad(porUnidad);
+}
+
+QString SentenciaCreditos(const QString& cuenta, bool porUnidad) {
+    return QStringLiteral("SELECT c.*, ") + QLatin1String(kUnidadAsiento) +
+           QStringLiteral(" FROM CO_cptes_creditos_pendientes c WHERE c.cuenta = ") + literal(cuenta) +
+           QStringLiteral(" ") + unidad(porUnidad);
+}
 
 QColor Verde() {
     return QColor(0, 255, 0);

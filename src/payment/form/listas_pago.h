@@ -57,6 +57,11 @@ QString TagDeItem(const QString& texto, const QString& suc, const QString& nro, 
 // A means line's identity for the duplicate tests: bank, series and number cells trimmed, joined.
 QString IdentidadMP(const QString& banco, const QString& serie, const QString& numero);
 
+// The lists' statements for an account (trimmed), with the unit filter when `porUnidad`: each
+// brings the unit of the voucher's first entry line, the pending one the currency's name too.
+QString SentenciaPendientes(const QString& cuenta, bool porUnidad);
+QString SentenciaCreditos(const QString& cuenta, bool porUnidad);
+
 // Texts shown to the user.
 QString MensajeBloqueado();
 QString MensajeNCPE();
