@@ -184,6 +184,13 @@ public:
     virtual void setSortKey(int /*columna*/) {}
     virtual bool Sorted() const { return false; }
     virtual void setSorted(bool /*on*/) {}
+    // Adds an item with its sub-items 1.. at once (the loads' many rows).
+    virtual int AddFila(const QString& clave, const QString& texto, const QStringList& subItems) {
+        const int i = Add(clave, texto);
+        for (int s = 0; s < subItems.size(); ++s)
+            setSubItem(i, s + 1, subItems[s]);
+        return i;
+    }
 };
 
 class ListaMemoria : public ListaPago {

@@ -54,6 +54,8 @@ void FormularioPago::CargaLvwCreditos() {
     ListaPago& lista = LvwCreditos();
     ExtFunciones& fn = gFunciones();
     lista.setSorted(false);
+    // Emptied before its columns change, so the old items are not laid out again for each column.
+    lista.ClearItems();
     lista.ClearColumnHeaders();
     const struct {
         const char* titulo;
@@ -67,7 +69,6 @@ void FormularioPago::CargaLvwCreditos() {
     gDB().AbrirRecordset(
         SentenciaCreditos(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
         nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
-    lista.ClearItems();
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
     Currency total;
     qint64 secuencia = 0;
@@ -76,19 +77,16 @@ void FormularioPago::CargaLvwCreditos() {
         const QString tc = texto(rs, "TC"), suc = texto(rs, "Sucursal"), nro = texto(rs, "Numero"),
                       letra = texto(rs, "Letra");
         const QString clave = ClaveCredito(tc, suc, nro, letra, secuencia);
-        const int i = lista.Add(clave, fn.AjustaIzquierda(tc, 4));
-        lista.setSubItem(i, 1, suc);
-        lista.setSubItem(i, 2, nro);
-        lista.setSubItem(i, 3, letra);
-        lista.setSubItem(i, 4, TextoSaldo(importe(rs, "Saldo")));
-        lista.setSubItem(i, 5, texto(rs, "fecha").trimmed());
-        lista.setSubItem(i, 6, texto(rs, "UnegocioAsiento").trimmed());
+        const int i = lista.AddFila(clave, fn.AjustaIzquierda(tc, 4),
+                                    {suc, nro, letra, TextoSaldo(importe(rs, "Saldo")),
+                                     texto(rs, "fecha").trimmed(), texto(rs, "UnegocioAsiento").trimmed()});
         const Marca m = MarcaCredito(tc, e.mProforma, e.mMezclarProformas);
-        lista.setForeColor(i, m.color);
-        lista.setToolTipText(i, m.tip);
+        // A new item is black without tooltip already: each change repaints every column.
+        if (!MismoColor(m.color, Qt::black)) lista.setForeColor(i, m.color);
+        if (!m.tip.isEmpty()) lista.setToolTipText(i, m.tip);
         const bool tilde =
             marcar && !igual(tc.trimmed(), QStringLiteral("NCPE")) && !MismoColor(m.color, Amarillo());
-        lista.setChecked(i, tilde);
+        if (tilde) lista.setChecked(i, true);
         if (tilde) {
             const PartesClave p = PartesDeClave(clave);
             AgregaGridMP(p.tco, p.suc, p.nro, p.letra, true, &rs);

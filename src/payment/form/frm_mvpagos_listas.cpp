@@ -48,6 +48,8 @@ void FormularioPago::CargaLvwPendientes() {
     ExtFunciones& fn = gFunciones();
     e.mTotalPendientes = Currency();
     lista.setSorted(false);
+    // Emptied before its columns change, so the old items are not laid out again for each column.
+    lista.ClearItems();
     lista.ClearColumnHeaders();
     const struct {
         const char* titulo;
@@ -62,7 +64,6 @@ void FormularioPago::CargaLvwPendientes() {
     gDB().AbrirRecordset(
         SentenciaPendientes(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
         nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
-    lista.ClearItems();
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
     while (rs.State() != db::adStateClosed && !rs.Eof()) {
         const QString saldoTexto =
@@ -84,23 +85,19 @@ void FormularioPago::CargaLvwPendientes() {
             continue;
         }
         const QString tipo = fn.AjustaIzquierda(tc, 4);
-        i = lista.Add(clave, tipo);
-        lista.setSubItem(i, 1, suc);
-        lista.setSubItem(i, 2, nro);
-        lista.setSubItem(i, 3, letra);
-        lista.setSubItem(i, 4, texto(rs, "UnegocioAsiento").trimmed());
-        lista.setSubItem(i, 5, TextoSaldo(saldo));
-        lista.setSubItem(i, 6, texto(rs, "fecha").trimmed());
-        lista.setSubItem(i, 7, texto(rs, "vencimiento").trimmed());
+        i = lista.AddFila(clave, tipo,
+                          {suc, nro, letra, texto(rs, "UnegocioAsiento").trimmed(), TextoSaldo(saldo),
+                           texto(rs, "fecha").trimmed(), texto(rs, "vencimiento").trimmed()});
         const Marca m = MarcaPendiente(texto(rs, "Moneda"), texto(rs, "DescripcionMoneda").trimmed(),
                                        texto(rs, "Estado"), tc, e.mProforma, e.mMezclarProformas);
-        lista.setForeColor(i, m.color);
-        lista.setToolTipText(i, m.tip);
+        // A new item is black without tooltip already: each change repaints every column.
+        if (!MismoColor(m.color, Qt::black)) lista.setForeColor(i, m.color);
+        if (!m.tip.isEmpty()) lista.setToolTipText(i, m.tip);
         const bool tilde =
             TildaAlCargar(marcar, tc, suc + nro + letra, e.mTCPreseleccion, e.mCptePreseleccion, m.color);
-        lista.setChecked(i, tilde);
+        if (tilde) lista.setChecked(i, true);
         if (tilde) AgregaGridCpte(tipo, suc, nro, letra, true, &rs);
-        e.mTotalPendientes += fn.TextoAImporte(lista.SubItem(i, 5));
+        e.mTotalPendientes += saldo;
         rs.MoveNext();
     }
     gDB().CierraRecordset(rs);

@@ -53,7 +53,9 @@ QColor Amarillo() {
     return QColor(255, 255, 0);
 }
 bool MismoColor(const QColor& a, const QColor& b) {
-    return a.rgb() == b.rgb();
+    // An item never coloured shows the default black.
+    auto rgb = [](const QColor& c) { return c.isValid() ? c.rgb() : QColor(Qt::black).rgb(); };
+    return rgb(a) == rgb(b);
 }
 
 QString ClavePendiente(const QString& tc, const QString& suc, const QString& nro, const QString& letra) {

@@ -98,6 +98,7 @@ public:
     void setSortKey(int columna) override;
     bool Sorted() const override;
     void setSorted(bool on) override;
+    int AddFila(const QString& clave, const QString& texto, const QStringList& subItems) override;
 
 private:
     widgets::ListView* m_list;
