@@ -97,7 +97,6 @@ QStringList cuentas() {
         const char* code;
         const char* name;
     } more[] = {
-        {"1.1.05.", "Anticipos a proveedores"},
         {"2.1.01.101", "Ferreteria Industrial del Norte S.A."},
         {"2.1.01.102", "Distribuidora O'Higgins SRL"},
         {"1.1.04.101", "Constructora del Valle S.A."},

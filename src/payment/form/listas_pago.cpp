@@ -30,7 +30,9 @@ const char* kUnidadAsiento =
 } // namespace
 
 QString SentenciaPendientes(const QString& cuenta, bool porUnidad) {
-    return QStringLiteral("SELECT c.*, ") + QLatin1String(kUnidadAsiento) +
+    return QStringLiteral("SELECT c.TC, c.Sucursal, c.Numero, c.Letra, c.Importe, c.PAGO, c.fecha, "
+                          "c.vencimiento, c.Moneda, c.Estado, ") +
+           QLatin1String(kUnidadAsiento) +
            QStringLiteral(
                ", (SELECT TOP 1 m.DESCRIPCION FROM ta_monedas m WHERE LTRIM(RTRIM(m.Codigo)) = "
                "LTRIM(RTRIM(c.Moneda))) AS DescripcionMoneda FROM CO_cptes_impagos c WHERE c.cuenta = ") +
@@ -38,7 +40,8 @@ QString SentenciaPendientes(const QString& cuenta, bool porUnidad) {
 }
 
 QString SentenciaCreditos(const QString& cuenta, bool porUnidad) {
-    return QStringLiteral("SELECT c.*, ") + QLatin1String(kUnidadAsiento) +
+    return QStringLiteral("SELECT c.TC, c.Sucursal, c.Numero, c.Letra, c.Saldo, c.fecha, ") +
+           QLatin1String(kUnidadAsiento) +
            QStringLiteral(" FROM CO_cptes_creditos_pendientes c WHERE c.cuenta = ") + literal(cuenta) +
            QStringLiteral(" ") + unidad(porUnidad);
 }

@@ -57,8 +57,9 @@ QString TagDeItem(const QString& texto, const QString& suc, const QString& nro, 
 // A means line's identity for the duplicate tests: bank, series and number cells trimmed, joined.
 QString IdentidadMP(const QString& banco, const QString& serie, const QString& numero);
 
-// The lists' statements for an account (trimmed), with the unit filter when `porUnidad`: each
-// brings the unit of the voucher's first entry line, the pending one the currency's name too.
+// The lists' statements for an account (trimmed), with the unit filter when `porUnidad`: the
+// columns the lists and their lines read, the unit of the voucher's first entry line and, for the
+// pending vouchers, the currency's name.
 QString SentenciaPendientes(const QString& cuenta, bool porUnidad);
 QString SentenciaCreditos(const QString& cuenta, bool porUnidad);
 

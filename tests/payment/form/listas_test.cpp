@@ -41,6 +41,7 @@ protected:
             "COLLATE TSQL, TC varchar(4) COLLATE TSQL, Sucursal varchar(4) COLLATE TSQL, Numero varchar(8) "
             "COLLATE TSQL, Letra varchar(1) COLLATE TSQL, Saldo money, fecha datetime)");
         ejecuta("INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES ('   9', 'DOLARES')");
+        ejecuta("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1.1.05.', 'Anticipos a proveedores')");
         f.Inicializa();
         f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
         f.estado().mAgenteRetencion = true;
