@@ -70,16 +70,24 @@ void FormularioPago::CargaLvwCreditos() {
         SentenciaCreditos(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
         nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
+    // Columns found once: the load reads thousands of rows.
+    auto col = [&](const char* campo) {
+        return rs.State() == db::adStateClosed ? -1 : rs.fieldIndex(QLatin1String(campo));
+    };
+    const int cTC = col("TC"), cSuc = col("Sucursal"), cNro = col("Numero"), cLetra = col("Letra"),
+              cSaldo = col("Saldo"), cFecha = col("fecha"), cUnidad = col("UnegocioAsiento");
+    auto txt = [&](int c) { return fn.CampoATexto(rs.Fields(c).Value()); };
     Currency total;
     qint64 secuencia = 0;
     while (rs.State() != db::adStateClosed && !rs.Eof()) {
         ++secuencia;
-        const QString tc = texto(rs, "TC"), suc = texto(rs, "Sucursal"), nro = texto(rs, "Numero"),
-                      letra = texto(rs, "Letra");
+        const QString tc = txt(cTC), suc = txt(cSuc), nro = txt(cNro), letra = txt(cLetra);
         const QString clave = ClaveCredito(tc, suc, nro, letra, secuencia);
-        const int i = lista.AddFila(clave, fn.AjustaIzquierda(tc, 4),
-                                    {suc, nro, letra, TextoSaldo(importe(rs, "Saldo")),
-                                     texto(rs, "fecha").trimmed(), texto(rs, "UnegocioAsiento").trimmed()});
+        const int i = lista.AddFila(
+            clave, fn.AjustaIzquierda(tc, 4),
+            {suc, nro, letra,
+             TextoSaldo(rs.Fields(cSaldo).isNull() ? Currency() : rs.Fields(cSaldo).toCurrency()),
+             txt(cFecha).trimmed(), txt(cUnidad).trimmed()});
         const Marca m = MarcaCredito(tc, e.mProforma, e.mMezclarProformas);
         // A new item is black without tooltip already: each change repaints every column.
         if (!MismoColor(m.color, Qt::black)) lista.setForeColor(i, m.color);

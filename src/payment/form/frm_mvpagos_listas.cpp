@@ -20,10 +20,6 @@ QString literal(const QString& valor) {
     return gDB().SQLValue(valor, QStringLiteral("'")).toString();
 }
 
-QString texto(const db::Recordset& rs, const char* campo) {
-    return gFunciones().CampoATexto(rs[QLatin1String(campo)].Value());
-}
-
 Currency importe(const db::Recordset& rs, const char* campo) {
     const db::Field f = rs[QLatin1String(campo)];
     return f.isNull() ? Currency() : f.toCurrency();
@@ -65,16 +61,27 @@ void FormularioPago::CargaLvwPendientes() {
         SentenciaPendientes(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
         nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
+    // Columns found once: the load reads thousands of rows.
+    auto col = [&](const char* campo) {
+        return rs.State() == db::adStateClosed ? -1 : rs.fieldIndex(QLatin1String(campo));
+    };
+    const int cTC = col("TC"), cSuc = col("Sucursal"), cNro = col("Numero"), cLetra = col("Letra"),
+              cImporte = col("Importe"), cPago = col("PAGO"), cFecha = col("fecha"),
+              cVence = col("vencimiento"), cMoneda = col("Moneda"), cEstado = col("Estado"),
+              cUnidad = col("UnegocioAsiento"), cDescripcion = col("DescripcionMoneda");
+    auto txt = [&](int c) { return fn.CampoATexto(rs.Fields(c).Value()); };
+    auto imp = [&](int c) {
+        const db::Field f = rs.Fields(c);
+        return f.isNull() ? Currency() : f.toCurrency();
+    };
     while (rs.State() != db::adStateClosed && !rs.Eof()) {
-        const QString saldoTexto =
-            ModGlobal::FmtMoneda(importe(rs, "Importe") - importe(rs, "PAGO"), -1, false);
+        const QString saldoTexto = ModGlobal::FmtMoneda(imp(cImporte) - imp(cPago), -1, false);
         const Currency saldo = fn.TextoAImporte(saldoTexto);
         if (saldo == Currency()) {
             rs.MoveNext();
             continue;
         }
-        const QString tc = texto(rs, "TC"), suc = texto(rs, "Sucursal"), nro = texto(rs, "Numero"),
-                      letra = texto(rs, "Letra");
+        const QString tc = txt(cTC), suc = txt(cSuc), nro = txt(cNro), letra = txt(cLetra);
         const QString clave = ClavePendiente(tc, suc, nro, letra);
         int i = lista.IndexOf(clave);
         if (i >= 0) {
@@ -86,10 +93,10 @@ void FormularioPago::CargaLvwPendientes() {
         }
         const QString tipo = fn.AjustaIzquierda(tc, 4);
         i = lista.AddFila(clave, tipo,
-                          {suc, nro, letra, texto(rs, "UnegocioAsiento").trimmed(), TextoSaldo(saldo),
-                           texto(rs, "fecha").trimmed(), texto(rs, "vencimiento").trimmed()});
-        const Marca m = MarcaPendiente(texto(rs, "Moneda"), texto(rs, "DescripcionMoneda").trimmed(),
-                                       texto(rs, "Estado"), tc, e.mProforma, e.mMezclarProformas);
+                          {suc, nro, letra, txt(cUnidad).trimmed(), TextoSaldo(saldo), txt(cFecha).trimmed(),
+                           txt(cVence).trimmed()});
+        const Marca m = MarcaPendiente(txt(cMoneda), txt(cDescripcion).trimmed(), txt(cEstado), tc,
+                                       e.mProforma, e.mMezclarProformas);
         // A new item is black without tooltip already: each change repaints every column.
         if (!MismoColor(m.color, Qt::black)) lista.setForeColor(i, m.color);
         if (!m.tip.isEmpty()) lista.setToolTipText(i, m.tip);
