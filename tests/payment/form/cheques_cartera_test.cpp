@@ -96,6 +96,11 @@ TEST_F(ChequesCartera, ACheckAlreadyOnAnotherLine) {
     EXPECT_TRUE(f.CH_YaCargado(fila, QStringLiteral(" 123 ")));
     fila = 3;
     EXPECT_FALSE(f.CH_YaCargado(fila, QStringLiteral("123")));
+    // The validation's form: bank and "series-number" against the lines other than the current one.
+    g.setRow(1);
+    EXPECT_TRUE(f.CH_YaCargado(QStringLiteral("11"), QStringLiteral("A-123")));
+    g.setRow(3);
+    EXPECT_FALSE(f.CH_YaCargado(QStringLiteral("12"), QStringLiteral("A-123")));
     g.setTextMatrix(2, 4, QStringLiteral("B"));
     fila = 1;
     EXPECT_FALSE(f.CH_YaCargado(fila, QStringLiteral("123")));

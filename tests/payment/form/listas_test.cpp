@@ -278,6 +278,9 @@ TEST_F(Listas, RemovingALineUnticksItsVoucherAndSavingSkipsTheTotals) {
     EXPECT_TRUE(f.CpteDuplicado(QStringLiteral("fcc "), QStringLiteral("0001"), QStringLiteral("00000002"),
                                 QStringLiteral("A"), fila));
     EXPECT_EQ(fila, 1);
+    // The validation's form: another line than the one typed.
+    EXPECT_FALSE(f.CpteDuplicado(QStringLiteral("FCC 000100000002A"), 1));
+    EXPECT_TRUE(f.CpteDuplicado(QStringLiteral("FCC 000100000002A"), 2));
 }
 
 TEST_F(Listas, ClicksTagTheVoucherAndLabelsStay) {

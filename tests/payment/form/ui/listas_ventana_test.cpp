@@ -41,8 +41,9 @@ void tildaComoUsuario(widgets::ListItem* it, bool on) {
 
 TEST_F(ListasVentana, TheDemoSupplierShowsColouredVouchersAndCreditsThatFillBothGrids) {
     // The advances account that describes PG lines.
-    gDB().gCnn.Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1.1.05.', 'Anticipos "
-                                      "a proveedores')"));
+    gDB().gCnn.Execute(
+        QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1.1.05.', 'Anticipos "
+                       "a proveedores')"));
     FrmMvPagos& f = conProveedor(abre());
     widgets::ListView* pend = f.lvwPendientes();
     widgets::ListView* cred = f.lvwCreditos();
