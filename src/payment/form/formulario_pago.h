@@ -189,9 +189,9 @@ public:
     static void BeforeLabelEdit(bool& cancel) { cancel = true; }
     static void AfterLabelEdit(bool& cancel, const QString& /*nuevo*/) { cancel = true; }
     // Documents grid. AgregaGridCpte: true when the voucher is on a line afterwards (written now
-    // or already there); `lrTmp` is used only with `rapido`.
+    // or already there); `lrTmp` is used only with `rapido`; `interrumpido` tells an error left it.
     bool AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
-                        bool rapido, db::Recordset* lrTmp = nullptr);
+                        bool rapido, db::Recordset* lrTmp = nullptr, bool* interrumpido = nullptr);
     bool CpteDuplicado(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
                        int& enFila);
     void CpteVaciaLinea(int enFila);

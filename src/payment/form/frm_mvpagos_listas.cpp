@@ -127,12 +127,14 @@ void FormularioPago::LvwPendientes_ItemCheck(int indice) {
             lista.setChecked(indice, false);
             return;
         }
-        if (!AgregaGridCpte(tco, suc, nro, letra, false)) {
+        bool interrumpido = false;
+        if (!AgregaGridCpte(tco, suc, nro, letra, false, nullptr, &interrumpido)) {
             // No line was made: the tick must not claim one.
             const int i = lista.IndexOf(listaspago::ClavePendiente(tco, suc, nro, letra));
             if (i >= 0) lista.setChecked(i, false);
-            platform::MsgBox(listaspago::MensajeYaNoPendiente(), mb::Information,
-                             QStringLiteral("Aviso al Operador"));
+            if (!interrumpido)
+                platform::MsgBox(listaspago::MensajeYaNoPendiente(), mb::Information,
+                                 QStringLiteral("Aviso al Operador"));
         }
         return;
     }
@@ -155,7 +157,8 @@ void FormularioPago::LvwPendientes_ColumnClick(int columna) {
 }
 
 bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro,
-                                    const QString& letra, bool rapido, db::Recordset* lrTmp) {
+                                    const QString& letra, bool rapido, db::Recordset* lrTmp,
+                                    bool* interrumpido) {
     EstadoPago& e = estado();
     GrillaPago& g = MSFlexGrid1();
     db::Recordset propio;
@@ -215,7 +218,7 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
         },
     });
     if (!rapido) gDB().CierraRecordset(propio);
-    (void)sigue;
+    if (interrumpido) *interrumpido = !sigue;
     return hayLinea;
 }
 
