@@ -178,6 +178,19 @@ public:
     virtual void setTag(int indice, const QString& tag) = 0;
     virtual int SelectedIndex() const = 0; // -1 when none
     virtual void setSelectedIndex(int indice) = 0;
+
+    // Sorting by the text of one column (0 the item text), always in the same order.
+    virtual int SortKey() const { return 0; }
+    virtual void setSortKey(int /*columna*/) {}
+    virtual bool Sorted() const { return false; }
+    virtual void setSorted(bool /*on*/) {}
+    // Adds an item with its sub-items 1.. at once (the loads' many rows).
+    virtual int AddFila(const QString& clave, const QString& texto, const QStringList& subItems) {
+        const int i = Add(clave, texto);
+        for (int s = 0; s < subItems.size(); ++s)
+            setSubItem(i, s + 1, subItems[s]);
+        return i;
+    }
 };
 
 class ListaMemoria : public ListaPago {
@@ -212,8 +225,15 @@ public:
     void setTag(int indice, const QString& tag) override { item(indice).tag = tag; }
     int SelectedIndex() const override { return m_selected; }
     void setSelectedIndex(int indice) override { m_selected = indice; }
+    int SortKey() const override { return m_sortKey; }
+    void setSortKey(int columna) override;
+    bool Sorted() const override { return m_sorted; }
+    void setSorted(bool on) override;
 
 private:
+    void ordena();
+    int m_sortKey = 0;
+    bool m_sorted = false;
     struct Item {
         QString key, text, tip, tag;
         QStringList subItems;

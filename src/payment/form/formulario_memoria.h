@@ -58,8 +58,15 @@ public:
     void DetalleOn(bool on) override;
     void Inicializa() override;
     void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
-    void CargaLvwPendientes() override { llamadas << QStringLiteral("CargaLvwPendientes"); }
-    void CargaLvwCreditos() override { llamadas << QStringLiteral("CargaLvwCreditos"); }
+    void CargaLvwPendientes() override {
+        llamadas << QStringLiteral("CargaLvwPendientes");
+        FormularioPago::CargaLvwPendientes();
+    }
+    void CargaLvwCreditos() override {
+        llamadas << QStringLiteral("CargaLvwCreditos");
+        FormularioPago::CargaLvwCreditos();
+    }
+    ServiciosPago& serviciosPago() override { return servicios(); }
 
     void setColoresTotal(TotalPago cual, const QColor& fondo, const QColor& letra) override {
         m_colores[size_t(cual)] = {fondo, letra};

@@ -12,6 +12,10 @@
 #include <memory>
 
 struct EstadoRetenciones;
+class ServiciosPago;
+namespace db {
+class Recordset;
+}
 
 // The form's own state. Other parts of the program use other names for some of them:
 // Grabando = mGrabando, ErrorValidacion = mErrorValidacion, NumeroDuplicado =
@@ -151,22 +155,26 @@ public:
     virtual void DetalleOn(bool on) = 0;
     virtual void Inicializa() = 0;
     virtual void ObtieneTotales(platform::Currency& importeEnMediosDePago) = 0;
-    virtual void CargaLvwPendientes() {}
-    virtual void CargaLvwCreditos() {}
-    // Adds a means line for a credit (Rapido: a load, the totals are recomputed once at the end).
-    virtual void AgregaGridMP(bool /*rapido*/, int /*fila del credito en LvwCreditos*/) {}
-    virtual void AgregaCheque(const QString& /*banco*/, const QString& /*cheque*/,
-                              platform::Currency /*importe*/) {}
-    virtual bool CH_YaCargado(const QString& /*banco*/, const QString& /*cheque*/) { return false; }
-    virtual bool CpteDuplicado(const QString& /*clave*/, int /*fila*/) { return false; }
-    virtual bool CpteMPDuplicado(const QString& /*tipo*/, const QString& /*banco*/, const QString& /*numero*/,
-                                 const QString& /*importe*/) {
-        return false;
+    // The supplier's pending vouchers and credits (frm_mvpagos_listas.cpp, frm_mvpagos_creditos.cpp).
+    virtual void CargaLvwPendientes();
+    virtual void CargaLvwCreditos();
+    // Adds a means line for the credit of item `fila` of LvwCreditos (Rapido has no row here, so
+    // the credit is looked up as a user's tick does).
+    virtual void AgregaGridMP(bool rapido, int fila);
+    // Fills the means grid's current row from the portfolio (frm_mvpagos_cheques.cpp).
+    virtual void AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe);
+    // Another means line than the current one with this bank and cheque ("series-number").
+    virtual bool CH_YaCargado(const QString& banco, const QString& cheque);
+    // Another documents line than `fila` with this key (type in 4, branch, number, letter).
+    virtual bool CpteDuplicado(const QString& clave, int fila);
+    virtual bool CpteMPDuplicado(const QString& tipo, const QString& banco, const QString& numero,
+                                 const QString& importe) {
+        int fila = 0;
+        return CpteMPDuplicado(tipo, banco, numero, fila, importe);
     }
-    virtual bool PagoCpteMPDuplicado(const QString& /*cuenta*/, const QString& /*banco*/,
-                                     const QString& /*numero*/, int& /*fila*/) {
-        return false;
-    }
+    // Another line than the current one with this bank, series and number.
+    virtual bool PagoCpteMPDuplicado(const QString& cuenta, const QString& banco, const QString& numero,
+                                     int& fila);
     // Binds an editor box to a grid column (DataField, Tag, MaxLength of the row types).
     virtual void TextPropiedades(CajaTexto& editor, GrillaPago& grilla, int columna);
     void BlanqueaFila(GrillaPago& grilla, int fila, int desde);
@@ -177,6 +185,35 @@ public:
     virtual void setColoresTotal(TotalPago /*cual*/, const QColor& /*fondo*/, const QColor& /*letra*/) {}
     virtual QColor FondoTotal(TotalPago /*cual*/) const { return QColor(Qt::white); }
     virtual QColor LetraTotal(TotalPago /*cual*/) const { return QColor(Qt::black); }
+
+    // ---- Pending vouchers and credits lists, their grid lines, cheques from portfolio ----
+    // The services the form reaches (CalculaBaseImponible); the program-wide ones by default.
+    virtual ServiciosPago& serviciosPago();
+    // List events: the user's tick of item `indice` (0-based), a click, a heading click.
+    void LvwPendientes_ItemCheck(int indice);
+    void LvwPendientes_Click();
+    void LvwPendientes_ColumnClick(int columna);
+    void LvwCreditos_ItemCheck(int indice);
+    void LvwCreditos_Click();
+    void LvwCreditos_ColumnClick(int columna);
+    // Items are never renamed.
+    static void BeforeLabelEdit(bool& cancel) { cancel = true; }
+    static void AfterLabelEdit(bool& cancel, const QString& /*nuevo*/) { cancel = true; }
+    // Documents grid. AgregaGridCpte: true when the voucher is on a line afterwards (written now
+    // or already there); `lrTmp` is used only with `rapido`; `interrumpido` tells an error left it.
+    bool AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
+                        bool rapido, db::Recordset* lrTmp = nullptr, bool* interrumpido = nullptr);
+    bool CpteDuplicado(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
+                       int& enFila);
+    void CpteVaciaLinea(int enFila);
+    // Means grid. CpteMPVaciaLinea: false when the line had to stay (liquidation).
+    void AgregaGridMP(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
+                      bool rapido, db::Recordset* lrTmp = nullptr);
+    bool CpteMPVaciaLinea(int enFila);
+    bool CpteMPDuplicado(const QString& tco, const QString& banco, const QString& cheque, int& enFila,
+                         const QString& importe);
+    // Another line than `linea` holds this cheque number with the bank and series of `linea`.
+    bool CH_YaCargado(int& linea, const QString& numeroCpte);
 };
 
 // The bindings of the grid editors, column by column.

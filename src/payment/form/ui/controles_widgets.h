@@ -94,6 +94,11 @@ public:
     void setTag(int indice, const QString& tag) override;
     int SelectedIndex() const override;
     void setSelectedIndex(int indice) override;
+    int SortKey() const override;
+    void setSortKey(int columna) override;
+    bool Sorted() const override;
+    void setSorted(bool on) override;
+    int AddFila(const QString& clave, const QString& texto, const QStringList& subItems) override;
 
 private:
     widgets::ListView* m_list;

@@ -194,6 +194,7 @@ void FrmMvPagos::construye() {
     m_grid2Caja = std::make_unique<GrillaWidget>(m_grid2);
     m_pendientesCaja = std::make_unique<ListaWidget>(m_lvwPendientes);
     m_creditosCaja = std::make_unique<ListaWidget>(m_lvwCreditos);
+    conectaListas();
     m_cmbOrdenCaja = std::make_unique<DesplegableWidget>(m_cmbOrden);
     m_cboUnegocioCaja = std::make_unique<DesplegableWidget>(m_cboUnegocio);
     m_cboCajaCaja = std::make_unique<DesplegableWidget>(m_cboCaja);

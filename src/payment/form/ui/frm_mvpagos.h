@@ -81,6 +81,7 @@ public:
     void DetalleOn(bool on) override;
     void Inicializa() override;
     void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
+    ServiciosPago& serviciosPago() override { return servicios(); }
 
     // The shell.
     void AbrirRecordset(const QString& tabla);
@@ -155,6 +156,8 @@ private:
     void construyeCambio(QWidget* padre);
     void construyeDocumentos(QWidget* pagina);
     void construyeMedios(QWidget* pagina);
+    // The lists' events to the form's handlers (frm_mvpagos_listas.cpp).
+    void conectaListas();
     void instalaCampos();
     bool validaCampo(QLineEdit* box);
     void grabar();

@@ -1,0 +1,189 @@
+// Loading the pending-vouchers and credits lists of the payment window for a supplier with
+// 5,000 open vouchers and 1,000 credits (each with its entry line), against running the same two
+// statements bare through sqlite3 and reading every column. The target: at most 3 times the bare run.
+#include "payment/form/listas_pago.h"
+#include "payment/form/ui/frm_mvpagos.h"
+
+#include "core/config_store.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/tsql/tsql.h"
+#include "widgets/listview.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kVouchers = 5000;
+constexpr int kCredits = 1000;
+const char* kCuenta = "2.1.01.199";
+
+QString g_ruta;
+
+bool exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err ? err : "?");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+sqlite3* abreBare() {
+    sqlite3* db = nullptr;
+    sqlite3_open(g_ruta.toUtf8().constData(), &db);
+    db::tsql::registerOn(db, {});
+    return db;
+}
+
+// Vouchers and credits of one supplier, each with the supplier's entry line.
+bool generaDatos() {
+    sqlite3* db = abreBare();
+    bool ok = exec(db, "BEGIN");
+    sqlite3_stmt* cpte = nullptr;
+    sqlite3_stmt* asiento = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, Cuenta, Nombre, Importe, "
+        "IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, Moneda, Estado) VALUES ('2026-11-01', "
+        "'2026-12-01', ?1, ?2, ?3, 'Proveedor de prueba', ?4, ?4, ?5, ?6, 'A', '   1', ?7, '0')",
+        -1, &cpte, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO MV_ASIENTOS (Fecha, UNegocio, TC, Sucursal, Numero, Letra, Cuenta, Secuencia, "
+        "[DEBE-HABER], Importe) VALUES ('2026-11-01', '   1', ?1, ?2, ?3, 'A', ?4, 1, ?5, ?6)",
+        -1, &asiento, nullptr);
+    auto agrega = [&](const char* tc, int n, const char* lado, const char* moneda) {
+        const QByteArray suc = "0001";
+        const QByteArray nro = QByteArray::number(n).rightJustified(8, '0');
+        const QByteArray id = suc + nro + "A";
+        const double importe = 100 + n % 997;
+        sqlite3_bind_text(cpte, 1, tc, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(cpte, 2, id.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(cpte, 3, kCuenta, -1, SQLITE_STATIC);
+        sqlite3_bind_double(cpte, 4, importe);
+        sqlite3_bind_text(cpte, 5, suc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(cpte, 6, nro.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(cpte, 7, moneda, -1, SQLITE_STATIC);
+        ok = sqlite3_step(cpte) == SQLITE_DONE && ok;
+        sqlite3_reset(cpte);
+        sqlite3_bind_text(asiento, 1, tc, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(asiento, 2, suc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(asiento, 3, nro.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(asiento, 4, kCuenta, -1, SQLITE_STATIC);
+        sqlite3_bind_text(asiento, 5, lado, -1, SQLITE_STATIC);
+        sqlite3_bind_double(asiento, 6, importe);
+        ok = sqlite3_step(asiento) == SQLITE_DONE && ok;
+        sqlite3_reset(asiento);
+    };
+    for (int i = 1; i <= kVouchers; ++i)
+        agrega("FCC", i, "H", i % 10 == 0 ? "   2" : "   1");
+    for (int i = 1; i <= kCredits; ++i)
+        agrega("NCC", i, "D", "   1");
+    sqlite3_finalize(cpte);
+    sqlite3_finalize(asiento);
+    ok = exec(db, "COMMIT") && ok;
+    sqlite3_close(db);
+    return ok;
+}
+
+bool abreBase() {
+    DB_Dll& base = gDB();
+    base.gServidor = QStringLiteral("SQLITE");
+    base.gDBName = g_ruta;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(g_ruta), false, false);
+    if (!base.gOpenFlag) return false;
+    base.gEsAdmin = true;
+    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+    ModGlobal::InstalaLectorConfiguracion();
+    ModGlobal::gUsuarioSistema = QStringLiteral("admin");
+    ModGlobal::gUNegocio = QStringLiteral("   1");
+    return true;
+}
+
+// The same two statements the lists run, bare: prepared, stepped, every column read.
+void BM_SentenciasBare(benchmark::State& state) {
+    const QByteArray pend =
+        db::tsql::translateStatement(listaspago::SentenciaPendientes(QString::fromLatin1(kCuenta), false))
+            .toUtf8();
+    const QByteArray cred =
+        db::tsql::translateStatement(listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false))
+            .toUtf8();
+    sqlite3* db = abreBare();
+    long filas = 0;
+    for (auto _ : state) {
+        filas = 0;
+        for (const QByteArray* sql : {&pend, &cred}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql->constData(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                ++filas;
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    if (filas != kVouchers + kCredits) state.SkipWithError("the statements did not return every row");
+    state.counters["filas"] = double(filas);
+}
+
+// The two statements through the database layer, every column read as text.
+void BM_SentenciasRecordset(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const QString& sql : {listaspago::SentenciaPendientes(QString::fromLatin1(kCuenta), false),
+                                   listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false)}) {
+            db::Recordset rs;
+            gDB().AbrirRecordset(sql, rs);
+            while (!rs.Eof()) {
+                for (int c = 0; c < rs.fieldCount(); ++c)
+                    benchmark::DoNotOptimize(rs.Fields(c).Value());
+                rs.MoveNext();
+            }
+            rs.Close();
+        }
+    }
+}
+
+void BM_CargaListas(benchmark::State& state) {
+    FrmMvPagos f;
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QString::fromLatin1(kCuenta));
+    for (auto _ : state) {
+        f.CargaLvwPendientes();
+        f.CargaLvwCreditos();
+    }
+    if (f.lvwPendientes()->ListItemsCount() != kVouchers || f.lvwCreditos()->ListItemsCount() != kCredits)
+        state.SkipWithError("the lists did not load every voucher and credit");
+}
+
+} // namespace
+
+BENCHMARK(BM_SentenciasBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SentenciasRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CargaListas)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir carpeta;
+    g_ruta = carpeta.filePath(QStringLiteral("bench.db"));
+    QString error;
+    if (!db::demo::createDemoDatabase(g_ruta, &error) || !generaDatos() || !abreBase()) {
+        std::fprintf(stderr, "no database: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,267 @@
+// The pending-vouchers list and the documents-grid lines made from it.
+#include "payment/form/formulario_pago.h"
+#include "payment/form/listas_pago.h"
+#include "payment/form/servicios_pago.h"
+
+#include "core/login_context.h"
+#include "core/modglobal_format.h"
+#include "db/dbdll.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+
+using platform::Currency;
+namespace mb = platform::mb;
+
+namespace {
+
+QString literal(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+Currency importe(const db::Recordset& rs, const char* campo) {
+    const db::Field f = rs[QLatin1String(campo)];
+    return f.isNull() ? Currency() : f.toCurrency();
+}
+
+void recalcula(FormularioPago& f) {
+    if (f.estado().mGrabando) return;
+    Currency medios;
+    f.ObtieneTotales(medios);
+}
+
+} // namespace
+
+ServiciosPago& FormularioPago::serviciosPago() {
+    return gServiciosPago();
+}
+
+void FormularioPago::CargaLvwPendientes() {
+    using namespace listaspago;
+    EstadoPago& e = estado();
+    ListaPago& lista = LvwPendientes();
+    ExtFunciones& fn = gFunciones();
+    e.mTotalPendientes = Currency();
+    lista.setSorted(false);
+    // Emptied before its columns change, so the old items are not laid out again for each column.
+    lista.ClearItems();
+    lista.ClearColumnHeaders();
+    const struct {
+        const char* titulo;
+        int ancho;
+    } columnas[] = {{"Cpte", 824},     {"Suc.", 724},   {"Numero", 1024}, {"Let", 224},
+                    {"Unegocio", 400}, {"Saldo", 1224}, {"Fecha", 1224},  {"Vencimiento", 1224}};
+    for (const auto& c : columnas)
+        lista.AddColumnHeader(QString::fromLatin1(c.titulo), c.ancho);
+    e.mProforma = Marcado(QStringLiteral("chkProforma"));
+
+    db::Recordset rs;
+    gDB().AbrirRecordset(
+        SentenciaPendientes(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
+        nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+    const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
+    // Columns found once: the load reads thousands of rows.
+    auto col = [&](const char* campo) {
+        return rs.State() == db::adStateClosed ? -1 : rs.fieldIndex(QLatin1String(campo));
+    };
+    const int cTC = col("TC"), cSuc = col("Sucursal"), cNro = col("Numero"), cLetra = col("Letra"),
+              cImporte = col("Importe"), cPago = col("PAGO"), cFecha = col("fecha"),
+              cVence = col("vencimiento"), cMoneda = col("Moneda"), cEstado = col("Estado"),
+              cUnidad = col("UnegocioAsiento"), cDescripcion = col("DescripcionMoneda");
+    auto txt = [&](int c) { return fn.CampoATexto(rs.Fields(c).Value()); };
+    auto imp = [&](int c) {
+        const db::Field f = rs.Fields(c);
+        return f.isNull() ? Currency() : f.toCurrency();
+    };
+    while (rs.State() != db::adStateClosed && !rs.Eof()) {
+        const QString saldoTexto = ModGlobal::FmtMoneda(imp(cImporte) - imp(cPago), -1, false);
+        const Currency saldo = fn.TextoAImporte(saldoTexto);
+        if (saldo == Currency()) {
+            rs.MoveNext();
+            continue;
+        }
+        const QString tc = txt(cTC), suc = txt(cSuc), nro = txt(cNro), letra = txt(cLetra);
+        const QString clave = ClavePendiente(tc, suc, nro, letra);
+        int i = lista.IndexOf(clave);
+        if (i >= 0) {
+            // A further row of a voucher already listed adds to its balance only.
+            lista.setSubItem(i, 5, TextoSaldo(fn.TextoAImporte(lista.SubItem(i, 5)) + saldo));
+            e.mTotalPendientes += saldo;
+            rs.MoveNext();
+            continue;
+        }
+        const QString tipo = fn.AjustaIzquierda(tc, 4);
+        i = lista.AddFila(clave, tipo,
+                          {suc, nro, letra, txt(cUnidad).trimmed(), TextoSaldo(saldo), txt(cFecha).trimmed(),
+                           txt(cVence).trimmed()});
+        const Marca m = MarcaPendiente(txt(cMoneda), txt(cDescripcion).trimmed(), txt(cEstado), tc,
+                                       e.mProforma, e.mMezclarProformas);
+        // A new item is black without tooltip already: each change repaints every column.
+        if (!MismoColor(m.color, Qt::black)) lista.setForeColor(i, m.color);
+        if (!m.tip.isEmpty()) lista.setToolTipText(i, m.tip);
+        const bool tilde =
+            TildaAlCargar(marcar, tc, suc + nro + letra, e.mTCPreseleccion, e.mCptePreseleccion, m.color);
+        if (tilde) lista.setChecked(i, true);
+        if (tilde) AgregaGridCpte(tipo, suc, nro, letra, true, &rs);
+        e.mTotalPendientes += saldo;
+        rs.MoveNext();
+    }
+    gDB().CierraRecordset(rs);
+    lista.setSortKey(2);
+    recalcula(*this);
+    lista.setSorted(true);
+    setEtiqueta(QStringLiteral("LblPendientes"), QStringLiteral("Total Comprobantes Pendientes: ") +
+                                                     ModGlobal::FmtMoneda(e.mTotalPendientes, -1, false));
+}
+
+void FormularioPago::LvwPendientes_ItemCheck(int indice) {
+    ListaPago& lista = LvwPendientes();
+    const QString tco = lista.Text(indice), suc = lista.SubItem(indice, 1), nro = lista.SubItem(indice, 2),
+                  letra = lista.SubItem(indice, 3);
+    if (lista.Checked(indice)) {
+        QString mensaje;
+        if (!listaspago::PuedeTildar(tco, lista.ForeColor(indice), mensaje)) {
+            if (!mensaje.isEmpty())
+                platform::MsgBox(mensaje, mb::Information, QStringLiteral("Aviso al Operador"));
+            lista.setChecked(indice, false);
+            return;
+        }
+        bool interrumpido = false;
+        if (!AgregaGridCpte(tco, suc, nro, letra, false, nullptr, &interrumpido)) {
+            // No line was made: the tick must not claim one.
+            const int i = lista.IndexOf(listaspago::ClavePendiente(tco, suc, nro, letra));
+            if (i >= 0) lista.setChecked(i, false);
+            if (!interrumpido)
+                platform::MsgBox(listaspago::MensajeYaNoPendiente(), mb::Information,
+                                 QStringLiteral("Aviso al Operador"));
+        }
+        return;
+    }
+    int fila = 0;
+    if (CpteDuplicado(tco, suc, nro, letra, fila)) CpteVaciaLinea(fila);
+}
+
+void FormularioPago::LvwPendientes_Click() {
+    ListaPago& lista = LvwPendientes();
+    const int i = lista.SelectedIndex();
+    if (i >= 0)
+        setTagReimprimir(listaspago::TagDeItem(lista.Text(i), lista.SubItem(i, 1), lista.SubItem(i, 2),
+                                               lista.SubItem(i, 3)));
+    setHabilitado(QStringLiteral("CmdReimprimir"), !TagReimprimir().trimmed().isEmpty());
+}
+
+void FormularioPago::LvwPendientes_ColumnClick(int columna) {
+    LvwPendientes().setSortKey(columna);
+    LvwPendientes().setSorted(true);
+}
+
+bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro,
+                                    const QString& letra, bool rapido, db::Recordset* lrTmp,
+                                    bool* interrumpido) {
+    EstadoPago& e = estado();
+    GrillaPago& g = MSFlexGrid1();
+    db::Recordset propio;
+    db::Recordset* rs = rapido ? lrTmp : &propio;
+    bool hayLinea = false;
+    bool escribir = false;
+    int fila = 0;
+    bool sigue = true;
+    platform::StepRunner pasos([](const platform::VbError& err) {
+        return gFunciones().TratarError(err, std::nullopt, QStringLiteral("AgregaGridCpte"));
+    });
+    sigue = pasos.run({
+        [&] {
+            if (rapido) {
+                escribir = rs && rs->State() != db::adStateClosed && !rs->Eof();
+                return;
+            }
+            int enFila = 0;
+            if (CpteDuplicado(tco, suc, nro, letra, enFila)) {
+                hayLinea = true;
+                return;
+            }
+            gDB().AbrirRecordset(QStringLiteral("select * from CO_cptes_impagos where Cuenta = ") +
+                                     literal(TextoCampo(QStringLiteral("CABCUENTA"))) +
+                                     QStringLiteral(" AND TC = ") + literal(tco) +
+                                     QStringLiteral(" AND SUCURSAL = ") + literal(suc) +
+                                     QStringLiteral(" AND NUMERO = ") + literal(nro) +
+                                     QStringLiteral(" AND LETRA = ") + literal(letra),
+                                 propio, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+            escribir = propio.State() != db::adStateClosed && !propio.Eof();
+        },
+        [&] {
+            if (!escribir) return;
+            fila = g.Row();
+            if (!g.LineaVacia(fila)) {
+                g.AddItem(QString());
+                fila = g.Rows() - 1;
+            } else {
+                // A reused row carries nothing of what it held.
+                BlanqueaFila(g, fila, 0);
+            }
+            g.setTextMatrix(fila, 0, tco);
+            g.setTextMatrix(fila, 1, suc);
+            g.setTextMatrix(fila, 2, nro);
+            g.setTextMatrix(fila, 3, letra);
+            const QString saldo = listaspago::TextoImporte(importe(*rs, "Importe") - importe(*rs, "PAGO"));
+            g.setTextMatrix(fila, 4, saldo);
+            g.setTextMatrix(fila, 5, saldo);
+            hayLinea = true;
+        },
+        [&] {
+            if (escribir && e.mAgenteRetencion)
+                serviciosPago().CalculaBaseImponible(*this, tco, suc, nro, letra, fila, importe(*rs, "PAGO"));
+        },
+        [&] {
+            if (!rapido) recalcula(*this);
+        },
+    });
+    if (!rapido) gDB().CierraRecordset(propio);
+    if (interrumpido) *interrumpido = !sigue;
+    return hayLinea;
+}
+
+bool FormularioPago::CpteDuplicado(const QString& tco, const QString& suc, const QString& nro,
+                                   const QString& letra, int& enFila) {
+    GrillaPago& g = MSFlexGrid1();
+    const QString clave = tco + suc + nro + letra;
+    for (int fila = 1; fila < g.Rows(); ++fila) {
+        try {
+            const QString linea =
+                g.TextMatrix(fila, 0) + g.TextMatrix(fila, 1) + g.TextMatrix(fila, 2) + g.TextMatrix(fila, 3);
+            if (linea.compare(clave, Qt::CaseInsensitive) == 0) {
+                enFila = fila;
+                return true;
+            }
+        } catch (const platform::VbError&) {
+        }
+    }
+    return false;
+}
+
+bool FormularioPago::CpteDuplicado(const QString& clave, int fila) {
+    GrillaPago& g = MSFlexGrid1();
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (r == fila) continue;
+        const QString linea =
+            g.TextMatrix(r, 0) + g.TextMatrix(r, 1) + g.TextMatrix(r, 2) + g.TextMatrix(r, 3);
+        if (!g.LineaVacia(r) && linea.compare(clave, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+void FormularioPago::CpteVaciaLinea(int enFila) {
+    GrillaPago& g = MSFlexGrid1();
+    ListaPago& lista = LvwPendientes();
+    const QString clave =
+        g.TextMatrix(enFila, 0) + g.TextMatrix(enFila, 1) + g.TextMatrix(enFila, 2) + g.TextMatrix(enFila, 3);
+    for (int i = 0; i < lista.Count(); ++i)
+        if (lista.Key(i).compare(clave, Qt::CaseInsensitive) == 0 && lista.Checked(i))
+            lista.setChecked(i, false);
+    if (g.Rows() > 2)
+        g.RemoveItem(enFila);
+    else
+        BlanqueaFila(g, enFila, 0);
+    recalcula(*this);
+}

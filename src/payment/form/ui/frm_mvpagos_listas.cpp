@@ -1,0 +1,20 @@
+// The pending-vouchers and credits lists of the window: the user's ticks, clicks and heading
+// clicks go to the form's handlers; ticks made by the program raise nothing.
+#include "payment/form/ui/frm_mvpagos.h"
+
+#include "widgets/listview.h"
+
+void FrmMvPagos::conectaListas() {
+    auto engancha = [this](widgets::ListView* lista, void (FormularioPago::*tilde)(int),
+                           void (FormularioPago::*click)(), void (FormularioPago::*columna)(int)) {
+        connect(lista, &widgets::ListView::ItemCheck, this,
+                [this, tilde](widgets::ListItem* item) { (this->*tilde)(item->Index() - 1); });
+        connect(lista, &widgets::ListView::Click, this, [this, click] { (this->*click)(); });
+        connect(lista, &widgets::ListView::ColumnClick, this,
+                [this, columna](int col) { (this->*columna)(col); });
+    };
+    engancha(m_lvwPendientes, &FormularioPago::LvwPendientes_ItemCheck, &FormularioPago::LvwPendientes_Click,
+             &FormularioPago::LvwPendientes_ColumnClick);
+    engancha(m_lvwCreditos, &FormularioPago::LvwCreditos_ItemCheck, &FormularioPago::LvwCreditos_Click,
+             &FormularioPago::LvwCreditos_ColumnClick);
+}
