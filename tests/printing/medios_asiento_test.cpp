@@ -14,6 +14,8 @@ protected:
         for (const char* c : {"1.1.01.002|Caja en dolares|EF", "1.1.05.001|Tarjeta A|TJ",
                               "1.1.05.002|Tarjeta B|TJ", "1.1.07.001|Transferencias|TR"}) {
             const QStringList p = QString::fromUtf8(c).split(u'|');
+            // The demo may already hold one of them (its dollar cash): ours stands as given.
+            exec(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO = %1").arg(q(p[0])));
             exec(QStringLiteral(
                      "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, MedioDePago) VALUES (%1, %2, %3)")
                      .arg(q(p[0]), q(p[1]), q(p[2])));

@@ -13,11 +13,6 @@ class Exporta : public sendingtest::ConBase {
 protected:
     void SetUp() override {
         ConBase::SetUp();
-        ejecuta(gDB(),
-                QStringLiteral(
-                    "CREATE TABLE MV_ASIENTOS (tc varchar(10), SUCURSAL varchar(4), NUMERO varchar(8), "
-                    "LETRA varchar(1), cuenta varchar(15), LIVA_Ret_IBtos decimal(18,4), "
-                    "LIVA_Ret_Ganancias decimal(18,4), LIVA_Ret_Perc decimal(18,4))"));
         Servicios s;
         s.ImprimirComprobante = [this](const PedidoImpresion& p) {
             pedidos.push_back(p);
@@ -58,8 +53,9 @@ protected:
 
 TEST_F(Exporta, PaymentOrderWithItsCertificates) {
     ejecuta(gDB(),
-            QStringLiteral(
-                "INSERT INTO MV_ASIENTOS VALUES ('OPG', '0001', '00000012', 'X', 'C00012', 10, 0, 5)"));
+            QStringLiteral("INSERT INTO MV_ASIENTOS (tc, SUCURSAL, NUMERO, LETRA, cuenta, LIVA_Ret_IBtos, "
+                           "LIVA_Ret_Ganancias, LIVA_Ret_Perc) VALUES ('OPG', '0001', '00000012', 'X', "
+                           "'C00012', 10, 0, 5)"));
     QString cuenta = QStringLiteral("C00012"), tc = QStringLiteral("OPG");
     const QString lista = ExportaComprobante(cuenta, tc, QStringLiteral("000100000012X"), false);
     EXPECT_EQ(nombres(lista),

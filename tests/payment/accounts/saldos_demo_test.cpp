@@ -89,9 +89,11 @@ TEST_F(SaldosDemo, CheckViewsFollowTheEntryLines) {
               1);
     EXPECT_EQ(valor("SELECT CuentaOrigen FROM V_ChequesEnCartera WHERE IdBanco = '   1'"),
               QStringLiteral("1.1.04.101"));
-    // The demo's deferred cheque A-12 of Banco Nacion.
-    // The demo order 0001-00000124 A drew one own cheque.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesFirmados").toInt(), 1);
+    // The demo's deferred cheque A-12 of Banco Nacion, and the own cheque drawn by the demo order
+    // 0001-00000124 A.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesFirmados").toInt(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesFirmados WHERE NroComprobanteBancario = 'A-12'").toInt(),
+              1);
     // A payment hands the first cheque over and draws an own cheque on Banco Nacion.
     gDB().gCnn.Execute(QStringLiteral(
         "INSERT INTO MV_ASIENTOS (Cuenta, [DEBE-HABER], Importe, IdBanco, NroComprobanteBancario, TC) VALUES "

@@ -101,6 +101,9 @@ TEST_F(ConfiguracionPagoBase, CuentasDeRetencion) {
 
 // Certificate numbers: highest stored number, else the count of payments with the tax.
 TEST_F(ConfiguracionPagoBase, UltimoNumeroDeCertificado) {
+    // The demo's printed order carries certificates 45 to 48; here the numbering starts from none.
+    exec(QStringLiteral("DELETE FROM V_MV_CPTE WHERE TC IN ('PG', 'OPG') AND (RETGAN_Importe > 0 OR "
+                        "RETIBR_Importe > 0 OR RETIVA_Importe > 0 OR RETSUSS_Importe > 0)"));
     EXPECT_EQ(pago::UltimoNroRet(QStringLiteral("GAN")), 1);
     auto pago_ = [&](const char* tc, int n, const char* columna, const QString& nro, const QString& origen) {
         exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IdComprobante, Cuenta, %1_Importe, %1_NRO, TCOrigen) "

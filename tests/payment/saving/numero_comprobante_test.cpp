@@ -72,7 +72,7 @@ TEST_F(NumeroComprobante, FamiliasDeTipos) {
         "CREATE TABLE MV_VIAJES (TC varchar(4) COLLATE TSQL, IDCOMPROBANTE varchar(13) COLLATE TSQL)"));
     exec(QStringLiteral(
         "CREATE TABLE V_MV_STOCK (TC varchar(4) COLLATE TSQL, IDCOMPROBANTE varchar(13) COLLATE TSQL)"));
-    exec(QStringLiteral("CREATE VIEW C_MV_CPTE AS SELECT * FROM V_MV_CPTE"));
+    // C_MV_CPTE comes with the schema: the purchase types, as the number books below are.
     // Trips and stock: a taken number moves past the highest stored one, equal included.
     libroA(QStringLiteral("VJ"), 40);
     exec(QStringLiteral("INSERT INTO MV_VIAJES VALUES ('VJ', '000100000040A')"));

@@ -37,11 +37,6 @@ protected:
         cfg(QStringLiteral("email_puerto"), QString::number(smtp.port));
         cfg(QStringLiteral("email_de"), QStringLiteral("tesoreria@empresa.com.ar"));
         cfg(QStringLiteral("Nombre"), QStringLiteral("Empresa SA"));
-        ejecuta(gDB(),
-                QStringLiteral(
-                    "CREATE TABLE MV_ASIENTOS (tc varchar(10), SUCURSAL varchar(4), NUMERO varchar(8), "
-                    "LETRA varchar(1), cuenta varchar(15), LIVA_Ret_IBtos decimal(18,4), "
-                    "LIVA_Ret_Ganancias decimal(18,4), LIVA_Ret_Perc decimal(18,4))"));
         ExportaEnvio::Servicios s;
         s.ImprimirComprobante = [](const ExportaEnvio::PedidoImpresion& p) {
             QFile f(printing::engine::gReportes().Propiedad(QStringLiteral("PrintFileName")).toString());
