@@ -182,12 +182,13 @@ TEST_F(Totales, MeansAccountsByTheirKind) {
                        "('1.1.09.001', 'DCX', 'Banco DC', 'DC '), ('1.1.09.002', 'efx', 'Caja chica', 'ef'), "
                        "('1.1.09.003', NULL, 'Sin codigo opcional', 'RB')"));
     EstadoRetenciones st;
+    // "DC " is kept as "DC" (the column holds two characters, trailing blanks are cut), a bank.
     const struct {
         const char* codigo;
         bool medio;
     } casos[] = {
         {"CAJA", true},  {"1.1.01.001", true}, {"BNA", true},   {"1.1.02.001", false},
-        {"GAL", true},   {"DCX", false},       {" efx ", true}, {"1.1.09.003", true},
+        {"GAL", true},   {"DCX", true},        {" efx ", true}, {"1.1.09.003", true},
         {"PROV", false}, {"", false},          {"NCC", false},
     };
     for (const auto& c : casos)
