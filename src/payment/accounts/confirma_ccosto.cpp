@@ -104,8 +104,28 @@ std::unique_ptr<VentanaCCosto> crearVentanaCCosto() {
     return std::make_unique<VentanaSinPantalla>();
 }
 
-ConfirmaCCosto::ConfirmaCCosto() {
+ConfirmaCCosto::ConfirmaCCosto() : m_rsTablaActiva(std::make_unique<db::Recordset>()) {
     MSFLEX_InicializaCC();
+}
+
+ConfirmaCCosto::~ConfirmaCCosto() {
+    // Unload: the form's recordset is closed, errors ignored.
+    try {
+        gDB().CierraRecordset(*m_rsTablaActiva);
+    } catch (...) {
+    }
+}
+
+void ConfirmaCCosto::AbrirRecordset(const QString& lTablaActiva) {
+    const QString rutina = QStringLiteral("Abrir Recordser");
+    std::vector<platform::StepRunner::Step> pasos = {[&] {
+        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + DB_Dll::NombreSeguro(lTablaActiva) +
+                                 QStringLiteral(" with(nolock) "),
+                             *m_rsTablaActiva, &gDB().gCnn);
+    }};
+    platform::StepRunner runner(
+        [&](const platform::VbError& e) { return gDB().TratamientoErrores(e, std::nullopt, rutina); });
+    runner.run(pasos);
 }
 
 QString ConfirmaCCosto::Fmt(Currency valor) {

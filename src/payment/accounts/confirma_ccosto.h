@@ -28,6 +28,9 @@ public:
     };
 
     ConfirmaCCosto();
+    ~ConfirmaCCosto();
+    ConfirmaCCosto(const ConfirmaCCosto&) = delete;
+    ConfirmaCCosto& operator=(const ConfirmaCCosto&) = delete;
 
     // Public variables of the dialog.
     bool gCancelar = false;
@@ -93,6 +96,10 @@ public:
                          const QString& TipoReg, const QString& Moneda, const QString& fecha,
                          const QString& Secuencia) const;
 
+    // Opens rsTablaActiva on the first row of a table (a name, else error 5 to the treatment).
+    void AbrirRecordset(const QString& lTablaActiva);
+    db::Recordset& rsTablaActiva() { return *m_rsTablaActiva; }
+
     // Grid keys: Delete (46), Insert (45); true for End (35), which moves the focus on.
     bool MsflexKey(int KeyCode);
     // Where an accepted Enter (13), Up (38) or Down (40) in the editor leaves the current cell.
@@ -107,6 +114,7 @@ public:
     static QString Fmt(platform::Currency valor);
 
 private:
+    std::unique_ptr<db::Recordset> m_rsTablaActiva;
     void agregaFila(const QString& linea, const QString& ccosto, const QString& porcentaje,
                     const QString& importe);
     void seleccionaTabla(const QString& busqueda);

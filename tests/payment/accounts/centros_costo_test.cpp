@@ -617,6 +617,16 @@ TEST_F(CentrosCosto, RowStatementAndCounter) {
               3);
 }
 
+TEST_F(CentrosCosto, OwnRecordsetTakesOnlyANameAsTable) {
+    ConfirmaCCosto m;
+    m.AbrirRecordset(QStringLiteral("TA_CCOSTO"));
+    ASSERT_EQ(m.rsTablaActiva().State(), db::adStateOpen);
+    EXPECT_FALSE(m.rsTablaActiva().Eof());
+    dialogos->answer(platform::mb::Abort);
+    m.AbrirRecordset(QStringLiteral("TA_CCOSTO; DELETE FROM TA_CCOSTO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TA_CCOSTO")), QStringLiteral("6"));
+}
+
 TEST_F(CentrosCosto, SavedRowsAreReadBack) {
     ClsCCosto cls;
     const QStringList lista{linea(QStringLiteral("4.1.01.001"), QStringLiteral("100"), 2),
