@@ -11,6 +11,7 @@
 #include "lookup/ui/lookup_ui.h"
 #include "payment/form/ui/frm_mvpagos.h"
 #include "payment/accounts/ui/frm_cotiz.h"
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     ModGlobal::ConectaServiciosInicio();
     lookup::ui::registrarVentanas();
     ModMediosDePago::ui::registrarVentanas();
+    ccosto::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
     // Every end, also one through the exit hook, leaves the database file complete.

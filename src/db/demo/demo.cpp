@@ -1,6 +1,7 @@
 #include "db/demo/demo.h"
 
 #include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/ccosto_demo.h"
 #include "db/demo/consultas_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
@@ -200,7 +201,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
                  fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
                  fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
-                 fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error);
+                 fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
+                 fillCostCentreDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -1,0 +1,82 @@
+#pragma once
+// "Confirmación de Centros de Costo": the distribution of one entry line over cost centres, shown
+// to be confirmed or changed. The computing lives in ccosto::ConfirmaCCosto; this window shows its
+// state and hands it the user's keys.
+#include "payment/accounts/confirma_ccosto.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace widgets {
+class FlexGrid;
+class GridCellEditor;
+} // namespace widgets
+
+class FrmConfirmaCCosto : public QDialog, public ccosto::VentanaCCosto {
+    Q_OBJECT
+public:
+    explicit FrmConfirmaCCosto(QWidget* parent = nullptr);
+
+    QLabel* LblTitulo;
+    QLabel* lblCuenta;
+    QLabel* lblImporte;
+    QFrame* Line1;
+    QComboBox* cboTablasDist;
+    QLineEdit* txtCCosto;
+    QLineEdit* txtPorcentaje;
+    QLineEdit* TxtImporte;
+    widgets::FlexGrid* FgCCosto;
+    QListWidget* list;
+    QLineEdit* txtEdit2;
+    QLabel* Label2;
+    QLabel* lblRestoPorc;
+    QLabel* lblRestoImporte;
+    QLabel* Label1;
+    QLabel* lblSaldoPorc;
+    QLabel* lblSaldoImporte;
+    QLabel* lblMensaje;
+    QPushButton* CmdAceptar;
+    QPushButton* CmdConsultar;
+    QPushButton* cmdCancelar;
+
+    // The window interface of ClsCCosto.
+    ccosto::ConfirmaCCosto& modelo() override { return m; }
+    void setTitulo(const QString& titulo) override;
+    void mostrarModal() override;
+
+    // Model state into the controls.
+    void sincroniza();
+    void CmdAceptar_Click();
+    void CmdConsultar_Click();
+    // The editor's properties for a column: DataField, MaxLength and Tag.
+    void TextPropiedades(QLineEdit* texto, int Columna);
+    widgets::GridCellEditor* editor() const { return m_editor; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void sincronizaGrilla();
+    void leeCajas();
+    bool validaEditor();
+    void buscaSugerencias();
+
+    ccosto::ConfirmaCCosto m;
+    widgets::GridCellEditor* m_editor = nullptr;
+    QLineEdit* m_textoActivo = nullptr;
+    bool m_aceptado = false;
+    bool m_sincronizando = false;
+};
+
+namespace ccosto::ui {
+// Registers FrmConfirmaCCosto as the window of the cost-centre distribution (start-up calls it).
+void registrarVentanas();
+} // namespace ccosto::ui

@@ -1,0 +1,143 @@
+// The cost-centre confirmation window on the demo's centres, driven offscreen.
+#include "base_demo_pagos.h"
+
+#include "payment/accounts/centros_costo.h"
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+
+#include "core/login_context.h"
+#include "platform/regional.h"
+#include "widgets/flexgrid.h"
+#include "widgets/grid_cell_editor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace {
+
+using pagostest::BaseDemoPagos;
+using platform::Currency;
+
+class FrmConfirmaCCostoTest : public BaseDemoPagos {
+protected:
+    void SetUp() override {
+        BaseDemoPagos::SetUp();
+        platform::RegionalSettings::resetToDefault();
+        ModGlobal::gCantidadDecimales = QStringLiteral("2");
+    }
+    void TearDown() override {
+        ccosto::setFabricaVentanaCCosto({});
+        BaseDemoPagos::TearDown();
+    }
+    // The discounts account's dialog for a line of 100, shown and active.
+    std::unique_ptr<FrmConfirmaCCosto> descuentos() {
+        auto f = std::make_unique<FrmConfirmaCCosto>();
+        f->modelo().CargarCcostos(QStringLiteral("4.1.01.001"), Currency::fromInt(100), {}, {});
+        f->setTitulo(QStringLiteral("OPG 0001-00000042 X"));
+        f->sincroniza();
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+};
+
+TEST_F(FrmConfirmaCCostoTest, ShowsTheDemoDiscountsAndTakesACentre) {
+    auto f = descuentos();
+    ASSERT_EQ(f->FgCCosto->Rows(), 4);
+    EXPECT_EQ(f->FgCCosto->TextMatrix(0, 2), QStringLiteral("Descripción"));
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 1), QStringLiteral("101"));
+    EXPECT_EQ(f->FgCCosto->TextMatrix(3, 4), QStringLiteral("33,34"));
+    EXPECT_EQ(f->lblCuenta->text(), QStringLiteral("4.1.01.001 Compras de mercaderia"));
+    EXPECT_EQ(f->lblImporte->text(), QStringLiteral("100"));
+    EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("..."));
+
+    // Typing shows the account's centres; Down and Enter take one into the entry line.
+    f->txtCCosto->setFocus();
+    QTest::keyClicks(f->txtCCosto, QStringLiteral("ger"));
+    ASSERT_EQ(f->list->count(), 1);
+    EXPECT_TRUE(f->list->item(0)->text().endsWith(QStringLiteral(" | 101")));
+    QTest::keyClick(f->txtCCosto, Qt::Key_Down);
+    f->list->setCurrentRow(0);
+    QTest::keyClick(f->list, Qt::Key_Return);
+    EXPECT_EQ(f->txtPorcentaje->text(), QStringLiteral("33,33"));
+    EXPECT_EQ(f->FgCCosto->cellBackColor(1, 1), QColor(Qt::green));
+    f->txtPorcentaje->selectAll();
+    QTest::keyClicks(f->txtPorcentaje, QStringLiteral("33,33"));
+    QTest::keyClick(f->txtPorcentaje, Qt::Key_Return);
+    EXPECT_EQ(f->TxtImporte->text(), QStringLiteral("33,33"));
+    QTest::keyClick(f->TxtImporte, Qt::Key_Return);
+    EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(f->lblSaldoImporte->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->lblSaldoImporte->palette().color(QPalette::WindowText), QColor(Qt::green));
+    EXPECT_EQ(f->FgCCosto->cellBackColor(1, 1), QColor(Qt::white));
+    f->grab().save(QDir(QDir::tempPath()).filePath(QStringLiteral("frm_confirma_ccosto.png")));
+}
+
+TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
+    auto f = descuentos();
+    f->FgCCosto->setFocus();
+    f->FgCCosto->setRow(1);
+    f->FgCCosto->setCol(4);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("9"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("99"));
+    // Enter keeps the editor open on a refusal.
+    QTest::keyClick(f->txtEdit2, Qt::Key_Return);
+    EXPECT_TRUE(f->editor()->isOpen());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("El importe no puede ser mayor al importe total!!!"));
+    // Leaving by Tab: the message again, the cell unchanged.
+    f->txtCCosto->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos->calls().size(), 2u);
+    f->FgCCosto->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 4), QStringLiteral("33,33"));
+    EXPECT_EQ(f->modelo().celda(1, 4), QStringLiteral("33,33"));
+
+    // An accepted amount derives the percentage and moves on.
+    f->FgCCosto->setRow(1);
+    f->FgCCosto->setCol(4);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("5"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 4), QStringLiteral("5,00"));
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 3), QStringLiteral("5,00"));
+    EXPECT_EQ(f->FgCCosto->Row(), 2);
+    EXPECT_EQ(f->FgCCosto->Col(), 1);
+}
+
+TEST_F(FrmConfirmaCCostoTest, KeysCloseTheDialog) {
+    const struct {
+        int tecla;
+        bool cancelado;
+    } casos[] = {{Qt::Key_Escape, true}, {Qt::Key_F2, false}, {0, true}};
+    for (const auto& c : casos) {
+        FrmConfirmaCCosto f;
+        f.modelo().CargarCcostos(QStringLiteral("2.1.03.002"), Currency::fromInt(30), {}, {});
+        QTimer::singleShot(0, &f, [&] {
+            if (c.tecla)
+                QTest::keyClick(&f, Qt::Key(c.tecla));
+            else
+                f.close(); // closing the window is cancelling
+        });
+        f.mostrarModal();
+        EXPECT_EQ(f.modelo().gCancelar, c.cancelado) << c.tecla;
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
+TEST_F(FrmConfirmaCCostoTest, RegisteredWindowServesTheClass) {
+    ccosto::ui::registrarVentanas();
+    auto v = ccosto::crearVentanaCCosto();
+    ASSERT_TRUE(dynamic_cast<FrmConfirmaCCosto*>(v.get()));
+    // F5 before any grid event serves nothing.
+    static_cast<FrmConfirmaCCosto*>(v.get())->CmdConsultar_Click();
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+} // namespace
