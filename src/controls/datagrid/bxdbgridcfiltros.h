@@ -208,6 +208,15 @@ public:
     QString VTP_Sql(const QString& NombreConsulta, const QString& Proceso);
     bool VistaPideFiltros(const QString& nombre, const QString& proceso);
     bool ValidarConsultaSQL();
+    // Saving and deleting views (administrators only), server views and the General view.
+    bool HayCambiosSinGrabar = false;
+    void ActualizarDatos();
+    void VTP_CrearVista();
+    QString VTP_Nombre(QString& NombreConsulta, QString& ElProceso);
+    void BorrarVista();
+    void CrearVistaGeneral();
+    void CargarVistaGeneral();
+    void VerificarProceso();
 
     // --- neighbours' members, in their least form until they are built
     void ConfigurarFlexGridModern();
@@ -416,6 +425,7 @@ private:
     datagrid::filtros::TiposColumnas tiposFiltro();
     datagrid::filtros::ExpresionOrdenFn expresionOrden();
     void avisoVista(const QString& mensaje);
+    QString cuerpoVistaServidor();
     void muestraVistaEnCombo(const QString& texto);
     QString m_sqlHost;
     long m_alignCommandBar = 2;
