@@ -217,6 +217,9 @@ public:
     void CrearVistaGeneral();
     void CargarVistaGeneral();
     void VerificarProceso();
+    // The view combo: a pick only raises VistaChange; typing completes the name.
+    void cboVista_Click();
+    void cboVista_Change(const QString& texto);
 
     // --- neighbours' members, in their least form until they are built
     void ConfigurarFlexGridModern();
@@ -426,6 +429,8 @@ private:
     datagrid::filtros::ExpresionOrdenFn expresionOrden();
     void avisoVista(const QString& mensaje);
     QString cuerpoVistaServidor();
+    void conectarComboVista();
+    bool m_completandoVista = false;
     void muestraVistaEnCombo(const QString& texto);
     QString m_sqlHost;
     long m_alignCommandBar = 2;

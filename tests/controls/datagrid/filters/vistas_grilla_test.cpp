@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 using namespace datagrid::filtros;
 
@@ -223,4 +224,19 @@ TEST_F(Vistas, ValidarConsulta) {
     EXPECT_TRUE(grilla->ValidarConsultaSQL());
     EXPECT_FALSE(grilla->Filtro.Consulta.contains(QStringLiteral("where"), Qt::CaseInsensitive));
     EXPECT_EQ(dialogos->calls().size(), 3u);
+}
+
+TEST_F(Vistas, ComboDeVistasCompletaYAvisa) {
+    const QString p = grilla->Proceso;
+    guarda(QStringLiteral("CC_Vencen este mes"), p, p);
+    guarda(QStringLiteral("CC_Vencidos"), p, p);
+    grilla->setConfigurarVistaVisible(false);
+    grilla->CargarVista(QString());
+    QStringList oidas;
+    QObject::connect(grilla, &BxDbGridCFiltros::VistaChange, grilla, [&](const QString& v) { oidas << v; });
+    grilla->cboVista_Change(QStringLiteral("ven"));
+    EXPECT_EQ(grilla->VistaSeleccionada(), QStringLiteral("Vencen este mes"));
+    EXPECT_EQ(grilla->cboVista->lineEdit()->selectedText(), QStringLiteral("cen este mes"));
+    EXPECT_EQ(grilla->cboVista->lineEdit()->cursorPosition(), 3);
+    EXPECT_EQ(oidas, QStringList({"Vencen este mes"}));
 }
