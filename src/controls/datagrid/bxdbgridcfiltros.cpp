@@ -183,6 +183,7 @@ void BxDbGridCFiltros::construir() {
     cboVista = new QComboBox(FrmFiltros1);
     cboVista->setObjectName(QStringLiteral("cboVista"));
     datagrid::coloca(cboVista, 1440, 120, 3615, 315);
+    conectarComboVista();
     CmdProcesaFiltro = new QPushButton(QStringLiteral("▶"), FrmFiltros1);
     CmdProcesaFiltro->setObjectName(QStringLiteral("CmdProcesaFiltro"));
     CmdProcesaFiltro->setToolTip(QStringLiteral("Ejecutar"));

@@ -5,6 +5,8 @@
 #include "controls/datagrid/consulta/consulta_grilla.h"
 #include "controls/datagrid/consulta/property_bag.h"
 #include "controls/datagrid/consulta/totales_grilla.h"
+#include "controls/datagrid/filters/definicion_vista.h"
+#include "controls/datagrid/filters/filtro_sql.h"
 
 #include <QColor>
 #include <QWidget>
@@ -177,6 +179,47 @@ public:
     void ActualizarControlesPagina();
     void PintarGrilla();
     void FormatearColumnasNumericas();
+
+    // --- saved views: rows of the configuration table, view text and the view's SQL
+    // The filter dialog's working state (the dialog itself only shows it).
+    datagrid::filtros::DefinicionVista Filtro;
+    QString NombreFiltro;     // the dialog's view name (cboFiltros)
+    QStringList ListaFiltros; // the dialog's view list, "General" first
+    bool pModoParametros = false;
+    bool pRespondiendoParametros = false;
+    bool pEjecutandoDesdeFiltro = false;
+    bool ModoEjecucion = false;
+    bool ErrorAlGrabar = false;
+    bool ConsultaRechazada = false;
+    QString TextoEditable; // the SQL editor's query of an EDITABLE view
+    QString SqlBase() const { return m_sqlHost; }
+    QString TablaConfiguracion() const { return m_tablaConfiguracion; }
+    void GrabaCfgEsp(const QString& Campo, const QVariant& valor, const QString& ValorAux,
+                     bool EsPolitica = false, const QString& Grupo = {}, bool UsaTrim = true,
+                     bool Delete = false);
+    QString CfgEspecial(const QString& Campo, QString& ValorAux);
+    void CargarVista(const QString& Vista);
+    void CargarFiltros();
+    QString CrearValorAux();
+    void AsignarDatos();
+    QString ObtieneWhere(bool IncluyeWhere = true);
+    QString ObtieneOrderBy(bool UsarCampoBase = false);
+    QString CreaSQL(bool IncluyeWhere = true, bool IncluyeOrderBy = true);
+    QString VTP_Sql(const QString& NombreConsulta, const QString& Proceso);
+    bool VistaPideFiltros(const QString& nombre, const QString& proceso);
+    bool ValidarConsultaSQL();
+    // Saving and deleting views (administrators only), server views and the General view.
+    bool HayCambiosSinGrabar = false;
+    void ActualizarDatos();
+    void VTP_CrearVista();
+    QString VTP_Nombre(QString& NombreConsulta, QString& ElProceso);
+    void BorrarVista();
+    void CrearVistaGeneral();
+    void CargarVistaGeneral();
+    void VerificarProceso();
+    // The view combo: a pick only raises VistaChange; typing completes the name.
+    void cboVista_Click();
+    void cboVista_Change(const QString& texto);
 
     // --- neighbours' members, in their least form until they are built
     void ConfigurarFlexGridModern();
@@ -380,6 +423,15 @@ private:
     bool paso(const QString& rutina, const std::function<void()>& accion);
 
     datagrid::ConsultaGrilla m_q;
+    QString m_tablaConfiguracion;
+    QString CfgAuxEsp(const QString& clave, const QString& proceso);
+    datagrid::filtros::TiposColumnas tiposFiltro();
+    datagrid::filtros::ExpresionOrdenFn expresionOrden();
+    void avisoVista(const QString& mensaje);
+    QString cuerpoVistaServidor();
+    void conectarComboVista();
+    bool m_completandoVista = false;
+    void muestraVistaEnCombo(const QString& texto);
     QString m_sqlHost;
     long m_alignCommandBar = 2;
     long m_alignFilterBar = 1;
