@@ -1,15 +1,16 @@
 #include "db/demo/demo.h"
 
 #include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/comanderas_demo.h"
 #include "db/demo/consultas_demo.h"
+#include "db/demo/envios_demo.h"
+#include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
 #include "db/demo/numeracion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
-#include "db/demo/grilla_demo.h"
-#include "db/demo/envios_demo.h"
 #include "db/demo/retenciones_pagos_demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
@@ -198,9 +199,10 @@ bool createDemoDatabase(const QString& path, QString* error) {
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
-                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
-                 fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
-                 fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error);
+                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) && fillMeansDemo(cnn, error) &&
+                 fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
+                 fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
+                 fillTicketDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
