@@ -54,10 +54,10 @@ bool fillTicketDemo(db::Connection& connection, QString* error) {
                  .arg(l.importe);
     s << QStringLiteral(
         "INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, "
-        "DestinoDefault) VALUES ('PECO', 'X', NULL, '', '1', '0', 'Comandera : COCINA')");
+        "DestinoDefault) VALUES ('PECO', 'B', NULL, '', '1', '0', 'Comandera : COCINA')");
     s << QStringLiteral(
         "INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, "
-        "DestinoDefault) VALUES ('PEBA', 'X', NULL, '', '1', '0', 'Comandera : BARRA')");
+        "DestinoDefault) VALUES ('PEBA', 'B', NULL, '', '1', '0', 'Comandera : BARRA')");
     return runDemoStatements(connection, s, QStringLiteral("el pedido de mesa de demostración"), error);
 }
 

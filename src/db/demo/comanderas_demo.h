@@ -11,7 +11,7 @@ class Connection;
 namespace db::demo {
 
 // The demo table order's identifier.
-inline constexpr const char* kPedidoMesaDemo = "000100000001X";
+inline constexpr const char* kPedidoMesaDemo = "000100000001B";
 
 bool fillTicketDemo(db::Connection& connection, QString* error = nullptr);
 
