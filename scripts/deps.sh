@@ -11,6 +11,7 @@ PACKAGES=(
   python3-openpyxl # the Excel export tests read workbooks back
   qt6-translations-l10n
   python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
+  socat # the ticket-printer test joins two pseudo-terminals
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

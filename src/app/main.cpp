@@ -9,13 +9,14 @@
 #include "db/demo/demo.h"
 #include "db/session.h"
 #include "lookup/ui/lookup_ui.h"
-#include "payment/form/ui/frm_mvpagos.h"
 #include "payment/accounts/ui/frm_cotiz.h"
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "payment/form/ui/frm_mvpagos.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/ui/widget_dialogs.h"
+#include "printing/comandera/registro_comandera.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -45,6 +46,10 @@ int creaDemo(const QString& archivo) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // The demo's ticket printers, for this workstation.
+    if (!ModImprimeEnComandera::EscribeComanderasDemo(platform::paths::dataFolder()))
+        std::fprintf(stderr, "No se pudo escribir Comanderas.cfg en %s\n",
+                     qPrintable(platform::paths::dataFolder()));
     std::printf("Base de demostracion creada: %s\n", qPrintable(ruta));
     return 0;
 }

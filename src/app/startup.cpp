@@ -41,6 +41,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/workstation.h"
+#include "printing/comandera/imprime_en_comandera.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -481,6 +482,8 @@ void ConectaServiciosInicio() {
     printing::engine::gReportes().AsignarOrigenDatos(
         std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
+    // Vouchers whose print settings name a ticket printer go to the serial line.
+    ModImprimeEnComandera::InstalaComandera();
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {

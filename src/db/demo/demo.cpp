@@ -2,15 +2,16 @@
 
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/ccosto_demo.h"
+#include "db/demo/comanderas_demo.h"
 #include "db/demo/consultas_demo.h"
+#include "db/demo/envios_demo.h"
+#include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
 #include "db/demo/numeracion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
-#include "db/demo/grilla_demo.h"
-#include "db/demo/envios_demo.h"
 #include "db/demo/retenciones_pagos_demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
@@ -202,7 +203,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
                  fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
-                 fillCostCentreDemo(cnn, error);
+                 fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -1,0 +1,25 @@
+#pragma once
+// Numbers and codes of the QR data of electronic vouchers: amounts as fixed-width digits and the
+// tax agency's voucher-type and document-type codes. No widgets.
+#include <QString>
+#include <cstdint>
+
+namespace FmtNroAS400 {
+
+// The number as digits only: the integer part zero-padded to DigitosEnteros (never cut), then
+// DigitosDecimales decimals, cut (not rounded) or completed with zeros. The separator is the
+// workstation's; a text with the other one is read whole.
+QString FormateaNumeroFijo(const QString& TextoNumero, int16_t DigitosEnteros, int16_t DigitosDecimales);
+
+// The agency's document-type code of a document text (CUIT, DNI...); 99 for anything unknown.
+int16_t ObtieneTipoDocAfip(const QString& TipoDocumento);
+
+} // namespace FmtNroAS400
+
+namespace Stuff10 {
+
+// The agency's voucher-type code of an invoice, debit note or credit note of a letter; with the
+// credit-invoice flag, the credit-invoice codes. 0 for anything else.
+int16_t ObtieneCodigoCpteAfip(const QString& TipoComprobante, const QString& Letra, bool FacturaCredito);
+
+} // namespace Stuff10
