@@ -79,6 +79,13 @@ struct EstadoPago {
     // What the computation keeps for the order (account kinds, codes, month figures, last
     // result); null until the first pass, dropped by the reset.
     std::shared_ptr<EstadoRetenciones> mRetenciones;
+    // --- Validation (payment/validation) ---
+    // The supplier account the lists were loaded for (the saving check refuses another one).
+    QString mCuentaCargada;
+    // Renumberings of a taken number during one press of the save command.
+    int mRenumeraciones = 0;
+    // The last text of the status bar's message panel.
+    QString mMensajeEstado;
 };
 
 // The on-line IIBB rate obtained from the revenue agency, kept for the whole program.
@@ -177,6 +184,10 @@ public:
     virtual void setColoresTotal(TotalPago /*cual*/, const QColor& /*fondo*/, const QColor& /*letra*/) {}
     virtual QColor FondoTotal(TotalPago /*cual*/) const { return QColor(Qt::white); }
     virtual QColor LetraTotal(TotalPago /*cual*/) const { return QColor(Qt::black); }
+
+    // --- Validation (payment/validation) ---
+    // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).
+    virtual void ActualizaBarraEstado(const QString& texto) { estado().mMensajeEstado = texto; }
 };
 
 // The bindings of the grid editors, column by column.
