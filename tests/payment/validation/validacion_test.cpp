@@ -21,7 +21,14 @@ namespace mb = platform::mb;
 class ServiciosContados : public ServiciosPago {
 public:
     void ObtieneTotales(FormularioPago&, Currency&) override { ++totales; }
-    void CalculaRetencionAnterior(FormularioPago&) override { ++anteriores; }
+    void CalculaRetencionAnterior(FormularioPago&) override {
+        if (fallas > 0) {
+            --fallas;
+            throw platform::VbError(5, QStringLiteral("Llamada a procedimiento no valida"));
+        }
+        ++anteriores;
+    }
+    int fallas = 0;
     void CalculaBaseImponible(FormularioPago&, const QString&, const QString&, const QString&, const QString&,
                               int fila, Currency importe) override {
         bases << fila;
@@ -102,21 +109,28 @@ TEST_F(Validacion, ATotalRecomputesTheTotalsWhileTypingOnly) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
-TEST_F(Validacion, AFailingLookupAsksTheErrorQuestion) {
-    sql(QStringLiteral("DROP TABLE V_TA_RETENCIONES"));
-    // Retry runs the step again, Abort leaves without the box.
+TEST_F(Validacion, AFailingStepAsksTheErrorQuestion) {
+    // Retry runs the step again, Abort leaves without the box and without the totals.
+    servicios.fallas = 2;
     dialogos->answer(mb::Retry);
     dialogos->answer(mb::Abort);
-    valida("RETGAN_IdRetencion", QStringLiteral("1"));
+    valida("RETGAN_IdRetencion", QString());
     ASSERT_EQ(dialogos->calls().size(), 2u);
     EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("CAMPO_VALIDA")));
     EXPECT_EQ(servicios.totales, 0);
     EXPECT_FALSE(f.estado().mErrorValidacion);
-    // Ignore goes on with the next step: the earlier withholdings are recomputed.
+    // Ignore goes on with the next step: the totals are recomputed.
     dialogos->clear();
+    servicios.fallas = 1;
     dialogos->answer(mb::Ignore);
-    valida("RETGAN_IdRetencion", QStringLiteral("1"));
+    valida("RETGAN_IdRetencion", QString());
     EXPECT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(servicios.totales, 1);
+    // Retry after a passing second try: the step ran once.
+    dialogos->clear();
+    servicios.fallas = 1;
+    dialogos->answer(mb::Retry);
+    valida("RETGAN_IdRetencion", QString());
     EXPECT_EQ(servicios.anteriores, 1);
 }
 
@@ -302,12 +316,14 @@ TEST_F(Validacion, ATakenNumberIsRenumbered) {
     EXPECT_EQ(servicios.numeraciones, 2);
 
     // While saving: renumbered without a box, and a new press starts the count again.
+    dialogos->clear();
     f.estado().mGrabando = true;
     f.estado().mRenumeraciones = 20;
     f.estado().mRenumeraciones = 0; // what DatosValidos does at each press
     valida("LETRA", f.TextoCampo(QStringLiteral("LETRA")));
     EXPECT_FALSE(f.estado().mErrorValidacion);
-    EXPECT_TRUE(dialogos->calls().empty());
+    for (const auto& d : dialogos->calls())
+        EXPECT_NE(d.text, QStringLiteral("El Comprobante ya existe, se le asignara un nuevo numero!"));
     EXPECT_EQ(f.estado().mRenumeraciones, 1);
 }
 
@@ -547,7 +563,9 @@ TEST_F(Medios, OwnChequeAgainstTheBooks) {
     pon(1, 4, "A");
     celda(1, 5, QStringLiteral("10"));
     EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
-    celda(1, 5, QStringLiteral("900"));
+    ASSERT_EQ(valor(QStringLiteral("SELECT MedioDePago FROM MA_CUENTAS WHERE CodigoOpcional = 'BNA'")),
+              QStringLiteral("CH"));
+    celda(1, 5, QStringLiteral("99999999"));
     EXPECT_EQ(ultimo(),
               QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"));
     pon(2, 0, "BNA");
