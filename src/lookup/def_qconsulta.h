@@ -1,5 +1,6 @@
 #pragma once
 // Lookup of a code when all a form knows is the table or view behind a field.
+#include <QDate>
 #include <QString>
 
 namespace Def_QConsulta {
@@ -19,5 +20,9 @@ void AbrirDocumento(long ventana, const QString& Archivo);
 // Voucher letter from the company's and the supplier's VAT conditions ("A", "B" or "C"); the
 // server's date decides condition 5 (from 1 July 2021 "A").
 QString ObtenerLetraComprobante(const QString& CondicionEmpresa, const QString& CondicionProveedor);
+
+// The date lies inside the operating window FECHAOPERDESDE..FECHAOPERHASTA of DATOS, both
+// included. A bound that is no date is told in a box and counts as day zero (30/12/1899).
+bool ValidarFechaOperativa(const QDate& Fecha);
 
 } // namespace Def_QConsulta

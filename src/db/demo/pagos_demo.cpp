@@ -372,12 +372,46 @@ QStringList cheques() {
     return s;
 }
 
+// What the payment checks meet: a supplier with two alerts, a blocked one, the operating window
+// around the demo periods and cash box 1 closed yesterday.
+QStringList validacion() {
+    QStringList s;
+    s << QStringLiteral("INSERT INTO MV_ALERTA (CUENTA, ACTIVO, mensaje) VALUES ('2.1.01.101', 1, "
+                        "'Retener cheques hasta nuevo aviso.')");
+    s << QStringLiteral("INSERT INTO MV_ALERTA (CUENTA, ACTIVO, mensaje) VALUES ('2.1.01.101', 0, "
+                        "'Alerta ya resuelta.')");
+    s << QStringLiteral(
+        "INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) SELECT '2.1.01.103', "
+        "NULL, 'Transportes Bloqueados SRL', NULL WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS WHERE CODIGO = "
+        "'2.1.01.103')");
+    s << QStringLiteral("INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL) SELECT '2.1.01.103', "
+                        "'Transportes Bloqueados SRL' WHERE NOT EXISTS (SELECT 1 FROM MA_PROVEEDORES WHERE CODIGO "
+                        "= '2.1.01.103')");
+    s << QStringLiteral("UPDATE MA_PROVEEDORES SET BLOQUEO = 1 WHERE CODIGO = '2.1.01.103'");
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* key;
+        QString value;
+    } config[] = {
+        {"FECHAOPERDESDE", QDate(today.year() - 1, 1, 1).toString(QStringLiteral("dd/MM/yyyy"))},
+        {"FECHAOPERHASTA", QDate(today.year() + 1, 12, 31).toString(QStringLiteral("dd/MM/yyyy"))},
+    };
+    for (const auto& c : config)
+        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
+                            "VALUES (%1, 'DATOS', %2, '', 0)")
+                 .arg(q(QString::fromLatin1(c.key)), q(c.value));
+    s << QStringLiteral("INSERT INTO V_Mv_CierreCaja (idCaja, FechaOperativa, fechaapertura, fechacierre) "
+                        "VALUES (%1, %2, %2, %2)")
+             .arg(q(code4(1)), iso(today.addDays(-1)));
+    return s;
+}
+
 } // namespace
 
 bool fillPaymentDemo(db::Connection& connection, QString* error) {
     QStringList s;
     s << configuracion() << usuariosYCajas() << cuentas() << tiposYTalonarios() << retenciones()
-      << comprobantes() << cheques();
+      << comprobantes() << cheques() << validacion();
     return runDemoStatements(connection, s, QStringLiteral("los datos de pagos de demostración"), error);
 }
 

@@ -83,6 +83,13 @@ struct EstadoPago {
     // What the computation keeps for the order (account kinds, codes, month figures, last
     // result); null until the first pass, dropped by the reset.
     std::shared_ptr<EstadoRetenciones> mRetenciones;
+    // --- Validation (payment/validation) ---
+    // The supplier account the lists were loaded for (the saving check refuses another one).
+    QString mCuentaCargada;
+    // Renumberings of a taken number during one press of the save command.
+    int mRenumeraciones = 0;
+    // The last text of the status bar's message panel.
+    QString mMensajeEstado;
 };
 
 // The on-line IIBB rate obtained from the revenue agency, kept for the whole program.
@@ -214,6 +221,9 @@ public:
                          const QString& importe);
     // Another line than `linea` holds this cheque number with the bank and series of `linea`.
     bool CH_YaCargado(int& linea, const QString& numeroCpte);
+    // --- Validation (payment/validation) ---
+    // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).
+    virtual void ActualizaBarraEstado(const QString& texto) { estado().mMensajeEstado = texto; }
 };
 
 // The bindings of the grid editors, column by column.

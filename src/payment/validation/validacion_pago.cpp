@@ -1,0 +1,927 @@
+// The validation entry of the payment form, its rules per column and the whole-order check.
+#include "payment/validation/validacion_pago.h"
+
+#include "payment/accounts/chequeras.h"
+#include "payment/accounts/cotizacion.h"
+#include "payment/accounts/cuentas_medios.h"
+#include "payment/form/formulario_pago.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/saving/numeracion.h"
+
+#include "core/config_preload.h"
+#include "core/config_store.h"
+#include "core/login_context.h"
+#include "core/modglobal_convert.h"
+#include "db/dbdll.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "lookup/def_qconsulta.h"
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/regional.h"
+
+#include <QDate>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using platform::Currency;
+namespace mb = platform::mb;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Aviso al operador...");
+const QString kRequeridos = QStringLiteral(
+    "SUCURSAL , NUMERO , LETRA , NOMBRE , DOMICILIO , LOCALIDAD , CODIGOPOSTAL , CondicionIVA , "
+    "DOCUMENTOTIPO , IDCOND_CPRA_VTA , IDPROVINCIA , CLASEPR , IdMotivoVta");
+
+QString lit(const QString& valor) {
+    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
+}
+
+// A date as the engine reads it whatever the workstation's order; error 13 when it is none.
+QString litFecha(const QString& fecha) {
+    const QDateTime f(platform::CDate(QVariant(fecha.trimmed())).date(), QTime(0, 0));
+    return QStringLiteral("CONVERT(DATETIME, '") + f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           QStringLiteral("', 120)");
+}
+
+bool igual(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString texto(const db::Recordset& rs, const QString& columna) {
+    return gFunciones().CampoATexto(rs.Fields(columna).Value());
+}
+
+// A read-only query, closed when it goes.
+struct Consulta {
+    db::Recordset rs;
+    explicit Consulta(const QString& sql) { rs.Open(sql, gDB().gCnn); }
+    ~Consulta() {
+        try {
+            if (rs.State() != db::adStateClosed) rs.Close();
+        } catch (...) {
+        }
+    }
+    bool hay() const { return rs.State() == db::adStateOpen && !rs.Eof(); }
+    QString operator()(const char* columna) const { return texto(rs, QString::fromLatin1(columna)); }
+};
+
+CajaTexto* campo(FormularioPago& f, const QString& nombre) {
+    for (int i = 0; i < f.txtfieldsCount(); ++i)
+        if (igual(f.txtfields(i).DataField().trimmed(), nombre)) return &f.txtfields(i);
+    return nullptr;
+}
+QString textoCampo(FormularioPago& f, const char* nombre) {
+    CajaTexto* c = campo(f, QString::fromLatin1(nombre));
+    return c ? c->Text() : QString();
+}
+void ponCampo(FormularioPago& f, const char* nombre, const QString& valor) {
+    if (CajaTexto* c = campo(f, QString::fromLatin1(nombre))) c->setText(valor);
+}
+
+QString hoy() {
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Zeros on the left up to `ancho` for a whole number; any other text stays as it is.
+QString mascara(const QString& valor, int ancho) {
+    bool ok = false;
+    const qlonglong n = valor.trimmed().toLongLong(&ok);
+    if (!ok) return valor;
+    const QString s = QString::number(n < 0 ? -n : n).rightJustified(ancho, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + s : s;
+}
+
+QString ceros(const QString& valor, int ancho) {
+    return QString::number(gFunciones().TextoAEntero(valor)).rightJustified(ancho, QLatin1Char('0'));
+}
+
+QString datoTabla(const QString& tabla, const QString& valor, const QString& devuelto, const QString& clave) {
+    return gDB().DatosTabla(tabla, valor, devuelto, clave, 8, QString(), true, false).toString().trimmed();
+}
+
+bool existeEn(const QString& tabla, const QString& columna, const QString& valor) {
+    Consulta c(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" with(nolock) WHERE LTRIM(RTRIM(") +
+               columna + QStringLiteral(")) = ") + lit(valor.trimmed()));
+    return c.hay();
+}
+
+// One validation: the value, its column, the message and what the rules ask of the end.
+struct Validacion {
+    FormularioPago& f;
+    ServiciosPago& s;
+    CajaTexto& caja;
+    EstadoPago& e;
+    QString valor;
+    QString columna;
+    QString mensaje;
+    bool totales = false;
+    bool fin = false;
+    bool sinFinal = false;
+    std::vector<platform::StepRunner::Step> pasos;
+
+    // A step that runs only while no rule ended the validation.
+    void paso(std::function<void()> fn) {
+        pasos.push_back([this, fn = std::move(fn)] {
+            if (!fin) fn();
+        });
+    }
+    void rechaza(const QString& m) {
+        e.mErrorValidacion = true;
+        mensaje = m;
+        fin = true;
+    }
+    bool grabando() const { return e.mGrabando; }
+};
+
+// ---- Header: dates, total, withholding codes ----
+
+void reglaFecha(Validacion& v) {
+    v.paso([&v] {
+        if (v.valor.isEmpty()) {
+            v.caja.setText(hoy());
+            v.rechaza(QStringLiteral("Debe informar la fecha!!!"));
+        } else if (!platform::IsDate(QVariant(v.valor))) {
+            v.rechaza(QStringLiteral("La Fecha Ingresada no es valida!!!"));
+        }
+    });
+    v.paso([&v] { ModGlobal::gPeriodo = ModGlobal::ObtienePeriodo(v.valor); });
+    v.paso([&v] {
+        if (!Def_QConsulta::ValidarFechaOperativa(platform::CDate(QVariant(v.valor)).date()))
+            v.rechaza(QStringLiteral("La Fecha Ingresada esta fuera del Rango de Fechas Posibles"));
+    });
+    v.paso([&v] {
+        if (v.e.mOrdenDePago) ponCampo(v.f, "VENCIMIENTO", v.valor);
+    });
+    v.paso([&v] { v.s.CalculaRetencionAnterior(v.f); });
+    v.paso([&v] {
+        if (igual(CierreAperturaCaja::EstadoCaja(ModGlobal::gCaja, v.valor), QStringLiteral("Cerrado")))
+            v.rechaza(QStringLiteral("La caja ") + ModGlobal::gCaja.trimmed() +
+                      QStringLiteral(" se encuentra cerrada para la fecha ") + v.valor);
+    });
+}
+
+void reglaVencimiento(Validacion& v) {
+    v.paso([&v] {
+        if (!v.e.mOrdenDePago) return;
+        if (!platform::IsDate(QVariant(v.valor))) {
+            v.rechaza(QStringLiteral("La Fecha Ingresada no es valida!!!"));
+            return;
+        }
+        const QDate pago = platform::CDate(QVariant(v.valor)).date();
+        const QDate fecha = platform::CDate(QVariant(textoCampo(v.f, "FECHA").trimmed())).date();
+        if (pago < fecha)
+            v.rechaza(
+                QStringLiteral("La Fecha de Pago debe ser superior o igual a la Fecha del comprobante"));
+    });
+}
+
+void reglaTotal(Validacion& v) {
+    v.paso([&v] {
+        if (v.e.mOrdenDePago && v.grabando()) {
+            if (v.valor.isEmpty()) return v.rechaza(QStringLiteral("Debe informar el Total a Pagar"));
+            if (!validacion::EsNumero(v.valor))
+                return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+        }
+        v.totales = true;
+    });
+}
+
+void reglaRetencion(Validacion& v) {
+    v.paso([&v] {
+        if (!v.valor.isEmpty() &&
+            !existeEn(QStringLiteral("V_TA_RETENCIONES"), QStringLiteral("IDRETENCION"), v.valor))
+            return v.rechaza(QStringLiteral("Codigo de Retencion inexistente!!!"));
+        v.totales = true;
+    });
+    v.paso([&v] {
+        if (!v.grabando()) v.s.CalculaRetencionAnterior(v.f);
+    });
+}
+
+// ---- Supplier account ----
+
+void reglaCuenta(Validacion& v) {
+    auto fila = std::make_shared<std::unique_ptr<Consulta>>();
+    auto vacio = std::make_shared<bool>(false);
+    v.paso([&v] {
+        if (v.grabando()) return;
+        gAlicuotaIIBBEnLinea().clear();
+        v.e.mAlicuotaGan.clear();
+        v.e.mAlicuotaIIBB.clear();
+        v.e.mAlicuotaIVA.clear();
+        v.e.mAlicuotaSUSS.clear();
+    });
+    v.paso([&v, vacio] {
+        *vacio = v.valor.isEmpty();
+        if (*vacio && !v.grabando()) {
+            v.f.setEtiqueta(QStringLiteral("LblDatos1"), QString());
+            v.f.setEtiqueta(QStringLiteral("LblDatos2"), QString());
+            ponCampo(v.f, "CABNOMBRE", QString());
+        }
+    });
+    v.paso([&v, vacio] {
+        if (*vacio) return;
+        QString cuenta = v.valor;
+        bool porOpcional = false;
+        if (ModGlobal::ExisteCuenta(cuenta, nullptr, true, porOpcional)) {
+            v.valor = cuenta.trimmed();
+            v.caja.setText(v.valor);
+        }
+    });
+    v.paso([&v, vacio, fila] {
+        if (*vacio) return;
+        *fila = std::make_unique<Consulta>(
+            QStringLiteral("SELECT * FROM VT_PROVEEDORES with(nolock) WHERE CODIGO = ") + lit(v.valor));
+        if ((*fila)->hay()) return;
+        *fila = std::make_unique<Consulta>(
+            QStringLiteral(
+                "SELECT MA_CUENTAS.*, MA_CUENTASADIC.*,MA_CUENTAS.DESCRIPCION AS  Razon_Social FROM "
+                "MA_CUENTAS  with(nolock) INNER JOIN  MA_CUENTASADIC ON  MA_CUENTAS.Codigo = "
+                "MA_CUENTASADIC.Codigo WHERE MA_CUENTAS.Codigo  = ") +
+            lit(v.valor));
+        if (!(*fila)->hay()) v.rechaza(MensajeCuentaNoValida());
+    });
+    v.paso([&v, vacio, fila] {
+        if (*vacio) return;
+        const QString bloqueo = (**fila)("BLOQUEO").trimmed();
+        if (!bloqueo.isEmpty() && ModGlobal::ConvierteABooleano(bloqueo, false))
+            v.rechaza(QStringLiteral("La cuenta ") + v.valor + QStringLiteral(" se encuentra BLOQUEADA."));
+    });
+    v.paso([&v, vacio] {
+        if (*vacio) return;
+        if (!ModGlobal::ValidaCuentaUsuario(ModGlobal::gUsuarioSistema, v.valor))
+            v.rechaza(QStringLiteral("La Cuenta: ") + v.valor + QStringLiteral(" esta reservada."));
+    });
+    // The lists belong to the account they were loaded for: an account typed over and never
+    // confirmed would be saved with the other supplier's vouchers.
+    v.paso([&v] {
+        if (v.grabando() && !igual(v.valor, v.e.mCuentaCargada.trimmed()))
+            v.rechaza(
+                QStringLiteral("El proveedor fue cambiado sin confirmarlo; confirme la cuenta con Enter "
+                               "para cargar sus comprobantes."));
+    });
+    v.paso([&v, vacio, fila] {
+        if (*vacio || v.grabando()) return;
+        const Consulta& r = **fila;
+        const QString nombre = r("razon_social").trimmed();
+        ponCampo(v.f, "CABNOMBRE", nombre);
+        ponCampo(v.f, "CONCEPTO",
+                 (v.e.mOrdenDePago ? QStringLiteral("O. de Pago: ") : QStringLiteral("Pago: ")) + nombre);
+        for (const char* c :
+             {"RETGAN_IdRetencion", "RETIBR_IdRetencion", "RETIVA_IdRetencion", "RETSUSS_IdRetencion"})
+            ponCampo(v.f, c, r(c).trimmed());
+        v.f.setEtiqueta(QStringLiteral("LblDatos1"), QStringLiteral(" Domicilio: ") + r("Calle").trimmed() +
+                                                         QLatin1Char(' ') + r("Numero").trimmed());
+        v.f.setEtiqueta(QStringLiteral("LblDatos2"), r("CPostal").trimmed() + r("Localidad").trimmed() +
+                                                         QStringLiteral(" Telefono: ") +
+                                                         r("Telefono").trimmed());
+        v.f.setEtiqueta(QStringLiteral("LblCuit"), r("NUMERO_DOCUMENTO"));
+        v.e.mCondIvaProveedor = r("iva");
+    });
+    v.paso([&v, vacio, fila] {
+        fila->reset();
+        if (*vacio || v.grabando()) return;
+        v.s.AsignarNumeroComprobante(v.f);
+    });
+    v.paso([&v, vacio] {
+        if (!*vacio) v.f.DetalleOn(true);
+    });
+    v.paso([&v, vacio] {
+        if (*vacio || v.grabando()) return;
+        if (v.e.mLiquidacion) {
+            ListaDesplegable& cmb = v.f.Desplegable(QStringLiteral("CmbOrden"));
+            cmb.Clear();
+            cmb.AddItem(QStringLiteral("Seleccione una O.de Pago"));
+            Consulta c(
+                QStringLiteral("SELECT IdComprobante FROM v_mv_cpte with(nolock) WHERE cuenta = ") +
+                lit(textoCampo(v.f, "CABCUENTA")) +
+                QStringLiteral(" AND tc = 'OPG' AND ANULADA = 0 AND (tcorigen = '' OR tcorigen IS NULL)"));
+            bool alguna = false;
+            for (; c.hay(); c.rs.MoveNext()) {
+                cmb.AddItem(QStringLiteral("O.de Pago: ") + c("IdComprobante"));
+                alguna = true;
+            }
+            if (!alguna) cmb.AddItem(QStringLiteral("Sin O. de Pago"));
+            cmb.setListIndex(0);
+        } else {
+            v.f.InicializaGrids();
+            v.f.CargaLvwPendientes();
+            v.f.CargaLvwCreditos();
+        }
+        v.e.mCuentaCargada = v.valor;
+    });
+    v.paso([&v] {
+        if (v.grabando()) return;
+        const QString t = datoTabla(QStringLiteral("TA_COMPROBANTES"), v.s.FNTC(v.f),
+                                    QStringLiteral("ModificaNumeracion"), QStringLiteral("Codigo"));
+        const bool habilita = !t.isEmpty() && ModGlobal::ConvierteABooleano(t, true);
+        for (const char* c : {"SUCURSAL", "NUMERO", "LETRA"})
+            if (CajaTexto* caja = campo(v.f, QString::fromLatin1(c))) caja->setEnabled(habilita);
+    });
+    v.paso([&v] { Tooltip::MuestraAlertasCliente(v.valor); });
+}
+
+// ---- Voucher number ----
+
+void reglaSucursal(Validacion& v) {
+    v.paso([&v] {
+        v.caja.setText(mascara(v.valor, 4));
+        QString numero;
+        if (!ast::ValidaPuntoVentaComprobante(v.s.FNTC(v.f), v.valor, textoCampo(v.f, "LETRA"), numero, true,
+                                              QString()))
+            return v.rechaza(
+                QStringLiteral("El punto de venta informado no corresponde con la configuracion del "
+                               "comprobante ingresado.\r\nVerifique las Tablas de Comprobantes"));
+        if (!v.grabando()) ponCampo(v.f, "NUMERO", numero);
+    });
+}
+
+void reglaNumero(Validacion& v) {
+    v.paso([&v] { v.caja.setText(mascara(v.valor, 8)); });
+}
+
+void reglaLetra(Validacion& v) {
+    struct Partes {
+        QString tc, suc, num, letra;
+    };
+    auto p = std::make_shared<Partes>();
+    auto lee = [&v, p] {
+        p->suc = ceros(textoCampo(v.f, "SUCURSAL"), 4);
+        p->num = ceros(textoCampo(v.f, "NUMERO"), 8);
+        p->letra = textoCampo(v.f, "LETRA").trimmed();
+    };
+    v.paso([&v, p, lee] {
+        p->tc = v.s.FNTC(v.f);
+        v.e.mTC = p->tc;
+        lee();
+        QString letra = p->letra;
+        QString mensaje;
+        if (!ast::ValidaNumeracionComprobante(p->tc, p->suc, p->num, letra, mensaje, QString()))
+            v.rechaza(mensaje);
+    });
+    v.paso([&v, p, lee] {
+        const QString id = (p->suc + p->num + p->letra).trimmed();
+        const QString tc = p->tc.trimmed();
+        bool existe = false, anulada = false;
+        {
+            Consulta c(QStringLiteral("SELECT * FROM V_MV_CPTE with(nolock) WHERE IDCOMPROBANTE = ") +
+                       lit(id) + QStringLiteral(" AND IDCOMPLEMENTO = 0 AND TC = ") + lit(tc));
+            existe = c.hay();
+            if (existe) anulada = ModGlobal::ConvierteABooleano(c("anulada").trimmed(), false);
+        }
+        if (existe && anulada) {
+            Consulta a(QStringLiteral("SELECT * FROM V_MV_cpteACCIONES with(nolock) WHERE IDCOMPROBANTE = ") +
+                       lit(id) + QStringLiteral(" AND TC = ") + lit(tc) + QStringLiteral(" ORDER BY ID"));
+            QString texto = QStringLiteral("El Comprobante Fue Anulado Previamente ");
+            for (; a.hay(); a.rs.MoveNext())
+                texto = QStringLiteral("El Comprobante Fue Anulado Previamente en la Terminal ") +
+                        a("PC").trimmed() + QStringLiteral(" Por el Usuario de Red") +
+                        a("Usuario").trimmed() + QStringLiteral(" (") + a("SYSTEMUSER").trimmed() +
+                        QStringLiteral(")") + QStringLiteral(" el ") + a("FechaHora").trimmed();
+            platform::MsgBox(texto, mb::Critical, QStringLiteral("Aviso al operador"));
+            v.fin = true;
+            v.sinFinal = true;
+            return;
+        }
+        if (existe) {
+            if (v.grabando()) {
+                if (v.e.mRenumeraciones >= 20) {
+                    v.e.mRenumeraciones = 0;
+                    return v.rechaza(QStringLiteral("El Comprobante ya fue Cargado!!!"));
+                }
+                ++v.e.mRenumeraciones;
+            } else {
+                platform::MsgBox(QStringLiteral("El Comprobante ya existe, se le asignara un nuevo numero!"),
+                                 mb::Critical, QStringLiteral("Aviso al operador"));
+            }
+            v.s.AsignarNumeroComprobante(v.f);
+            // The entry check below must test the number the voucher now carries.
+            lee();
+        }
+        v.e.mAlta = true;
+        v.e.mBaja = false;
+        v.e.mModificacion = false;
+    });
+    v.paso([&v, p] {
+        QString asiento;
+        if (ast::ExisteAsientoComprobante(p->tc, p->suc, p->num, p->letra, asiento, QString(), true))
+            return v.rechaza(QStringLiteral("El Comprobante ya fue Cargado!!!"));
+        v.e.mAlta = true;
+        v.e.mBaja = false;
+        v.e.mModificacion = false;
+    });
+}
+
+// ---- Documents grid ----
+
+// The first line holding the voucher (columns 0 to 3 joined), 0 when none.
+int lineaDelComprobante(GrillaPago& g, const QString& clave) {
+    for (int i = 1; i < g.Rows(); ++i)
+        if (igual(g.TextMatrix(i, 0) + g.TextMatrix(i, 1) + g.TextMatrix(i, 2) + g.TextMatrix(i, 3), clave))
+            return i;
+    return 0;
+}
+
+void reglaTipoDocumento(Validacion& v) {
+    v.paso([&v] {
+        GrillaPago& g = v.f.MSFlexGrid1();
+        if (v.valor.isEmpty()) {
+            if (!g.TextMatrix(g.Row(), 5).trimmed().isEmpty())
+                v.rechaza(QStringLiteral("Debe informar el Tipo de Comprobante!!!"));
+            return;
+        }
+        QString sistema, lado, es;
+        ast::ObtieneDatosTipoComprobante(v.valor, sistema, lado, es);
+        if (!igual(sistema.trimmed(), QStringLiteral("COMPRAS")) ||
+            !igual(lado.trimmed(), QStringLiteral("H")))
+            v.rechaza(QStringLiteral("Tipo de Comprobante no valido!!!"));
+    });
+}
+
+void reglaLetraDocumento(Validacion& v) {
+    v.paso([&v] {
+        GrillaPago& g = v.f.MSFlexGrid1();
+        ListaPago& lista = v.f.LvwPendientes();
+        const int fila = g.Row();
+        const QString clave = gFunciones().AjustaIzquierda(g.TextMatrix(fila, 0), 4) + g.TextMatrix(fila, 1) +
+                              g.TextMatrix(fila, 2) + v.valor;
+        int item = -1;
+        for (int i = 0; i < lista.Count() && item < 0; ++i)
+            if (igual(lista.Key(i), clave)) item = i;
+        if (item < 0) return v.rechaza(QStringLiteral("Comprobante inexistente!!! ") + clave);
+        const QRgb color = lista.ForeColor(item).rgb() & 0xFFFFFF;
+        if (color == 0xFF0000) {
+            platform::MsgBox(QStringLiteral("Comprobante Bloqueado para su pago"), mb::Information,
+                             QStringLiteral("Aviso al Operador"));
+            v.fin = true;
+            return;
+        }
+        if (color == 0xFFFF00)
+            return v.rechaza(
+                QStringLiteral("No puede seleccionar este comprobante... Verifique el tilde proforma ") +
+                clave);
+        const QString juntos =
+            g.TextMatrix(fila, 0) + g.TextMatrix(fila, 1) + g.TextMatrix(fila, 2) + v.valor;
+        const int en = lineaDelComprobante(g, juntos);
+        // A voucher on another line is refused before this line is filled, so the debits never
+        // count it twice.
+        if (en != 0 && en != fila) {
+            v.caja.setText(QString());
+            return v.rechaza(QStringLiteral("Comprobante ya cargado!!!"));
+        }
+        const QString saldo = lista.SubItem(item, 5).trimmed();
+        g.setTextMatrix(fila, 4, saldo);
+        if (!lista.Checked(item)) lista.setChecked(item, true);
+        if (!(validacion::ImporteInicial(g.TextMatrix(fila, 5)) > Currency{}))
+            g.setTextMatrix(fila, 5, saldo);
+        if (en == 0) {
+            if (fila + 1 >= g.Rows()) g.setRows(g.Rows() + 1);
+            if (g.TextMatrix(fila + 1, 0).trimmed().isEmpty())
+                for (int col : {0, 1, 3})
+                    g.setTextMatrix(fila + 1, col, g.TextMatrix(fila, col));
+        }
+        v.totales = true;
+    });
+}
+
+void reglaCobrado(Validacion& v) {
+    v.paso([&v] {
+        GrillaPago& g = v.f.MSFlexGrid1();
+        const int fila = g.Row();
+        const Currency importe = validacion::ImporteInicial(v.valor);
+        if (!(importe > Currency{})) return v.rechaza(QStringLiteral("Debe informar el importe!!!"));
+        if (!validacion::EsNumero(v.valor))
+            return v.rechaza(QStringLiteral("Se requiere un valor numerico!!!"));
+        if (importe > validacion::ImporteInicial(g.TextMatrix(fila, 4)))
+            return v.rechaza(QStringLiteral("No puede superar el Saldo del Comprobante!!!"));
+        if (v.e.mAgenteRetencion) {
+            g.setTextMatrix(fila, 5, v.valor);
+            v.s.CalculaBaseImponible(v.f, g.TextMatrix(fila, 0), g.TextMatrix(fila, 1), g.TextMatrix(fila, 2),
+                                     g.TextMatrix(fila, 3), fila, Currency::fromInt(1));
+        }
+        v.totales = true;
+    });
+}
+
+// ---- Means-of-payment grid ----
+
+QString celda(Validacion& v, int col) {
+    GrillaPago& g = v.f.MSFlexGrid2();
+    return col < g.Cols() ? g.TextMatrix(g.Row(), col) : QString();
+}
+void ponCelda(Validacion& v, int col, const QString& t) {
+    GrillaPago& g = v.f.MSFlexGrid2();
+    if (col < g.Cols()) g.setTextMatrix(g.Row(), col, t);
+}
+
+bool esCuentaCheque(const QString& codigo) {
+    QString descripcion;
+    return !codigo.trimmed().isEmpty() &&
+           ModMediosDePago::EsCuentaCheque(codigo.trimmed(), descripcion, QString());
+}
+
+bool esCredito(const QString& codigo) {
+    for (const char* c : {"NCC", "PG", "OPG", "PGFP", "NCCP", "ND"})
+        if (igual(codigo, QString::fromLatin1(c))) return true;
+    return false;
+}
+
+QString mensajeMovimiento(const EstadoPago& e) {
+    return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + e.mCodigosMedios;
+}
+
+void reglaCuentaMedio(Validacion& v) {
+    v.paso([&v] {
+        if (v.valor.isEmpty())
+            return v.rechaza(
+                QStringLiteral("Debe informar el Medio de Pago\rEF:Efectivo \rCH:Cheques Propios "
+                               "\rCT:Cheques de Terceros \rPG:Anticipos \rNC:Notas de Credito"));
+        if (igual(v.valor, QStringLiteral("PG")) || igual(v.valor, QStringLiteral("OPG")) ||
+            igual(v.valor, QStringLiteral("PGFP"))) {
+            if (!v.grabando())
+                ponCelda(v, 1,
+                         datoTabla(QStringLiteral("ma_cuentas"),
+                                   ModGlobal::Cfg(QStringLiteral("TituloAnticipoClientes")),
+                                   QStringLiteral("descripcion"), QStringLiteral("Codigo")));
+            return;
+        }
+        const bool nd = igual(v.valor, QStringLiteral("ND"));
+        if (nd || igual(v.valor, QStringLiteral("NCC")) || igual(v.valor, QStringLiteral("NCCP"))) {
+            if (!v.grabando())
+                ponCelda(
+                    v, 1,
+                    (nd ? QStringLiteral("Debito Proveedor de ") : QStringLiteral("Nota de Credito de ")) +
+                        datoTabla(QStringLiteral("ma_cuentas"), textoCampo(v.f, "CABCUENTA"),
+                                  QStringLiteral("descripcion"), QStringLiteral("Codigo")));
+            return;
+        }
+        Consulta m(
+            QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
+            lit(v.valor));
+        if (m.hay()) {
+            if (v.grabando()) return;
+            ponCelda(v, 1, m("Descripcion"));
+            if (igual(m("TipoVista").trimmed(), QStringLiteral("BC"))) {
+                const QString banco = ast::ObtieneBancoDeCuenta(m("codigo").trimmed());
+                ponCelda(v, 2, banco);
+                ponCelda(v, 3,
+                         datoTabla(QStringLiteral("V_TA_BANCOS"), banco, QStringLiteral("DESCRIPCION"),
+                                   QStringLiteral("IDBANCO")));
+                if (celda(v, 3).trimmed().isEmpty()) ponCelda(v, 2, QString());
+            }
+            const QString moneda = m("Moneda").trimmed();
+            if (!moneda.isEmpty() && gFunciones().TextoANumero(moneda) > Currency::fromInt(1)) {
+                QString mon = moneda, cotizacion, cantidad, importe;
+                ModMediosDePago::PideCotizacionMoneda(mon, cotizacion, cantidad, importe, hoy());
+                ponCelda(v, 16, mon);
+                ponCelda(v, 17, cotizacion);
+                ponCelda(v, 7, importe);
+            }
+            return;
+        }
+        const QString cuenta = textoCampo(v.f, "CABCUENTA");
+        if (v.e.mLiquidacion) {
+            Consulta c(QStringLiteral("select TC from MV_ASIENTOS  where Cuenta = ") + lit(cuenta) +
+                       QStringLiteral(" AND TC = ") + lit(v.valor));
+            if (!c.hay()) v.rechaza(mensajeMovimiento(v.e));
+            return;
+        }
+        Consulta c(QStringLiteral("select * from co_CPTES_CREDITOS_PENDIENTES where Cuenta = ") +
+                   lit(cuenta) + QStringLiteral(" AND TC = ") + lit(v.valor));
+        if (!c.hay()) {
+            if (!v.e.mCodigosMedios.isEmpty()) return v.rechaza(mensajeMovimiento(v.e));
+            return v.rechaza(QStringLiteral("No se ha definido las cuentas a utilizar para medios de Pago"));
+        }
+        if (igual(v.valor, QStringLiteral("NCPE")))
+            v.rechaza(QStringLiteral("Este comprobante esta a fines informativos.\r\nSe espera la Nota de "
+                                     "Crédito del Proveedor."));
+    });
+}
+
+void reglaImporteMedio(Validacion& v) {
+    v.paso([&v] {
+        if (v.valor.isEmpty()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
+        if (!validacion::EsNumero(QString(v.valor).remove(QLatin1Char('-'))))
+            return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+        v.totales = true;
+    });
+}
+
+void reglaClearing(Validacion& v) {
+    v.paso([&v] {
+        if (!v.valor.isEmpty()) {
+            if (!validacion::EsNumero(v.valor))
+                v.rechaza(QStringLiteral("Campo Clearing: Se requiere un valor numerico"));
+            return;
+        }
+        if (!celda(v, 2).trimmed().isEmpty()) ponCelda(v, 8, QString());
+    });
+}
+
+void reglaSerie(Validacion& v) {
+    v.paso([&v] {
+        if (v.valor.size() > 1) v.rechaza(QStringLiteral("Serie: Incorrecto"));
+    });
+}
+
+void chequeCheck(Validacion& v) {
+    GrillaPago& g = v.f.MSFlexGrid2();
+    const int fila = g.Row();
+    Consulta m(QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
+               lit(celda(v, 0).trimmed()));
+    if (!m.hay() || !igual(m("MedioDePago").trimmed(), QStringLiteral("CH"))) return;
+    const QString banco = celda(v, 2).trimmed();
+    const QString serie = celda(v, 4).trimmed();
+    const QString cheque = serie + QLatin1Char('-') + v.valor;
+    if (igual(m("TipoVista").trimmed(), QStringLiteral("BC"))) {
+        if (!ast::ValidaNumeroChequera(celda(v, 2), celda(v, 4), v.valor.toDouble(), true))
+            return v.rechaza(
+                QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"));
+        const QString diferida = ast::ObtieneCuentaBancoCheque(celda(v, 2), true, false);
+        if (ast::ExisteChequeEmitido(diferida, cheque))
+            return v.rechaza(QStringLiteral("El Numero de Cheque ya se encuentra registrado"));
+        const QString juntos = banco + serie + v.valor;
+        for (int i = 1; i < g.Rows(); ++i) {
+            if (i == fila) continue;
+            if (igual(g.TextMatrix(i, 2).trimmed() + g.TextMatrix(i, 4).trimmed() +
+                          g.TextMatrix(i, 5).trimmed(),
+                      juntos))
+                return v.rechaza(QStringLiteral("El Cheque Informado Ya fue Cargado en la Fila ") +
+                                 QString::number(i));
+        }
+        return;
+    }
+    db::Recordset rs;
+    const bool hay = ast::BuscaChequeEnCartera(banco, cheque, rs, Currency{});
+    if (rs.State() != db::adStateClosed) rs.Close();
+    if (!hay) return v.rechaza(QStringLiteral("El Cheque Informado es Inexistente!!"));
+    // An empty or unreadable amount takes the portfolio's first row.
+    v.f.AgregaCheque(banco, cheque, gFunciones().LeeNumero(celda(v, 7)).value_or(Currency{}));
+}
+
+void reglaComprobanteMedio(Validacion& v) {
+    v.paso([&v] {
+        const QString cuenta = celda(v, 0).trimmed();
+        if (v.valor.isEmpty()) {
+            if (esCredito(cuenta) || (esCuentaCheque(cuenta) && celda(v, 4).trimmed() != QStringLiteral("*")))
+                v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor"));
+            return;
+        }
+        if (!validacion::EsNumero(v.valor))
+            return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
+        if (esCuentaCheque(cuenta)) {
+            GrillaPago& g = v.f.MSFlexGrid2();
+            const int fila = g.Row();
+            for (int i = 1; i < g.Rows(); ++i) {
+                if (i == fila) continue;
+                if (igual(g.TextMatrix(i, 5).trimmed(), v.valor) &&
+                    igual(g.TextMatrix(i, 2).trimmed(), g.TextMatrix(fila, 2).trimmed()) &&
+                    igual(g.TextMatrix(i, 4).trimmed(), g.TextMatrix(fila, 4).trimmed()))
+                    return v.rechaza(QStringLiteral(
+                        "Medio de pago cargado en el comprobante actual. No puede volver a utilizarlo."));
+            }
+        }
+        chequeCheck(v);
+    });
+}
+
+void reglaBanco(Validacion& v) {
+    v.paso([&v] {
+        const QString cuenta = celda(v, 0).trimmed();
+        if (v.valor.isEmpty()) {
+            if (esCuentaCheque(cuenta)) v.rechaza(QStringLiteral("Codigo de Banco: Se requiere un valor"));
+            return;
+        }
+        ponCelda(v, 3,
+                 datoTabla(QStringLiteral("V_TA_BANCOS"), v.valor, QStringLiteral("DESCRIPCION"),
+                           QStringLiteral("IDBANCO")));
+        if (celda(v, 3).trimmed().isEmpty())
+            return v.rechaza(QStringLiteral("Codigo de Banco Inexistente!!1"));
+        QString codigo, descripcion;
+        if (!cuenta.isEmpty() && ast::EsCuentaBancoCheque(cuenta, codigo, QString(), descripcion)) {
+            const QString banco = ast::ObtieneCuentaBancoCheque(v.valor, false, false);
+            if (!existeEn(QStringLiteral("MA_CUENTAS"), QStringLiteral("Codigo"), banco))
+                v.rechaza(QStringLiteral("El Banco Informado no es correcto!!"));
+        }
+    });
+}
+
+void reglaVencimientoMedio(Validacion& v) {
+    v.paso([&v] {
+        if (v.valor.isEmpty()) {
+            if (esCuentaCheque(celda(v, 0)))
+                v.rechaza(QStringLiteral("Campo Vencimiento: Se requiere una Fecha"));
+            return;
+        }
+        if (!platform::IsDate(QVariant(v.valor)))
+            return v.rechaza(QStringLiteral("Campo Vencimiento: Se requiere una Fecha"));
+        if (!v.grabando() && platform::CDate(QVariant(v.valor)).date() < QDate::currentDate())
+            platform::MsgBox(QStringLiteral("Aviso: La Fecha Ingresada en Menor a la Fecha Actual"),
+                             mb::Information, QStringLiteral("Aviso!"));
+    });
+}
+
+using Regla = void (*)(Validacion&);
+struct Entrada {
+    const char* columna;
+    Regla regla;
+};
+const Entrada kDespacho[] = {
+    {"FECHA", reglaFecha},
+    {"CABCUENTA", reglaCuenta},
+    {"SUCURSAL", reglaSucursal},
+    {"NUMERO", reglaNumero},
+    {"LETRA", reglaLetra},
+    {"VENCIMIENTO", reglaVencimiento},
+    {"TOTAL", reglaTotal},
+    {"RETGAN_IdRetencion", reglaRetencion},
+    {"RETIBR_IdRetencion", reglaRetencion},
+    {"RETIVA_IdRetencion", reglaRetencion},
+    {"RETSUSS_IdRetencion", reglaRetencion},
+    {"AP_TCO", reglaTipoDocumento},
+    {"AP_SUCURSAL", [](Validacion& v) { v.paso([&v] { v.caja.setText(mascara(v.valor, 4)); }); }},
+    {"AP_NUMERO", [](Validacion& v) { v.paso([&v] { v.caja.setText(mascara(v.valor, 8)); }); }},
+    {"AP_LETRA", reglaLetraDocumento},
+    {"AP_Cobrado", reglaCobrado},
+    {"MP_CUENTA", reglaCuentaMedio},
+    {"MP_IMPORTE", reglaImporteMedio},
+    {"MP_CLEARING", reglaClearing},
+    {"MP_SERIE", reglaSerie},
+    {"MP_COMPROBANTE", reglaComprobanteMedio},
+    {"MP_BANCO", reglaBanco},
+    {"MP_VENCIMIENTO", reglaVencimientoMedio},
+};
+
+} // namespace
+
+namespace validacion {
+
+Currency ImporteInicial(const QString& texto) {
+    const auto& rs = platform::RegionalSettings::current();
+    const QString t = texto.trimmed();
+    int fin = 0;
+    if (fin < t.size() && (t[fin] == u'-' || t[fin] == u'+')) ++fin;
+    while (fin < t.size() &&
+           (t[fin].isDigit() || t[fin] == rs.decimalSeparator || t[fin] == rs.thousandsSeparator))
+        ++fin;
+    QString inicio = t.left(fin);
+    while (!inicio.isEmpty() && !inicio.back().isDigit())
+        inicio.chop(1);
+    if (inicio.isEmpty() || inicio == QStringLiteral("-") || inicio == QStringLiteral("+")) return Currency{};
+    return gFunciones().LeeNumero(inicio).value_or(Currency{});
+}
+
+bool EsNumero(const QString& texto) {
+    return !texto.trimmed().isEmpty() && gFunciones().LeeNumero(texto).has_value();
+}
+
+void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja) {
+    EstadoPago& e = f.estado();
+    e.mErrorValidacion = false;
+    Validacion v{f,     s,     caja,  e, caja.Text().trimmed(), caja.DataField().trimmed(), {},
+                 false, false, false, {}};
+    if (!v.columna.isEmpty() && kRequeridos.contains(v.columna, Qt::CaseInsensitive) && v.valor.isEmpty()) {
+        v.rechaza(QStringLiteral("Se debe informar el Campo: ") + v.columna);
+    } else {
+        for (const Entrada& d : kDespacho)
+            if (igual(v.columna, QString::fromLatin1(d.columna))) {
+                d.regla(v);
+                break;
+            }
+        v.paso([&v] {
+            if (!v.grabando() && v.totales) {
+                Currency medios;
+                v.f.ObtieneTotales(medios);
+            }
+        });
+    }
+    platform::StepRunner runner([](const platform::VbError& err) {
+        return gFunciones().PreguntaError(err, std::nullopt, QStringLiteral("CAMPO_VALIDA"));
+    });
+    if (!runner.run(v.pasos)) return;
+    if (v.sinFinal || !e.mErrorValidacion) return;
+    platform::MsgBox(v.mensaje, mb::Critical, kTitulo);
+}
+
+bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
+    EstadoPago& e = f.estado();
+    e.mErrorValidacion = false;
+    // A new press of the save command may renumber again.
+    e.mRenumeraciones = 0;
+    auto termina = [&] {
+        f.ActualizaBarraEstado(QStringLiteral(".."));
+        return !e.mErrorValidacion;
+    };
+    for (int i = 0; i < f.txtfieldsCount(); ++i) {
+        CampoValida(f, s, f.txtfields(i));
+        if (e.mErrorValidacion) return termina();
+    }
+    GrillaPago& g1 = f.MSFlexGrid1();
+    CajaTexto& ed1 = f.TxtEdit();
+    for (int fila = 1; fila < g1.Rows(); ++fila) {
+        if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
+        f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
+        g1.setRow(fila);
+        g1.setCol(3);
+        ed1.setText(g1.TextMatrix(fila, 3));
+        f.TextPropiedades(ed1, g1, 3);
+        CampoValida(f, s, ed1);
+        if (e.mErrorValidacion) return termina();
+    }
+    e.mGrabando = true;
+    GrillaPago& g2 = f.MSFlexGrid2();
+    CajaTexto& ed2 = f.txtEdit2();
+    for (int fila = 1; fila < g2.Rows(); ++fila) {
+        f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
+        g2.setRow(fila);
+        g2.setCol(0);
+        if (g2.TextMatrix(fila, 0).trimmed().isEmpty()) continue;
+        ed2.setText(g2.TextMatrix(fila, 0));
+        f.TextPropiedades(ed2, g2, 0);
+        CampoValida(f, s, ed2);
+        if (e.mErrorValidacion) return termina();
+        f.TextPropiedades(ed2, g2, 5);
+        ed2.setText(g2.TextMatrix(fila, 5));
+        CampoValida(f, s, ed2);
+        if (e.mErrorValidacion) return termina();
+        ed2.setText(gFunciones().TextoANumero(g2.TextMatrix(fila, 7)).toString(4, false));
+        f.TextPropiedades(ed2, g2, 7);
+        CampoValida(f, s, ed2);
+        if (e.mErrorValidacion) return termina();
+        ed2.setText(g2.TextMatrix(fila, 6));
+        f.TextPropiedades(ed2, g2, 6);
+        CampoValida(f, s, ed2);
+        if (e.mErrorValidacion) return termina();
+    }
+    return termina();
+}
+
+} // namespace validacion
+
+// ---- Alerts and cash box ----
+
+namespace Tooltip {
+
+void MuestraAlertasCliente(const QString& cuenta) {
+    Consulta c(QStringLiteral("SELECT * FROM MV_ALERTA  with(nolock)  WHERE CUENTA = ") + lit(cuenta) +
+               QStringLiteral(" AND ACTIVO = 1"));
+    QString texto;
+    for (; c.hay(); c.rs.MoveNext())
+        texto += QStringLiteral("\r\n") + c("mensaje");
+    if (!texto.trimmed().isEmpty())
+        platform::MsgBox(QStringLiteral("El cliente tiene alertas : ") + texto, mb::Information,
+                         QStringLiteral("Aviso"));
+}
+
+} // namespace Tooltip
+
+namespace CierreAperturaCaja {
+
+QString EstadoCaja(const QString& caja, const QString& fecha) {
+    QString estado = QStringLiteral("Abierto");
+    DB_Dll& base = gDB();
+    try {
+        const QString sql =
+            caja.trimmed().isEmpty()
+                ? QStringLiteral("Select * from V_Mv_CierreCaja where FechaOperativa = ") + litFecha(fecha)
+                : QStringLiteral("Select * from V_Mv_CierreCaja where idCaja = ") +
+                      lit(gFunciones().FormatoCodigo(caja.trimmed(), 4)) +
+                      QStringLiteral(" and FechaOperativa = ") + litFecha(fecha);
+        Consulta c(sql);
+        if (c.hay())
+            estado = c.rs.Fields(QStringLiteral("fechacierre")).Value().isNull() ? QStringLiteral("Abierto")
+                                                                                 : QStringLiteral("Cerrado");
+    } catch (const platform::VbError&) {
+        base.gCnn.errors().Clear();
+        estado = QStringLiteral("Abierto");
+    }
+    if (estado != QStringLiteral("Abierto")) return estado;
+    try {
+        Consulta c(QStringLiteral("Select * from V_Mv_ComandaCab where Fecha = ") + litFecha(fecha));
+        if (c.hay() && c("CERRADA").trimmed() == QStringLiteral("1")) estado = QStringLiteral("Cerrado");
+    } catch (const platform::VbError&) {
+        // A database without ticket headers has no ticket that could close the day.
+        bool sinTabla = false;
+        for (const auto& err : base.gCnn.errors())
+            if (err.nativeError == db::native::InvalidObject) sinTabla = true;
+        base.gCnn.errors().Clear();
+        estado = sinTabla ? QStringLiteral("Abierto") : QStringLiteral("Cerrado");
+    }
+    return estado;
+}
+
+} // namespace CierreAperturaCaja
+
+QString MensajeCuentaNoValida() {
+    const QString cr = QStringLiteral("\r");
+    return QStringLiteral("Atencion, para que la cuenta sea valida se debe cumplir que:") + cr + cr +
+           QStringLiteral("* La CUENTA existe") + cr + QStringLiteral("* La CUENTA es un Proveedor") + cr +
+           QStringLiteral("* La cuenta tiene datos adicionales") + cr + cr +
+           QStringLiteral("Verifique los datos y vuelva a intentarlo!!!");
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Validation of the payment order: one entry for every header field and grid cell the clerk
+// confirms (the box is seen through its Text, DataField and Tag), and the whole-order check of
+// the save command. Refusals show one box and set mErrorValidacion; the callers test it.
+#include "platform/currency.h"
+
+#include <QString>
+
+class FormularioPago;
+class ServiciosPago;
+class CajaTexto;
+
+namespace validacion {
+
+// Validates one box. Reaches the form's operations through `f` and the subsystems through `s`.
+void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja);
+// Every header field, the documents lines with an amount paid and the means lines with an
+// account; stops at the first refusal. True when all passed.
+bool DatosValidos(FormularioPago& f, ServiciosPago& s);
+
+// The amount at the start of a text, read with the regional separators; 0 when none.
+platform::Currency ImporteInicial(const QString& texto);
+// The whole text is a number (regional separators); an empty text is none.
+bool EsNumero(const QString& texto);
+
+} // namespace validacion
+
+namespace Tooltip {
+// The account's active alerts in one information box; nothing when it has none.
+void MuestraAlertasCliente(const QString& cuenta);
+} // namespace Tooltip
+
+namespace CierreAperturaCaja {
+// "Abierto" or "Cerrado": the cash box (empty: any) on that day, by its closings and by the
+// day's ticket headers.
+QString EstadoCaja(const QString& caja, const QString& fecha);
+} // namespace CierreAperturaCaja

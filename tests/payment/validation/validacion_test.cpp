@@ -1,0 +1,609 @@
+// The validation of the payment order on the demo company, through the in-memory form: the
+// frame, the header rules, the grid cells and the whole-order check.
+#include "base_demo_pagos.h"
+
+#include "payment/form/formulario_memoria.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/validation/validacion_pago.h"
+
+#include "core/config_store.h"
+#include "lookup/def_qconsulta.h"
+
+#include <QDate>
+
+namespace {
+
+using pagostest::BaseDemoPagos;
+using platform::Currency;
+namespace mb = platform::mb;
+
+// Counts what the rules ask of the other subsystems.
+class ServiciosContados : public ServiciosPago {
+public:
+    void ObtieneTotales(FormularioPago&, Currency&) override { ++totales; }
+    void CalculaRetencionAnterior(FormularioPago&) override {
+        if (fallas > 0) {
+            --fallas;
+            throw platform::VbError(5, QStringLiteral("Llamada a procedimiento no valida"));
+        }
+        ++anteriores;
+    }
+    int fallas = 0;
+    void CalculaBaseImponible(FormularioPago&, const QString&, const QString&, const QString&, const QString&,
+                              int fila, Currency importe) override {
+        bases << fila;
+        ultimoImporte = importe;
+    }
+    void AsignarNumeroComprobante(FormularioPago& f) override {
+        ++numeraciones;
+        ServiciosPago::AsignarNumeroComprobante(f);
+    }
+    int totales = 0, anteriores = 0, numeraciones = 0;
+    QList<int> bases;
+    Currency ultimoImporte;
+};
+
+QString dia(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+class Validacion : public BaseDemoPagos {
+protected:
+    void SetUp() override {
+        BaseDemoPagos::SetUp();
+        f.Inicializa();
+        dialogos->clear();
+        servicios.totales = 0;
+    }
+    // Validates the header field of that column with that text.
+    CajaTexto& valida(const char* columna, const QString& texto) {
+        CajaTexto* c = f.Campo(QString::fromLatin1(columna));
+        EXPECT_TRUE(c) << columna;
+        c->setText(texto);
+        validacion::CampoValida(f, servicios, *c);
+        return *c;
+    }
+    // Validates a cell of a grid through its editor, as the editor's Enter does.
+    void validaCelda(GrillaPago& g, CajaTexto& editor, int fila, int col, const QString& texto) {
+        g.setRow(fila);
+        g.setCol(col);
+        f.TextPropiedades(editor, g, col);
+        editor.setText(texto);
+        validacion::CampoValida(f, servicios, editor);
+    }
+    QString ultimo() { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; }
+    void sql(const QString& s) { gDB().gCnn.Execute(s); }
+
+    ServiciosContados servicios;
+    FormularioMemoria f{&servicios};
+};
+
+// ---- Frame ----
+
+TEST_F(Validacion, ABlankRequiredFieldIsRefusedBeforeItsRule) {
+    valida("NUMERO", QStringLiteral("00000099"));
+    CajaTexto& suc = valida("SUCURSAL", QStringLiteral("   "));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Se debe informar el Campo: SUCURSAL"));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al operador..."));
+    EXPECT_EQ(dialogos->calls()[0].icon(), mb::Critical);
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+    // No rule ran: the number proposed by the book did not reach the number field.
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("NUMERO")), QStringLiteral("00000099"));
+    EXPECT_EQ(suc.Text(), QStringLiteral("   "));
+
+    dialogos->clear();
+    valida("CABNOMBRE", QStringLiteral("cualquiera"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(Validacion, ATotalRecomputesTheTotalsWhileTypingOnly) {
+    CajaMemoria total(QStringLiteral("txtfields"), 7, QStringLiteral("total"));
+    total.setText(QStringLiteral("100"));
+    validacion::CampoValida(f, servicios, total);
+    EXPECT_EQ(servicios.totales, 1);
+    f.estado().mGrabando = true;
+    validacion::CampoValida(f, servicios, total);
+    EXPECT_EQ(servicios.totales, 1);
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(Validacion, AFailingStepAsksTheErrorQuestion) {
+    // Retry runs the step again, Abort leaves without the box and without the totals.
+    servicios.fallas = 2;
+    dialogos->answer(mb::Retry);
+    dialogos->answer(mb::Abort);
+    valida("RETGAN_IdRetencion", QString());
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("CAMPO_VALIDA")));
+    EXPECT_EQ(servicios.totales, 0);
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    // Ignore goes on with the next step: the totals are recomputed.
+    dialogos->clear();
+    servicios.fallas = 1;
+    dialogos->answer(mb::Ignore);
+    valida("RETGAN_IdRetencion", QString());
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(servicios.totales, 1);
+    // Retry after a passing second try: the step ran once.
+    dialogos->clear();
+    servicios.fallas = 1;
+    dialogos->answer(mb::Retry);
+    valida("RETGAN_IdRetencion", QString());
+    EXPECT_EQ(servicios.anteriores, 1);
+}
+
+// ---- Dates, total, withholding codes ----
+
+TEST_F(Validacion, DateRules) {
+    const QDate hoy = QDate::currentDate();
+    CajaTexto& fecha = valida("Fecha", QString());
+    EXPECT_EQ(fecha.Text(), dia(hoy));
+    EXPECT_EQ(ultimo(), QStringLiteral("Debe informar la fecha!!!"));
+
+    struct Caso {
+        QDate fecha;
+        bool pasa;
+    } casos[] = {{QDate(hoy.year() - 1, 1, 1), true},
+                 {QDate(hoy.year() + 1, 12, 31), true},
+                 {QDate(hoy.year() + 2, 1, 1), false},
+                 {QDate(hoy.year() - 2, 12, 31), false}};
+    for (const Caso& c : casos) {
+        dialogos->clear();
+        valida("Fecha", dia(c.fecha));
+        EXPECT_EQ(f.estado().mErrorValidacion, !c.pasa) << dia(c.fecha).toStdString();
+        if (!c.pasa)
+            EXPECT_EQ(ultimo(), QStringLiteral("La Fecha Ingresada esta fuera del Rango de Fechas Posibles"));
+    }
+    // Cash box 1 was closed yesterday.
+    dialogos->clear();
+    valida("Fecha", dia(hoy.addDays(-1)));
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("La caja 1 se encuentra cerrada para la fecha ") + dia(hoy.addDays(-1)));
+}
+
+TEST_F(Validacion, AMissingLastOperatingDateRefusesEveryDate) {
+    sql(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'FECHAOPERHASTA'"));
+    ModGlobal::CfgCacheQuitar({}, {});
+    valida("Fecha", dia(QDate::currentDate()));
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("Verifique la configuracion FECHA HASTA en Fechas Operativas Posibles"));
+    EXPECT_EQ(dialogos->calls()[1].text,
+              QStringLiteral("La Fecha Ingresada esta fuera del Rango de Fechas Posibles"));
+}
+
+TEST_F(Validacion, CashBoxState) {
+    const QString lit = QStringLiteral("'2024-03-14'");
+    sql(QStringLiteral("INSERT INTO V_Mv_CierreCaja (idCaja, FechaOperativa, fechaapertura, fechacierre) "
+                       "VALUES ('   1', ") +
+        lit + QStringLiteral(", ") + lit + QStringLiteral(", NULL)"));
+    EXPECT_EQ(CierreAperturaCaja::EstadoCaja(QStringLiteral("1"), QStringLiteral("14/03/2024")),
+              QStringLiteral("Abierto"));
+    sql(QStringLiteral("INSERT INTO V_Mv_ComandaCab (Fecha, CERRADA) VALUES ('2024-03-15', '1')"));
+    EXPECT_EQ(CierreAperturaCaja::EstadoCaja(QStringLiteral("1"), QStringLiteral("15/03/2024")),
+              QStringLiteral("Cerrado"));
+    EXPECT_EQ(CierreAperturaCaja::EstadoCaja(QString(), QStringLiteral("14/03/2024")),
+              QStringLiteral("Abierto"));
+    // Without the ticket headers the day is open, not closed.
+    sql(QStringLiteral("DROP TABLE V_Mv_ComandaCab"));
+    EXPECT_EQ(CierreAperturaCaja::EstadoCaja(QStringLiteral("1"), QStringLiteral("15/03/2024")),
+              QStringLiteral("Abierto"));
+}
+
+TEST_F(Validacion, OrderModeDueDateAndTotal) {
+    f.estado().mOrdenDePago = true;
+    const QDate hoy = QDate::currentDate();
+    f.setTextoCampo(QStringLiteral("Fecha"), dia(hoy));
+    valida("Vencimiento", dia(hoy));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    valida("Vencimiento", dia(hoy.addDays(-1)));
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("La Fecha de Pago debe ser superior o igual a la Fecha del comprobante"));
+    f.estado().mGrabando = true;
+    valida("Total", QString());
+    EXPECT_EQ(ultimo(), QStringLiteral("Debe informar el Total a Pagar"));
+    valida("Total", QStringLiteral("1x"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+    // Outside the order modes any due date passes.
+    f.estado().mOrdenDePago = false;
+    valida("Vencimiento", QStringLiteral("no es fecha"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+}
+
+TEST_F(Validacion, WithholdingCodes) {
+    valida("RETIVA_IdRetencion", QStringLiteral("ZZZ"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Codigo de Retencion inexistente!!!"));
+    dialogos->clear();
+    valida("RETIVA_IdRetencion", QString());
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(servicios.totales, 1);
+    EXPECT_EQ(servicios.anteriores, 1);
+    valida("RETIVA_IdRetencion", QStringLiteral("O'X"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Codigo de Retencion inexistente!!!"));
+}
+
+// ---- Supplier account ----
+
+TEST_F(Validacion, AnAcceptedSupplierFillsTheHeaderAndShowsItsAlerts) {
+    sql(QStringLiteral("UPDATE MA_CUENTAS SET CodigoOpcional = 'FERRE' WHERE CODIGO = '2.1.01.101'"));
+    CajaTexto& cuenta = valida("CABCUENTA", QStringLiteral("FERRE"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(cuenta.Text(), QStringLiteral("2.1.01.101"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("Concepto")),
+              QStringLiteral("Pago: Ferreteria Industrial del Norte S.A."));
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblCuit")), QStringLiteral("30-71234567-8"));
+    EXPECT_EQ(f.estado().mCuentaCargada, QStringLiteral("2.1.01.101"));
+    EXPECT_EQ(servicios.numeraciones, 1);
+    EXPECT_TRUE(f.llamadas.contains(QStringLiteral("CargaLvwPendientes")));
+    // ModificaNumeracion "NO" of PG locks the number fields.
+    EXPECT_FALSE(f.Campo(QStringLiteral("NUMERO"))->Enabled());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("El cliente tiene alertas : \r\nSolicitar constancia de "
+                             "inscripcion actualizada.\r\nRetener cheques hasta nuevo aviso."));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(dialogos->calls()[0].icon(), mb::Information);
+
+    f.estado().mOrdenDePago = true;
+    sql(QStringLiteral("UPDATE TA_COMPROBANTES SET ModificaNumeracion = 'SI'"));
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("Concepto")),
+              QStringLiteral("O. de Pago: Distribuidora O'Higgins SRL"));
+    EXPECT_TRUE(f.Campo(QStringLiteral("NUMERO"))->Enabled());
+}
+
+TEST_F(Validacion, RefusedSuppliers) {
+    valida("CABCUENTA", QStringLiteral("9.9.99.999"));
+    EXPECT_EQ(ultimo(), MensajeCuentaNoValida());
+    valida("CABCUENTA", QStringLiteral("2.1.01.103"));
+    EXPECT_EQ(ultimo(), QStringLiteral("La cuenta 2.1.01.103 se encuentra BLOQUEADA."));
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+    f.estado().mGrabando = true;
+    valida("CABCUENTA", QStringLiteral("9.9.99.999"));
+    EXPECT_EQ(ultimo(), MensajeCuentaNoValida());
+}
+
+TEST_F(Validacion, AnAccountWithAdditionalDataOnlyIsAPayee) {
+    sql(QStringLiteral(
+        "INSERT INTO MA_CUENTASADIC (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO) VALUES ('1.1.04.101', "
+        "'Constructora del Valle S.A.', '30-1')"));
+    valida("CABCUENTA", QStringLiteral("1.1.04.101"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblCuit")), QStringLiteral("30-1"));
+}
+
+TEST_F(Validacion, ASupplierTypedOverAndNeverConfirmedIsRefusedAtSaving) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    f.estado().mGrabando = true;
+    valida("CABCUENTA", QStringLiteral("2.1.01.101"));
+    EXPECT_EQ(
+        dialogos->calls().front().text,
+        QStringLiteral("El proveedor fue cambiado sin confirmarlo; confirme la cuenta con Enter para cargar "
+                       "sus comprobantes."));
+    dialogos->clear();
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+}
+
+// ---- Voucher number ----
+
+TEST_F(Validacion, VoucherNumberFields) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    f.setTextoCampo(QStringLiteral("NUMERO"), QString());
+    CajaTexto& suc = valida("SUCURSAL", QStringLiteral("1"));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    EXPECT_EQ(suc.Text(), QStringLiteral("0001"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("NUMERO")).size(), 8);
+    EXPECT_EQ(valida("NUMERO", QStringLiteral("123")).Text(), QStringLiteral("00000123"));
+}
+
+TEST_F(Validacion, ATakenNumberIsRenumbered) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    const QString id = f.TextoCampo(QStringLiteral("SUCURSAL")) + f.TextoCampo(QStringLiteral("NUMERO")) +
+                       f.TextoCampo(QStringLiteral("LETRA"));
+    sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IdComprobante, Cuenta) VALUES ('PG', '%1', '2.1.01.102')")
+            .arg(id));
+    dialogos->clear();
+    valida("LETRA", f.TextoCampo(QStringLiteral("LETRA")));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("El Comprobante ya existe, se le asignara un nuevo numero!"));
+    EXPECT_EQ(servicios.numeraciones, 2);
+
+    // While saving: renumbered without a box, and a new press starts the count again.
+    dialogos->clear();
+    f.estado().mGrabando = true;
+    f.estado().mRenumeraciones = 20;
+    f.estado().mRenumeraciones = 0; // what DatosValidos does at each press
+    valida("LETRA", f.TextoCampo(QStringLiteral("LETRA")));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    for (const auto& d : dialogos->calls())
+        EXPECT_NE(d.text, QStringLiteral("El Comprobante ya existe, se le asignara un nuevo numero!"));
+    EXPECT_EQ(f.estado().mRenumeraciones, 1);
+}
+
+TEST_F(Validacion, AnAnnulledNumberIsToldAndPasses) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    const QString id = f.TextoCampo(QStringLiteral("SUCURSAL")) + f.TextoCampo(QStringLiteral("NUMERO")) +
+                       f.TextoCampo(QStringLiteral("LETRA"));
+    sql(QStringLiteral(
+            "INSERT INTO V_MV_CPTE (TC, IdComprobante, Cuenta, ANULADA) VALUES ('PG', '%1', '2.1.01.102', 1)")
+            .arg(id));
+    sql(QStringLiteral(
+            "INSERT INTO V_MV_CPTEACCIONES (TC, IdComprobante, PC, Usuario, SYSTEMUSER, FECHAHORA) VALUES "
+            "('PG', '%1', 'PC1', 'ana', 'dom\\ana', '2024-01-02'), ('PG', '%1', 'PC2', 'luis', "
+            "'dom\\luis', '2024-01-03')")
+            .arg(id));
+    dialogos->clear();
+    servicios.totales = 0;
+    valida("LETRA", f.TextoCampo(QStringLiteral("LETRA")));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(
+        QStringLiteral("El Comprobante Fue Anulado Previamente en la Terminal PC2 Por el Usuario de Redluis "
+                       "(dom\\luis) el ")));
+    EXPECT_EQ(servicios.totales, 0);
+}
+
+// ---- Documents grid ----
+
+class Documentos : public Validacion {
+protected:
+    void SetUp() override {
+        Validacion::SetUp();
+        ListaPago& l = f.LvwPendientes();
+        agrega(l, QStringLiteral("FCC 000100001234A"), QStringLiteral("1234,56"), Qt::black);
+        agrega(l, QStringLiteral("FCC 000100001250A"), QStringLiteral("100"), QColor(255, 0, 0));
+        agrega(l, QStringLiteral("FPC 000100000015X"), QStringLiteral("100"), QColor(255, 255, 0));
+        GrillaPago& g = f.MSFlexGrid1();
+        g.setCols(9);
+        g.setRows(2);
+    }
+    void agrega(ListaPago& l, const QString& clave, const QString& saldo, const QColor& color) {
+        const int i = l.Add(clave, clave.left(4).trimmed());
+        l.setSubItem(i, 5, saldo);
+        l.setForeColor(i, color);
+    }
+    void linea(int fila, const char* tipo, const char* suc, const char* num) {
+        GrillaPago& g = f.MSFlexGrid1();
+        g.setTextMatrix(fila, 0, QString::fromLatin1(tipo));
+        g.setTextMatrix(fila, 1, QString::fromLatin1(suc));
+        g.setTextMatrix(fila, 2, QString::fromLatin1(num));
+    }
+    void celda(int fila, int col, const QString& t) {
+        validaCelda(f.MSFlexGrid1(), f.TxtEdit(), fila, col, t);
+    }
+};
+
+TEST_F(Documentos, NumberCellsAreZeroFilled) {
+    celda(1, 1, QStringLiteral("7"));
+    EXPECT_EQ(f.TxtEdit().Text(), QStringLiteral("0007"));
+    celda(1, 2, QStringLiteral("123"));
+    EXPECT_EQ(f.TxtEdit().Text(), QStringLiteral("00000123"));
+    celda(1, 0, QStringLiteral("FCC"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    celda(1, 0, QStringLiteral("PG"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Tipo de Comprobante no valido!!!"));
+}
+
+TEST_F(Documentos, ThePendingVoucherFillsItsLine) {
+    linea(1, "FCC", "0001", "00001234");
+    celda(1, 3, QStringLiteral("A"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    GrillaPago& g = f.MSFlexGrid1();
+    EXPECT_EQ(g.TextMatrix(1, 4), QStringLiteral("1234,56"));
+    EXPECT_EQ(g.TextMatrix(1, 5), QStringLiteral("1234,56"));
+    EXPECT_TRUE(f.LvwPendientes().Checked(0));
+    EXPECT_EQ(g.Rows(), 3);
+    EXPECT_EQ(g.TextMatrix(2, 0), QStringLiteral("FCC"));
+    EXPECT_TRUE(g.TextMatrix(2, 2).isEmpty());
+    EXPECT_EQ(servicios.totales, 1);
+
+    // The same voucher on a second line: refused, and that line keeps what it had.
+    g.setTextMatrix(1, 3, QStringLiteral("A"));
+    linea(2, "FCC", "0001", "00001234");
+    celda(2, 3, QStringLiteral("A"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Comprobante ya cargado!!!"));
+    EXPECT_TRUE(f.TxtEdit().Text().isEmpty());
+    EXPECT_TRUE(g.TextMatrix(2, 4).isEmpty());
+    EXPECT_TRUE(g.TextMatrix(2, 5).isEmpty());
+}
+
+TEST_F(Documentos, BlockedProformaAndUnknownVouchers) {
+    linea(1, "FCC", "0001", "00001250");
+    celda(1, 3, QStringLiteral("A"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(ultimo(), QStringLiteral("Comprobante Bloqueado para su pago"));
+    EXPECT_TRUE(f.MSFlexGrid1().TextMatrix(1, 4).isEmpty());
+    linea(1, "FPC", "0001", "00000015");
+    celda(1, 3, QStringLiteral("X"));
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("No puede seleccionar este comprobante... Verifique el tilde proforma FPC "
+                             "000100000015X"));
+    linea(1, "FCC", "0001", "00009999");
+    celda(1, 3, QStringLiteral("A"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Comprobante inexistente!!! FCC 000100009999A"));
+}
+
+TEST_F(Documentos, AmountPaid) {
+    f.MSFlexGrid1().setTextMatrix(1, 4, QStringLiteral("1234,56"));
+    const struct {
+        const char* texto;
+        const char* mensaje;
+    } casos[] = {{"0,50", nullptr},
+                 {"1234,56", nullptr},
+                 {"1234,57", "No puede superar el Saldo del Comprobante!!!"},
+                 {"abc", "Debe informar el importe!!!"},
+                 {"-5", "Debe informar el importe!!!"},
+                 {"12abc", "Se requiere un valor numerico!!!"}};
+    for (const auto& c : casos) {
+        dialogos->clear();
+        celda(1, 5, QString::fromLatin1(c.texto));
+        EXPECT_EQ(f.estado().mErrorValidacion, c.mensaje != nullptr) << c.texto;
+        if (c.mensaje) EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+    }
+    // A withholding agent gets the amount in the line at once and its base recomputed.
+    f.estado().mAgenteRetencion = true;
+    celda(1, 5, QStringLiteral("100"));
+    EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 5), QStringLiteral("100"));
+    EXPECT_EQ(servicios.bases, QList<int>{1});
+    EXPECT_EQ(servicios.ultimoImporte, Currency::fromInt(1));
+}
+
+TEST(ImporteInicial, ReadsTheAmountAtTheStart) {
+    EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("0,50")), Currency::fromRaw(5000));
+    EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("12abc")), Currency::fromInt(12));
+    EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("abc")), Currency{});
+    EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("")), Currency{});
+    EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("1.234,56")), Currency::fromRaw(12345600));
+}
+
+// ---- Means of payment ----
+
+class Medios : public Validacion {
+protected:
+    void SetUp() override {
+        Validacion::SetUp();
+        valida("CABCUENTA", QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        servicios.totales = 0;
+        GrillaPago& g = f.MSFlexGrid2();
+        if (g.Cols() < 18) g.setCols(18);
+        g.setRows(3);
+    }
+    void celda(int fila, int col, const QString& t) {
+        validaCelda(f.MSFlexGrid2(), f.txtEdit2(), fila, col, t);
+    }
+    void pon(int fila, int col, const char* t) {
+        f.MSFlexGrid2().setTextMatrix(fila, col, QString::fromUtf8(t));
+    }
+};
+
+TEST_F(Medios, AccountCell) {
+    celda(1, 0, QString());
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("Debe informar el Medio de Pago\rEF:Efectivo \rCH:Cheques Propios \rCT:Cheques "
+                             "de Terceros \rPG:Anticipos \rNC:Notas de Credito"));
+    celda(1, 0, QStringLiteral("pg"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    celda(1, 0, QStringLiteral("ND"));
+    EXPECT_EQ(f.MSFlexGrid2().TextMatrix(1, 1),
+              QStringLiteral("Debito Proveedor de Ferreteria Industrial del Norte S.A."));
+    celda(1, 0, QStringLiteral("NCPE"));
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("Este comprobante esta a fines informativos.\r\nSe espera la Nota de Crédito "
+                             "del Proveedor."));
+    celda(1, 0, QStringLiteral("ZZ"));
+    EXPECT_TRUE(
+        ultimo().startsWith(QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r , BNA")));
+    celda(1, 0, QStringLiteral("CAJA"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_FALSE(f.MSFlexGrid2().TextMatrix(1, 1).isEmpty());
+}
+
+TEST_F(Medios, AmountSeriesClearingAndDates) {
+    const struct {
+        int col;
+        const char* texto;
+        const char* mensaje;
+    } casos[] = {{7, "-150", nullptr},
+                 {7, "15a", "Campo Importe: Se requiere un valor numerico"},
+                 {7, "", "Debe informar el Importe"},
+                 {4, "AB", "Serie: Incorrecto"},
+                 {4, "*", nullptr},
+                 {8, "abc", "Campo Clearing: Se requiere un valor numerico"},
+                 {5, "12a", "Numero Comprobante: Se requiere un valor numerico"},
+                 {6, "xx", "Campo Vencimiento: Se requiere una Fecha"},
+                 {2, "9999", "Codigo de Banco Inexistente!!1"}};
+    pon(1, 0, "CAJA");
+    for (const auto& c : casos) {
+        dialogos->clear();
+        celda(1, c.col, QString::fromLatin1(c.texto));
+        EXPECT_EQ(f.estado().mErrorValidacion, c.mensaje != nullptr) << c.col << c.texto;
+        if (c.mensaje) EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+    }
+    // Yesterday's due date is warned while typing only.
+    dialogos->clear();
+    const QString ayer = dia(QDate::currentDate().addDays(-1));
+    celda(1, 6, ayer);
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(ultimo(), QStringLiteral("Aviso: La Fecha Ingresada en Menor a la Fecha Actual"));
+    dialogos->clear();
+    f.estado().mGrabando = true;
+    celda(1, 6, ayer);
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+TEST_F(Medios, ReceivedChequeIsRefilledFromThePortfolio) {
+    pon(1, 0, "VALT");
+    pon(1, 2, "   1");
+    pon(1, 4, "0001");
+    celda(1, 5, QStringLiteral("00012345"));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    celda(1, 5, QStringLiteral("99999"));
+    EXPECT_EQ(ultimo(), QStringLiteral("El Cheque Informado es Inexistente!!"));
+    // An empty cheque number on a cheque line without series "*".
+    celda(1, 5, QString());
+    EXPECT_EQ(ultimo(), QStringLiteral("Numero Comprobante: Se requiere un valor"));
+    pon(1, 4, "*");
+    celda(1, 5, QString());
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+}
+
+TEST_F(Medios, OwnChequeAgainstTheBooks) {
+    sql(QStringLiteral(
+        "UPDATE MA_CUENTAS SET MedioDePago = 'CH', TIPOVISTA = 'BC' WHERE CodigoOpcional = 'BNA'"));
+    pon(1, 0, "BNA");
+    pon(1, 2, "   1");
+    pon(1, 4, "A");
+    celda(1, 5, QStringLiteral("10"));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    ASSERT_EQ(valor(QStringLiteral("SELECT MedioDePago FROM MA_CUENTAS WHERE CodigoOpcional = 'BNA'")),
+              QStringLiteral("CH"));
+    celda(1, 5, QStringLiteral("99999999"));
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"));
+    pon(2, 0, "BNA");
+    pon(2, 2, "   1");
+    pon(2, 4, "A");
+    pon(2, 5, "10");
+    celda(1, 5, QStringLiteral("10"));
+    EXPECT_EQ(ultimo(), QStringLiteral(
+                            "Medio de pago cargado en el comprobante actual. No puede volver a utilizarlo."));
+}
+
+// ---- Whole order ----
+
+TEST_F(Validacion, TheWholeOrderStopsAtTheFirstBadHeaderField) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    f.setTextoCampo(QStringLiteral("Fecha"), QString());
+    dialogos->clear();
+    f.estado().mGrabando = true;
+    EXPECT_FALSE(validacion::DatosValidos(f, servicios));
+    EXPECT_EQ(ultimo(), QStringLiteral("Debe informar la fecha!!!"));
+    EXPECT_EQ(f.estado().mMensajeEstado, QStringLiteral(".."));
+}
+
+TEST_F(Validacion, TheWholeOrderSkipsEmptyLinesAndNormalisesAmounts) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    f.setTextoCampo(QStringLiteral("Fecha"), dia(QDate::currentDate()));
+    GrillaPago& g2 = f.MSFlexGrid2();
+    if (g2.Cols() < 18) g2.setCols(18);
+    g2.setRows(3);
+    g2.setTextMatrix(1, 0, QStringLiteral("CAJA"));
+    // Typed, "15a" is refused; at saving it is read as an amount first.
+    g2.setTextMatrix(1, 7, QStringLiteral("15a"));
+    dialogos->clear();
+    servicios.totales = 0;
+    f.estado().mGrabando = true;
+    EXPECT_TRUE(validacion::DatosValidos(f, servicios)) << ultimo().toStdString();
+    EXPECT_EQ(f.estado().mMensajeEstado, QStringLiteral(".."));
+    EXPECT_EQ(servicios.totales, 0);
+}
+
+} // namespace
