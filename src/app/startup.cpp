@@ -5,9 +5,11 @@
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
+#include "printing/correos_comprobante.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
+#include "sending/ui/frm_enviar.h"
 #include "sending/ui/instala_ventanas.h"
 
 #include "app/base_local.h"
@@ -473,6 +475,7 @@ void ConectaServiciosInicio() {
     printing::engine::gReportes().AsignarOrigenDatos(
         std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
+    FrmEnviar::ObtieneEmailsComprobante = ModGlobal::ObtieneEmailsComprobante;
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {

@@ -23,7 +23,6 @@
 namespace printing {
 namespace {
 
-
 QString rutaLocal(const QString& ruta) {
     QString p = ruta.trimmed();
     p.remove(u'"');
