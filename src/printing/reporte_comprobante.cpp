@@ -23,6 +23,7 @@
 namespace printing {
 namespace {
 
+
 QString rutaLocal(const QString& ruta) {
     QString p = ruta.trimmed();
     p.remove(u'"');
