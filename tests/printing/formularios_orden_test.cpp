@@ -25,7 +25,7 @@ protected:
         QDir().mkpath(carpeta);
         for (const QString& n :
              {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
-              QStringLiteral("RETIVA"), QStringLiteral("RETSUSS")})
+              QStringLiteral("RETIVA"), QStringLiteral("RETSUSS"), QStringLiteral("AsientoCCosto")})
             QFile::copy(QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + n + QStringLiteral(".json"),
                         carpeta + u'/' + n + QStringLiteral(".json"));
     }
@@ -160,6 +160,36 @@ TEST_F(FormulariosTest, DemoOrderPreviewOpensOffscreen) {
     printing::engine::ExtReportes::setPreviewHandler({});
     EXPECT_EQ(vistas, 1);
     EXPECT_EQ(destino, printing::engine::ExtReportes::kPantalla);
+}
+
+TEST_F(FormulariosTest, EntryWithCostCentresShowsEachLinesCentres) {
+    // The order's debit line spread over two centres.
+    for (const char* c : {"'   1', 60, 90600", "'   2', 40, 60400"})
+        exec(QStringLiteral(
+                 "INSERT INTO MV_ASIENTOSCCOSTO (Fecha, Cuenta, CCosto, Porcentaje, Importe, [numero "
+                 "asiento], "
+                 "MES_OPERATIVO, Periodo, Tipo_Reg, TC, Sucursal, Numero, Letra, Secuencia) SELECT Fecha, "
+                 "Cuenta, %1, [numero asiento], MES_OPERATIVO, Periodo, Tipo_Reg, TC, Sucursal, Numero, "
+                 "Letra, Secuencia FROM MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000124' AND "
+                 "Secuencia = 1")
+                 .arg(QString::fromUtf8(c)));
+    auto& r = printing::engine::gReportes();
+    const QString archivo = dir.filePath(QStringLiteral("asiento.pdf"));
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    r.AsignarDestino(r.DestinoArchivo());
+    r.Imprimir(programa() + QStringLiteral("/reports/AsientoCCosto.rpt"), {QString()},
+               QStringLiteral("{MV_ASIENTOS.TC} = 'PG' AND {MV_ASIENTOS.NUMERO} = '00000124'"), {},
+               QStringLiteral("EMPRESA = 'Distribuidora Demo S.A.'"), {}, {}, {}, {},
+               QStringLiteral("AsientoSueldosCC"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    contiene(texto,
+             {QStringLiteral("90.600,00"), QStringLiteral("60,00 %"), QStringLiteral("60.400,00"),
+              QStringLiteral("40,00 %"), QStringLiteral("151.000,00")},
+             QStringLiteral("AsientoCCosto"));
+    EXPECT_EQ(texto.count(QStringLiteral("C. Costo")), 2); // only the line that was spread
 }
 
 } // namespace
