@@ -6,9 +6,11 @@
 #include "db/ui/frm_reconectar.h"
 #include "payment/withholdings/instalacion.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
+#include "printing/correos_comprobante.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
+#include "sending/ui/frm_enviar.h"
 #include "sending/ui/instala_ventanas.h"
 
 #include "app/base_local.h"
@@ -484,6 +486,7 @@ void ConectaServiciosInicio() {
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
     // Vouchers whose print settings name a ticket printer go to the serial line.
     ModImprimeEnComandera::InstalaComandera();
+    FrmEnviar::ObtieneEmailsComprobante = ModGlobal::ObtieneEmailsComprobante;
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {

@@ -1,5 +1,7 @@
 #include "printing/salida_reportes.h"
 
+#include "printing/impresion_selectiva.h"
+
 namespace printing {
 namespace {
 
@@ -55,7 +57,7 @@ ImpresionSelectivaFn EstableceImpresionSelectiva(ImpresionSelectivaFn fn) {
 }
 
 bool ImpresionSelectiva(const CopiaImpresa& copia) {
-    return selectiva() ? selectiva()(copia) : true;
+    return selectiva() ? selectiva()(copia) : ModGlobal::ImprimeSelectivoPorRubro(copia);
 }
 
 } // namespace printing

@@ -56,7 +56,8 @@ struct CopiaImpresa {
     QString archivoCopia;
     QString etiquetaCopia;
 };
-// False when the user cancelled a printer question: the print routine then ends at once.
+// False when the user cancelled a printer question: the print routine then ends at once. Without
+// an installed function the rules of the configuration table are run.
 using ImpresionSelectivaFn = std::function<bool(const CopiaImpresa& copia)>;
 ImpresionSelectivaFn EstableceImpresionSelectiva(ImpresionSelectivaFn fn);
 bool ImpresionSelectiva(const CopiaImpresa& copia);

@@ -11,7 +11,6 @@ protected:
     void SetUp() override {
         ConBase::SetUp();
         // The address of the accounts' contacts.
-        ejecuta(gDB(), QStringLiteral("ALTER TABLE MA_CONTACTOS ADD COLUMN EMail varchar(250)"));
         ejecuta(gDB(), QStringLiteral(
                            "INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, Cargo, CELULAR, Telefono, EMail) "
                            "VALUES ('Ana Pérez', NULL, '11 5555', '4444', 'ana@x.com')"));

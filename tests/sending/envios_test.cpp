@@ -71,7 +71,6 @@ TEST_F(Envios, LogRowsByOutcome) {
 }
 
 TEST_F(Envios, ContactIdByEitherAddress) {
-    ejecuta(gDB(), QStringLiteral("ALTER TABLE MA_CONTACTOS ADD COLUMN email varchar(250)"));
     ejecuta(gDB(), QStringLiteral(
                        "INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, email) VALUES ('Ana', 'ana@x.com')"));
     ejecuta(gDB(),

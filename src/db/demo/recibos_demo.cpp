@@ -101,10 +101,12 @@ bool fillReceiptPrintDemo(db::Connection& connection, QString* error) {
              "RETGAN_BaseImponible, RETGAN_Importe, RETGAN_NRO, RETIBR_IdRetencion, "
              "RETIBR_BaseImponible, RETIBR_Importe, RETIBR_NRO, RETIVA_IdRetencion, "
              "RETIVA_BaseImponible, RETIVA_Importe, RETIVA_NRO, RETSUSS_BaseImponible, "
-             "RETSUSS_Importe, RETSUSS_NRO) VALUES (%1, %1, 'PG', %2, 0, %3, %4, '   5', 151000, "
+             "RETSUSS_Importe, RETSUSS_NRO, DOCUMENTOTIPO, DOCUMENTONUMERO, DOMICILIO, Localidad, "
+             "CodigoPostal, RETGAN_Alicuota, RETIBR_Alicuota, RETIVA_Alicuota, RETSUSS_Alicuota) VALUES "
+             "(%1, %1, 'PG', %2, 0, %3, %4, '   5', 151000, "
              "'0001', '00000124', 'A', %5, %5, 'admin', %6, '0', 0, 1, 'Pago facturas 345 y 346', "
              "'   1', 150000, 6000, 45, '   2', 150000, 3000, 46, '   4', 20000, 2000, 47, 150000, "
-             "1000, 48)")
+             "1000, 48, '  80', '30-70987654-3', 'O''Higgins 77', 'Yerba Buena', '4107', 6, 2, 10, 2)")
              .arg(iso(fecha), q(orden), q(cuenta), q(nombre), unidad, moneda);
     const QString comun = QStringLiteral("%1, %1, %2, %3, 210, '2', 'PG', '0001', '00000124', 'A', 'PG', "
                                          "'Pago facturas 345 y 346', %4, 1, %2, 'admin', %5, %6, 151000")
@@ -147,6 +149,17 @@ bool fillReceiptPrintDemo(db::Connection& connection, QString* error) {
                  .arg(q(cuenta), q(orden), q(QString::fromUtf8(a.numero)),
                       q(QStringLiteral("0001") + QString::fromUtf8(a.numero) + u'A'),
                       QString::fromUtf8(a.importe), iso(fecha));
+
+    // Who receives the supplier's payment orders by e-mail; the other supplier has only its own
+    // address.
+    for (const char* c : {"Ana Ruiz|pagos@ohiggins.example", "Luis Gomez|tesoreria@ohiggins.example"}) {
+        const QStringList p = QString::fromUtf8(c).split(u'|');
+        s << QStringLiteral("INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, CuentaRel, EMail, MAILPGCB) VALUES "
+                            "(%1, %2, %3, 1)")
+                 .arg(q(p[0]), q(cuenta), q(p[1]));
+    }
+    s << QStringLiteral("UPDATE MA_CUENTASADIC SET mail = 'pagos@ferreterianorte.example;' WHERE CODIGO = "
+                        "'2.1.01.101'");
 
     // The order's letter prints like the others: on screen, one copy.
     s << QStringLiteral(

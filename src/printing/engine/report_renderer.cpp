@@ -87,6 +87,8 @@ QVariant valueOf(const ReportRows* rows, const QVariantList& row, const QString&
 
 std::optional<Currency> toCurrency(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
+    // Money and decimal columns of the program's connection come as Currency.
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -139,6 +141,13 @@ QString formatReportValue(const QVariant& value, const QString& format) {
     if (!format.isEmpty()) {
         const QDateTime dt = toDateTime(value);
         return dt.isValid() ? dt.toString(format) : value.toString();
+    }
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        QString s = value.value<Currency>().toString(4, false);
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (!s.isEmpty() && !s.back().isDigit()) s.chop(1);
+        return s;
     }
     switch (value.typeId()) {
     case QMetaType::QDate:

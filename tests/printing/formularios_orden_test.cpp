@@ -1,0 +1,196 @@
+// The shipped forms of a payment order and its withholding certificates, printed to PDF from the
+// demo order as the save prints them.
+#include "print_fixture.h"
+#include "printing/auxiliar_recibo.h"
+#include "printing/engine/db/connection_report_source.h"
+#include "printing/engine/ui/report_preview.h"
+#include "printing/imprimir_comprobante.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace printtest {
+namespace {
+
+class FormulariosTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        ModGlobal::gPuestoTrabajo = QStringLiteral("PC1|ANA");
+        printing::EstableceCanalReportes({});
+        auto& r = printing::engine::gReportes();
+        r.AsignarOrigenDatos(std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
+        // The shipped definitions, where the program looks for them.
+        const QString carpeta = programa() + QStringLiteral("/reports");
+        QDir().mkpath(carpeta);
+        for (const QString& n :
+             {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+              QStringLiteral("RETIVA"), QStringLiteral("RETSUSS"), QStringLiteral("AsientoCCosto")})
+            QFile::copy(QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + n + QStringLiteral(".json"),
+                        carpeta + u'/' + n + QStringLiteral(".json"));
+    }
+    void TearDown() override {
+        auto& r = printing::engine::gReportes();
+        r.AsignarOrigenDatos({});
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), QString());
+        PrintTest::TearDown();
+    }
+    // The demo order's print data of `copias` copies; returns its formula list.
+    QStringList datos(int copias) {
+        QStringList f{QString()};
+        IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), QStringLiteral("0001"),
+                                                       QStringLiteral("00000124"), QStringLiteral("A"),
+                                                       QStringLiteral("2.1.01.102"), f, copias, -1);
+        return f;
+    }
+    // Prints `reporte` of the demo order to a PDF and returns its text (blanks collapsed, pages
+    // split by form feeds).
+    QString pdf(const QString& reporte, const QStringList& formulas) {
+        const QString archivo = dir.filePath(reporte + QStringLiteral(".pdf"));
+        auto& r = printing::engine::gReportes();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        QStringList orden{QString()};
+        QString seleccion;
+        int16_t destino = r.DestinoArchivo();
+        bool esAsiento = false;
+        ModGlobal::ImprimirComprobante(QStringLiteral("PG"), QStringLiteral("000100000124A"),
+                                       QStringLiteral("0"), reporte, orden, seleccion, formulas, destino,
+                                       false, QString(), QString(), esAsiento, false);
+        EXPECT_TRUE(QFile::exists(archivo)) << reporte.toStdString();
+        const QString copia = qEnvironmentVariable("PAGOS_FORMULARIOS_PDF");
+        if (!copia.isEmpty()) {
+            QFile::remove(copia + u'/' + reporte + QStringLiteral(".pdf"));
+            QFile::copy(archivo, copia + u'/' + reporte + QStringLiteral(".pdf"));
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .replace(QRegularExpression(QStringLiteral("[ \\n]+")), QStringLiteral(" "));
+    }
+    static void contiene(const QString& texto, const QStringList& esperados, const QString& que) {
+        for (const QString& e : esperados)
+            EXPECT_TRUE(texto.contains(e)) << que.toStdString() << " lacks " << e.toStdString() << "\n"
+                                           << texto.toStdString();
+    }
+};
+
+TEST_F(FormulariosTest, DemoOrderAndItsCertificatesAsTheSavePrintsThem) {
+    const QStringList formulas = datos(1);
+    const QString orden = pdf(QStringLiteral("LiqOPG"), formulas);
+    // The cheque's line shows its account with "(Propio)".
+    db::Recordset rs =
+        gDB().gCnn.Execute(QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = '1.1.02.001'"));
+    const QString cheque = rs.Fields(0).Value().toString().trimmed() + QStringLiteral("(Propio)");
+    contiene(orden,
+             {QStringLiteral("ORDEN DE PAGO"), QStringLiteral("0001-00000124 A"),
+              QStringLiteral("Distribuidora O'Higgins SRL"), QStringLiteral("CUIT:30-70000000-7"),
+              QStringLiteral("FCC-000100000345A"), QStringLiteral("121000,00"), QStringLiteral("30500,00"),
+              cheque, QStringLiteral("181.500,00"), QStringLiteral("151.000,00"), QStringLiteral("30.500,00"),
+              QStringLiteral("139.000,00"), QStringLiteral("Ciento Treinta Y Nueve Mil Pesos Con 00/100"),
+              QStringLiteral("Pago facturas 345 y 346"), QStringLiteral("Página 1 de 1")},
+             QStringLiteral("LiqOPG"));
+
+    const struct {
+        const char* reporte;
+        const char* impuesto;
+        const char* numero;
+        const char* base;
+        const char* importe;
+        const char* alicuota;
+    } certificados[] = {
+        {"RETIGAN", "Impuesto a las Ganancias", "45", "150.000,00", "6.000,00", "6,00 %"},
+        {"RETIVA", "Impuesto al Valor Agregado", "47", "20.000,00", "2.000,00", "10,00 %"},
+        {"RETIBR", "Impuesto sobre los Ingresos Brutos", "46", "150.000,00", "3.000,00", "2,00 %"},
+        {"RETSUSS", "Sistema Único de la Seguridad Social", "48", "150.000,00", "1.000,00", "2,00 %"},
+    };
+    for (const auto& c : certificados) {
+        const QString nombre = QString::fromUtf8(c.reporte);
+        const QString texto = pdf(nombre, {QString()});
+        QStringList esperados{QStringLiteral("CERTIFICADO DE RETENCIÓN"),
+                              QString::fromUtf8(c.impuesto),
+                              QStringLiteral("Distribuidora O'Higgins SRL"),
+                              QStringLiteral("30-70987654-3"),
+                              QStringLiteral("0001-00000124 A"),
+                              QString::fromUtf8(c.base),
+                              QString::fromUtf8(c.importe),
+                              QString::fromUtf8(c.alicuota),
+                              QStringLiteral("CUIT:30-70000000-7"),
+                              QStringLiteral("N° ") + QString::fromUtf8(c.numero)};
+        if (nombre == QStringLiteral("RETIBR")) esperados << QStringLiteral("901-123456-7");
+        contiene(texto, esperados, nombre);
+        EXPECT_FALSE(texto.contains(QStringLiteral("901-123456-7")) && nombre != QStringLiteral("RETIBR"));
+    }
+    EXPECT_TRUE(dialogos->calls().empty()) << textos().join(u'|').toStdString();
+}
+
+TEST_F(FormulariosTest, EachCopyStartsItsOwnPageNumbering) {
+    const QString texto = pdf(QStringLiteral("LiqOPG"), datos(2));
+    EXPECT_EQ(texto.count(QStringLiteral("ORDEN DE PAGO")), 2);
+    EXPECT_EQ(texto.count(QStringLiteral("Página 1 de 1")), 2);
+    EXPECT_EQ(texto.count(u'\f'), 2); // two pages
+    EXPECT_EQ(texto.count(QStringLiteral("FCC-000100000345A")), 2);
+}
+
+TEST_F(FormulariosTest, DemoOrderPreviewOpensOffscreen) {
+    const QStringList formulas = datos(1);
+    printing::engine::ui::installReportPreview();
+    int vistas = 0;
+    auto previo = printing::engine::ui::ReportPreviewDialog::setExecHook(
+        [&](printing::engine::ui::ReportPreviewDialog& dlg) {
+            ++vistas;
+            EXPECT_EQ(dlg.currentPage(), 0);
+            EXPECT_FALSE(dlg.pagePixmap().isNull());
+            const QString copia = qEnvironmentVariable("PAGOS_FORMULARIOS_PDF");
+            if (!copia.isEmpty()) {
+                dlg.resize(1200, 850);
+                dlg.setZoom(1.0);
+                dlg.grab().save(copia + QStringLiteral("/vista_previa_LiqOPG.png"));
+            }
+            return 1;
+        });
+    QStringList orden{QString()};
+    QString seleccion;
+    int16_t destino = -1; // the demo letter's configured destination: the window
+    bool esAsiento = false;
+    ModGlobal::ImprimirComprobante(QStringLiteral("PG"), QStringLiteral("000100000124A"), QStringLiteral("0"),
+                                   QStringLiteral("LiqOPG"), orden, seleccion, formulas, destino, false,
+                                   QString(), QString(), esAsiento, false);
+    printing::engine::ui::ReportPreviewDialog::setExecHook(previo);
+    printing::engine::ExtReportes::setPreviewHandler({});
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(destino, printing::engine::ExtReportes::kPantalla);
+}
+
+TEST_F(FormulariosTest, EntryWithCostCentresShowsEachLinesCentres) {
+    // The order's debit line spread over two centres.
+    for (const char* c : {"'   1', 60, 90600", "'   2', 40, 60400"})
+        exec(QStringLiteral(
+                 "INSERT INTO MV_ASIENTOSCCOSTO (Fecha, Cuenta, CCosto, Porcentaje, Importe, [numero "
+                 "asiento], "
+                 "MES_OPERATIVO, Periodo, Tipo_Reg, TC, Sucursal, Numero, Letra, Secuencia) SELECT Fecha, "
+                 "Cuenta, %1, [numero asiento], MES_OPERATIVO, Periodo, Tipo_Reg, TC, Sucursal, Numero, "
+                 "Letra, Secuencia FROM MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000124' AND "
+                 "Secuencia = 1")
+                 .arg(QString::fromUtf8(c)));
+    auto& r = printing::engine::gReportes();
+    const QString archivo = dir.filePath(QStringLiteral("asiento.pdf"));
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    r.AsignarDestino(r.DestinoArchivo());
+    r.Imprimir(programa() + QStringLiteral("/reports/AsientoCCosto.rpt"), {QString()},
+               QStringLiteral("{MV_ASIENTOS.TC} = 'PG' AND {MV_ASIENTOS.NUMERO} = '00000124'"), {},
+               QStringLiteral("EMPRESA = 'Distribuidora Demo S.A.'"), {}, {}, {}, {},
+               QStringLiteral("AsientoSueldosCC"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    contiene(texto,
+             {QStringLiteral("90.600,00"), QStringLiteral("60,00 %"), QStringLiteral("60.400,00"),
+              QStringLiteral("40,00 %"), QStringLiteral("151.000,00")},
+             QStringLiteral("AsientoCCosto"));
+    EXPECT_EQ(texto.count(QStringLiteral("C. Costo")), 2); // only the line that was spread
+}
+
+} // namespace
+} // namespace printtest
