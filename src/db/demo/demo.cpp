@@ -6,7 +6,6 @@
 #include "db/demo/medios_demo.h"
 #include "db/demo/numeracion_demo.h"
 #include "db/demo/pagos_demo.h"
-#include "db/demo/datos_impresion_demo.h"
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/grilla_demo.h"
@@ -200,7 +199,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
                  fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
                  fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
-                 fillReceiptPrintDemo(cnn, error) && fillVoucherPrintDataDemo(cnn, error);
+                 fillReceiptPrintDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
