@@ -205,6 +205,14 @@ void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, textOf(argv[0]).toUpper());
 }
 
+// FN_SOLO_FECHA: the moment at midnight, in the stored form of dates.
+void fnSoloFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    const auto d = dateOf(argv[0], DateOrder::Ymd);
+    if (!d) return sqlite3_result_null(ctx);
+    resultText(ctx, isoDateText(QDateTime(d->date(), QTime(0, 0))));
+}
+
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyNull(1, argv)) return sqlite3_result_null(ctx);
     resultText(ctx, textOf(argv[0]).toLower());
@@ -923,6 +931,7 @@ bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
         add("str", n, fnStr);
     add("isnumeric", 1, fnIsNumeric);
     add("isdate", 1, fnIsDate);
+    add("fn_solo_fecha", 1, fnSoloFecha);
     add("round", 1, fnRound);
     add("round", 2, fnRound);
     add("round", 3, fnRound);

@@ -1,6 +1,7 @@
 #include "printing/engine/report_renderer.h"
 
 #include "platform/currency.h"
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/safe_files.h"
 #include "printing/engine/selection_formula.h"
@@ -132,8 +133,83 @@ QString formatNumber(Currency c, const QString& format) {
 
 } // namespace
 
+// Plain text of an RTF text: control words and destination groups dropped, \'hh as Windows-1252,
+// \par and \line as line breaks; a missing closing brace is tolerated. Other text is unchanged.
+QString rtfPlainText(const QString& rtf) {
+    if (!rtf.trimmed().startsWith(QStringLiteral("{\\rtf"), Qt::CaseInsensitive)) return rtf;
+    QString out;
+    int depth = 0, skipFrom = -1; // skipFrom: depth of a group being skipped
+    const int n = int(rtf.size());
+    auto skipping = [&] { return skipFrom >= 0 && depth >= skipFrom; };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = rtf[i];
+        if (c == u'{') {
+            ++depth;
+            continue;
+        }
+        if (c == u'}') {
+            if (skipFrom >= 0 && depth <= skipFrom) skipFrom = -1;
+            --depth;
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') continue;
+        if (c != u'\\') {
+            if (!skipping()) out += c;
+            continue;
+        }
+        if (i + 1 >= n) break;
+        const QChar d = rtf[i + 1];
+        if (d == u'\\' || d == u'{' || d == u'}') {
+            if (!skipping()) out += d;
+            ++i;
+            continue;
+        }
+        if (d == u'\'') {
+            bool ok = false;
+            const int code = rtf.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok && !skipping()) out += platform::fromCp1252(QByteArray(1, char(code)));
+            i += 3;
+            continue;
+        }
+        if (d == u'*') {
+            if (skipFrom < 0) skipFrom = depth;
+            ++i;
+            continue;
+        }
+        if (!d.isLetter()) {
+            if (d == u'~' && !skipping()) out += u' ';
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && rtf[j].isLetter())
+            ++j;
+        const QString word = rtf.mid(i + 1, j - i - 1).toLower();
+        if (j < n && (rtf[j] == u'-' || rtf[j].isDigit())) {
+            ++j;
+            while (j < n && rtf[j].isDigit())
+                ++j;
+        }
+        if (j < n && rtf[j] == u' ') ++j;
+        i = j - 1;
+        static const QStringList destinos{QStringLiteral("fonttbl"), QStringLiteral("colortbl"),
+                                          QStringLiteral("stylesheet"), QStringLiteral("info"),
+                                          QStringLiteral("pict"), QStringLiteral("header"), QStringLiteral("footer")};
+        if (destinos.contains(word)) {
+            if (skipFrom < 0) skipFrom = depth;
+        } else if (!skipping()) {
+            if (word == u"par" || word == u"line")
+                out += u'\n';
+            else if (word == u"tab")
+                out += u'\t';
+        }
+    }
+    return out.trimmed();
+}
+
 QString formatReportValue(const QVariant& value, const QString& format) {
     if (!value.isValid() || value.isNull()) return {};
+    if (format.compare(u"rtf", Qt::CaseInsensitive) == 0) return rtfPlainText(value.toString());
     if (!format.isEmpty() && isNumberPattern(format)) {
         const auto c = toCurrency(value);
         return c ? formatNumber(*c, format) : value.toString();

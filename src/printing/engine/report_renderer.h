@@ -56,7 +56,8 @@ private:
 // Runs the base query with the selection bound and lays out the pages. Throws platform::VbError.
 RenderedReport renderReport(const RenderRequest& request, ReportDataSource& source);
 
-// Value as the report shows it: "#,##0.00"-style number patterns, Qt date patterns.
+// Value as the report shows it: "#,##0.00"-style number patterns, Qt date patterns, "rtf" for
+// the plain text of an RTF text.
 QString formatReportValue(const QVariant& value, const QString& format);
 
 } // namespace printing::engine

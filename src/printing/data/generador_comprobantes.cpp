@@ -1,0 +1,897 @@
+#include "printing/data/generador_comprobantes.h"
+
+#include "core/config_preload.h"
+#include "core/config_store.h"
+#include "core/login_context.h"
+#include "core/modglobal_convert.h"
+#include "core/modglobal_errors.h"
+#include "core/modglobal_files.h"
+#include "core/modglobal_format.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_sistema.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <utility>
+#include <vector>
+
+using platform::Currency;
+
+namespace {
+
+const QString kRutina = QStringLiteral("GeneraAuxiliarComprobantes");
+
+std::function<void(const QString&)>& registro() {
+    static std::function<void(const QString&)> r;
+    return r;
+}
+
+QString lit(const QString& v) {
+    return gDB().SQLValue(v, QStringLiteral("'")).toString();
+}
+QString litNulo(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("NULL") : lit(gFunciones().CampoATexto(v));
+}
+// A number literal with a decimal point; Null and "" give 0.
+QString litNumero(const QString& v) {
+    return gDB().SQLValue(v, QStringLiteral("@")).toString();
+}
+bool igual(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+bool unoDe(const QString& v, std::initializer_list<const char*> lista) {
+    for (const char* s : lista)
+        if (igual(v, QLatin1String(s))) return true;
+    return false;
+}
+QString campo(const db::Recordset& rs, const char* nombre) {
+    return gFunciones().CampoATexto(rs[QString::fromLatin1(nombre)].Value());
+}
+Currency numero(const QString& t) {
+    return gFunciones().TextoANumero(t);
+}
+QString importeTexto(const QString& t) {
+    return ModGlobal::FmtMoneda(t, -1, false);
+}
+QString sinCaracteres(const QString& t, const QString& a, const QString& b = {}) {
+    return gFunciones().QuitaCaracteres(t, a, b);
+}
+QString ancho50(const QString& t) {
+    return t.left(50);
+}
+QString limpia(const QString& t) {
+    return gFunciones().LimpiarTexto(t);
+}
+// The plain decimal text of an amount: regional separator, no trailing zeros.
+QString decimalSimple(Currency c) {
+    QString s = c.toString(4, false);
+    const QString sep = ModGlobal::ObtieneSeparadorDecimal();
+    if (s.contains(sep)) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(sep)) s.chop(sep.size());
+    }
+    return s;
+}
+
+db::Recordset abre(const QString& sql) {
+    if (registro()) registro()(sql);
+    db::Recordset rs;
+    rs.Open(sql, gDB().gCnn);
+    return rs;
+}
+
+void ejecuta(const QString& sql) {
+    if (registro()) registro()(sql);
+    gDB().EjecutaConsultaSQL(sql);
+    const auto& e = gDB().gCnn.errors();
+    if (e.Count() > 0) {
+        const db::ProviderError p = e.Item(0);
+        throw platform::VbError(p.number ? p.number : -2147217900, p.description, kRutina);
+    }
+}
+
+QString armaInsert(const QString& tabla, const std::vector<std::pair<QString, QString>>& pares) {
+    QStringList campos, valores;
+    for (const auto& [c, v] : pares) {
+        campos << c;
+        valores << v;
+    }
+    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + campos.join(u',') +
+           QStringLiteral(") VALUES (") + valores.join(u',') + u')';
+}
+
+printing::data::ServiciosAfip& serviciosAfip() {
+    static printing::data::ServiciosAfip s;
+    return s;
+}
+
+class Generador {
+public:
+    struct Argumentos {
+        QString tc, sucDesde, numDesde, letDesde, complDesde;
+        int16_t lineasSeccion = 3;
+        QString sucHasta, numHasta, letHasta, complHasta, listaId, listaIdCpte, idTarea;
+        bool conservar = false;
+    };
+    explicit Generador(Argumentos a) : m_a(std::move(a)) {}
+
+    QStringList corre(QString& tcSalida);
+
+private:
+    bool paso(const QString& etapa, const std::function<void()>& f);
+    bool seleccion(QString& texto);
+    void comprobante(const db::Recordset& rs);
+
+    // Row groups.
+    void seccion(const QString& titulo);
+    void filaEncabezado();
+    void qr(const db::Recordset& rs);
+    void tareas();
+    void insumos(const db::Recordset& rs);
+    void pendientesPedido(const db::Recordset& rs);
+    void otrosConceptos();
+    void filaPie();
+    void actualizaciones(const db::Recordset& rs);
+
+    QString claves(const QString& tipo) const;
+    std::vector<std::pair<QString, QString>> paresClave(const QString& tipo) const;
+    QString condicionFilas() const;
+    QString primeraObservacion(const QString& tipo, bool* hay);
+    QString columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote);
+    void filaDespacho(const QString& textoLote);
+
+    Argumentos m_a;
+    QStringList m_fallas;
+    // Run values.
+    bool m_entregadoMostrador = false, m_ocultaImportesOT = false;
+    QString m_posLogo = QStringLiteral("NO");
+    QString m_puesto;
+    // Voucher values.
+    QString m_tc, m_id, m_letra, m_sucursal, m_numero, m_complemento, m_condicion, m_cae, m_moneda, m_letras;
+    bool m_fce = false;
+};
+
+bool Generador::paso(const QString& etapa, const std::function<void()>& f) {
+    bool ok = true;
+    platform::StepRunner r([&](const platform::VbError& e) {
+        ok = false;
+        const QString msg = etapa + QStringLiteral(": (") + QString::number(e.number()) +
+                            QStringLiteral(") ") + e.description();
+        m_fallas << msg;
+        DB_Dll::AgregaLineaLogErrores(ModGlobal::ArchivoLogErrores(),
+                                      ModGlobal::LineaLogErrores(QDateTime::currentDateTime(), kRutina, msg,
+                                                                 int(platform::ErrorAnswer::Ignore), false));
+        return int(platform::ErrorAnswer::Ignore);
+    });
+    r.run({[&] {
+        try {
+            f();
+        } catch (const platform::VbError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw platform::VbError(5, QString::fromLocal8Bit(e.what()), kRutina);
+        }
+    }});
+    return ok;
+}
+
+// Leading whole number of a text, as a plain decimal.
+QString numeroInicial(const QString& t) {
+    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?\\d+"));
+    const auto m = re.match(t);
+    return m.hasMatch() ? QString::number(m.captured(0).trimmed().toLongLong()) : QStringLiteral("0");
+}
+
+bool Generador::seleccion(QString& texto) {
+    static const QRegularExpression ids(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*$"));
+    static const QRegularExpression entero(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
+    auto falla = [&](const QString& m) {
+        paso(QStringLiteral("Seleccion"), [&] { throw platform::VbError(5, m, kRutina); });
+        return false;
+    };
+    if (!m_a.listaIdCpte.isEmpty()) {
+        QStringList items;
+        for (QString it : m_a.listaIdCpte.split(u',')) {
+            it = it.trimmed();
+            if (it.size() >= 2 && it.startsWith(u'\'') && it.endsWith(u'\'')) it = it.mid(1, it.size() - 2);
+            if (it.isEmpty() || it.contains(u'\''))
+                return falla(QStringLiteral("Lista de comprobantes no válida: ") + m_a.listaIdCpte);
+            items << lit(it);
+        }
+        texto = QStringLiteral(" WHERE TC = ") + lit(m_a.tc) + QStringLiteral(" AND IdComprobante IN ( ") +
+                items.join(u',') + u')';
+        return true;
+    }
+    if (!m_a.listaId.trimmed().isEmpty()) {
+        if (!ids.match(m_a.listaId).hasMatch())
+            return falla(QStringLiteral("Lista de identificadores no válida: ") + m_a.listaId);
+        const QString lista = m_a.listaId.trimmed().remove(u' ');
+        if (igual(m_a.tc, QStringLiteral("Todo")))
+            texto = QStringLiteral(" WHERE ID IN(") + lista + u')';
+        else
+            texto =
+                QStringLiteral(" WHERE TC = ") + lit(m_a.tc) + QStringLiteral(" AND ID IN(") + lista + u')';
+        return true;
+    }
+    if (!entero.match(m_a.complDesde).hasMatch() ||
+        (!m_a.complHasta.trimmed().isEmpty() && !entero.match(m_a.complHasta).hasMatch()))
+        return falla(QStringLiteral("Complemento no válido"));
+    const QString desde = (m_a.sucDesde + m_a.numDesde + m_a.letDesde).trimmed();
+    const QString hasta = (m_a.sucHasta + m_a.numHasta + m_a.letHasta).trimmed();
+    QString u;
+    if (hasta.isEmpty() && !desde.isEmpty())
+        u = QStringLiteral(" AND (IDCOMPROBANTE <= ") + lit(desde) +
+            QStringLiteral(" AND IDCOMPLEMENTO <= ") + numeroInicial(m_a.complDesde) + QStringLiteral(") ");
+    else if (!hasta.isEmpty())
+        u = QStringLiteral(" AND IDCOMPROBANTE <= ") + lit(hasta) + QStringLiteral(" AND IDCOMPLEMENTO <= ") +
+            numeroInicial(m_a.complHasta);
+    texto = QStringLiteral(" WHERE TC = ") + lit(m_a.tc) + QStringLiteral(" AND (IDCOMPROBANTE >= ") +
+            lit(desde) + QStringLiteral(" AND IDCOMPLEMENTO >= ") + numeroInicial(m_a.complDesde) +
+            QStringLiteral(") ") + u;
+    return true;
+}
+
+QStringList Generador::corre(QString& tcSalida) {
+    m_puesto = gSistema().PrimeraIdentidad() + u'|' + gSistema().SegundaIdentidad();
+    paso(QStringLiteral("Configuracion"), [&] {
+        m_entregadoMostrador = ModGlobal::Cfg(QStringLiteral("entregado_mostrador")) == QStringLiteral("SI");
+        m_ocultaImportesOT =
+            igual(ModGlobal::Cfg(QStringLiteral("NoMostrarImportesEnOT")), QStringLiteral("SI"));
+    });
+    const bool todo = igual(m_a.tc.trimmed(), QStringLiteral("Todo"));
+    paso(QStringLiteral("Logo"), [&] {
+        auto claveDe = [](const QString& tc) -> QString {
+            if (unoDe(tc, {"FC", "NC", "ND", "FCE"})) return QStringLiteral("PrintLogo_FC_NC_ND");
+            if (unoDe(tc, {"FP", "NCFP", "NDFP"})) return QStringLiteral("PrintLogo_Proforma");
+            return QStringLiteral("PrintLogo_Otros");
+        };
+        QString clave;
+        if (todo) {
+            static const QRegularExpression ids(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*$"));
+            if (ids.match(m_a.listaId).hasMatch()) {
+                db::Recordset rs = abre(QStringLiteral("select * from v_mv_cpte WHERE ID IN(") +
+                                        m_a.listaId.trimmed().remove(u' ') + u')');
+                if (!rs.Eof()) {
+                    const QString tc = campo(rs, "TC").trimmed();
+                    if (unoDe(tc, {"FC", "NC", "ND", "FCE", "FP", "NCFP", "NDFP"})) clave = claveDe(tc);
+                }
+            }
+        } else {
+            clave = claveDe(m_a.tc.trimmed());
+        }
+        if (!clave.isEmpty() && igual(ModGlobal::Cfg(clave).trimmed(), QStringLiteral("SI")))
+            m_posLogo = igual(ModGlobal::Cfg(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA")).trimmed(),
+                              QStringLiteral("SI"))
+                            ? QStringLiteral("IZ")
+                            : QStringLiteral("CE");
+    });
+    if (!todo) m_a.tc = gFunciones().FormatoCodigo(m_a.tc, 4);
+    tcSalida = m_a.tc;
+
+    QString sel;
+    const bool valida = seleccion(sel);
+    std::vector<db::Recordset> filas;
+    db::Recordset rs;
+    if (valida)
+        paso(QStringLiteral("Consulta de comprobantes"), [&] {
+            rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE ") + sel + QStringLiteral(" ORDER BY ID"));
+        });
+    if (!m_a.conservar) {
+        paso(QStringLiteral("Limpieza"), [&] {
+            ejecuta(QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ") + lit(m_puesto.trimmed()));
+            ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") + lit(ModGlobal::gPuestoTrabajo));
+        });
+    }
+    bool primero = true;
+    while (rs.State() == db::adStateOpen) {
+        bool fin = true;
+        if (!paso(QStringLiteral("Recorrido"), [&] { fin = rs.Eof(); }) || fin) break;
+        if (todo) {
+            m_a.tc = gFunciones().FormatoCodigo(campo(rs, "TC"), 4);
+            if (primero) tcSalida = m_a.tc;
+        }
+        primero = false;
+        comprobante(rs);
+        if (!paso(QStringLiteral("Recorrido"), [&] { rs.MoveNext(); })) break;
+    }
+    return m_fallas;
+}
+
+void Generador::comprobante(const db::Recordset& rs) {
+    const QString idc = campo(rs, "IdComprobante").trimmed();
+    m_sucursal = idc.mid(0, 4);
+    m_numero = idc.mid(4, 8);
+    m_letra = idc.mid(12, 1);
+    m_id = m_sucursal + m_numero + m_letra;
+    m_complemento = numeroInicial(campo(rs, "IdComplemento"));
+    m_tc = gFunciones().FormatoCodigo(m_a.tc, 4);
+    m_condicion = QStringLiteral(" WHERE TC = ") + lit(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                  lit(m_id) + QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
+    m_cae.clear();
+    m_fce = false;
+    paso(QStringLiteral("CAE"), [&] {
+        if (unoDe(m_a.tc, {"FC", "NC", "ND"})) {
+            db::Recordset e =
+                abre(QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ") +
+                     lit(m_a.tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + lit(idc));
+            if (!e.Eof()) m_cae = campo(e, "CAE").trimmed();
+        }
+        bool ok = false;
+        const int cod = campo(rs, "CodCpteAfip").trimmed().toInt(&ok);
+        m_fce = ok && QList<int>{201, 202, 203, 206, 207, 208, 211, 212, 213}.contains(cod);
+    });
+    paso(QStringLiteral("Importe en letras"), [&] {
+        m_moneda = campo(rs, "Moneda");
+        if (m_moneda.trimmed().isEmpty()) m_moneda = QStringLiteral("1");
+        if (numero(campo(rs, "Moneda")) > Currency::fromInt(1)) {
+            QString palabra;
+            db::Recordset m = abre(
+                QStringLiteral("SELECT TOP 1 Descripcion FROM ta_monedas WHERE LTRIM(RTRIM(Codigo)) = ") +
+                lit(gFunciones().FormatoCodigo(campo(rs, "Moneda"), 4).trimmed()));
+            if (!m.Eof()) palabra = campo(m, "Descripcion");
+            m_letras = ModGlobal::ConvierteImporteALetras(campo(rs, "Importe"), 0, palabra,
+                                                          QStringLiteral("Centavos"));
+            // The words, a blank, the currency word and a blank: a missing word leaves two blanks.
+            if (palabra.trimmed().isEmpty())
+                m_letras.replace(QStringLiteral(" con "), QStringLiteral("  con "));
+        } else {
+            m_letras = ModGlobal::ConvierteImporteALetras(campo(rs, "Importe"), 0, QStringLiteral("Pesos"),
+                                                          QStringLiteral("Centavos"));
+        }
+    });
+    paso(QStringLiteral("Encabezado"), [&] { filaEncabezado(); });
+    paso(QStringLiteral("QR"), [&] { qr(rs); });
+    paso(QStringLiteral("Tareas"), [&] { tareas(); });
+    paso(QStringLiteral("Insumos"), [&] { insumos(rs); });
+    if (m_a.tc == QStringLiteral("RM") && ModGlobal::Cfg(QStringLiteral("RETAIL")) == QStringLiteral("SI"))
+        paso(QStringLiteral("Pendientes del pedido"), [&] { pendientesPedido(rs); });
+    paso(QStringLiteral("Otros conceptos"), [&] { otrosConceptos(); });
+    paso(QStringLiteral("Pie"), [&] { filaPie(); });
+    actualizaciones(rs);
+}
+
+std::vector<std::pair<QString, QString>> Generador::paresClave(const QString& tipo) const {
+    return {{QStringLiteral("Usuario"), lit(m_puesto)},
+            {QStringLiteral("TC"), lit(m_tc)},
+            {QStringLiteral("IdComprobante"), lit(m_id)},
+            {QStringLiteral("IdComplemento"), m_complemento},
+            {QStringLiteral("Tipo"), lit(tipo)}};
+}
+
+QString Generador::condicionFilas() const {
+    return QStringLiteral(" WHERE USUARIO = ") + lit(m_puesto.trimmed()) + QStringLiteral(" AND TC = ") +
+           lit(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + lit(m_id) +
+           QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
+}
+
+void Generador::seccion(const QString& titulo) {
+    const int medio = m_a.lineasSeccion / 2;
+    int i = 0;
+    do {
+        auto p = paresClave(i == medio ? QStringLiteral("M") : QStringLiteral("3"));
+        if (i == medio) p.emplace_back(QStringLiteral("Seccion"), lit(titulo));
+        paso(QStringLiteral("Seccion"), [&] { ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p)); });
+        ++i;
+    } while (i < m_a.lineasSeccion);
+}
+
+QString Generador::primeraObservacion(const QString& tipo, bool* hay) {
+    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + m_condicion +
+                            QStringLiteral(" AND Tipo_Obs = ") + lit(tipo) + QStringLiteral(" ORDER BY ID"));
+    *hay = !rs.Eof();
+    return *hay ? campo(rs, "Observacion") : QString();
+}
+
+void Generador::filaEncabezado() {
+    if (!m_a.idTarea.isEmpty()) return;
+    bool hay = false;
+    const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
+    auto p = paresClave(QString());
+    p.emplace_back(QStringLiteral("Encabezado"), lit(hay ? t : QStringLiteral(".")));
+    ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
+}
+
+void Generador::filaPie() {
+    if (!m_a.idTarea.isEmpty()) return;
+    bool hay = false;
+    const QString t = primeraObservacion(QStringLiteral("PP"), &hay);
+    if (!hay) return;
+    auto p = paresClave(QString());
+    p.emplace_back(QStringLiteral("PieDePagina"), lit(t));
+    ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
+}
+
+void Generador::actualizaciones(const db::Recordset& rs) {
+    paso(QStringLiteral("Importe en letras"), [&] {
+        ejecuta(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ") + lit(u' ' + m_letras) +
+                condicionFilas());
+    });
+    if (m_a.idTarea.isEmpty())
+        paso(QStringLiteral("Encabezado"), [&] {
+            bool hay = false;
+            const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
+            ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=") +
+                    lit(hay ? t : QStringLiteral(".")) + condicionFilas());
+        });
+    paso(QStringLiteral("Forma de pago"), [&] {
+        const QString un = campo(rs, "UNegocio");
+        if (un.isEmpty()) return;
+        const QString fp =
+            ModGlobal::CfgAux(QStringLiteral("FormaDePago_UN_") + un.trimmed()).trimmed().left(250);
+        if (fp.isEmpty()) return;
+        ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET FormaDePago=") + lit(fp) + condicionFilas());
+    });
+}
+
+// ---- QR and logos
+
+QByteArray leeArchivo(const QString& ruta) {
+    QFile f(ruta);
+    if (ruta.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void Generador::qr(const db::Recordset& rs) {
+    printing::data::PyQR componente;
+    QString imagen, rutaQR;
+    const QDate fecha = rs[QStringLiteral("Fecha")].toDate();
+    paso(QStringLiteral("QR"), [&] {
+        rutaQR = componente.crearArchivo();
+        printing::data::DatosQR d;
+        d.fecha = fecha.toString(QStringLiteral("yyyy-MM-dd"));
+        d.cuit = ModGlobal::Cfg(QStringLiteral("CUIT"));
+        d.cuit = d.cuit.remove(u'-').remove(u' ').remove(u'/').trimmed();
+        d.ptoVta = m_sucursal.toLong();
+        d.nroCmp = m_numero.toLong();
+        d.tipoCmp = printing::data::CodigoCpteAfip(m_tc, m_letra, m_fce);
+        d.importe =
+            printing::data::FormateaNumeroFijo(numero(campo(rs, "Importe")).toString(4, false), 13, 2);
+        QString moneda = m_moneda.trimmed();
+        if (moneda.isEmpty() || moneda == QStringLiteral("0")) moneda = QStringLiteral("1");
+        d.moneda = QStringLiteral("PES");
+        d.ctz = QStringLiteral("1");
+        if (moneda != QStringLiteral("1")) {
+            d.moneda = QStringLiteral("DOL");
+            const QString dia = lit(fecha.toString(QStringLiteral("yyyyMMdd")));
+            db::Recordset c = abre(
+                QStringLiteral(
+                    "SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ") +
+                dia +
+                QStringLiteral(" AND ID = (SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE "
+                               "DBO.FN_SOLO_FECHA(FECHA_HORA) = ") +
+                dia + QStringLiteral(" )"));
+            static const QRegularExpression digitos(QStringLiteral("^\\d{1,2}$"));
+            if (!c.Eof() && digitos.match(moneda).hasMatch())
+                d.ctz = printing::data::FormateaNumeroFijo(
+                    numero(campo(c, ("MONEDA" + moneda.toLatin1()).constData())).toString(4, false), 13, 6);
+        }
+        d.tipoDocRec = printing::data::TipoDocAfip(campo(rs, "documentotipo"));
+        d.nroDocRec = campo(rs, "DOCUMENTONUMERO").remove(u'-').remove(u' ').remove(u'/');
+        d.codAut = m_cae;
+        imagen = componente.GenerarImagen(d);
+    });
+    QString logoAfip = gFunciones().CarpetaPrograma() + QStringLiteral("AFIP.PNG");
+    paso(QStringLiteral("Logo de la agencia"), [&] {
+        QString inicio = ModGlobal::Cfg(QStringLiteral("cfgFechaInicioeFacARCA")).trimmed();
+        if (inicio.isEmpty()) {
+            inicio = QStringLiteral("01/12/2024");
+            ModGlobal::GrabaDfg(QStringLiteral("cfgFechaInicioeFacARCA"), inicio);
+        }
+        // The key may come back in the engine's stored form of dates.
+        QDate desde = QDate::fromString(inicio, QStringLiteral("dd/MM/yyyy"));
+        if (!desde.isValid()) desde = QDate::fromString(inicio.left(10), Qt::ISODate);
+        if (desde.isValid() && desde <= fecha)
+            logoAfip = gFunciones().CarpetaPrograma() + QStringLiteral("ARCA.PNG");
+    });
+    QString logo;
+    paso(QStringLiteral("Logo de la empresa"), [&] {
+        logo = ModGlobal::ObtieneRutaAbsoluta(ModGlobal::Cfg(QStringLiteral("RutaImagenes")).trimmed() +
+                                              QStringLiteral("logo.jpg"));
+        if (!ModGlobal::PuedeAbrirArchivo(logo)) logo.clear();
+    });
+    paso(QStringLiteral("Fila QR"), [&] {
+        ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") + lit(ModGlobal::gPuestoTrabajo) +
+                QStringLiteral(" AND TC = ") + lit(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                lit(m_id));
+        const QString sql = QStringLiteral("SELECT TOP 0 * FROM AUX_MV_CPTEQR");
+        if (registro()) registro()(sql);
+        db::Recordset q;
+        q.Open(sql, gDB().gCnn, db::adOpenDynamic, db::adLockOptimistic);
+        q.AddNew();
+        q[QStringLiteral("Usuario")] = ModGlobal::gPuestoTrabajo;
+        q[QStringLiteral("TC")] = m_tc;
+        q[QStringLiteral("IdComprobante")] = m_id;
+        q[QStringLiteral("muestra_logo")] = m_posLogo;
+        const bool conImagen = !imagen.trimmed().isEmpty();
+        q[QStringLiteral("QR_AFIP")] = conImagen ? leeArchivo(rutaQR) : QByteArray();
+        q[QStringLiteral("IMG_AFIP")] = conImagen ? leeArchivo(logoAfip) : QByteArray();
+        if (logo.isEmpty())
+            q[QStringLiteral("muestra_logo")] = QStringLiteral("NO");
+        else if (m_posLogo != QStringLiteral("NO"))
+            q[QStringLiteral("LOGO_EMPRESA")] = leeArchivo(logo);
+        q.Update();
+    });
+}
+
+// ---- tasks
+
+void Generador::tareas() {
+    const bool ot = igual(m_tc, QStringLiteral("OT"));
+    auto horas = [&](const QString& minutos) -> QString {
+        if (ot && m_ocultaImportesOT) return QStringLiteral("      ");
+        int32_t h = 0, m = 0;
+        return ModGlobal::FormateaMinutos(numero(minutos).toDouble(), h, m, false);
+    };
+    const QString titulo = unoDe(m_tc.trimmed(), {"PR", "OT"})
+                               ? QStringLiteral("Detalles de Tareas a Realizar")
+                               : QStringLiteral("Detalles de Tareas Realizadas");
+    const QString filtro =
+        m_a.idTarea.isEmpty() ? QString() : QStringLiteral(" and idtarea = ") + lit(m_a.idTarea);
+    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS  ") + m_condicion + filtro +
+                            QStringLiteral(" ORDER BY ID "));
+    if (rs.Eof()) {
+        if (m_a.idTarea.isEmpty()) return;
+        db::Recordset d = abre(QStringLiteral("SELECT * FROM V_MV_DIARIOS ") + m_condicion + filtro +
+                               QStringLiteral(" ORDER BY ID "));
+        seccion(titulo);
+        for (; !d.Eof(); d.MoveNext()) {
+            paso(QStringLiteral("Diario"), [&] {
+                const QString obs = campo(d, "Observaciones");
+                const QString desc = campo(d, "Descripcion").trimmed();
+                const QString col2 =
+                    limpia(obs.trimmed()).isEmpty()
+                        ? desc
+                        : QStringLiteral("{\\rtf1\\ansi ") + desc + QStringLiteral("\r\n ") + obs;
+                auto p = paresClave(QStringLiteral("TA"));
+                p.insert(p.end(), {{QStringLiteral("Columna1"), lit(campo(d, "IDTAREA").trimmed())},
+                                   {QStringLiteral("Columna2"), lit(col2)},
+                                   {QStringLiteral("Columna3"), lit(QStringLiteral(" "))},
+                                   {QStringLiteral("Columna4"), lit(horas(campo(d, "Minutos")))},
+                                   {QStringLiteral("Columna5"), lit(QStringLiteral("0"))},
+                                   {QStringLiteral("Columna6"), lit(QStringLiteral("0"))},
+                                   {QStringLiteral("Columna7"), lit(QStringLiteral("0"))}});
+                ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+            });
+        }
+        return;
+    }
+    seccion(titulo);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        paso(QStringLiteral("Tarea"), [&] {
+            const QString tarea = campo(rs, "IDTAREA").trimmed();
+            auto p = paresClave(QStringLiteral("TA"));
+            p.insert(p.end(),
+                     {{QStringLiteral("Columna1"), lit(tarea)},
+                      {QStringLiteral("Columna2"), lit(campo(rs, "Descripcion").trimmed())},
+                      {QStringLiteral("Columna3"), lit(QStringLiteral(" "))},
+                      {QStringLiteral("Columna4"), lit(horas(campo(rs, "Horas")))},
+                      {QStringLiteral("Columna5"), lit(importeTexto(campo(rs, "ValorHora")))},
+                      {QStringLiteral("Columna6"), lit(importeTexto(campo(rs, "Total")))},
+                      {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "valorHora_S_Iva")))}});
+            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+            const QString adicional = campo(rs, "descripcionadicional");
+            const QString t = adicional.trimmed().toLower();
+            if (t.contains(QStringLiteral("{\\rtf1\\ansi")) ||
+                t.contains(QStringLiteral("{\\rtf1\\fbidis"))) {
+                QString texto = adicional;
+                auto a = paresClave(QStringLiteral("TA"));
+                a.insert(a.end(), {{QStringLiteral("COLUMNA1"), lit(tarea)},
+                                   {QStringLiteral("COLUMNA2"), lit(ModGlobal::ReemplazaEscapesRtf(texto))},
+                                   {QStringLiteral("COLUMNA3"), lit(QString())},
+                                   {QStringLiteral("COLUMNA4"), lit(QStringLiteral("0"))},
+                                   {QStringLiteral("COLUMNA5"), lit(QStringLiteral("0"))},
+                                   {QStringLiteral("COLUMNA6"), lit(QStringLiteral("0"))},
+                                   {QStringLiteral("COLUMNA7"), lit(QStringLiteral("0"))}});
+                ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), a));
+            }
+        });
+    }
+}
+
+// ---- supplies, batches and dispatches
+
+QString Generador::columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote) {
+    QString lotes = campo(rs, "Nro_Lote");
+    QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, campo(rs, "Nro_Serie"));
+    textoLote = lista;
+    if (igual(m_tc, QStringLiteral("nc")))
+        lista = sinCaracteres(campo(rs, "Nro_Lote"), QString(QChar(0xFF)), QStringLiteral("|"));
+    if (lista.trimmed().size() > 50) lista = ancho50(lista.trimmed());
+    if (!textoLote.trimmed().isEmpty()) {
+        db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
+                               lit(textoLote.trimmed()));
+        if (!d.Eof()) {
+            textoLote = textoLote.trimmed();
+            const QString cp = campo(d, "ControladoPor").trimmed();
+            const QString de = campo(d, "Descripcion").trimmed();
+            if (!cp.isEmpty()) textoLote += QStringLiteral(" /") + cp;
+            if (!de.isEmpty())
+                textoLote += QStringLiteral("/Orig.") + gFunciones().TextoDespacho(de).trimmed();
+            textoLote = limpia(textoLote);
+        }
+    } else {
+        textoLote = campo(rs, "Nro_Lote");
+    }
+    resumen += u' ' + lista.trimmed();
+    return lit(ancho50(textoLote.trimmed()));
+}
+
+void Generador::filaDespacho(const QString& textoLote) {
+    db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
+                           lit(textoLote.trimmed()));
+    if (d.Eof()) return;
+    QString t = textoLote + QStringLiteral(" - ") +
+                gFunciones().TextoDespacho(campo(d, "ControladoPor")).trimmed() + QStringLiteral(" Orig.") +
+                campo(d, "Descripcion").trimmed();
+    t = limpia(t);
+    ejecuta(QStringLiteral("if not exists(select Usuario from Aux_MV_Cpte where Usuario = ") + lit(m_puesto) +
+            QStringLiteral(" and TC = ") + lit(m_tc) + QStringLiteral(" and IdComprobante = ") + lit(m_id) +
+            QStringLiteral(" and IdComplemento = ") + m_complemento +
+            QStringLiteral(" and Tipo = 'XX' and SECCION = ") + lit(t) +
+            QStringLiteral(
+                ") INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (") +
+            lit(m_puesto) + u',' + lit(m_tc) + u',' + lit(m_id) + u',' + m_complemento +
+            QStringLiteral(",'XX',") + lit(t) + u')');
+}
+
+void Generador::insumos(const db::Recordset& cpte) {
+    if (!m_a.idTarea.isEmpty()) return;
+    QString resumen;
+    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS ") + m_condicion +
+                            QStringLiteral(" ORDER BY ID"));
+    if (!rs.Eof()) {
+        seccion(unoDe(m_tc.trimmed(), {"PR", "OT"})
+                    ? QStringLiteral("Insumos - Materiales a Utilizar - Productos")
+                    : QStringLiteral("Insumos - Materiales Utilizados - Productos"));
+        const bool roba = igual(ModGlobal::Cfg(QStringLiteral("RobaIvaProforma")), QStringLiteral("SI"));
+        const QString condIva = campo(cpte, "CondicionIva").trimmed();
+        const QString proveedor = QStringLiteral("CodigoArtProveedor");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QString textoLote;
+            paso(QStringLiteral("Insumo"), [&] {
+                QString desc = campo(rs, "Descripcion").trimmed();
+                const QVariant entregado = rs[QStringLiteral("EntregadoMOstrador")].Value();
+                if (m_entregadoMostrador && !entregado.isNull() &&
+                    numero(campo(rs, "EntregadoMOstrador")) > Currency::fromInt(0))
+                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(campo(rs, "EntregadoMOstrador")) +
+                            QStringLiteral(" ***");
+                const QString tcLinea = campo(rs, "TC").trimmed();
+                const Currency imp = numero(campo(rs, "Importe")), sin = numero(campo(rs, "importe_s_iva")),
+                               alic = numero(campo(rs, "AlicIVA")), total = numero(campo(rs, "Total"));
+                const bool nulos = rs[QStringLiteral("Importe")].isNull() ||
+                                   rs[QStringLiteral("importe_s_iva")].isNull() ||
+                                   rs[QStringLiteral("AlicIVA")].isNull();
+                bool iva = roba && unoDe(tcLinea, {"FP", "NCFP", "NDFP"}) && condIva == QStringLiteral("1");
+                if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
+                if (!iva) {
+                    iva = unoDe(tcLinea, {"FC", "NC"}) &&
+                          igual(campo(rs, "IdComprobante").right(1), QStringLiteral("B"));
+                    if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
+                }
+                auto conIva = [&](Currency v) {
+                    return lit(importeTexto((v + v * alic / Currency::fromInt(100)).toString(4, false)));
+                };
+                auto p = paresClave(QStringLiteral("IN"));
+                p.insert(p.end(),
+                         {{QStringLiteral("Columna1"), lit(campo(rs, "IdArticulo").trimmed())},
+                          {QStringLiteral("Columna2"), lit(sinCaracteres(desc, QStringLiteral("'")))},
+                          {QStringLiteral("Columna3"), lit(campo(rs, "IdUnidad"))},
+                          {QStringLiteral("Columna4"), lit(campo(rs, "Cantidad"))},
+                          {QStringLiteral("Columna5"),
+                           iva ? conIva(imp) : lit(importeTexto(campo(rs, "Importe")))},
+                          {QStringLiteral("Columna6"),
+                           iva ? conIva(total) : lit(importeTexto(campo(rs, "Total")))},
+                          {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "importe_s_iva")))}});
+                p.emplace_back(QStringLiteral("Columna8"), columnaLote(rs, resumen, textoLote));
+                p.insert(
+                    p.end(),
+                    {{QStringLiteral("Columna9"),
+                      lit(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
+                     {QStringLiteral("Columna10"), lit(campo(rs, "PorcDto"))},
+                     {QStringLiteral("Columna11"), lit(campo(rs, "Impuestos"))},
+                     {QStringLiteral("Columna12"), lit(decimalSimple(numero(campo(rs, "ControladoPor"))))},
+                     {QStringLiteral("Columna13"), lit(campo(rs, "CantidadUd"))},
+                     {QStringLiteral("Columna14"), lit(campo(rs, "IdUnidadBase"))},
+                     {QStringLiteral("Columna15"), lit(campo(rs, "Equiv_UDBase"))},
+                     {QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "CANTIDAD_ORIGEN"))}});
+                if (ModGlobal::gMaderera) {
+                    p.emplace_back(QStringLiteral("COLUMNA16"), lit(campo(rs, "Ud_Pr")));
+                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "Importe_Ud")));
+                } else {
+                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "AlicIVA")));
+                    p.emplace_back(
+                        QStringLiteral("Columna16"),
+                        lit(ancho50(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))));
+                    QString cod;
+                    db::Recordset a =
+                        abre(QStringLiteral("SELECT TOP 1 ") + proveedor +
+                             QStringLiteral(" FROM V_MA_ARTICULOS WHERE LTRIM(RTRIM(idarticulo)) = ") +
+                             lit(campo(rs, "IdArticulo").trimmed()));
+                    if (!a.Eof()) cod = campo(a, "CodigoArtProveedor");
+                    p.emplace_back(QStringLiteral("PiedePagina"), lit(cod.trimmed()));
+                }
+                const QString sql = armaInsert(QStringLiteral("AUX_MV_CPTE"), p);
+                if (registro()) registro()(sql);
+                gDB().EjecutaConsultaSQL(sql);
+                const auto& e = gDB().gCnn.errors();
+                if (e.Count() > 0) {
+                    const QString d = e.Item(0).description;
+                    platform::MsgBox(d, platform::mb::OkOnly);
+                    throw platform::VbError(-2147217900, d, kRutina);
+                }
+            });
+            paso(QStringLiteral("Despacho"), [&] {
+                if (textoLote.trimmed() == QStringLiteral("|")) textoLote.clear();
+                if (!textoLote.trimmed().isEmpty()) filaDespacho(textoLote);
+            });
+        }
+    }
+    resumen = resumen.trimmed();
+    if (!resumen.isEmpty())
+        ejecuta(QStringLiteral(
+                    "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (") +
+                lit(m_puesto) + u',' + lit(m_tc) + u',' + lit(m_id) + u',' + m_complemento +
+                QStringLiteral(",'ZZ',") + lit(resumen) + u')');
+}
+
+void Generador::pendientesPedido(const db::Recordset& cpte) {
+    if (cpte[QStringLiteral("ComprobanteOrigen")].isNull() || campo(cpte, "TcOrigen") != QStringLiteral("NP"))
+        return;
+    db::Recordset rs =
+        abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE =") +
+             lit(campo(cpte, "ComprobanteOrigen")) + QStringLiteral("  ORDER BY ID"));
+    if (rs.Eof()) return;
+    seccion(QStringLiteral("Insumos - Materiales Utilizados - Productos (Sin Preparacion)"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        paso(QStringLiteral("Pendiente"), [&] {
+            db::Recordset x =
+                abre(QStringLiteral("SELECT TOP 1 * FROM VT_V_MV_Insumos_NPPendiente WHERE TC = 'NP' AND "
+                                    "IDCOMPROBANTE = ") +
+                     lit(campo(rs, "IdComprobante")) + QStringLiteral(" AND IDARTICULO = ") +
+                     lit(campo(rs, "IdArticulo")));
+            if (x.Eof()) return;
+            auto p = paresClave(QStringLiteral("IN"));
+            p.insert(p.end(),
+                     {{QStringLiteral("Columna1"), lit(campo(rs, "IdArticulo").trimmed())},
+                      {QStringLiteral("Columna2"),
+                       lit(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))},
+                      {QStringLiteral("Columna3"), lit(campo(rs, "IdUnidad"))},
+                      {QStringLiteral("Columna4"), lit(QStringLiteral("0"))},
+                      {QStringLiteral("Columna5"), lit(importeTexto(campo(rs, "Importe")))},
+                      {QStringLiteral("Columna6"), lit(importeTexto(campo(rs, "Total")))},
+                      {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "importe_s_iva")))},
+                      {QStringLiteral("Columna8"),
+                       lit(limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())},
+                      {QStringLiteral("Columna9"),
+                       lit(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
+                      {QStringLiteral("Columna10"), lit(campo(rs, "PorcDto"))},
+                      {QStringLiteral("Columna11"), lit(campo(rs, "Impuestos"))},
+                      {QStringLiteral("Columna12"), lit(decimalSimple(numero(campo(rs, "ControladoPor"))))},
+                      {QStringLiteral("Columna13"), lit(campo(rs, "CantidadUd"))},
+                      {QStringLiteral("Columna14"), lit(campo(rs, "IdUnidadBase"))},
+                      {QStringLiteral("Columna15"), lit(campo(rs, "Equiv_UDBase"))},
+                      {QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "Cantidad"))}});
+            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+        });
+    }
+}
+
+// ---- other concepts
+
+void Generador::otrosConceptos() {
+    if (!m_a.idTarea.isEmpty()) return;
+    const bool ignoraCero =
+        igual(ModGlobal::Cfg(QStringLiteral("IgnoraImportesCeroEnOC")), QStringLiteral("SI"));
+    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + m_condicion +
+                            QStringLiteral(" AND Tipo_Obs = 'OC'  ORDER BY ID"));
+    if (rs.Eof()) return;
+    seccion(QStringLiteral("Otros Conceptos - Observaciones - Comentarios"));
+    auto monto = [&](const QString& t) {
+        if (ignoraCero && numero(t) == Currency::fromInt(0)) return lit(QString());
+        return lit(importeTexto(t));
+    };
+    for (; !rs.Eof(); rs.MoveNext()) {
+        paso(QStringLiteral("Otro concepto"), [&] {
+            const bool letraA = igual(campo(rs, "IdComprobante").right(1), QStringLiteral("A"));
+            auto p = paresClave(QStringLiteral("OC"));
+            p.insert(p.end(),
+                     {{QStringLiteral("Columna1"), lit(QString())},
+                      {QStringLiteral("Columna2"),
+                       lit(sinCaracteres(campo(rs, "Observacion").trimmed(), QStringLiteral("'")))},
+                      {QStringLiteral("Columna3"), lit(QStringLiteral("0"))},
+                      {QStringLiteral("Columna4"), lit(QStringLiteral("0"))},
+                      {QStringLiteral("Columna5"), lit(QStringLiteral("0"))},
+                      {QStringLiteral("Columna6"), monto(campo(rs, letraA ? "importe_s_iva" : "Importe"))},
+                      {QStringLiteral("Columna7"), monto(campo(rs, "importe_s_iva"))},
+                      {QStringLiteral("Columna8"), lit(QStringLiteral("0"))},
+                      {QStringLiteral("Columna12"), litNulo(rs[QStringLiteral("fechavj")].Value())},
+                      {QStringLiteral("Columna13"), litNulo(rs[QStringLiteral("NroViaje")].Value())}});
+            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+        });
+    }
+}
+
+} // namespace
+
+namespace ModGlobal {
+
+QStringList GeneraAuxiliarComprobantes(QString& TC, const QString& SucursalDesde, const QString& NumeroDesde,
+                                       const QString& LetraDesde, const QString& IdComplementoDesde,
+                                       int16_t LineasSeccion, const QString& SucursalHasta,
+                                       const QString& NumeroHasta, const QString& LetraHasta,
+                                       const QString& IdComplementoHasta, const QString& ListaId,
+                                       const QString& ListaIdComprobante, const QString& IdTarea,
+                                       bool ConservarFilas) {
+    Generador g({TC, SucursalDesde, NumeroDesde, LetraDesde, IdComplementoDesde, LineasSeccion, SucursalHasta,
+                 NumeroHasta, LetraHasta, IdComplementoHasta, ListaId, ListaIdComprobante, IdTarea,
+                 ConservarFilas});
+    return g.corre(TC);
+}
+
+QString ReemplazaEscapesRtf(QString& texto) {
+    static const std::pair<const char*, const char*> pares[] = {
+        {"\\e1", "a"}, {"\\e9", "e"}, {"\\ed", "i"}, {"\\f3", "o"}, {"\\fa", "u"}};
+    for (const auto& [b, p] : pares) {
+        const QString buscado = QString::fromLatin1(b);
+        texto.replace(QStringLiteral("\\'") + buscado.mid(1), QString::fromLatin1(p), Qt::CaseInsensitive);
+    }
+    for (const auto& [b, p] : pares)
+        texto.replace(QString::fromLatin1(b), QString::fromLatin1(p), Qt::CaseInsensitive);
+    return texto;
+}
+
+void Cuenta_Series_Y_Lotes(const QString& texto, QStringList& lista) {
+    lista = QStringList{QString()};
+    QString s = texto.trimmed();
+    if (s.startsWith(u'|')) s.remove(0, 1);
+    int p = int(s.indexOf(u'|')) + 1;
+    if (p == 0) {
+        if (!s.isEmpty()) {
+            lista.last() = s.trimmed();
+            lista << QString();
+        }
+        return;
+    }
+    for (;;) {
+        lista.last() = s.left(p - 1).trimmed();
+        lista << QString();
+        s = s.mid(p);
+        if (s.trimmed().isEmpty()) return;
+        p = int(s.indexOf(u'|')) + 1;
+        if (p == 0) p = int(s.size()) + 1;
+    }
+}
+
+QString Cuenta_Series_Lotes(QString& lotes, const QString& pareados) {
+    lotes.remove(QChar(0xFF));
+    QStringList p, l;
+    Cuenta_Series_Y_Lotes(pareados, p);
+    Cuenta_Series_Y_Lotes(lotes, l);
+    if (pareados.isEmpty() && !lotes.isEmpty()) {
+        p.clear();
+        for (int i = 0; i < l.size(); ++i)
+            p << QString();
+    }
+    QString r;
+    for (int i = 0; i < l.size(); ++i) {
+        if (i >= p.size()) continue;
+        if (gFunciones().TextoANumero(p[i]) > Currency::fromInt(0)) r += l[i] + u' ';
+    }
+    return r;
+}
+
+} // namespace ModGlobal
+
+namespace printing::data {
+
+void EstableceRegistroSentencias(std::function<void(const QString&)> r) {
+    registro() = std::move(r);
+}
+
+} // namespace printing::data
