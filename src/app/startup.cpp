@@ -7,9 +7,12 @@
 #include "payment/withholdings/instalacion.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "printing/correos_comprobante.h"
+#include "printing/data/generador_comprobantes.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
+#include "printing/imprimir_generico.h"
+#include "printing/numeros_afip.h"
 #include "sending/ui/frm_enviar.h"
 #include "sending/ui/instala_ventanas.h"
 
@@ -486,6 +489,26 @@ void ConectaServiciosInicio() {
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
     // Vouchers whose print settings name a ticket printer go to the serial line.
     ModImprimeEnComandera::InstalaComandera();
+    // Reprints of other voucher kinds build their print data with the general builder, whose QR
+    // data takes the tax agency's codes and fixed-width numbers.
+    printing::EstableceGeneradorComprobantes([](QString& TC, const printing::ArgumentosComprobantes& a) {
+        QList<printing::FallaComprobantes> fallas;
+        for (const QString& f : ModGlobal::GeneraAuxiliarComprobantes(
+                 TC, a.SucursalDesde, a.NumeroDesde, a.LetraDesde, a.IdComplementoDesde, a.LineasSeccion,
+                 a.SucursalHasta, a.NumeroHasta, a.LetraHasta, a.IdComplementoHasta, a.ListaId,
+                 a.ListaIdComprobante, a.IdTarea, a.ConservarFilas))
+            fallas.append({QStringLiteral("GeneraAuxiliarComprobantes"), f});
+        return fallas;
+    });
+    printing::data::ServiciosAfip afip;
+    afip.FormateaNumeroFijo = [](const QString& texto, int16_t enteros, int16_t decimales) {
+        return FmtNroAS400::FormateaNumeroFijo(texto, enteros, decimales);
+    };
+    afip.ObtieneCodigoCpteAfip = [](const QString& tc, const QString& letra, bool fce) {
+        return Stuff10::ObtieneCodigoCpteAfip(tc, letra, fce);
+    };
+    afip.ObtieneTipoDocAfip = [](const QString& tipo) { return FmtNroAS400::ObtieneTipoDocAfip(tipo); };
+    printing::data::InstalaServiciosAfip(afip);
     FrmEnviar::ObtieneEmailsComprobante = ModGlobal::ObtieneEmailsComprobante;
 
     FuenteEstilo& estilo = fuenteEstilo();

@@ -142,28 +142,6 @@ void CuentaIVADF(QString& CuentaDescuento, bool EsRecibo) {
 
 } // namespace ast
 
-namespace ModMediosDePago {
-
-bool EsCuentaTarjeta(const QString& codigoOpcional, QString& descripcion, const QString& cuenta) {
-    QString campoBuscado, valor;
-    if (!cuenta.isEmpty()) {
-        campoBuscado = QStringLiteral("Codigo");
-        valor = cuenta.trimmed();
-    } else if (!codigoOpcional.trimmed().isEmpty()) {
-        campoBuscado = QStringLiteral("CodigoOpcional");
-        valor = codigoOpcional.trimmed();
-    } else {
-        return false;
-    }
-    db::Recordset rs;
-    if (!gDB().ExisteEnTabla(QStringLiteral("ma_cuentas"), valor, campoBuscado, &rs, 8, {}, true))
-        return false;
-    descripcion = texto(rs[QStringLiteral("Descripcion")].Value()).trimmed();
-    return igual(texto(rs[QStringLiteral("MedioDePago")].Value()).trimmed(), QStringLiteral("TJ"));
-}
-
-} // namespace ModMediosDePago
-
 namespace printing {
 
 AuxiliarRecibo::AuxiliarRecibo(Pedido pedido) : m_p(std::move(pedido)) {

@@ -3,6 +3,7 @@
 // vouchers beside the means of payment, credits, blank rows, copies) and the report formulas of
 // the printout's totals. No widgets; errors go to the central error question.
 #include "db/engine/recordset.h"
+#include "payment/accounts/cuentas_medios.h"
 #include "platform/currency.h"
 
 #include <QString>
@@ -37,14 +38,6 @@ namespace ast {
 void CuentaIVADF(QString& CuentaDescuento, bool EsRecibo);
 
 } // namespace ast
-
-namespace ModMediosDePago {
-
-// Whether the account (by code, else by optional code) is a card account ("TJ"); the trimmed
-// description is set whenever the account is found.
-bool EsCuentaTarjeta(const QString& codigoOpcional, QString& descripcion, const QString& cuenta);
-
-} // namespace ModMediosDePago
 
 namespace printing {
 

@@ -13,14 +13,4 @@ ALTER TABLE MA_CUENTASADIC ADD COLUMN mail varchar(255) COLLATE TSQL;
 -- Article group, for the printing of order notes by group.
 ALTER TABLE MA_ARTICULOS ADD COLUMN IDRUBRO varchar(4) COLLATE TSQL;
 
--- Article lines of a voucher (order notes, production orders), written by other programs.
-CREATE TABLE V_MV_CpteInsumos (
-    Id integer PRIMARY KEY AUTOINCREMENT,
-    TC varchar(4) COLLATE TSQL NOT NULL,
-    IDCOMPROBANTE varchar(13) COLLATE TSQL NOT NULL,
-    IDCOMPLEMENTO int NOT NULL DEFAULT 0,
-    IDARTICULO varchar(25) COLLATE TSQL,
-    DESCRIPCION varchar(100) COLLATE TSQL,
-    CANTIDAD decimal(18,4) NOT NULL DEFAULT 0
-);
-CREATE INDEX IX_V_MV_CpteInsumos ON V_MV_CpteInsumos (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+-- The article lines of a voucher (V_MV_CpteInsumos) come with the voucher print data tables.

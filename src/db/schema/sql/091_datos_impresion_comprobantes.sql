@@ -72,7 +72,10 @@ CREATE TABLE V_MV_CPTEINSUMOS (
     CANTIDAD_ORIGEN decimal(18,4),
     EntregadoMOstrador decimal(18,4),
     Ud_Pr varchar(10) COLLATE TSQL,
-    Importe_Ud decimal(18,4)
+    Importe_Ud decimal(18,4),
+    -- kitchen and bar tickets: what is already prepared and what is still to invoice
+    Cantidadpreparada decimal(18,4) NOT NULL DEFAULT 0,
+    CANTIDADAFACTURAR decimal(18,4) NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_V_MV_CPTEINSUMOS ON V_MV_CPTEINSUMOS (TC, IdComprobante, IdComplemento);
 

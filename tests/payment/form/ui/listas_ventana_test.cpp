@@ -45,6 +45,10 @@ TEST_F(ListasVentana, TheDemoSupplierShowsColouredVouchersAndCreditsThatFillBoth
         QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1.1.05.', 'Anticipos "
                        "a proveedores')"));
     FrmMvPagos& f = conProveedor(abre());
+    // The demo supplier's active alerts are shown when it is accepted.
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls().front().text.startsWith(QStringLiteral("El cliente tiene alertas")));
+    dialogos->clear();
     widgets::ListView* pend = f.lvwPendientes();
     widgets::ListView* cred = f.lvwCreditos();
     ASSERT_GE(pend->ListItemsCount(), 5);
