@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cmath>
+#include <initializer_list>
 
 namespace ast::detalle {
 
@@ -58,6 +59,14 @@ inline QString columnaVence(const QString& letra) {
                                                "al nombre solicitado: letra ") +
                                     letra.trimmed());
     return QStringLiteral("Vence") + l;
+}
+
+// The type (trimmed, any case) is one of `tipos`.
+inline bool tipoEn(const QString& tc, std::initializer_list<const char*> tipos) {
+    const QString t = tc.trimmed().toUpper();
+    for (const char* x : tipos)
+        if (t == QLatin1String(x)) return true;
+    return false;
 }
 
 inline void cierra(db::Recordset& rs) {

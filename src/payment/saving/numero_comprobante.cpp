@@ -12,16 +12,7 @@ using detalle::lit;
 using detalle::numero;
 using detalle::texto;
 
-namespace {
-
-bool tipoEn(const QString& tc, std::initializer_list<const char*> tipos) {
-    const QString t = tc.trimmed().toUpper();
-    for (const char* x : tipos)
-        if (t == QLatin1String(x)) return true;
-    return false;
-}
-
-} // namespace
+using detalle::tipoEn;
 
 void Obtener_Nro_Comprobante(const QString& tc, QString& sucursal, QString& numero_, QString& letra,
                              const QString& unegocio, bool conservaTalonario) {

@@ -35,16 +35,7 @@ QString ObtieneTipoNumeracion(const QString& tc) {
     return serie.isEmpty() ? tc : serie;
 }
 
-namespace {
-
-bool tipoEn(const QString& tc, std::initializer_list<const char*> tipos) {
-    const QString t = tc.trimmed().toUpper();
-    for (const char* x : tipos)
-        if (t == QLatin1String(x)) return true;
-    return false;
-}
-
-} // namespace
+using detalle::tipoEn;
 
 void Obtener_Nro_Comprobante_Contable(const QString& tc, QString& sucursal, QString& numero_, QString& letra,
                                       bool& modificaNumeracion, const QString& unegocio, QString& nroHasta) {
