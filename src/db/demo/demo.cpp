@@ -4,6 +4,7 @@
 #include "db/demo/ccosto_demo.h"
 #include "db/demo/comanderas_demo.h"
 #include "db/demo/consultas_demo.h"
+#include "db/demo/datos_impresion_demo.h"
 #include "db/demo/envios_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
@@ -200,10 +201,11 @@ bool createDemoDatabase(const QString& path, QString* error) {
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
-                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) &&
-                 fillMeansDemo(cnn, error) && fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
+                 fillDemoRetenciones(cnn, error) && fillDemoGrilla(cnn, error) && fillMeansDemo(cnn, error) &&
+                 fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
-                 fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error);
+                 fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
+                 fillVoucherPrintDataDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -5,7 +5,6 @@
 #include "core/login_context.h"
 #include "core/modglobal_errors.h"
 #include "db/dbdll.h"
-#include "db/demo/datos_impresion_demo.h"
 #include "db/demo/demo.h"
 #include "platform/paths.h"
 #include "printing/data/generador_comprobantes.h"
@@ -55,7 +54,6 @@ protected:
         d.gCnn.Open(d.gConnString);
         d.gOpenFlag = true;
         d.gEsAdmin = true;
-        ASSERT_TRUE(db::demo::fillVoucherPrintDataDemo(d.gCnn, &error)) << error.toStdString();
         ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
         ModGlobal::CfgCacheQuitar({}, {});
         ModGlobal::gPuestoTrabajo = QStringLiteral("PC1|ANA");
