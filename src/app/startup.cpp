@@ -6,13 +6,16 @@
 #include "db/ui/frm_reconectar.h"
 #include "payment/withholdings/instalacion.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
+#include "printing/auxiliar_recibo.h"
 #include "printing/correos_comprobante.h"
 #include "printing/data/generador_comprobantes.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/ui/report_preview.h"
+#include "printing/imprimir_comprobante.h"
 #include "printing/imprimir_generico.h"
 #include "printing/numeros_afip.h"
+#include "sending/exporta_comprobante.h"
 #include "sending/ui/frm_enviar.h"
 #include "sending/ui/instala_ventanas.h"
 
@@ -510,6 +513,34 @@ void ConectaServiciosInicio() {
     afip.ObtieneTipoDocAfip = [](const QString& tipo) { return FmtNroAS400::ObtieneTipoDocAfip(tipo); };
     printing::data::InstalaServiciosAfip(afip);
     FrmEnviar::ObtieneEmailsComprobante = ModGlobal::ObtieneEmailsComprobante;
+    // Vouchers exported for sending: print data first, then the print routine writes the file
+    // the send form named on the report object.
+    ExportaEnvio::Servicios envio;
+    envio.ImprimirComprobante = [](const ExportaEnvio::PedidoImpresion& p) {
+        QStringList campos;
+        QString formula = p.formulaSeleccion;
+        int16_t destino = p.destino;
+        bool esAsiento = false;
+        ModGlobal::ImprimirComprobante(p.tc, p.idComprobante, p.complemento, p.reporte, campos, formula,
+                                       p.formulas, destino, false, QString(), p.texto11, esAsiento, true);
+    };
+    envio.GeneraAuxiliarRecibo = [](const QString& tc, const QString& sucursal, const QString& numero,
+                                    const QString& letra, const QString& cuenta, int32_t copias,
+                                    int32_t items) {
+        QStringList formulas;
+        IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(tc, sucursal, numero, letra, cuenta, formulas, copias,
+                                                       items);
+        return formulas;
+    };
+    envio.GeneraAuxiliarComprobantes = [](const QString& tc, const QString& sucursal, const QString& numero,
+                                          const QString& letra) {
+        // Failed steps are logged by the builder; the voucher is exported with what was built.
+        QString tipo = tc;
+        ModGlobal::GeneraAuxiliarComprobantes(tipo, sucursal, numero, letra, QStringLiteral("0"), 3,
+                                              QString(), QString(), QString(), QString(), QString(),
+                                              QString(), QString(), false);
+    };
+    ExportaEnvio::InstalaServicios(std::move(envio));
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {

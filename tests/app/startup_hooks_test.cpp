@@ -13,6 +13,9 @@
 #include "ext/ext_sistema.h"
 
 #include "app/user_check.h"
+#include "sending/exporta_comprobante.h"
+
+#include <QDir>
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -257,6 +260,41 @@ TEST_F(InicioPrograma, AnEarlierHashIsReplacedAtTheNextRightSignInOnly) {
     EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("cajero"), nuevo));
     EXPECT_TRUE(ModGlobal::UsuarioValido(QStringLiteral("cajero"), QStringLiteral("cajero")));
     EXPECT_EQ(guardado(), nuevo) << "an Argon2id hash is kept";
+}
+
+} // namespace
+
+namespace {
+
+// The send form's export goes through the real print data and print routine: the demo order
+// and its certificates arrive as PDF files.
+TEST_F(InicioPrograma, VoucherExportForSendingWritesThePrintedFiles) {
+    ASSERT_TRUE(iniciaComoElPrograma());
+    const QString carpeta = platform::paths::programFolder() + QStringLiteral("/reports");
+    QDir().mkpath(carpeta);
+    QStringList copiados;
+    for (const char* n : {"LiqOPG", "RETIGAN", "RETIBR", "RETIVA"}) {
+        const QString destino = carpeta + u'/' + QString::fromLatin1(n) + QStringLiteral(".json");
+        if (QFile::copy(QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + QString::fromLatin1(n) +
+                            QStringLiteral(".json"),
+                        destino))
+            copiados << destino;
+    }
+    QString cta = QStringLiteral("2.1.01.102"), tc = QStringLiteral("PG");
+    const QString lista = ExportaEnvio::ExportaComprobante(cta, tc, QStringLiteral("000100000124A"), false);
+    for (const QString& c : copiados)
+        QFile::remove(c);
+    EXPECT_EQ(tc, QStringLiteral("PG"));
+    const QStringList archivos = lista.split(u';', Qt::SkipEmptyParts);
+    ASSERT_FALSE(archivos.isEmpty()) << lista.toStdString();
+    EXPECT_TRUE(archivos.first().endsWith(QStringLiteral("2.1.01.102_PG1.PDF"))) << lista.toStdString();
+    for (const QString& a : archivos) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << a.toStdString();
+        EXPECT_TRUE(f.read(5) == "%PDF-") << a.toStdString();
+    }
+    // The order's print data were built for this workstation.
+    EXPECT_GT(cuenta(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE")), 0);
 }
 
 } // namespace
