@@ -4,6 +4,7 @@
 #include "payment/form/modos_pago.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/form/shell_pago.h"
+#include "payment/form/ui/eventos_campos.h"
 
 #include "controls/codesearch/busquedacodigo.h"
 #include "controls/codesearch/rt_busquedacodigo.h"
@@ -167,7 +168,9 @@ void FrmMvPagos::construye() {
     m_busqueda2->setObjectName(QStringLiteral("BusquedaCodigo2"));
     m_busqueda2->hide();
     connect(m_busqueda1, &BusquedaCodigo::CodigoSeleccionado, this, [this] {
-        QLineEdit* box = m_txtfields[0];
+        // The field the search was opened over.
+        const int i = m_estado.IndiceCampoActual;
+        QLineEdit* box = m_txtfields[i >= 0 && size_t(i) < m_txtfields.size() ? size_t(i) : 0];
         box->setText(m_busqueda1->codigo.trimmed());
         m_busqueda1->hide();
         box->setFocus();
@@ -410,10 +413,10 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
 }
 
 void FrmMvPagos::instalaCampos() {
-    TextArray arreglo(m_txtfields.begin(), m_txtfields.end());
-    gTexto().Instalar(arreglo, [this](QLineEdit* box) { return validaCampo(box); });
-    // The form follows the field the user is in; the supplier field opens its code search as
-    // the user types.
+    m_eventosCampos = new EventosCampos(*this, m_txtfields, [this](QLineEdit* box) {
+        if (!validaCampo(box)) m_estado.mErrorValidacion = true;
+    });
+    // The form's own keys see the fields' keys first.
     for (QLineEdit* box : m_txtfields)
         box->installEventFilter(this);
 }
@@ -1206,20 +1209,6 @@ bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
             Form_KeyDown(codigo, widgets::shiftState(ke->modifiers()));
             if (antes != 0 && codigo == 0) return true;
         }
-    }
-    if (event->type() == QEvent::FocusIn) {
-        for (size_t i = 0; i < m_txtfields.size(); ++i)
-            if (watched == m_txtfields[i]) {
-                m_estado.IndiceCampoActual = int(i);
-                m_estado.mTextoActual = m_campos[i].get();
-            }
-    }
-    if (watched == m_txtfields[0] && event->type() == QEvent::KeyRelease) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        int16_t codigo = int16_t(widgets::keyCode(ke));
-        QString modo = QStringLiteral("0");
-        silencioso(
-            [&] { Rt_BusquedaCodigo::UbicarBusquedaCodigo(*m_busqueda1, m_txtfields[0], codigo, modo); });
     }
     return QMainWindow::eventFilter(watched, event);
 }

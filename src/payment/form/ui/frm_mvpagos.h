@@ -17,6 +17,7 @@
 #include <vector>
 
 class BusquedaCodigo;
+class EventosCampos;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -130,6 +131,7 @@ public:
     QStatusBar* sbStatusBar() const;
     BusquedaCodigo* BusquedaCodigo1() const { return m_busqueda1; }
     BusquedaCodigo* BusquedaCodigo2() const { return m_busqueda2; }
+    EventosCampos* eventosCampos() const { return m_eventosCampos; }
     QWidget* FrmMediosDePago() const { return m_frmMedios; }
     QWidget* FrmTotales() const { return m_frmTotales; }
     QWidget* FrmSaldos() const { return m_frmSaldos; }
@@ -220,4 +222,5 @@ private:
     QLabel* m_label4 = nullptr;
     BusquedaCodigo* m_busqueda1 = nullptr;
     BusquedaCodigo* m_busqueda2 = nullptr;
+    EventosCampos* m_eventosCampos = nullptr;
 };

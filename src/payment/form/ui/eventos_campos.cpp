@@ -1,0 +1,177 @@
+#include "payment/form/ui/eventos_campos.h"
+
+#include "payment/form/ui/frm_mvpagos.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "controls/codesearch/rt_busquedacodigo.h"
+#include "controls/toolbar/utilbrix.h"
+#include "formkit/dll_texto.h"
+#include "platform/errors.h"
+#include "widgets/vb.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTimer>
+
+namespace {
+
+void fondo(QLineEdit* box, const QColor& color) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, color);
+    box->setPalette(p);
+}
+
+bool esMascara(const QLineEdit* box) {
+    const QString tag = box->property("Tag").toString().trimmed();
+    return tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0 ||
+           tag.compare(QLatin1String("FMTHORA"), Qt::CaseInsensitive) == 0 ||
+           tag.compare(QLatin1String("FMTPATENTE"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+EventosCampos::EventosCampos(FrmMvPagos& form, std::vector<QLineEdit*> campos,
+                             std::function<void(QLineEdit*)> validar)
+    : QObject(&form), m_form(form), m_campos(std::move(campos)), m_validaAlSalir(m_campos.size(), true),
+      m_validar(std::move(validar)) {
+    for (QLineEdit* box : m_campos)
+        box->installEventFilter(this);
+}
+
+int EventosCampos::indice(QObject* w) const {
+    for (size_t i = 0; i < m_campos.size(); ++i)
+        if (m_campos[i] == w) return int(i);
+    return -1;
+}
+
+void EventosCampos::selecciona(int Index) {
+    QLineEdit* box = m_campos[size_t(Index)];
+    box->setSelection(0, int(box->text().trimmed().size()));
+}
+
+void EventosCampos::GotFocus(int Index) {
+    EstadoPago& e = m_form.estado();
+    e.IndiceCampoActual = Index;
+    m_validaAlSalir[size_t(Index)] = false;
+    e.mTextoActual = &m_form.txtfields(Index);
+    fondo(m_campos[size_t(Index)], QColor(0x00, 0xFF, 0xFF));
+    // After the box's own focus handling, which would select everything on Tab.
+    QLineEdit* box = m_campos[size_t(Index)];
+    QTimer::singleShot(0, box, [this, Index, box] {
+        if (!box->hasFocus()) return;
+        const bool consulta = m_form.UtilBrix1() && m_form.UtilBrix1()->ConsultaEnabled();
+        if (Index != 0 || consulta)
+            selecciona(Index);
+        else
+            box->deselect();
+    });
+}
+
+bool EventosCampos::KeyDown(int Index, int KeyCode, int /*Shift*/) {
+    QLineEdit* box = m_campos[size_t(Index)];
+    if (BusquedaCodigo* b = m_form.BusquedaCodigo1()) b->CodigoAnt = box->text();
+    if (!Dll_Texto::ClsValidar(KeyCode)) return false;
+    m_validar(box);
+    m_validaAlSalir[size_t(Index)] = false;
+    if (m_form.estado().mErrorValidacion) return true;
+    gTexto().ClsKeyDown(KeyCode, box);
+    return true;
+}
+
+void EventosCampos::KeyPress(int Index, int& KeyAscii) {
+    QLineEdit* box = m_campos[size_t(Index)];
+    const QString campo = box->property("DataField").toString().trimmed();
+    if (campo.left(3).compare(QLatin1String("OBS"), Qt::CaseInsensitive) == 0) return;
+    gTexto().ClsDatosOk(box, KeyAscii);
+}
+
+void EventosCampos::KeyUp(int Index, int KeyCode, int /*Shift*/) {
+    BusquedaCodigo* b = m_form.BusquedaCodigo1();
+    if (!b) return;
+    QLineEdit* box = m_campos[size_t(Index)];
+    b->Buscar = box->text();
+    int16_t codigo = int16_t(KeyCode);
+    QString modo = QStringLiteral("0");
+    try {
+        Rt_BusquedaCodigo::UbicarBusquedaCodigo(*b, box, codigo, modo);
+    } catch (const platform::VbError&) {
+        // The code search is a help: a failing one leaves the field as typed.
+    }
+}
+
+void EventosCampos::LostFocus(int Index) {
+    fondo(m_campos[size_t(Index)], Qt::white);
+}
+
+void EventosCampos::MouseDown(int Index) {
+    m_form.estado().mTextoActual = &m_form.txtfields(Index);
+}
+
+void EventosCampos::Validate(int Index, bool& /*Cancel*/) {
+    if (m_validaAlSalir[size_t(Index)]) m_validar(m_campos[size_t(Index)]);
+}
+
+// The typed character through the field's input rules; the masks write it themselves.
+bool EventosCampos::teclaCaracter(int Index, QEvent* event) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    int ascii = 0;
+    if (ke->key() == Qt::Key_Backspace)
+        ascii = 8;
+    else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
+             !(ke->modifiers() & Qt::ControlModifier))
+        ascii = ke->text().at(0).unicode();
+    if (ascii == 0) return false;
+    const int antes = ascii;
+    KeyPress(Index, ascii);
+    QLineEdit* box = m_campos[size_t(Index)];
+    if (esMascara(box) || ascii == 0) return true;
+    if (ascii != antes) {
+        box->insert(QString(QChar(ascii)));
+        return true;
+    }
+    return false;
+}
+
+bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
+    const int i = indice(watched);
+    if (i < 0) return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        GotFocus(i);
+        break;
+    case QEvent::FocusOut: {
+        bool cancelar = false;
+        Validate(i, cancelar);
+        LostFocus(i);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        MouseDown(i);
+        break;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int codigo = widgets::keyCode(ke);
+        const int shift = widgets::shiftState(ke->modifiers());
+        if (Dll_Texto::ClsValidar(codigo)) {
+            // Enter also reaches the input rules, which complete a date before it is checked.
+            if (codigo == 13) {
+                int ascii = 13;
+                KeyPress(i, ascii);
+            }
+            return KeyDown(i, codigo, shift);
+        }
+        KeyDown(i, codigo, shift);
+        return teclaCaracter(i, event);
+    }
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        KeyUp(i, widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,136 @@
+// The header fields' own events on the window: Enter, Up and Down validate and move on only when
+// the value passed; Tab and the mouse validate nothing.
+#include "frm_mvpagos_fixture.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "payment/form/ui/eventos_campos.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using pagostest::VentanaPagos;
+
+constexpr int Cuenta = 0, Nombre = 1, Concepto = 6;
+
+class EventosCamposPagos : public VentanaPagos {
+protected:
+    FrmMvPagos& abreReal() {
+        frm = new FrmMvPagos(&reales);
+        frm->setLineaComando(QString());
+        frm->Form_Load();
+        frm->show();
+        return *frm;
+    }
+    // Accepts the demo supplier so the other header fields open.
+    void aceptaProveedor() {
+        QLineEdit* cuenta = frm->campo(Cuenta);
+        cuenta->setFocus();
+        cuenta->setText(QStringLiteral("2.1.01.101"));
+        QTest::keyClick(cuenta, Qt::Key_Return);
+        QApplication::processEvents();
+        frm->BusquedaCodigo1()->hide();
+        ASSERT_FALSE(frm->estado().mErrorValidacion);
+    }
+    QWidget* foco() { return QApplication::focusWidget(); }
+    void TearDown() override {
+        if (frm) frm->hide();
+        VentanaPagos::TearDown();
+    }
+    ServiciosPago reales;
+};
+
+TEST_F(EventosCamposPagos, EnterOnARefusedValueKeepsTheFocusOnAGoodOneMovesIt) {
+    abreReal();
+    QLineEdit* cuenta = frm->campo(Cuenta);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.9"));
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(foco(), cuenta);
+    EXPECT_EQ(frm->estado().IndiceCampoActual, Cuenta);
+
+    cuenta->setText(QStringLiteral("2.1.01.101"));
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    EXPECT_FALSE(frm->estado().mErrorValidacion);
+    QApplication::processEvents();
+    EXPECT_NE(foco(), cuenta);
+    // Only the demo supplier's alerts, no refusal.
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_TRUE(dialogos->calls()[1].text.startsWith(QStringLiteral("El cliente tiene alertas")));
+    // No validation is left pending for the moment the field is left.
+    EXPECT_FALSE(frm->eventosCampos()->CausesValidation(Cuenta));
+}
+
+TEST_F(EventosCamposPagos, DownSendsTabUpSendsShiftTabAndTheNextFieldComesUpSelected) {
+    abreReal();
+    aceptaProveedor();
+    QLineEdit* concepto = frm->campo(Concepto);
+    concepto->setFocus();
+    QTest::keyClick(concepto, Qt::Key_Down);
+    QApplication::processEvents();
+    QWidget* siguiente = foco();
+    concepto->setFocus();
+    QTest::keyClick(concepto, Qt::Key_Up);
+    QApplication::processEvents();
+    QWidget* anterior = foco();
+    EXPECT_NE(siguiente, concepto);
+    EXPECT_NE(anterior, concepto);
+    EXPECT_NE(siguiente, anterior);
+
+    // A header field reached by Tab comes up with its text selected as far as its trimmed length.
+    concepto->setText(QStringLiteral("  Pago: x "));
+    concepto->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(foco(), concepto);
+    EXPECT_EQ(frm->estado().IndiceCampoActual, Concepto);
+    EXPECT_EQ(concepto->selectionStart(), 0);
+    // From the start, as many characters as the trimmed text has: leading blanks count.
+    EXPECT_EQ(concepto->selectedText(), QStringLiteral("  Pago:"));
+    EXPECT_EQ(concepto->palette().color(QPalette::Base), QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(frm->campo(Cuenta)->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST_F(EventosCamposPagos, LeavingAWrongValueByTabShowsNothing) {
+    abreReal();
+    aceptaProveedor();
+    QLineEdit* cuenta = frm->campo(Cuenta);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.9"));
+    frm->BusquedaCodigo1()->hide();
+    const size_t antes = dialogos->calls().size();
+    QTest::keyClick(cuenta, Qt::Key_Tab);
+    EXPECT_NE(foco(), cuenta);
+    EXPECT_EQ(dialogos->calls().size(), antes);
+    EXPECT_FALSE(frm->estado().mErrorValidacion);
+}
+
+TEST_F(EventosCamposPagos, AMousePressSetsTheCurrentBoxOnly) {
+    abreReal();
+    aceptaProveedor();
+    frm->campo(Concepto)->setFocus();
+    // The name field takes no focus: the press alone reaches the form.
+    QTest::mouseClick(frm->campo(Nombre), Qt::LeftButton);
+    EXPECT_EQ(frm->estado().mTextoActual, &frm->txtfields(Nombre));
+    EXPECT_EQ(frm->estado().IndiceCampoActual, Concepto);
+}
+
+TEST_F(EventosCamposPagos, TypingADigitInTheSupplierOpensTheCodeSearchNotInTheConcept) {
+    abreReal();
+    aceptaProveedor();
+    QLineEdit* concepto = frm->campo(Concepto);
+    concepto->setFocus();
+    QTest::keyClicks(concepto, QStringLiteral("a1"));
+    EXPECT_TRUE(frm->BusquedaCodigo1()->isHidden());
+
+    QLineEdit* cuenta = frm->campo(Cuenta);
+    cuenta->setFocus();
+    cuenta->clear();
+    QTest::keyClicks(cuenta, QStringLiteral("2"));
+    EXPECT_FALSE(frm->BusquedaCodigo1()->isHidden());
+}
+
+} // namespace
