@@ -14,15 +14,15 @@
 namespace db::tsql {
 namespace {
 
-// One column's rule, from its spec text: i1 i2 i4 i8 (tinyint .. bigint), b (bit), d<p>,<s>
+// One column's rule, from its rule text: i1 i2 i4 i8 (tinyint .. bigint), b (bit), d<p>,<s>
 // (decimal), m / n (money / smallmoney), f (float), t (datetime), D (date), v<n> (text), x<n> (binary).
-struct Spec {
+struct ColumnRule {
     char kind = 0;
     int a = 0, b = 0;
 };
 
-Spec parseSpec(const unsigned char* p) {
-    Spec s;
+ColumnRule parseRule(const unsigned char* p) {
+    ColumnRule s;
     if (!p || !*p) return s;
     s.kind = char(*p++);
     while (*p >= '0' && *p <= '9')
@@ -35,7 +35,7 @@ Spec parseSpec(const unsigned char* p) {
     return s;
 }
 
-QString typeName(const Spec& s) {
+QString typeName(const ColumnRule& s) {
     switch (s.kind) {
     case 'i':
         return s.a == 1   ? QStringLiteral("tinyint")
@@ -106,13 +106,13 @@ QString valueText(sqlite3_value* v) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-Outcome overflow(const Spec& s) {
+Outcome overflow(const ColumnRule& s) {
     return failure(
         8115,
         QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName(s)));
 }
 
-bool intInRange(const Spec& s, __int128 v) {
+bool intInRange(const ColumnRule& s, __int128 v) {
     switch (s.a) {
     case 1:
         return v >= 0 && v <= 255;
@@ -125,7 +125,7 @@ bool intInRange(const Spec& s, __int128 v) {
     }
 }
 
-Outcome toInteger(const Spec& s, sqlite3_value* v) {
+Outcome toInteger(const ColumnRule& s, sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return intInRange(s, sqlite3_value_int64(v)) ? same() : overflow(s);
@@ -177,7 +177,7 @@ Outcome toBit(sqlite3_value* v) {
 }
 
 // decimal(p,s), money (p 19 s 4) and smallmoney (p 10 s 4).
-Outcome toExact(const Spec& s, sqlite3_value* v) {
+Outcome toExact(const ColumnRule& s, sqlite3_value* v) {
     const bool money = s.kind == 'm' || s.kind == 'n';
     const int scale = money ? 4 : s.b;
     const int precision = money ? (s.kind == 'm' ? 19 : 10) : (s.a > 0 ? s.a : 18);
@@ -279,7 +279,7 @@ QByteArray dateTextOf(const QDateTime& d, bool dateOnly) {
     return (dateOnly ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : isoDateText(d)).toUtf8();
 }
 
-Outcome toDate(const Spec& s, sqlite3_value* v) {
+Outcome toDate(const ColumnRule& s, sqlite3_value* v) {
     const bool dateOnly = s.kind == 'D';
     auto fromDays = [&](double days) {
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
@@ -332,7 +332,7 @@ Outcome toDate(const Spec& s, sqlite3_value* v) {
     }
 }
 
-Outcome toSized(const Spec& s, sqlite3_value* v) {
+Outcome toSized(const ColumnRule& s, sqlite3_value* v) {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return same();
     if (s.kind == 'x') {
@@ -360,7 +360,7 @@ Outcome toSized(const Spec& s, sqlite3_value* v) {
     return asText(QByteArray(reinterpret_cast<const char*>(p), cut)); // only blanks past the size
 }
 
-Outcome convertFor(const Spec& s, sqlite3_value* v) {
+Outcome convertFor(const ColumnRule& s, sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_NULL) return same();
     switch (s.kind) {
     case 'i':
@@ -397,11 +397,11 @@ void result(sqlite3_context* ctx, const Outcome& o, sqlite3_value* v) {
     }
 }
 
-// tsql_check(spec, value, spec, value, ...): raises the first error; 1 when a value needs rewriting.
+// tsql_check(rule, value, rule, value, ...): raises the first error; 1 when a value needs rewriting.
 void fnCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool rewrite = false;
     for (int i = 0; i + 1 < argc; i += 2) {
-        const Outcome o = convertFor(parseSpec(sqlite3_value_text(argv[i])), argv[i + 1]);
+        const Outcome o = convertFor(parseRule(sqlite3_value_text(argv[i])), argv[i + 1]);
         if (o.k == Outcome::K::Error) return resultTagged(ctx, o.native, o.message);
         rewrite = rewrite || o.k != Outcome::K::Same;
     }
@@ -411,16 +411,16 @@ void fnCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // Same without errors: for rewriting rows written before the checks existed.
 void fnNeedsFix(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i + 1 < argc; i += 2) {
-        const Outcome o = convertFor(parseSpec(sqlite3_value_text(argv[i])), argv[i + 1]);
+        const Outcome o = convertFor(parseRule(sqlite3_value_text(argv[i])), argv[i + 1]);
         if (o.k != Outcome::K::Same && o.k != Outcome::K::Error) return sqlite3_result_int(ctx, 1);
     }
     sqlite3_result_int(ctx, 0);
 }
 
-// tsql_fix(spec, value): the value in the column's canonical form; a value that cannot be
+// tsql_fix(rule, value): the value in the column's canonical form; a value that cannot be
 // converted stays as it is.
 void fnFix(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const Outcome o = convertFor(parseSpec(sqlite3_value_text(argv[0])), argv[1]);
+    const Outcome o = convertFor(parseRule(sqlite3_value_text(argv[0])), argv[1]);
     result(ctx, o, argv[1]);
 }
 
@@ -444,7 +444,7 @@ bool exec(sqlite3* db, const QString& sql, QString* error) {
 
 struct Column {
     QString name;
-    QString spec;
+    QString rule;
 };
 
 // The checked columns of a table; `rowKey` how the fix finds the row just written: its rowid, or
@@ -486,8 +486,8 @@ std::vector<Column> checkedColumns(sqlite3* db, const QString& table, bool* skip
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        const QString spec = columnSpec(type);
-        if (!spec.isEmpty()) out.push_back({name, spec});
+        const QString rule = columnRule(type);
+        if (!rule.isEmpty()) out.push_back({name, rule});
     }
     sqlite3_finalize(st);
     return out;
@@ -495,7 +495,7 @@ std::vector<Column> checkedColumns(sqlite3* db, const QString& table, bool* skip
 
 } // namespace
 
-QString columnSpec(const QString& declared) {
+QString columnRule(const QString& declared) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*([a-z_]+(?:\s+varying)?)\s*(?:\(\s*(\d+|max)\s*(?:,\s*(\d+))?\s*\))?)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -545,22 +545,22 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
     QStringList args, oldArgs, sets, changedSets;
     for (const Column& c : columns) {
         const QString name = ident(c.name);
-        args << literal(c.spec) + QStringLiteral(", NEW.") + name;
+        args << literal(c.rule) + QStringLiteral(", NEW.") + name;
         // an update checks and rewrites only the columns it changed
-        oldArgs << literal(c.spec) +
+        oldArgs << literal(c.rule) +
                        QStringLiteral(", CASE WHEN NEW.%1 IS OLD.%1 THEN NULL ELSE NEW.%1 END").arg(name);
-        sets << name + QStringLiteral(" = tsql_fix(") + literal(c.spec) + QStringLiteral(", ") + name +
+        sets << name + QStringLiteral(" = tsql_fix(") + literal(c.rule) + QStringLiteral(", ") + name +
                     QLatin1Char(')');
         changedSets << QStringLiteral("%1 = CASE WHEN NEW.%1 IS OLD.%1 THEN %1 ELSE tsql_fix(%2, %1) END")
-                           .arg(name, literal(c.spec));
+                           .arg(name, literal(c.rule));
     }
     if (rewriteStored) {
         // Only dates change their stored form; amounts and texts stored before read as they did.
         QStringList plain, dateSets;
         for (const Column& c : columns) {
-            if (c.spec != u"t" && c.spec != u"D") continue;
-            plain << literal(c.spec) + QStringLiteral(", ") + ident(c.name);
-            dateSets << ident(c.name) + QStringLiteral(" = tsql_fix(") + literal(c.spec) +
+            if (c.rule != u"t" && c.rule != u"D") continue;
+            plain << literal(c.rule) + QStringLiteral(", ") + ident(c.name);
+            dateSets << ident(c.name) + QStringLiteral(" = tsql_fix(") + literal(c.rule) +
                             QStringLiteral(", ") + ident(c.name) + QLatin1Char(')');
         }
         if (!plain.isEmpty() && !exec(db,

@@ -6,8 +6,8 @@ struct sqlite3;
 
 namespace db::tsql {
 
-// The check spec of a declared column type ("i4", "d18,2", "v30", ...); empty when unchecked.
-QString columnSpec(const QString& declared);
+// The check rule of a declared column type ("i4", "d18,2", "v30", ...); empty when unchecked.
+QString columnRule(const QString& declared);
 bool registerChecks(sqlite3* db);
 bool registerArithmetic(sqlite3* db);
 
