@@ -335,8 +335,22 @@ TEST_F(EdicionVentana, InsertAddsALineBelowAndDeleteGivesTheLineBack) {
     EXPECT_FALSE(factura->Checked());
     EXPECT_NE(g1->TextMatrix(1, 2), QStringLiteral("00001234"));
 
-    // Means grid: a cash line just goes; Delete inside an open box deletes a character.
+    // Means grid: a credit line gives its credit back to the list.
     f.setTab(1);
+    widgets::ListView* cred = f.lvwCreditos();
+    widgets::ListItem* ncc = nullptr;
+    for (int i = 1; i <= cred->ListItemsCount(); ++i)
+        if (cred->ListItems(i)->Text().trimmed() == QLatin1String("NCC")) ncc = cred->ListItems(i);
+    ASSERT_TRUE(ncc);
+    ncc->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(g2->TextMatrix(1, 0), QStringLiteral("NCC"));
+    g2->setFocus();
+    irA(g2, 1, 5);
+    QTest::keyClick(g2, Qt::Key_Delete);
+    EXPECT_FALSE(ncc->Checked());
+    EXPECT_TRUE(g2->TextMatrix(1, 0).trimmed().isEmpty());
+
+    // A cash line just goes; Delete inside an open box deletes a character.
     lineaMedio(1, "CAJA");
     lineaMedio(2, "BNA");
     g2->setTextMatrix(2, 7, QStringLiteral("123"));
