@@ -190,6 +190,10 @@ TEST_F(EdicionVentana, AMeansLineIsTypedThroughWithTheTotalsOncePerEntry) {
 
     const QByteArray captura = qgetenv("PAGOS_CAPTURA");
     if (!captura.isEmpty()) {
+        f.resize(1500, 950);
+        f.Form_Resize();
+        QApplication::processEvents();
+        g2->setFocus();
         irA(g2, 2, 7);
         QTest::keyClick(g2, '1');
         QTest::keyClicks(box2, QStringLiteral("500,50"));
