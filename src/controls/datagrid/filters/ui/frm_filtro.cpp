@@ -57,16 +57,22 @@ void frmFiltro::Registrar() {
 
 void frmFiltro::construir() {
     setObjectName(QStringLiteral("frmFiltro"));
+    setWindowTitle(QStringLiteral("Configurar Filtros"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(6, 4, 30, 6);
 
     auto* arriba = new QHBoxLayout;
+    // The frame's caption, drawn as the old frame drew it on its border.
+    m_caption = nombrado(new QLabel(QStringLiteral("Configurar Filtros"), this), "lblCaptionFiltro");
     lblTitulo = nombrado(new QLabel(this), "lblTitulo");
     QFont negrita = lblTitulo->font();
     negrita.setBold(true);
     lblTitulo->setFont(negrita);
+    m_caption->setFont(negrita);
+    arriba->addWidget(m_caption);
+    arriba->addSpacing(12);
     LBLAVANZADO = nombrado(new QLabel(this), "LBLAVANZADO");
     LBLAVANZADO->setAlignment(Qt::AlignCenter);
     LBLAVANZADO->setFont(negrita);
@@ -316,6 +322,11 @@ void frmFiltro::Preparar() {
     connect(grilla->LstGrupo, &QListWidget::itemClicked, this, [this] { editado(); });
     if (grilla->Image1.size() > 5) grilla->Image1[5]->raise();
     if (gDB().gOpenFlag) CargarTablas();
+}
+
+void frmFiltro::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && m_caption) m_caption->setText(windowTitle());
+    QFrame::changeEvent(event);
 }
 
 bool frmFiltro::eventFilter(QObject* watched, QEvent* event) {

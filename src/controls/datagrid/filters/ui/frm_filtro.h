@@ -143,6 +143,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void construir();
@@ -157,6 +158,7 @@ private:
     void llenarOperadores(bool campoFecha);
     bool campoEsFecha(const QString& campo) const;
     void borrarLista(QListWidget* lista);
+    QLabel* m_caption = nullptr;
     int m_cargando = 0;
     int m_claveFila = 0;
     friend struct Cargando;

@@ -6,6 +6,7 @@
 #include "ext/ext_ini.h"
 #include "platform/launcher.h"
 
+#include <QPixmap>
 #include <QTemporaryFile>
 
 using namespace dialogotest;
@@ -177,6 +178,46 @@ TEST_F(HerramientaColumnas, SinElProgramaNoSeEjecutaNadaYVuelveGeneral) {
     EXPECT_TRUE(lanzador->requests.empty());
     EXPECT_TRUE(dlg->isHidden());
     EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("General"));
+}
+
+} // namespace
+
+namespace {
+
+// The data sheet's view of vouchers due this month, opened on the tab "Filtros".
+TEST_F(CargaVista, VencenEsteMesEnLaPestanaFiltros) {
+    const QString s = S();
+    grilla->Proceso = QStringLiteral("pagos_PLAN_PAGOS");
+    grilla->Tabla = QStringLiteral("CO_cptes_impagos");
+    vista(QStringLiteral("Vencen este mes"),
+          QStringLiteral("@ACO_cptes_impagos\r\n@Cvencimiento\r\n@Ccuenta\r\n@CNombre\r\n@CImporte\r\n"
+                         "@CIdComprobante\r\n@Fvencimiento") +
+              s + QStringLiteral("RELATIVO") + s + QStringLiteral("MES_ACTUAL") + s +
+              QStringLiteral("Y\r\n@Ovencimiento") + s +
+              QStringLiteral("asc\r\n@DNO\r\n@Gcuenta\r\n@TImporte") + s +
+              QStringLiteral("SUMA\r\n@TIdComprobante") + s +
+              QStringLiteral(
+                  "COUNT\r\n@IUltimo cambio: 14/12/2026\r\n@YVencimientos del mes por proveedor\r\n"));
+    grilla->resize(1100, 620);
+    dlg->AbrirConfiguracion();
+    dlg->cboFiltros->setEditText(QStringLiteral("Vencen este mes"));
+    dlg->cboFiltros_Click();
+    dlg->cmdSiguienteFiltro_Click();
+    dlg->cmdSiguienteFiltro_Click();
+    EXPECT_EQ(dlg->SSTab1->Tab(), 2);
+    ASSERT_EQ(dlg->wndReportControl->ListItemsCount(), 1);
+    EXPECT_EQ(fila(dlg->wndReportControl->ListItems(1)),
+              QStringList({"vencimiento", "RELATIVO", "MES_ACTUAL", ""}));
+    EXPECT_EQ(dlg->lstFields->selectedItems().value(0)->text(), QStringLiteral("vencimiento"));
+    EXPECT_EQ(grilla->LstGrupo->selectedItems().value(0)->text(), QStringLiteral("cuenta"));
+    EXPECT_EQ(total(QStringLiteral("Importe"))->checkState(), Qt::Checked);
+    EXPECT_EQ(total(QStringLiteral("IdComprobante"))->data(Qt::UserRole).toInt(), 2);
+    EXPECT_TRUE(dialogos->calls().empty());
+    // PAGOS_CAPTURA names a picture of the dialog as it stands, for a look by eye.
+    const QString captura = qEnvironmentVariable("PAGOS_CAPTURA");
+    if (!captura.isEmpty()) {
+        EXPECT_TRUE(dlg->grab().save(captura));
+    }
 }
 
 } // namespace
