@@ -2,6 +2,7 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
+#include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
 #include "payment/withholdings/instalacion.h"
@@ -480,6 +481,8 @@ void ConectaServiciosInicio() {
         ModExportarExcel::ExportarExcelPorRS(sql, mostrar ? -1 : 0, titulo, subtitulo, archivo, nullptr,
                                              valor, camposSuma);
     });
+    // Every data grid gets its filter dialog.
+    frmFiltro::Registrar();
     BxDbGridCFiltros::setVerificaConexion([] {
         QString parametros, conexion;
         VerificaConexion(false, parametros, conexion, 3);

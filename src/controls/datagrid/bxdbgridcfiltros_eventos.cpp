@@ -145,7 +145,7 @@ void BxDbGridCFiltros::construirEventos() {
         img->show();
         forma->show();
     }
-    habilitaConfigurarVista();
+    HabilitarConfigurarVista();
 
     lstTotalizar = new QListWidget(frmFiltro);
     lstTotalizar->setObjectName(QStringLiteral("lstTotalizar"));
@@ -365,7 +365,7 @@ void BxDbGridCFiltros::Image1_Click(int i) {
     }
     if (tag.compare(QStringLiteral("Ajuste"), Qt::CaseInsensitive) == 0) {
         cboVista->setEditText(QStringLiteral("CONFIGURAR VISTA"));
-        ProcesaFiltros();
+        AbrirDialogoFiltro();
     } else if (tag.compare(QStringLiteral("Mapa"), Qt::CaseInsensitive) == 0) {
         CrearAux();
         // The map tool: pagos.ini [Mapas] Programa, in the program folder, any case.
@@ -404,10 +404,28 @@ void BxDbGridCFiltros::Image1_Click(int i) {
         if (img->property("Marca").toString() == QStringLiteral("Editar"))
             frmEditar->hide();
         else
-            frmFiltro->hide();
+            CerrarFiltro();
         return;
     }
     emit ImagenClick(tag);
+}
+
+void BxDbGridCFiltros::HabilitarConfigurarVista() {
+    if (Image1.size() <= 9 || !Image1[9]) return;
+    Image1[9]->setEnabled(gDB().gEsAdmin);
+    Image1[9]->setToolTip(gDB().gEsAdmin ? QStringLiteral("Configurar vista")
+                                         : QStringLiteral("Disponible solo para administradores"));
+}
+
+void BxDbGridCFiltros::AbrirDialogoFiltro() {
+    HabilitarConfigurarVista();
+    if (!gDB().gEsAdmin) {
+        platform::MsgBox(QStringLiteral("Disponible solo para administradores"), platform::mb::Information,
+                         QStringLiteral("Aviso al operador"));
+        muestraVistaEnCombo(QStringLiteral("General"));
+        return;
+    }
+    if (datagrid::DialogoFiltro* d = dialogoFiltro()) d->AbrirConfiguracion();
 }
 
 void BxDbGridCFiltros::Toolbar1_ButtonClick(const QString& clave) {
