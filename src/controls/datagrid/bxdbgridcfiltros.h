@@ -360,7 +360,6 @@ public:
     // The configure-view image button: enabled and explained by the administrator flag.
     void HabilitarConfigurarVista();
     // Opens the dialog for configuration; anyone but an administrator is told and stays on General.
-    void AbrirDialogoFiltro();
 
     // Constituent controls, by their names.
     QFrame* FrmFiltros1 = nullptr;

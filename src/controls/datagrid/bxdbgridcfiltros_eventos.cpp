@@ -365,7 +365,7 @@ void BxDbGridCFiltros::Image1_Click(int i) {
     }
     if (tag.compare(QStringLiteral("Ajuste"), Qt::CaseInsensitive) == 0) {
         cboVista->setEditText(QStringLiteral("CONFIGURAR VISTA"));
-        AbrirDialogoFiltro();
+        ProcesaFiltros();
     } else if (tag.compare(QStringLiteral("Mapa"), Qt::CaseInsensitive) == 0) {
         CrearAux();
         // The map tool: pagos.ini [Mapas] Programa, in the program folder, any case.
@@ -415,17 +415,6 @@ void BxDbGridCFiltros::HabilitarConfigurarVista() {
     Image1[9]->setEnabled(gDB().gEsAdmin);
     Image1[9]->setToolTip(gDB().gEsAdmin ? QStringLiteral("Configurar vista")
                                          : QStringLiteral("Disponible solo para administradores"));
-}
-
-void BxDbGridCFiltros::AbrirDialogoFiltro() {
-    HabilitarConfigurarVista();
-    if (!gDB().gEsAdmin) {
-        platform::MsgBox(QStringLiteral("Disponible solo para administradores"), platform::mb::Information,
-                         QStringLiteral("Aviso al operador"));
-        muestraVistaEnCombo(QStringLiteral("General"));
-        return;
-    }
-    if (datagrid::DialogoFiltro* d = dialogoFiltro()) d->AbrirConfiguracion();
 }
 
 void BxDbGridCFiltros::Toolbar1_ButtonClick(const QString& clave) {
