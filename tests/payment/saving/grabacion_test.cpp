@@ -5,8 +5,11 @@
 
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
+#include "payment/saving/configuracion_pago.h"
 #include "payment/saving/grabacion.h"
+#include "payment/withholdings/estado_retenciones.h"
 
+#include "db/demo/demo.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 
@@ -36,6 +39,7 @@ public:
     }
     void ImprimirComprobante(const QString& tc, const QString& id, const QString& reporte,
                              const QStringList& formulas) override {
+        if (impresoraRota) throw platform::VbError(482, QStringLiteral("Error de impresora"));
         llamadas << QStringLiteral("imp %1 %2 %3 %4").arg(tc, id, reporte, formulas.join(u'|'));
     }
     void VerificaeMail(const QString& cuenta, const QString& tc, const QString& id) override {
@@ -44,6 +48,7 @@ public:
     Currency medios;
     int totales = 0;
     QStringList llamadas;
+    bool impresoraRota = false;
 };
 
 const QString kCuenta = QStringLiteral("2.1.01.101");
@@ -395,6 +400,259 @@ TEST_F(Grabacion, PrintingAndSendingFollowTheSwitches) {
                   "SELECT RetGan_Importe || '|' || RetIVA_Importe || '|' || IFNULL(RETGAN_NRO, 'n') "
                   "FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = '000100000012X'")),
               QStringLiteral("100|50|n"));
+}
+
+} // namespace
+} // namespace pagostest
+
+namespace pagostest {
+namespace {
+
+TEST_F(Grabacion, ChequeAndCurrencyColumnsOfTheEntryLines) {
+    documento("FCC", "0001", "00001234", "A", "400");
+    medio("VALT", "100", {{2, "1"}, {4, "A"}, {5, "123"}, {6, "31/12/2030"}, {8, "48"}, {14, "1.1.04.101"}});
+    medio("VALT", "100", {{2, "2"}, {14, "1.1.04.101"}});
+    medio("BNA", "100", {{2, "1"}, {4, "B"}, {5, "7"}, {6, "no es fecha"}});
+    medio("CAJAUS", "50", {{16, "2"}, {17, "1000"}});
+    medio("CAJA", "50", {{17, "5"}});
+    totales("400", "400");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    QStringList filas;
+    db::Recordset rs;
+    rs.Open(QStringLiteral(
+                "SELECT Cuenta, IFNULL(IdBanco, 'n'), IFNULL(NroComprobanteBancario, 'n'), "
+                "IFNULL(Clearing, 'n'), IFNULL(ChPropio, 'n'), IFNULL(substr(Vencimiento, 1, 10), 'n'), "
+                "IFNULL(CuentaOrigen, 'n'), IFNULL(CuentaDestino, 'n'), Moneda, Cotizacion FROM "
+                "MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012' AND Secuencia > 1 ORDER BY "
+                "Secuencia"),
+            gDB().gCnn);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList c;
+        for (int i = 0; i < 10; ++i)
+            c << (i == 9 ? imp(rs.Fields(i).Value()) : rs.Fields(i).Value().toString());
+        filas << c.join(u'|');
+    }
+    EXPECT_EQ(
+        filas,
+        QStringList({QStringLiteral("1.1.03.001|   1|A-123|48|0|2030-12-31|A-1.1.04.101|2.1.01.101|   1|1"),
+                     // Without series and number: the short group.
+                     QStringLiteral("1.1.03.001|n|n|n|0|n|-1.1.04.101|2.1.01.101|   1|1"),
+                     // An own cheque without a valid due date carries none.
+                     QStringLiteral("1.1.02.001|   1|B-7|0|1|n|1.1.02.001|2.1.01.101|   1|1"),
+                     QStringLiteral("1.1.01.002|n|n|n|n|n|n|n|   2|1000"),
+                     QStringLiteral("1.1.01.001|n|n|n|n|n|n|n|   1|1")}));
+}
+
+TEST_F(Grabacion, HeaderWithholdingColumns) {
+    // An agent: each tax with a code or an amount, its own base and rate, a certificate number.
+    auto calculo = std::make_shared<EstadoRetenciones>();
+    calculo->ultimo.calculado = true;
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::Ganancias)].propia = Currency::fromInt(1100);
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::Ganancias)].alicuota = Currency::fromInt(2);
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::IVA)].propia = Currency::fromInt(1000);
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::IVA)].alicuota = Currency::fromInt(50);
+    struct Caso {
+        bool proforma;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {false, QStringLiteral("PG|   1|1100|30|%1|2|n|n|0|n|   4|1000|20|%2|50|n|n")
+                    .arg(pago::UltimoNroRet(QStringLiteral("GAN")))
+                    .arg(pago::UltimoNroRet(QStringLiteral("IVA")))},
+        {true, QStringLiteral("PGFP|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.proforma);
+        TearDown();
+        SetUp();
+        f->estado().mAgenteRetencion = true;
+        f->estado().mProforma = c.proforma;
+        f->estado().mRetenciones = calculo;
+        f->setTextoCampo(QStringLiteral("RETGAN_IdRetencion"), QStringLiteral("1"));
+        f->setTextoCampo(QStringLiteral("RETIVA_IdRetencion"), QStringLiteral("4"));
+        f->estado().mCodRetGan = QStringLiteral("   1");
+        f->estado().mCodRetIVA = QStringLiteral("   4");
+        exec(QStringLiteral("UPDATE MA_PROVEEDORES SET Calle = '%1', Numero = '1234567890' WHERE CODIGO = "
+                            "'2.1.01.101'")
+                 .arg(QString(45, u'C')));
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("30"));
+        f->Total(TotalPago::RetIVA).setText(QStringLiteral("20"));
+        totales("1000", "1000");
+        if (c.proforma) f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+        dialogos->answer(mb::Yes); // the cost-centre distribution is cancelled
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        EXPECT_EQ(
+            valor(QStringLiteral(
+                "SELECT TC || '|' || IFNULL(RETGAN_IdRetencion, 'n') || '|' || IFNULL(RETGAN_BaseImponible, "
+                "'n') || '|' || IFNULL(RETGAN_Importe, 'n') || '|' || IFNULL(RETGAN_NRO, 'n') || '|' || "
+                "IFNULL(RETGAN_Alicuota, 'n') || '|' || IFNULL(RETIBR_IdRetencion, 'n') || '|' || "
+                "IFNULL(RETIBR_Importe, 'n') || '|' || IFNULL(RETIBR_Importe, 0) || '|' || "
+                "IFNULL(RETSUSS_IdRetencion, 'n') || '|' || IFNULL(RETIVA_IdRetencion, 'n') || '|' || "
+                "IFNULL(RETIVA_BaseImponible, 'n') || '|' || IFNULL(RETIVA_Importe, 'n') || '|' || "
+                "IFNULL(RETIVA_NRO, 'n') || '|' || IFNULL(RETIVA_Alicuota, 'n') || '|' || "
+                "IFNULL(RETSUSS_NRO, 'n') || '|' || IFNULL(RETSUSS_Importe, 'n') FROM V_MV_CPTE WHERE TC "
+                "IN ('PG', 'PGFP') AND Cuenta = '2.1.01.101' AND Id = (SELECT MAX(Id) FROM V_MV_CPTE)")),
+            c.esperado);
+        EXPECT_EQ(valor(QStringLiteral("SELECT DOMICILIO FROM V_MV_CPTE WHERE Id = (SELECT MAX(Id) FROM "
+                                       "V_MV_CPTE)")),
+                  QString(45, u'C') + QStringLiteral(" 1234"));
+    }
+}
+
+TEST_F(Grabacion, AMissingSalesMotiveIsAddedOnce) {
+    exec(QStringLiteral("DELETE FROM V_TA_Input_Ventas WHERE LTRIM(IdMotivoVta) = '2'"));
+    exec(QStringLiteral("DELETE FROM V_TA_MotivoVta WHERE LTRIM(IDMotivoVta) = '2'"));
+    f->setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.102"));
+    medio("CAJA", "100");
+    totales("100", "0");
+    for (const char* numero : {"00000012", "00000013"}) {
+        f->setTextoCampo(QStringLiteral("NUMERO"), QString::fromLatin1(numero));
+        dialogos->answer(mb::Yes); // an advance of 100
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || '|' || MAX(DESCRIPCION) FROM V_TA_MotivoVta WHERE "
+                                       "LTRIM(IDMotivoVta) = '2'")),
+                  QStringLiteral("1|GASTOS GENERALES"));
+    }
+    EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Se genera una anticipo por: 100\rConfirma?"));
+}
+
+TEST_F(Grabacion, AnOrderWithoutMeansHasNoEntryAndStaysOpen) {
+    f->estado().mOrdenDePago = true;
+    f->estado().mSinMedios = true;
+    f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+    f->setTextoCampo(QStringLiteral("Vencimiento"),
+                     QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy")));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    totales("0", "1000");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'OPG'")), 0);
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT IFNULL(TCOrigen, 'n') || '|' || Finalizada || '|' || "
+                  "substr(FechaEstInicio, 1, 10) FROM V_MV_CPTE WHERE TC = 'OPG' AND IdComprobante = "
+                  "'000100000001X'")),
+              QStringLiteral("n|0|") + QDate::currentDate().addDays(10).toString(Qt::ISODate));
+}
+
+TEST_F(Grabacion, LiquidationTotalsMustMatchTheOrder) {
+    struct Caso {
+        const char* cobrado;
+        const char* medios;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"400", "0",
+         QStringLiteral(
+             "Atencion el Total de Debitos y Creditos son Diferentes, El total de la liquidacion debe ser "
+             "igual a la Orden de Pago, Verifique los datos ingresados!!!!")},
+        {"600", "600",
+         QStringLiteral("El total de la liquidacion no puede superar la Orden de Pago, Verifique los datos "
+                        "ingresados!!!!")},
+    };
+    for (const Caso& c : casos) {
+        dialogos->clear();
+        f->estado().mLiquidacion = true;
+        f->estado().mIdOrdenALiquidar = QStringLiteral("000100000001X");
+        servicios.medios = *Currency::parse(QString::fromLatin1(c.medios));
+        totales(c.cobrado, "500");
+        const QString antes = huella();
+        graba();
+        EXPECT_TRUE(f->estado().mErrorValidacion);
+        EXPECT_EQ(ultimoMensaje(), c.mensaje);
+        EXPECT_EQ(huella(), antes);
+    }
+}
+
+TEST_F(Grabacion, AFailureAfterTheCommitLeavesTheOrderSavedOnce) {
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    f->impresora = true;
+    servicios.impresoraRota = true;
+    // The printing fails; the clerk gives up at the question.
+    dialogos->answer(mb::Abort);
+    graba();
+    // Saved: the save command starts a new order and never saves this one again.
+    EXPECT_FALSE(f->estado().mErrorValidacion);
+    EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+    EXPECT_EQ(ultimoMensaje(),
+              QStringLiteral("El comprobante PG 000100000012X quedo grabado, pero fallo un paso "
+                             "posterior: Error de impresora"));
+    EXPECT_EQ(aplicaciones().size(), 1);
+    EXPECT_EQ(
+        entero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
+        13);
+}
+
+TEST_F(Grabacion, ClosedReconciliationCheck) {
+    exec(QStringLiteral(
+        "INSERT INTO VT_CUENTAS_CONC (IDCONCILIACION, CUENTA, FECHAD, FECHAH) VALUES (9, '1.1.02.001', "
+        "'2024-03-01', '2024-03-31')"));
+    // The account is the last column and a quoted comma comes before it.
+    auto linea = [](const char* fecha, const char* cuenta) {
+        return QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, "
+                              "[numero asiento], Cuenta) VALUES ('%1', '%1', 'a,b', 3, 1, '%2')")
+            .arg(QLatin1String(fecha), QLatin1String(cuenta));
+    };
+    const QString refusal = QStringLiteral("La cuenta 1.1.02.001 se encuentra en la Conciliación Nro 9 "
+                                           "(01/03/2024 - 31/03/2024) la misma se encuentra "
+                                           "finalizada, por lo que su acción será cancelada.  Para "
+                                           "completarla deberá solicitar la apertura momentanea "
+                                           "de dicha conciliación");
+    const struct {
+        QString sentencia;
+        bool pasa;
+    } casos[] = {
+        {linea("2024-03-01T00:00:00", "1.1.02.001"), false},
+        {linea("2024-03-31T00:00:00", "1.1.02.001"), false},
+        {linea("31/03/2024", "1.1.02.001"), false},
+        {linea("2024-02-29T00:00:00", "1.1.02.001"), true},
+        {linea("2024-04-01T00:00:00", "1.1.02.001"), true},
+        {linea("2024-03-15T00:00:00", "1.1.02.002"), true},
+        {QStringLiteral("DELETE FROM MV_ASIENTOS WHERE Cuenta = '1.1.02.001'"), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sentencia.toStdString());
+        QString mensaje;
+        EXPECT_EQ(ModConciliaciones::ValidaCuentasConc({QString(), c.sentencia}, &mensaje), c.pasa);
+        EXPECT_EQ(mensaje, c.pasa ? QString() : refusal);
+    }
+    // The first refused line ends the check, with its box.
+    exec(QStringLiteral("INSERT INTO VT_CUENTAS_CONC (IDCONCILIACION, CUENTA, FECHAD, FECHAH) VALUES (10, "
+                        "'1.1.02.002', '2024-03-01', '2024-03-31')"));
+    EXPECT_FALSE(ModConciliaciones::ValidaCuentasConc(
+        {linea("2024-03-10T00:00:00", "1.1.02.001"), linea("2024-03-10T00:00:00", "1.1.02.002")}));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, refusal);
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al Usuario"));
+}
+
+TEST_F(Grabacion, AnotherStationHoldingTheLockRefusesTheSave) {
+    const QString texto = db::demo::sqliteConnectionText(ruta).replace(QStringLiteral("Connect Timeout=5"),
+                                                                       QStringLiteral("Connect Timeout=1"));
+    cierraBase(gDB());
+    gDB().OpenServerADODB(false, db::adUseClient, texto, false, false);
+    db::Connection otra;
+    otra.Open(texto);
+    otra.Execute(QStringLiteral("BEGIN TRANSACTION"));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    const QString antes = huella();
+    graba();
+    EXPECT_TRUE(f->estado().mErrorValidacion);
+    EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+    EXPECT_EQ(ultimoMensaje(), pago::MensajeOtraTerminal());
+    otra.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    otra.Close();
+    EXPECT_EQ(huella(), antes);
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
 }
 
 } // namespace
