@@ -48,13 +48,15 @@ public:
     void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
         if (g_registro.activo) {
             const QString t = text.trimmed();
-            if (t.compare(QLatin1String("BEGIN TRANSACTION"), Qt::CaseInsensitive) == 0 && !g_registro.apertura)
+            if (t.compare(QLatin1String("BEGIN TRANSACTION"), Qt::CaseInsensitive) == 0 &&
+                !g_registro.apertura)
                 g_registro.apertura = g_registro.reloj.nsecsElapsed();
             else if (t.compare(QLatin1String("COMMIT TRANSACTION"), Qt::CaseInsensitive) != 0)
                 g_registro.sentencias << text;
         }
         m_b->execute(text, timeout, out);
-        if (g_registro.activo && text.trimmed().compare(QLatin1String("COMMIT TRANSACTION"), Qt::CaseInsensitive) == 0 &&
+        if (g_registro.activo &&
+            text.trimmed().compare(QLatin1String("COMMIT TRANSACTION"), Qt::CaseInsensitive) == 0 &&
             !g_registro.cierre)
             g_registro.cierre = g_registro.reloj.nsecsElapsed();
     }
@@ -75,8 +77,8 @@ private:
 class ServiciosFijos : public ServiciosPago {
 public:
     void ObtieneTotales(FormularioPago&, platform::Currency&) override {}
-    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&, const QString&,
-                                                  const QString&, int32_t, int32_t) override {
+    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&,
+                                                  const QString&, const QString&, int32_t, int32_t) override {
         return {};
     }
     void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
@@ -109,8 +111,9 @@ void prepara(const QString& path) {
         std::exit(1);
     }
     platform::DialogService::install(std::make_shared<Silencio>());
-    db::detail::setBackendWrapper(
-        [](std::unique_ptr<db::detail::Backend> b) { return std::make_unique<MotorRegistrado>(std::move(b)); });
+    db::detail::setBackendWrapper([](std::unique_ptr<db::detail::Backend> b) {
+        return std::make_unique<MotorRegistrado>(std::move(b));
+    });
     DB_Dll& d = gDB();
     d.gServidor = QStringLiteral("SQLITE");
     d.gDBName = path;
@@ -126,16 +129,18 @@ void prepara(const QString& path) {
 
     QString sql = QStringLiteral("BEGIN TRANSACTION;");
     for (int i = 1; i <= 100; ++i)
-        sql += QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe, sucursal, Numero, "
-                              "Letra, unegocio) VALUES ('2024-03-15', 'FCC', %1, %2, 1000, '0007', %3, 'A', '   1');")
+        sql += QStringLiteral(
+                   "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe, sucursal, Numero, "
+                   "Letra, unegocio) VALUES ('2024-03-15', 'FCC', %1, %2, 1000, '0007', %3, 'A', '   1');")
                    .arg(q(QStringLiteral("0007%1A").arg(i, 8, 10, QLatin1Char('0'))), q(kProv),
                         q(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))));
     const QString mes = QString::number(QDate::currentDate().month());
     for (int i = 1; i <= 10000; ++i)
-        sql += QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha, MES_OPERATIVO, [numero asiento], Cuenta, Secuencia, "
-                              "[DEBE-HABER], Importe, Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg) VALUES "
-                              "('2024-03-15', %1, %2, '1.1.01.001', %3, 'D', 10, '2', 'FCC', '0009', %4, 'A', "
-                              "'PAG');")
+        sql += QStringLiteral(
+                   "INSERT INTO MV_ASIENTOS (Fecha, MES_OPERATIVO, [numero asiento], Cuenta, Secuencia, "
+                   "[DEBE-HABER], Importe, Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg) VALUES "
+                   "('2024-03-15', %1, %2, '1.1.01.001', %3, 'D', 10, '2', 'FCC', '0009', %4, 'A', "
+                   "'PAG');")
                    .arg(mes)
                    .arg(5000 + i / 4)
                    .arg(i % 4 + 1)
@@ -178,9 +183,10 @@ std::unique_ptr<FormularioMemoria> orden() {
 
 // The applications of the last save go, so every save pays the same open balances.
 void deshaceAplicaciones() {
-    gDB().gCnn.Execute(QStringLiteral("DELETE FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND Sucursal = '0001' AND "
-                                      "Numero = %1")
-                           .arg(q(QStringLiteral("%1").arg(g_numero, 8, 10, QLatin1Char('0')))));
+    gDB().gCnn.Execute(
+        QStringLiteral("DELETE FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND Sucursal = '0001' AND "
+                       "Numero = %1")
+            .arg(q(QStringLiteral("%1").arg(g_numero, 8, 10, QLatin1Char('0')))));
 }
 
 std::vector<double> g_fases[3];
@@ -244,8 +250,16 @@ public:
     }
 };
 
-BENCHMARK(BM_Saving_Save)->Unit(benchmark::kMillisecond)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Saving_RecordedStatements)->Unit(benchmark::kMillisecond)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Saving_Save)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Saving_RecordedStatements)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 double mediana(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -273,8 +287,8 @@ int main(int argc, char** argv) {
     std::printf("phases (median ms): before the transaction %.2f, transaction %.2f, after the commit %.2f\n",
                 mediana(g_fases[0]), mediana(g_fases[1]), mediana(g_fases[2]));
     if (save > 0 && bare > 0)
-        std::printf("save %.2f ms (target < 300), recorded statements %.2f ms, ratio %.2f (target <= 2)\n", save,
-                    bare, save / bare);
+        std::printf("save %.2f ms (target < 300), recorded statements %.2f ms, ratio %.2f (target <= 2)\n",
+                    save, bare, save / bare);
     gDB().gCnn.Close();
     return 0;
 }

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class FormularioPago;
+namespace db {
+class Connection;
+}
 
 namespace pago {
 
@@ -17,6 +20,14 @@ void ActualizarDatos(FormularioPago& f);
 
 // The message the numbering lock gives when another station holds it.
 QString MensajeOtraTerminal();
+
+// Opens the save's transaction holding the numbering lock, so the numbers drawn inside it are
+// this station's until it ends: on the embedded engine the transaction itself takes the write
+// lock; on SQL Server a transaction-owned application lock follows BEGIN at once. On a failure
+// `numero`/`descripcion` tell it (1222 when the lock was not granted) and `sql` the statement.
+enum class AperturaTransaccion { Abierta, FallaInicio, FallaBloqueo };
+AperturaTransaccion AbreTransaccionNumerada(db::Connection& cnn, long& numero, QString& descripcion,
+                                            QString& sql);
 
 } // namespace pago
 

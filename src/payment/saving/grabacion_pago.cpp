@@ -274,30 +274,67 @@ void GrabacionPago::controlesLiquidacion() {
               mb::Information, QStringLiteral("Atencion"));
 }
 
-void GrabacionPago::abreTransaccion() {
-    ejecuta(QStringLiteral("BEGIN TRANSACTION"));
-    m_fase = Fase::Abierta;
-    vigilaPreguntas(true);
-    // The numbers are drawn under one lock: on the embedded engine every transaction starts
-    // holding the write lock; on SQL Server a transaction-owned application lock.
-    if (cnn().engine() == db::Connection::Engine::SqlServer ||
-        (cnn().engine() == db::Connection::Engine::Odbc && !gDB().gServidor.contains(QLatin1Char('#')))) {
-        const QString sql = QStringLiteral(
-            "DECLARE @r int EXEC @r = sp_getapplock @Resource = 'PAGOS_NUMERACION_COMPROBANTES', "
-            "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = 15000 SELECT @r AS r");
-        db::Recordset rs;
-        cnn().errors().Clear();
-        bool concedido = false;
-        try {
-            concedido = cnn().tryExecute(sql, &rs) && !rs.Eof() && rs.Fields(0).Value().toInt() >= 0;
-        } catch (const platform::VbError&) {
+AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QString& descripcion,
+                                            QString& sql) {
+    auto error = [&](const platform::VbError* e) {
+        if (e) {
+            numero = e->number();
+            descripcion = e->description();
         }
-        long numero = 0;
-        QString descripcion;
-        if (errorConexion(numero, descripcion) && numero != kBloqueo)
-            fallaBase(sql, numero, descripcion, true);
-        if (!concedido) fallaBase(QString(), kBloqueo, MensajeOtraTerminal(), true);
+        if (!c.errors().isEmpty()) {
+            const db::ProviderError& p = c.errors().Item(0);
+            numero = p.nativeError != 0 ? p.nativeError : p.number;
+            descripcion = p.description;
+            c.errors().Clear();
+        }
+    };
+    sql = QStringLiteral("BEGIN TRANSACTION");
+    c.errors().Clear();
+    try {
+        if (!c.tryExecute(sql)) {
+            error(nullptr);
+            return AperturaTransaccion::FallaInicio;
+        }
+    } catch (const platform::VbError& e) {
+        error(&e);
+        return AperturaTransaccion::FallaInicio;
     }
+    const bool sqlServer = c.engine() == db::Connection::Engine::SqlServer ||
+                           (c.engine() == db::Connection::Engine::Odbc && !gDB().gServidor.contains(u'#'));
+    if (!sqlServer) return AperturaTransaccion::Abierta;
+    // The adapter has no DECLARE: the text goes to the server as it stands.
+    sql = QStringLiteral(
+        "DECLARE @r int EXEC @r = sp_getapplock @Resource = 'PAGOS_NUMERACION_COMPROBANTES', "
+        "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = 15000 SELECT @r AS r");
+    db::Recordset rs;
+    bool concedido = false;
+    try {
+        concedido = c.tryExecute(sql, &rs) && !rs.Eof() && rs.Fields(0).Value().toInt() >= 0;
+    } catch (const platform::VbError& e) {
+        error(&e);
+        return AperturaTransaccion::FallaBloqueo;
+    }
+    if (!c.errors().isEmpty()) {
+        error(nullptr);
+        return AperturaTransaccion::FallaBloqueo;
+    }
+    if (!concedido) {
+        numero = kBloqueo;
+        descripcion = MensajeOtraTerminal();
+        sql.clear();
+        return AperturaTransaccion::FallaBloqueo;
+    }
+    return AperturaTransaccion::Abierta;
+}
+
+void GrabacionPago::abreTransaccion() {
+    long numero = 0;
+    QString descripcion, sql;
+    const AperturaTransaccion r = AbreTransaccionNumerada(cnn(), numero, descripcion, sql);
+    if (r == AperturaTransaccion::FallaInicio) fallaBase(sql, numero, descripcion, true);
+    m_fase = Fase::Abierta;
+    if (r == AperturaTransaccion::FallaBloqueo) fallaBase(sql, numero, descripcion, true);
+    vigilaPreguntas(true);
 }
 
 void GrabacionPago::numerosCertificado() {

@@ -163,12 +163,13 @@ TEST_F(GrabacionEstaciones, TwoThenFourStationsSaveFromOneBookState) {
         EXPECT_EQ(entero(QStringLiteral("SELECT MIN(CAST(Numero AS int))") + nuevos), libroAntes);
         EXPECT_EQ(entero(QStringLiteral("SELECT MAX(CAST(Numero AS int))") + nuevos), libroAntes + total - 1);
         EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(DISTINCT RETGAN_NRO)") + nuevos), total);
-        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT a.MES_OPERATIVO, a.Periodo, "
-                                        "a.Tipo_Reg, a.[numero asiento] FROM MV_ASIENTOS a JOIN V_MV_CPTE c ON "
-                                        "c.TC = 'PG' AND c.Id > %1 AND a.TC = 'PG' AND a.Sucursal = c.sucursal "
-                                        "AND a.Numero = c.Numero AND a.Letra = c.Letra)")
-                             .arg(ultimoId)),
-                  total);
+        EXPECT_EQ(
+            entero(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT a.MES_OPERATIVO, a.Periodo, "
+                                  "a.Tipo_Reg, a.[numero asiento] FROM MV_ASIENTOS a JOIN V_MV_CPTE c ON "
+                                  "c.TC = 'PG' AND c.Id > %1 AND a.TC = 'PG' AND a.Sucursal = c.sucursal "
+                                  "AND a.Numero = c.Numero AND a.Letra = c.Letra)")
+                       .arg(ultimoId)),
+            total);
         EXPECT_LE(entero(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND "
                                         "numero_Origen = '00001240'")),
                   60500);
