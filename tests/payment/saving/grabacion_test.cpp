@@ -301,6 +301,25 @@ TEST_F(Grabacion, RefusalsLeaveEveryTableAsItWas) {
          QStringLiteral(
              "No se ha informado la cuenta para imputar los Descuentos, corrija esto desde configuracion "
              "y vuelva a intentarlo")},
+        {"debits above the paid total of an agent",
+         [&] {
+             f->estado().mAgenteRetencion = true;
+             totales("900", "1000");
+         },
+         QStringLiteral("La suma de los Debitos supera el Total Pagado!")},
+        {"no to the adjustment",
+         [&] {
+             totales("900", "1000");
+             dialogos->answer(mb::No);
+         },
+         QStringLiteral("La suma de los Debitos supera el Total Pagado!")},
+        {"no to the advance",
+         [&] {
+             f->MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("1100"));
+             totales("1100", "1000");
+             dialogos->answer(mb::No);
+         },
+         QStringLiteral("Corrija los Importes y vuelva a intentarlo!")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -653,6 +672,65 @@ TEST_F(Grabacion, AnotherStationHoldingTheLockRefusesTheSave) {
     EXPECT_EQ(huella(), antes);
     graba();
     EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+}
+
+TEST_F(Grabacion, WhatIsPrintedFollowsTheMode) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> modo;
+        QStringList reportes;
+        bool lineas = true; // entry lines on cost-centre accounts: the distribution is asked
+    };
+    const std::vector<Caso> casos = {
+        {"liquidation",
+         [&] {
+             f->estado().mLiquidacion = true;
+             f->estado().mIdOrdenALiquidar = QStringLiteral("000100000001X");
+         },
+         {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+          QStringLiteral("RETIVA")}},
+        {"order with amounts",
+         [&] {
+             f->estado().mOrdenDePago = true;
+             f->estado().OrdenConImportes = true;
+             f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+         },
+         {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+          QStringLiteral("RETIVA")}},
+        {"order without amounts",
+         [&] {
+             f->estado().mOrdenDePago = true;
+             f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+         },
+         {QStringLiteral("OPAGO"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+          QStringLiteral("RETIVA")},
+         false},
+        {"payment",
+         [] {},
+         {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIVA"),
+          QStringLiteral("RETIBR")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TearDown();
+        SetUp();
+        f->setTextoCampo(QStringLiteral("Vencimiento"), hoy());
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "700");
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA})
+            f->Total(t).setText(QStringLiteral("100"));
+        totales("1000", "1000");
+        c.modo();
+        f->impresora = true;
+        servicios.llamadas.clear();
+        if (c.lineas) dialogos->answer(mb::Yes); // the cost-centre distribution is cancelled
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        QStringList reportes;
+        for (const QString& l : servicios.llamadas)
+            if (l.startsWith(QLatin1String("imp "))) reportes << l.section(u' ', 3, 3);
+        EXPECT_EQ(reportes, c.reportes);
+    }
 }
 
 } // namespace
