@@ -733,5 +733,18 @@ TEST_F(Grabacion, WhatIsPrintedFollowsTheMode) {
     }
 }
 
+TEST_F(Grabacion, AMissingBookIsToldAfterTheCommit) {
+    exec(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = 'PG'"));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion);
+    EXPECT_EQ(aplicaciones().size(), 1);
+    EXPECT_EQ(ultimoMensaje(),
+              QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el comprobante "
+                             "configurado"));
+}
+
 } // namespace
 } // namespace pagostest
