@@ -16,6 +16,7 @@
 #include "printing/imprimir_comprobante.h"
 #include "printing/imprimir_generico.h"
 #include "printing/numeros_afip.h"
+#include "payment/form/servicios_pago.h"
 #include "sending/exporta_comprobante.h"
 #include "sending/ui/frm_enviar.h"
 #include "sending/ui/instala_ventanas.h"
@@ -544,6 +545,12 @@ void ConectaServiciosInicio() {
                                               QString(), QString(), false);
     };
     ExportaEnvio::InstalaServicios(std::move(envio));
+    // A saved payment is handed to the send form (not on screen, sending forced).
+    instalaEnvioComprobante([](const QString& cuenta, const QString& tc, const QString& id) {
+        QString c = cuenta, t = tc;
+        bool porPantalla = false, forzar = true;
+        FrmEnviar::VerificaeMail(c, t, id, porPantalla, forzar, QString());
+    });
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {
