@@ -205,7 +205,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillSendingContactsDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
