@@ -7,6 +7,7 @@
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
+#include "db/script_runner.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_ini.h"
@@ -341,6 +342,14 @@ void FrmEnviar::Cargar() {
     lblinfo2->setVisible(ModGlobal::Cfg(QStringLiteral("eMail_Outlook"))
                              .trimmed()
                              .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0);
+    // A report file handed as attachment goes out as a PDF named by the time of day.
+    if (estado.archAdjunto.contains(QLatin1String(".RPT"), Qt::CaseInsensitive)) {
+        QString extension = QStringLiteral("PDF");
+        const QString pdf = stuff3::ArchivoTemporal(QString(), extension);
+        eMailAux::ExportarArchivoSinAviso(estado.archAdjunto, pdf, eMailAux::kFormatoPdf);
+        estado.archAdjunto = pdf;
+        estado.Adjunto = pdf;
+    }
     frameWhatsapp->move(tw(120), tw(1320));
     frmEspera->move(tw(120), tw(1920));
     estado.HabilitaLinkPresupuesto = ModGlobal::Cfg(QStringLiteral("GeneralinkPrespuesto"));

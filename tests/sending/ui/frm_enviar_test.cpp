@@ -269,6 +269,22 @@ TEST_F(VentanaEnviar, SpecialSendShowsTheHtmlFile) {
     f->close();
 }
 
+TEST_F(VentanaEnviar, AReportFileIsAttachedAsAPdf) {
+    const QString rpt = dir.filePath(QStringLiteral("ORDEN.Rpt"));
+    sendingtest::writeFile(rpt, "%PDF-1.4 orden");
+    FrmEnviar f;
+    f.estado.archAdjunto = rpt;
+    f.Cargar();
+    const QString pdf = f.txtAttach->text();
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral(".PDF"))) << pdf.toStdString();
+    EXPECT_EQ(f.estado.archAdjunto, pdf);
+    QFile archivo(pdf);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivo.readAll(), QByteArray("%PDF-1.4 orden"));
+    archivo.close();
+    QFile::remove(pdf);
+}
+
 TEST_F(VentanaEnviar, BrowseAppendsChosenFiles) {
     FrmEnviar f;
     f.Cargar();
