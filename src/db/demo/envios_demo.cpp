@@ -44,10 +44,10 @@ bool fillSendingContactsDemo(db::Connection& connection, QString* error) {
         "INSERT INTO MA_CONTACTOS_CUENTAS (IDCONTACTO, CUENTA) SELECT c.idContacto, c.CuentaRel FROM "
         "MA_CONTACTOS c WHERE c.CuentaRel = '2.1.01.102' AND NOT EXISTS (SELECT 1 FROM MA_CONTACTOS_CUENTAS "
         "x WHERE x.IDCONTACTO = c.idContacto AND x.CUENTA = c.CuentaRel)");
-    s << QStringLiteral(
-        "INSERT INTO MA_CUENTASADIC (CODIGO, RAZON_SOCIAL) SELECT '1.1.04.101', 'Constructora del Valle "
-        "S.A.' WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTASADIC WHERE CODIGO = '1.1.04.101')");
-    s << QStringLiteral("UPDATE MA_CUENTASADIC SET fax = '381 15 600-7788' WHERE CODIGO = '1.1.04.101'");
+    s << QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, RAZON_SOCIAL) SELECT 'C0001', 'SUPERMERCADO LA "
+                        "ESQUINA' WHERE NOT "
+                        "EXISTS (SELECT 1 FROM MA_CUENTASADIC WHERE CODIGO = 'C0001')");
+    s << QStringLiteral("UPDATE MA_CUENTASADIC SET fax = '381 15 600-7788' WHERE CODIGO = 'C0001'");
     return runDemoStatements(connection, s, QStringLiteral("los contactos de envío de demostración"), error);
 }
 

@@ -159,7 +159,7 @@ TEST(DemoEnvios, MovilesDeContactosYFax) {
         uno(QStringLiteral("SELECT COUNT(*) FROM MA_CONTACTOS WHERE CuentaRel = '2.1.01.101' AND CELULAR "
                            "IS NOT NULL")),
         QStringLiteral("0"));
-    EXPECT_EQ(uno(QStringLiteral("SELECT fax FROM vt_clientes WHERE Codigo = '1.1.04.101'")),
+    EXPECT_EQ(uno(QStringLiteral("SELECT fax FROM vt_clientes WHERE Codigo = 'C0001'")),
               QStringLiteral("381 15 600-7788"));
     c.Close();
 }
