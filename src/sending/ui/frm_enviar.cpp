@@ -356,10 +356,19 @@ void FrmEnviar::Cargar() {
     deEstado();
     estado.CargaCuentaCorreo();
     estado.CargaMensaje();
-    WebBrowser1->setVisible(!estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes);
-    if (WebBrowser1->isVisible()) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
+    const bool pagina = !estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes;
+    WebBrowser1->setVisible(pagina);
+    if (pagina) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
     txtMensaje->setVisible(true);
-    txtMensaje->setFixedHeight(tw(WebBrowser1->isVisible() ? 1260 : 5460));
+    if (db::session::nombreEjecutable().compare(QLatin1String("TimerTareas"), Qt::CaseInsensitive) != 0) {
+        txtMensaje->setFixedHeight(tw(pagina ? 1260 : 5460));
+    } else if (auto* g = qobject_cast<QGridLayout*>(Frame3->layout())) {
+        // The task timer shows the page over the message field, as tall as it.
+        g->removeWidget(WebBrowser1);
+        g->addWidget(WebBrowser1, 3, 0, 1, 4, Qt::AlignTop);
+        WebBrowser1->setFixedHeight(tw(5460));
+        WebBrowser1->raise();
+    }
     deEstado();
     estado.VerificarContacto();
     deEstado();

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,6 +220,23 @@ TEST_F(VentanaEnviar, TwipLayoutAndCopyingTheWhatsappText) {
     EXPECT_EQ(f.Frame3->geometry(), QRect(tw(120), tw(2520), tw(11775), tw(6735)));
     EXPECT_EQ(f.Frame4->geometry(), QRect(tw(120), tw(9000), tw(11775), tw(1095)));
     EXPECT_EQ(f.txtMensaje->height(), tw(5460));
+    // With the page of the message shown the field is short; the task timer puts the page over it.
+    const QString html = dir.filePath(QStringLiteral("pie.html"));
+    sendingtest::writeFile(html, "<html><body>Pie</body></html>");
+    FrmEnviar v;
+    v.estado.ArchivoWeb = html;
+    v.estado.MostrarAntes = true;
+    v.Cargar();
+    EXPECT_EQ(v.txtMensaje->height(), tw(1260));
+    db::session::setNombreEjecutable(QStringLiteral("TimerTareas"));
+    FrmEnviar t;
+    t.estado.ArchivoWeb = html;
+    t.estado.MostrarAntes = true;
+    t.Cargar();
+    db::session::setNombreEjecutable({});
+    t.show();
+    EXPECT_EQ(t.WebBrowser1->height(), tw(5460));
+    EXPECT_EQ(t.WebBrowser1->y(), t.txtMensaje->y());
     f.show();
     f.UtilBrix1_click(QStringLiteral("Whatsapp"));
     EXPECT_TRUE(f.optMetodoEnvio[1]->isChecked());
