@@ -208,7 +208,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
                  fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error) &&
-                 fillSavingDemo(cnn, error);
+                 fillSavingDemo(cnn, error) && fillSendingContactsDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
