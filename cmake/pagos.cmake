@@ -1,5 +1,32 @@
 # Shared helpers: one static library per source folder, one test executable per test folder.
-set(PAGOS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(PAGOS_WARNINGS -Wall -Wextra -Wno-unused-parameter -Winvalid-pch)
+
+# One precompiled header of the Qt headers nearly every file includes, built once and reused by
+# every library and test. It carries Qt's include folders and Core's defines; the other modules'
+# QT_*_LIB defines differ between targets and are not read by these headers.
+if(PAGOS_PCH)
+  add_library(pagos_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_compile_options(pagos_pch PRIVATE ${PAGOS_WARNINGS})
+  foreach(mod Core Gui Widgets)
+    target_include_directories(pagos_pch PRIVATE $<TARGET_PROPERTY:Qt6::${mod},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  # Core's defines (QT_NO_DEBUG among them) are on every target and read by the headers.
+  target_compile_definitions(pagos_pch PRIVATE $<TARGET_PROPERTY:Qt6::Core,INTERFACE_COMPILE_DEFINITIONS>)
+  set_target_properties(pagos_pch PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+  target_precompile_headers(pagos_pch PRIVATE
+    <QString> <QStringList> <QVariant> <QList> <QMap> <QHash> <QDate> <QDateTime> <QFile> <QDir>
+    <QFileInfo> <QRegularExpression> <QObject> <QTimer> <QWidget> <QLabel> <QLineEdit> <QComboBox>
+    <QPushButton> <QApplication> <QVBoxLayout> <QHBoxLayout> <string> <vector> <memory> <functional>
+    <optional> <map>)
+endif()
+
+# Makes <target> reuse the shared precompiled header.
+function(pagos_use_pch target)
+  if(PAGOS_PCH)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(${target} REUSE_FROM pagos_pch)
+  endif()
+endfunction()
 
 # pagos_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 function(pagos_library target)
@@ -8,6 +35,7 @@ function(pagos_library target)
   target_compile_options(${target} PRIVATE ${PAGOS_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  pagos_use_pch(${target})
 endfunction()
 
 # pagos_test(<target> SOURCES ... LIBS ...): one gtest executable, registered with ctest.
@@ -16,6 +44,7 @@ function(pagos_test target)
   add_executable(${target} ${A_SOURCES})
   target_compile_options(${target} PRIVATE ${PAGOS_WARNINGS})
   target_link_libraries(${target} PRIVATE test_support ${A_LIBS})
+  pagos_use_pch(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAGOS_TEST=1")
