@@ -223,4 +223,16 @@ private:
     BusquedaCodigo* m_busqueda1 = nullptr;
     BusquedaCodigo* m_busqueda2 = nullptr;
     EventosCampos* m_eventosCampos = nullptr;
+
+    // ---- Liquidation and lookups (frm_mvpagos_consultas.cpp) ----
+public:
+    // The header field's own key handler (validates on Enter, Up and Down and moves on).
+    void CampoTeclaAbajo(int indice, int KeyCode, int Shift) override;
+    void EnviaTab() override;
+    // The code-search controls: a chosen code is confirmed as a typed one.
+    void BusquedaCodigo1_CodigoSeleccionado();
+    void BusquedaCodigo2_CodigoSeleccionado();
+
+private:
+    void conectaConsultas();
 };
