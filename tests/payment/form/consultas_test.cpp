@@ -2,106 +2,21 @@
 // the query it gets and accepts the rows each test picks; the key handlers the lookups reach
 // are recorded.
 #include "base_demo_pagos.h"
+#include "consulta_falsa.h"
 
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/sentencias_consultas.h"
 #include "payment/form/servicios_pago.h"
 
 #include "lookup/lib_clscons3.h"
-#include "lookup/lookup_window.h"
 #include "lookup/mask_files.h"
 
 #include "ext/ext_funciones.h"
 
-#include <functional>
-
 namespace {
 
 namespace mb = platform::mb;
-
-struct Fila {
-    QStringList columnas, valores;
-    QString valor(const QString& c) const {
-        for (int i = 0; i < columnas.size(); ++i)
-            if (columnas[i].compare(c, Qt::CaseInsensitive) == 0) return valores[i];
-        return {};
-    }
-};
-
-// What the window got and what it answers: the rows to accept (none: cancel).
-struct Guion {
-    std::function<std::vector<int>(const std::vector<Fila>&)> elegir;
-    int mostradas = 0;
-    QString sql;
-    bool checks = false;
-    std::vector<Fila> filas;
-};
-
-Guion& guion() {
-    static Guion g;
-    return g;
-}
-
-// The rows whose column holds the value, in list order.
-std::function<std::vector<int>(const std::vector<Fila>&)> donde(const char* columna, QStringList valores) {
-    return [columna, valores](const std::vector<Fila>& filas) {
-        std::vector<int> r;
-        for (const QString& v : valores)
-            for (size_t i = 0; i < filas.size(); ++i)
-                if (filas[i].valor(QLatin1String(columna)).trimmed() == v) r.push_back(int(i));
-        return r;
-    };
-}
-
-class VentanaFalsa : public lookup::VentanaLista {
-public:
-    void cargar() override {
-        if (m_cargada) return;
-        m_cargada = true;
-        db::Recordset rs;
-        gDB().AbrirRecordset(sql, rs);
-        QStringList columnas;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            columnas << rs.Fields(i).Name();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            Fila f{columnas, {}};
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                f.valores << gFunciones().CampoATexto(rs.Fields(i).Value());
-            m_filas.push_back(f);
-        }
-    }
-    void desmarcarFilas() override { cargar(); }
-    void mostrarModal() override {
-        cargar();
-        Guion& g = guion();
-        ++g.mostradas;
-        g.sql = sql;
-        g.checks = CheckBoxes;
-        g.filas = m_filas;
-        const std::vector<int> elegidas = g.elegir ? g.elegir(m_filas) : std::vector<int>{};
-        if (elegidas.empty()) {
-            ValorDevuelto = QString();
-            Valores.reset();
-            return;
-        }
-        if (CheckBoxes) {
-            for (int i : elegidas)
-                Valores->append(m_filas[size_t(i)].valor(CampoDevuelto));
-            return;
-        }
-        ValorDevuelto = m_filas[size_t(elegidas.front())].valor(CampoDevuelto);
-    }
-    void setTitulo(const QString&) override {}
-    void ocultarNuevaBusqueda() override {}
-    void prepararColumnaUnica(const QString&, bool) override {}
-    void agregarFila(const QString&, bool) override {}
-    void setAnchoTwips(int) override {}
-    int anchoPantallaTwips() const override { return 15000; }
-
-private:
-    bool m_cargada = false;
-    std::vector<Fila> m_filas;
-};
+using namespace pagostest;
 
 class ServiciosAnotados : public ServiciosPago {
 public:
@@ -136,8 +51,6 @@ class Consultas : public pagostest::BaseDemoPagos {
 protected:
     void SetUp() override {
         BaseDemoPagos::SetUp();
-        guion() = Guion{};
-        lookup::setFabricaVentanaLista([] { return std::make_unique<VentanaFalsa>(); });
         // The default query masks, as the program writes them at its first start.
         Lib_ClsCons3& c = gConsultas();
         c.gRutaMascaraConsultas = carpeta.filePath(QStringLiteral("consultas.bxw"));
@@ -146,10 +59,6 @@ protected:
         f.Inicializa();
         f.setVisible(QStringLiteral("BusquedaCodigo1"), true);
         f.setVisible(QStringLiteral("BusquedaCodigo2"), true);
-    }
-    void TearDown() override {
-        lookup::setFabricaVentanaLista(nullptr);
-        BaseDemoPagos::TearDown();
     }
     void config(const char* clave, const char* valor) {
         gDB().gCnn.Execute(
@@ -192,6 +101,7 @@ protected:
         return r;
     }
 
+    VentanaListaFalsa ventana;
     QTemporaryDir carpeta;
     ServiciosAnotados servicios;
     FormularioConsulta f{&servicios};

@@ -194,6 +194,7 @@ void FrmMvPagos::construye() {
     m_cboCajaCaja = std::make_unique<DesplegableWidget>(m_cboCaja);
     instalaCampos();
     conectaConsultas();
+    instalaEdicion();
 }
 
 void FrmMvPagos::construyeCabecera(QWidget* padre) {

@@ -65,8 +65,6 @@ private:
 void FrmMvPagos::conectaConsultas() {
     connect(m_busqueda1, &BusquedaCodigo::CodigoSeleccionado, this,
             [this] { BusquedaCodigo1_CodigoSeleccionado(); });
-    connect(m_busqueda2, &BusquedaCodigo::CodigoSeleccionado, this,
-            [this] { BusquedaCodigo2_CodigoSeleccionado(); });
     new FiltroCmbOrden(*this, m_cmbOrden);
     // The program's choice of an item is a click too (the supplier rule chooses the first one).
     m_cmbOrdenCaja->alElegir = [this] {
@@ -95,7 +93,11 @@ void FrmMvPagos::BusquedaCodigo1_CodigoSeleccionado() {
              [&] { CampoTeclaAbajo(i, 13, 0); }, [&] { m_busqueda1->hide(); });
 }
 
-void FrmMvPagos::BusquedaCodigo2_CodigoSeleccionado() {
-    cadaPaso([&] { m_txtEdit2Caja->setText(m_busqueda2->codigo.trimmed()); }, [&] { m_txtEdit2->setFocus(); },
-             [&] { EditorTeclaAbajo(*m_txtEdit2Caja, 13, 0); }, [&] { m_busqueda2->hide(); });
+void FrmMvPagos::EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift) {
+    if (&editor == m_txtEdit2Caja.get())
+        txtEdit2_KeyDown(KeyCode, Shift);
+    else if (&editor == m_txtEditCaja.get())
+        TxtEdit_KeyDown(KeyCode, Shift);
+    else
+        FormularioPago::EditorTeclaAbajo(editor, KeyCode, Shift);
 }

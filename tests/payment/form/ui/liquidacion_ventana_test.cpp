@@ -1,5 +1,6 @@
 // The settlement of a payment order and the code searches on the payment window, over the
 // demo's open order.
+#include "consulta_falsa.h"
 #include "frm_mvpagos_fixture.h"
 
 #include "payment/form/formulario_pago.h"
@@ -101,6 +102,51 @@ TEST_F(LiquidacionVentana, ACodeChosenInTheHeaderSearchIsConfirmedAsTyped) {
     frm->CmdConsultar();
     EXPECT_TRUE(b->isHidden());
     EXPECT_TRUE(frm->BusquedaCodigo2()->isHidden());
+    frm->hide();
+}
+
+TEST_F(LiquidacionVentana, LookupsOnTheMeansGridGoThroughItsEditor) {
+    pagostest::VentanaListaFalsa ventana;
+    ServiciosPago reales2;
+    frm = new FrmMvPagos(&reales2);
+    frm->setLineaComando(QString());
+    frm->resize(1200, 760);
+    frm->Form_Load();
+    frm->show();
+    QApplication::setActiveWindow(frm);
+    frm->campo(0)->setFocus();
+    frm->campo(0)->setText(QStringLiteral("2.1.01.101"));
+    frm->BusquedaCodigo1()->hide();
+    QTest::keyClick(frm->campo(0), Qt::Key_Return);
+    frm->setTab(1);
+    widgets::FlexGrid* g = frm->grid2();
+    GrillaPago& medios = frm->MSFlexGrid2();
+    const auto alPie = [&] {
+        g->setRow(medios.Rows() - 1);
+        g->setCol(0);
+        frm->MSFlexGrid2_Click();
+    };
+
+    // Two portfolio cheques ticked on the empty last line: one line each.
+    alPie();
+    const int primera = g->Row();
+    dialogos->answer(platform::mb::Yes);
+    pagostest::guion().elegir = pagostest::donde(
+        "NroComprobanteBancario", {QStringLiteral("0001-00012345"), QStringLiteral("0002-00054321")});
+    frm->CmdConsultar();
+    EXPECT_EQ(medios.TextMatrix(primera, 5), QStringLiteral("00012345"));
+    EXPECT_EQ(medios.TextMatrix(primera + 1, 5), QStringLiteral("00054321"));
+    EXPECT_EQ(medios.TextMatrix(primera, 0), medios.TextMatrix(primera + 1, 0));
+    EXPECT_FALSE(medios.TextMatrix(primera, 0).isEmpty());
+    EXPECT_EQ(g->Row(), primera + 1);
+
+    // "No": the account chosen goes into the cell through the editor.
+    alPie();
+    const int fila = g->Row();
+    dialogos->answer(platform::mb::No);
+    pagostest::guion().elegir = pagostest::donde("CodigoOpcional", {QStringLiteral("CAJA")});
+    frm->CmdConsultar();
+    EXPECT_EQ(medios.TextMatrix(fila, 0), QStringLiteral("CAJA"));
     frm->hide();
 }
 
