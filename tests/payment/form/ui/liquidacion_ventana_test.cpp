@@ -76,6 +76,15 @@ TEST_F(LiquidacionVentana, TheChosenOrderLoadsAndTabbingThroughTheComboKeepsTheM
     QApplication::processEvents();
     EXPECT_FALSE(cmb->hasFocus());
     EXPECT_EQ(medios.Rows(), filas);
+
+    // Another supplier: the combo starts again on its placeholder and the order is forgotten, so
+    // saving this supplier's payment settles nothing of the other one.
+    f.campo(0)->setFocus();
+    f.campo(0)->setText(QStringLiteral("2.1.01.102"));
+    f.BusquedaCodigo1()->hide();
+    QTest::keyClick(f.campo(0), Qt::Key_Return);
+    EXPECT_EQ(cmb->currentText(), QStringLiteral("Seleccione una O.de Pago"));
+    EXPECT_TRUE(f.estado().mIdOrdenALiquidar.isEmpty());
     f.hide();
 }
 
