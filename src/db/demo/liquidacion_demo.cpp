@@ -39,7 +39,7 @@ QString aplicacion(const char* tc, const char* suc, const char* nro, const char*
                "numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, Importe, TC_PRINT, IdComprobante_PRINT, "
                "Fecha) "
                "VALUES ('%1', '%2', '%3', '%4', '%5', 'FCC', '0001', '%6', 'A', '0001%6A', %7, 'OPG', "
-               "'000100000001X', %8)")
+               "'000200000001X', %8)")
         .arg(QLatin1String(kCuenta), QLatin1String(tc), QLatin1String(suc), QLatin1String(nro),
              QLatin1String(letra), QLatin1String(factura), QLatin1String(importe), iso(fecha));
 }
@@ -58,15 +58,15 @@ QStringList orden() {
              "Usuario, "
              "Moneda, Estado, ANULADA, Finalizada, TCOrigen, ComprobanteOrigen, RETGAN_IdRetencion, "
              "RETGAN_Importe, RETIBR_IdRetencion, RETIBR_Importe, RETIVA_IdRetencion, RETIVA_Importe, "
-             "ImpDescuento1, COMENTARIOS) VALUES (%1, %2, 'OPG', '000100000001X', 0, '%3', '%4', '   1', "
+             "ImpDescuento1, COMENTARIOS) VALUES (%1, %2, 'OPG', '000200000001X', 0, '%3', '%4', '   1', "
              "54450, "
-             "54450, '0001', '00000001', 'X', '   1', '   1', 'admin', '1', '0', 0, 0, NULL, NULL, '   1', "
+             "54450, '0002', '00000001', 'X', '   1', '   1', 'admin', '1', '0', 0, 0, NULL, NULL, '   1', "
              "1200, "
              "'   2', 1361.25, '   4', 0, 0, 'O. de Pago: %4')")
              .arg(iso(fecha), iso(fecha.addDays(15)), QLatin1String(kCuenta), QLatin1String(kNombre));
-    s << aplicacion("OPG", "0001", "00000001", "X", "00001260", "20000", fecha);
-    s << aplicacion("OPG", "0001", "00000001", "X", "00001260", "10250", fecha);
-    s << aplicacion("OPG", "0001", "00000001", "X", "00001270", "24200", fecha);
+    s << aplicacion("OPG", "0002", "00000001", "X", "00001260", "20000", fecha);
+    s << aplicacion("OPG", "0002", "00000001", "X", "00001260", "10250", fecha);
+    s << aplicacion("OPG", "0002", "00000001", "X", "00001270", "24200", fecha);
     s << aplicacion("NCC", "0001", "00000330", "A", "00001260", "6050", fecha);
     return s;
 }

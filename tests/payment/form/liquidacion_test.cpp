@@ -7,6 +7,7 @@
 #include "payment/form/listas_pago.h"
 #include "payment/form/sentencias_liquidacion.h"
 #include "payment/form/servicios_pago.h"
+#include "payment/saving/grabacion.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
         f.setTextoCampo(QStringLiteral("CABNOMBRE"), QStringLiteral("Ferreteria Industrial del Norte S.A."));
         ListaDesplegable& cmb = f.Desplegable(QStringLiteral("CmbOrden"));
         cmb.AddItem(QStringLiteral("Seleccione una O.de Pago"));
-        cmb.AddItem(QStringLiteral("O.de Pago: 000100000001X"));
+        cmb.AddItem(QStringLiteral("O.de Pago: 000200000001X"));
         cmb.AddItem(QStringLiteral("O.de Pago: 000100000050X"));
         cmb.setListIndex(0);
         // What a reset of the grids alone recomputes.
@@ -117,7 +118,7 @@ TEST_F(Liquidacion, TheItemsOfTheCombo) {
     } casos[] = {{"Seleccione una O.de Pago", true, ""},
                  {"sin O. de Pago", true, ""},
                  {"SELECCIONE la Orden a Liquidar", true, ""},
-                 {"O.de Pago: 000100000001X ", false, "000100000001X"},
+                 {"O.de Pago: 000200000001X ", false, "000200000001X"},
                  {"Orden", false, ""}};
     for (const auto& c : casos) {
         EXPECT_EQ(liquidacion::EsMarcador(QString::fromLatin1(c.texto)), c.marcador) << c.texto;
@@ -126,18 +127,18 @@ TEST_F(Liquidacion, TheItemsOfTheCombo) {
     // The identifier, taken from data, reaches SQL only as a literal.
     EXPECT_EQ(liquidacion::SentenciaCabecera(QStringLiteral("0001'X")),
               QStringLiteral("select * from v_mv_cpte where tc = 'OPG' and idcomprobante = '0001''X'"));
-    EXPECT_TRUE(liquidacion::SentenciaCreditos(QStringLiteral("000100000001X"))
+    EXPECT_TRUE(liquidacion::SentenciaCreditos(QStringLiteral("000200000001X"))
                     .endsWith(QStringLiteral(
-                        "AND NOT (TC = 'OPG' AND SUCURSAL + NUMERO + LETRA = '000100000001X')")));
+                        "AND NOT (TC = 'OPG' AND SUCURSAL + NUMERO + LETRA = '000200000001X')")));
 }
 
 TEST_F(Liquidacion, TheDemoOrderLoadsHeaderVouchersAndCredit) {
     elige(1);
     EstadoPago& e = f.estado();
-    EXPECT_EQ(e.mIdOrdenALiquidar, QStringLiteral("000100000001X"));
+    EXPECT_EQ(e.mIdOrdenALiquidar, QStringLiteral("000200000001X"));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("Total")), QStringLiteral("54450"));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("Concepto")),
-              QStringLiteral("S/O.de Pago:000100000001X a Ferreteria Industrial del Norte S.A."));
+              QStringLiteral("S/O.de Pago:000200000001X a Ferreteria Industrial del Norte S.A."));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("RETGAN_IdRetencion")), QStringLiteral("   1"));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("RETIBR_IdRetencion")), QStringLiteral("   2"));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("RETIVA_IdRetencion")), QStringLiteral("   4"));
@@ -286,6 +287,76 @@ TEST_F(Liquidacion, AFailingStepIsAskedAbout) {
     EXPECT_TRUE(f.llamadas.contains(QStringLiteral("CargaLvwCreditos")));
     EXPECT_EQ(f.MSFlexGrid1().TextMatrix(2, 2), QStringLiteral("00001270"));
     EXPECT_GT(servicios.totales, totalesDelReset);
+}
+
+// The save settles the order loaded, and only that one.
+TEST_F(Liquidacion, SavingTheLoadedOrderSettlesItAndAPlaceholderSettlesNone) {
+    const auto preparaPago = [&](const char* numero) {
+        f.setTextoCampo(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
+        f.setTextoCampo(QStringLiteral("NUMERO"), QLatin1String(numero));
+        f.setTextoCampo(QStringLiteral("LETRA"), QStringLiteral("X"));
+        f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS,
+                            TotalPago::Descuentos})
+            f.Total(t).setText(QStringLiteral("0"));
+        f.estado().mAgenteRetencion = false;
+    };
+    const auto cajaPor = [&](const char* importe) {
+        GrillaPago& g = f.MSFlexGrid2();
+        g.AddItem(QString());
+        g.setTextMatrix(g.Rows() - 1, 0, QStringLiteral("CAJA"));
+        g.setTextMatrix(g.Rows() - 1, 7, QLatin1String(importe));
+    };
+    const auto valor = [](const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        return rs.Eof() ? QString() : rs.Fields(0).Value().toString();
+    };
+    const QString aplicadas =
+        QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION WHERE TC_PRINT = 'OPG' AND IdComprobante_PRINT = "
+                       "'000200000001X'");
+    const QString orden =
+        QStringLiteral("SELECT IFNULL(TCOrigen, '') || '|' || Finalizada FROM V_MV_CPTE WHERE TC = 'OPG' "
+                       "AND IdComprobante = '000200000001X'");
+
+    // A placeholder after the order, then a plain payment of another voucher: the order stays open.
+    elige(1);
+    elige(0);
+    preparaPago("00000012");
+    GrillaPago& docs = f.MSFlexGrid1();
+    docs.setTextMatrix(1, 0, QStringLiteral("FCC"));
+    docs.setTextMatrix(1, 1, QStringLiteral("0001"));
+    docs.setTextMatrix(1, 2, QStringLiteral("00001234"));
+    docs.setTextMatrix(1, 3, QStringLiteral("A"));
+    docs.setTextMatrix(1, 5, QStringLiteral("100"));
+    cajaPor("100");
+    f.Total(TotalPago::Cobrado).setText(QStringLiteral("100"));
+    f.Total(TotalPago::Debitos).setText(QStringLiteral("100"));
+    f.Total(TotalPago::Creditos).setText(QStringLiteral("0"));
+    pago::ActualizarDatos(f);
+    ASSERT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(valor(aplicadas), QStringLiteral("4"));
+    EXPECT_EQ(valor(orden), QStringLiteral("|0"));
+
+    // The order loaded and paid in cash beside its credit: a "PG" settling it, in one go.
+    elige(1);
+    preparaPago("00000013");
+    cajaPor("54450");
+    f.Total(TotalPago::Cobrado).setText(QStringLiteral("54450"));
+    f.Total(TotalPago::Debitos).setText(QStringLiteral("60500"));
+    f.Total(TotalPago::Creditos).setText(QStringLiteral("6050"));
+    pago::ActualizarDatos(f);
+    ASSERT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT TCOrigen || '|' || ComprobanteOrigen FROM V_MV_CPTE WHERE TC = 'PG' "
+                             "AND IdComprobante = '000100000013X'")),
+        QStringLiteral("OPG|000200000001X"));
+    EXPECT_EQ(valor(aplicadas), QStringLiteral("0"));
+    EXPECT_EQ(valor(orden), QStringLiteral("0|1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE IdComprobante_PRINT = "
+                                   "'000100000013X'"))
+                  .toDouble(),
+              60500.0);
 }
 
 } // namespace

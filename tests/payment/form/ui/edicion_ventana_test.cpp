@@ -273,6 +273,21 @@ TEST_F(EdicionVentana, TheOpenBoxWaitsForTheGridToGetTheFocusBack) {
     EXPECT_EQ(serv.totales, antes);
 }
 
+TEST_F(EdicionVentana, SavingWithTheBoxOpenTakesWhatWasTyped) {
+    FrmMvPagos& f = abreVentana(1);
+    lineaMedio(1, "CAJA");
+    irA(g2, 1, 7);
+    QTest::keyClick(g2, '5');
+    ASSERT_FALSE(box2->isHidden());
+    QString visto;
+    serv.datosValidos = false;
+    serv.alValidar = [&] { visto = g2->TextMatrix(1, 7); };
+    f.UtilBrix1_click(QStringLiteral("GRABAR"));
+    EXPECT_EQ(visto, QStringLiteral("5"));
+    EXPECT_TRUE(box2->isHidden());
+    EXPECT_EQ(serv.totales, 1);
+}
+
 TEST_F(EdicionVentana, InputRulesOfTheBoxes) {
     FrmMvPagos& f = abreVentana(0);
     ASSERT_EQ(Dll_Texto::SimboloDec(), QStringLiteral(","));

@@ -38,19 +38,19 @@ TEST_F(LiquidacionVentana, TheChosenOrderLoadsAndTabbingThroughTheComboKeepsTheM
     FrmMvPagos& f = abreConProveedor();
     QComboBox* cmb = f.CmbOrden();
     ASSERT_EQ(cmb->count(), 2);
-    EXPECT_EQ(cmb->itemText(1), QStringLiteral("O.de Pago: 000100000001X"));
+    EXPECT_EQ(cmb->itemText(1), QStringLiteral("O.de Pago: 000200000001X"));
     // The supplier rule chose the placeholder: nothing is loaded.
     EXPECT_TRUE(f.estado().mIdOrdenALiquidar.isEmpty());
 
     cmb->setFocus();
     cmb->setCurrentIndex(1);
     emit cmb->activated(1);
-    EXPECT_EQ(f.estado().mIdOrdenALiquidar, QStringLiteral("000100000001X"));
+    EXPECT_EQ(f.estado().mIdOrdenALiquidar, QStringLiteral("000200000001X"));
     EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("00001260"));
     EXPECT_EQ(f.MSFlexGrid1().TextMatrix(2, 2), QStringLiteral("00001270"));
     EXPECT_FALSE(f.grid1()->isEnabled());
     EXPECT_EQ(f.TextoCampo(QStringLiteral("Concepto")),
-              QStringLiteral("S/O.de Pago:000100000001X a Ferreteria Industrial del Norte S.A."));
+              QStringLiteral("S/O.de Pago:000200000001X a Ferreteria Industrial del Norte S.A."));
     if (const QByteArray ruta = qgetenv("PAGOS_CAPTURA_LIQUIDACION"); !ruta.isEmpty()) {
         f.setTab(1);
         f.grab().save(QString::fromLocal8Bit(ruta));
