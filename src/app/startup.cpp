@@ -312,6 +312,10 @@ public:
         CartelAparte aparte;
         return m_real->fileDialog(request);
     }
+    std::optional<QDate> dateDialog(const platform::DateDialogRequest& request) override {
+        CartelAparte aparte;
+        return m_real->dateDialog(request);
+    }
     bool anulado() const { return m_anulado; }
 
 private:

@@ -166,6 +166,16 @@ ExtFunciones::RegistroPregunta& registroPreguntas() {
 }
 } // namespace
 
+bool ExtFunciones::DialogoFecha(QString& fecha) const {
+    platform::DateDialogRequest pedido;
+    pedido.title = QStringLiteral("Seleccione la Fecha");
+    pedido.initial = QDate::fromString(fecha.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const std::optional<QDate> elegida = platform::DialogService::instance().dateDialog(pedido);
+    if (!elegida || !elegida->isValid()) return false;
+    fecha = elegida->toString(QStringLiteral("dd/MM/yyyy"));
+    return true;
+}
+
 int ExtFunciones::PreguntaError(const platform::VbError& error, std::optional<int> botones,
                                 const QString& rutina) const {
     if (error.number() == 0) return 0;

@@ -102,6 +102,10 @@ public:
     QString NombreArchivo(const QString& ruta) const;
     QString Extension(const QString& ruta) const;
 
+    // The date dialog: a calendar opened on the date in `fecha` (today when it holds none). True
+    // with the chosen date in `fecha` as "dd/mm/yyyy"; false, `fecha` untouched, on cancel.
+    bool DialogoFecha(QString& fecha) const;
+
     // Set-up every window receives when it loads: nothing is needed here.
     void PreparaFormulario(QObject* formulario, bool opcion = false) const;
 };

@@ -58,6 +58,10 @@ std::shared_ptr<DialogService> DialogService::install(std::shared_ptr<DialogServ
     return previous;
 }
 
+std::optional<QDate> DialogService::dateDialog(const DateDialogRequest&) {
+    return std::nullopt;
+}
+
 void DialogService::setParentWindow(QWidget* parent) {
     parentSlot() = parent;
 }

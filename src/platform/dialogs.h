@@ -1,6 +1,7 @@
 #pragma once
 // Every message box, question, input box, timed notice and file dialog goes through here,
 // so tests can script the answers.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -32,6 +33,11 @@ struct FileDialogRequest {
     bool save = false;
 };
 
+struct DateDialogRequest {
+    QString title;
+    QDate initial; // the date shown first; invalid: today
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -44,6 +50,8 @@ public:
     virtual void timedNotice(const QString& text, const QString& title, int milliseconds) = 0;
     // Empty when cancelled.
     virtual QString fileDialog(const FileDialogRequest& request) = 0;
+    // A calendar: the chosen date, nullopt when cancelled. A service without one chooses nothing.
+    virtual std::optional<QDate> dateDialog(const DateDialogRequest& request);
 
     static DialogService& instance();
     // Installs another service (tests); returns the previous one.

@@ -19,6 +19,7 @@ void ScriptedDialogs::clear() {
     m_codes.clear();
     m_inputs.clear();
     m_files.clear();
+    m_dates.clear();
 }
 
 int ScriptedDialogs::msgBox(const QString& text, int style, const QString& title) {
@@ -57,6 +58,17 @@ QString ScriptedDialogs::fileDialog(const platform::FileDialogRequest& r) {
     }
     auto v = m_files.front();
     m_files.pop_front();
+    return v;
+}
+
+std::optional<QDate> ScriptedDialogs::dateDialog(const platform::DateDialogRequest& r) {
+    m_calls.push_back({RecordedDialog::Kind::DateDialog, r.title, r.initial.toString(Qt::ISODate), 0});
+    if (m_dates.empty()) {
+        ADD_FAILURE() << "Unexpected date dialog: " << r.title.toStdString();
+        return std::nullopt;
+    }
+    auto v = m_dates.front();
+    m_dates.pop_front();
     return v;
 }
 

@@ -10,7 +10,7 @@
 namespace testsupport {
 
 struct RecordedDialog {
-    enum class Kind { MsgBox, InputBox, TimedNotice, FileDialog } kind;
+    enum class Kind { MsgBox, InputBox, TimedNotice, FileDialog, DateDialog } kind;
     QString title;
     QString text;
     int style = 0; // buttons + icon, as passed
@@ -24,23 +24,29 @@ public:
     void answer(int code) { m_codes.push_back(code); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     void answerFile(QString path) { m_files.push_back(std::move(path)); }
+    // A date dialog's answer: the date chosen, nullopt = cancel.
+    void answerDate(std::optional<QDate> date) { m_dates.push_back(date); }
 
     const std::vector<RecordedDialog>& calls() const { return m_calls; }
     std::vector<QString> texts() const;
     void clear();
-    bool allAnswersUsed() const { return m_codes.empty() && m_inputs.empty() && m_files.empty(); }
+    bool allAnswersUsed() const {
+        return m_codes.empty() && m_inputs.empty() && m_files.empty() && m_dates.empty();
+    }
 
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     void timedNotice(const QString& text, const QString& title, int milliseconds) override;
     QString fileDialog(const platform::FileDialogRequest& request) override;
+    std::optional<QDate> dateDialog(const platform::DateDialogRequest& request) override;
 
 private:
     std::vector<RecordedDialog> m_calls;
     std::deque<int> m_codes;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
+    std::deque<std::optional<QDate>> m_dates;
 };
 
 // Installs a fresh scripted service for one test and restores the previous one after it.

@@ -11,6 +11,7 @@
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
 #include "db/demo/numeracion_demo.h"
+#include "db/demo/liquidacion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
@@ -207,8 +208,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error) &&
-                 fillSavingDemo(cnn, error) && fillSendingContactsDemo(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillSettlementDemo(cnn, error) &&
+                 fillDemoVistas(cnn, error) && fillSavingDemo(cnn, error) && fillSendingContactsDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

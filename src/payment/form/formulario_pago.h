@@ -12,6 +12,7 @@
 #include <memory>
 
 struct EstadoRetenciones;
+class Lib_ClsCons3;
 class ServiciosPago;
 namespace db {
 class Recordset;
@@ -90,6 +91,11 @@ struct EstadoPago {
     int mRenumeraciones = 0;
     // The last text of the status bar's message panel.
     QString mMensajeEstado;
+    // --- Liquidation and lookups (payment/form) ---
+    // The date last chosen in the date dialog.
+    QString mUltimaFecha;
+    // The form's own lookup for the multiple choice of portfolio cheques, created on first use.
+    std::shared_ptr<Lib_ClsCons3> mConsultaCheques;
 };
 
 // The on-line IIBB rate obtained from the revenue agency, kept for the whole program.
@@ -224,6 +230,32 @@ public:
     // --- Validation (payment/validation) ---
     // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).
     virtual void ActualizaBarraEstado(const QString& texto) { estado().mMensajeEstado = texto; }
+
+    // --- Liquidation and lookups (payment/form: asignar_datos_opg.cpp, cmb_orden.cpp,
+    // cmd_consultar.cpp) ---
+    // Loads the order chosen in CmbOrden for its settlement.
+    void AsiganarDatosOPG();
+    // CmbOrden's events: a choice loads the order; leaving the combo loads only an order other
+    // than the one loaded; Enter moves on and nothing typed stays.
+    void CmbOrden_Click();
+    void CmbOrden_LostFocus();
+    void CmbOrden_KeyPress(int& KeyAscii);
+    // The lookup of the box in mTextoActual (F5).
+    void CmdConsultar();
+    // The key handler of header field `indice`, as a typed key reaches it: Enter, Up and Down
+    // validate the field and move on. The default validates only.
+    virtual void CampoTeclaAbajo(int indice, int KeyCode, int Shift);
+    // The key handler of a grid editor (TxtEdit or txtEdit2), as a typed key reaches it: Enter,
+    // Up and Down validate the cell, write it and move the editor. The default validates and
+    // writes the cell; Down moves one line.
+    virtual void EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift);
+    // Shows a grid editor and gives it the focus.
+    virtual void MuestraEditor(CajaTexto& editor) {
+        editor.setVisible(true);
+        editor.SetFocus();
+    }
+    // One Tab keystroke: the focus goes to the next control.
+    virtual void EnviaTab() {}
 };
 
 // The bindings of the grid editors, column by column.

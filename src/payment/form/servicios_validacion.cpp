@@ -17,6 +17,10 @@ bool ServiciosPago::DatosValidos(FormularioPago& f) {
     return validacion::DatosValidos(f, *this);
 }
 
-void ServiciosPago::CmdConsultar(FormularioPago&) {}
+void ServiciosPago::CmdConsultar(FormularioPago& f) {
+    f.CmdConsultar();
+}
 
-void ServiciosPago::AsiganarDatosOPG(FormularioPago&) {}
+void ServiciosPago::AsiganarDatosOPG(FormularioPago& f) {
+    f.AsiganarDatosOPG();
+}

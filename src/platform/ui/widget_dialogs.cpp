@@ -1,11 +1,15 @@
 #include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <vector>
 
 namespace platform {
@@ -111,6 +115,26 @@ public:
         if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
         return r.save ? QFileDialog::getSaveFileName(DialogService::parentWindow(), r.title, start, r.filter)
                       : QFileDialog::getOpenFileName(DialogService::parentWindow(), r.title, start, r.filter);
+    }
+
+    std::optional<QDate> dateDialog(const DateDialogRequest& r) override {
+        QDialog dialogo(DialogService::parentWindow());
+        dialogo.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Fecha") : r.title);
+        auto* capas = new QVBoxLayout(&dialogo);
+        auto* calendario = new QCalendarWidget(&dialogo);
+        calendario->setGridVisible(true);
+        calendario->setSelectedDate(r.initial.isValid() ? r.initial : QDate::currentDate());
+        capas->addWidget(calendario);
+        auto* botones = new QDialogButtonBox(&dialogo);
+        botones->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
+        botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+        capas->addWidget(botones);
+        QObject::connect(botones, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+        QObject::connect(botones, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+        // A double click or Enter on a day chooses it.
+        QObject::connect(calendario, &QCalendarWidget::activated, &dialogo, &QDialog::accept);
+        if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
+        return calendario->selectedDate();
     }
 };
 

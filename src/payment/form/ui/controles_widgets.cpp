@@ -225,6 +225,7 @@ int DesplegableWidget::ListIndex() const {
 }
 void DesplegableWidget::setListIndex(int indice) {
     m_combo->setCurrentIndex(indice);
+    if (alElegir) alElegir();
 }
 QString DesplegableWidget::Text() const {
     return m_combo->currentText();

@@ -2,6 +2,8 @@
 // The form's widgets behind the interfaces its computation uses.
 #include "payment/form/controles_pago.h"
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 namespace widgets {
@@ -107,6 +109,8 @@ private:
 class DesplegableWidget : public ListaDesplegable {
 public:
     explicit DesplegableWidget(QComboBox* combo) : m_combo(combo) {}
+    // Raised when the program chooses an item (the user's choice is the combo's own signal).
+    std::function<void()> alElegir;
     void Clear() override;
     void AddItem(const QString& texto, int indice = -1) override;
     int ListCount() const override;

@@ -168,15 +168,6 @@ void FrmMvPagos::construye() {
     m_busqueda2 = new BusquedaCodigo(centro);
     m_busqueda2->setObjectName(QStringLiteral("BusquedaCodigo2"));
     m_busqueda2->hide();
-    connect(m_busqueda1, &BusquedaCodigo::CodigoSeleccionado, this, [this] {
-        // The field the search was opened over.
-        const int i = m_estado.IndiceCampoActual;
-        QLineEdit* box = m_txtfields[i >= 0 && size_t(i) < m_txtfields.size() ? size_t(i) : 0];
-        box->setText(m_busqueda1->codigo.trimmed());
-        m_busqueda1->hide();
-        box->setFocus();
-        validaCampo(box);
-    });
     connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, m_busqueda1, &QWidget::hide);
     connect(m_busqueda2, &BusquedaCodigo::PerdioFoco, m_busqueda2, &QWidget::hide);
 
@@ -203,6 +194,7 @@ void FrmMvPagos::construye() {
     m_cboUnegocioCaja = std::make_unique<DesplegableWidget>(m_cboUnegocio);
     m_cboCajaCaja = std::make_unique<DesplegableWidget>(m_cboCaja);
     instalaCampos();
+    conectaConsultas();
     instalaEdicion();
 }
 

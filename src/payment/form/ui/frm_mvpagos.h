@@ -274,4 +274,17 @@ private:
     widgets::GridCellEditor* m_editor1 = nullptr;
     widgets::GridCellEditor* m_editor2 = nullptr;
     QObject* m_filtroEditores = nullptr;
+
+    // ---- Liquidation and lookups (frm_mvpagos_consultas.cpp) ----
+public:
+    // The header field's own key handler (validates on Enter, Up and Down and moves on).
+    void CampoTeclaAbajo(int indice, int KeyCode, int Shift) override;
+    void EnviaTab() override;
+    // The code-search controls: a chosen code is confirmed as a typed one.
+    void BusquedaCodigo1_CodigoSeleccionado();
+    // The grid editors' own key handlers (TxtEdit_KeyDown, txtEdit2_KeyDown).
+    void EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift) override;
+
+private:
+    void conectaConsultas();
 };

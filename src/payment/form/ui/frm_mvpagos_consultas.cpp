@@ -1,0 +1,103 @@
+// The payment window's share of the liquidation and the lookups: the order combo's events, the
+// code-search controls' chosen codes, and the header fields' key handler reached with a code.
+#include "payment/form/ui/frm_mvpagos.h"
+
+#include "payment/form/ui/eventos_campos.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "formkit/dll_texto.h"
+#include "platform/errors.h"
+#include "widgets/vb.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+// Each step is tried even when one before it failed.
+template <typename... Pasos> void cadaPaso(Pasos&&... pasos) {
+    (
+        [&] {
+            try {
+                pasos();
+            } catch (const platform::VbError&) {
+            }
+        }(),
+        ...);
+}
+
+// The order combo's keys and focus, handed to the form.
+class FiltroCmbOrden : public QObject {
+public:
+    FiltroCmbOrden(FrmMvPagos& form, QComboBox* combo) : QObject(combo), m_form(form) {
+        combo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            // Opening the list takes the focus for a moment; that is no leaving.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                m_form.estado().mLiquidacion)
+                m_form.CmbOrden_LostFocus();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int ascii = 0;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            ascii = 13;
+        else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32)
+            ascii = ke->text().at(0).unicode();
+        if (ascii == 0) return false;
+        m_form.CmbOrden_KeyPress(ascii);
+        return true;
+    }
+
+private:
+    FrmMvPagos& m_form;
+};
+
+} // namespace
+
+void FrmMvPagos::conectaConsultas() {
+    connect(m_busqueda1, &BusquedaCodigo::CodigoSeleccionado, this,
+            [this] { BusquedaCodigo1_CodigoSeleccionado(); });
+    new FiltroCmbOrden(*this, m_cmbOrden);
+    // The program's choice of an item is a click too (the supplier rule chooses the first one).
+    m_cmbOrdenCaja->alElegir = [this] {
+        if (m_estado.mLiquidacion) CmbOrden_Click();
+    };
+}
+
+void FrmMvPagos::CampoTeclaAbajo(int indice, int KeyCode, int Shift) {
+    if (indice < 0 || size_t(indice) >= m_txtfields.size()) return;
+    m_eventosCampos->KeyDown(indice, KeyCode, Shift);
+}
+
+void FrmMvPagos::EnviaTab() {
+    int tecla = 13;
+    gTexto().ClsKeyDown(tecla, focusWidget());
+}
+
+void FrmMvPagos::BusquedaCodigo1_CodigoSeleccionado() {
+    const int i = m_estado.IndiceCampoActual;
+    if (i < 0 || size_t(i) >= m_txtfields.size()) {
+        m_busqueda1->hide();
+        return;
+    }
+    QLineEdit* box = m_txtfields[size_t(i)];
+    cadaPaso([&] { box->setText(m_busqueda1->codigo.trimmed()); }, [&] { box->setFocus(); },
+             [&] { CampoTeclaAbajo(i, 13, 0); }, [&] { m_busqueda1->hide(); });
+}
+
+void FrmMvPagos::EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift) {
+    if (&editor == m_txtEdit2Caja.get())
+        txtEdit2_KeyDown(KeyCode, Shift);
+    else if (&editor == m_txtEditCaja.get())
+        TxtEdit_KeyDown(KeyCode, Shift);
+    else
+        FormularioPago::EditorTeclaAbajo(editor, KeyCode, Shift);
+}
