@@ -6,6 +6,7 @@
 #include "db/demo/consultas_demo.h"
 #include "db/demo/datos_impresion_demo.h"
 #include "db/demo/envios_demo.h"
+#include "db/demo/grabacion_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
@@ -206,7 +207,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error) &&
+                 fillSavingDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =
