@@ -204,6 +204,13 @@ public:
     void ColorearSQL(QPlainTextEdit* caja);
     // The look every SQL box shares: coloured keywords and comments, a fixed font.
     static void PrepararEditorSql(QPlainTextEdit* caja);
+    // The filter dialog's run: the query with its order, the totalled columns and the group.
+    void EjecutarConsultaFiltro(const QString& consulta, const QString& orden, const QStringList& totales,
+                                const QString& grupo);
+    // The view combo shows `texto` (listed entries matched without regard to case).
+    void MostrarVistaEnCombo(const QString& texto) { muestraVistaEnCombo(texto); }
+    // Opens the view of the combo in the filter dialog (for hosts).
+    void EditarVista();
     QString SqlBase() const { return m_sqlHost; }
     QString TablaConfiguracion() const { return m_tablaConfiguracion; }
     void GrabaCfgEsp(const QString& Campo, const QVariant& valor, const QString& ValorAux,

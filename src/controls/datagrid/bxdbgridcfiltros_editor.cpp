@@ -76,3 +76,23 @@ void BxDbGridCFiltros::cmdEjecutarSql_Click() {
     frmEditar->hide();
     if (MostrarCartel) LimpiarMensajeEstado();
 }
+
+void BxDbGridCFiltros::EjecutarConsultaFiltro(const QString& consulta, const QString& orden,
+                                              const QStringList& totales, const QString& grupo) {
+    if (MostrarCartel)
+        MostrarMensajeEstado(QStringLiteral("Cargando Datos"), QStringLiteral("Vista:"),
+                             cboVista->currentText());
+    guardaTotalesHost();
+    pCamposTotalizar = totales.join(u',');
+    gCampoAgrupar = grupo;
+    gCampoSubTotal = totales.value(0);
+    m_q.sql = consulta;
+    TrazarSQL(QStringLiteral("CmdEjecutar_Click.pSQL"), consulta, orden);
+    AjustarAnchoColumnas();
+    InicializarConsulta();
+    if (MostrarCartel) LimpiarMensajeEstado();
+}
+
+void BxDbGridCFiltros::EditarVista() {
+    if (datagrid::DialogoFiltro* d = dialogoFiltro()) d->EditarVista();
+}
