@@ -242,6 +242,7 @@ void frmFiltro::construir() {
         QWidget* p = SSTab1->AddTab(QStringLiteral("Avanzado"));
         auto* l = new QVBoxLayout(p);
         TxtConsulta = nombrado(new QPlainTextEdit(p), "TxtConsulta");
+        BxDbGridCFiltros::PrepararEditorSql(TxtConsulta);
         l->addWidget(TxtConsulta, 1);
         cmdGeneraConsulta = boton(p, "cmdGeneraConsulta", QStringLiteral("Generar Consulta"));
         l->addWidget(cmdGeneraConsulta, 0, Qt::AlignRight);
@@ -328,7 +329,12 @@ void frmFiltro::Preparar() {
 }
 
 void frmFiltro::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange && m_caption) m_caption->setText(windowTitle());
+    if (event->type() == QEvent::WindowTitleChange && m_caption) {
+        m_caption->setText(windowTitle());
+        // The whole caption, as long as the prompt's "Parametros de consulta - <view>".
+        m_caption->setMinimumWidth(m_caption->sizeHint().width());
+        if (layout()) layout()->activate();
+    }
     QFrame::changeEvent(event);
 }
 

@@ -1,9 +1,11 @@
 // The parameter prompt on the filter dialog: the criterion it opens on, the value editor over
 // its cell, the answers stored and the run that applies them once.
 #include "controls/datagrid/filters/ui/prompt_filtro.h"
+#include "db/demo/vistas_demo.h"
 #include "dialogo_fixture.h"
 #include "widgets/vb.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QTest>
 
@@ -199,4 +201,96 @@ TEST_F(Parametros, FilaAltaCentraElEditorYSinCriteriosQuedaEnSuLugar) {
     EXPECT_EQ(seleccionada(), nullptr);
     EXPECT_EQ(dlg->cboValue->geometry(), diseno);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Parametros de consulta - Sin criterios"));
+}
+
+namespace {
+
+// The data sheet's demo views over the demo database.
+class ParametrosDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        carpeta = new QTemporaryDir;
+        QString error;
+        ASSERT_TRUE(db::demo::createDemoDatabase(carpeta->filePath(QStringLiteral("demo.db")), &error))
+            << error.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete carpeta;
+        carpeta = nullptr;
+    }
+    void SetUp() override {
+        const QString ruta = carpeta->filePath(QStringLiteral("demo.db"));
+        gDB().gServidor = QStringLiteral("SQLITE");
+        gDB().gDBName = ruta;
+        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        ASSERT_TRUE(gDB().gOpenFlag);
+        gDB().gEsAdmin = false; // any user answers a prompt
+        frmFiltro::Registrar();
+        PromptFiltro::Registrar();
+        host = std::make_unique<QWidget>();
+        host->resize(1220, 600);
+        grilla = new BxDbGridCFiltros(host.get());
+        grilla->Proceso = QString::fromLatin1(db::demo::kProcesoPlanilla);
+        grilla->Tabla = QString::fromLatin1(db::demo::kOrigenPlanilla);
+        grilla->setSql(QStringLiteral("SELECT * FROM CO_CPTES_IMPAGOS_2026 order by VENCIMIENTO ASC"));
+        grilla->setEnabled(true);
+        host->show();
+        dlg = dynamic_cast<frmFiltro*>(grilla->frmFiltro);
+        ASSERT_NE(dlg, nullptr);
+    }
+    void TearDown() override {
+        host.reset();
+        BxDbGridCFiltros::setFabricaPromptParametros({});
+        BxDbGridCFiltros::setFabricaDialogoFiltro({});
+        if (gDB().gCnn.State() != db::adStateClosed) gDB().gCnn.Close();
+        gDB().gOpenFlag = false;
+        gDB().gDBName.clear();
+        gDB().gEsAdmin = true;
+    }
+    static inline QTemporaryDir* carpeta = nullptr;
+    testsupport::ScopedDialogs dialogos;
+    std::unique_ptr<QWidget> host;
+    BxDbGridCFiltros* grilla = nullptr;
+    frmFiltro* dlg = nullptr;
+};
+
+} // namespace
+
+TEST_F(ParametrosDemo, PorProveedorPideLaCuentaYConsulta) {
+    grilla->CargarVista(QStringLiteral("Por proveedor"));
+    grilla->ProcesaFiltros();
+    ASSERT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Parametros de consulta - Por proveedor"));
+    ASSERT_NE(dlg->wndReportControl->SelectedItem(), nullptr);
+    EXPECT_EQ(dlg->wndReportControl->SelectedItem()->Text(), QStringLiteral("CUENTA"));
+    EXPECT_EQ(dlg->cboValue->currentText(), QStringLiteral("Todos"));
+    // The technical layout is not offered to a clerk.
+    EXPECT_TRUE(dlg->LBLAVANZADO->isHidden());
+    // PAGOS_CAPTURA_PROMPT names a folder that receives a picture of the prompt.
+    if (const QString carpetaCaptura = qEnvironmentVariable("PAGOS_CAPTURA_PROMPT");
+        !carpetaCaptura.isEmpty())
+        EXPECT_TRUE(
+            host->grab().save(QDir(carpetaCaptura).filePath(QStringLiteral("prompt_por_proveedor.png"))));
+
+    const QString cuenta =
+        gDB()
+            .gCnn.Execute(QStringLiteral("SELECT TOP 1 CUENTA FROM CO_CPTES_IMPAGOS_2026 ORDER BY CUENTA"))
+            .Fields(0)
+            .Value()
+            .toString();
+    ASSERT_FALSE(cuenta.isEmpty());
+    const long todas =
+        gDB()
+            .gCnn
+            .Execute(QStringLiteral("SELECT COUNT(*) FROM CO_CPTES_IMPAGOS_2026 WHERE CUENTA = ") +
+                     gDB().SQLValue(cuenta, "'").toString())
+            .Fields(0)
+            .Value()
+            .toLongLong();
+    dlg->cboValue->setEditText(cuenta);
+    dlg->CmdEjecutar->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(grilla->TotalRegistros(), todas);
+    EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("Por proveedor"));
+    EXPECT_TRUE(dialogos->calls().empty());
 }
