@@ -9,11 +9,13 @@
 #include "widgets/listview.h"
 #include "widgets/vb.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace fl = datagrid::filtros;
 
@@ -136,8 +138,13 @@ bool frmFiltro::teclaValor(QObject* watched, QEvent* event) {
 void frmFiltro::lugarEjecutar(int izquierda, int arriba, int ancho, int alto) {
     if (!m_ejecutarSuelto) {
         if (QLayout* capa = layout())
-            for (int i = 0; i < capa->count(); ++i)
-                if (QLayout* hijo = capa->itemAt(i)->layout()) hijo->removeWidget(CmdEjecutar);
+            for (int i = 0; i < capa->count(); ++i) {
+                auto* fila = qobject_cast<QBoxLayout*>(capa->itemAt(i)->layout());
+                if (!fila || fila->indexOf(CmdEjecutar) < 0) continue;
+                fila->removeWidget(CmdEjecutar);
+                // Its room stays, so the buttons beside it keep clear of its configure place.
+                fila->addSpacing(widgets::twipsToPixels(1455, this) + std::max(fila->spacing(), 0));
+            }
         m_ejecutarSuelto = true;
     }
     CmdEjecutar->setGeometry(widgets::twipsToPixels(izquierda, this), widgets::twipsToPixels(arriba, this),

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QLayout>
 #include <QTest>
 
 using namespace dialogotest;
@@ -158,6 +159,10 @@ TEST_F(Parametros, EnterGuardaYConsultaUnaVez) {
     EXPECT_EQ(dlg->CmdEjecutar->text(), QStringLiteral("&Grabar y Ejecutar"));
     EXPECT_EQ(dlg->CmdEjecutar->geometry().topLeft(),
               QPoint(widgets::twipsToPixels(8160, dlg), widgets::twipsToPixels(6720, dlg)));
+    dlg->show();
+    dlg->layout()->activate();
+    EXPECT_FALSE(dlg->cmdOK->geometry().intersects(dlg->CmdEjecutar->geometry()));
+    dlg->hide();
     EXPECT_EQ(cargas, cargasAntes + 1);
     // CUENTA = C1 and B = x.
     EXPECT_EQ(grilla->TotalRegistros(), 2);
