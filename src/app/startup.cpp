@@ -3,6 +3,7 @@
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "controls/datagrid/filters/ui/frm_filtro.h"
+#include "controls/datagrid/filters/ui/prompt_filtro.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
 #include "payment/withholdings/instalacion.h"
@@ -488,6 +489,8 @@ void ConectaServiciosInicio() {
     });
     // Every data grid gets its filter dialog.
     frmFiltro::Registrar();
+    // A view that asks for its filters answers them in that dialog.
+    PromptFiltro::Registrar();
     BxDbGridCFiltros::setVerificaConexion([] {
         QString parametros, conexion;
         VerificaConexion(false, parametros, conexion, 3);

@@ -197,6 +197,7 @@ void BxDbGridCFiltros::construir() {
     frmEditar->setWindowTitle(QStringLiteral("Editar Consulta"));
     datagrid::coloca(frmEditar, 0, 720, 9735, 4695);
     frmEditar->hide();
+    construirEditorSql();
 
     txtEdit1 = new QLineEdit(this);
     txtEdit1->setObjectName(QStringLiteral("txtEdit1"));

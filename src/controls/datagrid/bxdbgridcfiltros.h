@@ -22,6 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -196,6 +197,20 @@ public:
     bool ErrorAlGrabar = false;
     bool ConsultaRechazada = false;
     QString TextoEditable; // the SQL editor's query of an EDITABLE view
+    // The query panel: an administrator runs its text as typed; anyone else reads the view's
+    // stored query and runs that.
+    void MostrarEditorSql(const QString& texto);
+    void cmdEjecutarSql_Click();
+    void ColorearSQL(QPlainTextEdit* caja);
+    // The look every SQL box shares: coloured keywords and comments, a fixed font.
+    static void PrepararEditorSql(QPlainTextEdit* caja);
+    // The filter dialog's run: the query with its order, the totalled columns and the group.
+    void EjecutarConsultaFiltro(const QString& consulta, const QString& orden, const QStringList& totales,
+                                const QString& grupo);
+    // The view combo shows `texto` (listed entries matched without regard to case).
+    void MostrarVistaEnCombo(const QString& texto) { muestraVistaEnCombo(texto); }
+    // Opens the view of the combo in the filter dialog (for hosts).
+    void EditarVista();
     QString SqlBase() const { return m_sqlHost; }
     QString TablaConfiguracion() const { return m_tablaConfiguracion; }
     void GrabaCfgEsp(const QString& Campo, const QVariant& valor, const QString& ValorAux,
@@ -398,6 +413,8 @@ public:
     QListWidget* lstTotalizar = nullptr;
     QComboBox* CboFuncion = nullptr;
     QListWidget* LstGrupo = nullptr;
+    QPushButton* cmdEjecutarSql = nullptr;
+    QPlainTextEdit* txtSql = nullptr;
 
 signals:
     void propertyChanged(const QString& nombre);
@@ -502,6 +519,7 @@ private:
     QString m_ultimoLibro;
     QString m_textoProgreso;
     void construirEventos();
+    void construirEditorSql();
     void pintarCeldaActual(int fila, int col, bool actual);
     void dibujaBarraProgreso(QLabel* picture, double porcentaje, const QString& texto);
 };

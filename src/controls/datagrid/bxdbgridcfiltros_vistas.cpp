@@ -228,7 +228,7 @@ QString BxDbGridCFiltros::VTP_Sql(const QString& NombreConsulta, const QString& 
     if (estado.editable) {
         // Not run: its query goes to the SQL editor.
         TextoEditable = fl::TextoEditable(texto);
-        if (frmEditar) frmEditar->show();
+        MostrarEditorSql(TextoEditable);
         return {};
     }
     const bool general =

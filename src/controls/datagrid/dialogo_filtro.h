@@ -21,6 +21,8 @@ public:
     // The grid's working definition into the controls, and back.
     virtual void MostrarDefinicion() = 0;
     virtual void VolcarEnFiltro() = 0;
+    // Opens the grid's current view for editing.
+    virtual void EditarVista() {}
 };
 
 // Builds the frame (a QFrame that is also a DialogoFiltro) as a child of the grid.

@@ -3,6 +3,7 @@
 #include "controls/datagrid/filters/ui/frm_filtro.h"
 
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/filters/parametros_vista.h"
 #include "controls/datagrid/filters/ui/cargando.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
@@ -48,6 +49,8 @@ QPushButton* flecha(QWidget* padre, const char* nombre, const QString& glifo, co
 frmFiltro::frmFiltro(BxDbGridCFiltros* g) : QFrame(g), grilla(g) {
     construir();
     conectar();
+    conectarParametros();
+    conectarComandos();
 }
 
 void frmFiltro::Registrar() {
@@ -239,6 +242,7 @@ void frmFiltro::construir() {
         QWidget* p = SSTab1->AddTab(QStringLiteral("Avanzado"));
         auto* l = new QVBoxLayout(p);
         TxtConsulta = nombrado(new QPlainTextEdit(p), "TxtConsulta");
+        BxDbGridCFiltros::PrepararEditorSql(TxtConsulta);
         l->addWidget(TxtConsulta, 1);
         cmdGeneraConsulta = boton(p, "cmdGeneraConsulta", QStringLiteral("Generar Consulta"));
         l->addWidget(cmdGeneraConsulta, 0, Qt::AlignRight);
@@ -325,7 +329,12 @@ void frmFiltro::Preparar() {
 }
 
 void frmFiltro::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange && m_caption) m_caption->setText(windowTitle());
+    if (event->type() == QEvent::WindowTitleChange && m_caption) {
+        m_caption->setText(windowTitle());
+        // The whole caption, as long as the prompt's "Parametros de consulta - <view>".
+        m_caption->setMinimumWidth(m_caption->sizeHint().width());
+        if (layout()) layout()->activate();
+    }
     QFrame::changeEvent(event);
 }
 
@@ -334,6 +343,7 @@ bool frmFiltro::eventFilter(QObject* watched, QEvent* event) {
         LBLAVANZADO_Click();
         return true;
     }
+    if (teclaValor(watched, event)) return true;
     return QFrame::eventFilter(watched, event);
 }
 
@@ -350,6 +360,7 @@ void frmFiltro::borrarLista(QListWidget* lista) {
 
 void frmFiltro::editado() {
     if (m_cargando > 0) return;
+    grilla->HayCambiosSinGrabar = true;
     VolcarEnFiltro();
 }
 
@@ -524,6 +535,7 @@ void frmFiltro::DesactivarModoParametros() {
         w->show();
     CmdEjecutar->setText(QStringLiteral("&Grabar y Ejecutar"));
     CmdEjecutar->setDefault(false);
+    if (m_ejecutarSuelto) lugarEjecutar(8160, 6720, 1455, 375);
     cboField->setEnabled(true);
     cboOperator->setEnabled(true);
     lblLabels[3]->setText(QStringLiteral("Nombre del campo:"));
@@ -536,10 +548,9 @@ void frmFiltro::DesactivarModoParametros() {
 }
 
 void frmFiltro::ActivarModoParametros(const QString& vista) {
+    RestaurarEditorValor();
     grilla->pModoParametros = true;
-    const QString n = vista.trimmed();
-    setWindowTitle(n.isEmpty() ? QStringLiteral("Parametros de consulta")
-                               : QStringLiteral("Parametros de consulta - ") + n);
+    setWindowTitle(datagrid::filtros::TituloParametros(vista));
     for (QWidget* w :
          {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdAnteriorFiltro),
           static_cast<QWidget*>(cmdSiguienteFiltro), static_cast<QWidget*>(CmdAgregar),
@@ -550,6 +561,13 @@ void frmFiltro::ActivarModoParametros(const QString& vista) {
     CmdEjecutar->setText(QStringLiteral("&Consultar"));
     CmdEjecutar->setEnabled(true);
     CmdEjecutar->setDefault(true);
+    {
+        QPalette p = CmdEjecutar->palette();
+        p.setColor(QPalette::Button, QColor(173, 216, 255));
+        CmdEjecutar->setPalette(p);
+        CmdEjecutar->setAutoFillBackground(true);
+    }
+    lugarEjecutar(7840, 1320, 1695, 495);
     cboField->setEnabled(false);
     cboOperator->setEnabled(false);
     lblLabels[3]->setText(QStringLiteral("Parametro:"));
@@ -565,6 +583,7 @@ void frmFiltro::ActivarModoParametros(const QString& vista) {
     SSTab1->setTabEnabled(2, true);
     SSTab1->setTab(2);
     lblAyudaParametros->show();
+    SeleccionarPrimerParametro();
 }
 
 void frmFiltro::LBLAVANZADO_Click() {

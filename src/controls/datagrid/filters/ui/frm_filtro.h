@@ -6,6 +6,7 @@
 #include "controls/datagrid/filters/definicion_vista.h"
 
 #include <QFrame>
+#include <QRect>
 #include <QStringList>
 #include <vector>
 
@@ -50,8 +51,27 @@ public:
     void cmdSiguienteFiltro_Click();
     void LBLAVANZADO_Click();
     void cboTablas_Click();
-    // Picking a view by name loads it (the view commands add their own steps).
+    // Picking a view by name loads it; unsaved changes of the view on screen are offered first.
     void cboFiltros_Click();
+
+    // --- parameter prompt
+    void SeleccionarPrimerParametro();
+    void UbicarEditorValor(widgets::ListItem* fila);
+    void RestaurarEditorValor();
+    void GuardarValorParametro();
+    void cboValue_KeyDown(int& KeyCode);
+    // The value editor's place in the layout before the prompt first moved it (empty until then).
+    QRect LugarDisenoValor() const;
+
+    // --- view commands
+    void EditarVista() override;
+    void LstVistas_Click();
+    void CmdNueva_Click();
+    void cmdOK_Click();
+    void CmdEjecutar_Click();
+    // The query "&Grabar y Ejecutar" runs: the advanced text joined to the criteria, or the
+    // SELECT built from the dialog, with the order.
+    QString ConsultaEjecutar();
 
     // --- columns, order, group and totals
     void CargarCamposFiltros();
@@ -162,4 +182,16 @@ private:
     int m_cargando = 0;
     int m_claveFila = 0;
     friend struct Cargando;
+    friend class PromptFiltro;
+    void conectarParametros();
+    void cargarCriterio(widgets::ListItem* fila);
+    void conectarComandos();
+    bool teclaValor(QObject* watched, QEvent* event);
+    void lugarEjecutar(int izquierda, int arriba, int ancho, int alto);
+    struct LugarValor {
+        QRect lugar;
+        int fila = -1, columna = -1;
+        bool guardado = false;
+    } m_lugarValor;
+    bool m_ejecutarSuelto = false;
 };

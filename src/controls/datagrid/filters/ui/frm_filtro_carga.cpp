@@ -45,11 +45,6 @@ QString rutaHerramienta() {
 
 } // namespace
 
-void frmFiltro::cboFiltros_Click() {
-    if (!cboFiltros->currentText().isEmpty()) AsignarDatos();
-    detalleonoff();
-}
-
 void frmFiltro::AsignarDatos() {
     const QString nombre = cboFiltros->currentText();
     grilla->NombreFiltro = nombre;

@@ -148,6 +148,15 @@ void frmFiltro::optVisible() {
 
 void frmFiltro::wndReportControl_ItemClick(widgets::ListItem* fila) {
     if (!fila) return;
+    {
+        // What loading puts into the value editor is not an answer.
+        Cargando c(this);
+        cargarCriterio(fila);
+    }
+    if (grilla->pModoParametros) UbicarEditorValor(fila);
+}
+
+void frmFiltro::cargarCriterio(widgets::ListItem* fila) {
     const int i = cboField->findText(fila->Text().trimmed(), Qt::MatchFixedString);
     if (i >= 0) cboField->setCurrentIndex(i);
     cboField_Click();
