@@ -11,6 +11,7 @@
 #include "db/demo/medios_demo.h"
 #include "db/demo/numeracion_demo.h"
 #include "db/demo/pagos_demo.h"
+#include "db/demo/planilla_demo.h"
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/retenciones_pagos_demo.h"
@@ -205,7 +206,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillPlanillaDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -224,6 +224,11 @@ public:
     // --- Validation (payment/validation) ---
     // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).
     virtual void ActualizaBarraEstado(const QString& texto) { estado().mMensajeEstado = texto; }
+
+    // --- Data sheet ---
+    // A voucher chosen in the data sheet, opened for payment (the window does it).
+    virtual void AbrirComprobanteDesdePlanilla(const QString& /*tc*/, const QString& /*cuenta*/,
+                                               const QString& /*id*/) {}
 };
 
 // The bindings of the grid editors, column by column.

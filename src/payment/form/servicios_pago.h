@@ -11,6 +11,7 @@
 #include "platform/currency.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ServiciosPago {
@@ -58,6 +59,11 @@ public:
     // Login context and database.
     virtual bool EsAdminCentral(const QString& usuario);
     virtual void ConfirmaTransacciones(bool cierreFormulario);
+
+    // --- Data sheet (PLANILLA) ---
+    // Shows the data sheet for the payment window `f` through what the program installed with
+    // instalaPlanillaDatos (the sheet lives in the grid's library); without it, MostrarPlanilla.
+    virtual void MostrarPlanillaDatos(FormularioPago& f);
 };
 
 // The service the forms use; the default one unless another was installed.
@@ -67,6 +73,10 @@ std::shared_ptr<ServiciosPago> instalaServiciosPago(std::shared_ptr<ServiciosPag
 
 // The refusal of an account that is no supplier.
 QString MensajeCuentaNoValida();
+
+// How the program shows the data sheet for a payment window; returns the one it replaces.
+using MostradorPlanilla = std::function<void(FormularioPago& f)>;
+MostradorPlanilla instalaPlanillaDatos(MostradorPlanilla mostrador);
 
 // --- Totals and withholdings (payment/withholdings) ---
 // The computation of the order's totals, taxable bases, month figures, withholdings and agent
