@@ -69,6 +69,7 @@ void FrmEnviarWeb::VerificarContacto() {
         } catch (...) {
         }
     }
+    ContactoHallado = hallado;
     if (!hallado) {
         TxtNombre.clear();
         TxtCargo.clear();

@@ -105,6 +105,9 @@ public:
     static QString NombreArchivoDeURL(QString& url);
     // The contact line beside the recipient (empty: the box shows its place-holder).
     QString TxtNombre, TxtCargo, TxtTelefono;
+    // The last contact check found the address (an empty box then shows its place-holder; when
+    // not found the name box is left empty for typing).
+    bool ContactoHallado = false;
     // Fills the contact line from vt_e_mail for "Para"; in the e-mail test mode loads the test
     // message. Errors are passed over.
     void VerificarContacto();

@@ -5,6 +5,7 @@
 #include "controls/datagrid/consulta/consulta_grilla.h"
 #include "controls/datagrid/consulta/property_bag.h"
 #include "controls/datagrid/consulta/totales_grilla.h"
+#include "controls/datagrid/dialogo_filtro.h"
 #include "controls/datagrid/filters/definicion_vista.h"
 #include "controls/datagrid/filters/filtro_sql.h"
 
@@ -43,6 +44,9 @@ class FlexGrid;
 namespace datagrid {
 class ModeloPaginas;
 class MarcasFilas;
+namespace filtros {
+class PromptParametros;
+}
 } // namespace datagrid
 
 class BxDbGridCFiltros : public QWidget {
@@ -198,6 +202,8 @@ public:
                      bool EsPolitica = false, const QString& Grupo = {}, bool UsaTrim = true,
                      bool Delete = false);
     QString CfgEspecial(const QString& Campo, QString& ValorAux);
+    // The stored text of a saved view of this process (one blank when it has no row).
+    QString TextoVista(const QString& nombre) { return CfgAuxEsp(QStringLiteral("CC_") + nombre, Proceso); }
     void CargarVista(const QString& Vista);
     void CargarFiltros();
     QString CrearValorAux();
@@ -220,6 +226,15 @@ public:
     // The view combo: a pick only raises VistaChange; typing completes the name.
     void cboVista_Click();
     void cboVista_Change(const QString& texto);
+    // Applying a view: General (the host's query, or the client or supplier list) or a saved
+    // view; a view that asks for its filters opens its prompt first.
+    void CargarDatos();
+    void CmdProcesaFiltro_Click();
+    using FabricaPrompt =
+        std::function<std::shared_ptr<datagrid::filtros::PromptParametros>(BxDbGridCFiltros&)>;
+    void setPromptParametros(std::shared_ptr<datagrid::filtros::PromptParametros> prompt);
+    // Makes the prompt of a control that has none of its own (installed by the program).
+    static void setFabricaPromptParametros(FabricaPrompt fabrica);
 
     // --- neighbours' members, in their least form until they are built
     void ConfigurarFlexGridModern();
@@ -241,6 +256,8 @@ public:
     void Escalar_Imagen(const QPixmap& imagen, QLabel* caja);
     // Starts a command line and returns when the program ends; a start failure raises.
     void EjecutarYEsperar(const QString& lineaComandos);
+    // The same for a program with its arguments and extra environment ("NAME=value").
+    void EjecutarYEsperar(const QString& programa, const QStringList& argumentos, const QStringList& entorno);
 
     // --- handlers (public so hosts and tests drive them as the clerk would)
     void cmdPrimero_Click();
@@ -334,6 +351,15 @@ public:
 
     // Opens the shared connection when the database name is empty (wired by the program).
     static void setVerificaConexion(std::function<void()> verifica);
+
+    // --- the filter dialog (built by the factory the program registers)
+    static void setFabricaDialogoFiltro(datagrid::FabricaDialogoFiltro fabrica);
+    datagrid::DialogoFiltro* dialogoFiltro() const;
+    // Esc and the frame's close image: hidden without running, and no prompt stays under way.
+    void CerrarFiltro();
+    // The configure-view image button: enabled and explained by the administrator flag.
+    void HabilitarConfigurarVista();
+    // Opens the dialog for configuration; anyone but an administrator is told and stays on General.
 
     // Constituent controls, by their names.
     QFrame* FrmFiltros1 = nullptr;
@@ -431,6 +457,17 @@ private:
     QString cuerpoVistaServidor();
     void conectarComboVista();
     bool m_completandoVista = false;
+    void MostrarParametros(const QString& nombre);
+    datagrid::filtros::PromptParametros* promptParametros();
+    std::shared_ptr<datagrid::filtros::PromptParametros> m_prompt;
+    // The host's totals settings from before a saved view first replaced them; General gets them back.
+    struct TotalesHost {
+        QString campos, agrupar, subtotal, funcion;
+    };
+    std::optional<TotalesHost> m_totalesHost;
+    void guardaTotalesHost();
+    void restauraTotalesHost();
+    static void verificaConexionSiFalta();
     void muestraVistaEnCombo(const QString& texto);
     QString m_sqlHost;
     long m_alignCommandBar = 2;

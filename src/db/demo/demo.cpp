@@ -6,6 +6,7 @@
 #include "db/demo/consultas_demo.h"
 #include "db/demo/datos_impresion_demo.h"
 #include "db/demo/envios_demo.h"
+#include "db/demo/grabacion_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
@@ -15,6 +16,7 @@
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/retenciones_pagos_demo.h"
+#include "db/demo/vistas_demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
@@ -206,7 +208,9 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error) && fillPlanillaDemo(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error) &&
+                 fillSavingDemo(cnn, error) && fillSendingContactsDemo(cnn, error) &&
+                 fillPlanillaDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

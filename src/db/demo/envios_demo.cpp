@@ -3,6 +3,7 @@
 #include "db/demo/demo.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace db::demo {
 
@@ -29,6 +30,25 @@ bool fillSendingDemo(db::Connection& connection, QString* error) {
         "'Enviado Via Whatsapp', 'Orden de pago', '', '', '2024-03-06T10:00:00', 'admin', 'OPG', "
         "'000100000002X', 'OK', '', 'Whatsapp', 'E')");
     return runDemoStatements(connection, s, QStringLiteral("los datos de envío de demostración"), error);
+}
+
+bool fillSendingContactsDemo(db::Connection& connection, QString* error) {
+    QStringList s;
+    const std::pair<const char*, const char*> moviles[] = {{"Ana Ruiz", "+54 9 381 555-1234"},
+                                                           {"Luis Gomez", "381 15 444-3322"}};
+    for (const auto& [nombre, celular] : moviles)
+        s << QStringLiteral("UPDATE MA_CONTACTOS SET CELULAR = '%1', Cargo = 'Tesoreria' WHERE CuentaRel = "
+                            "'2.1.01.102' AND Nombre_y_Apellido = '%2'")
+                 .arg(QLatin1String(celular), QLatin1String(nombre));
+    s << QStringLiteral(
+        "INSERT INTO MA_CONTACTOS_CUENTAS (IDCONTACTO, CUENTA) SELECT c.idContacto, c.CuentaRel FROM "
+        "MA_CONTACTOS c WHERE c.CuentaRel = '2.1.01.102' AND NOT EXISTS (SELECT 1 FROM MA_CONTACTOS_CUENTAS "
+        "x WHERE x.IDCONTACTO = c.idContacto AND x.CUENTA = c.CuentaRel)");
+    s << QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, RAZON_SOCIAL) SELECT 'C0001', 'SUPERMERCADO LA "
+                        "ESQUINA' WHERE NOT "
+                        "EXISTS (SELECT 1 FROM MA_CUENTASADIC WHERE CODIGO = 'C0001')");
+    s << QStringLiteral("UPDATE MA_CUENTASADIC SET fax = '381 15 600-7788' WHERE CODIGO = 'C0001'");
+    return runDemoStatements(connection, s, QStringLiteral("los contactos de envío de demostración"), error);
 }
 
 } // namespace db::demo

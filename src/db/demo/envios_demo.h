@@ -11,5 +11,9 @@ class Connection;
 namespace db::demo {
 
 bool fillSendingDemo(db::Connection& connection, QString* error = nullptr);
+// Mobile numbers and positions of the payment-order supplier's contacts (2.1.01.102; the other
+// supplier keeps none), their account links for the WhatsApp contact lookup, and a client's fax.
+// Runs after the order's contacts exist.
+bool fillSendingContactsDemo(db::Connection& connection, QString* error = nullptr);
 
 } // namespace db::demo

@@ -139,6 +139,11 @@ private:
     void filaPie();
     void actualizaciones(const db::Recordset& rs);
 
+    // The build's rows go in one transaction of its own (none when the caller has one open): a
+    // commit per row made a voucher of a thousand lines wait on the disk thousands of times.
+    void abreTransaccion();
+    void confirmaTransaccion();
+
     QString claves(const QString& tipo) const;
     std::vector<std::pair<QString, QString>> paresClave(const QString& tipo) const;
     QString condicionFilas() const;
@@ -148,6 +153,7 @@ private:
 
     Argumentos m_a;
     QStringList m_fallas;
+    bool m_transaccion = false;
     // Run values.
     bool m_entregadoMostrador = false, m_ocultaImportesOT = false;
     QString m_posLogo = QStringLiteral("NO");
@@ -156,6 +162,33 @@ private:
     QString m_tc, m_id, m_letra, m_sucursal, m_numero, m_complemento, m_condicion, m_cae, m_moneda, m_letras;
     bool m_fce = false;
 };
+
+void Generador::abreTransaccion() {
+    db::Connection& c = gDB().gCnn;
+    if (c.State() != db::adStateOpen || c.transactionDepth() > 0) return;
+    try {
+        c.BeginTrans();
+        m_transaccion = true;
+    } catch (const platform::VbError&) {
+    }
+}
+
+void Generador::confirmaTransaccion() {
+    if (!m_transaccion) return;
+    m_transaccion = false;
+    db::Connection& c = gDB().gCnn;
+    try {
+        // The server may have ended it already (a deadlock victim): then there is nothing to keep.
+        if (c.transactionDepth() > 0) c.CommitTrans();
+    } catch (const platform::VbError& e) {
+        m_fallas << QStringLiteral("Confirmacion: (") + QString::number(e.number()) + QStringLiteral(") ") +
+                        e.description();
+        try {
+            if (c.transactionDepth() > 0) c.RollbackTrans();
+        } catch (const platform::VbError&) {
+        }
+    }
+}
 
 bool Generador::paso(const QString& etapa, const std::function<void()>& f) {
     bool ok = true;
@@ -282,6 +315,7 @@ QStringList Generador::corre(QString& tcSalida) {
         paso(QStringLiteral("Consulta de comprobantes"), [&] {
             rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE ") + sel + QStringLiteral(" ORDER BY ID"));
         });
+    abreTransaccion();
     if (!m_a.conservar) {
         paso(QStringLiteral("Limpieza"), [&] {
             ejecuta(QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ") + lit(m_puesto.trimmed()));
@@ -300,6 +334,7 @@ QStringList Generador::corre(QString& tcSalida) {
         comprobante(rs);
         if (!paso(QStringLiteral("Recorrido"), [&] { rs.MoveNext(); })) break;
     }
+    confirmaTransaccion();
     return m_fallas;
 }
 
@@ -722,7 +757,11 @@ void Generador::insumos(const db::Recordset& cpte) {
                 const auto& e = gDB().gCnn.errors();
                 if (e.Count() > 0) {
                     const QString d = e.Item(0).description;
+                    // No lock is held while the message waits for the user.
+                    const bool propia = m_transaccion;
+                    confirmaTransaccion();
                     platform::MsgBox(d, platform::mb::OkOnly);
+                    if (propia) abreTransaccion();
                     throw platform::VbError(-2147217900, d, kRutina);
                 }
             });

@@ -63,6 +63,7 @@ struct Reader {
         e.field = o.value(u"field").toString();
         e.formula = o.value(u"formula").toString();
         e.format = o.value(u"format").toString();
+        e.grow = o.value(u"grow").toBool();
         e.file = o.value(u"file").toString();
         e.subreport = o.value(u"subreport").toString();
         const QJsonObject font = o.value(u"font").toObject();

@@ -28,7 +28,8 @@ struct Element {
     HAlign align = HAlign::Left;
     double lineWidth = 0.25; // mm
     QColor color = Qt::black;
-    QColor fill; // boxes; invalid = none
+    QColor fill;       // boxes; invalid = none
+    bool grow = false; // fields: the band grows to hold the wrapped text
 };
 
 struct Band {

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -192,9 +194,10 @@ QString rtfPlainText(const QString& rtf) {
         }
         if (j < n && rtf[j] == u' ') ++j;
         i = j - 1;
-        static const QStringList destinos{QStringLiteral("fonttbl"), QStringLiteral("colortbl"),
+        static const QStringList destinos{QStringLiteral("fonttbl"),    QStringLiteral("colortbl"),
                                           QStringLiteral("stylesheet"), QStringLiteral("info"),
-                                          QStringLiteral("pict"), QStringLiteral("header"), QStringLiteral("footer")};
+                                          QStringLiteral("pict"),       QStringLiteral("header"),
+                                          QStringLiteral("footer")};
         if (destinos.contains(word)) {
             if (skipFrom < 0) skipFrom = depth;
         } else if (!skipping()) {
@@ -291,6 +294,31 @@ QImage RenderedReport::Impl::elementImage(const PlacedBand& pb, const Element& e
 }
 
 namespace {
+
+QFont fontOf(const Element& e);
+
+// A band's height for a row: its own, or more where a growing field's wrapped text needs it.
+double alturaBanda(const Band& band, const ReportRows* rows, const QVariantList& row) {
+    double h = band.height;
+    for (const Element& e : band.elements) {
+        if (!e.grow || e.kind != ElementKind::Field || e.w <= 0) continue;
+        const QString text = formatReportValue(valueOf(rows, row, e.field), e.format);
+        if (text.isEmpty()) continue;
+        // Measured in points on a 72-dpi surface, then turned into millimetres.
+        static const QImage superficie = [] {
+            QImage i(1, 1, QImage::Format_RGB32);
+            i.setDotsPerMeterX(2835);
+            i.setDotsPerMeterY(2835);
+            return i;
+        }();
+        const QFontMetricsF fm(fontOf(e), &superficie);
+        const double puntos = 72.0 / 25.4;
+        const QRectF r =
+            fm.boundingRect(QRectF(0, 0, e.w * puntos, 1e6), Qt::AlignTop | Qt::TextWordWrap, text);
+        h = std::max(h, e.y + r.height() / puntos);
+    }
+    return h;
+}
 
 class Layouter {
 public:
@@ -391,14 +419,14 @@ private:
     void put(const ReportDefinition& def, const Band& band, const ReportRows* rows, const QVariantList& row,
              std::shared_ptr<const Sums> sums) {
         m_out.pages.back().items.push_back({&def, &band, rows, row, m_y, std::move(sums)});
-        m_y += band.height;
+        m_y += alturaBanda(band, rows, row);
     }
 
     // A body band: a new page first when it does not fit (and the page already has body bands).
     void place(const ReportDefinition& def, const Band& band, const ReportRows* rows, const QVariantList& row,
                std::shared_ptr<const Sums> sums = nullptr) {
         if (!band.present()) return;
-        if (m_bodyOnPage && m_y + band.height > m_bodyBottom + 1e-6) breakPage(false);
+        if (m_bodyOnPage && m_y + alturaBanda(band, rows, row) > m_bodyBottom + 1e-6) breakPage(false);
         m_lastRows = rows;
         m_lastRow = row;
         put(def, band, rows, row, std::move(sums));

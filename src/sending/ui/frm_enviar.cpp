@@ -7,6 +7,8 @@
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
+#include "db/script_runner.h"
+#include "db/session.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_ini.h"
 #include "ext/ext_sistema.h"
@@ -17,6 +19,7 @@
 #include "sending/exporta_comprobante.h"
 #include "sending/rt_imgthumbs.h"
 #include "sending/ui/frm_img_new.h"
+#include "widgets/vb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +36,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBrowser>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,40 +58,97 @@ QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto, boo
     return b;
 }
 
+const char* const kMarcador = "marcador";
+
+QString marcador(const QLineEdit* c) {
+    return c->property(kMarcador).toString();
+}
+bool muestraMarcador(const QLineEdit* c) {
+    return c->text().compare(marcador(c), Qt::CaseInsensitive) == 0;
+}
+void colorTexto(QLineEdit* c, bool gris) {
+    QPalette p = c->palette();
+    p.setColor(QPalette::Text, gris ? QApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                                    : QApplication::palette().color(QPalette::Active, QPalette::Text));
+    c->setPalette(p);
+}
+// The place-holder in grey.
+void ponMarcador(QLineEdit* c) {
+    c->setText(marcador(c));
+    colorTexto(c, true);
+}
+// A real value in the window-text colour.
+void ponTexto(QLineEdit* c, const QString& texto) {
+    c->setText(texto);
+    colorTexto(c, false);
+}
+// The box's value: "" while it shows its place-holder.
+QString valor(const QLineEdit* c) {
+    return muestraMarcador(c) ? QString() : c->text();
+}
+
 } // namespace
 
 FrmEnviar::FrmEnviar(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FrmEnviar"));
     setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
-    resize(12045 / 15, 10185 / 15);
+    // A fixed window; frames where the form's design puts them (twips), their contents laid out.
+    setFixedSize(tw(12045), tw(10185));
 
     UtilBrix1 = new UtilBrix(this);
     UtilBrix1->setObjectName(QStringLiteral("UtilBrix1"));
-    UtilBrix1->setFixedHeight(975 / 15);
+    UtilBrix1->setGeometry(0, 0, tw(12135), tw(975));
 
-    auto* frame1 = new QGroupBox(QStringLiteral("Método de envío"), this);
-    frame1->setFlat(true);
-    ChkAutomatico = new QCheckBox(QStringLiteral("ENVIO AUTOMATICO"), frame1);
+    Frame1 = new QWidget(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setToolTip(QStringLiteral("Método de envío"));
+    Frame1->setGeometry(tw(120), tw(1080), tw(11655), tw(375));
+    ChkAutomatico = new QCheckBox(QStringLiteral("ENVIO AUTOMATICO"), Frame1);
     ChkAutomatico->setObjectName(QStringLiteral("ChkAutomatico"));
     ChkAutomatico->setToolTip(QStringLiteral("No pide confirmacion"));
     QFont negrita = ChkAutomatico->font();
     negrita.setBold(true);
     ChkAutomatico->setFont(negrita);
-    lblinfo2 = new QLabel(QStringLiteral("USA OUTLOOK "), frame1);
+    optMetodoEnvio[0] = new QRadioButton(QStringLiteral("Email"), Frame1);
+    optMetodoEnvio[1] = new QRadioButton(QStringLiteral("Whatsapp"), Frame1);
+    for (QRadioButton* o : optMetodoEnvio) {
+        o->setObjectName(QStringLiteral("optMetodoEnvio"));
+        o->hide();
+    }
+    optMetodoEnvio[0]->setChecked(true);
+    lblinfo2 = new QLabel(QStringLiteral("USA OUTLOOK "), Frame1);
     lblinfo2->setObjectName(QStringLiteral("lblinfo2"));
     lblinfo2->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: rgb(90,165,110);"));
     lblinfo2->hide();
-    LblMailWSapp = new QLabel(QStringLiteral("..."), frame1);
+    Image2 = new QLabel(Frame1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setToolTip(QStringLiteral("Email"));
+    Image2->hide();
+    Image1 = new QLabel(Frame1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setToolTip(QStringLiteral("Whatsapp"));
+    Image1->hide();
+    LblMailWSapp = new QLabel(QStringLiteral("..."), Frame1);
     LblMailWSapp->setObjectName(QStringLiteral("LblMailWSapp"));
-    auto* l1 = new QHBoxLayout(frame1);
+    QFont grande = LblMailWSapp->font();
+    grande.setBold(true);
+    grande.setPointSize(12);
+    LblMailWSapp->setFont(grande);
+    auto* l1 = new QHBoxLayout(Frame1);
+    l1->setContentsMargins(0, 0, 0, 0);
     l1->addWidget(ChkAutomatico);
+    l1->addWidget(optMetodoEnvio[0]);
+    l1->addWidget(optMetodoEnvio[1]);
     l1->addWidget(lblinfo2);
     l1->addStretch();
+    l1->addWidget(Image2);
+    l1->addWidget(Image1);
     l1->addWidget(LblMailWSapp);
 
     auto* frame5 = new QGroupBox(QStringLiteral("Datos de email"), this);
     frame5->setObjectName(QStringLiteral("Frame5"));
+    frame5->setGeometry(tw(120), tw(1320), tw(11775), tw(1215));
     txtfields.push_back(caja(frame5, "De", 150));
     txtfields.push_back(caja(frame5, "Para", 150));
     txtfields[0]->setStyleSheet(QStringLiteral("background: rgb(224,224,224);"));
@@ -96,24 +158,34 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     TxtNombre->setToolTip(QStringLiteral("Nombre del contacto"));
     TxtCargo->setToolTip(QStringLiteral("Cargo"));
     TxtTelefono->setToolTip(QStringLiteral("Telefono"));
-    TxtNombre->setPlaceholderText(QStringLiteral("Ingrese el Nombre"));
-    TxtCargo->setPlaceholderText(QStringLiteral("Ingrese el Cargo"));
-    TxtTelefono->setPlaceholderText(QStringLiteral("Ingrese el Celular"));
+    // Place-holders are the boxes' own grey text, as the suite's forms show them.
+    TxtNombre->setProperty(kMarcador, QStringLiteral("Ingrese el Nombre"));
+    TxtCargo->setProperty(kMarcador, QStringLiteral("Ingrese el Cargo"));
+    TxtTelefono->setProperty(kMarcador, QStringLiteral("Ingrese el Celular"));
+    for (QLineEdit* c : {TxtNombre, TxtCargo, TxtTelefono})
+        c->installEventFilter(this);
+    txtfields[1]->installEventFilter(this);
     cmdSend = boton(frame5, "cmdSend", QStringLiteral("[F2] Enviar Email"), false);
     CmdConsultar = boton(frame5, "CmdConsultar", QStringLiteral("[F5] Consultar"), false);
     cmdExit = boton(frame5, "cmdExit", QStringLiteral("[ESC] Salir"), false);
     auto* g5 = new QGridLayout(frame5);
+    g5->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    g5->setVerticalSpacing(2);
     g5->addWidget(new QLabel(QStringLiteral("De"), frame5), 0, 0);
     g5->addWidget(txtfields[0], 0, 1, 1, 3);
     g5->addWidget(new QLabel(QStringLiteral("Para"), frame5), 1, 0);
     g5->addWidget(txtfields[1], 1, 1, 1, 3);
-    g5->addWidget(new QLabel(QStringLiteral("Contacto"), frame5), 2, 0);
+    auto* lblTo3 = new QLabel(QStringLiteral("Contacto"), frame5);
+    lblTo3->setObjectName(QStringLiteral("lblTo"));
+    g5->addWidget(lblTo3, 2, 0);
     g5->addWidget(TxtNombre, 2, 1);
     g5->addWidget(TxtCargo, 2, 2);
     g5->addWidget(TxtTelefono, 2, 3);
 
     auto* frame3 = new QGroupBox(QStringLiteral("Mensaje"), this);
     frame3->setObjectName(QStringLiteral("Frame3"));
+    frame3->setStyleSheet(QStringLiteral("QGroupBox#Frame3 { font-weight: bold; }"));
+    frame3->setGeometry(tw(120), tw(2520), tw(11775), tw(6735));
     txtfields.push_back(caja(frame3, "Asunto", 250));
     txtAttach = caja(frame3, "Adjunto");
     txtAttach->setStyleSheet(QStringLiteral("background: rgb(192,255,192);"));
@@ -122,10 +194,19 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     CmdAbrir = boton(frame3, "CmdAbrir", QStringLiteral("Abrir"));
     txtMensaje = new QPlainTextEdit(frame3);
     txtMensaje->setObjectName(QStringLiteral("Mensaje"));
+    txtMensaje->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    txtMensaje->setFont(arial);
+    txtMensaje->setFixedHeight(tw(5460));
     WebBrowser1 = new QTextBrowser(frame3);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->hide();
+    txtRutaImagen = caja(frame3, "RutaImagen");
+    txtRutaImagen->hide();
     auto* g3 = new QGridLayout(frame3);
+    g3->setContentsMargins(tw(120), tw(60), tw(120), tw(120));
+    g3->setVerticalSpacing(2);
     g3->addWidget(new QLabel(QStringLiteral("Asunto"), frame3), 0, 0);
     g3->addWidget(txtfields[2], 0, 1, 1, 3);
     g3->addWidget(new QLabel(QStringLiteral("Adjunto"), frame3), 1, 0);
@@ -133,10 +214,14 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     g3->addWidget(cmdBrowse, 1, 2);
     g3->addWidget(CmdAbrir, 1, 3);
     g3->addWidget(WebBrowser1, 2, 0, 1, 4);
-    g3->addWidget(txtMensaje, 3, 0, 1, 4);
+    g3->addWidget(txtMensaje, 3, 0, 1, 4, Qt::AlignTop);
+    g3->setRowStretch(2, 1);
 
     auto* frame4 = new QGroupBox(QStringLiteral("Estado"), this);
     frame4->setObjectName(QStringLiteral("Frame4"));
+    frame4->setStyleSheet(QStringLiteral("QGroupBox#Frame4 { font-weight: bold; }"));
+    frame4->setGeometry(tw(120), tw(9000), tw(11775), tw(1095));
+    frame4->setAutoFillBackground(true);
     lblProgress = new QLabel(QStringLiteral("%"), frame4);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblProgress->setAlignment(Qt::AlignCenter);
@@ -144,59 +229,78 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     lstStatus = new QListWidget(frame4);
     lstStatus->setObjectName(QStringLiteral("lstStatus"));
     lstStatus->setStyleSheet(QStringLiteral("color: white; background: rgb(128,128,128);"));
-    lstStatus->setMaximumHeight(50);
-    auto* l4 = new QVBoxLayout(frame4);
-    l4->addWidget(lblProgress);
-    l4->addWidget(lstStatus);
+    auto* l4 = new QHBoxLayout(frame4);
+    l4->setContentsMargins(tw(120), tw(30), tw(120), tw(60));
+    l4->addWidget(lblProgress, 1);
+    l4->addWidget(lstStatus, 4);
 
     auto* fw = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
     fw->setObjectName(QStringLiteral("frameWhatsapp"));
+    fw->setGeometry(tw(120), tw(1320), tw(11775), tw(8775));
     txtParaWhatsapp = caja(fw, "txtParaWhatsapp", 150);
     txtMensajeWhatsapp = new QPlainTextEdit(fw);
     txtMensajeWhatsapp->setObjectName(QStringLiteral("txtMensajeWhatsapp"));
     cmdPegar = boton(fw, "cmdPegar", QStringLiteral("Pegar imagen"));
     CmdBuscar = boton(fw, "CmdBuscar", QStringLiteral("Buscar"));
     cmdAbrirImg = boton(fw, "cmdAbrirImg", QStringLiteral("Abrir"));
+    CmdCopiar = boton(fw, "CmdCopiar", QStringLiteral("Copiar mensaje"));
+    cmdEnviarWhatsapp = boton(fw, "cmdEnviarWhatsapp", QStringLiteral("[F2] Enviar Mensaje"), false);
+    cmdConsultarContacto = boton(fw, "cmdConsultarContacto", QStringLiteral("[F5] Consultar"), false);
+    cmdSalir = boton(fw, "cmdSalir", QStringLiteral("[ESC] Salir"), false);
+    lblAviso = new QLabel(QStringLiteral("COPIADO"), fw);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setStyleSheet(QStringLiteral("color: rgb(0,128,0); font-weight: bold;"));
+    lblAviso->hide();
     PicLogo = new QLabel(fw);
     PicLogo->setObjectName(QStringLiteral("PicLogo"));
     PicLogo->setFixedSize(160, 120);
     PicLogo->setAlignment(Qt::AlignCenter);
     auto* gw = new QGridLayout(fw);
     gw->addWidget(new QLabel(QStringLiteral("Número"), fw), 0, 0);
-    gw->addWidget(txtParaWhatsapp, 0, 1, 1, 3);
-    gw->addWidget(txtMensajeWhatsapp, 1, 0, 1, 4);
+    gw->addWidget(txtParaWhatsapp, 0, 1, 1, 4);
+    gw->addWidget(txtMensajeWhatsapp, 1, 0, 1, 5);
     gw->addWidget(PicLogo, 2, 0);
     gw->addWidget(cmdPegar, 2, 1);
     gw->addWidget(CmdBuscar, 2, 2);
     gw->addWidget(cmdAbrirImg, 2, 3);
+    gw->addWidget(CmdCopiar, 2, 4);
     gw->addWidget(
         new QLabel(QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
                    fw),
         3, 0, 1, 4);
+    gw->addWidget(lblAviso, 3, 4);
     connect(cmdPegar, &QPushButton::clicked, this, &FrmEnviar::cmdPegar_Click);
     connect(CmdBuscar, &QPushButton::clicked, this, &FrmEnviar::CmdBuscar_Click);
     connect(cmdAbrirImg, &QPushButton::clicked, this, &FrmEnviar::cmdAbrirImg_Click);
+    connect(CmdCopiar, &QPushButton::clicked, this, &FrmEnviar::CmdCopiar_Click);
+    connect(cmdEnviarWhatsapp, &QPushButton::clicked, this, &FrmEnviar::cmdEnviarWhatsapp_Click);
+    connect(cmdConsultarContacto, &QPushButton::clicked, this, &FrmEnviar::cmdConsultarContacto_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &FrmEnviar::cmdSalir_Click);
     fw->hide();
     frameWhatsapp = fw;
     Frame5 = frame5;
     Frame3 = frame3;
     Frame4 = frame4;
 
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->addWidget(UtilBrix1);
-    auto* cuerpo = new QVBoxLayout;
-    cuerpo->setContentsMargins(8, 4, 8, 8);
-    cuerpo->addWidget(frame1);
-    cuerpo->addWidget(frame5);
-    cuerpo->addWidget(frame3, 1);
-    cuerpo->addWidget(frame4);
-    cuerpo->addWidget(fw, 1);
-    raiz->addLayout(cuerpo, 1);
+    // Waiting notice of the uploads.
+    frmEspera = new QFrame(this);
+    frmEspera->setObjectName(QStringLiteral("frmEspera"));
+    frmEspera->setGeometry(tw(120), tw(1920), tw(11775), tw(1500));
+    frmEspera->setStyleSheet(QStringLiteral("QFrame#frmEspera { background: rgb(255,249,196); }"));
+    auto* le = new QVBoxLayout(frmEspera);
+    for (const QString& t :
+         {QStringLiteral("SUBIENDO ARCHIVO"), QStringLiteral("Aguarde por favor"),
+          QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web")}) {
+        auto* l = new QLabel(t, frmEspera);
+        l->setAlignment(Qt::AlignCenter);
+        le->addWidget(l);
+    }
+    frmEspera->hide();
 
     connect(cmdSend, &QPushButton::clicked, this, &FrmEnviar::cmdSend_Click);
     connect(cmdExit, &QPushButton::clicked, this, &FrmEnviar::cmdExit_Click);
     connect(cmdBrowse, &QPushButton::clicked, this, &FrmEnviar::cmdBrowse_Click);
+    connect(CmdConsultar, &QPushButton::clicked, this, &FrmEnviar::CmdConsultar_Click);
     connect(CmdAbrir, &QPushButton::clicked, this,
             [this] { FrmEnviarWeb::AbrirAdjunto(txtAttach->text(), true); });
     connect(UtilBrix1, &UtilBrix::click, this, &FrmEnviar::UtilBrix1_click);
@@ -225,13 +329,12 @@ FrmEnviar::FrmEnviar(QWidget* parent)
         return EnvioMensajes::ArmarLinkPresupuesto(ModCorreo::LeeAjustes().servidorPresupuestos, cuenta,
                                                    contacto, flag);
     };
-    // Leaving "Para": the contact line and the budget link follow the new recipient.
-    connect(txtfields[1], &QLineEdit::editingFinished, this, [this] {
-        aEstado();
-        estado.VerificarContacto();
-        estado.ObtenerLink({}, {}, {}, true, {}, {});
-        deEstado();
-    });
+    for (QLineEdit* c : {TxtNombre, TxtCargo, TxtTelefono})
+        ponMarcador(c);
+}
+
+int FrmEnviar::tw(int twips) const {
+    return widgets::twipsToPixels(twips, this);
 }
 
 void FrmEnviar::Cargar() {
@@ -239,20 +342,46 @@ void FrmEnviar::Cargar() {
     lblinfo2->setVisible(ModGlobal::Cfg(QStringLiteral("eMail_Outlook"))
                              .trimmed()
                              .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0);
+    // A report file handed as attachment goes out as a PDF named by the time of day.
+    if (estado.archAdjunto.contains(QLatin1String(".RPT"), Qt::CaseInsensitive)) {
+        QString extension = QStringLiteral("PDF");
+        const QString pdf = stuff3::ArchivoTemporal(QString(), extension);
+        eMailAux::ExportarArchivoSinAviso(estado.archAdjunto, pdf, eMailAux::kFormatoPdf);
+        estado.archAdjunto = pdf;
+        estado.Adjunto = pdf;
+    }
+    frameWhatsapp->move(tw(120), tw(1320));
+    frmEspera->move(tw(120), tw(1920));
     estado.HabilitaLinkPresupuesto = ModGlobal::Cfg(QStringLiteral("GeneralinkPrespuesto"));
     deEstado();
     estado.CargaCuentaCorreo();
     estado.CargaMensaje();
-    WebBrowser1->setVisible(!estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes);
-    if (WebBrowser1->isVisible()) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
+    const bool pagina = !estado.ArchivoWeb.trimmed().isEmpty() && estado.MostrarAntes;
+    WebBrowser1->setVisible(pagina);
+    if (pagina) WebBrowser1->setSource(QUrl::fromLocalFile(estado.ArchivoWeb));
     txtMensaje->setVisible(true);
-    txtfields[0]->setText(estado.De);
-    txtMensaje->setPlainText(estado.Mensaje);
+    if (db::session::nombreEjecutable().compare(QLatin1String("TimerTareas"), Qt::CaseInsensitive) != 0) {
+        txtMensaje->setFixedHeight(tw(pagina ? 1260 : 5460));
+    } else if (auto* g = qobject_cast<QGridLayout*>(Frame3->layout())) {
+        // The task timer shows the page over the message field, as tall as it.
+        g->removeWidget(WebBrowser1);
+        g->addWidget(WebBrowser1, 3, 0, 1, 4, Qt::AlignTop);
+        WebBrowser1->setFixedHeight(tw(5460));
+        WebBrowser1->raise();
+    }
+    deEstado();
     estado.VerificarContacto();
-    TxtNombre->setText(estado.TxtNombre);
-    TxtCargo->setText(estado.TxtCargo);
-    TxtTelefono->setText(estado.TxtTelefono);
-    if (estado.TxtNombre.isEmpty()) TxtNombre->setFocus();
+    deEstado();
+    muestraContacto();
+
+    // No WhatsApp in the customer-relations program.
+    const bool sinWhatsapp =
+        db::session::nombreEjecutable().compare(ProgramaRelacionClientes, Qt::CaseInsensitive) == 0;
+    if (sinWhatsapp) {
+        optMetodoEnvio[1]->setChecked(false);
+        optMetodoEnvio[1]->setEnabled(false);
+        Image1->setEnabled(false);
+    }
 
     UtilBrix1->ClearItems();
     UtilBrix1->LoadIconsFromFolder(gFunciones().CarpetaPrograma() + QStringLiteral("img_menu/"));
@@ -264,6 +393,8 @@ void FrmEnviar::Cargar() {
     UtilBrix1->AddItem(QStringLiteral("Whatsapp"), QStringLiteral("Whatsapp"), QStringLiteral("Whatsapp"),
                        true);
     UtilBrix1->SetItemChecked(QStringLiteral("Email"), true);
+    // The button would reach the switched-off method all the same.
+    if (sinWhatsapp) UtilBrix1->SetItemEnabled(QStringLiteral("Whatsapp"), false);
     UtilBrix1->setTopOffset(90);
     // The workstation's toolbar style, one above the INI's ("1" when there is none).
     const QString seccion = gSistema().NombreUsuario().toUpper() + QLatin1Char('_') +
@@ -285,9 +416,10 @@ void FrmEnviar::aEstado() {
     estado.Mensaje = txtMensaje->toPlainText();
     estado.Adjunto = txtAttach->text();
     estado.ChkAutomatico = ChkAutomatico->isChecked();
-    estado.TxtNombre = TxtNombre->text();
-    estado.TxtCargo = TxtCargo->text();
-    estado.TxtTelefono = TxtTelefono->text();
+    estado.TxtNombre = valor(TxtNombre);
+    estado.TxtCargo = valor(TxtCargo);
+    estado.TxtTelefono = valor(TxtTelefono);
+    estado.RutaImagen = txtRutaImagen->text();
 }
 
 void FrmEnviar::deEstado() {
@@ -296,9 +428,67 @@ void FrmEnviar::deEstado() {
     txtfields[2]->setText(estado.Asunto);
     txtMensaje->setPlainText(estado.Mensaje);
     txtAttach->setText(estado.Adjunto.isEmpty() ? estado.archAdjunto : estado.Adjunto);
-    TxtNombre->setText(estado.TxtNombre);
-    TxtCargo->setText(estado.TxtCargo);
-    TxtTelefono->setText(estado.TxtTelefono);
+    const std::pair<QLineEdit*, QString> contacto[] = {
+        {TxtNombre, estado.TxtNombre}, {TxtCargo, estado.TxtCargo}, {TxtTelefono, estado.TxtTelefono}};
+    for (const auto& [c, t] : contacto) {
+        if (!t.isEmpty())
+            ponTexto(c, t);
+        else if (!c->hasFocus())
+            ponMarcador(c);
+        else
+            ponTexto(c, QString());
+    }
+    txtRutaImagen->setText(estado.RutaImagen);
+}
+
+void FrmEnviar::muestraContacto() {
+    if (estado.ContactoHallado) return;
+    // Nothing known of the address: the name is typed first.
+    ponTexto(TxtNombre, QString());
+    TxtNombre->setFocus();
+}
+
+bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
+    auto* c = qobject_cast<QLineEdit*>(objeto);
+    if (!c) return QDialog::eventFilter(objeto, e);
+    if (c == txtfields[1]) {
+        // Leaving "Para" (not a switch of window): the contact line and the budget link follow it.
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) {
+                aEstado();
+                estado.VerificarContacto();
+                estado.ObtenerLink({}, {}, {}, true, {}, {});
+                deEstado();
+                muestraContacto();
+            }
+        }
+        return QDialog::eventFilter(objeto, e);
+    }
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        if (muestraMarcador(c)) ponTexto(c, QString());
+        break;
+    case QEvent::FocusOut:
+        // Blanks are a value: only an empty box gets its place-holder back.
+        if (c->text().isEmpty()) ponMarcador(c);
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Up) {
+            if (c == TxtCargo) {
+                TxtNombre->setFocus();
+                return true;
+            }
+            if (c == TxtTelefono) {
+                TxtCargo->setFocus();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(objeto, e);
 }
 
 void FrmEnviar::cmdSend_Click() {
@@ -347,8 +537,10 @@ bool FrmEnviar::EnWhatsapp() const {
 }
 
 void FrmEnviar::optMetodoEnvio_Click(int indice) {
+    optMetodoEnvio[indice == 1 ? 1 : 0]->setChecked(true);
     if (indice != 1) {
         setWindowTitle(QStringLiteral("Formulario Envio de eMail"));
+        setFixedHeight(tw(10635));
         frameWhatsapp->hide();
         Frame5->show();
         Frame3->show();
@@ -360,60 +552,108 @@ void FrmEnviar::optMetodoEnvio_Click(int indice) {
     Frame5->hide();
     Frame3->hide();
     Frame4->hide();
+    setFixedHeight(tw(10635));
     setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
+    frmEspera->show();
+    frmEspera->raise();
+    QCoreApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     estado.EntraWhatsapp();
     QApplication::restoreOverrideCursor();
+    frmEspera->hide();
     txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
     txtParaWhatsapp->setText(estado.ParaWhatsapp);
+}
+
+void FrmEnviar::Image1_Click() {
+    if (!Image1->isEnabled()) return;
+    optMetodoEnvio_Click(1);
+}
+
+void FrmEnviar::Image2_Click() {
+    optMetodoEnvio_Click(0);
+}
+
+void FrmEnviar::cmdEnviarWhatsapp_Click() {
+    estado.ParaWhatsapp = txtParaWhatsapp->text();
+    estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
+    estado.cmdEnviarWhatsapp_Click();
+}
+
+void FrmEnviar::cmdConsultarContacto_Click() {
+    aEstado();
+    estado.ParaWhatsapp = txtParaWhatsapp->text();
+    estado.cmdConsultarContacto_Click();
+    txtParaWhatsapp->setText(estado.ParaWhatsapp);
+}
+
+void FrmEnviar::CmdConsultar_Click() {
+    aEstado();
+    estado.CmdConsultar_Click();
+    deEstado();
+}
+
+void FrmEnviar::cmdSalir_Click() {
+    estado.cmdSalir_Click();
+}
+
+void FrmEnviar::CmdCopiar_Click() {
+    QClipboard* portapapeles = QApplication::clipboard();
+    if (!portapapeles) return;
+    portapapeles->clear();
+    portapapeles->setText(txtMensajeWhatsapp->toPlainText());
+    lblAviso->show();
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(std::max(0, PausaCopiadoMs)));
+    QCoreApplication::processEvents();
+    lblAviso->hide();
 }
 
 void FrmEnviar::UtilBrix1_click(const QString& clave) {
     const QString k = clave.toUpper();
     const bool w = EnWhatsapp();
-    auto enviaWhatsapp = [this] {
-        estado.ParaWhatsapp = txtParaWhatsapp->text();
-        estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
-        estado.cmdEnviarWhatsapp_Click();
-    };
     if (k == QLatin1String("ENVIAR")) {
         if (w)
-            enviaWhatsapp();
+            cmdEnviarWhatsapp_Click();
         else
             cmdSend_Click();
     } else if (k == QLatin1String("CONSULTAR_50")) {
-        aEstado();
-        if (w) {
-            estado.cmdConsultarContacto_Click();
-            txtParaWhatsapp->setText(estado.ParaWhatsapp);
-        } else {
-            estado.CmdConsultar_Click();
-            deEstado();
-        }
+        if (w)
+            cmdConsultarContacto_Click();
+        else
+            CmdConsultar_Click();
     } else if (k == QLatin1String("SALIR_50")) {
         if (w)
-            estado.cmdSalir_Click();
+            cmdSalir_Click();
         else
             cmdExit_Click();
-    } else if (k == QLatin1String("EMAIL")) {
+    }
+    if (k == QLatin1String("EMAIL")) {
         UtilBrix1->SetItemChecked(QStringLiteral("Whatsapp"), false);
-        optMetodoEnvio_Click(0);
-    } else if (k == QLatin1String("WHATSAPP")) {
+        Image2_Click();
+    } else if (k == QLatin1String("WHATSAPP") && Image1->isEnabled()) {
         UtilBrix1->SetItemChecked(QStringLiteral("Email"), false);
-        optMetodoEnvio_Click(1);
+        Image1_Click();
     }
 }
 
 void FrmEnviar::keyPressEvent(QKeyEvent* e) {
+    const bool email = optMetodoEnvio[0]->isChecked();
     switch (e->key()) {
     case Qt::Key_F2:
-        UtilBrix1_click(QStringLiteral("ENVIAR"));
+        if (email)
+            cmdSend_Click();
+        else
+            cmdEnviarWhatsapp_Click();
         return;
     case Qt::Key_F5:
-        UtilBrix1_click(QStringLiteral("CONSULTAR_50"));
+        if (email)
+            CmdConsultar_Click();
+        else
+            cmdConsultarContacto_Click();
         return;
     case Qt::Key_Escape:
-        if (!EnWhatsapp()) cmdExit_Click();
+        if (email) cmdExit_Click();
         return;
     default:
         QDialog::keyPressEvent(e);
@@ -429,6 +669,8 @@ void FrmEnviar::closeEvent(QCloseEvent* e) {
 std::function<QString(const QString&, const QString&)> FrmEnviar::ObtieneEmailsComprobante;
 std::function<void(FrmEnviar&)> FrmEnviar::MuestraModal;
 std::function<void(const QString&)> FrmEnviar::MuestraImagen;
+QString FrmEnviar::ProgramaRelacionClientes = QStringLiteral("QuorinCRM");
+int FrmEnviar::PausaCopiadoMs = 1000;
 
 namespace {
 void pinta(QLabel* caja, const QImage& imagen) {
@@ -543,15 +785,13 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
     e.Adjunto = lista;
     e.archAdjunto = lista;
     if (!Cuenta.trimmed().isEmpty()) {
-        // The account's WhatsApp number, where the clients' data carry one.
-        try {
-            db::Recordset rs;
-            rs.Open(QStringLiteral("SELECT fax FROM vt_clientes WHERE LTRIM(RTRIM(Codigo)) = ") +
-                        lit(Cuenta.trimmed()),
-                    gDB().gCnn);
-            if (!rs.Eof()) e.ParaWhatsapp = texto(rs.Fields(0).Value());
-        } catch (...) {
-        }
+        // The account's WhatsApp number: the client's fax.
+        if (!paso([&] {
+                e.ParaWhatsapp =
+                    texto(gDB().DatosTabla(QStringLiteral("vt_clientes"), Cuenta, QStringLiteral("fax"),
+                                           QStringLiteral("Codigo"), 8, {}, true, false));
+            }))
+            return;
         f.LblMailWSapp->setText(e.ParaWhatsapp);
         f.txtParaWhatsapp->setText(e.ParaWhatsapp);
     }
@@ -579,6 +819,7 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
         e.HabilitaLinkPresupuesto.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0)
         e.ObtenerLink(id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), true, {}, lista);
     f.WebBrowser1->hide();
+    f.txtMensaje->setFixedHeight(f.tw(5460));
     e.CargaMensaje();
     e.MostrarAntes = false;
     f.deEstado();

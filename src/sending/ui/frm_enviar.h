@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QTextBrowser;
 class UtilBrix;
 
@@ -35,6 +37,10 @@ public:
     // account's address as recipient and the user's mailbox as sender. Nothing is shown (null)
     // when the file is empty.
     static FrmEnviar* EnviarMail_Especial(const QString& cuenta, const QString& archivo);
+    // The suite's customer-relations program (its executable name, any case): WhatsApp is off there.
+    static QString ProgramaRelacionClientes;
+    // How long "COPIADO" stays on after copying the WhatsApp text.
+    static int PausaCopiadoMs;
 
     // The form's state; set it before Cargar().
     FrmEnviarWeb estado;
@@ -42,7 +48,10 @@ public:
     void Cargar();
 
     UtilBrix* UtilBrix1;
+    QWidget* Frame1;
     QCheckBox* ChkAutomatico;
+    std::array<QRadioButton*, 2> optMetodoEnvio; // 0 "Email", 1 "Whatsapp" (hidden)
+    QLabel *Image1, *Image2;                     // hidden method pictures: WhatsApp, e-mail
     QLabel* LblMailWSapp;
     QLabel* lblinfo2;
     std::vector<QLineEdit*> txtfields; // "De", "Para", "Asunto" (the message is txtMensaje)
@@ -55,11 +64,21 @@ public:
     QWidget *frameWhatsapp, *Frame5, *Frame3, *Frame4;
     QLineEdit* txtParaWhatsapp;
     QPlainTextEdit* txtMensajeWhatsapp;
-    QPushButton *cmdPegar, *CmdBuscar, *cmdAbrirImg;
-    QLabel* PicLogo;
+    QPushButton *cmdPegar, *CmdBuscar, *cmdAbrirImg, *CmdCopiar;
+    QPushButton *cmdEnviarWhatsapp, *cmdConsultarContacto, *cmdSalir; // hidden, reached by toolbar and keys
+    QLabel *PicLogo, *lblAviso;
+    QWidget* frmEspera;
+    QLineEdit* txtRutaImagen; // txtfields(4), "RutaImagen", hidden
     void cmdPegar_Click();
     void CmdBuscar_Click();
     void cmdAbrirImg_Click();
+    void CmdCopiar_Click();
+    void cmdEnviarWhatsapp_Click();
+    void cmdConsultarContacto_Click();
+    void cmdSalir_Click();
+    void CmdConsultar_Click();
+    void Image1_Click();
+    void Image2_Click();
     // The picture viewer, shown modally (tests answer it).
     static std::function<void(const QString& imagen)> MuestraImagen;
     // The method switch: 0 e-mail, 1 WhatsApp.
@@ -75,8 +94,13 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // The contact boxes' place-holders and Up key, and leaving "Para".
+    bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
     void aEstado();
     void deEstado();
+    // The contact line after a contact check: found or not.
+    void muestraContacto();
+    int tw(int twips) const;
 };

@@ -4,6 +4,7 @@
 #include "planilla_fixture.h"
 
 #include "controls/datagrid/filters/definicion_vista.h"
+#include "controls/datagrid/filters/prompt_parametros.h"
 
 #include <QRegularExpression>
 
@@ -210,4 +211,76 @@ TEST_F(PlanillaTest, UnaSolaPlanillaPorProceso) {
     frmPlanillaDatos::Mostrar(anfitrion);
     EXPECT_EQ(frmPlanillaDatos::Existente(), primera);
     EXPECT_EQ(primera->windowTitle(), "sin recargar");
+}
+
+namespace {
+
+// The view's prompt, answered as the clerk would: the user typed, the rest as offered.
+struct PromptGuion : datagrid::filtros::PromptParametros {
+    bool PedirParametros(const QString& vista, datagrid::filtros::DefinicionVista& definicion) override {
+        vistas << vista;
+        ofrecidos = definicion.Criterios;
+        for (auto& c : definicion.Criterios)
+            if (c.Campo.compare(QLatin1String("USUARIO"), Qt::CaseInsensitive) == 0) c.Valor = usuario;
+        return true;
+    }
+    QString usuario;
+    QStringList vistas;
+    std::vector<datagrid::filtros::Criterio> ofrecidos;
+};
+
+} // namespace
+
+TEST_F(PlanillaTest, VistasAplicadasYVueltaAGeneral) {
+    abrePlanilla();
+    EXPECT_EQ(grilla()->PageSize(), 2000);
+    auto prompt = std::make_shared<PromptGuion>();
+    prompt->usuario = QStringLiteral("cajero");
+    grilla()->setPromptParametros(prompt);
+    const QRegularExpression semana(QStringLiteral("^Total \\d{4}-\\d{2}-S\\d$"));
+    auto semanas = [&] {
+        int n = 0;
+        for (int f = 1; f < g()->Rows(); ++f)
+            for (int c = 0; c < g()->Cols(); ++c)
+                if (semana.match(g()->TextMatrix(f, c).trimmed()).hasMatch()) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    auto elige = [&](const QString& vista) {
+        const int i = grilla()->cboVista->findText(vista);
+        ASSERT_GE(i, 0) << vista.toStdString();
+        grilla()->cboVista->setCurrentIndex(i);
+        grilla()->cboVista_Click();
+        grilla()->CmdProcesaFiltro_Click();
+    };
+    ASSERT_GE(semanas(), 3);
+    elige(QStringLiteral("Vencen este mes"));
+    elige(QStringLiteral("General"));
+    EXPECT_GE(semanas(), 3);
+
+    elige(QStringLiteral("Pagos realizados"));
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - Pagos realizados");
+    ASSERT_EQ(prompt->vistas, QStringList{"Pagos realizados"});
+    ASSERT_EQ(prompt->ofrecidos.size(), 2u);
+    EXPECT_EQ(prompt->ofrecidos[0].Campo, "FechaHora_Grabacion");
+    EXPECT_EQ(prompt->ofrecidos[0].Valor, "MES_ACTUAL");
+    EXPECT_EQ(prompt->ofrecidos[1].Campo, "USUARIO");
+    EXPECT_TRUE(prompt->ofrecidos[1].Valor.isEmpty());
+    QStringList numeros;
+    // Data rows only: the grand total closes the list.
+    for (int f = 1; f < g()->Rows(); ++f) {
+        const QString id = g()->TextMatrix(f, col(QStringLiteral("IDCOMPROBANTE"))).trimmed();
+        if (id.isEmpty()) continue;
+        EXPECT_EQ(g()->TextMatrix(f, col(QStringLiteral("USUARIO"))).trimmed(), "cajero");
+        numeros << id;
+    }
+    numeros.sort();
+    EXPECT_EQ(numeros, (QStringList{"000900000902X", "000900000903X"}));
+
+    elige(QStringLiteral("General"));
+    EXPECT_GE(semanas(), 3);
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - General");
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
 }

@@ -8,16 +8,23 @@
 #include "db/demo/demo.h"
 #include "platform/paths.h"
 #include "printing/data/generador_comprobantes.h"
+#include "printing/engine/db/connection_report_source.h"
+#include "printing/engine/ext_reportes.h"
 #include "printing/engine/report_renderer.h"
+#include "printing/imprimir_comprobante.h"
+#include "printing/imprimir_generico.h"
+#include "printing/salida_reportes.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -595,6 +602,148 @@ TEST_F(GeneradorTest, LogosPorFechaYPorPuesto) {
               2);
 }
 
+// ---- the demo's invoice and work order printed through the reprint dispatcher
+
+class ReimpresionTest : public GeneradorTest {
+protected:
+    void SetUp() override {
+        GeneradorTest::SetUp();
+        // The shipped forms, where the program looks for them.
+        QDir().mkpath(programa() + QStringLiteral("/reports"));
+        for (const char* n : {"FC", "OT"})
+            QFile::copy(
+                QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + QLatin1String(n) + QStringLiteral(".json"),
+                programa() + QStringLiteral("/reports/") + QLatin1String(n) + QStringLiteral(".json"));
+        canal = printing::EstableceCanalReportes({});
+        auto& r = printing::engine::gReportes();
+        r.AsignarOrigenDatos(std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
+        // As the program wires it at start-up.
+        generador = printing::EstableceGeneradorComprobantes(
+            [](QString& tc, const printing::ArgumentosComprobantes& a) {
+                QList<printing::FallaComprobantes> fallas;
+                for (const QString& f : ModGlobal::GeneraAuxiliarComprobantes(
+                         tc, a.SucursalDesde, a.NumeroDesde, a.LetraDesde, a.IdComplementoDesde,
+                         a.LineasSeccion, a.SucursalHasta, a.NumeroHasta, a.LetraHasta, a.IdComplementoHasta,
+                         a.ListaId, a.ListaIdComprobante, a.IdTarea, a.ConservarFilas))
+                    fallas.append({QStringLiteral("GeneraAuxiliarComprobantes"), f});
+                return fallas;
+            });
+        // The real print routine, sent to a file instead of the preview window.
+        printing::ServiciosReimpresion s;
+        s.imprimir = [](const QString& tc, const QString& id, const QString& comp, const QString& reporte,
+                        QStringList& orden, QString& seleccion, const QStringList& formulas, int16_t&,
+                        bool dada, const QString& fecha, const QString& formulario, bool& esAsiento,
+                        bool unaCopia) {
+            int16_t destino = printing::engine::gReportes().DestinoArchivo();
+            ModGlobal::ImprimirComprobante(tc, id, comp, reporte, orden, seleccion, formulas, destino, dada,
+                                           fecha, formulario, esAsiento, unaCopia);
+        };
+        servicios = printing::EstableceServiciosReimpresion(s);
+        cfg(QStringLiteral("RutaImagenes"), platform::paths::dataFile(QStringLiteral("imagenes")) + u'/');
+    }
+    void TearDown() override {
+        printing::EstableceServiciosReimpresion(servicios);
+        printing::EstableceGeneradorComprobantes(generador);
+        auto& r = printing::engine::gReportes();
+        r.AsignarOrigenDatos({});
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), QString());
+        printing::EstableceCanalReportes(canal);
+        GeneradorTest::TearDown();
+    }
+    // Reprints the voucher to a PDF and returns its path.
+    QString reimprime(const QString& tc, const QString& id) {
+        const QString archivo = dir.filePath(tc + QStringLiteral(".pdf"));
+        printing::engine::gReportes().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        QString t = tc, i = id, cuenta = QStringLiteral("1.1.04.201"), fecha;
+        ModImprimirGenerico::ImprimeComprobanteSegunTipo(t, i, cuenta, fecha);
+        EXPECT_TRUE(QFile::exists(archivo)) << tc.toStdString();
+        return archivo;
+    }
+    static QString texto(const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    }
+    static void contiene(const QString& texto, const QStringList& esperados) {
+        for (const QString& e : esperados)
+            EXPECT_TRUE(texto.contains(e)) << "lacks " << e.toStdString() << "\n" << texto.toStdString();
+    }
+
+    std::shared_ptr<printing::CanalReportes> canal;
+    printing::GeneraAuxiliarComprobantesFn generador;
+    printing::ServiciosReimpresion servicios;
+};
+
+// Pixels of a page near a colour.
+int pixelesDe(const QImage& pagina, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < pagina.height(); ++y)
+        for (int x = 0; x < pagina.width(); ++x) {
+            const QRgb p = pagina.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(color)) < 24 && std::abs(qGreen(p) - qGreen(color)) < 24 &&
+                std::abs(qBlue(p) - qBlue(color)) < 24)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(ReimpresionTest, FacturaDemoConTextosQRYLogos) {
+    for (const char* h : {"pdftotext", "pdftoppm", "zbarimg"})
+        if (QStandardPaths::findExecutable(QLatin1String(h)).isEmpty()) GTEST_SKIP() << h;
+    // Another workstation's rows of the same invoice must not reach this print.
+    ModGlobal::gPuestoTrabajo = QStringLiteral("PC2|LUIS");
+    entorno.set("COMPUTERNAME", QByteArray("PC2")).set("USERNAME", QByteArray("luis"));
+    genera(QStringLiteral("FC"), QStringLiteral("000300000101B"));
+    exec(QStringLiteral("UPDATE AUX_MV_CPTE SET COLUMNA2 = 'Fila de otro puesto'"));
+    exec(QStringLiteral("UPDATE AUX_MV_CPTEQR SET QR_AFIP = NULL, IMG_AFIP = NULL, LOGO_EMPRESA = NULL"));
+    ModGlobal::gPuestoTrabajo = QStringLiteral("PC1|ANA");
+    entorno.set("COMPUTERNAME", QByteArray("PC1")).set("USERNAME", QByteArray("ana"));
+
+    const QString pdf = reimprime(QStringLiteral("FC"), QStringLiteral("000300000101B"));
+    const QString copia = qEnvironmentVariable("PAGOS_FORMULARIOS_PDF");
+    if (!copia.isEmpty()) QFile::copy(pdf, copia + QStringLiteral("/FC.pdf"));
+    const QString t = texto(pdf);
+    contiene(t, {QStringLiteral("FACTURA"), QStringLiteral("Almacen Don Jose"),
+                 QStringLiteral("Entrega en O'Higgins 1450"), QStringLiteral("Tornillo autoperforante 10x1"),
+                 QStringLiteral("Taladro percutor 220V"), QStringLiteral("Flete a domicilio"),
+                 QStringLiteral("treinta mil doscientos cincuenta Pesos con 00/100"),
+                 QStringLiteral("Contado contra entrega; transferencia al CBU 0000003100012345678901")});
+    EXPECT_FALSE(t.contains(QStringLiteral("Fila de otro puesto"))) << t.toStdString();
+
+    // The page as a picture: the QR reads back, the agency's and the company's logos are there.
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("fc"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString png = dir.filePath(QStringLiteral("fc.png"));
+    QProcess z;
+    z.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    z.waitForFinished(30000);
+    const QString qr = QString::fromUtf8(z.readAllStandardOutput()).trimmed();
+    const QJsonObject o = jsonDe(qr, QStringLiteral("https://www.afip.gob.ar/fe/qr/?p="));
+    EXPECT_EQ(o.value(QStringLiteral("nroCmp")).toInt(), 101) << qr.toStdString();
+    EXPECT_EQ(o.value(QStringLiteral("codAut")).toDouble(), 74123456789012.0);
+    const QImage pagina(png);
+    ASSERT_FALSE(pagina.isNull());
+    const QImage arca(programa() + QStringLiteral("/ARCA.PNG"));
+    EXPECT_GT(pixelesDe(pagina, arca.pixel(0, 0) == qRgb(255, 255, 255) ? arca.pixel(0, arca.height() / 2)
+                                                                        : arca.pixel(0, 0)),
+              500);
+    EXPECT_GT(pixelesDe(pagina, qRgb(0x1f, 0x4e, 0x79)), 500); // the demo company's logo
+}
+
+TEST_F(ReimpresionTest, OrdenDeTrabajoDemoConTareasYTextoRtf) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext";
+    const QString t = texto(reimprime(QStringLiteral("OT"), QStringLiteral("000100000050X")));
+    contiene(t, {QStringLiteral("ORDEN DE TRABAJO"), QStringLiteral("Detalles de Tareas a Realizar"),
+                 QStringLiteral("Revision del tablero"), QStringLiteral("02:15"),
+                 QStringLiteral("Revision completa del tablero electrico"), QStringLiteral("Cableado de la"),
+                 QStringLiteral("cuarenta y ocho mil Pesos con 00/100")});
+}
+
 // ---- failures
 
 TEST_F(GeneradorTest, UnaVistaQueFaltaNoDetieneLosOtrosGrupos) {
@@ -614,6 +763,32 @@ TEST_F(GeneradorTest, UnaVistaQueFaltaNoDetieneLosOtrosGrupos) {
     const QString texto = QString::fromLatin1(log.readAll());
     EXPECT_TRUE(texto.contains(QStringLiteral("GeneraAuxiliarComprobantes"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Encabezado"))) << texto.toStdString();
+}
+
+// The rows of a build are committed together; a caller's own transaction is left to the caller.
+TEST_F(GeneradorTest, TransaccionPropiaOLaDelLlamador) {
+    const QString id = QStringLiteral("000100000095A");
+    cpte(QStringLiteral("FC"), id);
+    linea(QStringLiteral("FC"), id, QStringLiteral("Tornillo"), QStringLiteral("1"), QStringLiteral("1"),
+          QStringLiteral("0"), QStringLiteral("1"));
+    db::Connection& c = gDB().gCnn;
+    EXPECT_TRUE(genera(QStringLiteral("FC"), id).isEmpty());
+    EXPECT_EQ(c.transactionDepth(), 0);
+    db::Connection otra;
+    otra.Open(db::demo::sqliteConnectionText(gDB().gDBName));
+    EXPECT_EQ(otra.Execute(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TIPO = 'IN'"))
+                  .Fields(0)
+                  .Value()
+                  .toInt(),
+              1);
+    otra.Close();
+
+    exec(QStringLiteral("DELETE FROM AUX_MV_CPTE"));
+    c.BeginTrans();
+    genera(QStringLiteral("FC"), id);
+    EXPECT_EQ(c.transactionDepth(), 1);
+    c.RollbackTrans();
+    EXPECT_TRUE(filas().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "base_fixture.h"
 #include "core/login_context.h"
+#include "db/session.h"
 #include "ext/ext_funciones.h"
 #include "ftp_peer.h"
 #include "platform/ini.h"
@@ -7,12 +8,19 @@
 #include "platform/paths.h"
 #include "sending/ui/frm_enviar.h"
 #include "smtp_peer.h"
+#include "widgets/vb.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +35,11 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(PAGOS_CONFIG_DIR "/correo.ini"),
                                 programa.filePath(QStringLiteral("config/correo.ini"))));
         platform::paths::setProgramFolderForTests(programa.path());
+        // The toolbar's icons, where the program keeps them.
+        QDir().mkpath(programa.filePath(QStringLiteral("img_menu")));
+        for (const QFileInfo& i :
+             QDir(QStringLiteral(PAGOS_IMG_MENU)).entryInfoList({QStringLiteral("*.png")}))
+            QFile::copy(i.filePath(), programa.filePath(QStringLiteral("img_menu/") + i.fileName()));
         platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("Correo"),
                          QStringLiteral("ArchivoCA"), smtp.cert);
         ModGlobal::gUsuarioSistema = QStringLiteral("ANA");
@@ -129,6 +142,137 @@ TEST_F(VentanaEnviar, WhatsappLayoutKeys) {
     platform::Launcher::install(previo);
 }
 
+// The contact boxes show their place-holders as grey text of their own.
+TEST_F(VentanaEnviar, ContactLinePlaceHoldersAndFocus) {
+    ejecuta(gDB(),
+            QStringLiteral("INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, Cargo, CELULAR, EMail) VALUES "
+                           "('Ana Ruiz', '', '381 555-1234', 'ana@x.com')"));
+    auto gris = [](const QLineEdit* c) {
+        return c->palette().color(QPalette::Text) ==
+               QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    };
+    FrmEnviar f;
+    f.estado.Para = QStringLiteral("ana@x.com");
+    f.Cargar();
+    EXPECT_EQ(f.TxtNombre->text(), QStringLiteral("Ana Ruiz"));
+    EXPECT_FALSE(gris(f.TxtNombre));
+    EXPECT_EQ(f.TxtCargo->text(), QStringLiteral("Ingrese el Cargo"));
+    EXPECT_TRUE(gris(f.TxtCargo));
+    EXPECT_EQ(f.TxtTelefono->text(), QStringLiteral("381 555-1234"));
+
+    // An unknown address: the name box empty and focused, the others with their place-holders.
+    FrmEnviar g;
+    g.estado.Para = QStringLiteral("nadie@x.com");
+    g.Cargar();
+    g.show();
+    EXPECT_EQ(g.TxtNombre->text(), QString());
+    EXPECT_FALSE(gris(g.TxtNombre));
+    EXPECT_EQ(g.focusWidget(), g.TxtNombre);
+    EXPECT_EQ(g.TxtTelefono->text(), QStringLiteral("Ingrese el Celular"));
+    auto foco = [](QWidget* w, QEvent::Type t) {
+        QFocusEvent e(t, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &e);
+    };
+    foco(g.TxtCargo, QEvent::FocusIn);
+    EXPECT_EQ(g.TxtCargo->text(), QString());
+    EXPECT_FALSE(gris(g.TxtCargo));
+    foco(g.TxtCargo, QEvent::FocusOut);
+    EXPECT_EQ(g.TxtCargo->text(), QStringLiteral("Ingrese el Cargo"));
+    EXPECT_TRUE(gris(g.TxtCargo));
+    foco(g.TxtCargo, QEvent::FocusIn);
+    g.TxtCargo->setText(QStringLiteral(" "));
+    foco(g.TxtCargo, QEvent::FocusOut);
+    EXPECT_EQ(g.TxtCargo->text(), QStringLiteral(" ")); // a blank is a value
+    // Up goes back along the line.
+    g.TxtTelefono->setFocus();
+    QTest::keyClick(g.TxtTelefono, Qt::Key_Up);
+    EXPECT_EQ(g.focusWidget(), g.TxtCargo);
+    QTest::keyClick(g.TxtCargo, Qt::Key_Up);
+    EXPECT_EQ(g.focusWidget(), g.TxtNombre);
+    // Leaving "Para" with a known address fills the line.
+    g.txtfields[1]->setText(QStringLiteral("ana@x.com"));
+    foco(g.txtfields[1], QEvent::FocusOut);
+    EXPECT_EQ(g.TxtNombre->text(), QStringLiteral("Ana Ruiz"));
+
+    // A new address sent with only the name typed: the place-holders are saved as nothing.
+    FrmEnviar h;
+    h.estado.Para = QStringLiteral("nuevo@x.com");
+    h.estado.Asunto = QStringLiteral("Orden de pago");
+    h.Cargar();
+    h.show();
+    h.TxtNombre->setText(QStringLiteral("Juan Perez"));
+    h.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    db::Recordset rs = gDB().gCnn.Execute(QStringLiteral(
+        "SELECT Nombre_y_Apellido, Cargo, CELULAR FROM MA_CONTACTOS WHERE EMail = 'nuevo@x.com'"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("Juan Perez"));
+    EXPECT_EQ(rs.Fields(1).Value().toString(), QString());
+    EXPECT_EQ(rs.Fields(2).Value().toString(), QString());
+}
+
+TEST_F(VentanaEnviar, TwipLayoutAndCopyingTheWhatsappText) {
+    auto tw = [](int t) { return widgets::twipsToPixels(t); };
+    FrmEnviar f;
+    f.Cargar();
+    EXPECT_EQ(f.size(), QSize(tw(12045), tw(10185)));
+    EXPECT_EQ(f.Frame5->geometry(), QRect(tw(120), tw(1320), tw(11775), tw(1215)));
+    EXPECT_EQ(f.Frame3->geometry(), QRect(tw(120), tw(2520), tw(11775), tw(6735)));
+    EXPECT_EQ(f.Frame4->geometry(), QRect(tw(120), tw(9000), tw(11775), tw(1095)));
+    EXPECT_EQ(f.txtMensaje->height(), tw(5460));
+    // With the page of the message shown the field is short; the task timer puts the page over it.
+    const QString html = dir.filePath(QStringLiteral("pie.html"));
+    sendingtest::writeFile(html, "<html><body>Pie</body></html>");
+    FrmEnviar v;
+    v.estado.ArchivoWeb = html;
+    v.estado.MostrarAntes = true;
+    v.Cargar();
+    EXPECT_EQ(v.txtMensaje->height(), tw(1260));
+    db::session::setNombreEjecutable(QStringLiteral("TimerTareas"));
+    FrmEnviar t;
+    t.estado.ArchivoWeb = html;
+    t.estado.MostrarAntes = true;
+    t.Cargar();
+    db::session::setNombreEjecutable({});
+    t.show();
+    EXPECT_EQ(t.WebBrowser1->height(), tw(5460));
+    EXPECT_EQ(t.WebBrowser1->y(), t.txtMensaje->y());
+    f.show();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    EXPECT_TRUE(f.optMetodoEnvio[1]->isChecked());
+    EXPECT_EQ(f.height(), tw(10635));
+    EXPECT_EQ(f.frameWhatsapp->pos(), QPoint(tw(120), tw(1320)));
+    EXPECT_TRUE(f.frmEspera->isHidden());
+
+    FrmEnviar::PausaCopiadoMs = 0;
+    f.txtMensajeWhatsapp->setPlainText(QStringLiteral("Orden 12\nLink del documento : https://d/x.pdf"));
+    f.CmdCopiar->click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Orden 12\nLink del documento : https://d/x.pdf"));
+    EXPECT_TRUE(f.lblAviso->isHidden());
+    FrmEnviar::PausaCopiadoMs = 1000;
+    const QString carpeta = qEnvironmentVariable("PAGOS_CAPTURAS", dir.path());
+    EXPECT_TRUE(f.grab().toImage().save(QDir(carpeta).filePath(QStringLiteral("FrmEnviar_Whatsapp.png"))));
+}
+
+TEST_F(VentanaEnviar, NoWhatsappInTheCustomerRelationsProgram) {
+    db::session::setNombreEjecutable(FrmEnviar::ProgramaRelacionClientes.toLower());
+    FrmEnviar f;
+    f.Cargar();
+    EXPECT_FALSE(f.optMetodoEnvio[1]->isEnabled());
+    EXPECT_FALSE(f.Image1->isEnabled());
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    f.Image1_Click();
+    EXPECT_FALSE(f.EnWhatsapp());
+    EXPECT_TRUE(f.optMetodoEnvio[0]->isChecked());
+    db::session::setNombreEjecutable({});
+    FrmEnviar g;
+    g.Cargar();
+    EXPECT_TRUE(g.optMetodoEnvio[1]->isEnabled());
+    g.Image1_Click();
+    EXPECT_TRUE(g.EnWhatsapp());
+}
+
 TEST_F(VentanaEnviar, SpecialSendShowsTheHtmlFile) {
     EXPECT_EQ(FrmEnviar::EnviarMail_Especial(QStringLiteral("C1"), QString()), nullptr);
     const QString html = dir.filePath(QStringLiteral("saldo.html"));
@@ -141,6 +285,22 @@ TEST_F(VentanaEnviar, SpecialSendShowsTheHtmlFile) {
     EXPECT_EQ(f->txtfields[0]->text(), smtp.user);
     EXPECT_TRUE(QFile::exists(FrmEnviarWeb::GetWindowsTempFolder() + QStringLiteral("Style_CtrlDIFF.css")));
     f->close();
+}
+
+TEST_F(VentanaEnviar, AReportFileIsAttachedAsAPdf) {
+    const QString rpt = dir.filePath(QStringLiteral("ORDEN.Rpt"));
+    sendingtest::writeFile(rpt, "%PDF-1.4 orden");
+    FrmEnviar f;
+    f.estado.archAdjunto = rpt;
+    f.Cargar();
+    const QString pdf = f.txtAttach->text();
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral(".PDF"))) << pdf.toStdString();
+    EXPECT_EQ(f.estado.archAdjunto, pdf);
+    QFile archivo(pdf);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivo.readAll(), QByteArray("%PDF-1.4 orden"));
+    archivo.close();
+    QFile::remove(pdf);
 }
 
 TEST_F(VentanaEnviar, BrowseAppendsChosenFiles) {

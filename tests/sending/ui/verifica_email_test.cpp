@@ -10,6 +10,7 @@
 #include "smtp_peer.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ protected:
             ++mostrados;
             vistos << f.txtfields[0]->text() << f.txtfields[1]->text() << f.txtfields[2]->text()
                    << f.txtAttach->text() << f.txtMensaje->toPlainText();
+            whatsapp = f.LblMailWSapp->text() + u'|' + f.txtParaWhatsapp->text();
         };
         FrmEnviarWeb::gEstadoEnvioAutomatico = 0;
     }
@@ -77,6 +79,7 @@ protected:
     int mostrados = 0;
     QStringList vistos;
     QString tcFinal;
+    QString whatsapp;
 };
 
 TEST_F(Verifica, ForcedRoadShowsTheFilledFormUnlessAutomatic) {
@@ -91,6 +94,7 @@ TEST_F(Verifica, ForcedRoadShowsTheFilledFormUnlessAutomatic) {
     EXPECT_EQ(vistos[4],
               QStringLiteral("\r\n\r\nEmpresa SA").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_TRUE(smtp.correos().isEmpty());
+    EXPECT_EQ(whatsapp, QStringLiteral("|")); // a supplier: no client's fax
 
     FrmEnviarWeb::gEstadoEnvioAutomatico = 1;
     llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
@@ -98,6 +102,14 @@ TEST_F(Verifica, ForcedRoadShowsTheFilledFormUnlessAutomatic) {
     ASSERT_EQ(smtp.correos().size(), 1);
     EXPECT_TRUE(smtp.crudo(1).contains("C00012_OPG1.PDF"));
     EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 0); // the fresh form's box was unticked
+
+    // A client's fax is the number offered for WhatsApp.
+    ejecuta(gDB(), QStringLiteral("INSERT INTO MA_CLIENTES (CODIGO, RAZON_SOCIAL) VALUES ('C00012', 'Uno')"));
+    ejecuta(gDB(),
+            QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, fax) VALUES ('C00012', '381 15 600-7788')"));
+    llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
+    EXPECT_EQ(mostrados, 2);
+    EXPECT_EQ(whatsapp, QStringLiteral("381 15 600-7788|381 15 600-7788"));
 }
 
 TEST_F(Verifica, RuleRoadMatchesBySubstring) {
@@ -128,6 +140,28 @@ TEST_F(Verifica, MessageTemplateOrSignature) {
     w.Mensaje = QStringLiteral("ya escrito");
     w.CargaMensaje();
     EXPECT_EQ(w.Mensaje, QStringLiteral("ya escrito"));
+}
+
+// The demo's contacts: mobiles for the order's supplier only, a client's fax.
+TEST(DemoEnvios, MovilesDeContactosYFax) {
+    QTemporaryDir d;
+    const QString ruta = d.filePath(QStringLiteral("demo.db"));
+    QString error;
+    ASSERT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+    db::Connection c;
+    c.Open(db::demo::sqliteConnectionText(ruta));
+    auto uno = [&](const QString& sql) { return c.Execute(sql).Fields(0).Value().toString(); };
+    EXPECT_EQ(
+        uno(QStringLiteral("SELECT COUNT(*) FROM vt_ma_cuentas_contactos WHERE cuenta = '2.1.01.102' AND "
+                           "celular <> ''")),
+        QStringLiteral("2"));
+    EXPECT_EQ(
+        uno(QStringLiteral("SELECT COUNT(*) FROM MA_CONTACTOS WHERE CuentaRel = '2.1.01.101' AND CELULAR "
+                           "IS NOT NULL")),
+        QStringLiteral("0"));
+    EXPECT_EQ(uno(QStringLiteral("SELECT fax FROM vt_clientes WHERE Codigo = 'C0001'")),
+              QStringLiteral("381 15 600-7788"));
+    c.Close();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "widgets/flexgrid.h"
+#include "widgets/grid_cell_editor.h"
 #include "widgets/listview.h"
 #include "widgets/tabcontrol.h"
 #include "widgets/vb.h"
@@ -202,6 +203,7 @@ void FrmMvPagos::construye() {
     m_cboUnegocioCaja = std::make_unique<DesplegableWidget>(m_cboUnegocio);
     m_cboCajaCaja = std::make_unique<DesplegableWidget>(m_cboCaja);
     instalaCampos();
+    instalaEdicion();
 }
 
 void FrmMvPagos::construyeCabecera(QWidget* padre) {
@@ -885,6 +887,10 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
 
 void FrmMvPagos::grabar() {
     EstadoPago& e = m_estado;
+    // A box still open holds what the clerk typed last; it reaches its cell (and the totals) as
+    // if the grid had taken the focus back, so the order is checked and saved with it.
+    for (widgets::GridCellEditor* editor : {m_editor1, m_editor2})
+        if (editor && editor->isOpen()) editor->commit(widgets::GridCellEditor::WriteBack::GotFocus);
     e.mGrabando = true;
     bool validos = false;
     if (pasoComando([&] { validos = servicios().DatosValidos(*this); }) == Paso::Sale || !validos) return;

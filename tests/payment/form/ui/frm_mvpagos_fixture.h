@@ -19,6 +19,7 @@ class ServiciosFalsos : public ServiciosPago {
 public:
     bool DatosValidos(FormularioPago&) override {
         ++validaciones;
+        if (alValidar) alValidar();
         return datosValidos;
     }
     // Each save: the answer in `grabaciones` (0 accepted, 2627 duplicate, other refused); when
@@ -68,6 +69,7 @@ public:
     bool datosValidos = true;
     std::vector<int> grabaciones;
     std::function<void()> accionAlGrabar;
+    std::function<void()> alValidar;
     int validaciones = 0, guardados = 0, consultas = 0, planillas = 0, ultimoNumero = 100,
         preguntasAgente = 0;
     bool adminCentral = true, agente = false, agenteGanancias = false;
