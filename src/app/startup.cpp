@@ -2,10 +2,12 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
+#include "controls/datagrid/frm_planilla_datos.h"
 #include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "controls/datagrid/filters/ui/prompt_filtro.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
+#include "payment/form/servicios_pago.h"
 #include "payment/withholdings/instalacion.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "printing/auxiliar_recibo.h"
@@ -461,6 +463,27 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
     }
 }
 
+namespace {
+
+// The data sheet's vouchers open in the payment window or go to the reprint dispatcher.
+class AnfitrionPlanillaPagos : public AnfitrionPlanilla {
+public:
+    explicit AnfitrionPlanillaPagos(FormularioPago& f) : m_f(f) {}
+    void AbrirComprobanteDesdePlanilla(const QString& tc, const QString& cuenta, const QString& id) override {
+        m_f.AbrirComprobanteDesdePlanilla(tc, cuenta, id);
+    }
+    void ImprimeComprobanteSegunTipo(const QString& tc, const QString& id, const QString& cuenta,
+                                     const QString&) override {
+        ModImprimirGenerico::ImprimeComprobanteDesdeComando(tc, id, cuenta,
+                                                            QStringLiteral("AbrirComprobanteSeleccionado"));
+    }
+
+private:
+    FormularioPago& m_f;
+};
+
+} // namespace
+
 void ConectaServiciosInicio() {
     // The settings of pagos.ini reach the database login and the web-module launcher; the
     // configuration store becomes the program's one reader; the widgets answer window messages.
@@ -494,6 +517,10 @@ void ConectaServiciosInicio() {
     BxDbGridCFiltros::setVerificaConexion([] {
         QString parametros, conexion;
         VerificaConexion(false, parametros, conexion, 3);
+    });
+    // PLANILLA shows the data sheet as a window of the payment window that asked.
+    instalaPlanillaDatos([](FormularioPago& f) {
+        frmPlanillaDatos::Mostrar(std::make_shared<AnfitrionPlanillaPagos>(f), dynamic_cast<QWidget*>(&f));
     });
 
     // Reports read through the program's own connection, so they see the rows just written.

@@ -13,6 +13,7 @@
 #include "db/demo/numeracion_demo.h"
 #include "db/demo/liquidacion_demo.h"
 #include "db/demo/pagos_demo.h"
+#include "db/demo/planilla_demo.h"
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/retenciones_pagos_demo.h"
@@ -209,7 +210,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
                  fillVoucherPrintDataDemo(cnn, error) && fillSettlementDemo(cnn, error) &&
-                 fillDemoVistas(cnn, error) && fillSavingDemo(cnn, error) && fillSendingContactsDemo(cnn, error);
+                 fillDemoVistas(cnn, error) && fillSavingDemo(cnn, error) &&
+                 fillSendingContactsDemo(cnn, error) && fillPlanillaDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -256,6 +256,11 @@ public:
     }
     // One Tab keystroke: the focus goes to the next control.
     virtual void EnviaTab() {}
+
+    // --- Data sheet ---
+    // A voucher chosen in the data sheet, opened for payment (the window does it).
+    virtual void AbrirComprobanteDesdePlanilla(const QString& /*tc*/, const QString& /*cuenta*/,
+                                               const QString& /*id*/) {}
 };
 
 // The bindings of the grid editors, column by column.

@@ -22,6 +22,28 @@ void ServiciosPago::MostrarPlanilla() {
                      platform::mb::Information, QStringLiteral("Aviso al Operador"));
 }
 
+namespace {
+
+MostradorPlanilla& mostradorPlanilla() {
+    static MostradorPlanilla m;
+    return m;
+}
+
+} // namespace
+
+MostradorPlanilla instalaPlanillaDatos(MostradorPlanilla mostrador) {
+    auto anterior = std::move(mostradorPlanilla());
+    mostradorPlanilla() = std::move(mostrador);
+    return anterior;
+}
+
+void ServiciosPago::MostrarPlanillaDatos(FormularioPago& f) {
+    if (const auto& m = mostradorPlanilla())
+        m(f);
+    else
+        MostrarPlanilla();
+}
+
 void ServiciosPago::MenuExes(const QString& comando, const QString& parametroAdicional) {
     QString c = comando, p = parametroAdicional;
     long proceso = 0;

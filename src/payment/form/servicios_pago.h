@@ -72,6 +72,11 @@ public:
     virtual void ImprimirComprobante(const QString& tc, const QString& idComprobante, const QString& reporte,
                                      const QStringList& formulas);
     virtual void VerificaeMail(const QString& cuenta, const QString& tc, const QString& idComprobante);
+
+    // --- Data sheet (PLANILLA) ---
+    // Shows the data sheet for the payment window `f` through what the program installed with
+    // instalaPlanillaDatos (the sheet lives in the grid's library); without it, MostrarPlanilla.
+    virtual void MostrarPlanillaDatos(FormularioPago& f);
 };
 
 // The service the forms use; the default one unless another was installed.
@@ -86,6 +91,10 @@ void instalaEnvioComprobante(EnvioComprobante envio);
 
 // The refusal of an account that is no supplier.
 QString MensajeCuentaNoValida();
+
+// How the program shows the data sheet for a payment window; returns the one it replaces.
+using MostradorPlanilla = std::function<void(FormularioPago& f)>;
+MostradorPlanilla instalaPlanillaDatos(MostradorPlanilla mostrador);
 
 // --- Totals and withholdings (payment/withholdings) ---
 // The computation of the order's totals, taxable bases, month figures, withholdings and agent

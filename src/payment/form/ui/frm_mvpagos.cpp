@@ -853,7 +853,7 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
     } else if (es(clave, "GRABAR")) {
         grabar();
     } else if (es(clave, "PLANILLA")) {
-        pasoComando([&] { servicios().MostrarPlanilla(); });
+        pasoComando([&] { servicios().MostrarPlanillaDatos(*this); });
     } else if (es(clave, "CONSULTAR")) {
         pasoComando([&] { servicios().CmdConsultar(*this); });
     } else if (es(clave, "CERRAR")) {

@@ -90,7 +90,7 @@ public:
     void AsignarDatos();
     void CargarBotones();
     void GuardarOpcionesImpresion();
-    void AbrirComprobanteDesdePlanilla(const QString& tipo, const QString& cuenta, const QString& id);
+    void AbrirComprobanteDesdePlanilla(const QString& tipo, const QString& cuenta, const QString& id) override;
     void SSTab1_Click(int tabAnterior);
     void chkProforma_Click();
 

@@ -144,8 +144,9 @@ TEST_F(VistasDemo, SeListanYSeAplican) {
     QStringList lista;
     for (int i = 0; i < grilla->cboVista->count(); ++i)
         lista << grilla->cboVista->itemText(i);
-    EXPECT_EQ(lista,
-              QStringList({"General", "Por proveedor", "Vencen este mes", "Vencidos", "CONFIGURAR VISTA"}));
+    // "Pendientes IA" is the demo's list of the sheet's chooser of AI-read purchase vouchers.
+    EXPECT_EQ(lista, QStringList({"General", "Pendientes IA", "Por proveedor", "Vencen este mes", "Vencidos",
+                                  "CONFIGURAR VISTA"}));
     EXPECT_EQ(grilla->VistaSeleccionada(), QStringLiteral("General"));
 
     grilla->cboVista->setEditText(QStringLiteral("Vencen este mes"));

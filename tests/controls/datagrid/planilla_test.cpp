@@ -1,0 +1,286 @@
+// The data sheet on the demo database: its own view and server view written at every opening,
+// the unpaid vouchers with week subtotals, the double-click that opens or prints a voucher, and
+// the keys that close it.
+#include "planilla_fixture.h"
+
+#include "controls/datagrid/filters/definicion_vista.h"
+#include "controls/datagrid/filters/prompt_parametros.h"
+
+#include <QRegularExpression>
+
+using planillatest::PlanillaTest;
+
+namespace {
+
+const QString kProceso = QStringLiteral("pagos_PLAN_PAGOS");
+
+QStringList columnasDe(const QString& sql) {
+    db::Recordset rs;
+    rs.Open(sql, gDB().gCnn);
+    QStringList r;
+    // Names as the grid matches them: without regard to case.
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        r << rs.Fields(i).Name().toUpper();
+    rs.Close();
+    return r;
+}
+
+} // namespace
+
+TEST_F(PlanillaTest, PrimeraAperturaEscribeVistaYFilaYMuestraSemanas) {
+    ASSERT_TRUE(
+        valor(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'CO_PAGOS_REALIZADOS'")) ==
+        QStringLiteral("0"));
+    abrePlanilla();
+    EXPECT_EQ(columnasDe(QStringLiteral("SELECT * FROM CO_PAGOS_REALIZADOS")),
+              (QStringList{"FECHA", "TC", "IDCOMPROBANTE", "CUENTA", "NOMBRE", "DEBE-HABER", "IMPORTE",
+                           "MONEDA", "COTIZACION", "DETALLE", "FECHAHORA_GRABACION", "USUARIO"}));
+    // Only the first line of each order: three of cajero's, one of admin's and the demo's two.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CO_PAGOS_REALIZADOS WHERE USUARIO = 'cajero'")),
+              "3");
+
+    const QString texto =
+        valor(QStringLiteral("SELECT VALORAUX FROM TA_CONFIGURACION WHERE CLAVE = 'CC_Pagos "
+                             "realizados' AND GRUPO = 'pagos_PLAN_PAGOS' AND VALOR = "
+                             "'pagos_PLAN_PAGOS' AND PoliticaNegocio = 0"));
+    ASSERT_TRUE(texto.endsWith(QStringLiteral("\r\n")));
+    const QStringList items = texto.chopped(2).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(items.size(), 19);
+    const QChar s(datagrid::filtros::kSeparador);
+    EXPECT_EQ(items[0], "@ACO_PAGOS_REALIZADOS");
+    EXPECT_EQ(items[3], "@CIDCOMPROBANTE");
+    EXPECT_EQ(items[13],
+              QStringLiteral("@FFechaHora_Grabacion") + s + "RELATIVO" + s + "MES_ACTUAL" + s + "Y");
+    EXPECT_EQ(items[14], QStringLiteral("@FUSUARIO") + s + "igual a" + s + s);
+    EXPECT_EQ(items[15], "@DSI");
+    EXPECT_EQ(items[18], "@ZSELECT FECHA, TC, IDCOMPROBANTE, CUENTA, NOMBRE, [DEBE-HABER], IMPORTE, MONEDA, "
+                         "COTIZACION, DETALLE, FechaHora_Grabacion, USUARIO FROM dbo.CO_PAGOS_REALIZADOS");
+
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - General");
+    EXPECT_EQ(grilla()->Proceso, kProceso);
+    EXPECT_EQ(grilla()->PrimaryKey(), "IDCOMPROBANTE");
+    EXPECT_EQ(grilla()->Tabla, "CO_CPTES_IMPAGOS_2026");
+    // The demo supplier's invoices fall into several weeks, each closed by a subtotal row.
+    const QRegularExpression semana(QStringLiteral("^Total \\d{4}-\\d{2}-S\\d$"));
+    int subtotales = 0;
+    for (int f = 1; f < g()->Rows(); ++f)
+        for (int c = 0; c < g()->Cols(); ++c)
+            if (semana.match(g()->TextMatrix(f, c).trimmed()).hasMatch()) {
+                ++subtotales;
+                EXPECT_EQ(g()->cellBackColor(f, 1), QColor(255, 200, 100));
+                break;
+            }
+    EXPECT_GE(subtotales, 3);
+    EXPECT_GT(fila(QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000300000140A")), 0);
+}
+
+TEST_F(PlanillaTest, CadaAperturaReescribeFilaYVista) {
+    abrePlanilla();
+    const QString original =
+        valor(QStringLiteral("SELECT VALORAUX FROM TA_CONFIGURACION WHERE CLAVE = 'CC_Pagos "
+                             "realizados'"));
+    ejecuta(QStringLiteral(
+        "UPDATE TA_CONFIGURACION SET VALORAUX = '@ACambiada' WHERE CLAVE = 'CC_Pagos realizados'"));
+    ejecuta(QStringLiteral("DROP VIEW CO_PAGOS_REALIZADOS"));
+    hoja->close();
+    abrePlanilla();
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT VALORAUX FROM TA_CONFIGURACION WHERE CLAVE = 'CC_Pagos realizados'")),
+        original);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'CC_Pagos realizados'")),
+        "1");
+    EXPECT_EQ(columnasDe(QStringLiteral("SELECT * FROM CO_PAGOS_REALIZADOS")).size(), 12);
+}
+
+TEST_F(PlanillaTest, IdentificadorConPartesNulasQuedaCorto) {
+    // An apostrophe in place of a missing letter would make this 12-character number pass.
+    ejecuta(QStringLiteral(
+        "INSERT INTO MV_ASIENTOS (Fecha, Cuenta, Secuencia, [DEBE-HABER], Importe, TC, Sucursal, "
+        "Numero, Letra, USUARIO_LOGEADO) VALUES ('2026-01-05', '2.1.01.105', 1, 'D', 10, 'PG', "
+        "'0009', '00000999', NULL, 'admin')"));
+    abrePlanilla();
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDCOMPROBANTE FROM CO_PAGOS_REALIZADOS WHERE IDCOMPROBANTE LIKE "
+                                   "'000900000999%'")),
+              "000900000999");
+}
+
+TEST_F(PlanillaTest, LaFilaGuardaApostrofesIntactos) {
+    gDB().EjecutaConsultaSQL(frmPlanillaDatos::SentenciaVistaPagosRealizados(
+        QStringLiteral("caja_O'Brien"), QStringLiteral("@YDe 'prueba'")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALORAUX FROM TA_CONFIGURACION WHERE GRUPO = 'caja_O''Brien'")),
+              "@YDe 'prueba'");
+    EXPECT_EQ(gDB().gCnn.errors().Count(), 0);
+}
+
+TEST_F(PlanillaTest, DobleClicAbrePagoOImprime) {
+    abrePlanilla();
+    const int datos = fila(QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000300000131A"));
+    ASSERT_GT(datos, 0);
+    int subtotal = -1;
+    for (int f = 1; f < g()->Rows() && subtotal < 0; ++f)
+        if (g()->TextMatrix(f, col(QStringLiteral("IDCOMPROBANTE"))).trimmed().isEmpty()) subtotal = f;
+    ASSERT_GT(subtotal, 0);
+    const QString aviso = QStringLiteral("No se pudo identificar el comprobante seleccionado.");
+    struct Caso {
+        const char* vista;
+        int fila;
+        bool idCorto;
+        int aperturas, impresiones;
+        bool mensaje;
+    } casos[] = {
+        {"General", datos, false, 1, 0, false}, {"Pagos realizados", datos, false, 0, 1, false},
+        {"general", datos, false, 0, 1, false}, {"General", subtotal, false, 0, 0, true},
+        {"General", datos, true, 0, 0, true},
+    };
+    const int colId = col(QStringLiteral("IDCOMPROBANTE"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.vista) + " fila " + std::to_string(c.fila) + (c.idCorto ? " corto" : ""));
+        anfitrion->aperturas.clear();
+        anfitrion->impresiones.clear();
+        dialogos->clear();
+        eligeVista(QString::fromLatin1(c.vista));
+        const QString id = g()->TextMatrix(c.fila, colId);
+        if (c.idCorto) g()->setTextMatrix(c.fila, colId, QStringLiteral("000300000131"));
+        grilla()->DesmarcarFila(c.fila);
+        g()->setRow(c.fila);
+        grilla()->MSFlexGrid1_DblClick();
+        g()->setTextMatrix(c.fila, colId, id);
+        EXPECT_EQ(g()->cellBackColor(c.fila, 1), QColor(198, 239, 206));
+        EXPECT_EQ(anfitrion->aperturas.size(), c.aperturas);
+        EXPECT_EQ(anfitrion->impresiones.size(), c.impresiones);
+        if (c.aperturas)
+            EXPECT_EQ(anfitrion->aperturas[0], (QStringList{"FCC", "2.1.01.105", "000300000131A"}));
+        if (c.impresiones)
+            EXPECT_EQ(anfitrion->impresiones[0], (QStringList{"FCC", "000300000131A", "2.1.01.105", ""}));
+        ASSERT_EQ(dialogos->calls().size(), c.mensaje ? 1u : 0u);
+        if (c.mensaje) {
+            EXPECT_EQ(dialogos->calls()[0].text, aviso);
+            EXPECT_EQ(dialogos->calls()[0].title, "Atencion");
+            EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Exclamation);
+        }
+    }
+}
+
+TEST_F(PlanillaTest, ClavesQueCierranYTitulo) {
+    abrePlanilla();
+    eligeVista(QStringLiteral("Pagos realizados"));
+    emit grilla()->VistaChange(QStringLiteral("otra"));
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - Pagos realizados");
+    eligeVista(QString());
+    emit grilla()->VistaChange(QString());
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - General");
+
+    emit grilla()->ImagenClick(QStringLiteral("salir"));
+    emit grilla()->Toolbar3Click(QStringLiteral("Salir"));
+    emit grilla()->ImagenClick(QStringLiteral("Nuevo"));
+    EXPECT_TRUE(hoja->isVisible());
+    emit grilla()->ImagenClick(QStringLiteral("Salir"));
+    EXPECT_FALSE(hoja->isVisible());
+    hoja->show();
+    hoja->ConfigurarSelectorIAPendientes();
+    emit grilla()->Toolbar3Click(QStringLiteral("SALIR"));
+    EXPECT_FALSE(hoja->isVisible());
+    // Closing ends the chooser mode.
+    EXPECT_FALSE(hoja->ModoSelectorIAPendientes);
+}
+
+TEST_F(PlanillaTest, BorrarEnCualquierCasoLlegaAlMarcado) {
+    abrePlanilla();
+    hoja->ConfigurarSelectorIAPendientes();
+    muestra(QStringLiteral("SELECT ID, Estado FROM IA_Compras_CAB WHERE Estado = 'PROCESADO'"));
+    g()->setRow(1);
+    emit grilla()->Toolbar3Click(QStringLiteral("borrar"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(
+        dialogos->calls()[0].text.startsWith(QStringLiteral("El registro seleccionado ya fue procesado")));
+}
+
+TEST_F(PlanillaTest, UnaSolaPlanillaPorProceso) {
+    struct Cierra {
+        ~Cierra() {
+            if (auto* p = frmPlanillaDatos::Existente()) delete p;
+        }
+    } cierra;
+    frmPlanillaDatos::Mostrar(anfitrion);
+    frmPlanillaDatos* primera = frmPlanillaDatos::Existente();
+    ASSERT_NE(primera, nullptr);
+    EXPECT_TRUE(primera->isVisible());
+    EXPECT_EQ(primera->windowTitle(), "Planilla de pagos - General");
+    primera->setWindowTitle(QStringLiteral("sin recargar"));
+    frmPlanillaDatos::Mostrar(anfitrion);
+    EXPECT_EQ(frmPlanillaDatos::Existente(), primera);
+    EXPECT_EQ(primera->windowTitle(), "sin recargar");
+}
+
+namespace {
+
+// The view's prompt, answered as the clerk would: the user typed, the rest as offered.
+struct PromptGuion : datagrid::filtros::PromptParametros {
+    bool PedirParametros(const QString& vista, datagrid::filtros::DefinicionVista& definicion) override {
+        vistas << vista;
+        ofrecidos = definicion.Criterios;
+        for (auto& c : definicion.Criterios)
+            if (c.Campo.compare(QLatin1String("USUARIO"), Qt::CaseInsensitive) == 0) c.Valor = usuario;
+        return true;
+    }
+    QString usuario;
+    QStringList vistas;
+    std::vector<datagrid::filtros::Criterio> ofrecidos;
+};
+
+} // namespace
+
+TEST_F(PlanillaTest, VistasAplicadasYVueltaAGeneral) {
+    abrePlanilla();
+    EXPECT_EQ(grilla()->PageSize(), 2000);
+    auto prompt = std::make_shared<PromptGuion>();
+    prompt->usuario = QStringLiteral("cajero");
+    grilla()->setPromptParametros(prompt);
+    const QRegularExpression semana(QStringLiteral("^Total \\d{4}-\\d{2}-S\\d$"));
+    auto semanas = [&] {
+        int n = 0;
+        for (int f = 1; f < g()->Rows(); ++f)
+            for (int c = 0; c < g()->Cols(); ++c)
+                if (semana.match(g()->TextMatrix(f, c).trimmed()).hasMatch()) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    auto elige = [&](const QString& vista) {
+        const int i = grilla()->cboVista->findText(vista);
+        ASSERT_GE(i, 0) << vista.toStdString();
+        grilla()->cboVista->setCurrentIndex(i);
+        grilla()->cboVista_Click();
+        grilla()->CmdProcesaFiltro_Click();
+    };
+    ASSERT_GE(semanas(), 3);
+    elige(QStringLiteral("Vencen este mes"));
+    elige(QStringLiteral("General"));
+    EXPECT_GE(semanas(), 3);
+
+    elige(QStringLiteral("Pagos realizados"));
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - Pagos realizados");
+    ASSERT_EQ(prompt->vistas, QStringList{"Pagos realizados"});
+    ASSERT_EQ(prompt->ofrecidos.size(), 2u);
+    EXPECT_EQ(prompt->ofrecidos[0].Campo, "FechaHora_Grabacion");
+    EXPECT_EQ(prompt->ofrecidos[0].Valor, "MES_ACTUAL");
+    EXPECT_EQ(prompt->ofrecidos[1].Campo, "USUARIO");
+    EXPECT_TRUE(prompt->ofrecidos[1].Valor.isEmpty());
+    QStringList numeros;
+    // Data rows only: the grand total closes the list.
+    for (int f = 1; f < g()->Rows(); ++f) {
+        const QString id = g()->TextMatrix(f, col(QStringLiteral("IDCOMPROBANTE"))).trimmed();
+        if (id.isEmpty()) continue;
+        EXPECT_EQ(g()->TextMatrix(f, col(QStringLiteral("USUARIO"))).trimmed(), "cajero");
+        numeros << id;
+    }
+    numeros.sort();
+    EXPECT_EQ(numeros, (QStringList{"000900000902X", "000900000903X"}));
+
+    elige(QStringLiteral("General"));
+    EXPECT_GE(semanas(), 3);
+    EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - General");
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
+}
