@@ -1,6 +1,7 @@
 #include "db/demo/demo.h"
 
 #include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/camino_pago_demo.h"
 #include "db/demo/ccosto_demo.h"
 #include "db/demo/comanderas_demo.h"
 #include "db/demo/consultas_demo.h"
@@ -205,7 +206,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillPaymentRoadDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -380,15 +380,25 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
         TotalPago caja;
         int codigo; // header field of the withholding code, -1 none
     } filas[] = {
-        {"Total Debitos", TotalPago::Debitos, -1}, {"Creditos", TotalPago::Creditos, -1},
-        {"Descuentos", TotalPago::Descuentos, -1}, {"Ret. Ganancias", TotalPago::RetGan, 9},
-        {"Ret. IIBB", TotalPago::RetIB, 10},       {"Otras Retenciones....", TotalPago::RetIVA, 11},
-        {"Ret. SUSS", TotalPago::RetSUSS, 12},     {"Total Pagado", TotalPago::Cobrado, -1},
-        {"Anticipo", TotalPago::Anticipo, -1},
+        {"Total Debitos", TotalPago::Debitos, -1},
+        {"Creditos", TotalPago::Creditos, -1},
+        {"Descuentos", TotalPago::Descuentos, -1},
+        {"Ret. Ganancias", TotalPago::RetGan, 9},
+        {"Ret. IIBB", TotalPago::RetIB, 10},
+        {"Otras Retenciones....", TotalPago::RetIVA, 11},
+        {"Ret. SUSS", TotalPago::RetSUSS, 12},
+        {"Total Pagado", TotalPago::Cobrado, -1},
+        {"Anticipo a Generar", TotalPago::Anticipo, -1},
     };
     int r = 0;
     for (const auto& f : filas) {
-        g->addWidget(new QLabel(QString::fromUtf8(f.titulo), m_frmTotales), r, 0);
+        // The advance's caption is lblTitulo(9): the totals write what the difference means there.
+        if (f.caja == TotalPago::Anticipo)
+            m_lblTitulo[9] = nuevaEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Anticipo a Generar"),
+                                           m_frmTotales, 9);
+        g->addWidget(f.caja == TotalPago::Anticipo ? m_lblTitulo[9]
+                                                   : new QLabel(QString::fromUtf8(f.titulo), m_frmTotales),
+                     r, 0);
         if (f.codigo >= 0) {
             QLineEdit* codigo = m_txtfields[size_t(f.codigo)];
             codigo->setParent(m_frmTotales);

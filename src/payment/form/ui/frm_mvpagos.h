@@ -210,7 +210,7 @@ private:
     QCheckBox* m_chkProforma = nullptr;
     QCheckBox* m_chkMarcar = nullptr;
     QCheckBox* m_chkManual = nullptr;
-    std::array<QLabel*, 9> m_lblTitulo{};
+    std::array<QLabel*, 10> m_lblTitulo{};
     std::array<QLabel*, 8> m_lblDetalle{};
     std::array<QLabel*, 8> m_lblTotRet{};
     QWidget* m_frmSaldos = nullptr;

@@ -1,0 +1,283 @@
+#pragma once
+// A whole payment order as a clerk makes it: the program's own start-up with a parameter text on
+// a fresh copy of the demo database, the real payment window with the program's own services,
+// and nothing else replaced but the dialog answers (scripted), the printer (each printed report
+// becomes a PDF file), the clock (fixed on the day the demo was built) and the revenue agency
+// (an HTTP peer on 127.0.0.1 answering the on-line IIBB rate).
+#include "app/frm_acceso.h"
+#include "app/startup.h"
+#include "core/ajustes_inicio.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/session.h"
+#include "ext/ext_funciones.h"
+#include "lookup/ui/lookup_ui.h"
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "payment/accounts/ui/frm_cotiz.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/form/ui/frm_mvpagos.h"
+#include "payment/withholdings/estado_retenciones.h"
+#include "platform/dates.h"
+#include "platform/paths.h"
+#include "printing/engine/ext_reportes.h"
+#include "printing/engine/report_renderer.h"
+#include "printing/impresoras.h"
+
+#include "http_stub.h"
+#include "scripted_dialogs.h"
+
+#include "widgets/flexgrid.h"
+#include "widgets/listview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace caminotest {
+
+using platform::Currency;
+
+// The day the demo template was built: every road runs on it, so this month, the operating
+// window and the accounting periods of the demo fit the order.
+inline QDateTime& diaDemo() {
+    static QDateTime dia;
+    return dia;
+}
+
+inline QString plantillaDemo() {
+    static QTemporaryDir carpeta;
+    static QString ruta;
+    if (ruta.isEmpty()) {
+        diaDemo() = QDateTime(QDate::currentDate(), QTime(10, 30));
+        platform::Clock::setFixed(diaDemo());
+        ruta = carpeta.filePath(QStringLiteral("demo.db"));
+        QString error;
+        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+    }
+    return ruta;
+}
+
+inline Currency importe(const char* texto) {
+    return *Currency::parseInvariant(QString::fromLatin1(texto));
+}
+
+// An amount as the form shows it ("5.000,00").
+inline QString enPantalla(Currency v) {
+    return v.toString(2, true);
+}
+
+// The text of a PDF, blanks and line ends collapsed to one blank.
+inline QString textoPdf(const QString& archivo) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), archivo, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .replace(QRegularExpression(QStringLiteral("[ \\t\\r\\n]+")), QStringLiteral(" "));
+}
+
+class CaminoPago : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString plantilla = plantillaDemo();
+        platform::Clock::setFixed(diaDemo());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ruta = platform::paths::dataFile(QStringLiteral("%1.db").arg(QString::fromLatin1(info->name())));
+        QFile::remove(ruta);
+        ASSERT_TRUE(QFile::copy(plantilla, ruta));
+        QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const char* n : {"consultas.bxw", "BASES.TXT", "Vk712ds.INI"})
+            QFile::remove(
+                platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
+        retenciones::gAlicuotaIIBB().clear();
+
+        // The revenue agency answers the on-line IIBB rate of the supplier.
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        ejecuta(
+            {QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'UsaIIBBRetPercOnLine'"),
+             QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'URLRentas'")
+                 .arg(db::sqlLiteral(rentas.base() + QStringLiteral("/DFEServicioConsulta")))});
+
+        // The printer: every printed report becomes a numbered PDF file.
+        pdfs = std::make_unique<QTemporaryDir>();
+        impresorasPrevias = printing::EstableceListaImpresoras([] {
+            return QList<printing::ImpresoraInstalada>{{QStringLiteral("PDF"), QString()}};
+        });
+        manejadorPrevio = printing::engine::ExtReportes::setPrinterHandler(
+            [this](const printing::engine::RenderedReport& r, const QString& impresora) {
+                const QString archivo = pdfs->filePath(QStringLiteral("%1_%2.pdf")
+                                                           .arg(impresos.size() + 1, 2, 10, QLatin1Char('0'))
+                                                           .arg(r.title()));
+                r.writePdf(archivo);
+                impresos << archivo;
+                impresoras << impresora;
+            });
+        ASSERT_TRUE(iniciaComoElPrograma());
+    }
+
+    void TearDown() override {
+        if (frm) {
+            frm->hide();
+            delete frm;
+            frm = nullptr;
+        }
+        printing::engine::ExtReportes::setPrinterHandler(manejadorPrevio);
+        printing::EstableceListaImpresoras(impresorasPrevias);
+        ModGlobal::DescargaFrmAcceso();
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        retenciones::gAlicuotaIIBB().clear();
+        platform::Clock::reset();
+        QFile::remove(ruta);
+        EXPECT_TRUE(dialogos->allAnswersUsed());
+    }
+
+    static QByteArray respuestaRentas(const QByteArray& tasa) {
+        return "<?xml version=\"1.0\"?><DFEServicioConsulta><numeroComprobante>901</numeroComprobante>"
+               "<contribuyentes><contribuyente><cuitContribuyente>30712345678</cuitContribuyente>"
+               "<alicuotaRetencion>" +
+               tasa + "</alicuotaRetencion></contribuyente></contribuyentes></DFEServicioConsulta>";
+    }
+
+    static void cierra(DB_Dll& base) {
+        try {
+            if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
+        } catch (...) {
+        }
+        base.gOpenFlag = false;
+        base.gEsAdmin = false;
+        base.gServidor.clear();
+        base.gDBName.clear();
+        base.gUsuario.clear();
+        base.gUserPassWord.clear();
+        base.gConnString.clear();
+    }
+
+    // Statements on a connection of their own (before start-up, or as another station).
+    void ejecuta(const QStringList& sentencias) {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        for (const QString& sql : sentencias)
+            cnn.Execute(sql);
+        cnn.Close();
+    }
+
+    // What main does before its window opens, with the menu program's parameter text.
+    bool iniciaComoElPrograma() {
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        ModGlobal::gUsuarioSistema.clear();
+        ModGlobal::gPasswordSistema.clear();
+        db::session::gUsuarioSistema.clear();
+        db::session::gPasswordSistema.clear();
+        ModGlobal::gParametroAdicional.clear();
+        ModGlobal::ReiniciaRegistroIngreso();
+        ModGlobal::CargaAjustesInicio();
+        ModGlobal::ConectaServiciosInicio();
+        lookup::ui::registrarVentanas();
+        ModMediosDePago::ui::registrarVentanas();
+        ccosto::ui::registrarVentanas();
+        ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
+        QString parametros =
+            QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;@Caja=1;").arg(ruta);
+        QString conexion;
+        try {
+            ModGlobal::VerificaConexion(false, parametros, conexion, 3);
+        } catch (const platform::ProgramExitRequested&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The main window as main opens it.
+    FrmMvPagos& abreVentana() {
+        frm = new FrmMvPagos;
+        frm->setLineaComando(QString());
+        frm->resize(1500, 950);
+        frm->Form_Load();
+        frm->show();
+        frm->Form_Resize();
+        QApplication::processEvents();
+        return *frm;
+    }
+
+    // The supplier's code typed in its field and Enter.
+    void eligeProveedor(const QString& cuenta) {
+        QLineEdit* campo = frm->campo(0);
+        campo->setFocus();
+        campo->setText(cuenta);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    widgets::ListItem* itemPendiente(const QString& tc, const QString& numero) {
+        widgets::ListView* l = frm->lvwPendientes();
+        for (int i = 1; i <= l->ListItemsCount(); ++i) {
+            widgets::ListItem* it = l->ListItems(i);
+            if (it->Text().trimmed() == tc && it->SubItems(2) == numero) return it;
+        }
+        return nullptr;
+    }
+
+    // The user's tick on a pending voucher.
+    bool tilda(const QString& tc, const QString& numero) {
+        widgets::ListItem* it = itemPendiente(tc, numero);
+        if (!it) return false;
+        it->setCheckState(0, Qt::Checked);
+        QApplication::processEvents();
+        return it->Checked();
+    }
+
+    // One cell typed and accepted with Enter: the grid's editor bound to the column, the cell's
+    // validation, the text written back and, on the means grid, the totals once.
+    bool escribe(int grilla, int fila, int columna, const QString& texto) {
+        GrillaPago& g = grilla == 1 ? frm->MSFlexGrid1() : frm->MSFlexGrid2();
+        CajaTexto& editor = grilla == 1 ? frm->TxtEdit() : frm->txtEdit2();
+        frm->setTab(grilla - 1);
+        if (g.Rows() <= fila) g.setRows(fila + 1);
+        g.setRow(fila);
+        g.setCol(columna);
+        frm->TextPropiedades(editor, g, columna);
+        editor.setText(texto);
+        if (!frm->serviciosPago().CampoValida(*frm, editor)) return false;
+        g.setTextMatrix(fila, columna, editor.Text());
+        if (grilla == 2 && !frm->estado().mGrabando) {
+            Currency medios;
+            frm->ObtieneTotales(medios);
+        }
+        QApplication::processEvents();
+        return true;
+    }
+
+    QString total(TotalPago t) { return frm->Total(t).Text().trimmed(); }
+
+    // The first column of the first row of a query on the session's connection.
+    QString valor(const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        const QString v = rs.Eof() ? QString() : rs.Fields(0).Value().toString();
+        rs.Close();
+        return v;
+    }
+
+    QString ruta;
+    testsupport::ScopedDialogs dialogos;
+    testsupport::ScopedExitHook salida;
+    testsupport::HttpStub rentas;
+    std::unique_ptr<QTemporaryDir> pdfs;
+    QStringList impresos, impresoras;
+    printing::ListaImpresoras impresorasPrevias;
+    printing::engine::ExtReportes::PrinterHandler manejadorPrevio;
+    FrmMvPagos* frm = nullptr;
+};
+
+} // namespace caminotest
