@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -256,6 +257,35 @@ protected:
         }
         QApplication::processEvents();
         return true;
+    }
+
+    // F2 on the window, as the clerk presses it (the toolbar's GRABAR).
+    void grabar() {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && frm->isAncestorOf(foco) ? foco : frm->grid2(), Qt::Key_F2);
+        QApplication::processEvents();
+    }
+
+    // Every row of the tables a save writes, as text: two photos are equal when nothing was
+    // written, changed or deleted.
+    QMap<QString, QStringList> foto() {
+        QMap<QString, QStringList> f;
+        for (const char* tabla : {"V_MV_CPTE", "MV_ASIENTOS", "MV_APLICACION", "V_MV_CPTEACCIONES",
+                                  "MV_ASIENTOSCCOSTO", "V_TA_CPTE"}) {
+            db::Recordset rs;
+            rs.Open(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(tabla)), gDB().gCnn);
+            QStringList filas;
+            while (!rs.Eof()) {
+                QStringList celdas;
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    celdas << rs.Fields(i).Value().toString();
+                filas << celdas.join(u'|');
+                rs.MoveNext();
+            }
+            rs.Close();
+            f.insert(QString::fromLatin1(tabla), filas);
+        }
+        return f;
     }
 
     QString total(TotalPago t) { return frm->Total(t).Text().trimmed(); }
