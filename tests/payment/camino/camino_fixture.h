@@ -6,6 +6,7 @@
 // (an HTTP peer on 127.0.0.1 answering the on-line IIBB rate).
 #include "app/frm_acceso.h"
 #include "app/startup.h"
+#include "controls/toolbar/utilbrix.h"
 #include "core/ajustes_inicio.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
@@ -39,14 +40,28 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace caminotest {
 
 using platform::Currency;
+
+// What this build holds of the pieces landing in parallel: the save routine and the liquidation load.
+#if __has_include("payment/saving/grabacion.h")
+constexpr bool kHayGrabacion = true;
+#else
+constexpr bool kHayGrabacion = false;
+#endif
+#if __has_include("payment/form/sentencias_liquidacion.h")
+constexpr bool kHayLiquidacion = true;
+#else
+constexpr bool kHayLiquidacion = false;
+#endif
 
 // The day the demo template was built: every road runs on it, so this month, the operating
 // window and the accounting periods of the demo fit the order.
@@ -190,6 +205,8 @@ protected:
         ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
         QString parametros =
             QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;@Caja=1;").arg(ruta);
+        if (!parametroAdicional.isEmpty())
+            parametros += QStringLiteral("@ParametroAdicional=%1;").arg(parametroAdicional);
         QString conexion;
         try {
             ModGlobal::VerificaConexion(false, parametros, conexion, 3);
@@ -197,6 +214,17 @@ protected:
             return false;
         }
         return true;
+    }
+
+    // The program ended and started again from the menu with another mode.
+    bool reinicia(const QString& modo) {
+        if (frm) {
+            frm->hide();
+            delete frm;
+            frm = nullptr;
+        }
+        parametroAdicional = modo;
+        return iniciaComoElPrograma();
     }
 
     // The main window as main opens it.
@@ -259,6 +287,53 @@ protected:
         return true;
     }
 
+    // The supplier's invoice 1301 paid whole in cash, the cash closing the order after its
+    // withholdings.
+    void cargaOrdenContado() {
+        abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    }
+
+    // The voucher identifier in the header (branch, number, letter).
+    QString idEnPantalla() {
+        return frm->TextoCampo(QStringLiteral("SUCURSAL")) + frm->TextoCampo(QStringLiteral("NUMERO")) +
+               frm->TextoCampo(QStringLiteral("LETRA"));
+    }
+
+    // Whether this build saves orders (the save routine has its own header).
+    static constexpr bool hayGrabacion() { return kHayGrabacion; }
+
+    // The cost-centre window is answered as the clerk does: what it shows is kept and Aceptar
+    // pressed, each time it opens.
+    void aceptaCentrosDeCosto() {
+        auto* reloj = new QTimer(frm);
+        QObject::connect(reloj, &QTimer::timeout, frm, [this] {
+            auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            centrosCosto << d->lblCuenta->text().trimmed() + u'|' + d->lblImporte->text().trimmed();
+            d->CmdAceptar->click();
+        });
+        reloj->start(10);
+    }
+
+    // A toolbar button clicked with the mouse.
+    void pulsa(const QString& clave) {
+        UtilBrix* barra = frm->UtilBrix1();
+        const int i = barra->FindItem(clave);
+        ASSERT_GE(i, 0) << clave.toStdString();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->toPixels(barra->placement(i).face).center());
+        QApplication::processEvents();
+    }
+
     // F2 on the window, as the clerk presses it (the toolbar's GRABAR).
     void grabar() {
         QWidget* foco = QApplication::focusWidget();
@@ -300,11 +375,13 @@ protected:
     }
 
     QString ruta;
+    // The menu's mode ("@ParametroAdicional"); none for a plain payment.
+    QString parametroAdicional;
     testsupport::ScopedDialogs dialogos;
     testsupport::ScopedExitHook salida;
     testsupport::HttpStub rentas;
     std::unique_ptr<QTemporaryDir> pdfs;
-    QStringList impresos, impresoras;
+    QStringList impresos, impresoras, centrosCosto;
     printing::ListaImpresoras impresorasPrevias;
     printing::engine::ExtReportes::PrinterHandler manejadorPrevio;
     FrmMvPagos* frm = nullptr;

@@ -1,17 +1,25 @@
 // Road 1: a plain payment order of the demo supplier withheld under all four taxes, as the clerk
-// makes it in the window.
+// makes it in the window, computed, saved and printed.
 #include "camino_fixture.h"
+
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+
+#include <QPushButton>
+#include <QTimer>
 
 namespace caminotest {
 namespace {
 
-// The order of road 1: two invoices of this month (one paid in part) and three means.
+const Currency kCien = Currency::fromInt(100);
+
+// Two invoices of this month (one paid in part) and three means.
 struct Orden {
     // Invoice 0001-00001301 A: 242.000,00 of which 200.000,00 net at 21 %; paid whole.
     Currency total1 = importe("242000"), neto1 = importe("200000");
     // Invoice 0001-00001302 A: 121.000,00 (100.000,00 net at 21 %); 60.500,00 paid.
     Currency pagado2 = importe("60500");
-    Currency base() const { return neto1 + pagado2 * Currency::fromInt(100) / Currency::fromInt(121); }
+    Currency efectivo = importe("100000"), cartera = importe("42500");
+    Currency base() const { return neto1 + pagado2 * kCien / Currency::fromInt(121); }
     Currency debitos() const { return total1 + pagado2; }
 };
 
@@ -21,81 +29,91 @@ struct Retencion {
     const char* impuesto;
     TotalPago caja;
     const char* cuenta;
-    const char* cuenta_arithmetic; // the computation, as written on paper
+    const char* enPapel; // the computation, as written on paper
     Currency monto;
     const char* enPantalla;
+    Currency alicuota;
 };
 
 std::vector<Retencion> retencionesEsperadas(const Orden& o) {
-    const Currency cien = Currency::fromInt(100);
     const Currency anterior = importe("80000");
     return {
-        // Code 11: over the month's base less 67.170,00 at 2 %, less what was withheld; 240,00 minimum.
+        // Code 11: the month's base less 67.170,00 at 2 %, less what was withheld; 240,00 minimum.
         {"Ganancias", TotalPago::RetGan, "2.1.03.001", "(80.000 + 250.000 - 67.170) x 2 % - 256,60",
-         (anterior + o.base() - importe("67170")) * Currency::fromInt(2) / cien - importe("256.60"),
-         "5.000,00"},
+         (anterior + o.base() - importe("67170")) * Currency::fromInt(2) / kCien - importe("256.60"),
+         "5.000,00", importe("2")},
         // Code 13 at the agency's on-line rate of 2,50 %, over the month's base, less 2.400,00.
         {"IIBB", TotalPago::RetIB, "2.1.03.002", "(80.000 + 250.000) x 2,5 % - 2.400",
-         (anterior + o.base()) * importe("2.5") / cien - importe("2400"), "5.850,00"},
+         (anterior + o.base()) * importe("2.5") / kCien - importe("2400"), "5.850,00", importe("2.5")},
         // Code 14: 10,5 % of this payment's base.
-        {"IVA", TotalPago::RetIVA, "2.1.03.003", "250.000 x 10,5 %", o.base() * importe("10.5") / cien,
-         "26.250,00"},
+        {"IVA", TotalPago::RetIVA, "2.1.03.003", "250.000 x 10,5 %", o.base() * importe("10.5") / kCien,
+         "26.250,00", importe("10.5")},
         // Code 15: 2 % of this payment's base.
-        {"SUSS", TotalPago::RetSUSS, "2.1.03.003", "250.000 x 2 %", o.base() * Currency::fromInt(2) / cien,
-         "5.000,00"},
+        {"SUSS", TotalPago::RetSUSS, "2.1.03.003", "250.000 x 2 %", o.base() * Currency::fromInt(2) / kCien,
+         "5.000,00", importe("2")},
     };
 }
 
-TEST_F(CaminoPago, PlainOrderComputesTheFourWithholdingsAPersonComputes) {
-    const Orden orden;
-    ASSERT_EQ(orden.base(), importe("250000"));
-    const auto esperadas = retencionesEsperadas(orden);
-    Currency retenido;
-    for (const Retencion& r : esperadas) {
-        EXPECT_EQ(enPantalla(r.monto), QString::fromLatin1(r.enPantalla))
-            << r.impuesto << ": " << r.cuenta_arithmetic;
-        retenido += r.monto;
+class OrdenSimple : public CaminoPago {
+protected:
+    void SetUp() override {
+        CaminoPago::SetUp();
+        esperadas = retencionesEsperadas(orden);
+        for (const Retencion& r : esperadas)
+            retenido += r.monto;
+        propio = orden.debitos() - retenido - orden.efectivo - orden.cartera;
     }
-    // Means: cash, an own cheque of the Banco Nacion book and the portfolio's Santander cheque.
-    const Currency efectivo = importe("100000"), cartera = importe("42500");
-    const Currency propio = orden.debitos() - retenido - efectivo - cartera;
+
+    // The clerk's keys and clicks up to the totals.
+    void cargaOrden() {
+        FrmMvPagos& f = abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        // The supplier's active alerts are shown once it is accepted.
+        ASSERT_FALSE(dialogos->calls().empty());
+        EXPECT_TRUE(dialogos->calls().front().text.startsWith(QStringLiteral("El cliente tiene alertas")));
+        dialogos->clear();
+        EXPECT_EQ(f.Etiqueta(QStringLiteral("LblCuit")).trimmed(), QStringLiteral("30-71234567-8"));
+
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001302")));
+        GrillaPago& docs = f.MSFlexGrid1();
+        ASSERT_EQ(docs.TextMatrix(1, 2), QStringLiteral("00001301"));
+        ASSERT_EQ(docs.TextMatrix(2, 2), QStringLiteral("00001302"));
+        ASSERT_TRUE(escribe(1, 2, 5, QStringLiteral("60500")));
+        // The base inside the part paid: 60.500,00 without its 21 % VAT.
+        EXPECT_EQ(gFunciones().TextoAImporte(docs.TextMatrix(2, 6)), importe("50000"));
+
+        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 1, 7, orden.efectivo.toString(2, false)));
+        ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("BNA")));
+        EXPECT_EQ(f.MSFlexGrid2().TextMatrix(2, 2).trimmed(), QStringLiteral("1"));
+        ASSERT_TRUE(escribe(2, 2, 4, QStringLiteral("A")));
+        ASSERT_TRUE(escribe(2, 2, 5, QStringLiteral("13")));
+        ASSERT_TRUE(escribe(2, 2, 6, platform::Date().addDays(10).toString(QStringLiteral("dd/MM/yyyy"))));
+        ASSERT_TRUE(escribe(2, 2, 7, propio.toString(2, false)));
+        ASSERT_TRUE(escribe(2, 3, 0, QStringLiteral("VALT")));
+        ASSERT_TRUE(escribe(2, 3, 2, QStringLiteral("3")));
+        ASSERT_TRUE(escribe(2, 3, 4, QStringLiteral("C")));
+        ASSERT_TRUE(escribe(2, 3, 5, QStringLiteral("778899")));
+        // The portfolio gives the cheque's amount.
+        EXPECT_EQ(gFunciones().TextoAImporte(f.MSFlexGrid2().TextMatrix(3, 7)), orden.cartera);
+    }
+
+    Orden orden;
+    std::vector<Retencion> esperadas;
+    Currency retenido, propio;
+};
+
+TEST_F(OrdenSimple, TheFourWithholdingsAreTheOnesAPersonComputes) {
+    ASSERT_EQ(orden.base(), importe("250000"));
+    for (const Retencion& r : esperadas)
+        EXPECT_EQ(enPantalla(r.monto), QString::fromLatin1(r.enPantalla)) << r.impuesto << ": " << r.enPapel;
     ASSERT_EQ(propio, importe("117900"));
 
-    FrmMvPagos& f = abreVentana();
-    eligeProveedor(QStringLiteral("2.1.01.101"));
-    // The supplier's active alerts are shown once it is accepted.
-    ASSERT_FALSE(dialogos->calls().empty());
-    EXPECT_TRUE(dialogos->calls().front().text.startsWith(QStringLiteral("El cliente tiene alertas")));
-    dialogos->clear();
-    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblCuit")).trimmed(), QStringLiteral("30-71234567-8"));
-
-    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
-    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001302")));
-    GrillaPago& docs = f.MSFlexGrid1();
-    ASSERT_EQ(docs.TextMatrix(1, 2), QStringLiteral("00001301"));
-    ASSERT_EQ(docs.TextMatrix(2, 2), QStringLiteral("00001302"));
-    ASSERT_TRUE(escribe(1, 2, 5, QStringLiteral("60500")));
-    // The base inside the part paid: 60.500,00 without its 21 % VAT.
-    EXPECT_EQ(gFunciones().TextoAImporte(docs.TextMatrix(2, 6)), importe("50000"));
-
-    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-    ASSERT_TRUE(escribe(2, 1, 7, efectivo.toString(2, false)));
-    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("BNA")));
-    EXPECT_EQ(f.MSFlexGrid2().TextMatrix(2, 2).trimmed(), QStringLiteral("1"));
-    ASSERT_TRUE(escribe(2, 2, 4, QStringLiteral("A")));
-    ASSERT_TRUE(escribe(2, 2, 5, QStringLiteral("13")));
-    ASSERT_TRUE(escribe(2, 2, 6, platform::Date().addDays(10).toString(QStringLiteral("dd/MM/yyyy"))));
-    ASSERT_TRUE(escribe(2, 2, 7, propio.toString(2, false)));
-    ASSERT_TRUE(escribe(2, 3, 0, QStringLiteral("VALT")));
-    ASSERT_TRUE(escribe(2, 3, 2, QStringLiteral("3")));
-    ASSERT_TRUE(escribe(2, 3, 4, QStringLiteral("C")));
-    ASSERT_TRUE(escribe(2, 3, 5, QStringLiteral("778899")));
-    // The portfolio gives the cheque's amount.
-    EXPECT_EQ(gFunciones().TextoAImporte(f.MSFlexGrid2().TextMatrix(3, 7)), cartera);
-
+    cargaOrden();
     for (const Retencion& r : esperadas)
         EXPECT_EQ(total(r.caja), QString::fromLatin1(r.enPantalla)) << r.impuesto;
-    // The rate came from the agency: one request.
+    // The IIBB rate came from the agency: one request.
     EXPECT_EQ(rentas.requests.size(), 1u);
     // Ganancias' detail.
     const QStringList detalle = {enPantalla(importe("80000")),  enPantalla(orden.base()),
@@ -103,17 +121,126 @@ TEST_F(CaminoPago, PlainOrderComputesTheFourWithholdingsAPersonComputes) {
                                  QStringLiteral("2%"),          enPantalla(importe("5256.60")),
                                  enPantalla(importe("256.60")), enPantalla(esperadas[0].monto)};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(f.lblTotRet(i)->text().trimmed(), detalle[i]) << i;
+        EXPECT_EQ(frm->lblTotRet(i)->text().trimmed(), detalle[i]) << i;
     EXPECT_EQ(total(TotalPago::Debitos), enPantalla(orden.debitos()));
     EXPECT_EQ(total(TotalPago::Cobrado), enPantalla(orden.debitos()));
-    EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
     EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().size();
 
     const QByteArray captura = qgetenv("PAGOS_CAPTURA");
     if (!captura.isEmpty()) {
-        f.setTab(1);
+        frm->setTab(1);
         QApplication::processEvents();
-        f.grab().save(QString::fromLocal8Bit(captura));
+        frm->grab().save(QString::fromLocal8Bit(captura));
+    }
+}
+
+TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
+    cargaOrden();
+    const QString id = frm->TextoCampo(QStringLiteral("SUCURSAL")) +
+                       frm->TextoCampo(QStringLiteral("NUMERO")) + frm->TextoCampo(QStringLiteral("LETRA"));
+    const QString letra = frm->TextoCampo(QStringLiteral("LETRA"));
+    const QString libro =
+        QStringLiteral("SELECT %1_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")
+            .arg(letra);
+    const long libroAntes = valor(libro).toLong();
+    std::vector<long> certificados;
+    for (const char* c : {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"})
+        certificados.push_back(
+            valor(QStringLiteral("SELECT MAX(%1_NRO) FROM V_MV_CPTE WHERE TC IN ('PG', 'OPG')")
+                      .arg(QLatin1String(c)))
+                .toLong());
+
+    // The printer switch on, then F2; the cost-centre window is accepted.
+    pulsa(QStringLiteral("IMPRESORA"));
+    ASSERT_TRUE(frm->ImpresoraChecked());
+    aceptaCentrosDeCosto();
+    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
+    grabar();
+
+    const QString donde = QStringLiteral(" WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    const QString asiento =
+        QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+        db::sqlLiteral(id);
+    // The header: the supplier, each tax's base, rate, amount and certificate number.
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE") + donde), QStringLiteral("1"))
+        << dialogos->texts().size();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cuenta FROM V_MV_CPTE") + donde).trimmed(),
+              QStringLiteral("2.1.01.101"));
+    const char* columnas[] = {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"};
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        const QString c = QString::fromLatin1(columnas[i]);
+        auto columna = [&](const char* sufijo) {
+            return *Currency::parseInvariant(
+                valor(QStringLiteral("SELECT %1_%2 FROM V_MV_CPTE").arg(c, QLatin1String(sufijo)) + donde));
+        };
+        EXPECT_EQ(columna("Importe"), esperadas[i].monto) << esperadas[i].impuesto;
+        EXPECT_EQ(columna("BaseImponible"), orden.base()) << esperadas[i].impuesto;
+        EXPECT_EQ(valor(QStringLiteral("SELECT %1_NRO FROM V_MV_CPTE").arg(c) + donde).toLong(),
+                  certificados[i] + 1)
+            << esperadas[i].impuesto;
+    }
+    // The book advanced once.
+    EXPECT_EQ(valor(libro).toLong(), libroAntes + 1);
+    // The entry: debits equal credits; the supplier's line, one line per means and per withholding.
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END)") +
+              asiento)
+            .toDouble(),
+        0.0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento), QStringLiteral("8"));
+    EXPECT_EQ(*Currency::parseInvariant(valor(QStringLiteral("SELECT SUM(Importe)") + asiento +
+                                              QStringLiteral(" AND Cuenta = '2.1.01.101'"))),
+              orden.debitos());
+    for (const Retencion& r : esperadas)
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento +
+                        QStringLiteral(" AND [DEBE-HABER] = 'H' AND Cuenta = %1 AND Importe = %2")
+                            .arg(db::sqlLiteral(QString::fromLatin1(r.cuenta)), r.monto.toSqlString())),
+                  QStringLiteral("1"))
+            << r.impuesto;
+    for (const Currency m : {orden.efectivo, propio, orden.cartera})
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento +
+                        QStringLiteral(" AND [DEBE-HABER] = 'H' AND Importe = %1").arg(m.toSqlString())),
+                  QStringLiteral("1"))
+            << m.toString().toStdString();
+    // Applications: the amounts paid of each invoice.
+    const QString aplicaciones =
+        QStringLiteral(" FROM MV_APLICACION WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+        db::sqlLiteral(id);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + aplicaciones), QStringLiteral("2"));
+    EXPECT_EQ(*Currency::parseInvariant(valor(QStringLiteral("SELECT Importe") + aplicaciones +
+                                              QStringLiteral(" AND numero_Origen = '00001301'"))),
+              orden.total1);
+    EXPECT_EQ(*Currency::parseInvariant(valor(QStringLiteral("SELECT Importe") + aplicaciones +
+                                              QStringLiteral(" AND numero_Origen = '00001302'"))),
+              orden.pagado2);
+    // One audit row.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES") + donde), QStringLiteral("1"));
+    // Cost centres: the IIBB line asked to be confirmed; each distributed line sums to its amount.
+    EXPECT_FALSE(centrosCosto.isEmpty());
+    for (const char* cuenta : {"2.1.03.001", "2.1.03.002"}) {
+        const QString filtro =
+            QStringLiteral(" AND Cuenta = %1").arg(db::sqlLiteral(QString::fromLatin1(cuenta)));
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT SUM(Importe) FROM MV_ASIENTOSCCOSTO WHERE TC = 'PG' AND Sucursal + "
+                                 "Numero + Letra = ") +
+                  db::sqlLiteral(id) + filtro),
+            valor(QStringLiteral("SELECT SUM(Importe)") + asiento + filtro))
+            << cuenta;
+    }
+    // Printed: the order and the Ganancias, IIBB and IVA certificates, none for SUSS.
+    ASSERT_EQ(impresos.size(), 4) << impresos.join(u' ').toStdString();
+    const QString texto = textoPdf(impresos[0]);
+    for (const QString& e : {QStringLiteral("Ferreteria Industrial del Norte S.A."),
+                             QStringLiteral("30-71234567-8"), enPantalla(orden.debitos())})
+        EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QString cert = textoPdf(impresos[i + 1]);
+        for (const QString& e : {enPantalla(orden.base()), enPantalla(esperadas[size_t(i)].monto),
+                                 QStringLiteral("30-71234567-8")})
+            EXPECT_TRUE(cert.contains(e))
+                << esperadas[size_t(i)].impuesto << " lacks " << e.toStdString() << "\n"
+                << cert.toStdString();
     }
 }
 

@@ -11,21 +11,11 @@ class Rechazos : public CaminoPago {
 protected:
     void SetUp() override {
         CaminoPago::SetUp();
-        abreVentana();
-        eligeProveedor(QStringLiteral("2.1.01.101"));
-        dialogos->clear();
-        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
-        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-            resto -= gFunciones().TextoAImporte(total(t));
-        ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-        ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+        cargaOrdenContado();
         antes = foto();
     }
 
-    // F2; the one box shown (critical) and nothing written.
+    // F2; the refusal is the last box (critical) and nothing is written.
     void rechazado(const QString& mensaje) {
         dialogos->clear();
         grabar();
@@ -70,6 +60,15 @@ TEST_F(Rechazos, AChequeNumberOutsideTheBookIsRefused) {
     frm->MSFlexGrid2().setTextMatrix(2, 7, QStringLiteral("1"));
     antes = foto();
     rechazado(mensaje);
+}
+
+TEST_F(Rechazos, MeansThatDoNotCoverTheOrderAreRefused) {
+    // A withholding agent pays the whole debt: 1.000,00 in cash does not.
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+    EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Diferencia"));
+    antes = foto();
+    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
+    rechazado(QStringLiteral("La suma de los Debitos supera el Total Pagado!"));
 }
 
 } // namespace
