@@ -244,5 +244,25 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
     }
 }
 
+TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
+    cargaOrden();
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
+    grabar();
+    ASSERT_FALSE(impresos.isEmpty());
+    const QString primera = textoPdf(impresos.front());
+    ASSERT_TRUE(primera.contains(QStringLiteral("Ferreteria Industrial del Norte S.A.")))
+        << primera.toStdString();
+    dialogos->clear();
+    // The reprint command of the window, on the voucher named by its number.
+    impresos.clear();
+    frm->setTagReimprimir(QStringLiteral("PG  ") + id);
+    frm->CmdReimprimir_Click();
+    ASSERT_EQ(impresos.size(), 1) << dialogos->texts().size();
+    EXPECT_EQ(textoPdf(impresos.front()), primera);
+}
+
 } // namespace
 } // namespace caminotest
