@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db {
 
@@ -222,6 +223,12 @@ private:
     // Pregunta: the error goes to the general question; Fin: the program was ended.
     enum class TrasPerdida { Repite, Pregunta, Fin };
     TrasPerdida recuperaConexion(int& contador);
+    // How a run of lookup steps ended.
+    enum class FinPasos { Completo, PasoFalso, ErrorIgnorado, Abandonado };
+    // Runs the steps in order: a lost connection is recovered and the step repeated, any other
+    // error asks Abort/Retry/Ignore (Ignore goes on with the next step). A step returning false
+    // stops the run; with ignoraError the first error ends it silently.
+    FinPasos correPasos(const std::vector<std::function<bool()>>& pasos, bool ignoraError);
     QString literalBusqueda(const QString& valor, int tipo, bool recorta) const;
     bool abreBusqueda(const QString& sql, db::Recordset* LRCS, bool SoloLectura, db::Connection& cnn,
                       bool traduce);

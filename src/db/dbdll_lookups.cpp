@@ -70,6 +70,33 @@ DB_Dll::TrasPerdida DB_Dll::recuperaConexion(int& contador) {
     return ++contador < 3 ? TrasPerdida::Repite : TrasPerdida::Pregunta;
 }
 
+DB_Dll::FinPasos DB_Dll::correPasos(const std::vector<std::function<bool()>>& pasos, bool ignoraError) {
+    int contador = 0;
+    size_t i = 0;
+    while (i < pasos.size()) {
+        try {
+            if (!pasos[i]()) return FinPasos::PasoFalso;
+            ++i;
+            continue;
+        } catch (const platform::VbError& e) {
+            if (ignoraError) return FinPasos::ErrorIgnorado;
+            if (conexionPerdida(e)) {
+                const TrasPerdida paso = recuperaConexion(contador);
+                if (paso == TrasPerdida::Fin) return FinPasos::Abandonado;
+                if (paso == TrasPerdida::Repite) continue;
+            }
+            const int r = preguntaGeneral(e);
+            if (r == platform::mb::Retry) continue;
+            if (r == platform::mb::Ignore) {
+                ++i;
+                continue;
+            }
+            return FinPasos::Abandonado;
+        }
+    }
+    return FinPasos::Completo;
+}
+
 QString DB_Dll::literalBusqueda(const QString& valor, int tipo, bool recorta) const {
     const QString v = recorta ? valor.trimmed() : valor;
     QString doblado = v;
@@ -106,28 +133,13 @@ bool DB_Dll::abreBusqueda(const QString& sql, db::Recordset* LRCS, bool SoloLect
             },
         };
     }
-    int contador = 0;
-    size_t i = 0;
-    while (i < pasos.size()) {
-        try {
-            pasos[i]();
-            ++i;
-            continue;
-        } catch (const platform::VbError& e) {
-            if (conexionPerdida(e)) {
-                const TrasPerdida paso = recuperaConexion(contador);
-                if (paso == TrasPerdida::Fin) return resultado;
-                if (paso == TrasPerdida::Repite) continue;
-            }
-            const int r = preguntaGeneral(e);
-            if (r == platform::mb::Retry) continue;
-            if (r == platform::mb::Ignore) {
-                ++i;
-                continue;
-            }
-            return resultado;
-        }
-    }
+    std::vector<std::function<bool()>> comoPasos;
+    for (auto& paso : pasos)
+        comoPasos.push_back([&paso] {
+            paso();
+            return true;
+        });
+    correPasos(comoPasos, false);
     return resultado;
 }
 
@@ -203,7 +215,6 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
     QVariant resultado;
     QString sql;
     db::Recordset rs;
-    int contador = 0;
     std::vector<std::function<bool()>> pasos = {
         [&] {
             const int tipo = codigoTipo(Tipodato);
@@ -243,29 +254,14 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
             return true;
         },
     };
-    size_t i = 0;
-    while (i < pasos.size()) {
-        try {
-            if (!pasos[i]()) return QVariant();
-            ++i;
-            continue;
-        } catch (const platform::VbError& e) {
-            if (IgnoraError) return QString();
-            if (conexionPerdida(e)) {
-                const TrasPerdida paso = recuperaConexion(contador);
-                if (paso == TrasPerdida::Fin) return resultado;
-                if (paso == TrasPerdida::Repite) continue;
-            }
-            const int r = preguntaGeneral(e);
-            if (r == platform::mb::Retry) continue;
-            if (r == platform::mb::Ignore) {
-                ++i;
-                continue;
-            }
-            return resultado;
-        }
+    switch (correPasos(pasos, IgnoraError)) {
+    case FinPasos::PasoFalso:
+        return QVariant();
+    case FinPasos::ErrorIgnorado:
+        return QString();
+    default:
+        return resultado;
     }
-    return resultado;
 }
 
 // ---------------------------------------------------------------- aggregates

@@ -13,15 +13,25 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     m_editor->hide();
     m_editor->installEventFilter(this);
     // The cell being left, or the grid taking the focus back, receives the open box's text.
-    connect(m_grid, &FlexGrid::LeaveCell, this, &GridCellEditor::commit);
-    connect(m_grid, &FlexGrid::GotFocus, this, &GridCellEditor::commit);
+    connect(m_grid, &FlexGrid::LeaveCell, this, [this] { commit(WriteBack::LeaveCell); });
+    connect(m_grid, &FlexGrid::GotFocus, this, [this] { commit(WriteBack::GotFocus); });
     connect(m_grid, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
-        if (!m_canEdit || m_open || keyAscii == 27 || keyAscii == 9) return;
-        if (m_canEdit({m_grid->Row(), m_grid->Col()})) open(keyAscii);
+        if (!m_canEdit || keyAscii == 27 || keyAscii == 9) return;
+        if (edit(keyAscii)) emit openedByKey(keyAscii);
     });
     connect(m_grid, &FlexGrid::DblClick, this, [this] {
-        if (m_canEdit && !m_open && m_canEdit({m_grid->Row(), m_grid->Col()})) open(32);
+        if (m_canEdit) edit(32);
     });
+}
+
+bool GridCellEditor::isOpen() const {
+    return m_open || !m_editor->isHidden();
+}
+
+bool GridCellEditor::edit(int keyAscii) {
+    if (isOpen()) return false;
+    if (m_canEdit && !m_canEdit({m_grid->Row(), m_grid->Col()})) return false;
+    return open(keyAscii);
 }
 
 void GridCellEditor::showCurrentCell() {
@@ -62,14 +72,17 @@ bool GridCellEditor::open(int keyAscii) {
     return true;
 }
 
-void GridCellEditor::commit() {
-    if (!m_open) return;
+bool GridCellEditor::commit(WriteBack cause) {
+    if (!isOpen()) return false;
+    if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
     m_open = false;
     const QString text = m_editor->text();
     if (m_cell.row < m_grid->Rows() && m_cell.col < m_grid->Cols())
         m_grid->setTextMatrix(m_cell.row, m_cell.col, text);
     m_editor->hide();
     emit committed(m_cell.row, m_cell.col, text);
+    emit wroteBack(cause);
+    return true;
 }
 
 std::optional<GridCellEditor::Cell> GridCellEditor::defaultNextCell(const FlexGrid& grid, int keyCode,
@@ -91,9 +104,10 @@ std::optional<GridCellEditor::Cell> GridCellEditor::defaultNextCell(const FlexGr
 }
 
 void GridCellEditor::acceptKey(int keyCode) {
-    // The write-back happens here, before the move, so the text lands in the cell it was typed for.
+    // The write-back happens here, before the focus and the move, so the text lands in the cell it
+    // was typed for whatever focus events follow.
+    commit(WriteBack::Key);
     m_grid->setFocus(Qt::OtherFocusReason);
-    commit();
     const Cell from{m_grid->Row(), m_grid->Col()};
     const std::optional<Cell> to = m_next ? m_next(keyCode, from) : defaultNextCell(*m_grid, keyCode, from);
     if (!to) return;

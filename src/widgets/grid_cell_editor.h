@@ -19,6 +19,9 @@ public:
         int col = 0;
         bool operator==(const Cell&) const = default;
     };
+    // What made the box's text go into its cell.
+    enum class WriteBack { Code, Key, GotFocus, LeaveCell };
+    Q_ENUM(WriteBack)
     // Where the cursor goes after an accepted Enter (13), Up (38) or Down (40); nullopt stays.
     using NextCell = std::function<std::optional<Cell>(int keyCode, Cell from)>;
 
@@ -34,14 +37,18 @@ public:
     // KeyAscii 0-32 (control keys, space, double-click) edits the cell's text with the caret at the
     // end; any other character replaces the text. False when the current cell is a fixed one.
     bool open(int keyAscii);
-    // Writes the text into the cell the box was opened on and hides the box.
-    void commit();
+    // Opens the box when it is closed and the host's rule allows the current cell.
+    bool edit(int keyAscii);
+    // Writes the text into the cell the box was opened on and hides the box; a box the host showed
+    // itself writes into the current cell. False when no box was open.
+    bool commit(WriteBack cause = WriteBack::Code);
     // Enter (13), Up (38) or Down (40) as if pressed in the box, also when called by code (a lookup
     // that filled the box): the validator runs, then the write-back and the move. False when refused.
     bool handleKey(int keyCode);
     // What an accepted Enter/Up/Down does: write back, then move.
     void acceptKey(int keyCode);
-    bool isOpen() const { return m_open; }
+    // Open: opened here, or shown by the host (a lookup that filled it).
+    bool isOpen() const;
     Cell openedCell() const { return m_cell; }
     // Moves the box over the current cell (it keeps its visibility).
     void place();
@@ -54,6 +61,10 @@ public:
 
 signals:
     void committed(int row, int col, const QString& text);
+    // After every write-back, with its cause.
+    void wroteBack(widgets::GridCellEditor::WriteBack cause);
+    // The box was opened by a key typed on the grid (not by a double-click).
+    void openedByKey(int keyAscii);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

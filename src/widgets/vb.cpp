@@ -131,6 +131,8 @@ int keyAscii(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return 0;
     const char16_t c = text.at(0).unicode();
+    // Delete types nothing in the old model.
+    if (c == 127) return 0;
     if (c < 32 && c != 8 && c != 13 && c != 27 && c != 9 && !(event->modifiers() & Qt::ControlModifier))
         return 0;
     return c;

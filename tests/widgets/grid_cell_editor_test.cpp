@@ -199,3 +199,32 @@ TEST(GridCellEditor, ALookupMayFillTheBoxAndPressEnterForTheUser) {
     EXPECT_FALSE(form.editor.handleKey(13));
     EXPECT_TRUE(form.editor.isOpen());
 }
+
+TEST(GridCellEditor, EachWriteBackTellsItsCauseAndABoxTheHostShowedWritesIntoTheCurrentCell) {
+    EditorForm form;
+    QSignalSpy causes(&form.editor, &GridCellEditor::wroteBack);
+    const auto cause = [&](int i) { return causes.at(i).at(0).value<GridCellEditor::WriteBack>(); };
+    form.moveTo(1, 1);
+    QTest::keyClick(form.grid, Qt::Key_5);
+    QTest::keyClick(form.box, Qt::Key_Return);
+    form.moveTo(2, 2);
+    QTest::keyClick(form.grid, Qt::Key_6);
+    form.other->setFocus();
+    form.grid->setFocus();
+    QTest::keyClick(form.grid, Qt::Key_7);
+    form.moveTo(3, 3);
+    ASSERT_EQ(causes.count(), 3);
+    EXPECT_EQ(cause(0), GridCellEditor::WriteBack::Key);
+    EXPECT_EQ(cause(1), GridCellEditor::WriteBack::GotFocus);
+    EXPECT_EQ(cause(2), GridCellEditor::WriteBack::LeaveCell);
+    EXPECT_EQ(form.grid->TextMatrix(2, 2), "7");
+
+    // A lookup shows the box itself, wherever it last stood, and presses Enter.
+    form.box->setText("X9");
+    form.box->show();
+    EXPECT_TRUE(form.editor.isOpen());
+    EXPECT_TRUE(form.editor.handleKey(13));
+    EXPECT_EQ(form.grid->TextMatrix(3, 3), "X9");
+    EXPECT_TRUE(form.box->isHidden());
+    EXPECT_FALSE(form.editor.commit());
+}

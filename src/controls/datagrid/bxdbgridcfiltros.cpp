@@ -117,6 +117,10 @@ void BxDbGridCFiltros::setVerificaConexion(std::function<void()> verifica) {
     datagrid::verificaConexion() = std::move(verifica);
 }
 
+void BxDbGridCFiltros::verificaConexionSiFalta() {
+    if (gDB().gDBName.isEmpty() && datagrid::verificaConexion()) datagrid::verificaConexion()();
+}
+
 BxDbGridCFiltros::BxDbGridCFiltros(QWidget* parent)
     : QWidget(parent), m_marcas(std::make_unique<datagrid::MarcasFilas>()) {
     construir();
@@ -188,6 +192,7 @@ void BxDbGridCFiltros::construir() {
     CmdProcesaFiltro->setObjectName(QStringLiteral("CmdProcesaFiltro"));
     CmdProcesaFiltro->setToolTip(QStringLiteral("Ejecutar"));
     datagrid::coloca(CmdProcesaFiltro, 5040, 105, 375, 330);
+    connect(CmdProcesaFiltro, &QPushButton::clicked, this, [this] { CmdProcesaFiltro_Click(); });
     txtBuscar = new QLineEdit(FrmFiltros1);
     txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
     datagrid::coloca(txtBuscar, 6140, 120, 2355, 315);
@@ -777,12 +782,6 @@ void BxDbGridCFiltros::ArmarSqlPaginado(QString& resultado) {
 }
 
 // ---------------------------------------------------------------- query set-up
-
-void BxDbGridCFiltros::ProcesaFiltros() {
-    // The view list arrives with the filters; until then the host's own query is the General view.
-    m_q.sql = m_sqlHost;
-    InicializarConsulta();
-}
 
 void BxDbGridCFiltros::InicializarConsulta() {
     const QString& s = m_q.sql;

@@ -43,6 +43,9 @@ class FlexGrid;
 namespace datagrid {
 class ModeloPaginas;
 class MarcasFilas;
+namespace filtros {
+class PromptParametros;
+}
 } // namespace datagrid
 
 class BxDbGridCFiltros : public QWidget {
@@ -220,6 +223,15 @@ public:
     // The view combo: a pick only raises VistaChange; typing completes the name.
     void cboVista_Click();
     void cboVista_Change(const QString& texto);
+    // Applying a view: General (the host's query, or the client or supplier list) or a saved
+    // view; a view that asks for its filters opens its prompt first.
+    void CargarDatos();
+    void CmdProcesaFiltro_Click();
+    using FabricaPrompt =
+        std::function<std::shared_ptr<datagrid::filtros::PromptParametros>(BxDbGridCFiltros&)>;
+    void setPromptParametros(std::shared_ptr<datagrid::filtros::PromptParametros> prompt);
+    // Makes the prompt of a control that has none of its own (installed by the program).
+    static void setFabricaPromptParametros(FabricaPrompt fabrica);
 
     // --- neighbours' members, in their least form until they are built
     void ConfigurarFlexGridModern();
@@ -431,6 +443,18 @@ private:
     QString cuerpoVistaServidor();
     void conectarComboVista();
     bool m_completandoVista = false;
+    void MostrarParametros(const QString& nombre);
+    datagrid::filtros::PromptParametros* promptParametros();
+    std::shared_ptr<datagrid::filtros::PromptParametros> m_prompt;
+    // The host's totals settings from before a saved view first replaced them; General gets them back.
+    struct TotalesHost {
+        QString campos, agrupar, subtotal, funcion;
+    };
+    std::optional<TotalesHost> m_totalesHost;
+    void guardaTotalesHost();
+    void restauraTotalesHost();
+    void habilitaConfigurarVista();
+    static void verificaConexionSiFalta();
     void muestraVistaEnCombo(const QString& texto);
     QString m_sqlHost;
     long m_alignCommandBar = 2;

@@ -7,6 +7,8 @@
 void BxDbGridCFiltros::conectarComboVista() {
     cboVista->setEditable(true);
     cboVista->setInsertPolicy(QComboBox::NoInsert);
+    // The design-time text, until the host's first call loads the list.
+    cboVista->setEditText(QStringLiteral("Combo1"));
     connect(cboVista, &QComboBox::activated, this, [this](int) { cboVista_Click(); });
     connect(cboVista->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& t) { cboVista_Change(t); });

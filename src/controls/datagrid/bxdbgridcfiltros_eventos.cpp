@@ -145,9 +145,7 @@ void BxDbGridCFiltros::construirEventos() {
         img->show();
         forma->show();
     }
-    Image1[9]->setEnabled(gDB().gEsAdmin);
-    Image1[9]->setToolTip(gDB().gEsAdmin ? QStringLiteral("Configurar vista")
-                                         : QStringLiteral("Disponible solo para administradores"));
+    habilitaConfigurarVista();
 
     lstTotalizar = new QListWidget(frmFiltro);
     lstTotalizar->setObjectName(QStringLiteral("lstTotalizar"));

@@ -15,6 +15,7 @@
 #include "db/demo/recibos_demo.h"
 #include "db/demo/retenciones_demo.h"
 #include "db/demo/retenciones_pagos_demo.h"
+#include "db/demo/vistas_demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
@@ -206,7 +207,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillNumberingDemo(cnn, error) && fillSendingDemo(cnn, error) &&
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
-                 fillVoucherPrintDataDemo(cnn, error) && fillPaymentRoadDemo(cnn, error);
+                 fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error) &&
+                 fillPaymentRoadDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

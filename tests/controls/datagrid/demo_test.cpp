@@ -36,7 +36,7 @@ TEST(GrillaDemo, ProveedoresEnTresPaginas) {
         grilla->setSql(
             QStringLiteral("SELECT CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO, FECHA_ALTA, LIMITE_CREDITO "
                            "FROM VT_PROVEEDORES ORDER BY RAZON_SOCIAL"));
-        grilla->ProcesaFiltros();
+        grilla->InicializarConsulta();
         EXPECT_EQ(grilla->UltimaPagina(), 3);
         grilla->cmdSiguiente_Click();
         EXPECT_EQ(grilla->lblPaginas->text().toStdString(), "Página 2 de 3");

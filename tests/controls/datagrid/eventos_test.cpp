@@ -152,10 +152,16 @@ TEST_F(GrillaTest, BotonesDeImagen) {
     BxDbGridCFiltros::setExportadorExcel([&](QString& sql, bool, const QString&, const QString&,
                                              const QString&, QImage*, int16_t,
                                              const QString&) { enviada = sql; });
+    // "Ajuste" opens the view configuration, which lists the saved views.
+    gDB().gCnn.Execute(QStringLiteral("CREATE TABLE TA_CONFIGURACION (CLAVE varchar(60), VALOR varchar(60), "
+                                      "VALORAUX ntext, GRUPO varchar(60))"));
     for (int i : {0, 1, 2, 3, 4, 7, 8, 9})
         grilla->Image1_Click(i);
     BxDbGridCFiltros::setExportadorExcel({});
     EXPECT_EQ(oidos.join(u',').toStdString(), "Nuevo,Editar,Borrar,Salir,Salir,Ajuste");
+    EXPECT_FALSE(grilla->frmFiltro->isHidden());
+    EXPECT_EQ(grilla->VistaSeleccionada(), QStringLiteral("CONFIGURAR VISTA"));
+    grilla->frmFiltro->hide();
     EXPECT_EQ(enviada, grilla->SqlConteo());
 
     // Refresh clears the search before counting again.

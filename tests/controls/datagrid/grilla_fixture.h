@@ -74,7 +74,7 @@ protected:
         grilla->InitProperties();
         grilla->setPageSize(porPagina);
         grilla->setSql(sql);
-        grilla->ProcesaFiltros();
+        grilla->InicializarConsulta();
     }
 
     widgets::FlexGrid* g() const { return grilla->MSFlexGrid1; }

@@ -287,7 +287,7 @@ TEST_F(GrillaTest, ClavesRepetidasConVariasColumnas) {
         grilla->setPrimaryKey(QStringLiteral("IDCOMPROBANTE"));
         grilla->setPageSize(7);
         grilla->setSql(QStringLiteral("SELECT * FROM PEND"));
-        grilla->ProcesaFiltros();
+        grilla->InicializarConsulta();
         QMultiHash<QString, int> vistos;
         for (int p = 1; p <= grilla->UltimaPagina(); ++p) {
             if (p > 1) grilla->cmdSiguiente_Click();

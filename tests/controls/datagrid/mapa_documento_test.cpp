@@ -57,7 +57,7 @@ protected:
         grilla->setSql(
             QStringLiteral("SELECT CODIGO, RAZON_SOCIAL FROM VT_PROVEEDORES WHERE CODIGO LIKE '2.1.02.%' "
                            "ORDER BY CODIGO"));
-        grilla->ProcesaFiltros();
+        grilla->InicializarConsulta();
     }
     void TearDown() override {
         grilla.reset();

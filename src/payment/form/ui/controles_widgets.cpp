@@ -32,7 +32,8 @@ int CajaWidget::MaxLength() const {
     return Dll_Texto::MaxLength(m_box);
 }
 void CajaWidget::setMaxLength(int n) {
-    Dll_Texto::SetMaxLength(m_box, n);
+    // The box resets its text, and its caret, when the limit is set: only on a change.
+    if (Dll_Texto::MaxLength(m_box) != n) Dll_Texto::SetMaxLength(m_box, n);
 }
 QString CajaWidget::Text() const {
     return m_box->text();

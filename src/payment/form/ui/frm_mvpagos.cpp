@@ -202,6 +202,7 @@ void FrmMvPagos::construye() {
     m_cboUnegocioCaja = std::make_unique<DesplegableWidget>(m_cboUnegocio);
     m_cboCajaCaja = std::make_unique<DesplegableWidget>(m_cboCaja);
     instalaCampos();
+    instalaEdicion();
 }
 
 void FrmMvPagos::construyeCabecera(QWidget* padre) {

@@ -30,6 +30,7 @@ class ServiciosPago;
 class UtilBrix;
 namespace widgets {
 class FlexGrid;
+class GridCellEditor;
 class ListView;
 class TabControl;
 } // namespace widgets
@@ -223,4 +224,54 @@ private:
     BusquedaCodigo* m_busqueda1 = nullptr;
     BusquedaCodigo* m_busqueda2 = nullptr;
     EventosCampos* m_eventosCampos = nullptr;
+
+    // ---- In-cell editing of the two grids (frm_mvpagos_edicion.cpp) ----
+public:
+    // Opens the grid's editor box over the current cell when the cell may be edited (KeyAscii 0-32
+    // keeps the cell's text, any other character replaces it; a double-click passes 32).
+    void MsflexGridEdt(widgets::FlexGrid* grid, QLineEdit* box, int KeyAscii);
+    // After an accepted Enter (13), Up (38) or Down (40) in the box: writes the box into its cell,
+    // then moves the current cell (adding a line at the end where the rules ask for one).
+    void EditKeyCode(widgets::FlexGrid* grid, QLineEdit* box, int KeyCode);
+    // Delete (46) and Insert (45) pressed on a grid.
+    void MsflexKey(widgets::FlexGrid* grid, int KeyCode);
+
+    // Grid and editor events. The editors' KeyDown handlers are also called by code (lookups) and
+    // then take the same road as a typed key.
+    void MSFlexGrid1_Click();
+    void MSFlexGrid1_KeyDown(int KeyCode, int Shift);
+    void MSFlexGrid1_GotFocus();
+    void MSFlexGrid2_Click();
+    void MSFlexGrid2_KeyDown(int KeyCode, int Shift);
+    void MSFlexGrid2_GotFocus();
+    void TxtEdit_GotFocus();
+    void TxtEdit_KeyDown(int KeyCode, int Shift);
+    // KeyAscii 0 afterwards: the key is refused.
+    void TxtEdit_KeyPress(int& KeyAscii);
+    void TxtEdit_LostFocus();
+    void txtEdit2_GotFocus();
+    void txtEdit2_KeyDown(int KeyCode, int Shift);
+    void txtEdit2_KeyPress(int& KeyAscii);
+    void txtEdit2_KeyUp(int KeyCode, int Shift);
+    void txtEdit2_LostFocus();
+    // The means code chosen in the code search goes into txtEdit2 and is confirmed as by Enter.
+    void BusquedaCodigo2_CodigoSeleccionado();
+
+    QLineEdit* TxtEditBox() const { return m_txtEdit; }
+    QLineEdit* txtEdit2Box() const { return m_txtEdit2; }
+    widgets::GridCellEditor* editor1() const { return m_editor1; }
+    widgets::GridCellEditor* editor2() const { return m_editor2; }
+
+private:
+    void instalaEdicion();
+    // The grid's editor and its box; null for another grid.
+    widgets::GridCellEditor* editorDe(const widgets::FlexGrid* grid) const;
+    // The can-edit rule of the grid's editor (binds the box first; may move to the next line).
+    bool puedeEditar(widgets::FlexGrid* grid);
+    // The cell check of an editor box on Enter, Up or Down; false when refused.
+    bool validaEditor(CajaWidget& caja, widgets::FlexGrid* grid);
+
+    widgets::GridCellEditor* m_editor1 = nullptr;
+    widgets::GridCellEditor* m_editor2 = nullptr;
+    QObject* m_filtroEditores = nullptr;
 };

@@ -1,0 +1,138 @@
+#include "payment/form/edicion_grillas.h"
+
+#include "payment/accounts/cuentas_medios.h"
+
+#include "platform/numbers.h"
+
+namespace edicion {
+
+namespace {
+
+constexpr int kEnter = 13, kArriba = 38, kAbajo = 40;
+constexpr int kPrimeraFila = 1; // the grids have one fixed row
+
+bool esUna(int col, std::initializer_list<int> cols) {
+    for (int c : cols)
+        if (c == col) return true;
+    return false;
+}
+
+QString codigoLinea(const GrillaPago& g, int fila) {
+    return g.TextMatrix(fila, 0);
+}
+
+std::optional<Celda> arribaAbajo(const GrillaPago& g, int tecla, Celda desde) {
+    if (tecla == kArriba) {
+        if (desde.fila > kPrimeraFila) return Celda{desde.fila - 1, desde.col};
+        return std::nullopt;
+    }
+    if (tecla == kAbajo) {
+        if (desde.fila < g.Rows() - 1) return Celda{desde.fila + 1, 0};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool EsLineaCredito(const QString& codigo) {
+    static const char* const tipos[] = {"ND", "NCC", "NCCP", "PG", "PGFP", "OPG"};
+    const QString t = codigo.trimmed();
+    for (const char* tipo : tipos)
+        if (t.compare(QLatin1String(tipo), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool EsLineaEfectivoORetencion(const QString& codigo) {
+    QString descripcion;
+    return ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString());
+}
+
+bool EsLineaDbDc(const QString& codigo) {
+    QString cuenta, descripcion;
+    if (ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion)) return true;
+    cuenta.clear();
+    return ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion);
+}
+
+bool EsLineaBancoCheque(const QString& codigo) {
+    QString cuenta, descripcion;
+    return ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion);
+}
+
+bool EsLineaOtroCheque(const QString& codigo) {
+    QString descripcion;
+    return ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) && !EsLineaBancoCheque(codigo);
+}
+
+Apertura AperturaDocumentos(int col) {
+    return col == 5 ? Apertura::Abre : Apertura::NoAbre;
+}
+
+Apertura AperturaMedios(const GrillaPago& g, int fila, int col) {
+    if (col == 1 || col == 3) return Apertura::NoAbre;
+    // Columns past the clearing are not restricted (only column 12 is shown).
+    if (col > 8) return Apertura::Abre;
+    const QString codigo = codigoLinea(g, fila);
+    if (esUna(col, {2, 4, 5, 6, 8}) && EsLineaEfectivoORetencion(codigo)) return Apertura::NoAbre;
+    if (esUna(col, {6, 7, 8}) && EsLineaOtroCheque(codigo)) return Apertura::NoAbre;
+    if (esUna(col, {6, 8}) && EsLineaDbDc(codigo)) return Apertura::NoAbre;
+    if (EsLineaCredito(codigo)) return Apertura::NoAbre;
+    // A foreign-currency amount comes from its quotation, never typed.
+    if (col == 7 && g.Cols() > 16 && platform::Val(g.TextMatrix(fila, 16)) > 1)
+        return Apertura::SiguienteLinea;
+    return Apertura::Abre;
+}
+
+Celda SiguienteLinea(GrillaPago& g, int fila) {
+    if (fila < g.Rows() - 1) return {fila + 1, 0};
+    g.setRows(g.Rows() + 1);
+    return {g.Rows() - 1, 0};
+}
+
+std::optional<Celda> ProximaCeldaDocumentos(GrillaPago& g, int tecla, Celda desde) {
+    if (tecla != kEnter) return arribaAbajo(g, tecla, desde);
+    switch (desde.col) {
+    case 5:
+        return SiguienteLinea(g, desde.fila);
+    case 0:
+        // No voucher type: the cursor waits for one.
+        if (codigoLinea(g, desde.fila).trimmed().isEmpty()) return std::nullopt;
+        return Celda{desde.fila, 1};
+    case 3:
+        // The balance is passed over.
+        return Celda{desde.fila, 5};
+    default:
+        return Celda{desde.fila, desde.col + 1};
+    }
+}
+
+std::optional<Celda> ProximaCeldaMedios(GrillaPago& g, int tecla, Celda desde) {
+    if (tecla != kEnter) return arribaAbajo(g, tecla, desde);
+    const QString codigo = codigoLinea(g, desde.fila);
+    switch (desde.col) {
+    case 8:
+        return SiguienteLinea(g, desde.fila);
+    case 0:
+        if (EsLineaEfectivoORetencion(codigo)) return Celda{desde.fila, 7};
+        if (EsLineaCredito(codigo)) return Celda{desde.fila, 5};
+        if (EsLineaDbDc(codigo))
+            return Celda{desde.fila, g.TextMatrix(desde.fila, 2).trimmed().isEmpty() ? 2 : 5};
+        if (EsLineaBancoCheque(codigo)) return Celda{desde.fila, 4};
+        return Celda{desde.fila, 2};
+    case 2:
+        // The bank's name is passed over.
+        return Celda{desde.fila, 4};
+    case 5:
+        if (EsLineaCredito(codigo) || EsLineaDbDc(codigo)) return Celda{desde.fila, 7};
+        return Celda{desde.fila, 6};
+    case 7:
+        if (EsLineaEfectivoORetencion(codigo) || EsLineaCredito(codigo) || EsLineaDbDc(codigo))
+            return SiguienteLinea(g, desde.fila);
+        return Celda{desde.fila, 8};
+    default:
+        return Celda{desde.fila, desde.col + 1};
+    }
+}
+
+} // namespace edicion

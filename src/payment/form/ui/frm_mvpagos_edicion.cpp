@@ -1,0 +1,332 @@
+// In-cell editing of the documents and means-of-payment grids: the editor boxes laid over the
+// current cell, which cells open, where Enter, Up and Down go, lines added and removed, the input
+// rules of the boxes and the code search of the means grid's box.
+#include "payment/form/edicion_grillas.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/form/ui/frm_mvpagos.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "controls/codesearch/rt_busquedacodigo.h"
+#include "controls/toolbar/utilbrix.h"
+#include "db/dbdll.h"
+#include "ext/ext_funciones.h"
+#include "formkit/dll_texto.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "widgets/flexgrid.h"
+#include "widgets/grid_cell_editor.h"
+#include "widgets/vb.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace {
+
+namespace mb = platform::mb;
+using widgets::GridCellEditor;
+
+constexpr int kInsert = 45, kDelete = 46;
+
+void fondo(QLineEdit* box, const QColor& color) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, color);
+    box->setPalette(p);
+}
+
+// The engine passes over an invalid argument (error 5) without asking; anything else goes to the
+// error question with the routine's name.
+platform::StepRunner corredor(const QString& rutina, bool pasaError5) {
+    return platform::StepRunner([rutina, pasaError5](const platform::VbError& e) {
+        if (pasaError5 && e.number() == platform::err::InvalidProcedureCall) return mb::Ignore;
+        return gFunciones().TratarError(e, std::nullopt, rutina);
+    });
+}
+
+std::optional<GridCellEditor::Cell> aCelda(const std::optional<edicion::Celda>& c) {
+    if (!c) return std::nullopt;
+    return GridCellEditor::Cell{c->fila, c->col};
+}
+
+// Keys of the editor boxes to the form's handlers. Installed after the editors' own filters, so it
+// sees the keys first.
+class FiltroEditores : public QObject {
+public:
+    explicit FiltroEditores(FrmMvPagos& f) : QObject(&f), m_f(f) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool uno = watched == m_f.TxtEditBox();
+        if (!uno && watched != m_f.txtEdit2Box()) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            uno ? m_f.TxtEdit_GotFocus() : m_f.txtEdit2_GotFocus();
+            break;
+        case QEvent::FocusOut:
+            uno ? m_f.TxtEdit_LostFocus() : m_f.txtEdit2_LostFocus();
+            break;
+        case QEvent::KeyPress:
+            return tecla(uno, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            if (!uno) {
+                auto* ke = static_cast<QKeyEvent*>(event);
+                m_f.txtEdit2_KeyUp(widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool tecla(bool uno, QKeyEvent* ke) {
+        const int codigo = widgets::keyCode(ke);
+        const int shift = widgets::shiftState(ke->modifiers());
+        uno ? m_f.TxtEdit_KeyDown(codigo, shift) : m_f.txtEdit2_KeyDown(codigo, shift);
+        // Enter, Up and Down belong to the engine, never to the box.
+        if (Dll_Texto::ClsValidar(codigo)) return true;
+        int ascii = 0;
+        if (ke->key() == Qt::Key_Backspace)
+            ascii = 8;
+        else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
+                 ke->text().at(0).unicode() != 127 && !(ke->modifiers() & Qt::ControlModifier))
+            ascii = ke->text().at(0).unicode();
+        if (ascii == 0) return false;
+        const int antes = ascii;
+        uno ? m_f.TxtEdit_KeyPress(ascii) : m_f.txtEdit2_KeyPress(ascii);
+        QLineEdit* box = uno ? m_f.TxtEditBox() : m_f.txtEdit2Box();
+        // The date mask writes the character itself.
+        const bool mascara = box->property("Tag").toString().trimmed().compare(QLatin1String("FECHA"),
+                                                                               Qt::CaseInsensitive) == 0;
+        if (ascii == 0 || (!uno && mascara)) return true;
+        if (ascii != antes) {
+            box->insert(QString(QChar(ascii)));
+            return true;
+        }
+        return false;
+    }
+
+    FrmMvPagos& m_f;
+};
+
+} // namespace
+
+void FrmMvPagos::instalaEdicion() {
+    // The boxes lie in their grid's container, laid over the grid when they open.
+    m_txtEdit->setParent(m_grid1->parentWidget());
+    m_txtEdit2->setParent(m_grid2->parentWidget());
+    m_editor1 = new GridCellEditor(m_grid1, m_txtEdit, this);
+    m_editor2 = new GridCellEditor(m_grid2, m_txtEdit2, this);
+    m_editor1->setCanEdit([this](GridCellEditor::Cell) { return puedeEditar(m_grid1); });
+    m_editor2->setCanEdit([this](GridCellEditor::Cell) { return puedeEditar(m_grid2); });
+    m_editor1->setValidator([this](int) { return validaEditor(*m_txtEditCaja, m_grid1); });
+    m_editor2->setValidator([this](int) { return validaEditor(*m_txtEdit2Caja, m_grid2); });
+    m_editor1->setNextCell([this](int tecla, GridCellEditor::Cell desde) {
+        return aCelda(edicion::ProximaCeldaDocumentos(*m_grid1Caja, tecla, {desde.row, desde.col}));
+    });
+    m_editor2->setNextCell([this](int tecla, GridCellEditor::Cell desde) {
+        return aCelda(edicion::ProximaCeldaMedios(*m_grid2Caja, tecla, {desde.row, desde.col}));
+    });
+    m_filtroEditores = new FiltroEditores(*this);
+    m_txtEdit->installEventFilter(m_filtroEditores);
+    m_txtEdit2->installEventFilter(m_filtroEditores);
+
+    connect(m_grid1, &widgets::FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
+    connect(m_grid1, &widgets::FlexGrid::EnterCell, this, [this] { MSFlexGrid1_Click(); });
+    connect(m_grid1, &widgets::FlexGrid::KeyDown, this, [this](int& k, int s) { MSFlexGrid1_KeyDown(k, s); });
+    connect(m_grid1, &widgets::FlexGrid::GotFocus, this, [this] { MSFlexGrid1_GotFocus(); });
+    connect(m_grid2, &widgets::FlexGrid::Click, this, [this] { MSFlexGrid2_Click(); });
+    connect(m_grid2, &widgets::FlexGrid::EnterCell, this, [this] { MSFlexGrid2_Click(); });
+    connect(m_grid2, &widgets::FlexGrid::KeyDown, this, [this](int& k, int s) { MSFlexGrid2_KeyDown(k, s); });
+    connect(m_grid2, &widgets::FlexGrid::GotFocus, this, [this] { MSFlexGrid2_GotFocus(); });
+    // A key typed on the means grid that opened the box passes the box's input rule too: the date
+    // mask shows at once.
+    connect(m_editor2, &GridCellEditor::openedByKey, this, [this](int ascii) { txtEdit2_KeyPress(ascii); });
+    // The means grid's write-back by a key or by the grid taking the focus back recomputes the
+    // totals; the save recomputes them itself.
+    connect(m_editor2, &GridCellEditor::wroteBack, this, [this](GridCellEditor::WriteBack causa) {
+        if (causa != GridCellEditor::WriteBack::Key && causa != GridCellEditor::WriteBack::GotFocus) return;
+        if (m_estado.mGrabando) return;
+        platform::Currency medios;
+        ObtieneTotales(medios);
+    });
+    connect(m_busqueda2, &BusquedaCodigo::CodigoSeleccionado, this,
+            [this] { BusquedaCodigo2_CodigoSeleccionado(); });
+}
+
+GridCellEditor* FrmMvPagos::editorDe(const widgets::FlexGrid* grid) const {
+    if (grid == m_grid1) return m_editor1;
+    if (grid == m_grid2) return m_editor2;
+    return nullptr;
+}
+
+bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
+    bool abre = false;
+    corredor(QStringLiteral("MSFLEXGRIDEDT"), true).run({[&] {
+        const int fila = grid->Row(), col = grid->Col();
+        if (grid == m_grid1) {
+            TextPropiedades(*m_txtEditCaja, *m_grid1Caja, col);
+            abre = edicion::AperturaDocumentos(col) == edicion::Apertura::Abre;
+            return;
+        }
+        TextPropiedades(*m_txtEdit2Caja, *m_grid2Caja, col);
+        switch (edicion::AperturaMedios(*m_grid2Caja, fila, col)) {
+        case edicion::Apertura::Abre:
+            abre = true;
+            break;
+        case edicion::Apertura::NoAbre:
+            break;
+        case edicion::Apertura::SiguienteLinea: {
+            const edicion::Celda c = edicion::SiguienteLinea(*m_grid2Caja, fila);
+            m_grid2->setRow(c.fila);
+            m_grid2->setCol(c.col);
+            m_editor2->showCurrentCell();
+            break;
+        }
+        }
+    }});
+    return abre;
+}
+
+bool FrmMvPagos::validaEditor(CajaWidget& caja, widgets::FlexGrid* grid) {
+    GrillaPago& g = grid == m_grid1 ? static_cast<GrillaPago&>(*m_grid1Caja) : *m_grid2Caja;
+    TextPropiedades(caja, g, grid->Col());
+    m_estado.mTextoActual = &caja;
+    m_estado.mErrorValidacion = false;
+    const bool ok = servicios().CampoValida(*this, caja);
+    return ok && !m_estado.mErrorValidacion;
+}
+
+void FrmMvPagos::MsflexGridEdt(widgets::FlexGrid* grid, QLineEdit* box, int KeyAscii) {
+    GridCellEditor* ed = editorDe(grid);
+    if (!ed || box != (grid == m_grid1 ? m_txtEdit : m_txtEdit2)) return;
+    corredor(QStringLiteral("MSFLEXGRIDEDT"), true).run({[&] { ed->edit(KeyAscii); }});
+}
+
+void FrmMvPagos::EditKeyCode(widgets::FlexGrid* grid, QLineEdit* box, int KeyCode) {
+    GridCellEditor* ed = editorDe(grid);
+    if (!ed || box != (grid == m_grid1 ? m_txtEdit : m_txtEdit2)) return;
+    corredor(QStringLiteral("EditKeyCode"), true).run({[&] { ed->acceptKey(KeyCode); }});
+}
+
+void FrmMvPagos::MsflexKey(widgets::FlexGrid* grid, int KeyCode) {
+    if (KeyCode != kDelete && KeyCode != kInsert) return;
+    corredor(QStringLiteral("MSFlexGrid1_KeyDown"), false).run({[&] {
+        const int fila = grid->Row();
+        if (fila < grid->FixedRows()) return;
+        if (KeyCode == kInsert) {
+            grid->AddItem(QString(), fila + 1);
+        } else if (grid == m_grid1) {
+            CpteVaciaLinea(fila);
+        } else if (grid == m_grid2) {
+            CpteMPVaciaLinea(fila);
+        }
+    }});
+}
+
+// ---- Documents grid ----
+
+void FrmMvPagos::MSFlexGrid1_Click() {
+    m_estado.mTextoActual = m_txtEditCaja.get();
+    TextPropiedades(*m_txtEditCaja, *m_grid1Caja, m_grid1->Col());
+}
+
+void FrmMvPagos::MSFlexGrid1_KeyDown(int KeyCode, int /*Shift*/) {
+    MSFlexGrid1_Click();
+    MsflexKey(m_grid1, KeyCode);
+}
+
+// The open box was written back by the editor when the grid took the focus.
+void FrmMvPagos::MSFlexGrid1_GotFocus() {
+    MSFlexGrid1_Click();
+}
+
+void FrmMvPagos::TxtEdit_GotFocus() {
+    MSFlexGrid1_Click();
+    fondo(m_txtEdit, QColor(0, 255, 255));
+}
+
+void FrmMvPagos::TxtEdit_KeyDown(int KeyCode, int Shift) {
+    // Shift with these keys is the window's own.
+    if (!Dll_Texto::ClsValidar(KeyCode) || Shift != 0) return;
+    if (!validaEditor(*m_txtEditCaja, m_grid1)) return;
+    EditKeyCode(m_grid1, m_txtEdit, KeyCode);
+}
+
+void FrmMvPagos::TxtEdit_KeyPress(int& KeyAscii) {
+    if (m_grid1->Col() == 0) return;
+    if (KeyAscii != ',' && KeyAscii != '.') return;
+    const QString dec = Dll_Texto::SimboloDec();
+    KeyAscii = dec.at(0).unicode();
+    if (m_txtEdit->text().trimmed().contains(dec)) KeyAscii = 0;
+}
+
+void FrmMvPagos::TxtEdit_LostFocus() {
+    fondo(m_txtEdit, Qt::white);
+}
+
+// ---- Means-of-payment grid ----
+
+void FrmMvPagos::MSFlexGrid2_Click() {
+    m_estado.mTextoActual = m_txtEdit2Caja.get();
+    TextPropiedades(*m_txtEdit2Caja, *m_grid2Caja, m_grid2->Col());
+}
+
+void FrmMvPagos::MSFlexGrid2_KeyDown(int KeyCode, int /*Shift*/) {
+    MsflexKey(m_grid2, KeyCode);
+    MSFlexGrid2_Click();
+    m_txtEdit2->setText(m_txtEdit2->text().trimmed());
+}
+
+// The open box was written back (and the totals recomputed) when the grid took the focus.
+void FrmMvPagos::MSFlexGrid2_GotFocus() {
+    MSFlexGrid2_Click();
+}
+
+void FrmMvPagos::txtEdit2_GotFocus() {
+    MSFlexGrid2_Click();
+    fondo(m_txtEdit2, QColor(0, 255, 255));
+    if (m_barra && m_barra->ConsultaEnabled()) {
+        const QString t = m_txtEdit2->text();
+        int fin = int(t.size());
+        while (fin > 0 && t.at(fin - 1) == QLatin1Char(' '))
+            --fin;
+        m_txtEdit2->setCursorPosition(fin);
+    }
+}
+
+void FrmMvPagos::txtEdit2_KeyDown(int KeyCode, int Shift) {
+    m_busqueda2->CodigoAnt = m_txtEdit2->text();
+    if (!Dll_Texto::ClsValidar(KeyCode) || Shift != 0) return;
+    if (!validaEditor(*m_txtEdit2Caja, m_grid2)) return;
+    EditKeyCode(m_grid2, m_txtEdit2, KeyCode);
+}
+
+void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
+    MSFlexGrid2_Click();
+    gTexto().ClsDatosOk(m_txtEdit2, KeyAscii);
+}
+
+void FrmMvPagos::txtEdit2_KeyUp(int KeyCode, int /*Shift*/) {
+    try {
+        m_busqueda2->setGConnString(gDB().gConnString);
+        m_busqueda2->Buscar = m_txtEdit2->text();
+        int16_t codigo = int16_t(KeyCode);
+        QString modo = QStringLiteral("0");
+        Rt_BusquedaCodigo::UbicarBusquedaCodigo(*m_busqueda2, m_txtEdit2, codigo, modo);
+    } catch (const platform::VbError&) {
+        // The code search is a help: a failing one leaves the box as typed.
+    }
+}
+
+void FrmMvPagos::txtEdit2_LostFocus() {
+    fondo(m_txtEdit2, Qt::white);
+}
+
+void FrmMvPagos::BusquedaCodigo2_CodigoSeleccionado() {
+    m_txtEdit2->setText(m_busqueda2->codigo.trimmed());
+    m_txtEdit2->setFocus();
+    txtEdit2_KeyDown(13, 0);
+    m_busqueda2->hide();
+}

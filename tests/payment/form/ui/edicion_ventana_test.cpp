@@ -1,0 +1,417 @@
+// Editing the cells of the payment window's grids: the editor box over the cell, the moves after
+// Enter, the write-back when the grid takes the focus back, the input rules, lines inserted and
+// removed, and the code search of the means grid's box.
+#include "frm_mvpagos_fixture.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "formkit/dll_texto.h"
+#include "widgets/flexgrid.h"
+#include "widgets/grid_cell_editor.h"
+#include "widgets/listview.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// Refuses the values listed (and marks them as the validation does); the header fields get the
+// real check.
+class ServiciosEdicion : public pagostest::ServiciosFalsos {
+public:
+    bool CampoValida(FormularioPago& f, CajaTexto& caja) override {
+        if (caja.Name() == QLatin1String("txtfields")) return ServiciosPago::CampoValida(f, caja);
+        validadas << caja.DataField() + QLatin1Char('=') + caja.Text();
+        if (!rechazos.contains(caja.Text())) return true;
+        caja.setText(caja.Text() + QLatin1Char('?'));
+        f.estado().mErrorValidacion = true;
+        return false;
+    }
+    void ObtieneTotales(FormularioPago&, platform::Currency&) override { ++totales; }
+    QStringList rechazos, validadas;
+    int totales = 0;
+};
+
+class EdicionVentana : public pagostest::VentanaPagos {
+protected:
+    FrmMvPagos& abreVentana(int tab) {
+        frm = new FrmMvPagos(&serv);
+        frm->setLineaComando(QString());
+        frm->resize(1000, 700);
+        frm->Form_Load();
+        frm->show();
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+        frm->setTab(tab);
+        g1 = frm->grid1();
+        g2 = frm->grid2();
+        box1 = frm->TxtEditBox();
+        box2 = frm->txtEdit2Box();
+        (tab == 0 ? g1 : g2)->setFocus();
+        QApplication::processEvents();
+        // Counted from here: the load computes them too.
+        serv.totales = 0;
+        return *frm;
+    }
+    void TearDown() override {
+        if (frm) frm->hide();
+        VentanaPagos::TearDown();
+    }
+    // A means line: account in column 0, optional bank and currency.
+    void lineaMedio(int fila, const char* cuenta, const char* banco = "", const char* moneda = "") {
+        if (g2->Rows() <= fila) g2->setRows(fila + 1);
+        g2->setTextMatrix(fila, 0, QString::fromLatin1(cuenta));
+        g2->setTextMatrix(fila, 2, QString::fromLatin1(banco));
+        g2->setTextMatrix(fila, 16, QString::fromLatin1(moneda));
+    }
+    void irA(widgets::FlexGrid* g, int fila, int col) {
+        g->setRow(fila);
+        g->setCol(col);
+    }
+    // The box lies exactly over the cell.
+    void cubreCelda(widgets::FlexGrid* g, QLineEdit* box, int fila, int col) {
+        const QRect enGrilla(g->mapFrom(box->parentWidget(), box->pos()), box->size());
+        EXPECT_EQ(enGrilla, g->cellRect(fila, col));
+        EXPECT_LE(enGrilla.bottom(), g->viewport()->geometry().bottom());
+    }
+    // A control of the window that takes the focus whatever the header's state.
+    QLineEdit* otroControl() {
+        if (!otro) {
+            otro = new QLineEdit(frm->FrmMediosDePago());
+            otro->setObjectName(QStringLiteral("Otro"));
+            otro->show();
+        }
+        return otro;
+    }
+    static bool blanco(const QLineEdit* box) {
+        return box->palette().color(QPalette::Base) == QColor(Qt::white);
+    }
+    static bool cian(const QLineEdit* box) {
+        return box->palette().color(QPalette::Base) == QColor(0, 255, 255);
+    }
+
+    ServiciosEdicion serv;
+    widgets::FlexGrid* g1 = nullptr;
+    widgets::FlexGrid* g2 = nullptr;
+    QLineEdit* box1 = nullptr;
+    QLineEdit* box2 = nullptr;
+    QLineEdit* otro = nullptr;
+};
+
+TEST_F(EdicionVentana, TheDocumentsGridOpensOnlyItsAmountAndTypingReplacesSpaceEditsTheOldText) {
+    abreVentana(0);
+    for (int c = 0; c < 6; ++c)
+        g1->setTextMatrix(1, c, QStringList{"FCC", "0001", "00001234", "A", "1.000,00", "250,00"}[c]);
+    irA(g1, 1, 4);
+    QTest::keyClick(g1, '1');
+    EXPECT_TRUE(box1->isHidden());
+
+    irA(g1, 1, 5);
+    QTest::keyClick(g1, '1');
+    ASSERT_FALSE(box1->isHidden());
+    EXPECT_EQ(box1->text(), QStringLiteral("1"));
+    EXPECT_EQ(box1->cursorPosition(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box1);
+    EXPECT_TRUE(cian(box1));
+    EXPECT_EQ(box1->property("DataField").toString(), QStringLiteral("AP_Cobrado"));
+    cubreCelda(g1, box1, 1, 5);
+    // A refused value stays in the box, as the validation left it, and nothing moves.
+    serv.rechazos << QStringLiteral("1");
+    QTest::keyClick(box1, Qt::Key_Return);
+    EXPECT_FALSE(box1->isHidden());
+    EXPECT_EQ(box1->text(), QStringLiteral("1?"));
+    EXPECT_EQ(g1->TextMatrix(1, 5), QStringLiteral("250,00"));
+    EXPECT_EQ(g1->Row(), 1);
+    EXPECT_EQ(g1->Col(), 5);
+    // Accepted: the text lands in its cell and Enter in the last column opens a new line.
+    box1->setText(QStringLiteral("100"));
+    QTest::keyClick(box1, Qt::Key_Return);
+    EXPECT_TRUE(box1->isHidden());
+    EXPECT_EQ(g1->TextMatrix(1, 5), QStringLiteral("100"));
+    EXPECT_EQ(g1->Rows(), 3);
+    EXPECT_EQ(g1->Row(), 2);
+    EXPECT_EQ(g1->Col(), 0);
+    EXPECT_EQ(serv.totales, 0);
+    EXPECT_EQ(serv.validadas.last(), QStringLiteral("AP_Cobrado=100"));
+
+    // Space, Enter and a double-click edit the old text, caret at the end.
+    const auto abreCon = [&](const std::function<void()>& accion) {
+        irA(g1, 1, 5);
+        g1->setFocus();
+        accion();
+        EXPECT_FALSE(box1->isHidden());
+        EXPECT_EQ(box1->text(), QStringLiteral("100"));
+        EXPECT_EQ(box1->cursorPosition(), 3);
+        g1->setFocus();
+        EXPECT_TRUE(box1->isHidden());
+    };
+    abreCon([&] { QTest::keyClick(g1, Qt::Key_Space); });
+    abreCon([&] { QTest::keyClick(g1, Qt::Key_Return); });
+    abreCon([&] {
+        QTest::mouseDClick(g1->viewport(), Qt::LeftButton, {},
+                           g1->visualRect(g1->model()->index(0, 5)).center());
+    });
+}
+
+TEST_F(EdicionVentana, AMeansLineIsTypedThroughWithTheTotalsOncePerEntry) {
+    FrmMvPagos& f = abreVentana(1);
+    irA(g2, 1, 0);
+    QTest::keyClick(g2, Qt::Key_Space);
+    ASSERT_FALSE(box2->isHidden());
+    EXPECT_EQ(box2->property("Tag").toString(), QStringLiteral("SERIE"));
+    box2->setText(QStringLiteral("CAJA"));
+    QTest::keyClick(box2, Qt::Key_Return);
+    EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("CAJA"));
+    EXPECT_EQ(g2->Col(), 7);
+    EXPECT_EQ(serv.totales, 1);
+    EXPECT_EQ(f.estado().mTextoActual, &f.txtEdit2());
+    QTest::keyClick(g2, '7');
+    QTest::keyClick(box2, '5');
+    QTest::keyClick(box2, Qt::Key_Return);
+    EXPECT_EQ(g2->TextMatrix(1, 7), QStringLiteral("75"));
+    EXPECT_EQ(g2->Rows(), 3);
+    EXPECT_EQ(g2->Row(), 2);
+    EXPECT_EQ(g2->Col(), 0);
+    EXPECT_EQ(serv.totales, 2);
+
+    // An own-bank cheque line: Enter goes 0, 4, 5, 6, 7, 8, then to a new line.
+    lineaMedio(2, "BNA", "   1");
+    QList<int> columnas;
+    irA(g2, 2, 0);
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(g2, Qt::Key_Space);
+        ASSERT_FALSE(box2->isHidden()) << g2->Col();
+        QTest::keyClick(box2, Qt::Key_Return);
+        columnas << g2->Col();
+    }
+    EXPECT_EQ(columnas, (QList<int>{4, 5, 6, 7, 8, 0}));
+    EXPECT_EQ(g2->Row(), 3);
+    EXPECT_EQ(g2->Rows(), 4);
+
+    const QByteArray captura = qgetenv("PAGOS_CAPTURA");
+    if (!captura.isEmpty()) {
+        f.resize(1500, 950);
+        f.Form_Resize();
+        QApplication::processEvents();
+        g2->setFocus();
+        irA(g2, 2, 7);
+        QTest::keyClick(g2, '1');
+        QTest::keyClicks(box2, QStringLiteral("500,50"));
+        f.grab().save(QString::fromLocal8Bit(captura) + QStringLiteral("_edicion_medios.png"));
+        g2->setFocus();
+    }
+
+    // Up on line 1 and Down on the last line leave the cursor alone.
+    irA(g2, 1, 7);
+    QTest::keyClick(g2, Qt::Key_Space);
+    QTest::keyClick(box2, Qt::Key_Up);
+    EXPECT_EQ(g2->Row(), 1);
+    irA(g2, 3, 0);
+    QTest::keyClick(g2, Qt::Key_Space);
+    QTest::keyClick(box2, Qt::Key_Down);
+    EXPECT_EQ(g2->Row(), 3);
+    EXPECT_EQ(g2->Rows(), 4);
+}
+
+TEST_F(EdicionVentana, AForeignCurrencyAmountOpensNothingAndGoesToANewLine) {
+    abreVentana(1);
+    lineaMedio(1, "CAJAUS", "", "2");
+    irA(g2, 1, 7);
+    QTest::keyClick(g2, '5');
+    EXPECT_TRUE(box2->isHidden());
+    EXPECT_EQ(g2->Rows(), 3);
+    EXPECT_EQ(g2->Row(), 2);
+    EXPECT_EQ(g2->Col(), 0);
+    // Never the description or the bank's name.
+    for (int c : {1, 3}) {
+        irA(g2, 1, c);
+        QTest::keyClick(g2, Qt::Key_Space);
+        EXPECT_TRUE(box2->isHidden()) << c;
+    }
+}
+
+TEST_F(EdicionVentana, TheOpenBoxWaitsForTheGridToGetTheFocusBack) {
+    FrmMvPagos& f = abreVentana(1);
+    lineaMedio(1, "CAJA");
+    lineaMedio(2, "BNA");
+    irA(g2, 1, 7);
+    QTest::keyClick(g2, '7');
+    ASSERT_FALSE(box2->isHidden());
+    EXPECT_TRUE(cian(box2));
+    otroControl()->setFocus();
+    EXPECT_FALSE(box2->isHidden());
+    EXPECT_TRUE(blanco(box2));
+    EXPECT_EQ(box2->text(), QStringLiteral("7"));
+    EXPECT_TRUE(g2->TextMatrix(1, 7).isEmpty());
+    EXPECT_EQ(serv.totales, 0);
+    g2->setFocus();
+    EXPECT_TRUE(box2->isHidden());
+    EXPECT_EQ(g2->TextMatrix(1, 7), QStringLiteral("7"));
+    EXPECT_EQ(serv.totales, 1);
+    // Never validated on the way.
+    EXPECT_TRUE(serv.validadas.isEmpty());
+
+    // A click on another cell writes into the cell the box was opened on.
+    irA(g2, 2, 7);
+    QTest::keyClick(g2, '8');
+    otroControl()->setFocus();
+    const QPoint otra = g2->visualRect(g2->model()->index(0, 8)).center();
+    QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otra);
+    EXPECT_EQ(g2->TextMatrix(2, 7), QStringLiteral("8"));
+    EXPECT_TRUE(g2->TextMatrix(1, 8).isEmpty());
+    EXPECT_EQ(g2->Row(), 1);
+    EXPECT_EQ(g2->Col(), 8);
+
+    // While saving, the write-back leaves the totals alone.
+    const int antes = serv.totales;
+    f.estado().mGrabando = true;
+    irA(g2, 2, 7);
+    QTest::keyClick(g2, '9');
+    otroControl()->setFocus();
+    g2->setFocus();
+    EXPECT_EQ(g2->TextMatrix(2, 7), QStringLiteral("9"));
+    EXPECT_EQ(serv.totales, antes);
+}
+
+TEST_F(EdicionVentana, InputRulesOfTheBoxes) {
+    FrmMvPagos& f = abreVentana(0);
+    ASSERT_EQ(Dll_Texto::SimboloDec(), QStringLiteral(","));
+    irA(g1, 1, 5);
+    QTest::keyClick(g1, '1');
+    QTest::keyClick(box1, '2');
+    QTest::keyClick(box1, '.');
+    EXPECT_EQ(box1->text(), QStringLiteral("12,"));
+    QTest::keyClick(box1, '5');
+    QTest::keyClick(box1, ',');
+    EXPECT_EQ(box1->text(), QStringLiteral("12,5"));
+    // Letters pass: the cell's validation refuses them.
+    QTest::keyClick(box1, 'x');
+    EXPECT_EQ(box1->text(), QStringLiteral("12,5x"));
+    // Column 0 is not filtered.
+    g1->setFocus();
+    irA(g1, 1, 0);
+    int punto = '.';
+    f.TxtEdit_KeyPress(punto);
+    EXPECT_EQ(punto, '.');
+
+    // The means grid's date column: the first digit comes up inside the mask.
+    f.setTab(1);
+    lineaMedio(1, "BNA", "   1");
+    g2->setFocus();
+    irA(g2, 1, 6);
+    QTest::keyClick(g2, '1');
+    ASSERT_FALSE(box2->isHidden());
+    EXPECT_EQ(box2->text(), QStringLiteral("1 /  /    "));
+    QTest::keyClick(box2, '5');
+    EXPECT_EQ(box2->text(), QStringLiteral("15/  /    "));
+    // Amounts: numeric, one decimal symbol.
+    g2->setFocus();
+    irA(g2, 1, 7);
+    QTest::keyClick(g2, '3');
+    for (char c : {'a', '.', '.', '5'})
+        QTest::keyClick(box2, c);
+    EXPECT_EQ(box2->text(), QStringLiteral("3,5"));
+}
+
+TEST_F(EdicionVentana, InsertAddsALineBelowAndDeleteGivesTheLineBack) {
+    FrmMvPagos& f = abreVentana(0);
+    QLineEdit* cuenta = f.campo(0);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.101"));
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    frm->BusquedaCodigo1()->hide();
+    widgets::ListView* pend = f.lvwPendientes();
+    widgets::ListItem* factura = nullptr;
+    for (int i = 1; i <= pend->ListItemsCount(); ++i)
+        if (pend->ListItems(i)->SubItems(2) == QLatin1String("00001234")) factura = pend->ListItems(i);
+    ASSERT_TRUE(factura);
+    factura->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(g1->TextMatrix(1, 2), QStringLiteral("00001234"));
+
+    g1->setFocus();
+    irA(g1, 1, 3);
+    QTest::keyClick(g1, Qt::Key_Insert);
+    EXPECT_EQ(g1->Rows(), 3);
+    EXPECT_TRUE(g1->TextMatrix(2, 0).isEmpty());
+    EXPECT_EQ(g1->Row(), 1);
+    EXPECT_EQ(g1->Col(), 3);
+    QTest::keyClick(g1, Qt::Key_Delete);
+    EXPECT_FALSE(factura->Checked());
+    EXPECT_NE(g1->TextMatrix(1, 2), QStringLiteral("00001234"));
+
+    // Means grid: a credit line gives its credit back to the list.
+    f.setTab(1);
+    widgets::ListView* cred = f.lvwCreditos();
+    widgets::ListItem* ncc = nullptr;
+    for (int i = 1; i <= cred->ListItemsCount(); ++i)
+        if (cred->ListItems(i)->Text().trimmed() == QLatin1String("NCC")) ncc = cred->ListItems(i);
+    ASSERT_TRUE(ncc);
+    ncc->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(g2->TextMatrix(1, 0), QStringLiteral("NCC"));
+    g2->setFocus();
+    irA(g2, 1, 5);
+    QTest::keyClick(g2, Qt::Key_Delete);
+    EXPECT_FALSE(ncc->Checked());
+    EXPECT_TRUE(g2->TextMatrix(1, 0).trimmed().isEmpty());
+
+    // A cash line just goes; Delete inside an open box deletes a character.
+    lineaMedio(1, "CAJA");
+    lineaMedio(2, "BNA");
+    g2->setTextMatrix(2, 7, QStringLiteral("123"));
+    g2->setFocus();
+    irA(g2, 2, 7);
+    QTest::keyClick(g2, Qt::Key_Space);
+    QTest::keyClick(box2, Qt::Key_Left);
+    QTest::keyClick(box2, Qt::Key_Delete);
+    EXPECT_EQ(box2->text(), QStringLiteral("12"));
+    EXPECT_EQ(g2->Rows(), 3);
+    g2->setFocus();
+    irA(g2, 1, 0);
+    QTest::keyClick(g2, Qt::Key_Delete);
+    EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("BNA"));
+    EXPECT_EQ(g2->TextMatrix(1, 7), QStringLiteral("12"));
+    EXPECT_TRUE(box2->isHidden());
+}
+
+TEST_F(EdicionVentana, TypingAnAccountOpensTheCodeSearchAndTheChoiceMovesOnAsEnter) {
+    FrmMvPagos& f = abreVentana(1);
+    irA(g2, 1, 0);
+    QTest::keyPress(g2, 'C');
+    ASSERT_FALSE(box2->isHidden());
+    QTest::keyRelease(box2, 'C');
+    BusquedaCodigo* b = f.BusquedaCodigo2();
+    ASSERT_FALSE(b->isHidden());
+    EXPECT_EQ(b->Tabla(), QStringLiteral("VT_MP_PAGOS"));
+    EXPECT_EQ(box2->text(), QStringLiteral("C"));
+    b->codigo = QStringLiteral(" CAJA ");
+    emit b->CodigoSeleccionado();
+    EXPECT_TRUE(b->isHidden());
+    EXPECT_TRUE(box2->isHidden());
+    EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("CAJA"));
+    EXPECT_EQ(g2->Col(), 7);
+    EXPECT_EQ(serv.validadas.last(), QStringLiteral("MP_Cuenta=CAJA"));
+}
+
+TEST_F(EdicionVentana, CellsBelowTheEdgeScrollIntoSight) {
+    abreVentana(1);
+    g2->setRows(40);
+    for (int r = 1; r < 40; ++r)
+        lineaMedio(r, "BNA", "   1");
+    // A bank-cheque line that is last: Enter in the clearing adds a line, scrolled into sight.
+    irA(g2, 39, 8);
+    QTest::keyClick(g2, Qt::Key_Space);
+    ASSERT_FALSE(box2->isHidden());
+    cubreCelda(g2, box2, 39, 8);
+    QTest::keyClick(box2, Qt::Key_Return);
+    EXPECT_EQ(g2->Rows(), 41);
+    EXPECT_EQ(g2->Row(), 40);
+    EXPECT_LE(g2->cellRect(40, 0).bottom(), g2->viewport()->geometry().bottom());
+    // A cell far below the edge (as after several cheques) comes into sight before the box opens.
+    g2->setTopRow(1);
+    irA(g2, 30, 7);
+    QTest::keyClick(g2, '4');
+    ASSERT_FALSE(box2->isHidden());
+    cubreCelda(g2, box2, 30, 7);
+}
+
+} // namespace
