@@ -235,6 +235,8 @@ protected:
         frm->Form_Load();
         frm->show();
         frm->Form_Resize();
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
         QApplication::processEvents();
         return *frm;
     }
@@ -266,25 +268,32 @@ protected:
         return it->Checked();
     }
 
-    // One cell typed and accepted with Enter: the grid's editor bound to the column, the cell's
-    // validation, the text written back and, on the means grid, the totals once.
+    // One cell typed as the clerk types it: the grid's current cell, the first key opens the
+    // editor box over it, the rest goes into the box and Enter validates, writes the cell back
+    // and moves on. False when the cell was refused (the box stays open). Dates are typed as
+    // their digits into the mask; the means account goes into the box whole, so the code
+    // search that its keys open does not choose for the clerk.
     bool escribe(int grilla, int fila, int columna, const QString& texto) {
-        GrillaPago& g = grilla == 1 ? frm->MSFlexGrid1() : frm->MSFlexGrid2();
-        CajaTexto& editor = grilla == 1 ? frm->TxtEdit() : frm->txtEdit2();
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        QLineEdit* caja = grilla == 1 ? frm->TxtEditBox() : frm->txtEdit2Box();
         frm->setTab(grilla - 1);
-        if (g.Rows() <= fila) g.setRows(fila + 1);
-        g.setRow(fila);
-        g.setCol(columna);
-        frm->TextPropiedades(editor, g, columna);
-        editor.setText(texto);
-        if (!frm->serviciosPago().CampoValida(*frm, editor)) return false;
-        g.setTextMatrix(fila, columna, editor.Text());
-        if (grilla == 2 && !frm->estado().mGrabando) {
-            Currency medios;
-            frm->ObtieneTotales(medios);
-        }
+        if (!caja->isHidden()) caja->hide();
+        if (g->Rows() <= fila) g->setRows(fila + 1);
+        g->setFocus();
+        g->setRow(fila);
+        g->setCol(columna);
         QApplication::processEvents();
-        return true;
+        QString teclas = texto;
+        if (grilla == 2 && columna == 6) teclas.remove(u'/');
+        QTest::keyClick(g, teclas.at(0).toLatin1());
+        if (caja->isHidden()) return false;
+        if (grilla == 2 && columna == 0)
+            caja->setText(teclas);
+        else
+            QTest::keyClicks(caja, teclas.mid(1));
+        QTest::keyClick(caja, Qt::Key_Return);
+        QApplication::processEvents();
+        return caja->isHidden();
     }
 
     // The supplier's invoice 1301 paid whole in cash, the cash closing the order after its
