@@ -274,6 +274,12 @@ protected:
     // their digits into the mask; the means account goes into the box whole, so the code
     // search that its keys open does not choose for the clerk.
     bool escribe(int grilla, int fila, int columna, const QString& texto) {
+        irA(grilla, fila, columna);
+        return teclea(grilla, texto);
+    }
+
+    // The clerk's click on a cell of a grid (its tab shown first).
+    void irA(int grilla, int fila, int columna) {
         widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
         QLineEdit* caja = grilla == 1 ? frm->TxtEditBox() : frm->txtEdit2Box();
         frm->setTab(grilla - 1);
@@ -283,17 +289,33 @@ protected:
         g->setRow(fila);
         g->setCol(columna);
         QApplication::processEvents();
+    }
+
+    // The same on the cell where the last Enter left the clerk; an empty text is Enter twice
+    // (the box opens on the cell's text and accepts it).
+    bool teclea(int grilla, const QString& texto) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        QLineEdit* caja = grilla == 1 ? frm->TxtEditBox() : frm->txtEdit2Box();
         QString teclas = texto;
-        if (grilla == 2 && columna == 6) teclas.remove(u'/');
-        QTest::keyClick(g, teclas.at(0).toLatin1());
-        if (caja->isHidden()) return false;
-        if (grilla == 2 && columna == 0)
-            caja->setText(teclas);
+        if (grilla == 2 && g->Col() == 6) teclas.remove(u'/');
+        if (teclas.isEmpty())
+            QTest::keyClick(g, Qt::Key_Return);
         else
+            QTest::keyClick(g, teclas.at(0).toLatin1());
+        if (caja->isHidden()) return false;
+        if (grilla == 2 && g->Col() == 0)
+            caja->setText(teclas);
+        else if (!teclas.isEmpty())
             QTest::keyClicks(caja, teclas.mid(1));
         QTest::keyClick(caja, Qt::Key_Return);
         QApplication::processEvents();
         return caja->isHidden();
+    }
+
+    // The grid's current cell as "row,column".
+    QString celdaActual(int grilla) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        return QStringLiteral("%1,%2").arg(g->Row()).arg(g->Col());
     }
 
     // The supplier's invoice 1301 paid whole in cash, the cash closing the order after its

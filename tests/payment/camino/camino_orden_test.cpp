@@ -83,18 +83,28 @@ protected:
         // The base inside the part paid: 60.500,00 without its 21 % VAT.
         EXPECT_EQ(gFunciones().TextoAImporte(docs.TextMatrix(2, 6)), importe("50000"));
 
-        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        ASSERT_TRUE(escribe(2, 1, 7, orden.efectivo.toString(2, false)));
-        ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("BNA")));
-        EXPECT_EQ(f.MSFlexGrid2().TextMatrix(2, 2).trimmed(), QStringLiteral("1"));
-        ASSERT_TRUE(escribe(2, 2, 4, QStringLiteral("A")));
-        ASSERT_TRUE(escribe(2, 2, 5, QStringLiteral("13")));
-        ASSERT_TRUE(escribe(2, 2, 6, platform::Date().addDays(10).toString(QStringLiteral("dd/MM/yyyy"))));
-        ASSERT_TRUE(escribe(2, 2, 7, propio.toString(2, false)));
-        ASSERT_TRUE(escribe(2, 3, 0, QStringLiteral("VALT")));
-        ASSERT_TRUE(escribe(2, 3, 2, QStringLiteral("3")));
-        ASSERT_TRUE(escribe(2, 3, 4, QStringLiteral("C")));
-        ASSERT_TRUE(escribe(2, 3, 5, QStringLiteral("778899")));
+        // The means typed from the first cell on, Enter after each, the cursor going where the
+        // line's kind takes it (the README's keys).
+        const struct {
+            const char* texto;
+            const char* despues; // the cell Enter leads to
+        } teclas[] = {
+            {"CAJA", "1,7"}, {"100000", "2,0"},                                                 // cash
+            {"BNA", "2,4"},  {"A", "2,5"},      {"13", "2,6"}, {"+10", "2,7"},    {"*", "2,8"}, // own cheque
+            {"", "3,0"},                                                          // clearing left as it is
+            {"VALT", "3,2"}, {"3", "3,4"},      {"C", "3,5"},  {"778899", "3,7"}, // portfolio cheque
+        };
+        irA(2, 1, 0);
+        for (const auto& k : teclas) {
+            QString texto = QString::fromLatin1(k.texto);
+            if (texto == QLatin1String("+10"))
+                texto = platform::Date().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
+            if (texto == QLatin1String("*")) texto = propio.toString(2, false);
+            ASSERT_TRUE(teclea(2, texto)) << k.texto;
+            EXPECT_EQ(celdaActual(2), QString::fromLatin1(k.despues)) << k.texto;
+            if (texto == QLatin1String("BNA"))
+                EXPECT_EQ(f.MSFlexGrid2().TextMatrix(2, 2).trimmed(), QStringLiteral("1"));
+        }
         // The portfolio gives the cheque's amount.
         EXPECT_EQ(gFunciones().TextoAImporte(f.MSFlexGrid2().TextMatrix(3, 7)), orden.cartera);
     }
