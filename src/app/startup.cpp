@@ -2,6 +2,7 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
+#include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "db/engine/connection_text.h"
 #include "db/ui/frm_reconectar.h"
 #include "payment/withholdings/instalacion.h"
@@ -15,6 +16,7 @@
 #include "printing/imprimir_comprobante.h"
 #include "printing/imprimir_generico.h"
 #include "printing/numeros_afip.h"
+#include "payment/form/servicios_pago.h"
 #include "sending/exporta_comprobante.h"
 #include "sending/ui/frm_enviar.h"
 #include "sending/ui/instala_ventanas.h"
@@ -480,6 +482,8 @@ void ConectaServiciosInicio() {
         ModExportarExcel::ExportarExcelPorRS(sql, mostrar ? -1 : 0, titulo, subtitulo, archivo, nullptr,
                                              valor, camposSuma);
     });
+    // Every data grid gets its filter dialog.
+    frmFiltro::Registrar();
     BxDbGridCFiltros::setVerificaConexion([] {
         QString parametros, conexion;
         VerificaConexion(false, parametros, conexion, 3);
@@ -541,6 +545,12 @@ void ConectaServiciosInicio() {
                                               QString(), QString(), false);
     };
     ExportaEnvio::InstalaServicios(std::move(envio));
+    // A saved payment is handed to the send form (not on screen, sending forced).
+    instalaEnvioComprobante([](const QString& cuenta, const QString& tc, const QString& id) {
+        QString c = cuenta, t = tc;
+        bool porPantalla = false, forzar = true;
+        FrmEnviar::VerificaeMail(c, t, id, porPantalla, forzar, QString());
+    });
 
     FuenteEstilo& estilo = fuenteEstilo();
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {

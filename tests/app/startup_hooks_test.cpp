@@ -13,6 +13,7 @@
 #include "ext/ext_sistema.h"
 
 #include "app/user_check.h"
+#include "controls/datagrid/bxdbgridcfiltros.h"
 #include "sending/exporta_comprobante.h"
 
 #include <QDir>
@@ -158,6 +159,12 @@ TEST_F(InicioPrograma, StartUpInstallsEverySettingAndHook) {
         EXPECT_TRUE(texto.contains(QStringLiteral("Respondio : Ignorar"))) << texto.toStdString();
     }
     dialogos->clear();
+
+    // A data grid built from now on carries its filter dialog.
+    {
+        BxDbGridCFiltros grilla;
+        EXPECT_NE(grilla.dialogoFiltro(), nullptr);
+    }
 
     // Window messages reach the widgets.
     QComboBox combo;

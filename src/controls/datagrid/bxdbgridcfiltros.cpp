@@ -108,6 +108,11 @@ std::function<void()>& verificaConexion() {
     return f;
 }
 
+FabricaDialogoFiltro& fabricaDialogo() {
+    static FabricaDialogoFiltro f;
+    return f;
+}
+
 } // namespace
 } // namespace datagrid
 
@@ -119,6 +124,20 @@ void BxDbGridCFiltros::setVerificaConexion(std::function<void()> verifica) {
 
 void BxDbGridCFiltros::verificaConexionSiFalta() {
     if (gDB().gDBName.isEmpty() && datagrid::verificaConexion()) datagrid::verificaConexion()();
+}
+
+void BxDbGridCFiltros::setFabricaDialogoFiltro(datagrid::FabricaDialogoFiltro fabrica) {
+    datagrid::fabricaDialogo() = std::move(fabrica);
+}
+
+datagrid::DialogoFiltro* BxDbGridCFiltros::dialogoFiltro() const {
+    return dynamic_cast<datagrid::DialogoFiltro*>(frmFiltro);
+}
+
+void BxDbGridCFiltros::CerrarFiltro() {
+    frmFiltro->hide();
+    pRespondiendoParametros = false;
+    pEjecutandoDesdeFiltro = false;
 }
 
 BxDbGridCFiltros::BxDbGridCFiltros(QWidget* parent)
@@ -135,6 +154,7 @@ BxDbGridCFiltros::BxDbGridCFiltros(QWidget* parent)
     TxtEdit = txtEdit1;
     setEnabled(false);
     ConfigurarFlexGridModern();
+    if (datagrid::DialogoFiltro* d = dialogoFiltro()) d->Preparar();
 }
 
 BxDbGridCFiltros::~BxDbGridCFiltros() = default;
@@ -166,7 +186,8 @@ void BxDbGridCFiltros::construir() {
         m_paneles.push_back(panel);
     }
 
-    frmFiltro = new QFrame(this);
+    frmFiltro = datagrid::fabricaDialogo() ? datagrid::fabricaDialogo()(this) : nullptr;
+    if (!frmFiltro) frmFiltro = new QFrame(this);
     frmFiltro->setObjectName(QStringLiteral("frmFiltro"));
     frmFiltro->setWindowTitle(QStringLiteral("Configurar Filtros"));
     datagrid::coloca(frmFiltro, 3840, 480, 10095, 7215);
@@ -622,7 +643,7 @@ void BxDbGridCFiltros::PreviewKeyDown(int& KeyCode) {
     if (KeyCode == 120 || KeyCode == 114) {
         KeyCode = 0;
     } else if (KeyCode == 27) {
-        if (frmFiltro->isVisible()) frmFiltro->hide();
+        if (frmFiltro->isVisible()) CerrarFiltro();
         KeyCode = 0;
     }
 }
@@ -1339,10 +1360,18 @@ void BxDbGridCFiltros::Escalar_Imagen(const QPixmap& imagen, QLabel* caja) {
 void BxDbGridCFiltros::EjecutarYEsperar(const QString& lineaComandos) {
     QStringList partes = QProcess::splitCommand(lineaComandos);
     if (partes.isEmpty()) return;
+    const QString programa = partes.takeFirst();
+    EjecutarYEsperar(programa, partes, {});
+}
+
+void BxDbGridCFiltros::EjecutarYEsperar(const QString& programa, const QStringList& argumentos,
+                                        const QStringList& entorno) {
+    const QString lineaComandos = programa;
     platform::LaunchRequest pedido;
     pedido.kind = platform::LaunchRequest::Kind::Program;
-    pedido.target = partes.takeFirst();
-    pedido.arguments = partes;
+    pedido.target = programa;
+    pedido.arguments = argumentos;
+    pedido.environment = entorno;
     pedido.wait = true;
     // The wait takes no input: the program's windows come back when the child ends.
     const auto r = platform::Launcher::instance().launch(pedido);
@@ -1440,6 +1469,8 @@ void BxDbGridCFiltros::CargarCamposTotalizar(const QStringList& seleccionados) {
     lstTotalizar->clear();
     for (const QString& s : seleccionados) {
         auto* it = new QListWidgetItem(s, lstTotalizar);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
         it->setData(Qt::UserRole, 1);
     }
     CboFuncion->clear();

@@ -5,6 +5,7 @@
 #include "controls/datagrid/consulta/consulta_grilla.h"
 #include "controls/datagrid/consulta/property_bag.h"
 #include "controls/datagrid/consulta/totales_grilla.h"
+#include "controls/datagrid/dialogo_filtro.h"
 #include "controls/datagrid/filters/definicion_vista.h"
 #include "controls/datagrid/filters/filtro_sql.h"
 
@@ -201,6 +202,8 @@ public:
                      bool EsPolitica = false, const QString& Grupo = {}, bool UsaTrim = true,
                      bool Delete = false);
     QString CfgEspecial(const QString& Campo, QString& ValorAux);
+    // The stored text of a saved view of this process (one blank when it has no row).
+    QString TextoVista(const QString& nombre) { return CfgAuxEsp(QStringLiteral("CC_") + nombre, Proceso); }
     void CargarVista(const QString& Vista);
     void CargarFiltros();
     QString CrearValorAux();
@@ -253,6 +256,8 @@ public:
     void Escalar_Imagen(const QPixmap& imagen, QLabel* caja);
     // Starts a command line and returns when the program ends; a start failure raises.
     void EjecutarYEsperar(const QString& lineaComandos);
+    // The same for a program with its arguments and extra environment ("NAME=value").
+    void EjecutarYEsperar(const QString& programa, const QStringList& argumentos, const QStringList& entorno);
 
     // --- handlers (public so hosts and tests drive them as the clerk would)
     void cmdPrimero_Click();
@@ -346,6 +351,15 @@ public:
 
     // Opens the shared connection when the database name is empty (wired by the program).
     static void setVerificaConexion(std::function<void()> verifica);
+
+    // --- the filter dialog (built by the factory the program registers)
+    static void setFabricaDialogoFiltro(datagrid::FabricaDialogoFiltro fabrica);
+    datagrid::DialogoFiltro* dialogoFiltro() const;
+    // Esc and the frame's close image: hidden without running, and no prompt stays under way.
+    void CerrarFiltro();
+    // The configure-view image button: enabled and explained by the administrator flag.
+    void HabilitarConfigurarVista();
+    // Opens the dialog for configuration; anyone but an administrator is told and stays on General.
 
     // Constituent controls, by their names.
     QFrame* FrmFiltros1 = nullptr;
@@ -453,7 +467,6 @@ private:
     std::optional<TotalesHost> m_totalesHost;
     void guardaTotalesHost();
     void restauraTotalesHost();
-    void habilitaConfigurarVista();
     static void verificaConexionSiFalta();
     void muestraVistaEnCombo(const QString& texto);
     QString m_sqlHost;

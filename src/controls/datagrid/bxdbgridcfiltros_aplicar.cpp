@@ -58,13 +58,6 @@ void BxDbGridCFiltros::restauraTotalesHost() {
     m_totalesHost.reset();
 }
 
-void BxDbGridCFiltros::habilitaConfigurarVista() {
-    if (Image1.size() <= 9 || !Image1[9]) return;
-    Image1[9]->setEnabled(gDB().gEsAdmin);
-    Image1[9]->setToolTip(gDB().gEsAdmin ? QStringLiteral("Configurar vista")
-                                         : QStringLiteral("Disponible solo para administradores"));
-}
-
 void BxDbGridCFiltros::CmdProcesaFiltro_Click() {
     // General is rebuilt from the host's query, not from what the grid shows now.
     m_q.sql.clear();
@@ -81,11 +74,15 @@ void BxDbGridCFiltros::ProcesaFiltros() {
     const QString texto = cboVista->currentText();
 
     if (es(texto, "CONFIGURAR VISTA")) {
-        habilitaConfigurarVista();
+        HabilitarConfigurarVista();
         if (!gDB().gEsAdmin) {
             MostrarMsgBoxTemporal(QStringLiteral("Disponible solo para administradores"), 64,
                                   QStringLiteral("Aviso al operador"), 0);
             muestraVistaEnCombo(QStringLiteral("General"));
+            return;
+        }
+        if (datagrid::DialogoFiltro* d = dialogoFiltro()) {
+            d->AbrirConfiguracion();
             return;
         }
         frmFiltro->show();

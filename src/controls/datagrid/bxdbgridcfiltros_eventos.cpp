@@ -145,7 +145,7 @@ void BxDbGridCFiltros::construirEventos() {
         img->show();
         forma->show();
     }
-    habilitaConfigurarVista();
+    HabilitarConfigurarVista();
 
     lstTotalizar = new QListWidget(frmFiltro);
     lstTotalizar->setObjectName(QStringLiteral("lstTotalizar"));
@@ -404,10 +404,17 @@ void BxDbGridCFiltros::Image1_Click(int i) {
         if (img->property("Marca").toString() == QStringLiteral("Editar"))
             frmEditar->hide();
         else
-            frmFiltro->hide();
+            CerrarFiltro();
         return;
     }
     emit ImagenClick(tag);
+}
+
+void BxDbGridCFiltros::HabilitarConfigurarVista() {
+    if (Image1.size() <= 9 || !Image1[9]) return;
+    Image1[9]->setEnabled(gDB().gEsAdmin);
+    Image1[9]->setToolTip(gDB().gEsAdmin ? QStringLiteral("Configurar vista")
+                                         : QStringLiteral("Disponible solo para administradores"));
 }
 
 void BxDbGridCFiltros::Toolbar1_ButtonClick(const QString& clave) {

@@ -151,7 +151,8 @@ void BxDbGridCFiltros::AsignarDatos() {
     const bool favorito = d.Favorito;
     if (l.sinItems) {
         d.Avanzada = true;
-        d.Consulta = sql();
+        // Only a missing row (one blank) starts from the grid's query; a stored bare query is kept.
+        d.Consulta = texto == QStringLiteral(" ") ? sql() : texto;
     } else {
         const QString tabla = d.Tabla;
         d = l.def;

@@ -7,6 +7,7 @@
 #include "db/demo/consultas_demo.h"
 #include "db/demo/datos_impresion_demo.h"
 #include "db/demo/envios_demo.h"
+#include "db/demo/grabacion_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
 #include "db/demo/medios_demo.h"
@@ -208,7 +209,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillReceiptPrintDemo(cnn, error) && fillDemoRetencionesPagos(cnn, error) &&
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
                  fillVoucherPrintDataDemo(cnn, error) && fillDemoVistas(cnn, error) &&
-                 fillPaymentRoadDemo(cnn, error);
+                 fillSavingDemo(cnn, error) && fillPaymentRoadDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -4,6 +4,8 @@
 #include "db/engine/types.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -42,7 +44,13 @@ public:
     virtual QStringList primaryKey(const QString& table) = 0;
     // Writes a row with bound values; returns the new row id of an insert when the engine knows it.
     virtual bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) = 0;
+    // The engine a wrapper stands in front of (tests wrap engines to fail chosen calls).
+    virtual Backend* wrapped() { return nullptr; }
 };
+
+// Tests: every engine a connection opens from now on passes through `wrap` (null: none).
+using BackendWrapper = std::function<std::unique_ptr<Backend>(std::unique_ptr<Backend>)>;
+void setBackendWrapper(BackendWrapper wrap);
 
 std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing);
 sqlite3* sqliteHandle(Backend* backend);

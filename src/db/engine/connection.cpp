@@ -37,6 +37,21 @@ void ConnectionImpl::requireOpen() const {
 Connection::Connection() : m(std::make_shared<ConnectionImpl>()) {}
 Connection::~Connection() = default;
 
+namespace detail {
+
+namespace {
+BackendWrapper& backendWrapper() {
+    static BackendWrapper w;
+    return w;
+}
+} // namespace
+
+void setBackendWrapper(BackendWrapper wrap) {
+    backendWrapper() = std::move(wrap);
+}
+
+} // namespace detail
+
 void Connection::Open(const QString& connectionText) {
     if (m->isOpen())
         raise(adoerr::AlreadyOpen, QStringLiteral("Operation is not allowed when the object is open."));
@@ -66,6 +81,7 @@ void Connection::Open(const QString& connectionText) {
         m->fail({e});
     }
     }
+    if (detail::backendWrapper()) m->backend = detail::backendWrapper()(std::move(m->backend));
     if (!m->backend->open(target, timeout, errs)) {
         m->backend.reset();
         m->engine = Engine::None;

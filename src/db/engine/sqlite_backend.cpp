@@ -352,7 +352,9 @@ public:
 
     bool beginTrans(std::vector<ProviderError>& errors) override {
         if (!checkAlive(errors)) return false;
-        if (m_depth == 0 && !exec("BEGIN", errors)) return false;
+        // IMMEDIATE: the write lock is taken at the start, so numbers read inside the transaction
+        // stay this connection's until it ends (another station waits, then gets 1222).
+        if (m_depth == 0 && !exec("BEGIN IMMEDIATE", errors)) return false;
         ++m_depth;
         return true;
     }
@@ -1086,6 +1088,8 @@ std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing) {
 }
 
 sqlite3* sqliteHandle(Backend* backend) {
+    while (backend && !dynamic_cast<SqliteBackend*>(backend))
+        backend = backend->wrapped();
     auto* s = dynamic_cast<SqliteBackend*>(backend);
     return s ? s->handle() : nullptr;
 }

@@ -11,6 +11,9 @@
 #include "platform/currency.h"
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class ServiciosPago {
@@ -58,12 +61,28 @@ public:
     // Login context and database.
     virtual bool EsAdminCentral(const QString& usuario);
     virtual void ConfirmaTransacciones(bool cierreFormulario);
+
+    // --- Saving (payment/saving) ---
+    // After a save: the payment's print data (the report formulas come back), one report of the
+    // saved voucher at its configured destination, and the voucher handed to the send form.
+    virtual QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal,
+                                                          const QString& numero, const QString& letra,
+                                                          const QString& cuenta, int32_t copias,
+                                                          int32_t lineasMinimas);
+    virtual void ImprimirComprobante(const QString& tc, const QString& idComprobante, const QString& reporte,
+                                     const QStringList& formulas);
+    virtual void VerificaeMail(const QString& cuenta, const QString& tc, const QString& idComprobante);
 };
 
 // The service the forms use; the default one unless another was installed.
 ServiciosPago& gServiciosPago();
 // Installs `s` (null puts the default back); returns the one it replaces.
 std::shared_ptr<ServiciosPago> instalaServiciosPago(std::shared_ptr<ServiciosPago> s);
+
+// The send form's entry for a saved voucher (account, type, identifier); start-up installs it,
+// since the form lives with the widgets. Null removes it.
+using EnvioComprobante = std::function<void(const QString& cuenta, const QString& tc, const QString& id)>;
+void instalaEnvioComprobante(EnvioComprobante envio);
 
 // The refusal of an account that is no supplier.
 QString MensajeCuentaNoValida();

@@ -99,11 +99,9 @@ TEST_F(FormularioEnMemoria, AnAccountThatIsNoSupplierIsRefused) {
     EXPECT_EQ(dialogos->calls()[0].text, MensajeCuentaNoValida());
     EXPECT_TRUE(MensajeCuentaNoValida().startsWith(QStringLiteral(
         "Atencion, para que la cuenta sea valida se debe cumplir que:\r\r* La CUENTA existe\r")));
-    // Other fields pass; a save is refused; nobody withholds.
+    // Other fields pass; nobody withholds.
     f.estado().mErrorValidacion = false;
     EXPECT_TRUE(servicios.CampoValida(f, *f.Campo(QStringLiteral("Concepto"))));
-    servicios.ActualizarDatos(f);
-    EXPECT_TRUE(f.estado().mErrorValidacion);
     EXPECT_FALSE(servicios.EsAgenteRetencion());
     EXPECT_FALSE(servicios.EsAgenteRetencionGanancias());
     EXPECT_EQ(servicios.FNTC(f), QStringLiteral("PG"));

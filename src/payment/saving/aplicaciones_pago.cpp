@@ -1,0 +1,191 @@
+// Applications of the payment: the credits used as means of payment spread over the documents
+// lines, the payment itself over the paid vouchers (both inside the save's transaction), and
+// after the commit the payment's own balance settled with its credits.
+#include "payment/saving/cabecera_pago.h"
+#include "payment/saving/grabacion_pago.h"
+#include "payment/saving/numeracion_comun.h"
+
+#include "payment/accounts/saldo_comprobante.h"
+#include "payment/form/formulario_pago.h"
+
+#include "db/dbdll.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "platform/numbers.h"
+
+using platform::Currency;
+
+namespace pago {
+
+namespace {
+
+// Saldo of the first row of a balance view, zero when none.
+Currency saldoVista(const QString& sql) {
+    db::Recordset rs;
+    rs.Open(sql, gDB().gCnn);
+    Currency saldo;
+    if (!rs.Eof()) saldo = platform::CCur(rs.Fields(QStringLiteral("Saldo")).Value());
+    rs.Close();
+    return saldo;
+}
+
+QString consultaVista(const QString& vista, const QString& cuenta, const QString& tc, const QString& suc,
+                      const QString& nro, const QString& let) {
+    using ast::detalle::lit;
+    return QStringLiteral("Select * from ") + vista + QStringLiteral(" where Cuenta = ") + lit(cuenta) +
+           QStringLiteral(" AND TC = ") + lit(ast::detalle::codigo4(tc)) +
+           QStringLiteral(" AND SUCURSAL = ") + lit(suc) + QStringLiteral("  AND NUMERO = ") + lit(nro) +
+           QStringLiteral("  AND LETRA = ") + lit(let) + QLatin1Char(' ');
+}
+
+} // namespace
+
+void GrabacionPago::escribeAplicacion(const QString& tc, const QString& suc, const QString& nro,
+                                      const QString& let, const QString& tco, const QString& sucO,
+                                      const QString& nroO, const QString& letO, Currency importe) {
+    ModGlobal::ListaCampos l;
+    auto texto = [&](const char* c, const QString& v) {
+        l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
+    };
+    texto("Cuenta", campo("CABCUENTA").trimmed());
+    texto("TC", tc);
+    texto("Sucursal", suc);
+    texto("Numero", nro);
+    texto("Letra", let);
+    texto("Tco_Origen", tco);
+    texto("Sucursal_Origen", sucO);
+    texto("numero_Origen", nroO);
+    texto("Letra_Origen", letO);
+    texto("IDCOMPROBANTE_ORIGEN", sucO + nroO + letO);
+    l.push_back({QStringLiteral("Importe"), numeroSql(importe)});
+    texto("TC_PRINT", m_e.mTC);
+    texto("IdComprobante_PRINT", m_id);
+    QStringList pendiente{QString()};
+    QString condicion;
+    ModGlobal::ArmaSentencia(l, pendiente, QStringLiteral("MV_APLICACION"), false, condicion);
+    QString sql;
+    for (const QString& s : pendiente)
+        if (!s.isEmpty()) sql += s + QStringLiteral("\r\n");
+    ejecuta(sql);
+}
+
+void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString& suc, const QString& nro,
+                                      const QString& let, Currency& importe) {
+    importe -= aImporte(m_f.MSFlexGrid1().TextMatrix(fila, 8));
+    Currency saldo;
+    paso([&] { saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), tc, suc, nro, let); });
+    if (saldo < importe) importe = saldo;
+    if (importe > Currency())
+        escribeAplicacion(m_e.mTC, campo("SUCURSAL").trimmed(), campo("NUMERO").trimmed(),
+                          campo("LETRA").trimmed(), tc, suc, nro, let, importe);
+}
+
+void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QString& suc, const QString& nro,
+                                  const QString& let, Currency importe) {
+    GrillaPago& g = m_f.MSFlexGrid1();
+    Currency resto = importe;
+    if (m_filaInicioCredito <= 0) m_filaInicioCredito = 1;
+    const int filas = g.Rows();
+    int parada = filas;
+    for (int i = m_filaInicioCredito; i < filas; ++i) {
+        auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
+        if (!celda(0).isEmpty() && aImporte(celda(5)) > Currency()) {
+            Currency x;
+            paso([&] { x = aMoneda(celda(5)) - aImporte(celda(8)); });
+            Currency saldo;
+            paso([&] {
+                saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), celda(0), celda(1),
+                                                     celda(2), celda(3));
+            });
+            if (saldo < x) x = saldo;
+            const Currency linea = aImporte(m_f.MSFlexGrid2().TextMatrix(filaMedio, 7));
+            if (x > linea) x = linea;
+            if (x > resto) x = resto;
+            if (x > Currency()) {
+                bool aplicado = false;
+                QString tcPrint, idPrint;
+                paso([&] {
+                    using ast::detalle::lit;
+                    db::Recordset rs;
+                    rs.Open(QStringLiteral("select * from mv_aplicacion where TC = ") + lit(tc) +
+                                QStringLiteral(" and Sucursal = ") + lit(suc) +
+                                QStringLiteral(" and Numero = ") + lit(nro) +
+                                QStringLiteral(" and Letra = ") + lit(let) +
+                                QStringLiteral(" and Tco_Origen = ") + lit(celda(0)) +
+                                QStringLiteral(" and Sucursal_Origen = ") + lit(celda(1)) +
+                                QStringLiteral(" and numero_Origen = ") + lit(celda(2)) +
+                                QStringLiteral(" and Letra_Origen = ") + lit(celda(3)),
+                            gDB().gCnn);
+                    aplicado = !rs.Eof();
+                    if (aplicado) {
+                        tcPrint = gFunciones().CampoATexto(rs.Fields(QStringLiteral("TC_PRINT")).Value());
+                        idPrint = gFunciones().CampoATexto(
+                            rs.Fields(QStringLiteral("IdComprobante_PRINT")).Value());
+                    }
+                    rs.Close();
+                });
+                if (aplicado) {
+                    // The refused pair leaves the voucher's share to the payment.
+                    m_advertencias += QStringLiteral("\r\nEl comprobante ") + tc + QLatin1Char(' ') + suc +
+                                      nro + let + QStringLiteral(" no se puede aplicar al ") + celda(0) +
+                                      QLatin1Char(' ') + celda(1) + celda(2) + celda(3) +
+                                      QStringLiteral("\r\nya fue aplicado en el recibo origen ") + tcPrint +
+                                      QLatin1Char(' ') + idPrint;
+                } else {
+                    g.setTextMatrix(i, 8, (aImporte(celda(8)) + x).toString(4, false));
+                    m_creditosAplicados += x;
+                    resto -= x;
+                    escribeAplicacion(tc, suc, nro, let, celda(0), celda(1), celda(2), celda(3), x);
+                }
+            }
+        }
+        if (resto <= Currency()) {
+            parada = i;
+            break;
+        }
+    }
+    m_filaInicioCredito = parada > 1 ? parada - 1 : parada;
+}
+
+void GrabacionPago::aplicacionesPosteriores() {
+    GrillaPago& g = m_f.MSFlexGrid2();
+    const QString suc = campo("SUCURSAL").trimmed(), nro = campo("NUMERO").trimmed(),
+                  let = campo("LETRA").trimmed();
+    const QString cuenta = campo("CABCUENTA").trimmed();
+    bool negativo = false;
+    for (int i = 1; i < g.Rows() && !negativo; ++i)
+        negativo = aImporte(g.TextMatrix(i, 7)) < Currency();
+    if (!negativo) return;
+    Currency saldo;
+    paso([&] {
+        saldo = saldoVista(consultaVista(QStringLiteral("CO_Cptes_Impagos"), cuenta, m_e.mTC, suc, nro, let));
+    });
+    // Both balances are followed here as well, so the settlement ends whatever the views count.
+    for (int i = 1; i < g.Rows() && saldo > Currency(); ++i) {
+        auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
+        if (!ast::detalle::tipoEn(celda(0), {"PG", "PGFP", "OPG", "NCC", "NCCP"}) ||
+            aImporte(celda(7)) <= Currency())
+            continue;
+        const QString tc = celda(0), csuc = celda(5).mid(0, 4), cnro = celda(5).mid(4, 8), clet = celda(4);
+        Currency pendiente;
+        paso([&] {
+            pendiente = saldoVista(
+                consultaVista(QStringLiteral("CO_Cptes_Creditos_Pendientes"), cuenta, tc, csuc, cnro, clet));
+        });
+        const Currency importe = pendiente < saldo ? pendiente : saldo;
+        if (importe <= Currency()) continue;
+        if (!m_transaccionPosterior) {
+            ejecuta(QStringLiteral("BEGIN TRANSACTION"));
+            m_transaccionPosterior = true;
+        }
+        escribeAplicacion(tc, csuc, cnro, clet, m_e.mTC, suc, nro, let, importe);
+        saldo -= importe;
+    }
+    if (m_transaccionPosterior) {
+        ejecuta(QStringLiteral("COMMIT TRANSACTION"));
+        m_transaccionPosterior = false;
+    }
+}
+
+} // namespace pago

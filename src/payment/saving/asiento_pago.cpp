@@ -1,0 +1,379 @@
+// The accounting entry of the payment: configuration checks and the questions on the paid total
+// (before the transaction), then the supplier line, one line per means of payment, discount and
+// withholding lines, the credits and the paid vouchers as applications, the liquidated order's
+// close and the header.
+#include "payment/saving/cabecera_pago.h"
+#include "payment/saving/configuracion_pago.h"
+#include "payment/saving/grabacion_pago.h"
+#include "payment/saving/numeracion.h"
+#include "payment/saving/numeracion_comun.h"
+
+#include "payment/accounts/cuentas_medios.h"
+#include "payment/form/formulario_pago.h"
+#include "payment/form/servicios_pago.h"
+
+#include "core/config_preload.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/engine/connection.h"
+#include "ext/ext_funciones.h"
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/numbers.h"
+
+namespace mb = platform::mb;
+using platform::Currency;
+
+namespace pago {
+
+namespace {
+
+bool esCredito(const QString& codigo) {
+    return ast::detalle::tipoEn(codigo, {"PG", "NCC", "ND", "OPG", "PGFP", "NCCP"});
+}
+
+const QString kTituloConfig = QStringLiteral("Atencion!!!");
+
+// A Currency as the run time writes it: regional decimal separator, no trailing zeros.
+QString textoMoneda(Currency c) {
+    QString s = c.toString(4, false);
+    const QChar coma = s.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char('.');
+    if (s.contains(coma)) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(coma)) s.chop(1);
+    }
+    return s;
+}
+
+} // namespace
+
+QString GrabacionPago::cuentaDelCodigo(const QString& codigo) {
+    return gFunciones()
+        .CampoATexto(gDB().DatosTabla(QStringLiteral("MA_CUENTAS"), codigo, QStringLiteral("Codigo"),
+                                      QStringLiteral("CodigoOpcional"), 8, QString(), true, false))
+        .trimmed();
+}
+
+void GrabacionPago::verificacionesAsiento() {
+    paso([&] {
+        m_asiento.Fecha = campo("Fecha");
+        m_letra = campo("LETRA").trimmed();
+    });
+    paso([&] {
+        ObtieneCuentasRetPercep(m_f, m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS);
+    });
+    if (m_cuentaIVA.trimmed().isEmpty())
+        falla(QStringLiteral("No se ha informado la Cuenta Retenciones Percepciones"), mb::Critical,
+              kTituloConfig);
+    if (m_cuentaIIBB.trimmed().isEmpty())
+        falla(QStringLiteral("No se ha informado la Cuenta Retencion Ingresos Brutos"), mb::Critical,
+              kTituloConfig);
+    if (m_cuentaGan.trimmed().isEmpty())
+        falla(QStringLiteral("No se ha informado la Cuenta Retencion de Ganancias"), mb::Critical,
+              kTituloConfig);
+    if (!campo("RETSUSS_IdRetencion").trimmed().isEmpty() && m_cuentaSUSS.trimmed().isEmpty())
+        falla(QStringLiteral("No se ha informado la Cuenta Retencion SUSS"), mb::Critical, kTituloConfig);
+    // A discount line without account would post to nothing.
+    if (total(int(TotalPago::Descuentos)) > Currency() && m_cuentaDesc.trimmed().isEmpty())
+        falla(QStringLiteral("No se ha informado la cuenta para imputar los Descuentos, corrija esto desde "
+                             "configuracion y vuelva a intentarlo"),
+              mb::Critical, kTituloConfig);
+
+    paso([&] {
+        if (!m_e.mOrdenDePago || m_e.OrdenConImportes)
+            m_asiento.TC = ObtieneEQCpteCont(m_e.mTC);
+        else
+            m_asiento.TC = m_f.serviciosPago().FNTC(m_f);
+    });
+    if (m_asiento.TC.trimmed().isEmpty())
+        falla(
+            QStringLiteral("No se ha informado la equivalencia del Tipo de comprobante al sistema contable"),
+            mb::Critical, kTituloConfig);
+    m_asiento.Periodo = QString::number(ModGlobal::gPeriodo).trimmed();
+    paso([&] {
+        QString suc, nro, let = m_letra;
+        ast::Obtener_Nro_Comprobante(m_asiento.TC, suc, nro, let, QString(), true);
+    });
+    paso([&] { m_asiento.Tipo_Reg = ObtieneTipoRegCont(); });
+
+    paso([&] {
+        m_pagado = aMoneda(m_f.Total(TotalPago::Cobrado).Text());
+        m_e.TotalCobrado = m_pagado;
+    });
+    auto creditos = [&] { return total(int(TotalPago::Creditos)); };
+    auto debitos = [&] { return total(int(TotalPago::Debitos)); };
+    if (m_pagado + creditos() == debitos()) return;
+    if (debitos() > m_pagado + creditos()) {
+        if (m_e.mAgenteRetencion && !m_e.mSinMedios)
+            falla(QStringLiteral("La suma de los Debitos supera el Total Pagado!"), mb::Critical,
+                  kTituloConfig);
+        if (!m_f.Marcado(QStringLiteral("ChkMarcar")) && !m_e.mSinMedios) {
+            const int r =
+                platform::MsgBox(QStringLiteral("La suma de Debitos Supera el Total Pagado, El sistema "
+                                                "ajustara los Importes a Aplicar, - Confirma???"),
+                                 mb::YesNo + mb::Information, QStringLiteral("Atencion!"));
+            if (r == mb::No)
+                falla(QStringLiteral("La suma de los Debitos supera el Total Pagado!"), mb::Critical,
+                      kTituloConfig);
+        }
+        return;
+    }
+    const int r =
+        platform::MsgBox(QStringLiteral("Se genera una anticipo por: ") +
+                             textoMoneda(m_pagado + creditos() - debitos()) + QStringLiteral("\rConfirma?"),
+                         mb::YesNo + mb::Information, QStringLiteral("Atencion"));
+    if (r == mb::No)
+        falla(QStringLiteral("Corrija los Importes y vuelva a intentarlo!"), mb::Critical, kTituloConfig);
+}
+
+void GrabacionPago::construyeSentencias() {
+    std::optional<int32_t> numero;
+    paso([&] {
+        numero = ast::ValidaTCRegistraciones(platform::CDate(m_asiento.Fecha).date().month(),
+                                             m_asiento.Periodo, m_asiento.Tipo_Reg, true);
+    });
+    if (!numero) falla(QString(), 0, QString());
+    m_asiento.NumeroAsiento = *numero;
+    lineaProveedor();
+    lineasMedios();
+    lineasRetenciones();
+    pasadaComprobantes();
+    if (m_e.mLiquidacion) cierreLiquidacion();
+    paso([&] { cabecera(); });
+}
+
+void GrabacionPago::lineaProveedor() {
+    m_asiento.CabeceraEscrita = false;
+    m_linea.Cuenta = m_asiento.CuentaProveedor;
+    m_linea.Importe = m_pagado;
+    m_linea.DebeHaber =
+        ast::detalle::tipoEn(m_e.mTC, {"FCC", "NDC", "FPC"}) ? QStringLiteral("H") : QStringLiteral("D");
+    if (m_pagado < Currency()) {
+        m_linea.DebeHaber =
+            m_linea.DebeHaber == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
+        m_linea.Importe = -m_pagado;
+    }
+    if (m_linea.Importe > Currency()) paso([&] { lineaAsiento(); });
+}
+
+void GrabacionPago::lineasMedios() {
+    GrillaPago& g = m_f.MSFlexGrid2();
+    const int filas = g.Rows();
+    for (int i = 1; i < filas; ++i) {
+        auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
+        m_linea.Moneda = celda(16);
+        m_linea.Cotizacion = aImporte(celda(17));
+        if (m_linea.Moneda.isEmpty()) {
+            m_linea.Moneda = QStringLiteral("   1");
+            m_linea.Cotizacion = Currency::fromInt(1);
+        }
+        m_linea.IdBanco.clear();
+        m_linea.Tj_Observaciones.clear();
+        m_linea.ChPropio = false;
+        m_linea.Clearing = 0;
+        const QString codigo = celda(0);
+        const QString comprobante = celda(5);
+        QString descripcion, cuenta;
+        bool cheque = false, efectivo = false, dc = false;
+        if (esCredito(codigo)) {
+            Currency importe;
+            paso([&] { importe = aMoneda(celda(7)); });
+            aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4), importe);
+            continue;
+        }
+        paso([&] { efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
+        if (!efectivo) paso([&] { dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
+        if (!efectivo && !dc)
+            paso([&] {
+                cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
+                         ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
+                         ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
+            });
+        const QString faltaCaja =
+            QStringLiteral("No se ha informado la Cuenta Caja Efectivo, corrija esto desde "
+                           "configuracion y vuelva a intentarlo");
+        if (efectivo || dc) {
+            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
+        } else if (cheque) {
+            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            if (m_linea.Cuenta.isEmpty())
+                falla(QStringLiteral("No se ha informado la Cuenta Caja Cheques de 3ros., corrija esto desde "
+                                     "configuracion y vuelva a intentarlo"),
+                      mb::Critical, kTituloConfig);
+            QString propia;
+            paso([&] {
+                m_linea.IdBanco = celda(2);
+                m_linea.Clearing = int16_t(platform::CInt(platform::Val(celda(8))));
+                m_linea.ChPropio = ast::EsCuentaBancoCheque(codigo, propia, QString(), descripcion);
+                // A cheque without a valid due date carries none, never an earlier line's.
+                m_linea.Vencimiento.reset();
+                if (platform::IsDate(celda(6))) m_linea.Vencimiento = platform::CDate(celda(6)).date();
+                m_linea.NroComprobanteBancario = celda(4) + QLatin1Char('-') + comprobante;
+                m_linea.Tj_Observaciones = celda(13);
+            });
+            if (m_linea.IdBanco.isEmpty())
+                falla(QStringLiteral("No se ha informado el Codigo de Banco, corrijalo y vuelva a grabar"),
+                      mb::Critical, kTituloConfig);
+            m_linea.CuentaOrigen = m_linea.ChPropio ? propia : celda(4) + QLatin1Char('-') + celda(14);
+        } else {
+            m_linea.Cuenta.clear();
+            if (codigo.isEmpty()) continue;
+            if (!comprobante.mid(4, 8).isEmpty()) {
+                const Currency importe = aImporte(celda(7));
+                aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4),
+                              importe);
+                continue;
+            }
+            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
+        }
+        if (m_linea.Cuenta.trimmed().isEmpty()) continue;
+        const Currency a = aImporte(celda(7));
+        if (a == Currency()) continue;
+        m_linea.DebeHaber = a < Currency() ? QStringLiteral("D") : QStringLiteral("H");
+        m_linea.Importe = a < Currency() ? -a : a;
+        paso([&] { lineaAsiento(); });
+    }
+}
+
+void GrabacionPago::lineasRetenciones() {
+    m_linea.Moneda = QStringLiteral("   1");
+    m_linea.Cotizacion = Currency::fromInt(1);
+    m_linea.IdBanco.clear();
+    m_linea.DebeHaber = QStringLiteral("H");
+    const struct {
+        TotalPago caja;
+        const QString* cuenta;
+    } lineas[] = {
+        {TotalPago::Descuentos, &m_cuentaDesc}, {TotalPago::RetGan, &m_cuentaGan},
+        {TotalPago::RetIB, &m_cuentaIIBB},      {TotalPago::RetIVA, &m_cuentaIVA},
+        {TotalPago::RetSUSS, &m_cuentaSUSS},
+    };
+    for (const auto& l : lineas) {
+        m_linea.Cuenta = *l.cuenta;
+        m_linea.Importe = total(int(l.caja));
+        if (m_linea.Importe > Currency()) paso([&] { lineaAsiento(); });
+    }
+}
+
+void GrabacionPago::pasadaComprobantes() {
+    GrillaPago& g = m_f.MSFlexGrid1();
+    Currency acumulado = m_creditosAplicados;
+    const int filas = g.Rows();
+    for (int i = 1; i < filas; ++i) {
+        auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
+        if (aImporte(celda(5)) <= Currency() || celda(0).isEmpty()) continue;
+        Currency importe;
+        paso([&] { importe = aMoneda(celda(5)); });
+        const Currency dinero = total(int(TotalPago::Cobrado));
+        if (acumulado >= dinero + m_creditosAplicados) break;
+        const Currency limite = dinero + total(int(TotalPago::Creditos));
+        if (acumulado + (importe - aImporte(g.TextMatrix(i, 8))) > limite) importe = limite - acumulado;
+        aplicaComprobante(i, celda(0), celda(1), celda(2), celda(3), importe);
+        acumulado += importe;
+    }
+}
+
+void GrabacionPago::cierreLiquidacion() {
+    QString fecha;
+    paso([&] { fecha = db::sqlDateLiteral(fechaCampo("Fecha")); });
+    const QString sql = QStringLiteral("Update v_mv_cpte set tcorigen = '0' ,comprobanteorigen = ") +
+                        ast::detalle::lit(m_id) + QStringLiteral(", FechaFinalizacion = ") + fecha +
+                        QStringLiteral(", Finalizada = 1 where tc = 'OPG' AND IDCOMPROBANTE = ") +
+                        ast::detalle::lit(m_e.mIdOrdenALiquidar);
+    gDB().gCnn.errors().Clear();
+    try {
+        gDB().EjecutaConsultaSQL(sql);
+    } catch (const platform::VbError& e) {
+        fallaBase(sql, e.number(), e.description(), true);
+    }
+    // A failed close rolls the save back: the order would stay open beside its liquidation.
+    auto& errores = gDB().gCnn.errors();
+    if (!errores.isEmpty()) {
+        const db::ProviderError e = errores.Item(0);
+        errores.Clear();
+        fallaBase(sql, e.nativeError != 0 ? e.nativeError : e.number, e.description, true);
+    }
+}
+
+void GrabacionPago::lineaAsiento() {
+    if (m_e.mSinMedios) return;
+    const bool escribe = !(m_e.mOrdenDePago && !m_e.OrdenConImportes);
+    if (escribe) {
+        ++m_asiento.Secuencia;
+        ModGlobal::ListaCampos l;
+        auto texto = [&](const char* c, const QString& v) {
+            l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
+        };
+        auto numero = [&](const char* c, const QString& v) { l.push_back({QString::fromLatin1(c), v}); };
+        const QString fecha = db::sqlDateLiteral(fechaCampo("Fecha"));
+        l.push_back({QStringLiteral("Fecha"), fecha});
+        l.push_back({QStringLiteral("FechaSubdiario"), fecha});
+        texto("UNegocio", ModGlobal::gUNegocio);
+        numero("MES_OPERATIVO", QString::number(platform::CDate(m_asiento.Fecha).date().month()));
+        numero("[numero asiento]", QString::number(m_asiento.NumeroAsiento));
+        texto("Cuenta", m_linea.Cuenta);
+        numero("Secuencia", QString::number(m_asiento.Secuencia));
+        numero("CABImporte", numeroSql(m_e.TotalCobrado));
+        texto("[DEBE-HABER]", m_linea.DebeHaber);
+        numero("Importe", numeroSql(m_linea.Importe));
+        texto("Periodo", m_asiento.Periodo);
+        texto("TC", m_asiento.TC);
+        texto("Sucursal", campo("SUCURSAL").trimmed());
+        texto("Numero", campo("NUMERO").trimmed());
+        texto("Letra", campo("LETRA").trimmed());
+        texto("Tipo_Reg", m_asiento.Tipo_Reg);
+        texto("Detalle", campo("CONCEPTO").trimmed());
+        if (m_linea.Moneda.trimmed().isEmpty()) m_linea.Moneda = QStringLiteral("   1");
+        texto("Moneda", ast::detalle::codigo4(m_linea.Moneda));
+        if (m_linea.Cotizacion == Currency()) m_linea.Cotizacion = Currency::fromInt(1);
+        numero("Cotizacion", numeroSql(m_linea.Cotizacion));
+        texto("IDCAJAS", ast::detalle::codigo4(ModGlobal::gCaja));
+        if (!m_asiento.CabeceraEscrita) {
+            texto("cabcuenta", m_asiento.CuentaProveedor);
+            texto("CabNombre", campo("CABNOMBRE").trimmed());
+            texto("CabCUIT", gFunciones()
+                                 .CampoATexto(gDB().DatosTabla(
+                                     QStringLiteral("MA_CUENTASADIC"), campo("CABCUENTA").trimmed(),
+                                     QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Codigo"), 8,
+                                     QString(), true, false))
+                                 .trimmed());
+            texto("CabCondIVA", m_asiento.CondIvaProveedor);
+            numero("LIVA_Ret_Perc", numeroSql(total(int(TotalPago::RetIVA))));
+            numero("LIVA_Ret_IBtos", numeroSql(total(int(TotalPago::RetIB))));
+            numero("LIVA_Ret_Ganancias", numeroSql(total(int(TotalPago::RetGan))));
+            m_asiento.CabeceraEscrita = true;
+        }
+        if (!m_linea.IdBanco.trimmed().isEmpty()) {
+            const QString nro = m_linea.NroComprobanteBancario.trimmed();
+            if (nro.isEmpty() || nro == QLatin1String("-")) {
+                texto("CuentaOrigen", m_linea.CuentaOrigen);
+                texto("CuentaDestino", m_asiento.CuentaProveedor);
+                numero("ChPropio", m_linea.ChPropio ? QStringLiteral("1") : QStringLiteral("0"));
+            } else {
+                texto("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
+                texto("NroComprobanteBancario", m_linea.NroComprobanteBancario);
+                numero("Clearing", QString::number(m_linea.Clearing));
+                numero("ChPropio", m_linea.ChPropio ? QStringLiteral("1") : QStringLiteral("0"));
+                if (m_linea.Vencimiento)
+                    l.push_back({QStringLiteral("Vencimiento"),
+                                 db::sqlDateLiteral(QDateTime(*m_linea.Vencimiento, QTime(0, 0)))});
+                texto("CuentaOrigen", m_linea.CuentaOrigen);
+                texto("CuentaDestino", m_asiento.CuentaProveedor);
+                texto("Tj_Observaciones", m_linea.Tj_Observaciones);
+            }
+        }
+        texto("USUARIO_LOGEADO", ModGlobal::gUsuarioSistema);
+        l.push_back({QStringLiteral("Fechahora_Grabacion"), db::sqlDateLiteral(platform::Now())});
+        QString condicion;
+        ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("MV_ASIENTOS"), false, condicion);
+    }
+    if (m_linea.DebeHaber.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
+        m_asiento.TotalDebe += m_linea.Importe;
+    else if (m_linea.DebeHaber.compare(QLatin1String("H"), Qt::CaseInsensitive) == 0)
+        m_asiento.TotalHaber += m_linea.Importe;
+}
+
+} // namespace pago

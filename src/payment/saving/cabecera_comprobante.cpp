@@ -1,0 +1,142 @@
+// The voucher header row of the payment (V_MV_CPTE), appended to the save's statement list.
+#include "payment/saving/cabecera_pago.h"
+#include "payment/saving/grabacion_pago.h"
+#include "payment/saving/numeracion_comun.h"
+
+#include "payment/form/formulario_pago.h"
+#include "payment/withholdings/estado_retenciones.h"
+
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "ext/ext_funciones.h"
+#include "platform/dates.h"
+
+using platform::Currency;
+
+namespace pago {
+
+void GrabacionPago::cabecera() {
+    auto codigoFijo = [](const QString& t) { return t.leftJustified(4, QLatin1Char(' '), true); };
+    m_e.mCodRetGan = codigoFijo(campo("RETGAN_IdRetencion"));
+    m_e.mCodRetIIBB = codigoFijo(campo("RETIBR_IdRetencion"));
+    m_e.mCodRetIVA = codigoFijo(campo("RETIVA_IdRetencion"));
+
+    ModGlobal::ListaCampos l;
+    auto texto = [&](const char* c, const QString& v) {
+        l.push_back({QString::fromLatin1(c), v.toUpper() == QLatin1String("NULL")
+                                                 ? QStringLiteral("Null")
+                                                 : gDB().SQLValue(v, QStringLiteral("'")).toString()});
+    };
+    auto numero = [&](const char* c, const QString& v) { l.push_back({QString::fromLatin1(c), v}); };
+    auto importe = [&](const char* c, Currency v) { numero(c, numeroSql(v)); };
+
+    l.push_back({QStringLiteral("Fecha"), db::sqlDateLiteral(fechaCampo("FECHA"))});
+    if (m_e.mOrdenDePago)
+        l.push_back({QStringLiteral("FechaEstInicio"), db::sqlDateLiteral(fechaCampo("VENCIMIENTO"))});
+    texto("TC", m_e.mTC);
+    texto("IdComprobante", m_id);
+    numero("IdComplemento", QStringLiteral("0"));
+    texto("Cuenta", campo("CABCUENTA").trimmed());
+    texto("Nombre", campo("CABNOMBRE").trimmed());
+
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM VT_PROVEEDORES WITH(NOLOCK) WHERE CODIGO = ") +
+                ast::detalle::lit(campo("CABCUENTA").trimmed()),
+            gDB().gCnn);
+    if (!rs.Eof()) {
+        auto f = [&](const char* c) {
+            return gFunciones().CampoATexto(rs.Fields(QString::fromLatin1(c)).Value());
+        };
+        texto("DOMICILIO", (f("Calle") + QLatin1Char(' ') + f("Numero")).left(50));
+        texto("Localidad", f("Localidad"));
+        texto("CodigoPostal", f("CPostal").trimmed().left(7));
+        texto("IDPROVINCIA", ast::detalle::codigo4(f("Provincia")));
+        texto("TELEFONO", f("Telefono"));
+        texto("DOCUMENTOTIPO", ast::detalle::codigo4(f("documento_tipo")));
+        texto("DOCUMENTONUMERO", f("NUMERO_DOCUMENTO").trimmed().left(13));
+        texto("CondicionIva", ast::detalle::codigo4(f("iva")));
+        const QVariant motivo = rs.Fields(QStringLiteral("IdMotivoCpra")).Value();
+        if (motivo.isValid() && !motivo.isNull()) {
+            const QString codigo = gFunciones().CampoATexto(motivo);
+            db::Recordset mv;
+            mv.Open(QStringLiteral("SELECT IdMotivoVta FROM V_Ta_MotivoVta WITH(NOLOCK) WHERE "
+                                   "LTRIM(RTRIM(IdMotivoVta)) = ") +
+                        ast::detalle::lit(codigo.trimmed()),
+                    gDB().gCnn);
+            const bool existe = !mv.Eof();
+            mv.Close();
+            if (!existe) {
+                const QString descripcion = gFunciones().CampoATexto(gDB().DatosTabla(
+                    QStringLiteral("v_ta_motivocpra"), codigo.trimmed(), QStringLiteral("Descripcion"),
+                    QStringLiteral("IdMotivoCpra"), 8, QString(), true, false));
+                ejecuta(QStringLiteral("insert into v_ta_motivovta (idmotivovta,descripcion) values(") +
+                        ast::detalle::lit(codigo) + QLatin1Char(',') + ast::detalle::lit(descripcion) +
+                        QLatin1Char(')'));
+            }
+            texto("IDMOTIVOCPRAVTA", ast::detalle::codigo4(codigo));
+        }
+    }
+    rs.Close();
+
+    const bool agente =
+        m_e.mAgenteRetencion && m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
+    if (agente) {
+        // Each tax stores its own base and the rate it was computed with.
+        const EstadoRetenciones* er = m_e.mRetenciones.get();
+        const struct {
+            const char* prefijo;
+            const QString* codigo;
+            TotalPago caja;
+            retenciones::Impuesto impuesto;
+            size_t certificado;
+        } impuestos[] = {
+            {"RETGAN", &m_e.mCodRetGan, TotalPago::RetGan, retenciones::Impuesto::Ganancias, 0},
+            {"RETIBR", &m_e.mCodRetIIBB, TotalPago::RetIB, retenciones::Impuesto::IIBB, 2},
+            {"RETIVA", &m_e.mCodRetIVA, TotalPago::RetIVA, retenciones::Impuesto::IVA, 1},
+            {"RETSUSS", &m_e.mCodRetSUSS, TotalPago::RetSUSS, retenciones::Impuesto::SUSS, 3},
+        };
+        for (const auto& i : impuestos) {
+            const Currency monto = total(int(i.caja));
+            if (i.codigo->trimmed().isEmpty() && monto <= Currency()) continue;
+            const QString p = QString::fromLatin1(i.prefijo);
+            Currency base = m_e.TotalBaseImponible, alicuota;
+            if (er && er->ultimo.calculado) {
+                base = er->ultimo[i.impuesto].propia;
+                alicuota = er->ultimo[i.impuesto].alicuota;
+            }
+            l.push_back({p + QStringLiteral("_IdRetencion"),
+                         gDB().SQLValue(ast::detalle::codigo4(*i.codigo), QStringLiteral("'")).toString()});
+            l.push_back({p + QStringLiteral("_BaseImponible"), numeroSql(base)});
+            l.push_back({p + QStringLiteral("_Importe"), numeroSql(monto)});
+            l.push_back({p + QStringLiteral("_NRO"), QString::number(m_certificados[i.certificado])});
+            l.push_back({p + QStringLiteral("_Alicuota"), numeroSql(alicuota)});
+        }
+    } else {
+        importe("RetGan_Importe", total(int(TotalPago::RetGan)));
+        importe("RetIBR_Importe", total(int(TotalPago::RetIB)));
+        importe("RetIVA_Importe", total(int(TotalPago::RetIVA)));
+        importe("RetSUSS_Importe", total(int(TotalPago::RetSUSS)));
+    }
+
+    texto("COMENTARIOS", campo("CONCEPTO").trimmed().left(100));
+    if (m_asiento.Secuencia > 0) {
+        texto("TCOrigen", m_e.mLiquidacion ? QStringLiteral("OPG") : m_e.mTC);
+        texto("ComprobanteOrigen", m_e.mLiquidacion ? m_e.mIdOrdenALiquidar : m_id);
+        numero("Finalizada", QStringLiteral("1"));
+    }
+    importe("Importe", total(int(TotalPago::Cobrado)));
+    importe("ImpDescuento1", total(int(TotalPago::Descuentos)));
+    numero("idreparto", QStringLiteral("0"));
+    texto("sucursal", m_id.mid(0, 4));
+    texto("Numero", m_id.mid(4, 8));
+    texto("Letra", m_id.mid(12, 1));
+    texto("unegocio", ModGlobal::gUNegocio);
+    texto("UNEGOCIO_DESTINO", ModGlobal::gUNegocio);
+    texto("Usuario", gDB().gUsuario);
+    QString condicion;
+    ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CPTE"), false, condicion);
+}
+
+} // namespace pago

@@ -1,0 +1,43 @@
+#pragma once
+// Saving the payment order: header, balanced entry, applications, audit row and book advance in
+// one transaction; then cost centres, the settlement of the payment's own balance, printing and
+// sending. The closed bank-reconciliation check of a statement list. No widgets; the form is
+// reached through its interface.
+#include <QString>
+#include <QStringList>
+
+class FormularioPago;
+namespace db {
+class Connection;
+}
+
+namespace pago {
+
+// Saves the order on the form. Results in the form's flags: mErrorValidacion when the save did
+// not reach its end, mNumeracionDuplicada when the voucher number was taken (the caller
+// renumbers and calls again). Once committed the order is never reported as a duplicate.
+void ActualizarDatos(FormularioPago& f);
+
+// The message the numbering lock gives when another station holds it.
+QString MensajeOtraTerminal();
+
+// Opens the save's transaction holding the numbering lock, so the numbers drawn inside it are
+// this station's until it ends: on the embedded engine the transaction itself takes the write
+// lock; on SQL Server a transaction-owned application lock follows BEGIN at once. On a failure
+// `numero`/`descripcion` tell it (1222 when the lock was not granted) and `sql` the statement.
+enum class AperturaTransaccion { Abierta, FallaInicio, FallaBloqueo };
+AperturaTransaccion AbreTransaccionNumerada(db::Connection& cnn, long& numero, QString& descripcion,
+                                            QString& sql);
+
+} // namespace pago
+
+namespace ModConciliaciones {
+
+// False (after its box) when an entry-line insert of the list falls inside a closed bank
+// reconciliation of its account; an error that ends the check refuses too.
+bool ValidaCuentasConc(const QStringList& sentencias);
+// The same check for a caller that shows the refusal itself (after its rollback): the message
+// goes to `mensaje` instead of a box.
+bool ValidaCuentasConc(const QStringList& sentencias, QString* mensaje);
+
+} // namespace ModConciliaciones

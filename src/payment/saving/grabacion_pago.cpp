@@ -1,0 +1,523 @@
+// The save of the payment order: checks and questions first, then one transaction that draws
+// the numbers under a lock, writes applications, entry, header and audit row, advances the book
+// and commits; then the cost centres, the settlement of the payment's own balance, printing and
+// sending.
+#include "payment/saving/grabacion_pago.h"
+#include "payment/saving/cabecera_pago.h"
+#include "payment/saving/configuracion_pago.h"
+#include "payment/saving/grabacion.h"
+#include "payment/saving/numeracion.h"
+#include "payment/saving/numeracion_comun.h"
+
+#include "payment/accounts/centros_costo.h"
+#include "payment/form/formulario_pago.h"
+#include "payment/form/servicios_pago.h"
+
+#include "core/config_preload.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/statements.h"
+#include "ext/ext_funciones.h"
+#include "ext/ext_sistema.h"
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/numbers.h"
+
+namespace mb = platform::mb;
+
+namespace pago {
+
+namespace {
+
+const long kDuplicado = 2627;
+const long kSinTransaccion = 3903;
+const long kBloqueo = 1222;
+
+db::Connection& cnn() {
+    return gDB().gCnn;
+}
+
+} // namespace
+
+QString MensajeOtraTerminal() {
+    return QStringLiteral("Otra terminal esta grabando un comprobante, intente nuevamente.");
+}
+
+QString numeroSql(platform::Currency importe) {
+    QString s = importe.toSqlString();
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s;
+}
+
+namespace {
+
+// Passes every dialog on and notes an error question answered with anything but Retry.
+class VigilanciaPreguntas : public platform::DialogService {
+public:
+    VigilanciaPreguntas(std::shared_ptr<platform::DialogService> previo, bool& respondida)
+        : m_previo(std::move(previo)), m_respondida(respondida) {}
+    int msgBox(const QString& text, int style, const QString& title) override {
+        const int r = m_previo->msgBox(text, style, title);
+        if (mb::buttonsOf(style) == mb::AbortRetryIgnore && r != mb::Retry) m_respondida = true;
+        return r;
+    }
+    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
+        return m_previo->inputBox(p, t, d);
+    }
+    void timedNotice(const QString& text, const QString& title, int ms) override {
+        m_previo->timedNotice(text, title, ms);
+    }
+    QString fileDialog(const platform::FileDialogRequest& r) override { return m_previo->fileDialog(r); }
+
+private:
+    std::shared_ptr<platform::DialogService> m_previo;
+    bool& m_respondida;
+};
+
+} // namespace
+
+GrabacionPago::GrabacionPago(FormularioPago& f) : m_f(f), m_e(f.estado()) {}
+
+GrabacionPago::~GrabacionPago() {
+    vigilaPreguntas(false);
+}
+
+void GrabacionPago::vigilaPreguntas(bool activa) {
+    if (activa && !m_dialogosPrevios) {
+        m_preguntaRespondida = false;
+        (void)platform::DialogService::instance();
+        auto previo = platform::DialogService::install(nullptr);
+        platform::DialogService::install(std::make_shared<VigilanciaPreguntas>(previo, m_preguntaRespondida));
+        m_dialogosPrevios = std::move(previo);
+    } else if (!activa && m_dialogosPrevios) {
+        platform::DialogService::install(std::move(m_dialogosPrevios));
+        m_dialogosPrevios.reset();
+    }
+}
+
+// ---- helpers ----
+
+QString GrabacionPago::campo(const char* dataField) {
+    return detalle::textoCabecera(m_f, QString::fromLatin1(dataField));
+}
+
+platform::Currency GrabacionPago::total(int cual) {
+    return aImporte(m_f.Total(TotalPago(cual)).Text());
+}
+
+platform::Currency GrabacionPago::aImporte(const QString& texto) {
+    return gFunciones().TextoAImporte(texto);
+}
+
+platform::Currency GrabacionPago::aMoneda(const QString& texto) {
+    return platform::CCur(texto);
+}
+
+QDateTime GrabacionPago::fechaCampo(const char* dataField) {
+    return QDateTime(platform::CDate(campo(dataField)).date(), QTime(0, 0));
+}
+
+// ---- error handling ----
+
+void GrabacionPago::paso(const std::function<void()>& sentencia) {
+    platform::StepRunner runner([](const platform::VbError& e) {
+        return gFunciones().PreguntaError(e, std::nullopt, QStringLiteral("ACTUALIZAR DATOS"));
+    });
+    runner.setTransactionOpen(m_fase == Fase::Abierta);
+    if (runner.run({sentencia})) {
+        // A routine of the step answered an error question and went on: nothing is skipped
+        // inside the transaction.
+        if (m_fase == Fase::Abierta && m_preguntaRespondida) falla(QString(), 0, QString());
+        return;
+    }
+    const platform::VbError* e = runner.lastError();
+    if (m_fase == Fase::Grabada) {
+        m_descripcionPosterior = e ? e->description() : QString();
+        fallaBase(QString(), e ? e->number() : 0, m_descripcionPosterior, true);
+    }
+    falla(QString(), 0, QString());
+}
+
+void GrabacionPago::deshace() {
+    vigilaPreguntas(false);
+    if (m_fase != Fase::Abierta) return;
+    cnn().errors().Clear();
+    try {
+        cnn().tryExecute(QStringLiteral("ROLLBACK TRANSACTION"));
+    } catch (...) {
+    }
+    cnn().errors().Clear();
+    m_fase = Fase::Verificando;
+}
+
+void GrabacionPago::falla(const QString& mensaje, int icono, const QString& titulo) {
+    deshace();
+    m_e.mErrorValidacion = true;
+    ModGlobal::DeshaceTransacciones();
+    if (!mensaje.isEmpty()) platform::MsgBox(mensaje, icono, titulo);
+    throw SalidaGrabacion{};
+}
+
+bool GrabacionPago::errorConexion(long& numero, QString& descripcion) {
+    auto& errores = cnn().errors();
+    if (errores.isEmpty()) return false;
+    const db::ProviderError& e = errores.Item(0);
+    numero = e.nativeError != 0 ? e.nativeError : e.number;
+    descripcion = e.description;
+    errores.Clear();
+    return true;
+}
+
+void GrabacionPago::fallaBase(const QString& sql, long numero, const QString& descripcion, bool mostrar) {
+    const bool grabada = m_fase == Fase::Grabada;
+    deshace();
+    if (grabada && m_transaccionPosterior) {
+        try {
+            cnn().tryExecute(QStringLiteral("ROLLBACK TRANSACTION"));
+        } catch (...) {
+        }
+        cnn().errors().Clear();
+        m_transaccionPosterior = false;
+    }
+    if (!sql.isEmpty()) {
+        QString proceso;
+        ModGlobal::RegistraErrorSQL(sql, proceso, numero, descripcion);
+    }
+    ModGlobal::DeshaceTransacciones();
+    if (grabada) {
+        // The order is committed: the caller must not save it again under a new number.
+        m_e.mErrorValidacion = false;
+        m_e.mNumeracionDuplicada = false;
+        platform::MsgBox(QStringLiteral("El comprobante ") + m_e.mTC.trimmed() + QLatin1Char(' ') + m_id +
+                             QStringLiteral(" quedo grabado, pero fallo un paso posterior: ") + descripcion,
+                         mb::Exclamation, QStringLiteral("Atencion"));
+        throw SalidaGrabacion{};
+    }
+    m_e.mErrorValidacion = true;
+    if (numero == kDuplicado)
+        m_e.mNumeracionDuplicada = true;
+    else if (numero == kBloqueo)
+        platform::MsgBox(MensajeOtraTerminal(), mb::Exclamation, QStringLiteral("Atencion"));
+    else if (mostrar && numero != kSinTransaccion)
+        platform::MsgBox(descripcion, mb::Critical, QStringLiteral("Aviso al operador"));
+    throw SalidaGrabacion{};
+}
+
+void GrabacionPago::ejecuta(const QString& sql) {
+    m_e.mErrorValidacion = false;
+    if (sql.isEmpty()) return;
+    cnn().errors().Clear();
+    try {
+        cnn().tryExecute(sql);
+    } catch (const platform::VbError& e) {
+        fallaBase(sql, e.number(), e.description(), true);
+    }
+    long numero = 0;
+    QString descripcion;
+    if (errorConexion(numero, descripcion)) fallaBase(sql, numero, descripcion, true);
+}
+
+// ---- the sequence ----
+
+void GrabacionPago::preparacion() {
+    m_sentencias = QStringList{QString()};
+    m_asiento = DatosAsiento{};
+    m_linea = LineaAsiento{};
+    m_certificados = {};
+    m_advertencias.clear();
+    m_creditosAplicados = {};
+    m_filaInicioCredito = 0;
+    m_e.mErrorValidacion = false;
+    paso([&] {
+        GrillaPago& g = m_f.MSFlexGrid1();
+        if (g.Cols() > 8)
+            for (int i = 1; i < g.Rows(); ++i)
+                g.setTextMatrix(i, 8, QString());
+    });
+    paso([&] {
+        if (!m_e.mUNegocio.trimmed().isEmpty()) ModGlobal::gUNegocio = ast::detalle::codigo4(m_e.mUNegocio);
+    });
+    paso([&] {
+        m_id = (campo("SUCURSAL") + campo("NUMERO") + campo("LETRA")).trimmed();
+        m_e.mTC = m_f.serviciosPago().FNTC(m_f);
+    });
+    paso([&] {
+        m_asiento.CuentaProveedor = campo("CABCUENTA").trimmed();
+        m_asiento.CondIvaProveedor = ast::detalle::codigo4(gFunciones().CampoATexto(
+            gDB().DatosTabla(QStringLiteral("MA_CUENTASADIC"), m_asiento.CuentaProveedor,
+                             QStringLiteral("IVA"), QStringLiteral("Codigo"), 8, QString(), true, false)));
+    });
+    paso([&] { ModGlobal::gPeriodo = ModGlobal::ObtienePeriodo(campo("fecha")); });
+}
+
+void GrabacionPago::controlesLiquidacion() {
+    platform::Currency medios;
+    paso([&] { m_f.ObtieneTotales(medios); });
+    paso([&] { m_e.TotalCobrado = aMoneda(m_f.Total(TotalPago::Cobrado).Text()); });
+    const platform::Currency creditos = total(int(TotalPago::Creditos));
+    const platform::Currency debitos = total(int(TotalPago::Debitos));
+    if (m_e.TotalCobrado + creditos == debitos) return;
+    if (medios > debitos)
+        falla(QStringLiteral("El total de la liquidacion no puede superar la Orden de Pago, Verifique los "
+                             "datos ingresados!!!!"),
+              mb::Information, QStringLiteral("Atencion"));
+    if (m_e.TotalCobrado + creditos < debitos)
+        falla(QStringLiteral("Atencion el Total de Debitos y Creditos son Diferentes, El total de la "
+                             "liquidacion debe ser igual a la Orden de Pago, Verifique los datos "
+                             "ingresados!!!!"),
+              mb::Information, QStringLiteral("Atencion"));
+}
+
+AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QString& descripcion,
+                                            QString& sql) {
+    auto error = [&](const platform::VbError* e) {
+        if (e) {
+            numero = e->number();
+            descripcion = e->description();
+        }
+        if (!c.errors().isEmpty()) {
+            const db::ProviderError& p = c.errors().Item(0);
+            numero = p.nativeError != 0 ? p.nativeError : p.number;
+            descripcion = p.description;
+            c.errors().Clear();
+        }
+    };
+    sql = QStringLiteral("BEGIN TRANSACTION");
+    c.errors().Clear();
+    try {
+        if (!c.tryExecute(sql)) {
+            error(nullptr);
+            return AperturaTransaccion::FallaInicio;
+        }
+    } catch (const platform::VbError& e) {
+        error(&e);
+        return AperturaTransaccion::FallaInicio;
+    }
+    const bool sqlServer = c.engine() == db::Connection::Engine::SqlServer ||
+                           (c.engine() == db::Connection::Engine::Odbc && !gDB().gServidor.contains(u'#'));
+    if (!sqlServer) return AperturaTransaccion::Abierta;
+    // The adapter has no DECLARE: the text goes to the server as it stands.
+    sql = QStringLiteral(
+        "DECLARE @r int EXEC @r = sp_getapplock @Resource = 'PAGOS_NUMERACION_COMPROBANTES', "
+        "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = 15000 SELECT @r AS r");
+    db::Recordset rs;
+    bool concedido = false;
+    try {
+        concedido = c.tryExecute(sql, &rs) && !rs.Eof() && rs.Fields(0).Value().toInt() >= 0;
+    } catch (const platform::VbError& e) {
+        error(&e);
+        return AperturaTransaccion::FallaBloqueo;
+    }
+    if (!c.errors().isEmpty()) {
+        error(nullptr);
+        return AperturaTransaccion::FallaBloqueo;
+    }
+    if (!concedido) {
+        numero = kBloqueo;
+        descripcion = MensajeOtraTerminal();
+        sql.clear();
+        return AperturaTransaccion::FallaBloqueo;
+    }
+    return AperturaTransaccion::Abierta;
+}
+
+void GrabacionPago::abreTransaccion() {
+    long numero = 0;
+    QString descripcion, sql;
+    const AperturaTransaccion r = AbreTransaccionNumerada(cnn(), numero, descripcion, sql);
+    if (r == AperturaTransaccion::FallaInicio) fallaBase(sql, numero, descripcion, true);
+    m_fase = Fase::Abierta;
+    if (r == AperturaTransaccion::FallaBloqueo) fallaBase(sql, numero, descripcion, true);
+    vigilaPreguntas(true);
+}
+
+void GrabacionPago::numerosCertificado() {
+    if (!m_e.mAgenteRetencion || m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) == 0)
+        return;
+    const struct {
+        TotalPago caja;
+        const QString* codigo;
+        const char* tipo;
+        size_t indice;
+    } impuestos[] = {
+        {TotalPago::RetGan, &m_e.mCodRetGan, "GAN", 0},
+        {TotalPago::RetIVA, &m_e.mCodRetIVA, "IVA", 1},
+        {TotalPago::RetIB, &m_e.mCodRetIIBB, "IBR", 2},
+        {TotalPago::RetSUSS, &m_e.mCodRetSUSS, "SUSS", 3},
+    };
+    for (const auto& i : impuestos)
+        if (total(int(i.caja)) > platform::Currency() || !i.codigo->trimmed().isEmpty())
+            paso([&] { m_certificados[i.indice] = UltimoNroRet(QString::fromLatin1(i.tipo)); });
+}
+
+void GrabacionPago::registroAuditoria() {
+    paso([&] {
+        ModGlobal::ListaCampos l;
+        auto texto = [&](const char* c, const QString& v) {
+            l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
+        };
+        texto("TC", m_e.mTC);
+        texto("IdComprobante", m_id);
+        l.push_back({QStringLiteral("IdComplemento"), QStringLiteral("0")});
+        texto("Tipo_accion", QStringLiteral("A"));
+        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(platform::Now())});
+        texto("Usuario", ModGlobal::gUsuarioSistema);
+        texto("PC", gSistema().NombreEquipo());
+        texto("SYSTEMUSER", ModGlobal::gPuestoTrabajo);
+        QString condicion;
+        ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CpteAcciones"), false, condicion);
+    });
+}
+
+void GrabacionPago::ejecutaLote() {
+    QString unido;
+    for (const QString& s : m_sentencias)
+        if (!s.trimmed().isEmpty()) unido += QLatin1Char('\r') + s;
+    QString mensajeConc;
+    bool pasa = true;
+    paso([&] { pasa = ModConciliaciones::ValidaCuentasConc(m_sentencias, &mensajeConc); });
+    if (!pasa) falla(mensajeConc, mb::Information, QStringLiteral("Aviso al Usuario"));
+    m_lote = QStringLiteral("\r\r") + unido + QStringLiteral("\r\r");
+    m_e.mErrorValidacion = false;
+    cnn().errors().Clear();
+    try {
+        gDB().EjecutaConsultaSQL(m_lote);
+    } catch (const platform::VbError& e) {
+        fallaBase(m_lote, e.number(), e.description(), true);
+    }
+    long numero = 0;
+    QString descripcion;
+    if (errorConexion(numero, descripcion)) fallaBase(m_lote, numero, descripcion, true);
+}
+
+void GrabacionPago::avanzaTalonario() {
+    // A missing book is told after the commit; the book of a saved number never stays behind.
+    bool hayLibro = true;
+    paso([&] {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_TA_CPTE WHERE CODIGO = ") +
+                    ast::detalle::lit(ast::detalle::codigo4(ast::ObtieneTipoNumeracion(m_e.mTC))),
+                cnn());
+        hayLibro = !rs.Eof() && rs.Fields(0).Value().toLongLong() > 0;
+        rs.Close();
+    });
+    if (!hayLibro) {
+        m_libroFaltante = true;
+        return;
+    }
+    bool ok = true;
+    paso([&] {
+        ok = ast::ConsultaComprobante(m_e.mTC, QStringLiteral("COMPRAS"), m_id.mid(0, 4),
+                                      QString::number(qint64(platform::Val(m_id.mid(4, 8))) + 1),
+                                      m_id.mid(12, 1), true);
+    });
+    if (!ok) falla(QString(), 0, QString());
+}
+
+void GrabacionPago::confirma() {
+    vigilaPreguntas(false);
+    const QString sql = QStringLiteral("COMMIT TRANSACTION");
+    cnn().errors().Clear();
+    long numero = 0;
+    QString descripcion;
+    try {
+        gDB().EjecutaConsultaSQL(sql);
+    } catch (const platform::VbError& e) {
+        numero = e.number();
+        descripcion = e.description();
+    }
+    if (errorConexion(numero, descripcion) || numero != 0 || !descripcion.isEmpty()) {
+        deshace();
+        m_e.mErrorValidacion = true;
+        QString proceso;
+        ModGlobal::RegistraErrorSQL(sql, proceso, numero, descripcion);
+        ModGlobal::DeshaceTransacciones();
+        platform::MsgBox(descripcion, mb::Critical, QStringLiteral("Aviso al operador"));
+        throw SalidaGrabacion{};
+    }
+    m_fase = Fase::Grabada;
+}
+
+void GrabacionPago::centrosCosto() {
+    if (!m_e.mCCosto) m_e.mCCosto = std::make_shared<ClsCCosto>();
+    auto* cc = static_cast<ClsCCosto*>(m_e.mCCosto.get());
+    for (;;) {
+        QString script;
+        bool hay = false;
+        paso([&] { hay = cc->HayCuentasCC(m_sentencias); });
+        if (!hay) break;
+        paso([&] { script = cc->SCriptCCosto(true, QString()); });
+        if (script.trimmed().compare(QLatin1String("CANCELADO"), Qt::CaseInsensitive) == 0) {
+            const int r = platform::MsgBox(
+                QStringLiteral("Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la "
+                               "asignacion de Centros de Costos???"),
+                mb::YesNo + mb::Information + mb::DefaultButton2, QStringLiteral("Atencion"));
+            if (r == mb::No) continue;
+            script.clear();
+        }
+        if (!script.trimmed().isEmpty()) {
+            bool hayError = false;
+            long numero = 0;
+            QString lote, texto;
+            ModGlobal::GActualizarDatoScript(QStringList{script}, hayError, numero, false, false, lote, texto,
+                                             true);
+        }
+        break;
+    }
+    m_e.mErrorValidacion = false;
+}
+
+void GrabacionPago::ActualizarDatos() {
+    try {
+        preparacion();
+        if (m_e.mLiquidacion) controlesLiquidacion();
+        paso([&] {
+            platform::Currency medios;
+            m_f.ObtieneTotales(medios);
+        });
+        paso([&] { m_e.mTC = NumerarEnBaseA(m_e.mTC); });
+        verificacionesAsiento();
+
+        abreTransaccion();
+        numerosCertificado();
+        if (!m_e.mIdOrdenALiquidar.trimmed().isEmpty())
+            ejecuta(QStringLiteral(
+                        "Delete  from mv_aplicacion where tc_PRINT = 'OPG' AND IDCOMPROBANTE_PRINT = ") +
+                    ast::detalle::lit(m_e.mIdOrdenALiquidar));
+        m_sentencias << QString();
+        construyeSentencias();
+        registroAuditoria();
+        if (!m_e.mSinMedios && m_asiento.TotalDebe != m_asiento.TotalHaber)
+            falla(QStringLiteral("Atencion el asiento no Balancea Verifique los datos ingresados!!!!"),
+                  mb::Critical, QStringLiteral("Atencion!!!"));
+        ejecutaLote();
+        avanzaTalonario();
+        confirma();
+    } catch (const SalidaGrabacion&) {
+        return;
+    }
+    try {
+        if (m_libroFaltante)
+            platform::MsgBox(QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el "
+                                            "comprobante configurado"),
+                             mb::Critical, QStringLiteral("ATENCION"));
+        centrosCosto();
+        paso([&] { ModGlobal::ConfirmaTransacciones(false); });
+        aplicacionesPosteriores();
+        imprimeYEnvia();
+        m_e.mErrorValidacion = false;
+    } catch (const SalidaGrabacion&) {
+    }
+}
+
+void ActualizarDatos(FormularioPago& f) {
+    GrabacionPago(f).ActualizarDatos();
+}
+
+} // namespace pago

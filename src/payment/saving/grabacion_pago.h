@@ -1,0 +1,160 @@
+#pragma once
+// One save of the payment order: the working state of the attempt and its steps. Everything
+// here starts empty with each attempt, so a retry after a duplicate number applies the same
+// amounts as the first one.
+#include "platform/currency.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+
+#include "db/statements.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FormularioPago;
+struct EstadoPago;
+
+namespace pago {
+
+struct LineaAsiento {
+    QString Cuenta;
+    QString DebeHaber;
+    platform::Currency Importe;
+    QString Moneda;
+    platform::Currency Cotizacion;
+    QString IdBanco;
+    QString NroComprobanteBancario;
+    int16_t Clearing = 0;
+    bool ChPropio = false;
+    // Empty when the cheque's due date was no valid date: no Vencimiento is written.
+    std::optional<QDate> Vencimiento;
+    QString CuentaOrigen;
+    QString Tj_Observaciones;
+};
+
+struct DatosAsiento {
+    QString Fecha;
+    QString TC;
+    QString Periodo;
+    QString Tipo_Reg;
+    int32_t NumeroAsiento = 0;
+    QString CuentaProveedor;
+    QString CondIvaProveedor;
+    int Secuencia = 0;
+    bool CabeceraEscrita = false;
+    platform::Currency TotalDebe, TotalHaber;
+};
+
+// Thrown to leave the save once its end was handled (rollback, flags, message).
+struct SalidaGrabacion {};
+
+class GrabacionPago {
+public:
+    explicit GrabacionPago(FormularioPago& f);
+    ~GrabacionPago();
+    void ActualizarDatos();
+
+    // Values of the attempt, read by tests.
+    const DatosAsiento& datosAsiento() const { return m_asiento; }
+    const QStringList& sentencias() const { return m_sentencias; }
+
+private:
+    enum class Fase { Verificando, Abierta, Grabada };
+
+    // ---- sequence and transaction ----
+    void preparacion();
+    void controlesLiquidacion();
+    void abreTransaccion();
+    void numerosCertificado();
+    void registroAuditoria();
+    void ejecutaLote();
+    void avanzaTalonario();
+    void confirma();
+    void centrosCosto();
+    // One step under the routine's error question; Retry repeats it; Ignore goes on only while
+    // no transaction is open (inside it Ignore rolls back as Abort does).
+    void paso(const std::function<void()>& sentencia);
+    // Runs one statement at once on the main connection; an error ends the save.
+    void ejecuta(const QString& sql);
+    // Ends the save: rollback when open, then the message (none when empty).
+    [[noreturn]] void falla(const QString& mensaje, int icono, const QString& titulo);
+    // Ends the save after a database error of `sql`.
+    [[noreturn]] void fallaBase(const QString& sql, long numero, const QString& descripcion, bool mostrar);
+    void deshace();
+    // While the transaction is open every error question is watched: an answer that goes on
+    // past a failed statement (Ignore, or Abort of a routine that returns) rolls the save back.
+    void vigilaPreguntas(bool activa);
+    // The first error of the main connection (cleared); false when none.
+    bool errorConexion(long& numero, QString& descripcion);
+
+    // ---- entry (statement building) ----
+    void verificacionesAsiento();
+    void construyeSentencias();
+    void lineaProveedor();
+    void lineasMedios();
+    void lineasRetenciones();
+    void pasadaComprobantes();
+    void cierreLiquidacion();
+    void lineaAsiento();
+    QString cuentaDelCodigo(const QString& codigo);
+
+    // ---- header ----
+    void cabecera();
+
+    // ---- applications ----
+    void escribeAplicacion(const QString& tc, const QString& suc, const QString& nro, const QString& let,
+                           const QString& tco, const QString& sucO, const QString& nroO, const QString& letO,
+                           platform::Currency importe);
+    void aplicaComprobante(int fila, const QString& tc, const QString& suc, const QString& nro,
+                           const QString& let, platform::Currency& importe);
+    void aplicaCredito(int filaMedio, const QString& tc, const QString& suc, const QString& nro,
+                       const QString& let, platform::Currency importe);
+    void aplicacionesPosteriores();
+
+    // ---- after the save ----
+    void imprimeYEnvia();
+
+    // ---- helpers ----
+    QString campo(const char* dataField);
+    platform::Currency total(int cual);
+    platform::Currency aImporte(const QString& texto);
+    platform::Currency aMoneda(const QString& texto);
+    QDateTime fechaCampo(const char* dataField);
+
+    FormularioPago& m_f;
+    EstadoPago& m_e;
+    Fase m_fase = Fase::Verificando;
+
+    QString m_id;
+    QString m_letra;
+    DatosAsiento m_asiento;
+    LineaAsiento m_linea;
+    std::array<int64_t, 4> m_certificados{}; // Ganancias, IVA, IIBB, SUSS
+    QStringList m_sentencias;
+    QString m_advertencias;
+    QString m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS;
+    platform::Currency m_pagado; // P, the paid total
+    // Credited so far per documents line (column 8 of the grid keeps the same amounts).
+    platform::Currency m_creditosAplicados;
+    int m_filaInicioCredito = 0;
+    QString m_lote;
+    // The step that failed after the commit, for the message that the voucher stays saved.
+    QString m_descripcionPosterior;
+    // No book holds the voucher type: told after the commit.
+    bool m_libroFaltante = false;
+    // The settlement's own transaction is open.
+    bool m_transaccionPosterior = false;
+    std::shared_ptr<platform::DialogService> m_dialogosPrevios;
+    bool m_preguntaRespondida = false;
+};
+
+// A number as the statement builder writes it: point as decimal separator, no trailing zeros.
+QString numeroSql(platform::Currency importe);
+
+} // namespace pago

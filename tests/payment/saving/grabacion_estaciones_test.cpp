@@ -1,0 +1,184 @@
+// Several stations saving on one embedded database at once: this test binary starts copies of
+// itself, each saving orders for the same supplier from the same book state.
+#include "base_numeracion.h"
+
+#include "payment/form/formulario_memoria.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/saving/grabacion.h"
+
+#include "core/config_store.h"
+#include "db/demo/demo.h"
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProcess>
+#include <QThread>
+
+namespace pagostest {
+namespace {
+
+namespace mb = platform::mb;
+using platform::Currency;
+
+const char* kVariable = "PAGOS_PRUEBA_ESTACION_BASE";
+const int kPorEstacion = 25;
+
+class ServiciosFijos : public ServiciosPago {
+public:
+    void ObtieneTotales(FormularioPago&, Currency&) override {}
+    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&,
+                                                  const QString&, const QString&, int32_t, int32_t) override {
+        return {};
+    }
+    void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
+    void VerificaeMail(const QString&, const QString&, const QString&) override {}
+};
+
+// The station's clerk: cancels the cost-centre distribution, aborts at an error question.
+class Operador : public platform::DialogService {
+public:
+    QString ultimo;
+    int msgBox(const QString& text, int style, const QString&) override {
+        ultimo = text;
+        const int b = mb::buttonsOf(style);
+        if (b == mb::YesNo) return mb::Yes;
+        if (b == mb::AbortRetryIgnore) return mb::Abort;
+        return mb::Ok;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    void timedNotice(const QString&, const QString&, int) override {}
+    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+};
+
+// One station: saves kPorEstacion orders, renumbering a taken number as the save command does.
+TEST(GrabacionEstacion, SavesItsOrders) {
+    const QString ruta = qEnvironmentVariable(kVariable);
+    if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionEstaciones";
+    auto operador = std::make_shared<Operador>();
+    auto previo = platform::DialogService::install(operador);
+    DB_Dll& base = gDB();
+    base.gServidor = QStringLiteral("SQLITE");
+    base.gDBName = ruta;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    ASSERT_TRUE(base.gOpenFlag);
+    base.gEsAdmin = true;
+    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+    ModGlobal::CfgCacheQuitar({}, {});
+    ModGlobal::InstalaLectorConfiguracion();
+    ModGlobal::gUsuarioSistema = QStringLiteral("admin");
+    ModGlobal::gUNegocio = QStringLiteral("   1");
+    ModGlobal::gCaja = QStringLiteral("   1");
+    ServiciosFijos servicios;
+    int guardadas = 0, vueltas = 0;
+    while (guardadas < kPorEstacion && ++vueltas < 20 * kPorEstacion) {
+        FormularioMemoria f(&servicios);
+        f.InicializaGrids();
+        f.MSFlexGrid1().setCols(9);
+        f.MSFlexGrid1().setRows(2);
+        f.MSFlexGrid2().setCols(18);
+        f.MSFlexGrid2().setRows(2);
+        f.estado().mAgenteRetencion = true;
+        f.estado().mCodRetGan = QStringLiteral("   1");
+        f.setTextoCampo(QStringLiteral("RETGAN_IdRetencion"), QStringLiteral("   1"));
+        f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
+        f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
+        const char* doc[] = {"FCC", "0001", "00001240", "A"};
+        for (int c = 0; c < 4; ++c)
+            f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
+        f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("1000"));
+        f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
+        f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("990"));
+        f.Total(TotalPago::Cobrado).setText(QStringLiteral("1000"));
+        f.Total(TotalPago::Debitos).setText(QStringLiteral("1000"));
+        f.Total(TotalPago::RetGan).setText(QStringLiteral("10"));
+        // The number the form shows when the supplier is chosen, before any lock.
+        QString suc, nro, let = QStringLiteral("X");
+        ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
+        for (int intento = 0; intento <= 20; ++intento) {
+            f.setTextoCampo(QStringLiteral("SUCURSAL"), suc.rightJustified(4, u'0'));
+            f.setTextoCampo(QStringLiteral("NUMERO"), nro.rightJustified(8, u'0'));
+            f.setTextoCampo(QStringLiteral("LETRA"), let);
+            pago::ActualizarDatos(f);
+            if (!f.estado().mNumeracionDuplicada) break;
+            f.estado().mNumeracionDuplicada = false;
+            ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QString());
+        }
+        if (!f.estado().mErrorValidacion) {
+            ++guardadas;
+        } else {
+            // Only the lock held by another station may refuse a save here.
+            ASSERT_EQ(operador->ultimo, pago::MensajeOtraTerminal());
+            QThread::msleep(20);
+        }
+    }
+    EXPECT_EQ(guardadas, kPorEstacion);
+    cierraBase(base);
+    platform::DialogService::install(previo);
+}
+
+class GrabacionEstaciones : public BaseNumeracion {};
+
+TEST_F(GrabacionEstaciones, TwoThenFourStationsSaveFromOneBookState) {
+    for (int estaciones : {2, 4}) {
+        SCOPED_TRACE(estaciones);
+        if (estaciones != 2) {
+            TearDown();
+            SetUp();
+        }
+        // The book the stations number from, as it stands before they start.
+        const int ultimoId = entero(QStringLiteral("SELECT MAX(Id) FROM V_MV_CPTE"));
+        QString suc, nro, let = QStringLiteral("X");
+        ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
+        const QString columnaLibro = let.trimmed().toUpper() + QStringLiteral("_ULTIMO_NRO");
+        const int libroAntes =
+            entero(QStringLiteral("SELECT %1 FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = %2")
+                       .arg(columnaLibro)
+                       .arg(ast::gTalonario));
+        const int talonario = ast::gTalonario;
+        cierraBase(gDB());
+        std::vector<std::unique_ptr<QProcess>> procesos;
+        for (int i = 0; i < estaciones; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kVariable), ruta);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=GrabacionEstacion.SavesItsOrders")});
+            procesos.push_back(std::move(p));
+        }
+        for (auto& p : procesos) {
+            ASSERT_TRUE(p->waitForFinished(240000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        }
+        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        const int total = estaciones * kPorEstacion;
+        const QString nuevos = QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND Id > %1").arg(ultimoId);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*)") + nuevos), total);
+        // Distinct and consecutive from the book's number on.
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(DISTINCT IdComprobante)") + nuevos), total);
+        EXPECT_EQ(entero(QStringLiteral("SELECT MIN(CAST(Numero AS int))") + nuevos), libroAntes);
+        EXPECT_EQ(entero(QStringLiteral("SELECT MAX(CAST(Numero AS int))") + nuevos), libroAntes + total - 1);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(DISTINCT RETGAN_NRO)") + nuevos), total);
+        EXPECT_EQ(
+            entero(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT a.MES_OPERATIVO, a.Periodo, "
+                                  "a.Tipo_Reg, a.[numero asiento] FROM MV_ASIENTOS a JOIN V_MV_CPTE c ON "
+                                  "c.TC = 'PG' AND c.Id > %1 AND a.TC = 'PG' AND a.Sucursal = c.sucursal "
+                                  "AND a.Numero = c.Numero AND a.Letra = c.Letra)")
+                       .arg(ultimoId)),
+            total);
+        EXPECT_LE(entero(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND "
+                                        "numero_Origen = '00001240'")),
+                  60500);
+        EXPECT_EQ(entero(QStringLiteral("SELECT %1 FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = %2")
+                             .arg(columnaLibro)
+                             .arg(talonario)),
+                  libroAntes + total);
+    }
+}
+
+} // namespace
+} // namespace pagostest

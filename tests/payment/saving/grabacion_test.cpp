@@ -1,0 +1,750 @@
+// Saving a payment order on the demo database: applications, entry, header, refusals that leave
+// every table as it was, the duplicate number, the liquidation of an order, the settlement of the
+// payment's own balance and what is printed and sent.
+#include "base_numeracion.h"
+
+#include "payment/form/formulario_memoria.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/saving/configuracion_pago.h"
+#include "payment/saving/grabacion.h"
+#include "payment/withholdings/estado_retenciones.h"
+
+#include "db/demo/demo.h"
+#include "platform/dialogs.h"
+#include "platform/numbers.h"
+
+#include <QDate>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using platform::Currency;
+namespace mb = platform::mb;
+
+namespace pagostest {
+namespace {
+
+class ServiciosFalsos : public ServiciosPago {
+public:
+    void ObtieneTotales(FormularioPago&, Currency& medios) override { ++totales, medios = this->medios; }
+    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& suc, const QString& nro,
+                                                  const QString& let, const QString& cuenta, int32_t copias,
+                                                  int32_t lineas) override {
+        llamadas << QStringLiteral("aux %1 %2%3%4 %5 %6 %7")
+                        .arg(tc, suc, nro, let, cuenta)
+                        .arg(copias)
+                        .arg(lineas);
+        return {QStringLiteral("Formula = 'x'")};
+    }
+    void ImprimirComprobante(const QString& tc, const QString& id, const QString& reporte,
+                             const QStringList& formulas) override {
+        if (impresoraRota) throw platform::VbError(482, QStringLiteral("Error de impresora"));
+        llamadas << QStringLiteral("imp %1 %2 %3 %4").arg(tc, id, reporte, formulas.join(u'|'));
+    }
+    void VerificaeMail(const QString& cuenta, const QString& tc, const QString& id) override {
+        llamadas << QStringLiteral("mail %1 %2 %3").arg(cuenta, tc, id);
+    }
+    Currency medios;
+    int totales = 0;
+    QStringList llamadas;
+    bool impresoraRota = false;
+};
+
+const QString kCuenta = QStringLiteral("2.1.01.101");
+const QString kId = QStringLiteral("000100000012X");
+
+class Grabacion : public BaseNumeracion {
+protected:
+    void SetUp() override {
+        BaseNumeracion::SetUp();
+        f = std::make_unique<FormularioMemoria>(&servicios);
+        f->InicializaGrids();
+        f->MSFlexGrid1().setCols(9);
+        f->MSFlexGrid1().setRows(1);
+        f->MSFlexGrid2().setCols(18);
+        f->MSFlexGrid2().setRows(1);
+        f->estado().mAgenteRetencion = false;
+        f->setTextoCampo(QStringLiteral("CABCUENTA"), kCuenta);
+        f->setTextoCampo(QStringLiteral("CABNOMBRE"), QStringLiteral("Ferreteria Industrial del Norte S.A."));
+        f->setTextoCampo(QStringLiteral("SUCURSAL"), QStringLiteral("0001"));
+        f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000012"));
+        f->setTextoCampo(QStringLiteral("LETRA"), QStringLiteral("X"));
+        f->setTextoCampo(QStringLiteral("Fecha"), hoy());
+        f->setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago de O'Brien"));
+        // A credit note of the supplier, open for 300.
+        exec(QStringLiteral(
+            "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, "
+            "Numero, "
+            "Letra, unegocio) VALUES ('2024-01-10', 'NCC', '000100000900A', 0, '2.1.01.101', 300, '0001', "
+            "'00000900', 'A', '   1')"));
+    }
+
+    static QString imp(const QVariant& v) { return QString::number(platform::CCur(v).toDouble()); }
+    static QString hoy() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+    static QString t(const char* importe) { return QString::fromLatin1(importe); }
+
+    void documento(const char* tc, const char* suc, const char* nro, const char* let, const char* importe) {
+        GrillaPago& g = f->MSFlexGrid1();
+        const int fila = g.Rows();
+        g.setRows(fila + 1);
+        g.setTextMatrix(fila, 0, t(tc));
+        g.setTextMatrix(fila, 1, t(suc));
+        g.setTextMatrix(fila, 2, t(nro));
+        g.setTextMatrix(fila, 3, t(let));
+        g.setTextMatrix(fila, 5, t(importe));
+    }
+    // A means line: code, amount and the cells given by column.
+    void medio(const char* codigo, const char* importe,
+               std::initializer_list<std::pair<int, const char*>> otras = {}) {
+        GrillaPago& g = f->MSFlexGrid2();
+        const int fila = g.Rows();
+        g.setRows(fila + 1);
+        g.setTextMatrix(fila, 0, t(codigo));
+        g.setTextMatrix(fila, 7, t(importe));
+        for (const auto& [c, v] : otras)
+            g.setTextMatrix(fila, c, t(v));
+    }
+    void totales(const char* cobrado, const char* debitos, const char* creditos = "0") {
+        f->Total(TotalPago::Cobrado).setText(t(cobrado));
+        f->Total(TotalPago::Debitos).setText(t(debitos));
+        f->Total(TotalPago::Creditos).setText(t(creditos));
+    }
+    void graba() { pago::ActualizarDatos(*f); }
+
+    // "TC suc nro let -> tco sucO nroO letO importe" of the applications written under the payment.
+    QStringList aplicaciones(const QString& id = kId) {
+        QStringList filas;
+        db::Recordset rs;
+        rs.Open(
+            QStringLiteral("SELECT TC, Sucursal, Numero, Letra, Tco_Origen, Sucursal_Origen, numero_Origen, "
+                           "Letra_Origen, Importe, IDCOMPROBANTE_ORIGEN FROM MV_APLICACION WHERE "
+                           "IdComprobante_PRINT = '%1' ORDER BY Id")
+                .arg(id),
+            gDB().gCnn);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QStringList c;
+            for (int i = 0; i < 8; ++i)
+                c << rs.Fields(i).Value().toString();
+            EXPECT_EQ(rs.Fields(9).Value().toString(), c[5] + c[6] + c[7]);
+            filas << c.mid(0, 4).join(u' ') + QStringLiteral(" -> ") + c.mid(4, 4).join(u' ') + u' ' +
+                         imp(rs.Fields(8).Value());
+        }
+        return filas;
+    }
+    // "secuencia cuenta side amount" of the payment's entry lines.
+    QStringList lineas() {
+        QStringList filas;
+        db::Recordset rs;
+        rs.Open(QStringLiteral(
+                    "SELECT Secuencia, Cuenta, [DEBE-HABER], Importe FROM MV_ASIENTOS WHERE TC = 'PG' AND "
+                    "Numero = '00000012' ORDER BY Secuencia"),
+                gDB().gCnn);
+        for (; !rs.Eof(); rs.MoveNext())
+            filas << QStringLiteral("%1 %2 %3 %4")
+                         .arg(rs.Fields(0).Value().toString(), rs.Fields(1).Value().toString(),
+                              rs.Fields(2).Value().toString(), imp(rs.Fields(3).Value()));
+        return filas;
+    }
+    // Counts of every table a save writes, and the book's next number.
+    QString huella() {
+        return valor(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM V_MV_CPTE) || '/' || (SELECT COUNT(*) FROM "
+                           "MV_ASIENTOS) || '/' || (SELECT COUNT(*) FROM MV_APLICACION) || '/' || (SELECT "
+                           "COUNT(*) FROM V_MV_CPTEACCIONES) || '/' || (SELECT X_ULTIMO_NRO FROM V_TA_CPTE "
+                           "WHERE CODIGO = 'PG' AND TALONARIO = 1) || '/' || (SELECT COUNT(*) FROM "
+                           "v_ta_motivovta)"));
+    }
+    QString ultimoMensaje() { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; }
+
+    ServiciosFalsos servicios;
+    std::unique_ptr<FormularioMemoria> f;
+};
+
+TEST_F(Grabacion, ThePaymentIsSharedOverTheVouchersInGridOrder) {
+    documento("FCC", "0001", "00001234", "A", "600");
+    documento("FCC", "0001", "00001240", "A", "700");
+    documento("FCC", "0001", "00001250", "A", "200");
+    medio("CAJA", "1000");
+    totales("1000", "1500");
+    dialogos->answer(mb::Yes);
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_FALSE(f->estado().mNumeracionDuplicada)
+        << valor("SELECT Descripcion || sql FROM AUX_ERR").toStdString();
+    EXPECT_EQ(aplicaciones(), QStringList({QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001234 A 600"),
+                                           QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001240 A 400")}));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Atencion!"));
+    // The entry: the supplier first, then the means; balanced.
+    EXPECT_EQ(lineas(),
+              QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1000")}));
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT cabcuenta || '|' || CabCUIT || '|' || Moneda || '|' || Cotizacion || '|' "
+                  "|| Detalle FROM MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012' AND "
+                  "Secuencia = 1")),
+              QStringLiteral("2.1.01.101|30-71234567-8|   1|1|Pago de O'Brien"));
+    EXPECT_EQ(
+        entero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012' AND "
+                              "cabcuenta IS NOT NULL")),
+        1);
+    // The header, its audit row and the book moved past the number.
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT TCOrigen || '|' || ComprobanteOrigen || '|' || Finalizada || '|' || "
+                  "Importe || '|' || DOMICILIO || '|' || COMENTARIOS || '|' || IDMOTIVOCPRAVTA FROM "
+                  "V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = '000100000012X'")),
+              QStringLiteral("PG|000100000012X|1|1000|Av. Belgrano 1450|Pago de O'Brien|   1"));
+    EXPECT_EQ(
+        entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC = 'PG' AND IdComprobante = "
+                              "'000100000012X' AND Tipo_accion = 'A'")),
+        1);
+    EXPECT_EQ(
+        entero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
+        13);
+    EXPECT_EQ(entero(QStringLiteral("SELECT @@TRANCOUNT")), 0);
+}
+
+TEST_F(Grabacion, ACreditNoteCoversTheFirstVoucherBeforeThePayment) {
+    documento("FCC", "0001", "00001234", "A", "600");
+    documento("FCC", "0001", "00001240", "A", "900");
+    medio("NCC", "300", {{4, "A"}, {5, "000100000900"}});
+    medio("CAJA", "1000");
+    totales("1000", "1500", "300");
+    dialogos->answer(mb::Yes);
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(aplicaciones(), QStringList({QStringLiteral("NCC 0001 00000900 A -> FCC 0001 00001234 A 300"),
+                                           QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001234 A 300"),
+                                           QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001240 A 700")}));
+    // The credit makes no entry line.
+    EXPECT_EQ(lineas(),
+              QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1000")}));
+}
+
+TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBalance) {
+    for (const char* nro : {"00001234", "00001240"})
+        exec(QStringLiteral(
+                 "INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, Tco_Origen, "
+                 "Sucursal_Origen, numero_Origen, Letra_Origen, Importe, TC_PRINT, IdComprobante_PRINT) "
+                 "VALUES ('2.1.01.101', 'NCC', '0001', '00000900', 'A', 'FCC', '0001', '%1', 'A', 25, "
+                 "'PG', '000100000099X')")
+                 .arg(QLatin1String(nro)));
+    documento("FCC", "0001", "00001234", "A", "600");
+    documento("FCC", "0001", "00001240", "A", "700");
+    medio("NCC", "300", {{4, "A"}, {5, "000100000900"}});
+    medio("CAJA", "1200");
+    medio("CAJA", "-200");
+    totales("1000", "1300", "300");
+    f->impresora = true;
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    // Each voucher keeps the payment's whole share; after the commit the credit's rest (250, its
+    // own letter) settles what the payment applied beyond its amount.
+    EXPECT_EQ(aplicaciones(), QStringList({QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001234 A 600"),
+                                           QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001240 A 700"),
+                                           QStringLiteral("NCC 0001 00000900 A -> PG 0001 00000012 X 250")}));
+    EXPECT_EQ(lineas(),
+              QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1200"),
+                           QStringLiteral("3 1.1.01.001 D 200")}));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(
+        dialogos->calls().back().text,
+        QStringLiteral("El comprobante se ha grabado correctamente, pero con la siguientes excepcion\r\n"
+                       "\r\nEl comprobante NCC 000100000900A no se puede aplicar al FCC 000100001234A\r\n"
+                       "ya fue aplicado en el recibo origen PG 000100000099X"
+                       "\r\nEl comprobante NCC 000100000900A no se puede aplicar al FCC 000100001240A\r\n"
+                       "ya fue aplicado en el recibo origen PG 000100000099X"));
+    EXPECT_EQ(servicios.llamadas.size(), 2);
+}
+
+// Every refusal shows its message and leaves every table as it was.
+TEST_F(Grabacion, RefusalsLeaveEveryTableAsItWas) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        QString mensaje;
+    };
+    const QString conciliacion =
+        QStringLiteral(
+            "La cuenta 1.1.01.001 se encuentra en la Conciliación Nro 7 (%1 - %2) la misma se encuentra "
+            "finalizada, por lo que su acción será cancelada.  Para completarla deberá solicitar la "
+            "apertura momentanea de dicha conciliación")
+            .arg(hoy(), QDate::currentDate().addDays(5).toString(QStringLiteral("dd/MM/yyyy")));
+    const std::vector<Caso> casos = {
+        {"vat account",
+         [&] { exec(QStringLiteral("UPDATE TA_CUENTASIVA SET PG_RETIVA = NULL, CFI_RETPERC = NULL")); },
+         QStringLiteral("No se ha informado la Cuenta Retenciones Percepciones")},
+        {"equivalence", [&] { cfg(QStringLiteral("EQU_PG"), QString()); },
+         QStringLiteral("No se ha informado la equivalencia del Tipo de comprobante al sistema contable")},
+        {"unbalanced", [&] { f->MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("900")); },
+         QStringLiteral("Atencion el asiento no Balancea Verifique los datos ingresados!!!!")},
+        {"closed reconciliation",
+         [&] {
+             exec(QStringLiteral(
+                      "INSERT INTO VT_CUENTAS_CONC (IDCONCILIACION, CUENTA, FECHAD, FECHAH) VALUES (7, "
+                      "'1.1.01.001', '%1', '%2')")
+                      .arg(QDate::currentDate().toString(Qt::ISODate),
+                           QDate::currentDate().addDays(5).toString(Qt::ISODate)));
+         },
+         conciliacion},
+        {"cheque without bank",
+         [&] {
+             medio("VALT", "0", {{5, "123"}});
+         },
+         QStringLiteral("No se ha informado el Codigo de Banco, corrijalo y vuelva a grabar")},
+        {"discount without account",
+         [&] {
+             exec(QStringLiteral("UPDATE TA_CUENTASIVA SET PG_DESCUENTO = NULL"));
+             cfg(QStringLiteral("CuentaDesCuentosRecibidos"), QString());
+             f->Total(TotalPago::Descuentos).setText(QStringLiteral("10"));
+         },
+         QStringLiteral(
+             "No se ha informado la cuenta para imputar los Descuentos, corrija esto desde configuracion "
+             "y vuelva a intentarlo")},
+        {"debits above the paid total of an agent",
+         [&] {
+             f->estado().mAgenteRetencion = true;
+             totales("900", "1000");
+         },
+         QStringLiteral("La suma de los Debitos supera el Total Pagado!")},
+        {"no to the adjustment",
+         [&] {
+             totales("900", "1000");
+             dialogos->answer(mb::No);
+         },
+         QStringLiteral("La suma de los Debitos supera el Total Pagado!")},
+        {"no to the advance",
+         [&] {
+             f->MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("1100"));
+             totales("1100", "1000");
+             dialogos->answer(mb::No);
+         },
+         QStringLiteral("Corrija los Importes y vuelva a intentarlo!")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TearDown();
+        SetUp();
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "1000");
+        totales("1000", "1000");
+        c.prepara();
+        const QString antes = huella();
+        graba();
+        EXPECT_TRUE(f->estado().mErrorValidacion);
+        EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+        EXPECT_EQ(ultimoMensaje(), c.mensaje);
+        EXPECT_EQ(huella(), antes);
+        EXPECT_EQ(entero(QStringLiteral("SELECT @@TRANCOUNT")), 0);
+    }
+}
+
+TEST_F(Grabacion, ATakenNumberIsADuplicateWithoutMessage) {
+    exec(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (TC, IdComprobante, IdComplemento, Cuenta, Importe) VALUES ('PG', "
+        "'000100000012X', 0, '2.1.01.102', 5)"));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    const QString antes = huella();
+    graba();
+    EXPECT_TRUE(f->estado().mErrorValidacion);
+    EXPECT_TRUE(f->estado().mNumeracionDuplicada);
+    EXPECT_TRUE(dialogos->calls().empty());
+    EXPECT_EQ(huella(), antes);
+    EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR WHERE Error = 2627")), 1);
+    // Renumbered, the same form saves.
+    f->estado().mNumeracionDuplicada = false;
+    f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000013"));
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion);
+    EXPECT_EQ(aplicaciones(QStringLiteral("000100000013X")).size(), 1);
+    EXPECT_EQ(
+        entero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
+        14);
+}
+
+TEST_F(Grabacion, TheLiquidationOfAnOrderReplacesItsApplicationsAndClosesIt) {
+    exec(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, Numero, "
+        "Letra, Finalizada) VALUES ('OPG', '000100000001X', 0, '2.1.01.101', 500, '0001', "
+        "'00000001', 'X', 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, Tco_Origen, Sucursal_Origen, "
+        "numero_Origen, Letra_Origen, Importe, TC_PRINT, IdComprobante_PRINT) VALUES ('2.1.01.101', "
+        "'OPG', '0001', '00000001', 'X', 'FCC', '0001', '00001234', 'A', 500, 'OPG', "
+        "'000100000001X')"));
+    f->estado().mLiquidacion = true;
+    f->estado().mIdOrdenALiquidar = QStringLiteral("000100000001X");
+    documento("FCC", "0001", "00001234", "A", "500");
+    medio("CAJA", "500");
+    totales("500", "500");
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(aplicaciones(QStringLiteral("000100000001X")), QStringList());
+    EXPECT_EQ(aplicaciones(), QStringList({QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001234 A 500")}));
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT TCOrigen || '|' || ComprobanteOrigen || '|' || Finalizada FROM V_MV_CPTE "
+                  "WHERE TC = 'PG' AND IdComprobante = '000100000012X'")),
+              QStringLiteral("OPG|000100000001X|1"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT TCOrigen || '|' || ComprobanteOrigen || '|' || Finalizada || '|' || "
+                             "(FechaFinalizacion IS NOT NULL) FROM V_MV_CPTE WHERE TC = 'OPG' AND "
+                             "IdComprobante = '000100000001X'")),
+        QStringLiteral("0|000100000012X|1|1"));
+}
+
+TEST_F(Grabacion, PrintingAndSendingFollowTheSwitches) {
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "850");
+    f->Total(TotalPago::RetGan).setText(QStringLiteral("100"));
+    f->Total(TotalPago::RetIVA).setText(QStringLiteral("50"));
+    totales("1000", "1000");
+    f->impresora = true;
+    f->compartir = true;
+    // The withholding accounts are spread over cost centres; the clerk cancels the distribution.
+    dialogos->answer(mb::Yes);
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(servicios.llamadas, QStringList({QStringLiteral("aux PG 000100000012X 2.1.01.101 1 -1"),
+                                               QStringLiteral("imp PG 000100000012X LiqOPG Formula = 'x'"),
+                                               QStringLiteral("imp PG 000100000012X RETIGAN "),
+                                               QStringLiteral("imp PG 000100000012X RETIVA "),
+                                               QStringLiteral("mail 2.1.01.101 PG 000100000012X")}));
+    // Withholdings after the means, and no certificate number outside an agent.
+    EXPECT_EQ(lineas(),
+              QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 850"),
+                           QStringLiteral("3 2.1.03.001 H 100"), QStringLiteral("4 2.1.03.003 H 50")}));
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT RetGan_Importe || '|' || RetIVA_Importe || '|' || IFNULL(RETGAN_NRO, 'n') "
+                  "FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = '000100000012X'")),
+              QStringLiteral("100|50|n"));
+}
+
+} // namespace
+} // namespace pagostest
+
+namespace pagostest {
+namespace {
+
+TEST_F(Grabacion, ChequeAndCurrencyColumnsOfTheEntryLines) {
+    documento("FCC", "0001", "00001234", "A", "400");
+    medio("VALT", "100", {{2, "1"}, {4, "A"}, {5, "123"}, {6, "31/12/2030"}, {8, "48"}, {14, "1.1.04.101"}});
+    medio("VALT", "100", {{2, "2"}, {14, "1.1.04.101"}});
+    medio("BNA", "100", {{2, "1"}, {4, "B"}, {5, "7"}, {6, "no es fecha"}});
+    medio("CAJAUS", "50", {{16, "2"}, {17, "1000"}});
+    medio("CAJA", "50", {{17, "5"}});
+    totales("400", "400");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    QStringList filas;
+    db::Recordset rs;
+    rs.Open(QStringLiteral(
+                "SELECT Cuenta, IFNULL(IdBanco, 'n'), IFNULL(NroComprobanteBancario, 'n'), "
+                "IFNULL(Clearing, 'n'), IFNULL(ChPropio, 'n'), IFNULL(substr(Vencimiento, 1, 10), 'n'), "
+                "IFNULL(CuentaOrigen, 'n'), IFNULL(CuentaDestino, 'n'), Moneda, Cotizacion FROM "
+                "MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012' AND Secuencia > 1 ORDER BY "
+                "Secuencia"),
+            gDB().gCnn);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList c;
+        for (int i = 0; i < 10; ++i)
+            c << (i == 9 ? imp(rs.Fields(i).Value()) : rs.Fields(i).Value().toString());
+        filas << c.join(u'|');
+    }
+    EXPECT_EQ(
+        filas,
+        QStringList({QStringLiteral("1.1.03.001|   1|A-123|48|0|2030-12-31|A-1.1.04.101|2.1.01.101|   1|1"),
+                     // Without series and number: the short group.
+                     QStringLiteral("1.1.03.001|n|n|n|0|n|-1.1.04.101|2.1.01.101|   1|1"),
+                     // An own cheque without a valid due date carries none.
+                     QStringLiteral("1.1.02.001|   1|B-7|0|1|n|1.1.02.001|2.1.01.101|   1|1"),
+                     QStringLiteral("1.1.01.002|n|n|n|n|n|n|n|   2|1000"),
+                     QStringLiteral("1.1.01.001|n|n|n|n|n|n|n|   1|1")}));
+}
+
+TEST_F(Grabacion, HeaderWithholdingColumns) {
+    // An agent: each tax with a code or an amount, its own base and rate, a certificate number.
+    auto calculo = std::make_shared<EstadoRetenciones>();
+    calculo->ultimo.calculado = true;
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::Ganancias)].propia = Currency::fromInt(1100);
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::Ganancias)].alicuota = Currency::fromInt(2);
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::IVA)].propia = Currency::fromInt(1000);
+    calculo->ultimo.impuestos[size_t(retenciones::Impuesto::IVA)].alicuota = Currency::fromInt(50);
+    struct Caso {
+        bool proforma;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {false, QStringLiteral("PG|   1|1100|30|%1|2|n|n|0|n|   4|1000|20|%2|50|n|n")
+                    .arg(pago::UltimoNroRet(QStringLiteral("GAN")))
+                    .arg(pago::UltimoNroRet(QStringLiteral("IVA")))},
+        {true, QStringLiteral("PGFP|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.proforma);
+        TearDown();
+        SetUp();
+        f->estado().mAgenteRetencion = true;
+        f->estado().mProforma = c.proforma;
+        f->estado().mRetenciones = calculo;
+        f->setTextoCampo(QStringLiteral("RETGAN_IdRetencion"), QStringLiteral("1"));
+        f->setTextoCampo(QStringLiteral("RETIVA_IdRetencion"), QStringLiteral("4"));
+        f->estado().mCodRetGan = QStringLiteral("   1");
+        f->estado().mCodRetIVA = QStringLiteral("   4");
+        exec(QStringLiteral("UPDATE MA_PROVEEDORES SET Calle = '%1', Numero = '1234567890' WHERE CODIGO = "
+                            "'2.1.01.101'")
+                 .arg(QString(45, u'C')));
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("30"));
+        f->Total(TotalPago::RetIVA).setText(QStringLiteral("20"));
+        totales("1000", "1000");
+        if (c.proforma) f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+        dialogos->answer(mb::Yes); // the cost-centre distribution is cancelled
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        EXPECT_EQ(
+            valor(QStringLiteral(
+                "SELECT TC || '|' || IFNULL(RETGAN_IdRetencion, 'n') || '|' || IFNULL(RETGAN_BaseImponible, "
+                "'n') || '|' || IFNULL(RETGAN_Importe, 'n') || '|' || IFNULL(RETGAN_NRO, 'n') || '|' || "
+                "IFNULL(RETGAN_Alicuota, 'n') || '|' || IFNULL(RETIBR_IdRetencion, 'n') || '|' || "
+                "IFNULL(RETIBR_Importe, 'n') || '|' || IFNULL(RETIBR_Importe, 0) || '|' || "
+                "IFNULL(RETSUSS_IdRetencion, 'n') || '|' || IFNULL(RETIVA_IdRetencion, 'n') || '|' || "
+                "IFNULL(RETIVA_BaseImponible, 'n') || '|' || IFNULL(RETIVA_Importe, 'n') || '|' || "
+                "IFNULL(RETIVA_NRO, 'n') || '|' || IFNULL(RETIVA_Alicuota, 'n') || '|' || "
+                "IFNULL(RETSUSS_NRO, 'n') || '|' || IFNULL(RETSUSS_Importe, 'n') FROM V_MV_CPTE WHERE TC "
+                "IN ('PG', 'PGFP') AND Cuenta = '2.1.01.101' AND Id = (SELECT MAX(Id) FROM V_MV_CPTE)")),
+            c.esperado);
+        EXPECT_EQ(valor(QStringLiteral("SELECT DOMICILIO FROM V_MV_CPTE WHERE Id = (SELECT MAX(Id) FROM "
+                                       "V_MV_CPTE)")),
+                  QString(45, u'C') + QStringLiteral(" 1234"));
+    }
+}
+
+TEST_F(Grabacion, AMissingSalesMotiveIsAddedOnce) {
+    exec(QStringLiteral("DELETE FROM V_TA_Input_Ventas WHERE LTRIM(IdMotivoVta) = '2'"));
+    exec(QStringLiteral("DELETE FROM V_TA_MotivoVta WHERE LTRIM(IDMotivoVta) = '2'"));
+    f->setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.102"));
+    medio("CAJA", "100");
+    totales("100", "0");
+    for (const char* numero : {"00000012", "00000013"}) {
+        f->setTextoCampo(QStringLiteral("NUMERO"), QString::fromLatin1(numero));
+        dialogos->answer(mb::Yes); // an advance of 100
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || '|' || MAX(DESCRIPCION) FROM V_TA_MotivoVta WHERE "
+                                       "LTRIM(IDMotivoVta) = '2'")),
+                  QStringLiteral("1|GASTOS GENERALES"));
+    }
+    EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Se genera una anticipo por: 100\rConfirma?"));
+}
+
+TEST_F(Grabacion, AnOrderWithoutMeansHasNoEntryAndStaysOpen) {
+    f->estado().mOrdenDePago = true;
+    f->estado().mSinMedios = true;
+    f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+    f->setTextoCampo(QStringLiteral("Vencimiento"),
+                     QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy")));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    totales("0", "1000");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'OPG'")), 0);
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT IFNULL(TCOrigen, 'n') || '|' || Finalizada || '|' || "
+                  "substr(FechaEstInicio, 1, 10) FROM V_MV_CPTE WHERE TC = 'OPG' AND IdComprobante = "
+                  "'000100000001X'")),
+              QStringLiteral("n|0|") + QDate::currentDate().addDays(10).toString(Qt::ISODate));
+}
+
+TEST_F(Grabacion, LiquidationTotalsMustMatchTheOrder) {
+    struct Caso {
+        const char* cobrado;
+        const char* medios;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"400", "0",
+         QStringLiteral(
+             "Atencion el Total de Debitos y Creditos son Diferentes, El total de la liquidacion debe ser "
+             "igual a la Orden de Pago, Verifique los datos ingresados!!!!")},
+        {"600", "600",
+         QStringLiteral("El total de la liquidacion no puede superar la Orden de Pago, Verifique los datos "
+                        "ingresados!!!!")},
+    };
+    for (const Caso& c : casos) {
+        dialogos->clear();
+        f->estado().mLiquidacion = true;
+        f->estado().mIdOrdenALiquidar = QStringLiteral("000100000001X");
+        servicios.medios = *Currency::parse(QString::fromLatin1(c.medios));
+        totales(c.cobrado, "500");
+        const QString antes = huella();
+        graba();
+        EXPECT_TRUE(f->estado().mErrorValidacion);
+        EXPECT_EQ(ultimoMensaje(), c.mensaje);
+        EXPECT_EQ(huella(), antes);
+    }
+}
+
+TEST_F(Grabacion, AFailureAfterTheCommitLeavesTheOrderSavedOnce) {
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    f->impresora = true;
+    servicios.impresoraRota = true;
+    // The printing fails; the clerk gives up at the question.
+    dialogos->answer(mb::Abort);
+    graba();
+    // Saved: the save command starts a new order and never saves this one again.
+    EXPECT_FALSE(f->estado().mErrorValidacion);
+    EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+    EXPECT_EQ(ultimoMensaje(),
+              QStringLiteral("El comprobante PG 000100000012X quedo grabado, pero fallo un paso "
+                             "posterior: Error de impresora"));
+    EXPECT_EQ(aplicaciones().size(), 1);
+    EXPECT_EQ(
+        entero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
+        13);
+}
+
+TEST_F(Grabacion, ClosedReconciliationCheck) {
+    exec(QStringLiteral(
+        "INSERT INTO VT_CUENTAS_CONC (IDCONCILIACION, CUENTA, FECHAD, FECHAH) VALUES (9, '1.1.02.001', "
+        "'2024-03-01', '2024-03-31')"));
+    // The account is the last column and a quoted comma comes before it.
+    auto linea = [](const char* fecha, const char* cuenta) {
+        return QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, "
+                              "[numero asiento], Cuenta) VALUES ('%1', '%1', 'a,b', 3, 1, '%2')")
+            .arg(QLatin1String(fecha), QLatin1String(cuenta));
+    };
+    const QString refusal = QStringLiteral("La cuenta 1.1.02.001 se encuentra en la Conciliación Nro 9 "
+                                           "(01/03/2024 - 31/03/2024) la misma se encuentra "
+                                           "finalizada, por lo que su acción será cancelada.  Para "
+                                           "completarla deberá solicitar la apertura momentanea "
+                                           "de dicha conciliación");
+    const struct {
+        QString sentencia;
+        bool pasa;
+    } casos[] = {
+        {linea("2024-03-01T00:00:00", "1.1.02.001"), false},
+        {linea("2024-03-31T00:00:00", "1.1.02.001"), false},
+        {linea("31/03/2024", "1.1.02.001"), false},
+        {linea("2024-02-29T00:00:00", "1.1.02.001"), true},
+        {linea("2024-04-01T00:00:00", "1.1.02.001"), true},
+        {linea("2024-03-15T00:00:00", "1.1.02.002"), true},
+        {QStringLiteral("DELETE FROM MV_ASIENTOS WHERE Cuenta = '1.1.02.001'"), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sentencia.toStdString());
+        QString mensaje;
+        EXPECT_EQ(ModConciliaciones::ValidaCuentasConc({QString(), c.sentencia}, &mensaje), c.pasa);
+        EXPECT_EQ(mensaje, c.pasa ? QString() : refusal);
+    }
+    // The first refused line ends the check, with its box.
+    exec(QStringLiteral("INSERT INTO VT_CUENTAS_CONC (IDCONCILIACION, CUENTA, FECHAD, FECHAH) VALUES (10, "
+                        "'1.1.02.002', '2024-03-01', '2024-03-31')"));
+    EXPECT_FALSE(ModConciliaciones::ValidaCuentasConc(
+        {linea("2024-03-10T00:00:00", "1.1.02.001"), linea("2024-03-10T00:00:00", "1.1.02.002")}));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, refusal);
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al Usuario"));
+}
+
+TEST_F(Grabacion, AnotherStationHoldingTheLockRefusesTheSave) {
+    const QString texto = db::demo::sqliteConnectionText(ruta).replace(QStringLiteral("Connect Timeout=5"),
+                                                                       QStringLiteral("Connect Timeout=1"));
+    cierraBase(gDB());
+    gDB().OpenServerADODB(false, db::adUseClient, texto, false, false);
+    db::Connection otra;
+    otra.Open(texto);
+    otra.Execute(QStringLiteral("BEGIN TRANSACTION"));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    const QString antes = huella();
+    graba();
+    EXPECT_TRUE(f->estado().mErrorValidacion);
+    EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+    EXPECT_EQ(ultimoMensaje(), pago::MensajeOtraTerminal());
+    otra.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    otra.Close();
+    EXPECT_EQ(huella(), antes);
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+}
+
+TEST_F(Grabacion, WhatIsPrintedFollowsTheMode) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> modo;
+        QStringList reportes;
+        bool lineas = true; // entry lines on cost-centre accounts: the distribution is asked
+    };
+    const std::vector<Caso> casos = {
+        {"liquidation",
+         [&] {
+             f->estado().mLiquidacion = true;
+             f->estado().mIdOrdenALiquidar = QStringLiteral("000100000001X");
+         },
+         {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+          QStringLiteral("RETIVA")}},
+        {"order with amounts",
+         [&] {
+             f->estado().mOrdenDePago = true;
+             f->estado().OrdenConImportes = true;
+             f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+         },
+         {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+          QStringLiteral("RETIVA")}},
+        {"order without amounts",
+         [&] {
+             f->estado().mOrdenDePago = true;
+             f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+         },
+         {QStringLiteral("OPAGO"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
+          QStringLiteral("RETIVA")},
+         false},
+        {"payment",
+         [] {},
+         {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIVA"),
+          QStringLiteral("RETIBR")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TearDown();
+        SetUp();
+        f->setTextoCampo(QStringLiteral("Vencimiento"), hoy());
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "700");
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA})
+            f->Total(t).setText(QStringLiteral("100"));
+        totales("1000", "1000");
+        c.modo();
+        f->impresora = true;
+        servicios.llamadas.clear();
+        if (c.lineas) dialogos->answer(mb::Yes); // the cost-centre distribution is cancelled
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        QStringList reportes;
+        for (const QString& l : servicios.llamadas)
+            if (l.startsWith(QLatin1String("imp "))) reportes << l.section(u' ', 3, 3);
+        EXPECT_EQ(reportes, c.reportes);
+    }
+}
+
+TEST_F(Grabacion, AMissingBookIsToldAfterTheCommit) {
+    exec(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = 'PG'"));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion);
+    EXPECT_EQ(aplicaciones().size(), 1);
+    EXPECT_EQ(ultimoMensaje(),
+              QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el comprobante "
+                             "configurado"));
+}
+
+} // namespace
+} // namespace pagostest
