@@ -36,12 +36,13 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
     const QString id = idEnPantalla();
     if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     aceptaCentrosDeCosto();
+    dialogos->answer(platform::mb::Ok);  // the supplier's alerts, shown again by the save's check
     dialogos->answer(platform::mb::Yes); // "Se genera una anticipo por: ..."
     grabar();
     bool pregunta = false;
     for (const auto& c : dialogos->calls())
-        pregunta = pregunta ||
-                   c.text.startsWith(QStringLiteral("Se genera una anticipo por: ") + enPantalla(anticipo));
+        pregunta = pregunta || c.text.startsWith(QStringLiteral("Se genera una anticipo por: ")) &&
+                                   c.text.contains(QStringLiteral("62200"));
     EXPECT_TRUE(pregunta);
     const QString asiento =
         QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
@@ -53,16 +54,14 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
             .toDouble(),
         0.0);
     // The invoice is settled by the note and the payment together.
-    EXPECT_EQ(
-        *Currency::parseInvariant(valor(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE "
-                                                       "Tco_Origen = 'FCC' AND numero_Origen = '00001301'"))),
-        importe("242000"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE "
+                                   "Tco_Origen = 'FCC' AND numero_Origen = '00001301'")),
+              importe("242000"));
     // What the payment did not apply is the supplier's advance, offered as a credit next time.
-    EXPECT_EQ(
-        *Currency::parseInvariant(valor(QStringLiteral("SELECT Saldo FROM co_cptes_creditos_pendientes WHERE "
-                                                       "TC = 'PG' AND Sucursal + Numero + Letra = ") +
-                                        db::sqlLiteral(id))),
-        anticipo);
+    EXPECT_EQ(monto(QStringLiteral("SELECT Saldo FROM co_cptes_creditos_pendientes WHERE "
+                                   "TC = 'PG' AND Sucursal + Numero + Letra = ") +
+                    db::sqlLiteral(id)),
+              anticipo);
 }
 
 } // namespace

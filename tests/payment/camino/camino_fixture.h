@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -123,8 +124,16 @@ protected:
              QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'URLRentas'")
                  .arg(db::sqlLiteral(rentas.base() + QStringLiteral("/DFEServicioConsulta")))});
 
-        // The printer: every printed report becomes a numbered PDF file.
+        // The program's folder as installed: the shipped report definitions in its "reports".
         pdfs = std::make_unique<QTemporaryDir>();
+        const QString programa = pdfs->filePath(QStringLiteral("programa"));
+        QDir().mkpath(programa + QStringLiteral("/reports"));
+        platform::paths::setProgramFolderForTests(programa);
+        for (const QFileInfo& r :
+             QDir(QStringLiteral(PAGOS_SHIPPED_REPORTS)).entryInfoList({QStringLiteral("*.json")}))
+            QFile::copy(r.filePath(), programa + QStringLiteral("/reports/") + r.fileName());
+
+        // The printer: every printed report becomes a numbered PDF file.
         impresorasPrevias = printing::EstableceListaImpresoras([] {
             return QList<printing::ImpresoraInstalada>{{QStringLiteral("PDF"), QString()}};
         });
@@ -138,9 +147,21 @@ protected:
                 impresoras << impresora;
             });
         ASSERT_TRUE(iniciaComoElPrograma());
+        // This workstation prints payments on its printer (the PDF stand-in) instead of the screen.
+        for (const char* letra : {"A", "B", "C", "X"})
+            gDB().gCnn.Execute(
+                QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
+                               "CantCopias, CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, "
+                               "'PDF', '1', '0', 'Impresora')")
+                    .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
     }
 
     void TearDown() override {
+        // A failed road tells what the clerk was shown.
+        if (HasFailure())
+            for (const auto& c : dialogos->calls())
+                std::printf("  [%s] %s\n", qPrintable(c.title),
+                            qPrintable(QString(c.text).replace(u'\r', u' ')));
         if (frm) {
             frm->hide();
             delete frm;
@@ -292,7 +313,9 @@ protected:
     }
 
     // The same on the cell where the last Enter left the clerk; an empty text is Enter twice
-    // (the box opens on the cell's text and accepts it).
+    // (the box opens on the cell's text and accepts it). After the first key every key goes to
+    // the control that has the focus, as the clerk's keyboard does: the box, or the code search
+    // that a key of a searchable cell opened (Enter there picks the code shown).
     bool teclea(int grilla, const QString& texto) {
         widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
         QLineEdit* caja = grilla == 1 ? frm->TxtEditBox() : frm->txtEdit2Box();
@@ -303,11 +326,13 @@ protected:
         else
             QTest::keyClick(g, teclas.at(0).toLatin1());
         if (caja->isHidden()) return false;
-        if (grilla == 2 && g->Col() == 0)
-            caja->setText(teclas);
-        else if (!teclas.isEmpty())
-            QTest::keyClicks(caja, teclas.mid(1));
-        QTest::keyClick(caja, Qt::Key_Return);
+        auto foco = [&]() -> QWidget* {
+            QWidget* w = QApplication::focusWidget();
+            return w && frm->isAncestorOf(w) ? w : caja;
+        };
+        for (const QChar c : teclas.mid(1))
+            QTest::keyClick(foco(), c.toLatin1());
+        QTest::keyClick(foco(), Qt::Key_Return);
         QApplication::processEvents();
         return caja->isHidden();
     }
@@ -344,14 +369,21 @@ protected:
     static constexpr bool hayGrabacion() { return kHayGrabacion; }
 
     // The cost-centre window is answered as the clerk does: what it shows is kept and Aceptar
-    // pressed, each time it opens.
+    // pressed, each time it opens. Any other modal window is unexpected: it is named in
+    // `ventanas` and closed, so a road never hangs on it.
     void aceptaCentrosDeCosto() {
         auto* reloj = new QTimer(frm);
         QObject::connect(reloj, &QTimer::timeout, frm, [this] {
-            auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) return;
-            centrosCosto << d->lblCuenta->text().trimmed() + u'|' + d->lblImporte->text().trimmed();
-            d->CmdAceptar->click();
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            if (auto* d = qobject_cast<FrmConfirmaCCosto*>(w)) {
+                centrosCosto << d->lblCuenta->text().trimmed() + u'|' + d->lblImporte->text().trimmed();
+                d->CmdAceptar->click();
+                return;
+            }
+            ventanas << QString::fromLatin1(w->metaObject()->className()) + u'|' + w->windowTitle();
+            ADD_FAILURE() << "unexpected window " << ventanas.back().toStdString();
+            w->close();
         });
         reloj->start(10);
     }
@@ -405,6 +437,15 @@ protected:
         return v;
     }
 
+    // An amount read on the session's connection (0 for none).
+    Currency monto(const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        const Currency v = rs.Eof() || rs.Fields(0).isNull() ? Currency() : rs.Fields(0).toCurrency();
+        rs.Close();
+        return v;
+    }
+
     QString ruta;
     // The menu's mode ("@ParametroAdicional"); none for a plain payment.
     QString parametroAdicional;
@@ -412,7 +453,7 @@ protected:
     testsupport::ScopedExitHook salida;
     testsupport::HttpStub rentas;
     std::unique_ptr<QTemporaryDir> pdfs;
-    QStringList impresos, impresoras, centrosCosto;
+    QStringList impresos, impresoras, centrosCosto, ventanas;
     printing::ListaImpresoras impresorasPrevias;
     printing::engine::ExtReportes::PrinterHandler manejadorPrevio;
     FrmMvPagos* frm = nullptr;

@@ -3,6 +3,7 @@
 #include "camino_fixture.h"
 
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "printing/engine/ui/report_preview.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -92,7 +93,7 @@ protected:
             {"CAJA", "1,7"}, {"100000", "2,0"},                                                 // cash
             {"BNA", "2,4"},  {"A", "2,5"},      {"13", "2,6"}, {"+10", "2,7"},    {"*", "2,8"}, // own cheque
             {"", "3,0"},                                                          // clearing left as it is
-            {"VALT", "3,2"}, {"3", "3,4"},      {"C", "3,5"},  {"778899", "3,7"}, // portfolio cheque
+            {"VALT", "3,2"}, {"3", "3,4"},      {"C", "3,5"},  {"778899", "3,6"}, // portfolio cheque
         };
         irA(2, 1, 0);
         for (const auto& k : teclas) {
@@ -181,8 +182,7 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
     for (size_t i = 0; i < esperadas.size(); ++i) {
         const QString c = QString::fromLatin1(columnas[i]);
         auto columna = [&](const char* sufijo) {
-            return *Currency::parseInvariant(
-                valor(QStringLiteral("SELECT %1_%2 FROM V_MV_CPTE").arg(c, QLatin1String(sufijo)) + donde));
+            return monto(QStringLiteral("SELECT %1_%2 FROM V_MV_CPTE").arg(c, QLatin1String(sufijo)) + donde);
         };
         EXPECT_EQ(columna("Importe"), esperadas[i].monto) << esperadas[i].impuesto;
         EXPECT_EQ(columna("BaseImponible"), orden.base()) << esperadas[i].impuesto;
@@ -199,9 +199,9 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
             .toDouble(),
         0.0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento), QStringLiteral("8"));
-    EXPECT_EQ(*Currency::parseInvariant(valor(QStringLiteral("SELECT SUM(Importe)") + asiento +
-                                              QStringLiteral(" AND Cuenta = '2.1.01.101'"))),
-              orden.debitos());
+    EXPECT_EQ(
+        monto(QStringLiteral("SELECT SUM(Importe)") + asiento + QStringLiteral(" AND Cuenta = '2.1.01.101'")),
+        orden.debitos());
     for (const Retencion& r : esperadas)
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento +
                         QStringLiteral(" AND [DEBE-HABER] = 'H' AND Cuenta = %1 AND Importe = %2")
@@ -218,24 +218,27 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
         QStringLiteral(" FROM MV_APLICACION WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
         db::sqlLiteral(id);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + aplicaciones), QStringLiteral("2"));
-    EXPECT_EQ(*Currency::parseInvariant(valor(QStringLiteral("SELECT Importe") + aplicaciones +
-                                              QStringLiteral(" AND numero_Origen = '00001301'"))),
+    EXPECT_EQ(monto(QStringLiteral("SELECT Importe") + aplicaciones +
+                    QStringLiteral(" AND numero_Origen = '00001301'")),
               orden.total1);
-    EXPECT_EQ(*Currency::parseInvariant(valor(QStringLiteral("SELECT Importe") + aplicaciones +
-                                              QStringLiteral(" AND numero_Origen = '00001302'"))),
+    EXPECT_EQ(monto(QStringLiteral("SELECT Importe") + aplicaciones +
+                    QStringLiteral(" AND numero_Origen = '00001302'")),
               orden.pagado2);
     // One audit row.
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES") + donde), QStringLiteral("1"));
     // Cost centres: the IIBB line asked to be confirmed; each distributed line sums to its amount.
     EXPECT_FALSE(centrosCosto.isEmpty());
+    // The rows carry the entry's keys (month, period, type, number), not the voucher's.
+    const QString entrada = valor(QStringLiteral("SELECT MAX([numero asiento])") + asiento);
     for (const char* cuenta : {"2.1.03.001", "2.1.03.002"}) {
         const QString filtro =
             QStringLiteral(" AND Cuenta = %1").arg(db::sqlLiteral(QString::fromLatin1(cuenta)));
         EXPECT_EQ(
-            valor(QStringLiteral("SELECT SUM(Importe) FROM MV_ASIENTOSCCOSTO WHERE TC = 'PG' AND Sucursal + "
-                                 "Numero + Letra = ") +
-                  db::sqlLiteral(id) + filtro),
-            valor(QStringLiteral("SELECT SUM(Importe)") + asiento + filtro))
+            monto(QStringLiteral("SELECT SUM(Importe) FROM MV_ASIENTOSCCOSTO WHERE Tipo_Reg = 'PAG' AND "
+                                 "[numero asiento] = %1")
+                      .arg(entrada) +
+                  filtro),
+            monto(QStringLiteral("SELECT SUM(Importe)") + asiento + filtro))
             << cuenta;
     }
     // Printed: the order and the Ganancias, IIBB and IVA certificates, none for SUSS.
@@ -244,13 +247,15 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
     for (const QString& e : {QStringLiteral("Ferreteria Industrial del Norte S.A."),
                              QStringLiteral("30-71234567-8"), enPantalla(orden.debitos())})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+    // In the order a payment prints them: Ganancias, IVA, IIBB.
+    const size_t orden3[] = {0, 2, 1};
     for (int i = 0; i < 3; ++i) {
+        const Retencion& r = esperadas[orden3[i]];
         const QString cert = textoPdf(impresos[i + 1]);
-        for (const QString& e : {enPantalla(orden.base()), enPantalla(esperadas[size_t(i)].monto),
-                                 QStringLiteral("30-71234567-8")})
-            EXPECT_TRUE(cert.contains(e))
-                << esperadas[size_t(i)].impuesto << " lacks " << e.toStdString() << "\n"
-                << cert.toStdString();
+        for (const QString& e : {enPantalla(orden.base()), enPantalla(r.monto),
+                                 QStringLiteral("30-71234567-8"), r.alicuota.toString(2, true)})
+            EXPECT_TRUE(cert.contains(e)) << r.impuesto << " lacks " << e.toStdString() << "\n"
+                                          << cert.toStdString();
     }
 }
 
@@ -265,13 +270,25 @@ TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
     const QString primera = textoPdf(impresos.front());
     ASSERT_TRUE(primera.contains(QStringLiteral("Ferreteria Industrial del Norte S.A.")))
         << primera.toStdString();
+    // The clerk calls the supplier again and reprints the order by its number.
+    eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     // The reprint command of the window, on the voucher named by its number.
     impresos.clear();
+    // The reprint is shown in the preview, from which the clerk prints it.
+    int vistas = 0;
+    auto previo = printing::engine::ui::ReportPreviewDialog::setExecHook(
+        [&vistas](printing::engine::ui::ReportPreviewDialog& d) {
+            ++vistas;
+            d.printReport();
+            return 0;
+        });
     frm->setTagReimprimir(QStringLiteral("PG  ") + id);
     frm->CmdReimprimir_Click();
+    printing::engine::ui::ReportPreviewDialog::setExecHook(previo);
+    EXPECT_EQ(vistas, 1);
     ASSERT_EQ(impresos.size(), 1) << dialogos->texts().size();
-    EXPECT_EQ(textoPdf(impresos.front()), primera);
+    EXPECT_EQ(textoPdf(impresos.front()).toStdString(), primera.toStdString());
 }
 
 } // namespace

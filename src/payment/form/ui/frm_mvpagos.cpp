@@ -894,9 +894,20 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
     // "BORRAR", "REPORTE" and any other key do nothing.
 }
 
+QString FrmMvPagos::numeroEnPantalla() {
+    QString id;
+    silencioso([&] {
+        id = (TextoCampo(QStringLiteral("SUCURSAL")) + TextoCampo(QStringLiteral("NUMERO")) +
+              TextoCampo(QStringLiteral("LETRA")))
+                 .trimmed();
+    });
+    return id;
+}
+
 void FrmMvPagos::grabar() {
     EstadoPago& e = m_estado;
     e.mGrabando = true;
+    const QString mostrado = numeroEnPantalla();
     bool validos = false;
     if (pasoComando([&] { validos = servicios().DatosValidos(*this); }) == Paso::Sale || !validos) return;
     int intentos = 0;
@@ -910,6 +921,10 @@ void FrmMvPagos::grabar() {
             return;
         }
         if (pasoComando([&] { servicios().ActualizarDatos(*this); }) == Paso::Sale) return;
+        // The save draws the number again under its lock: one taken meanwhile by another station
+        // is replaced there, and the clerk is told as after a duplicate.
+        if (!e.mNumeracionDuplicada && !e.mErrorValidacion && numeroEnPantalla() != mostrado)
+            asignado = numeroEnPantalla();
         pasoComando([&] { gDisplay().CartelCerrar(); });
         if (e.mNumeracionDuplicada) {
             ++intentos;

@@ -164,6 +164,8 @@ private:
     void instalaCampos();
     bool validaCampo(QLineEdit* box);
     void grabar();
+    // Branch, number and letter of the header as shown.
+    QString numeroEnPantalla();
     QLabel* etiqueta(const QString& nombre, int indice) const;
     QWidget* control(const QString& nombre) const;
     QWidget* buscaControl(const QString& clave) const;
