@@ -5,6 +5,7 @@
 // answering the IIBB rate) stand in for the world.
 #include "app/frm_acceso.h"
 #include "app/startup.h"
+#include "controls/toolbar/utilbrix.h"
 #include "core/ajustes_inicio.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
@@ -18,6 +19,7 @@
 #include "payment/form/ui/frm_mvpagos.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/report_renderer.h"
 #include "printing/impresoras.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -174,6 +177,14 @@ int main(int argc, char** argv) {
         cnn.Close();
     }
 
+    // The program's folder as installed: the shipped report definitions in its "reports".
+    const QString programa = carpeta.filePath(QStringLiteral("programa"));
+    QDir().mkpath(programa + QStringLiteral("/reports"));
+    platform::paths::setProgramFolderForTests(programa);
+    for (const QFileInfo& r :
+         QDir(QStringLiteral(PAGOS_SHIPPED_REPORTS)).entryInfoList({QStringLiteral("*.json")}))
+        QFile::copy(r.filePath(), programa + QStringLiteral("/reports/") + r.fileName());
+
     // The printer: PDF files.
     QStringList pdfs;
     printing::EstableceListaImpresoras([] {
@@ -287,15 +298,19 @@ int main(int argc, char** argv) {
     // Save and print: GRABAR (which validates again) less the validation and the report calls.
     const long antes =
         gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
-    t.restart();
-    ventana.UtilBrix1_click(QStringLiteral("IMPRESORA"));
-    const qint64 interruptor = t.nsecsElapsed();
+    // Printing on: this workstation's payments go to its printer (the PDF stand-in).
+    ventana.UtilBrix1()->setImpresoraChecked(true);
+    for (const char* letra : {"A", "B", "C", "X"})
+        gDB().gCnn.Execute(
+            QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, "
+                           "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF', '1', '0', "
+                           "'Impresora')")
+                .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
     t.restart();
     ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
     const qint64 grabar = t.nsecsElapsed();
     const long despues =
         gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
-    (void)interruptor;
 
     std::printf("payment road, demo supplier 2.1.01.101, %d documents, 20 means lines\n", tildados);
     std::printf("  load lists (supplier accepted)   %9.3f ms\n", ms(listas));
