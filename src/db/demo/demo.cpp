@@ -1,6 +1,7 @@
 #include "db/demo/demo.h"
 
 #include "db/demo/busqueda_codigo_demo.h"
+#include "db/demo/camino_pago_demo.h"
 #include "db/demo/ccosto_demo.h"
 #include "db/demo/comanderas_demo.h"
 #include "db/demo/consultas_demo.h"
@@ -211,7 +212,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
                  fillCostCentreDemo(cnn, error) && fillTicketDemo(cnn, error) &&
                  fillVoucherPrintDataDemo(cnn, error) && fillSettlementDemo(cnn, error) &&
                  fillDemoVistas(cnn, error) && fillSavingDemo(cnn, error) &&
-                 fillSendingContactsDemo(cnn, error) && fillPlanillaDemo(cnn, error);
+                 fillSendingContactsDemo(cnn, error) && fillPlanillaDemo(cnn, error) &&
+                 fillPaymentRoadDemo(cnn, error);
         } catch (const platform::VbError& e) {
             if (error)
                 *error =

@@ -135,7 +135,7 @@ public:
 
     // Labels by name and, for the arrays, index: LblCuit, LblDatos1, LblDatos2, LBLUNEG,
     // LblPendientes, lblCreditosPendientes, LblSaldo, lblMensaje, LblVencimiento,
-    // lblTitulo (index 0..8), lblDetalleRetencion and lblTotRet (index 0..7).
+    // lblTitulo (index 0..9), lblDetalleRetencion and lblTotRet (index 0..7).
     virtual QString Etiqueta(const QString& nombre, int indice = -1) const = 0;
     virtual void setEtiqueta(const QString& nombre, const QString& texto, int indice = -1) = 0;
     // Check boxes by name: "chkProforma", "ChkMarcar", "ChkManual". A tick set here raises no click.

@@ -1,6 +1,8 @@
 // Printing, the data sheet, other programs and the login context; the program-wide instance.
 #include "payment/form/servicios_pago.h"
 
+#include "printing/imprimir_generico.h"
+
 #include "payment/form/modos_pago.h"
 
 #include "core/suite_programs.h"
@@ -11,10 +13,10 @@
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
 
-void ServiciosPago::ImprimeComprobanteSegunTipo(const QString&, const QString&, const QString&,
+void ServiciosPago::ImprimeComprobanteSegunTipo(const QString& tc, const QString& id, const QString& cuenta,
                                                 const QString&) {
-    platform::MsgBox(QStringLiteral("La impresión de comprobantes todavía no está disponible."),
-                     platform::mb::Information, QStringLiteral("Aviso al Operador"));
+    // The reprint of any voucher by its kind; its errors go to the central treatment.
+    ModImprimirGenerico::ImprimeComprobanteDesdeComando(tc, id, cuenta, QStringLiteral("CmdReimprimir"));
 }
 
 void ServiciosPago::MostrarPlanilla() {

@@ -134,7 +134,8 @@ void GrabacionPago::cabecera() {
     texto("Letra", m_id.mid(12, 1));
     texto("unegocio", ModGlobal::gUNegocio);
     texto("UNEGOCIO_DESTINO", ModGlobal::gUNegocio);
-    texto("Usuario", gDB().gUsuario);
+    // On SQLite the login is the database's file name, path included: cut to the column's 50.
+    texto("Usuario", gDB().gUsuario.left(50));
     QString condicion;
     ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CPTE"), false, condicion);
 }

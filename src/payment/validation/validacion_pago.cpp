@@ -85,7 +85,7 @@ void ponCampo(FormularioPago& f, const char* nombre, const QString& valor) {
 }
 
 QString hoy() {
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return platform::Date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // Zeros on the left up to `ancho` for a whole number; any other text stays as it is.
@@ -721,7 +721,7 @@ void reglaVencimientoMedio(Validacion& v) {
         }
         if (!platform::IsDate(QVariant(v.valor)))
             return v.rechaza(QStringLiteral("Campo Vencimiento: Se requiere una Fecha"));
-        if (!v.grabando() && platform::CDate(QVariant(v.valor)).date() < QDate::currentDate())
+        if (!v.grabando() && platform::CDate(QVariant(v.valor)).date() < platform::Date())
             platform::MsgBox(QStringLiteral("Aviso: La Fecha Ingresada en Menor a la Fecha Actual"),
                              mb::Information, QStringLiteral("Aviso!"));
     });

@@ -34,6 +34,8 @@ TEST_F(SaldosDemo, UnpaidVouchersShowTheirOpenBalance) {
         {QStringLiteral("FCC 0001-00001234 A"), 121000}, {QStringLiteral("FCC 0001-00001240 A"), 40500},
         {QStringLiteral("FCC 0001-00001250 A"), 24200},  {QStringLiteral("FCC 0002-00000077 A"), 1500},
         {QStringLiteral("FPC 0001-00000015 X"), 30000},  {QStringLiteral("FCC 0003-00000500 A"), 48400},
+        // The two invoices of this month that the first payment order pays.
+        {QStringLiteral("FCC 0001-00001301 A"), 242000}, {QStringLiteral("FCC 0001-00001302 A"), 121000},
     };
     EXPECT_EQ(saldos(QStringLiteral("CO_cptes_impagos")), esperados);
     // The columns the pending list reads.
@@ -82,8 +84,9 @@ TEST_F(SaldosDemo, ApplicationsAndAnnulmentsMoveTheBalances) {
 }
 
 TEST_F(SaldosDemo, CheckViewsFollowTheEntryLines) {
-    // Two cheques received by the first business unit, one by the second.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesEnCartera").toInt(), 3);
+    // Two cheques received by the first business unit, one by the second, and the Santander
+    // cheque C-778899 of another receipt.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesEnCartera").toInt(), 4);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesEnCartera WHERE IdBanco = '   2' AND "
                     "NroComprobanteBancario = '0002-00054321' AND Importe = 18500.5")
                   .toInt(),

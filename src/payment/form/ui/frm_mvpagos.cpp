@@ -374,15 +374,25 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
         TotalPago caja;
         int codigo; // header field of the withholding code, -1 none
     } filas[] = {
-        {"Total Debitos", TotalPago::Debitos, -1}, {"Creditos", TotalPago::Creditos, -1},
-        {"Descuentos", TotalPago::Descuentos, -1}, {"Ret. Ganancias", TotalPago::RetGan, 9},
-        {"Ret. IIBB", TotalPago::RetIB, 10},       {"Otras Retenciones....", TotalPago::RetIVA, 11},
-        {"Ret. SUSS", TotalPago::RetSUSS, 12},     {"Total Pagado", TotalPago::Cobrado, -1},
-        {"Anticipo", TotalPago::Anticipo, -1},
+        {"Total Debitos", TotalPago::Debitos, -1},
+        {"Creditos", TotalPago::Creditos, -1},
+        {"Descuentos", TotalPago::Descuentos, -1},
+        {"Ret. Ganancias", TotalPago::RetGan, 9},
+        {"Ret. IIBB", TotalPago::RetIB, 10},
+        {"Otras Retenciones....", TotalPago::RetIVA, 11},
+        {"Ret. SUSS", TotalPago::RetSUSS, 12},
+        {"Total Pagado", TotalPago::Cobrado, -1},
+        {"Anticipo a Generar", TotalPago::Anticipo, -1},
     };
     int r = 0;
     for (const auto& f : filas) {
-        g->addWidget(new QLabel(QString::fromUtf8(f.titulo), m_frmTotales), r, 0);
+        // The advance's caption is lblTitulo(9): the totals write what the difference means there.
+        if (f.caja == TotalPago::Anticipo)
+            m_lblTitulo[9] = nuevaEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Anticipo a Generar"),
+                                           m_frmTotales, 9);
+        g->addWidget(f.caja == TotalPago::Anticipo ? m_lblTitulo[9]
+                                                   : new QLabel(QString::fromUtf8(f.titulo), m_frmTotales),
+                     r, 0);
         if (f.codigo >= 0) {
             QLineEdit* codigo = m_txtfields[size_t(f.codigo)];
             codigo->setParent(m_frmTotales);
@@ -877,6 +887,16 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
     // "BORRAR", "REPORTE" and any other key do nothing.
 }
 
+QString FrmMvPagos::numeroEnPantalla() {
+    QString id;
+    silencioso([&] {
+        id = (TextoCampo(QStringLiteral("SUCURSAL")) + TextoCampo(QStringLiteral("NUMERO")) +
+              TextoCampo(QStringLiteral("LETRA")))
+                 .trimmed();
+    });
+    return id;
+}
+
 void FrmMvPagos::grabar() {
     EstadoPago& e = m_estado;
     // A box still open holds what the clerk typed last; it reaches its cell (and the totals) as
@@ -884,6 +904,7 @@ void FrmMvPagos::grabar() {
     for (widgets::GridCellEditor* editor : {m_editor1, m_editor2})
         if (editor && editor->isOpen()) editor->commit(widgets::GridCellEditor::WriteBack::GotFocus);
     e.mGrabando = true;
+    const QString mostrado = numeroEnPantalla();
     bool validos = false;
     if (pasoComando([&] { validos = servicios().DatosValidos(*this); }) == Paso::Sale || !validos) return;
     int intentos = 0;
@@ -897,6 +918,10 @@ void FrmMvPagos::grabar() {
             return;
         }
         if (pasoComando([&] { servicios().ActualizarDatos(*this); }) == Paso::Sale) return;
+        // The save draws the number again under its lock: one taken meanwhile by another station
+        // is replaced there, and the clerk is told as after a duplicate.
+        if (!e.mNumeracionDuplicada && !e.mErrorValidacion && numeroEnPantalla() != mostrado)
+            asignado = numeroEnPantalla();
         pasoComando([&] { gDisplay().CartelCerrar(); });
         if (e.mNumeracionDuplicada) {
             ++intentos;

@@ -164,6 +164,8 @@ private:
     void instalaCampos();
     bool validaCampo(QLineEdit* box);
     void grabar();
+    // Branch, number and letter of the header as shown.
+    QString numeroEnPantalla();
     QLabel* etiqueta(const QString& nombre, int indice) const;
     QWidget* control(const QString& nombre) const;
     QWidget* buscaControl(const QString& clave) const;
@@ -211,7 +213,7 @@ private:
     QCheckBox* m_chkProforma = nullptr;
     QCheckBox* m_chkMarcar = nullptr;
     QCheckBox* m_chkManual = nullptr;
-    std::array<QLabel*, 9> m_lblTitulo{};
+    std::array<QLabel*, 10> m_lblTitulo{};
     std::array<QLabel*, 8> m_lblDetalle{};
     std::array<QLabel*, 8> m_lblTotRet{};
     QWidget* m_frmSaldos = nullptr;

@@ -301,6 +301,8 @@ void FrmMvPagos::txtEdit2_KeyDown(int KeyCode, int Shift) {
     if (!Dll_Texto::ClsValidar(KeyCode) || Shift != 0) return;
     if (!validaEditor(*m_txtEdit2Caja, m_grid2)) return;
     EditKeyCode(m_grid2, m_txtEdit2, KeyCode);
+    // The search served the box just accepted; left open it would hold back the function keys.
+    if (m_txtEdit2->isHidden()) m_busqueda2->hide();
 }
 
 void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {

@@ -1,0 +1,331 @@
+// Road 1 of a payment order on the demo, in the real window offscreen, from the supplier typed to
+// the PDFs written, timed by step: load lists (the supplier accepted), recompute (one changed
+// amount on an order of 100 documents and 20 means lines; bound 1 ms), validate, save, print.
+// Only the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
+// answering the IIBB rate) stand in for the world.
+#include "app/frm_acceso.h"
+#include "app/startup.h"
+#include "controls/toolbar/utilbrix.h"
+#include "core/ajustes_inicio.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
+#include "ext/ext_funciones.h"
+#include "lookup/ui/lookup_ui.h"
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "payment/accounts/ui/frm_cotiz.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/form/ui/frm_mvpagos.h"
+#include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "printing/engine/ext_reportes.h"
+#include "printing/engine/report_renderer.h"
+#include "printing/impresoras.h"
+#include "printing/salida_reportes.h"
+#include "widgets/listview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using platform::Currency;
+
+// Yes to every question, OK to every box; counts them.
+class RespuestasSi : public platform::DialogService {
+public:
+    int msgBox(const QString& texto, int estilo, const QString&) override {
+        textos << texto;
+        switch (platform::mb::buttonsOf(estilo)) {
+        case platform::mb::YesNo:
+        case platform::mb::YesNoCancel:
+            return platform::mb::Yes;
+        case platform::mb::AbortRetryIgnore:
+            return platform::mb::Abort;
+        default:
+            return platform::mb::Ok;
+        }
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString& d) override { return d; }
+    void timedNotice(const QString&, const QString&, int) override {}
+    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+    QStringList textos;
+};
+
+// The agency's web service on 127.0.0.1: every request gets the rate 2,50 %.
+class Rentas : public QObject {
+public:
+    Rentas() {
+        servidor.listen(QHostAddress::LocalHost, 0);
+        connect(&servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = servidor.nextPendingConnection()) {
+                auto* leido = new QByteArray;
+                connect(s, &QTcpSocket::readyRead, s, [s, leido] {
+                    *leido += s->readAll();
+                    const int fin = leido->indexOf("\r\n\r\n");
+                    if (fin < 0) return;
+                    int largo = 0;
+                    for (const QByteArray& l : leido->left(fin).split('\n'))
+                        if (l.toLower().startsWith("content-length:")) largo = l.mid(15).trimmed().toInt();
+                    if (leido->size() < fin + 4 + largo) return;
+                    const QByteArray cuerpo =
+                        "<?xml version=\"1.0\"?><DFEServicioConsulta><numeroComprobante>1</numeroComprobante>"
+                        "<contribuyentes><contribuyente><cuitContribuyente>30712345678</cuitContribuyente>"
+                        "<alicuotaRetencion>2.50</alicuotaRetencion></contribuyente></contribuyentes>"
+                        "</DFEServicioConsulta>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n"
+                             "Content-Length: " +
+                             QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, [s, leido] {
+                    delete leido;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    QTcpServer servidor;
+};
+
+// Times the report calls (render and PDF) of the print step.
+class CanalMedido : public printing::CanalReportes {
+public:
+    void imprimir(printing::engine::ExtReportes& r, const printing::LlamadaReporte& l) override {
+        QElapsedTimer t;
+        t.start();
+        printing::CanalReportes::imprimir(r, l);
+        ns += t.nsecsElapsed();
+    }
+    qint64 ns = 0;
+};
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir carpeta;
+    qputenv("PAGOS_HOME", carpeta.path().toLocal8Bit());
+    qputenv("TEMP", carpeta.path().toLocal8Bit());
+    qputenv("TMP", carpeta.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 30)));
+    auto dialogos = std::make_shared<RespuestasSi>();
+    platform::DialogService::install(dialogos);
+
+    const QString ruta = carpeta.filePath(QStringLiteral("demo.db"));
+    QString error;
+    if (!db::demo::createDemoDatabase(ruta, &error)) {
+        std::printf("%s\n", qPrintable(error));
+        return 1;
+    }
+    // 98 more invoices of this month beside the demo's two: an order of 100 documents.
+    Rentas rentas;
+    {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.BeginTrans();
+        const QDate dia(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        for (int i = 0; i < 98; ++i) {
+            const QString nro = QString::number(2000 + i).rightJustified(8, u'0');
+            const QString f = db::sqlLiteral(dia.toString(Qt::ISODate));
+            cnn.Execute(
+                QStringLiteral(
+                    "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
+                    "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
+                    "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, "
+                    "'FCC', '0007%2A', 0, '2.1.01.101', 'Ferreteria Industrial del Norte S.A.', '   1', "
+                    "1210, 1000, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
+                    .arg(f, nro));
+            cnn.Execute(
+                QStringLiteral(
+                    "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                    "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, "
+                    "Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, "
+                    "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', "
+                    "'FCC', '0007', '%4', 'A', 'CO', '   1', 1, '2.1.01.101', 1, 'H', 1210, "
+                    "'2.1.01.101', 1000, 0, 0, 1210, 21)")
+                    .arg(f)
+                    .arg(dia.month())
+                    .arg(3000 + i)
+                    .arg(nro));
+        }
+        cnn.Execute(
+            QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'UsaIIBBRetPercOnLine'"));
+        cnn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'URLRentas'")
+                        .arg(db::sqlLiteral(QStringLiteral("http://127.0.0.1:%1/DFEServicioConsulta")
+                                                .arg(rentas.servidor.serverPort()))));
+        cnn.CommitTrans();
+        cnn.Close();
+    }
+
+    // The program's folder as installed: the shipped report definitions in its "reports".
+    const QString programa = carpeta.filePath(QStringLiteral("programa"));
+    QDir().mkpath(programa + QStringLiteral("/reports"));
+    platform::paths::setProgramFolderForTests(programa);
+    for (const QFileInfo& r :
+         QDir(QStringLiteral(PAGOS_SHIPPED_REPORTS)).entryInfoList({QStringLiteral("*.json")}))
+        QFile::copy(r.filePath(), programa + QStringLiteral("/reports/") + r.fileName());
+
+    // The printer: PDF files.
+    QStringList pdfs;
+    printing::EstableceListaImpresoras([] {
+        return QList<printing::ImpresoraInstalada>{{QStringLiteral("PDF"), QString()}};
+    });
+    printing::engine::ExtReportes::setPrinterHandler(
+        [&](const printing::engine::RenderedReport& r, const QString&) {
+            pdfs << carpeta.filePath(QStringLiteral("%1_%2.pdf").arg(pdfs.size() + 1).arg(r.title()));
+            r.writePdf(pdfs.back());
+        });
+    auto canal = std::make_shared<CanalMedido>();
+    printing::EstableceCanalReportes(canal);
+
+    // Start-up as main does it.
+    ModGlobal::CargaAjustesInicio();
+    ModGlobal::ConectaServiciosInicio();
+    lookup::ui::registrarVentanas();
+    ModMediosDePago::ui::registrarVentanas();
+    ccosto::ui::registrarVentanas();
+    QString parametros =
+        QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;@Caja=1;").arg(ruta);
+    QString conexion;
+    ModGlobal::VerificaConexion(false, parametros, conexion, 3);
+
+    FrmMvPagos ventana;
+    ventana.setLineaComando(QString());
+    ventana.resize(1500, 950);
+    ventana.Form_Load();
+    ventana.show();
+    ventana.Form_Resize();
+    QApplication::processEvents();
+    // The cost-centre confirmation is accepted as it comes.
+    QTimer confirma;
+    QObject::connect(&confirma, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget()))
+            d->CmdAceptar->click();
+    });
+    confirma.start(20);
+
+    QElapsedTimer t;
+    // Load lists: the supplier typed and Enter.
+    t.start();
+    QLineEdit* cuenta = ventana.campo(0);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.101"));
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    QApplication::processEvents();
+    const qint64 listas = t.nsecsElapsed();
+
+    // Tick every invoice of this month (100 documents).
+    widgets::ListView* pend = ventana.lvwPendientes();
+    int tildados = 0;
+    for (int i = 1; i <= pend->ListItemsCount(); ++i) {
+        widgets::ListItem* it = pend->ListItems(i);
+        const QString nro = it->SubItems(2);
+        if (it->Text().trimmed() == QLatin1String("FCC") &&
+            (nro.startsWith(QLatin1String("00002")) || nro == QLatin1String("00001301") ||
+             nro == QLatin1String("00001302"))) {
+            it->setCheckState(0, Qt::Checked);
+            if (it->Checked()) ++tildados;
+        }
+    }
+    // 20 cash lines.
+    GrillaPago& g2 = ventana.MSFlexGrid2();
+    CajaTexto& editor = ventana.txtEdit2();
+    ventana.setTab(1);
+    auto escribe = [&](int fila, int col, const QString& texto) {
+        if (g2.Rows() <= fila) g2.setRows(fila + 1);
+        g2.setRow(fila);
+        g2.setCol(col);
+        ventana.TextPropiedades(editor, g2, col);
+        editor.setText(texto);
+        if (!ventana.serviciosPago().CampoValida(ventana, editor)) return false;
+        g2.setTextMatrix(fila, col, editor.Text());
+        return true;
+    };
+    for (int fila = 1; fila <= 20; ++fila) {
+        escribe(fila, 0, QStringLiteral("CAJA"));
+        escribe(fila, 7, QStringLiteral("1000"));
+    }
+    Currency medios;
+    ventana.ObtieneTotales(medios);
+
+    // Recompute after one changed amount.
+    std::vector<qint64> pasadas;
+    for (int i = 0; i < 200; ++i) {
+        g2.setTextMatrix(1 + i % 20, 7, QString::number(1000 + i % 7));
+        t.restart();
+        ventana.ObtieneTotales(medios);
+        pasadas.push_back(t.nsecsElapsed());
+    }
+    std::sort(pasadas.begin(), pasadas.end());
+
+    // The last cash line closes the order: debits less withholdings less the other lines.
+    auto lee = [&](TotalPago p) { return gFunciones().TextoAImporte(ventana.Total(p).Text()); };
+    Currency resto = lee(TotalPago::Debitos);
+    for (TotalPago p : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        resto -= lee(p);
+    for (int fila = 1; fila < 20; ++fila)
+        resto -= gFunciones().TextoAImporte(g2.TextMatrix(fila, 7));
+    escribe(20, 7, resto.toString(2, false));
+    ventana.ObtieneTotales(medios);
+
+    // Validate.
+    ventana.estado().mGrabando = true;
+    t.restart();
+    const bool valida = ventana.serviciosPago().DatosValidos(ventana);
+    const qint64 validacion = t.nsecsElapsed();
+    ventana.estado().mGrabando = false;
+
+    // Save and print: GRABAR (which validates again) less the validation and the report calls.
+    const long antes =
+        gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
+    // Printing on: this workstation's payments go to its printer (the PDF stand-in).
+    ventana.UtilBrix1()->setImpresoraChecked(true);
+    for (const char* letra : {"A", "B", "C", "X"})
+        gDB().gCnn.Execute(
+            QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, "
+                           "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF', '1', '0', "
+                           "'Impresora')")
+                .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
+    t.restart();
+    ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
+    const qint64 grabar = t.nsecsElapsed();
+    const long despues =
+        gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
+
+    std::printf("payment road, demo supplier 2.1.01.101, %d documents, 20 means lines\n", tildados);
+    std::printf("  load lists (supplier accepted)   %9.3f ms\n", ms(listas));
+    std::printf("  recompute, one changed amount    median %.3f ms, p95 %.3f ms, max %.3f ms (bound 1 ms)\n",
+                ms(pasadas[pasadas.size() / 2]), ms(pasadas[pasadas.size() * 95 / 100]), ms(pasadas.back()));
+    std::printf("  validate (whole order)           %9.3f ms %s\n", ms(validacion),
+                valida ? "" : "(refused)");
+    if (despues > antes) {
+        std::printf("  save (GRABAR less validate/print) %8.3f ms\n", ms(grabar - validacion - canal->ns));
+        std::printf("  print (%lld PDF files)            %9.3f ms\n", static_cast<long long>(pdfs.size()),
+                    ms(canal->ns));
+    } else {
+        std::printf("  save: not stored (%s)\n",
+                    qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
+    }
+    ventana.hide();
+    return 0;
+}

@@ -1,0 +1,462 @@
+#pragma once
+// A whole payment order as a clerk makes it: the program's own start-up with a parameter text on
+// a fresh copy of the demo database, the real payment window with the program's own services,
+// and nothing else replaced but the dialog answers (scripted), the printer (each printed report
+// becomes a PDF file), the clock (fixed on the day the demo was built) and the revenue agency
+// (an HTTP peer on 127.0.0.1 answering the on-line IIBB rate).
+#include "app/frm_acceso.h"
+#include "app/startup.h"
+#include "controls/toolbar/utilbrix.h"
+#include "core/ajustes_inicio.h"
+#include "core/login_context.h"
+#include "db/dbdll.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/session.h"
+#include "ext/ext_funciones.h"
+#include "lookup/ui/lookup_ui.h"
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "payment/accounts/ui/frm_cotiz.h"
+#include "payment/form/servicios_pago.h"
+#include "payment/form/ui/frm_mvpagos.h"
+#include "payment/withholdings/estado_retenciones.h"
+#include "platform/dates.h"
+#include "platform/paths.h"
+#include "printing/engine/ext_reportes.h"
+#include "printing/engine/report_renderer.h"
+#include "printing/impresoras.h"
+
+#include "http_stub.h"
+#include "scripted_dialogs.h"
+
+#include "widgets/flexgrid.h"
+#include "widgets/listview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace caminotest {
+
+using platform::Currency;
+
+// What this build holds of the pieces landing in parallel: the save routine and the liquidation load.
+#if __has_include("payment/saving/grabacion.h")
+constexpr bool kHayGrabacion = true;
+#else
+constexpr bool kHayGrabacion = false;
+#endif
+#if __has_include("payment/form/sentencias_liquidacion.h")
+constexpr bool kHayLiquidacion = true;
+#else
+constexpr bool kHayLiquidacion = false;
+#endif
+
+// The day the demo template was built: every road runs on it, so this month, the operating
+// window and the accounting periods of the demo fit the order.
+inline QDateTime& diaDemo() {
+    static QDateTime dia;
+    return dia;
+}
+
+inline QString plantillaDemo() {
+    static QTemporaryDir carpeta;
+    static QString ruta;
+    if (ruta.isEmpty()) {
+        diaDemo() = QDateTime(QDate::currentDate(), QTime(10, 30));
+        platform::Clock::setFixed(diaDemo());
+        ruta = carpeta.filePath(QStringLiteral("demo.db"));
+        QString error;
+        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+    }
+    return ruta;
+}
+
+inline Currency importe(const char* texto) {
+    return *Currency::parseInvariant(QString::fromLatin1(texto));
+}
+
+// An amount as the form shows it ("5.000,00").
+inline QString enPantalla(Currency v) {
+    return v.toString(2, true);
+}
+
+// The text of a PDF, blanks and line ends collapsed to one blank.
+inline QString textoPdf(const QString& archivo) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), archivo, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .replace(QRegularExpression(QStringLiteral("[ \\t\\r\\n]+")), QStringLiteral(" "));
+}
+
+class CaminoPago : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString plantilla = plantillaDemo();
+        platform::Clock::setFixed(diaDemo());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ruta = platform::paths::dataFile(QStringLiteral("%1.db").arg(QString::fromLatin1(info->name())));
+        QFile::remove(ruta);
+        ASSERT_TRUE(QFile::copy(plantilla, ruta));
+        QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const char* n : {"consultas.bxw", "BASES.TXT", "Vk712ds.INI"})
+            QFile::remove(
+                platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
+        retenciones::gAlicuotaIIBB().clear();
+
+        // The revenue agency answers the on-line IIBB rate of the supplier.
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        ejecuta(
+            {QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'UsaIIBBRetPercOnLine'"),
+             QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'URLRentas'")
+                 .arg(db::sqlLiteral(rentas.base() + QStringLiteral("/DFEServicioConsulta")))});
+
+        // The program's folder as installed: the shipped report definitions in its "reports".
+        pdfs = std::make_unique<QTemporaryDir>();
+        const QString programa = pdfs->filePath(QStringLiteral("programa"));
+        QDir().mkpath(programa + QStringLiteral("/reports"));
+        platform::paths::setProgramFolderForTests(programa);
+        for (const QFileInfo& r :
+             QDir(QStringLiteral(PAGOS_SHIPPED_REPORTS)).entryInfoList({QStringLiteral("*.json")}))
+            QFile::copy(r.filePath(), programa + QStringLiteral("/reports/") + r.fileName());
+
+        // The printer: every printed report becomes a numbered PDF file.
+        impresorasPrevias = printing::EstableceListaImpresoras([] {
+            return QList<printing::ImpresoraInstalada>{{QStringLiteral("PDF"), QString()}};
+        });
+        manejadorPrevio = printing::engine::ExtReportes::setPrinterHandler(
+            [this](const printing::engine::RenderedReport& r, const QString& impresora) {
+                const QString archivo = pdfs->filePath(QStringLiteral("%1_%2.pdf")
+                                                           .arg(impresos.size() + 1, 2, 10, QLatin1Char('0'))
+                                                           .arg(r.title()));
+                r.writePdf(archivo);
+                impresos << archivo;
+                impresoras << impresora;
+            });
+        ASSERT_TRUE(iniciaComoElPrograma());
+        // This workstation prints payments on its printer (the PDF stand-in) instead of the screen.
+        for (const char* letra : {"A", "B", "C", "X"})
+            gDB().gCnn.Execute(
+                QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
+                               "CantCopias, CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, "
+                               "'PDF', '1', '0', 'Impresora')")
+                    .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
+    }
+
+    void TearDown() override {
+        // A failed road tells what the clerk was shown.
+        if (HasFailure())
+            for (const auto& c : dialogos->calls())
+                std::printf("  [%s] %s\n", qPrintable(c.title),
+                            qPrintable(QString(c.text).replace(u'\r', u' ')));
+        if (frm) {
+            frm->hide();
+            delete frm;
+            frm = nullptr;
+        }
+        printing::engine::ExtReportes::setPrinterHandler(manejadorPrevio);
+        printing::EstableceListaImpresoras(impresorasPrevias);
+        ModGlobal::DescargaFrmAcceso();
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        retenciones::gAlicuotaIIBB().clear();
+        platform::Clock::reset();
+        QFile::remove(ruta);
+        EXPECT_TRUE(dialogos->allAnswersUsed());
+    }
+
+    static QByteArray respuestaRentas(const QByteArray& tasa) {
+        return "<?xml version=\"1.0\"?><DFEServicioConsulta><numeroComprobante>901</numeroComprobante>"
+               "<contribuyentes><contribuyente><cuitContribuyente>30712345678</cuitContribuyente>"
+               "<alicuotaRetencion>" +
+               tasa + "</alicuotaRetencion></contribuyente></contribuyentes></DFEServicioConsulta>";
+    }
+
+    static void cierra(DB_Dll& base) {
+        try {
+            if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
+        } catch (...) {
+        }
+        base.gOpenFlag = false;
+        base.gEsAdmin = false;
+        base.gServidor.clear();
+        base.gDBName.clear();
+        base.gUsuario.clear();
+        base.gUserPassWord.clear();
+        base.gConnString.clear();
+    }
+
+    // Statements on a connection of their own (before start-up, or as another station).
+    void ejecuta(const QStringList& sentencias) {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        for (const QString& sql : sentencias)
+            cnn.Execute(sql);
+        cnn.Close();
+    }
+
+    // What main does before its window opens, with the menu program's parameter text.
+    bool iniciaComoElPrograma() {
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        ModGlobal::gUsuarioSistema.clear();
+        ModGlobal::gPasswordSistema.clear();
+        db::session::gUsuarioSistema.clear();
+        db::session::gPasswordSistema.clear();
+        ModGlobal::gParametroAdicional.clear();
+        ModGlobal::ReiniciaRegistroIngreso();
+        ModGlobal::CargaAjustesInicio();
+        ModGlobal::ConectaServiciosInicio();
+        lookup::ui::registrarVentanas();
+        ModMediosDePago::ui::registrarVentanas();
+        ccosto::ui::registrarVentanas();
+        ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
+        QString parametros =
+            QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;@Caja=1;").arg(ruta);
+        if (!parametroAdicional.isEmpty())
+            parametros += QStringLiteral("@ParametroAdicional=%1;").arg(parametroAdicional);
+        QString conexion;
+        try {
+            ModGlobal::VerificaConexion(false, parametros, conexion, 3);
+        } catch (const platform::ProgramExitRequested&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The program ended and started again from the menu with another mode.
+    bool reinicia(const QString& modo) {
+        if (frm) {
+            frm->hide();
+            delete frm;
+            frm = nullptr;
+        }
+        parametroAdicional = modo;
+        return iniciaComoElPrograma();
+    }
+
+    // The main window as main opens it.
+    FrmMvPagos& abreVentana() {
+        frm = new FrmMvPagos;
+        frm->setLineaComando(QString());
+        frm->resize(1500, 950);
+        frm->Form_Load();
+        frm->show();
+        frm->Form_Resize();
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+        QApplication::processEvents();
+        return *frm;
+    }
+
+    // The supplier's code typed in its field and Enter.
+    void eligeProveedor(const QString& cuenta) {
+        QLineEdit* campo = frm->campo(0);
+        campo->setFocus();
+        campo->setText(cuenta);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    widgets::ListItem* itemPendiente(const QString& tc, const QString& numero) {
+        widgets::ListView* l = frm->lvwPendientes();
+        for (int i = 1; i <= l->ListItemsCount(); ++i) {
+            widgets::ListItem* it = l->ListItems(i);
+            if (it->Text().trimmed() == tc && it->SubItems(2) == numero) return it;
+        }
+        return nullptr;
+    }
+
+    // The user's tick on a pending voucher.
+    bool tilda(const QString& tc, const QString& numero) {
+        widgets::ListItem* it = itemPendiente(tc, numero);
+        if (!it) return false;
+        it->setCheckState(0, Qt::Checked);
+        QApplication::processEvents();
+        return it->Checked();
+    }
+
+    // One cell typed as the clerk types it: the grid's current cell, the first key opens the
+    // editor box over it, the rest goes into the box and Enter validates, writes the cell back
+    // and moves on. False when the cell was refused (the box stays open). Dates are typed as
+    // their digits into the mask; the means account goes into the box whole, so the code
+    // search that its keys open does not choose for the clerk.
+    bool escribe(int grilla, int fila, int columna, const QString& texto) {
+        irA(grilla, fila, columna);
+        return teclea(grilla, texto);
+    }
+
+    // The clerk's click on a cell of a grid (its tab shown first).
+    void irA(int grilla, int fila, int columna) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        QLineEdit* caja = grilla == 1 ? frm->TxtEditBox() : frm->txtEdit2Box();
+        frm->setTab(grilla - 1);
+        if (!caja->isHidden()) caja->hide();
+        if (g->Rows() <= fila) g->setRows(fila + 1);
+        g->setFocus();
+        g->setRow(fila);
+        g->setCol(columna);
+        QApplication::processEvents();
+    }
+
+    // The same on the cell where the last Enter left the clerk; an empty text is Enter twice
+    // (the box opens on the cell's text and accepts it). After the first key every key goes to
+    // the control that has the focus, as the clerk's keyboard does: the box, or the code search
+    // that a key of a searchable cell opened (Enter there picks the code shown).
+    bool teclea(int grilla, const QString& texto) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        QLineEdit* caja = grilla == 1 ? frm->TxtEditBox() : frm->txtEdit2Box();
+        QString teclas = texto;
+        if (grilla == 2 && g->Col() == 6) teclas.remove(u'/');
+        if (teclas.isEmpty())
+            QTest::keyClick(g, Qt::Key_Return);
+        else
+            QTest::keyClick(g, teclas.at(0).toLatin1());
+        if (caja->isHidden()) return false;
+        auto foco = [&]() -> QWidget* {
+            QWidget* w = QApplication::focusWidget();
+            return w && frm->isAncestorOf(w) ? w : caja;
+        };
+        for (const QChar c : teclas.mid(1))
+            QTest::keyClick(foco(), c.toLatin1());
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QApplication::processEvents();
+        return caja->isHidden();
+    }
+
+    // The grid's current cell as "row,column".
+    QString celdaActual(int grilla) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        return QStringLiteral("%1,%2").arg(g->Row()).arg(g->Col());
+    }
+
+    // The supplier's invoice 1301 paid whole in cash, the cash closing the order after its
+    // withholdings.
+    void cargaOrdenContado() {
+        abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    }
+
+    // The voucher identifier in the header (branch, number, letter).
+    QString idEnPantalla() {
+        return frm->TextoCampo(QStringLiteral("SUCURSAL")) + frm->TextoCampo(QStringLiteral("NUMERO")) +
+               frm->TextoCampo(QStringLiteral("LETRA"));
+    }
+
+    // Whether this build saves orders (the save routine has its own header).
+    static constexpr bool hayGrabacion() { return kHayGrabacion; }
+
+    // The cost-centre window is answered as the clerk does: what it shows is kept and Aceptar
+    // pressed, each time it opens. Any other modal window is unexpected: it is named in
+    // `ventanas` and closed, so a road never hangs on it.
+    void aceptaCentrosDeCosto() {
+        auto* reloj = new QTimer(frm);
+        QObject::connect(reloj, &QTimer::timeout, frm, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            if (auto* d = qobject_cast<FrmConfirmaCCosto*>(w)) {
+                centrosCosto << d->lblCuenta->text().trimmed() + u'|' + d->lblImporte->text().trimmed();
+                d->CmdAceptar->click();
+                return;
+            }
+            ventanas << QString::fromLatin1(w->metaObject()->className()) + u'|' + w->windowTitle();
+            ADD_FAILURE() << "unexpected window " << ventanas.back().toStdString();
+            w->close();
+        });
+        reloj->start(10);
+    }
+
+    // A toolbar button clicked with the mouse.
+    void pulsa(const QString& clave) {
+        UtilBrix* barra = frm->UtilBrix1();
+        const int i = barra->FindItem(clave);
+        ASSERT_GE(i, 0) << clave.toStdString();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->toPixels(barra->placement(i).face).center());
+        QApplication::processEvents();
+    }
+
+    // F2 on the window, as the clerk presses it (the toolbar's GRABAR).
+    void grabar() {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && frm->isAncestorOf(foco) ? foco : frm->grid2(), Qt::Key_F2);
+        QApplication::processEvents();
+    }
+
+    // Every row of the tables a save writes, as text: two photos are equal when nothing was
+    // written, changed or deleted.
+    QMap<QString, QStringList> foto() {
+        QMap<QString, QStringList> f;
+        for (const char* tabla : {"V_MV_CPTE", "MV_ASIENTOS", "MV_APLICACION", "V_MV_CPTEACCIONES",
+                                  "MV_ASIENTOSCCOSTO", "V_TA_CPTE"}) {
+            db::Recordset rs;
+            rs.Open(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(tabla)), gDB().gCnn);
+            QStringList filas;
+            while (!rs.Eof()) {
+                QStringList celdas;
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    celdas << rs.Fields(i).Value().toString();
+                filas << celdas.join(u'|');
+                rs.MoveNext();
+            }
+            rs.Close();
+            f.insert(QString::fromLatin1(tabla), filas);
+        }
+        return f;
+    }
+
+    QString total(TotalPago t) { return frm->Total(t).Text().trimmed(); }
+
+    // The first column of the first row of a query on the session's connection.
+    QString valor(const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        const QString v = rs.Eof() ? QString() : rs.Fields(0).Value().toString();
+        rs.Close();
+        return v;
+    }
+
+    // An amount read on the session's connection (0 for none).
+    Currency monto(const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        const Currency v = rs.Eof() || rs.Fields(0).isNull() ? Currency() : rs.Fields(0).toCurrency();
+        rs.Close();
+        return v;
+    }
+
+    QString ruta;
+    // The menu's mode ("@ParametroAdicional"); none for a plain payment.
+    QString parametroAdicional;
+    testsupport::ScopedDialogs dialogos;
+    testsupport::ScopedExitHook salida;
+    testsupport::HttpStub rentas;
+    std::unique_ptr<QTemporaryDir> pdfs;
+    QStringList impresos, impresoras, centrosCosto, ventanas;
+    printing::ListaImpresoras impresorasPrevias;
+    printing::engine::ExtReportes::PrinterHandler manejadorPrevio;
+    FrmMvPagos* frm = nullptr;
+};
+
+} // namespace caminotest

@@ -1,0 +1,295 @@
+// Road 1: a plain payment order of the demo supplier withheld under all four taxes, as the clerk
+// makes it in the window, computed, saved and printed.
+#include "camino_fixture.h"
+
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "printing/engine/ui/report_preview.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace caminotest {
+namespace {
+
+const Currency kCien = Currency::fromInt(100);
+
+// Two invoices of this month (one paid in part) and three means.
+struct Orden {
+    // Invoice 0001-00001301 A: 242.000,00 of which 200.000,00 net at 21 %; paid whole.
+    Currency total1 = importe("242000"), neto1 = importe("200000");
+    // Invoice 0001-00001302 A: 121.000,00 (100.000,00 net at 21 %); 60.500,00 paid.
+    Currency pagado2 = importe("60500");
+    Currency efectivo = importe("100000"), cartera = importe("42500");
+    Currency base() const { return neto1 + pagado2 * kCien / Currency::fromInt(121); }
+    Currency debitos() const { return total1 + pagado2; }
+};
+
+// The withholdings as a person computes them from the demo's codes and the month's earlier
+// payment (base 80.000,00; Ganancias 256,60 and IIBB 2.400,00 withheld).
+struct Retencion {
+    const char* impuesto;
+    TotalPago caja;
+    const char* cuenta;
+    const char* enPapel; // the computation, as written on paper
+    Currency monto;
+    const char* enPantalla;
+    Currency alicuota;
+};
+
+std::vector<Retencion> retencionesEsperadas(const Orden& o) {
+    const Currency anterior = importe("80000");
+    return {
+        // Code 11: the month's base less 67.170,00 at 2 %, less what was withheld; 240,00 minimum.
+        {"Ganancias", TotalPago::RetGan, "2.1.03.001", "(80.000 + 250.000 - 67.170) x 2 % - 256,60",
+         (anterior + o.base() - importe("67170")) * Currency::fromInt(2) / kCien - importe("256.60"),
+         "5.000,00", importe("2")},
+        // Code 13 at the agency's on-line rate of 2,50 %, over the month's base, less 2.400,00.
+        {"IIBB", TotalPago::RetIB, "2.1.03.002", "(80.000 + 250.000) x 2,5 % - 2.400",
+         (anterior + o.base()) * importe("2.5") / kCien - importe("2400"), "5.850,00", importe("2.5")},
+        // Code 14: 10,5 % of this payment's base.
+        {"IVA", TotalPago::RetIVA, "2.1.03.003", "250.000 x 10,5 %", o.base() * importe("10.5") / kCien,
+         "26.250,00", importe("10.5")},
+        // Code 15: 2 % of this payment's base.
+        {"SUSS", TotalPago::RetSUSS, "2.1.03.003", "250.000 x 2 %", o.base() * Currency::fromInt(2) / kCien,
+         "5.000,00", importe("2")},
+    };
+}
+
+class OrdenSimple : public CaminoPago {
+protected:
+    void SetUp() override {
+        CaminoPago::SetUp();
+        esperadas = retencionesEsperadas(orden);
+        for (const Retencion& r : esperadas)
+            retenido += r.monto;
+        propio = orden.debitos() - retenido - orden.efectivo - orden.cartera;
+    }
+
+    // The clerk's keys and clicks up to the totals.
+    void cargaOrden() {
+        FrmMvPagos& f = abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        // The supplier's active alerts are shown once it is accepted.
+        ASSERT_FALSE(dialogos->calls().empty());
+        EXPECT_TRUE(dialogos->calls().front().text.startsWith(QStringLiteral("El cliente tiene alertas")));
+        dialogos->clear();
+        EXPECT_EQ(f.Etiqueta(QStringLiteral("LblCuit")).trimmed(), QStringLiteral("30-71234567-8"));
+
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001302")));
+        GrillaPago& docs = f.MSFlexGrid1();
+        ASSERT_EQ(docs.TextMatrix(1, 2), QStringLiteral("00001301"));
+        ASSERT_EQ(docs.TextMatrix(2, 2), QStringLiteral("00001302"));
+        ASSERT_TRUE(escribe(1, 2, 5, QStringLiteral("60500")));
+        // The base inside the part paid: 60.500,00 without its 21 % VAT.
+        EXPECT_EQ(gFunciones().TextoAImporte(docs.TextMatrix(2, 6)), importe("50000"));
+
+        // The means typed from the first cell on, Enter after each, the cursor going where the
+        // line's kind takes it (the README's keys).
+        const struct {
+            const char* texto;
+            const char* despues; // the cell Enter leads to
+        } teclas[] = {
+            {"CAJA", "1,7"}, {"100000", "2,0"},                                                 // cash
+            {"BNA", "2,4"},  {"A", "2,5"},      {"13", "2,6"}, {"+10", "2,7"},    {"*", "2,8"}, // own cheque
+            {"", "3,0"},                                                          // clearing left as it is
+            {"VALT", "3,2"}, {"3", "3,4"},      {"C", "3,5"},  {"778899", "3,6"}, // portfolio cheque
+        };
+        irA(2, 1, 0);
+        for (const auto& k : teclas) {
+            QString texto = QString::fromLatin1(k.texto);
+            if (texto == QLatin1String("+10"))
+                texto = platform::Date().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
+            if (texto == QLatin1String("*")) texto = propio.toString(2, false);
+            ASSERT_TRUE(teclea(2, texto)) << k.texto;
+            EXPECT_EQ(celdaActual(2), QString::fromLatin1(k.despues)) << k.texto;
+            if (texto == QLatin1String("BNA"))
+                EXPECT_EQ(f.MSFlexGrid2().TextMatrix(2, 2).trimmed(), QStringLiteral("1"));
+        }
+        // The portfolio gives the cheque's amount.
+        EXPECT_EQ(gFunciones().TextoAImporte(f.MSFlexGrid2().TextMatrix(3, 7)), orden.cartera);
+    }
+
+    Orden orden;
+    std::vector<Retencion> esperadas;
+    Currency retenido, propio;
+};
+
+TEST_F(OrdenSimple, TheFourWithholdingsAreTheOnesAPersonComputes) {
+    ASSERT_EQ(orden.base(), importe("250000"));
+    for (const Retencion& r : esperadas)
+        EXPECT_EQ(enPantalla(r.monto), QString::fromLatin1(r.enPantalla)) << r.impuesto << ": " << r.enPapel;
+    ASSERT_EQ(propio, importe("117900"));
+
+    cargaOrden();
+    for (const Retencion& r : esperadas)
+        EXPECT_EQ(total(r.caja), QString::fromLatin1(r.enPantalla)) << r.impuesto;
+    // The IIBB rate came from the agency: one request.
+    EXPECT_EQ(rentas.requests.size(), 1u);
+    // Ganancias' detail.
+    const QStringList detalle = {enPantalla(importe("80000")),  enPantalla(orden.base()),
+                                 enPantalla(importe("67170")),  enPantalla(importe("262830")),
+                                 QStringLiteral("2%"),          enPantalla(importe("5256.60")),
+                                 enPantalla(importe("256.60")), enPantalla(esperadas[0].monto)};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(frm->lblTotRet(i)->text().trimmed(), detalle[i]) << i;
+    EXPECT_EQ(total(TotalPago::Debitos), enPantalla(orden.debitos()));
+    EXPECT_EQ(total(TotalPago::Cobrado), enPantalla(orden.debitos()));
+    EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().size();
+
+    const QByteArray captura = qgetenv("PAGOS_CAPTURA");
+    if (!captura.isEmpty()) {
+        frm->setTab(1);
+        QApplication::processEvents();
+        frm->grab().save(QString::fromLocal8Bit(captura));
+    }
+}
+
+TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
+    cargaOrden();
+    const QString id = frm->TextoCampo(QStringLiteral("SUCURSAL")) +
+                       frm->TextoCampo(QStringLiteral("NUMERO")) + frm->TextoCampo(QStringLiteral("LETRA"));
+    const QString letra = frm->TextoCampo(QStringLiteral("LETRA"));
+    const QString libro =
+        QStringLiteral("SELECT %1_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")
+            .arg(letra);
+    const long libroAntes = valor(libro).toLong();
+    std::vector<long> certificados;
+    for (const char* c : {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"})
+        certificados.push_back(
+            valor(QStringLiteral("SELECT MAX(%1_NRO) FROM V_MV_CPTE WHERE TC IN ('PG', 'OPG')")
+                      .arg(QLatin1String(c)))
+                .toLong());
+
+    // The printer switch on, then F2; the cost-centre window is accepted.
+    pulsa(QStringLiteral("IMPRESORA"));
+    ASSERT_TRUE(frm->ImpresoraChecked());
+    aceptaCentrosDeCosto();
+    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
+    grabar();
+
+    const QString donde = QStringLiteral(" WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    const QString asiento =
+        QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+        db::sqlLiteral(id);
+    // The header: the supplier, each tax's base, rate, amount and certificate number.
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE") + donde), QStringLiteral("1"))
+        << dialogos->texts().size();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Cuenta FROM V_MV_CPTE") + donde).trimmed(),
+              QStringLiteral("2.1.01.101"));
+    const char* columnas[] = {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"};
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        const QString c = QString::fromLatin1(columnas[i]);
+        auto columna = [&](const char* sufijo) {
+            return monto(QStringLiteral("SELECT %1_%2 FROM V_MV_CPTE").arg(c, QLatin1String(sufijo)) + donde);
+        };
+        EXPECT_EQ(columna("Importe"), esperadas[i].monto) << esperadas[i].impuesto;
+        EXPECT_EQ(columna("BaseImponible"), orden.base()) << esperadas[i].impuesto;
+        EXPECT_EQ(valor(QStringLiteral("SELECT %1_NRO FROM V_MV_CPTE").arg(c) + donde).toLong(),
+                  certificados[i] + 1)
+            << esperadas[i].impuesto;
+    }
+    // The book advanced once.
+    EXPECT_EQ(valor(libro).toLong(), libroAntes + 1);
+    // The entry: debits equal credits; the supplier's line, one line per means and per withholding.
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END)") +
+              asiento)
+            .toDouble(),
+        0.0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento), QStringLiteral("8"));
+    EXPECT_EQ(
+        monto(QStringLiteral("SELECT SUM(Importe)") + asiento + QStringLiteral(" AND Cuenta = '2.1.01.101'")),
+        orden.debitos());
+    for (const Retencion& r : esperadas)
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento +
+                        QStringLiteral(" AND [DEBE-HABER] = 'H' AND Cuenta = %1 AND Importe = %2")
+                            .arg(db::sqlLiteral(QString::fromLatin1(r.cuenta)), r.monto.toSqlString())),
+                  QStringLiteral("1"))
+            << r.impuesto;
+    for (const Currency m : {orden.efectivo, propio, orden.cartera})
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento +
+                        QStringLiteral(" AND [DEBE-HABER] = 'H' AND Importe = %1").arg(m.toSqlString())),
+                  QStringLiteral("1"))
+            << m.toString().toStdString();
+    // Applications: the amounts paid of each invoice.
+    const QString aplicaciones =
+        QStringLiteral(" FROM MV_APLICACION WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+        db::sqlLiteral(id);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + aplicaciones), QStringLiteral("2"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT Importe") + aplicaciones +
+                    QStringLiteral(" AND numero_Origen = '00001301'")),
+              orden.total1);
+    EXPECT_EQ(monto(QStringLiteral("SELECT Importe") + aplicaciones +
+                    QStringLiteral(" AND numero_Origen = '00001302'")),
+              orden.pagado2);
+    // One audit row.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES") + donde), QStringLiteral("1"));
+    // Cost centres: the IIBB line asked to be confirmed; each distributed line sums to its amount.
+    EXPECT_FALSE(centrosCosto.isEmpty());
+    // The rows carry the entry's keys (month, period, type, number), not the voucher's.
+    const QString entrada = valor(QStringLiteral("SELECT MAX([numero asiento])") + asiento);
+    for (const char* cuenta : {"2.1.03.001", "2.1.03.002"}) {
+        const QString filtro =
+            QStringLiteral(" AND Cuenta = %1").arg(db::sqlLiteral(QString::fromLatin1(cuenta)));
+        EXPECT_EQ(
+            monto(QStringLiteral("SELECT SUM(Importe) FROM MV_ASIENTOSCCOSTO WHERE Tipo_Reg = 'PAG' AND "
+                                 "[numero asiento] = %1")
+                      .arg(entrada) +
+                  filtro),
+            monto(QStringLiteral("SELECT SUM(Importe)") + asiento + filtro))
+            << cuenta;
+    }
+    // Printed: the order and the Ganancias, IIBB and IVA certificates, none for SUSS.
+    ASSERT_EQ(impresos.size(), 4) << impresos.join(u' ').toStdString();
+    const QString texto = textoPdf(impresos[0]);
+    for (const QString& e : {QStringLiteral("Ferreteria Industrial del Norte S.A."),
+                             QStringLiteral("30-71234567-8"), enPantalla(orden.debitos())})
+        EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+    // In the order a payment prints them: Ganancias, IVA, IIBB.
+    const size_t orden3[] = {0, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        const Retencion& r = esperadas[orden3[i]];
+        const QString cert = textoPdf(impresos[i + 1]);
+        for (const QString& e : {enPantalla(orden.base()), enPantalla(r.monto),
+                                 QStringLiteral("30-71234567-8"), r.alicuota.toString(2, true)})
+            EXPECT_TRUE(cert.contains(e)) << r.impuesto << " lacks " << e.toStdString() << "\n"
+                                          << cert.toStdString();
+    }
+}
+
+TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
+    cargaOrden();
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
+    grabar();
+    ASSERT_FALSE(impresos.isEmpty());
+    const QString primera = textoPdf(impresos.front());
+    ASSERT_TRUE(primera.contains(QStringLiteral("Ferreteria Industrial del Norte S.A.")))
+        << primera.toStdString();
+    // The clerk calls the supplier again and reprints the order by its number.
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    // The reprint command of the window, on the voucher named by its number.
+    impresos.clear();
+    // The reprint is shown in the preview, from which the clerk prints it.
+    int vistas = 0;
+    auto previo = printing::engine::ui::ReportPreviewDialog::setExecHook(
+        [&vistas](printing::engine::ui::ReportPreviewDialog& d) {
+            ++vistas;
+            d.printReport();
+            return 0;
+        });
+    frm->setTagReimprimir(QStringLiteral("PG  ") + id);
+    frm->CmdReimprimir_Click();
+    printing::engine::ui::ReportPreviewDialog::setExecHook(previo);
+    EXPECT_EQ(vistas, 1);
+    ASSERT_EQ(impresos.size(), 1) << dialogos->texts().size();
+    EXPECT_EQ(textoPdf(impresos.front()).toStdString(), primera.toStdString());
+}
+
+} // namespace
+} // namespace caminotest
