@@ -1,10 +1,8 @@
 // The print data of a payment order of 200 applications and 200 entry lines, against the same
 // statements run bare through db::Connection (selects read to the end). Target: the routine costs
 // at most 1.5 times the bare statements. Prints both figures and the ratio.
-#include "core/config_store.h"
-#include "core/login_context.h"
+#include "../demo_bench.h"
 #include "db/dbdll.h"
-#include "db/demo/demo.h"
 #include "printing/auxiliar_recibo.h"
 
 #include <QCoreApplication>
@@ -26,20 +24,7 @@ QString q(const QString& v) {
 }
 
 void prepara(const QString& path) {
-    QString error;
-    if (!db::demo::createDemoDatabase(path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
-    DB_Dll& d = gDB();
-    d.gServidor = QStringLiteral("SQLITE");
-    d.gDBName = path;
-    d.gConnString = db::demo::sqliteConnectionText(path);
-    d.gCnn.Open(d.gConnString);
-    d.gOpenFlag = true;
-    d.gEsAdmin = true;
-    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-    ModGlobal::gPuestoTrabajo = QStringLiteral("BENCH|PC");
+    abreDemoBench(path);
 
     // 200 invoices applied; 200 lines: the supplier's, cash, own cheques and withholdings.
     QString sql = QStringLiteral("BEGIN TRANSACTION;");
@@ -68,7 +53,7 @@ void prepara(const QString& path) {
                      i == 1 ? QStringLiteral("'D'") : QStringLiteral("'H'"), q(QString::number(10000 + i)));
     }
     sql += QStringLiteral("COMMIT TRANSACTION;");
-    d.gCnn.Execute(sql);
+    gDB().gCnn.Execute(sql);
 
     printing::AuxiliarRecibo::EstableceRegistroSentencias([](const QString& s) { g_sentencias << s; });
     QStringList f{QString()};

@@ -1,9 +1,7 @@
 // The print data of an invoice of 1,000 supply lines, each with two batches and their serial
 // numbers, one of them a customs dispatch. Target: one build under 2 s on SQLite.
-#include "core/config_store.h"
-#include "core/login_context.h"
+#include "../demo_bench.h"
 #include "db/dbdll.h"
-#include "db/demo/demo.h"
 #include "printing/data/generador_comprobantes.h"
 
 #include <QCoreApplication>
@@ -16,20 +14,7 @@ namespace {
 const QString kId = QStringLiteral("000900000001B");
 
 void prepara(const QString& path) {
-    QString error;
-    if (!db::demo::createDemoDatabase(path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
-    DB_Dll& d = gDB();
-    d.gServidor = QStringLiteral("SQLITE");
-    d.gDBName = path;
-    d.gConnString = db::demo::sqliteConnectionText(path);
-    d.gCnn.Open(d.gConnString);
-    d.gOpenFlag = true;
-    d.gEsAdmin = true;
-    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-    ModGlobal::gPuestoTrabajo = QStringLiteral("BENCH|PC");
+    abreDemoBench(path);
     QString sql = QStringLiteral("BEGIN TRANSACTION;");
     sql +=
         QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe, Moneda, unegocio) "
@@ -48,7 +33,7 @@ void prepara(const QString& path) {
                    .arg(i % 10 == 0 ? QStringLiteral("DSP-1") : QStringLiteral("L%1A|L%1B|").arg(i),
                         i % 10 == 0 ? QString() : QStringLiteral("1|1|"));
     sql += QStringLiteral("COMMIT TRANSACTION;");
-    d.gCnn.Execute(sql);
+    gDB().gCnn.Execute(sql);
 }
 
 void BM_VoucherPrintData(benchmark::State& state) {

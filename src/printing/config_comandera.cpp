@@ -52,29 +52,35 @@ QString ArchivoConfigComandera() {
     return {};
 }
 
-void LeeConfigComandera(bool& encontrado, const QString& impresora) {
+QByteArray BuscaRegistroComandera(const QString& impresora, QByteArray* ultimo) {
     try {
         const QString ruta = ArchivoConfigComandera();
-        if (ruta.isEmpty()) return;
+        if (ruta.isEmpty()) return {};
         QFile archivo(ruta);
-        if (!archivo.open(QIODevice::ReadOnly)) return;
+        if (!archivo.open(QIODevice::ReadOnly)) return {};
         const qint64 registros = archivo.size() / kLargoRegistroComandera;
         const QString clave =
             (gSistema().PrimeraIdentidad() + u'|' + gSistema().SegundaIdentidad()).trimmed();
         for (qint64 n = 0; n < registros; ++n) {
             const QByteArray datos = archivo.read(kLargoRegistroComandera);
             if (datos.size() < kLargoRegistroComandera) break;
-            gComandera = LeeRegistroComandera(datos);
-            if (clave.compare(gComandera.puesto, Qt::CaseInsensitive) != 0) continue;
-            if (gComandera.impresora.isEmpty()) continue;
-            if (impresora.isEmpty() || gComandera.impresora.compare(impresora, Qt::CaseInsensitive) == 0) {
-                encontrado = true;
-                break;
-            }
+            if (ultimo) *ultimo = datos;
+            const RegistroComandera r = LeeRegistroComandera(datos);
+            if (clave.compare(r.puesto, Qt::CaseInsensitive) != 0) continue;
+            if (r.impresora.isEmpty()) continue;
+            if (impresora.isEmpty() || r.impresora.compare(impresora, Qt::CaseInsensitive) == 0) return datos;
         }
     } catch (...) {
         // A settings file that cannot be read is as if there were none.
     }
+    return {};
+}
+
+void LeeConfigComandera(bool& encontrado, const QString& impresora) {
+    QByteArray ultimo;
+    const QByteArray hallado = BuscaRegistroComandera(impresora, &ultimo);
+    if (!ultimo.isEmpty()) gComandera = LeeRegistroComandera(ultimo);
+    if (!hallado.isEmpty()) encontrado = true;
 }
 
 } // namespace ModGlobal

@@ -2,6 +2,7 @@
 // The ticket-printer settings file "Comanderas.cfg": fixed records of 910 bytes, one per
 // workstation and ticket printer, prepared outside the program. The ticket routine reads the record
 // found here.
+#include <QByteArray>
 #include <QString>
 
 namespace ModGlobal {
@@ -38,6 +39,11 @@ RegistroComandera LeeRegistroComandera(const QByteArray& registro);
 // The settings file to read: the data folder's, else the program folder's (any case); "" when
 // neither exists. The file is never created.
 QString ArchivoConfigComandera();
+
+// The raw record of this workstation and of `impresora` (empty: any printer of it), the first
+// with a printer name, names compared without regard to case; "" when none. `ultimo`, when given,
+// gets the last whole record read. A missing or unreadable file finds nothing.
+QByteArray BuscaRegistroComandera(const QString& impresora, QByteArray* ultimo = nullptr);
 
 // Finds the record of this workstation and of `impresora` (empty: any printer of it) and leaves it
 // in gComandera; `encontrado` becomes true when found, else stays as the caller set it. Without a

@@ -4,10 +4,8 @@
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
-#include "db/demo/demo.h"
-#include "db/engine/connection.h"
 #include "db/engine/recordset.h"
-#include "db/schema/schema.h"
+#include "schema_db.h"
 #include "scripted_dialogs.h"
 
 #include <QFile>
@@ -16,35 +14,8 @@
 
 namespace configtest {
 
-// An empty database with the schema, built once and copied for every test.
-inline QString plantilla() {
-    static QTemporaryDir carpeta; // removed when the test process ends
-    static QString ruta;
-    if (ruta.isEmpty()) {
-        ruta = carpeta.filePath(QStringLiteral("plantilla.db"));
-        db::Connection cnn;
-        cnn.setCreateIfMissing(true);
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
-        QString error;
-        EXPECT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
-        cnn.Close();
-    }
-    return ruta;
-}
-
-inline void abreBase(DB_Dll& base, const QString& ruta) {
-    ASSERT_TRUE(QFile::copy(plantilla(), ruta));
-    base.gServidor = QStringLiteral("SQLITE");
-    base.gDBName = ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
-    ASSERT_TRUE(base.gOpenFlag);
-}
-
-inline void cierraBase(DB_Dll& base) {
-    if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
-    base.gOpenFlag = false;
-    base.gEsAdmin = false;
-}
+using testsupport::abreBase;
+using testsupport::cierraBase;
 
 class BaseConfiguracion : public ::testing::Test {
 protected:

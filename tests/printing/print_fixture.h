@@ -5,7 +5,7 @@
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
-#include "db/demo/demo.h"
+#include "demo_db.h"
 #include "platform/paths.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/impresoras.h"
@@ -57,24 +57,7 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        static QTemporaryDir plantillas;
-        static const QString plantilla = plantillas.filePath(QStringLiteral("plantilla.db"));
-        QString error;
-        if (!QFile::exists(plantilla)) {
-            ASSERT_TRUE(db::demo::createDemoDatabase(plantilla, &error)) << error.toStdString();
-        }
-        const QString base = dir.filePath(QStringLiteral("pagos.db"));
-        ASSERT_TRUE(QFile::copy(plantilla, base));
-        DB_Dll& d = gDB();
-        if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
-        d.gServidor = QStringLiteral("SQLITE");
-        d.gDBName = base;
-        d.gConnString = db::demo::sqliteConnectionText(base);
-        d.gCnn.Open(d.gConnString);
-        d.gOpenFlag = true;
-        d.gEsAdmin = true;
-        ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-        ModGlobal::CfgCacheQuitar({}, {});
+        ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseDemo(dir.filePath(QStringLiteral("pagos.db"))));
         ModGlobal::gPuestoTrabajo = QStringLiteral("ID");
 
         ASSERT_TRUE(QDir().mkpath(programa()));
@@ -100,9 +83,7 @@ protected:
         printing::EstableceImpresionComandera({});
         printing::EstableceImpresionSelectiva({});
         platform::paths::setProgramFolderForTests({});
-        DB_Dll& d = gDB();
-        if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
-        d.gOpenFlag = false;
+        testsupport::cierraBaseDemo();
         EXPECT_TRUE(dialogos->allAnswersUsed());
     }
 

@@ -218,20 +218,23 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, textOf(argv[0]).toLower());
 }
 
-void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// LEFT and RIGHT: a negative length is an error, as on the server.
+void leftOrRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
     if (anyNull(2, argv)) return sqlite3_result_null(ctx);
     const long long n = sqlite3_value_int64(argv[1]);
     if (n < 0)
-        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the left function."));
-    resultText(ctx, textOf(argv[0]).left(n));
+        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                    .arg(left ? QStringLiteral("left") : QStringLiteral("right")));
+    const QString t = textOf(argv[0]);
+    resultText(ctx, left ? t.left(n) : t.right(n));
+}
+
+void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    leftOrRight(ctx, argv, true);
 }
 
 void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
-    const long long n = sqlite3_value_int64(argv[1]);
-    if (n < 0)
-        return resultError(ctx, QStringLiteral("Invalid length parameter passed to the right function."));
-    resultText(ctx, textOf(argv[0]).right(n));
+    leftOrRight(ctx, argv, false);
 }
 
 void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -3,6 +3,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/workstation.h"
+#include "printing/config_comandera.h"
 
 #include <QFile>
 #include <utility>
@@ -78,25 +79,10 @@ bool LeeConfigComandera(const QString& nombreComandera, RegistroComandera& regis
 }
 
 bool LeeArchivoComanderas(const QString& nombreComandera, RegistroComandera& registro) {
-    QString ruta =
-        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("Comanderas.cfg")));
-    if (!QFile::exists(ruta))
-        ruta = platform::paths::findCaseInsensitive(
-            platform::paths::joinPath(platform::paths::programFolder(), QStringLiteral("Comanderas.cfg")));
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QString equipo =
-        (platform::workstation::computerName() + u'|' + platform::workstation::userName()).trimmed();
-    const QByteArray todo = f.readAll();
-    for (qsizetype desde = 0; desde + kLargoRegistro <= todo.size(); desde += kLargoRegistro) {
-        const RegistroComandera r = LeeRegistro(todo.mid(desde, kLargoRegistro));
-        if (r.equipo.compare(equipo, Qt::CaseInsensitive) != 0 || r.nombre.isEmpty()) continue;
-        if (nombreComandera.isEmpty() || r.nombre.compare(nombreComandera, Qt::CaseInsensitive) == 0) {
-            registro = r;
-            return true;
-        }
-    }
-    return false;
+    const QByteArray hallado = ModGlobal::BuscaRegistroComandera(nombreComandera);
+    if (hallado.isEmpty()) return false;
+    registro = LeeRegistro(hallado);
+    return true;
 }
 
 bool EscribeComanderasDemo(const QString& carpeta) {

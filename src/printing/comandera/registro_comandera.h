@@ -37,9 +37,10 @@ using LectorConfigComandera =
 LectorConfigComandera EstableceLectorConfigComandera(LectorConfigComandera lector);
 bool LeeConfigComandera(const QString& nombreComandera, RegistroComandera& registro);
 
-// Reader of "Comanderas.cfg" from the data folder, else the program folder (any letter case): the
-// first record of this workstation (computer "|" user, case ignored) with a printer name, and
-// that name when one is asked (case ignored). A missing file finds nothing and is not created.
+// Reader of "Comanderas.cfg" (the one lookup of ModGlobal::BuscaRegistroComandera: data folder,
+// else program folder, any letter case): the first record of this workstation (computer "|" user,
+// case ignored) with a printer name, and that name when one is asked (case ignored). A missing
+// file finds nothing and is not created.
 bool LeeArchivoComanderas(const QString& nombreComandera, RegistroComandera& registro);
 
 // The demo's file in the folder: printers COCINA and BARRA of this workstation on COM1. False when

@@ -6,6 +6,7 @@
 #include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "demo_db.h"
 #include "platform/paths.h"
 #include "printing/data/generador_comprobantes.h"
 #include "printing/engine/db/connection_report_source.h"
@@ -45,24 +46,7 @@ class GeneradorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        static QTemporaryDir plantillas;
-        static const QString plantilla = plantillas.filePath(QStringLiteral("plantilla.db"));
-        QString error;
-        if (!QFile::exists(plantilla)) {
-            ASSERT_TRUE(db::demo::createDemoDatabase(plantilla, &error)) << error.toStdString();
-        }
-        const QString base = dir.filePath(QStringLiteral("pagos.db"));
-        ASSERT_TRUE(QFile::copy(plantilla, base));
-        DB_Dll& d = gDB();
-        if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
-        d.gServidor = QStringLiteral("SQLITE");
-        d.gDBName = base;
-        d.gConnString = db::demo::sqliteConnectionText(base);
-        d.gCnn.Open(d.gConnString);
-        d.gOpenFlag = true;
-        d.gEsAdmin = true;
-        ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-        ModGlobal::CfgCacheQuitar({}, {});
+        ASSERT_NO_FATAL_FAILURE(testsupport::abreBaseDemo(dir.filePath(QStringLiteral("pagos.db"))));
         ModGlobal::gPuestoTrabajo = QStringLiteral("PC1|ANA");
         ModGlobal::gMaderera = false;
         ModGlobal::gCantidadDecimales = QStringLiteral("2");
@@ -76,9 +60,7 @@ protected:
     }
     void TearDown() override {
         platform::paths::setProgramFolderForTests({});
-        DB_Dll& d = gDB();
-        if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
-        d.gOpenFlag = false;
+        testsupport::cierraBaseDemo();
         EXPECT_TRUE(dialogos->allAnswersUsed());
     }
     QString programa() const { return dir.filePath(QStringLiteral("prog")); }
