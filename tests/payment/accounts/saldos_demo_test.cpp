@@ -105,7 +105,7 @@ TEST_F(SaldosDemo, CheckViewsFollowTheEntryLines) {
     gDB().gCnn.Execute(QStringLiteral("INSERT INTO MV_ASIENTOS (Cuenta, [DEBE-HABER], Importe, IdBanco, "
                                       "NroComprobanteBancario, TC, ChPropio) "
                                       "VALUES ('1.1.02.001', 'H', 5000, '   1', 'A-00000001', 'PG', 1)"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesEnCartera").toInt(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM V_ChequesEnCartera").toInt(), 3);
     EXPECT_EQ(valor("SELECT CUENTA FROM V_ChequesFirmados WHERE NroComprobanteBancario = 'A-00000001'"),
               QStringLiteral("1.1.02.001"));
 }

@@ -122,7 +122,7 @@ TEST_F(Consultas, TheQueriesAsTheyAreAndTheirRows) {
     EXPECT_TRUE(
         consultaspago::SentenciaCheques().contains(QStringLiteral("ChPropio, (V_ChequesEnCartera.CUENTA")));
 
-    // On the demo: three cheques in portfolio, two of unit 1; the key splits into its parts.
+    // On the demo: four cheques in portfolio, three of unit 1; the key splits into its parts.
     const auto claves = [](const QString& sql) {
         QStringList r;
         db::Recordset rs;
@@ -132,10 +132,12 @@ TEST_F(Consultas, TheQueriesAsTheyAreAndTheirRows) {
         return r;
     };
     const QStringList todas = claves(consultaspago::SentenciaCheques());
-    EXPECT_EQ(todas.size(), 3);
-    EXPECT_EQ(claves(consultaspago::SentenciaChequesUnidad(QStringLiteral("   1"))).size(), 2);
+    EXPECT_EQ(todas.size(), 4);
+    EXPECT_EQ(claves(consultaspago::SentenciaChequesUnidad(QStringLiteral("   1"))).size(), 3);
     EXPECT_EQ(claves(consultaspago::SentenciaChequesUnidad(QStringLiteral("   2"))).size(), 1);
-    const consultaspago::ClaveCheque c = consultaspago::PartesClaveCheque(todas.value(0));
+    const QStringList delBanco1 = todas.filter(QStringLiteral("/0001-00012345/"));
+    ASSERT_EQ(delBanco1.size(), 1);
+    const consultaspago::ClaveCheque c = consultaspago::PartesClaveCheque(delBanco1.value(0));
     EXPECT_EQ(c.cuenta, QStringLiteral("1.1.03.001"));
     EXPECT_EQ(c.numero, QStringLiteral("0001-00012345"));
     EXPECT_EQ(c.banco, QStringLiteral("   1"));
