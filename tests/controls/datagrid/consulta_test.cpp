@@ -102,6 +102,36 @@ TEST(ConsultaPagina, EjemploOracleYSqlite) {
               "100");
 }
 
+// A date column is shown as dd/mm/yyyy text under its own name; ordering by that name must read
+// the date, else 02/01 comes before 15/12 of the year before.
+TEST(ConsultaPagina, LasFechasSeOrdenanPorLaFechaNoPorSuTexto) {
+    ConsultaGrilla q;
+    q.sql = QStringLiteral("SELECT * FROM CO_VENC order by VENCIMIENTO ASC ");
+    q.PageSize = 50;
+    q.PrimaryKey = QStringLiteral("ID");
+    q.Campos = QStringLiteral("[ID], CONVERT(NVARCHAR,[VENCIMIENTO],103) AS [VENCIMIENTO], [NOMBRE]");
+    q.OrderBy = q.OrdenNatural();
+    q.ArmarWherePagina();
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 1)
+                    .contains(QStringLiteral("order by CO_VENC.[VENCIMIENTO] ASC"), Qt::CaseInsensitive))
+        << s(q.ArmarConsultaPagina(Dialecto::Sqlite, 1));
+    const QString servidor = q.ArmarConsultaPagina(Dialecto::SqlServer, 1, [&](const QString& o) {
+        return datagrid::AdaptarOrdenPaginacion(o, {QStringLiteral("VENCIMIENTO"), QStringLiteral("ID")});
+    });
+    EXPECT_TRUE(servidor.endsWith(QStringLiteral("Paginacion.[VENCIMIENTO] ASC, Paginacion.[ID] ")))
+        << s(servidor);
+    // Other columns, dotted names and expressions stay as written.
+    EXPECT_EQ(
+        s(q.OrdenSobreFechasOrigen(QStringLiteral(" ORDER BY NOMBRE, X.VENCIMIENTO"), QStringLiteral("T."))),
+        " ORDER BY NOMBRE, X.VENCIMIENTO");
+    EXPECT_EQ(s(q.OrdenSobreFechasOrigen(QStringLiteral(" ORDER BY CONVERT(datetime, [VENCIMIENTO], 103)"),
+                                         QStringLiteral("T."))),
+              " ORDER BY CONVERT(datetime, [VENCIMIENTO], 103)");
+    EXPECT_EQ(s(q.OrdenSobreFechasOrigen(QStringLiteral(" ORDER BY [Vencimiento] DESC, VENCIMIENTO2"),
+                                         QStringLiteral("T."))),
+              " ORDER BY T.[VENCIMIENTO] DESC, VENCIMIENTO2");
+}
+
 TEST(ConsultaPagina, PrimeraPaginaSinWhereYConBusqueda) {
     ConsultaGrilla q = ejemplo();
     q.ArmarWherePagina();

@@ -262,18 +262,44 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
     const QStringList claves = ClavesOrden();
     if (dialecto == Dialecto::Sqlite) {
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
-        return QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ' +
-               conOrden(OrderBy, claves, {}) + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
-               QStringLiteral(" OFFSET ") + QString::number(k);
+        static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+        const QString origen = TablaOrigen();
+        const QString orden =
+            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
+        return QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ' + conOrden(orden, claves, {}) +
+               QStringLiteral(" LIMIT ") + QString::number(PageSize) + QStringLiteral(" OFFSET ") +
+               QString::number(k);
     }
     QString texto = QStringLiteral("SELECT  ") + lista + u' ' + desde + u' ' + WherePagina + u' ';
     if (texto.contains(QStringLiteral(" AS Paginacion "), CI)) {
-        const QString orden = adaptarOrden ? adaptarOrden(OrderBy) : OrderBy;
+        // Bracketed, a date column is then read from the paged rows, not from the shown text.
+        const QString conFechas = OrdenSobreFechasOrigen(OrderBy, {});
+        const QString orden = adaptarOrden ? adaptarOrden(conFechas) : conFechas;
         texto += conOrden(orden, claves, QStringLiteral("Paginacion."));
     } else {
         texto += conOrden(OrderBy, claves, {});
     }
     return texto;
+}
+
+QString ConsultaGrilla::OrdenSobreFechasOrigen(const QString& orden, const QString& prefijo) const {
+    if (orden.trimmed().isEmpty() || orden.contains(u'(')) return orden;
+    static const QRegularExpression comoTexto(
+        QStringLiteral("convert\\s*\\(\\s*nvarchar\\s*,\\s*\\[([^\\]]+)\\]\\s*,\\s*\\d+\\s*\\)\\s+as\\s+\\[(["
+                       "^\\]]+)\\]"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString r = orden;
+    for (auto it = comoTexto.globalMatch(Campos); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString nombre = m.captured(1);
+        if (nombre.compare(m.captured(2), CI) != 0) continue;
+        const QRegularExpression uso(QStringLiteral("(?<![\\w.\\[])\\[?") +
+                                         QRegularExpression::escape(nombre) +
+                                         QStringLiteral("\\]?(?![\\w\\]])"),
+                                     QRegularExpression::CaseInsensitiveOption);
+        r.replace(uso, prefijo + u'[' + nombre + u']');
+    }
+    return r;
 }
 
 QString ConsultaGrilla::ArmarCamposSelect(QString& lista) const {

@@ -67,6 +67,10 @@ public:
     QString TablaOrigen() const;
     // The key columns of a row (ClavesFila, else PrimaryKey), without brackets.
     QStringList ClavesOrden() const;
+    // Dates are listed as dd/mm/yyyy text under their own names, so an order that names such a
+    // column would sort that text: the column is named at its source instead (prefijo + [name]).
+    // Expressions (a header sort's CONVERT) are left alone.
+    QString OrdenSobreFechasOrigen(const QString& orden, const QString& prefijo) const;
     // " join ", " group by ", "exec " or a leading WITH: opened whole.
     bool ConsultaEntera() const;
     // The paged FROM text for the page `pagina` (empty for a whole query). Sets an empty
