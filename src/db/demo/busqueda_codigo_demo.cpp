@@ -1,5 +1,6 @@
 #include "db/demo/busqueda_codigo_demo.h"
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 
 #include "db/engine/connection.h"
 
@@ -10,10 +11,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& value) {
-    return db::sqlLiteral(value);
-}
 
 QString code(int n, int width = 4) {
     return QString::number(n).rightJustified(width, QLatin1Char(' '));

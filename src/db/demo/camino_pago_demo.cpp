@@ -1,6 +1,7 @@
 #include "db/demo/camino_pago_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 #include "platform/dates.h"
 
@@ -10,14 +11,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& v) {
-    return db::sqlLiteral(v);
-}
-
-QString iso(const QDate& d) {
-    return q(d.toString(Qt::ISODate));
-}
 
 const char* const kColumnasAsiento =
     "Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero asiento], Periodo, TC, Sucursal, Numero, "

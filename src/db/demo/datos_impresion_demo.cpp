@@ -1,6 +1,7 @@
 #include "db/demo/datos_impresion_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 #include "platform/paths.h"
 
@@ -14,10 +15,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& value) {
-    return db::sqlLiteral(value);
-}
 
 void clave(QStringList& s, const QString& key, const QString& value, const QString& aux = {}) {
     s << QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = %1").arg(q(key));

@@ -6,13 +6,14 @@
 #include "db/demo/comanderas_demo.h"
 #include "db/demo/consultas_demo.h"
 #include "db/demo/datos_impresion_demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/demo/envios_demo.h"
 #include "db/demo/grabacion_demo.h"
 #include "db/demo/grilla_demo.h"
 #include "db/demo/impresion_demo.h"
+#include "db/demo/liquidacion_demo.h"
 #include "db/demo/medios_demo.h"
 #include "db/demo/numeracion_demo.h"
-#include "db/demo/liquidacion_demo.h"
 #include "db/demo/pagos_demo.h"
 #include "db/demo/planilla_demo.h"
 #include "db/demo/recibos_demo.h"
@@ -34,10 +35,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& value) {
-    return db::sqlLiteral(value);
-}
 
 // Codes of units and boxes are stored right-aligned in four characters.
 QString code4(int n) {

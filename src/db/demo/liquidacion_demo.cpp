@@ -1,5 +1,6 @@
 #include "db/demo/liquidacion_demo.h"
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 
 #include "db/engine/connection.h"
 
@@ -9,10 +10,6 @@
 namespace db::demo {
 
 namespace {
-
-QString iso(const QDate& d) {
-    return db::sqlLiteral(d.toString(Qt::ISODate));
-}
 
 const char* kCuenta = "2.1.01.101";
 const char* kNombre = "Ferreteria Industrial del Norte S.A.";

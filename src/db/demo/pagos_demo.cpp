@@ -1,5 +1,6 @@
 #include "db/demo/pagos_demo.h"
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 
 #include "db/engine/connection.h"
 
@@ -10,20 +11,8 @@ namespace db::demo {
 
 namespace {
 
-QString q(const QString& value) {
-    return db::sqlLiteral(value);
-}
-
-QString q(const char* value) {
-    return db::sqlLiteral(QString::fromUtf8(value));
-}
-
 QString code4(int n) {
     return QString::number(n).rightJustified(4, QLatin1Char(' '));
-}
-
-QString iso(const QDate& d) {
-    return q(d.toString(Qt::ISODate));
 }
 
 struct Voucher {
@@ -384,9 +373,10 @@ QStringList validacion() {
         "INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) SELECT '2.1.01.103', "
         "NULL, 'Transportes Bloqueados SRL', NULL WHERE NOT EXISTS (SELECT 1 FROM MA_CUENTAS WHERE CODIGO = "
         "'2.1.01.103')");
-    s << QStringLiteral("INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL) SELECT '2.1.01.103', "
-                        "'Transportes Bloqueados SRL' WHERE NOT EXISTS (SELECT 1 FROM MA_PROVEEDORES WHERE CODIGO "
-                        "= '2.1.01.103')");
+    s << QStringLiteral(
+        "INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL) SELECT '2.1.01.103', "
+        "'Transportes Bloqueados SRL' WHERE NOT EXISTS (SELECT 1 FROM MA_PROVEEDORES WHERE CODIGO "
+        "= '2.1.01.103')");
     s << QStringLiteral("UPDATE MA_PROVEEDORES SET BLOQUEO = 1 WHERE CODIGO = '2.1.01.103'");
     const QDate today = QDate::currentDate();
     const struct {

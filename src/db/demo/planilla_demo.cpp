@@ -1,6 +1,7 @@
 #include "db/demo/planilla_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 #include "platform/paths.h"
 
@@ -12,14 +13,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& value) {
-    return db::sqlLiteral(value);
-}
-
-QString iso(const QDate& d) {
-    return q(d.toString(Qt::ISODate));
-}
 
 QString isoHora(const QDate& d, const char* hora) {
     return q(d.toString(Qt::ISODate) + u' ' + QLatin1String(hora));

@@ -1,6 +1,7 @@
 #include "db/demo/recibos_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 
 #include <QDate>
@@ -9,14 +10,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& value) {
-    return db::sqlLiteral(value);
-}
-
-QString iso(const QDate& d) {
-    return q(d.toString(Qt::ISODate));
-}
 
 // Setting rows of this demo replace any earlier ones.
 void clave(QStringList& s, const QString& key, const QString& value) {

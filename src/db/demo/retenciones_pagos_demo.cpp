@@ -1,20 +1,13 @@
 #include "db/demo/retenciones_pagos_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace db::demo {
-
-namespace {
-
-QString q(const QString& v) {
-    return db::sqlLiteral(v);
-}
-
-} // namespace
 
 bool fillDemoRetencionesPagos(db::Connection& connection, QString* error) {
     QStringList s;

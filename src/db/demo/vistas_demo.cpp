@@ -1,6 +1,7 @@
 #include "db/demo/vistas_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 #include "platform/dates.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QChar kSep = QChar(0x00FE);
-
-QString q(const QString& v) {
-    return db::sqlLiteral(v);
-}
 
 // The statements a save writes: the favourite mark, the view's row and its server view.
 QStringList guarda(const QString& vista, const QString& texto, const QString& cuerpo, bool favorito) {

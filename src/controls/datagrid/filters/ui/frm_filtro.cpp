@@ -521,17 +521,19 @@ void frmFiltro::cmdSiguienteFiltro_Click() {
     cmdSiguienteFiltro->setEnabled(SSTab1->Tab() < SSTab1->Tabs() - 1);
 }
 
+// What only the technical layout shows.
+std::vector<QWidget*> frmFiltro::controlesTecnicos() const {
+    return {
+        cmdOK,      cmdAnteriorFiltro, cmdSiguienteFiltro, CmdAgregar, CmdBorraCriterio, CmdModificaFiltro,
+        fraTotales, fraGrupo,          fraOrden,           optyo[0],   optyo[1]};
+}
+
 // ---------------------------------------------------------------- layouts
 
 void frmFiltro::DesactivarModoParametros() {
     grilla->pModoParametros = false;
     setWindowTitle(QStringLiteral("Configurar Filtros"));
-    for (QWidget* w :
-         {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdAnteriorFiltro),
-          static_cast<QWidget*>(cmdSiguienteFiltro), static_cast<QWidget*>(CmdAgregar),
-          static_cast<QWidget*>(CmdBorraCriterio), static_cast<QWidget*>(CmdModificaFiltro),
-          static_cast<QWidget*>(fraTotales), static_cast<QWidget*>(fraGrupo), static_cast<QWidget*>(fraOrden),
-          static_cast<QWidget*>(optyo[0]), static_cast<QWidget*>(optyo[1])})
+    for (QWidget* w : controlesTecnicos())
         w->show();
     CmdEjecutar->setText(QStringLiteral("&Grabar y Ejecutar"));
     CmdEjecutar->setDefault(false);
@@ -551,12 +553,7 @@ void frmFiltro::ActivarModoParametros(const QString& vista) {
     RestaurarEditorValor();
     grilla->pModoParametros = true;
     setWindowTitle(datagrid::filtros::TituloParametros(vista));
-    for (QWidget* w :
-         {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdAnteriorFiltro),
-          static_cast<QWidget*>(cmdSiguienteFiltro), static_cast<QWidget*>(CmdAgregar),
-          static_cast<QWidget*>(CmdBorraCriterio), static_cast<QWidget*>(CmdModificaFiltro),
-          static_cast<QWidget*>(fraTotales), static_cast<QWidget*>(fraGrupo), static_cast<QWidget*>(fraOrden),
-          static_cast<QWidget*>(optyo[0]), static_cast<QWidget*>(optyo[1])})
+    for (QWidget* w : controlesTecnicos())
         w->hide();
     CmdEjecutar->setText(QStringLiteral("&Consultar"));
     CmdEjecutar->setEnabled(true);
@@ -596,12 +593,7 @@ void frmFiltro::LBLAVANZADO_Click() {
     grilla->pModoParametros = false;
     const QString n = cboFiltros->currentText().trimmed();
     setWindowTitle(QStringLiteral("Configurar Filtros - ") + n);
-    for (QWidget* w :
-         {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdAnteriorFiltro),
-          static_cast<QWidget*>(cmdSiguienteFiltro), static_cast<QWidget*>(CmdAgregar),
-          static_cast<QWidget*>(CmdBorraCriterio), static_cast<QWidget*>(CmdModificaFiltro),
-          static_cast<QWidget*>(fraTotales), static_cast<QWidget*>(fraGrupo), static_cast<QWidget*>(fraOrden),
-          static_cast<QWidget*>(optyo[0]), static_cast<QWidget*>(optyo[1])})
+    for (QWidget* w : controlesTecnicos())
         w->show();
     CmdEjecutar->setText(QStringLiteral("&Grabar y Ejecutar"));
     CmdEjecutar->setDefault(false);

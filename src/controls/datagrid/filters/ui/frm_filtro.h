@@ -46,6 +46,7 @@ public:
     void CargarTablas();
     void DesactivarModoParametros();
     void ActivarModoParametros(const QString& vista);
+    std::vector<QWidget*> controlesTecnicos() const;
     void SSTab1_Click(int PreviousTab);
     void cmdAnteriorFiltro_Click();
     void cmdSiguienteFiltro_Click();
