@@ -34,7 +34,6 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
     EXPECT_EQ(total(TotalPago::Creditos), enPantalla(importe("12100")));
 
     const QString id = idEnPantalla();
-    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     aceptaCentrosDeCosto();
     dialogos->answer(platform::mb::Ok);  // the supplier's alerts, shown again by the save's check
     dialogos->answer(platform::mb::Yes); // "Se genera una anticipo por: ..."

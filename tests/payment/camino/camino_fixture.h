@@ -52,18 +52,6 @@ namespace caminotest {
 
 using platform::Currency;
 
-// What this build holds of the pieces landing in parallel: the save routine and the liquidation load.
-#if __has_include("payment/saving/grabacion.h")
-constexpr bool kHayGrabacion = true;
-#else
-constexpr bool kHayGrabacion = false;
-#endif
-#if __has_include("payment/form/sentencias_liquidacion.h")
-constexpr bool kHayLiquidacion = true;
-#else
-constexpr bool kHayLiquidacion = false;
-#endif
-
 // The day the demo template was built: every road runs on it, so this month, the operating
 // window and the accounting periods of the demo fit the order.
 inline QDateTime& diaDemo() {
@@ -364,9 +352,6 @@ protected:
         return frm->TextoCampo(QStringLiteral("SUCURSAL")) + frm->TextoCampo(QStringLiteral("NUMERO")) +
                frm->TextoCampo(QStringLiteral("LETRA"));
     }
-
-    // Whether this build saves orders (the save routine has its own header).
-    static constexpr bool hayGrabacion() { return kHayGrabacion; }
 
     // The cost-centre window is answered as the clerk does: what it shows is kept and Aceptar
     // pressed, each time it opens. Any other modal window is unexpected: it is named in

@@ -2,11 +2,12 @@
 // the liquidation mode, completed with means and saved as a payment that closes it.
 #include "camino_fixture.h"
 
+#include <QComboBox>
+
 namespace caminotest {
 namespace {
 
 TEST_F(CaminoPago, AnOrderWithoutMeansIsSavedThenLiquidatedByAPayment) {
-    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     ASSERT_TRUE(reinicia(QStringLiteral("OPGSinMedios")));
     FrmMvPagos& f = abreVentana();
     EXPECT_TRUE(f.estado().mOrdenDePago && f.estado().mSinMedios);
@@ -30,8 +31,75 @@ TEST_F(CaminoPago, AnOrderWithoutMeansIsSavedThenLiquidatedByAPayment) {
     // Nothing printed: the print switch is off and an order without means has no certificates.
     EXPECT_TRUE(impresos.isEmpty());
 
-    if (!kHayLiquidacion)
-        GTEST_SKIP() << "the liquidation load (the order chosen in CmbOrden) is not in this build";
+    const Currency aplicadoOrden = monto(
+        QStringLiteral(
+            "SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'OPG' AND IdComprobante_PRINT = ") +
+        db::sqlLiteral(orden));
+    ASSERT_EQ(aplicadoOrden, importe("121000"));
+
+    // The program started again from the menu to liquidate: the order chosen in its combo. The
+    // new session asks the agency for the supplier's rate again.
+    rentas.answers.push_back({200, respuestaRentas("2.50")});
+    ASSERT_TRUE(reinicia(QStringLiteral("OPGLiquidacion")));
+    FrmMvPagos& g = abreVentana();
+    EXPECT_TRUE(g.estado().mLiquidacion);
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    QComboBox* cmb = g.CmbOrden();
+    const int item = cmb->findText(QStringLiteral("O.de Pago: ") + orden);
+    ASSERT_GE(item, 1) << cmb->count();
+    cmb->setFocus();
+    cmb->setCurrentIndex(item);
+    emit cmb->activated(item);
+    QApplication::processEvents();
+    ASSERT_EQ(g.estado().mIdOrdenALiquidar, orden);
+    ASSERT_EQ(g.MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("00001302"));
+
+    // Cash for what the order leaves to pay once its withholdings are taken.
+    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
+                     gFunciones().TextoAImporte(total(TotalPago::Creditos));
+    for (TotalPago t :
+         {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS, TotalPago::Descuentos})
+        resto -= gFunciones().TextoAImporte(total(t));
+    ASSERT_TRUE(Currency() < resto);
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+    ASSERT_EQ(g.Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    const QString pago = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+
+    // A payment born of the order, its entry balanced, the order closed and its applications moved.
+    const QString dondePago =
+        QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(pago);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + dondePago), QStringLiteral("1"))
+        << dialogos->texts().size();
+    EXPECT_EQ(valor(QStringLiteral("SELECT TCOrigen || '|' || ComprobanteOrigen") + dondePago),
+              QStringLiteral("OPG|") + orden);
+    const QString asiento =
+        QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+        db::sqlLiteral(pago);
+    EXPECT_GE(valor(QStringLiteral("SELECT COUNT(*)") + asiento).toInt(), 2);
+    EXPECT_EQ(
+        monto(QStringLiteral("SELECT SUM(Importe)") + asiento + QStringLiteral(" AND [DEBE-HABER] = 'D'")),
+        monto(QStringLiteral("SELECT SUM(Importe)") + asiento + QStringLiteral(" AND [DEBE-HABER] = 'H'")));
+    EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe)") + asiento +
+                    QStringLiteral(" AND [DEBE-HABER] = 'D' AND Cuenta = '2.1.01.101'")),
+              aplicadoOrden);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento +
+                    QStringLiteral(" AND [DEBE-HABER] = 'H' AND Importe = %1").arg(resto.toSqlString())),
+              QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(TCOrigen, '') || '|' || Finalizada") + donde),
+              QStringLiteral("0|1"));
+    EXPECT_EQ(
+        valor(QStringLiteral(
+                  "SELECT COUNT(*) FROM MV_APLICACION WHERE TC_PRINT = 'OPG' AND IdComprobante_PRINT = ") +
+              db::sqlLiteral(orden)),
+        QStringLiteral("0"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND "
+                                   "IdComprobante_PRINT = ") +
+                    db::sqlLiteral(pago) + QStringLiteral(" AND numero_Origen = '00001302'")),
+              aplicadoOrden);
 }
 
 } // namespace

@@ -26,7 +26,6 @@ TEST_F(CaminoPago, ANumberTakenMeanwhileIsRenumberedAndTold) {
              .arg(siguiente)});
 
     aceptaCentrosDeCosto();
-    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     grabar();
     const QString nuevo = drawn.left(4) + QString::number(siguiente).rightJustified(8, u'0') + letra;
     bool dicho = false;

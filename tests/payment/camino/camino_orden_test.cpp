@@ -166,7 +166,6 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
     pulsa(QStringLiteral("IMPRESORA"));
     ASSERT_TRUE(frm->ImpresoraChecked());
     aceptaCentrosDeCosto();
-    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     grabar();
 
     const QString donde = QStringLiteral(" WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
@@ -264,7 +263,6 @@ TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
     const QString id = idEnPantalla();
     pulsa(QStringLiteral("IMPRESORA"));
     aceptaCentrosDeCosto();
-    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     grabar();
     ASSERT_FALSE(impresos.isEmpty());
     const QString primera = textoPdf(impresos.front());

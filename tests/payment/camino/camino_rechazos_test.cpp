@@ -67,7 +67,6 @@ TEST_F(Rechazos, MeansThatDoNotCoverTheOrderAreRefused) {
     ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
     EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Diferencia"));
     antes = foto();
-    if (!hayGrabacion()) GTEST_SKIP() << "saving the order is not in this build";
     rechazado(QStringLiteral("La suma de los Debitos supera el Total Pagado!"));
 }
 
