@@ -9,6 +9,7 @@
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
+#include "demo_db.h"
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
 
@@ -20,14 +21,7 @@ namespace startuptest {
 
 // Built once per test process, in a folder removed when the process ends.
 inline QString plantillaDemo() {
-    static QTemporaryDir carpeta;
-    static QString ruta;
-    if (ruta.isEmpty()) {
-        ruta = carpeta.filePath(QStringLiteral("demo.db"));
-        QString error;
-        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
-    }
-    return ruta;
+    return testsupport::plantillaDemo();
 }
 
 inline void cierra(DB_Dll& base) {

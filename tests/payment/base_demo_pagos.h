@@ -7,6 +7,7 @@
 #include "db/demo/demo.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
+#include "demo_db.h"
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
 
@@ -17,15 +18,7 @@
 namespace pagostest {
 
 inline QString plantillaDemo() {
-    static QTemporaryDir* carpeta = nullptr;
-    static QString ruta;
-    if (!carpeta) {
-        carpeta = new QTemporaryDir;
-        ruta = carpeta->filePath(QStringLiteral("demo.db"));
-        QString error;
-        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
-    }
-    return ruta;
+    return testsupport::plantillaDemo();
 }
 
 inline void cierraBase(DB_Dll& base) {

@@ -11,15 +11,23 @@
 
 namespace testsupport {
 
+// The demo database built once per test process; tests copy it.
+inline QString plantillaDemo() {
+    static QTemporaryDir carpeta;
+    static QString ruta;
+    if (ruta.isEmpty()) {
+        ruta = carpeta.filePath(QStringLiteral("demo.db"));
+        QString error;
+        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+    }
+    return ruta;
+}
+
 // A copy of the demo template at `ruta`, opened on gDB() with the configuration table
 // "ta_configuracion" and an empty configuration cache.
 inline void abreBaseDemo(const QString& ruta) {
-    static QTemporaryDir plantillas;
-    static const QString plantilla = plantillas.filePath(QStringLiteral("plantilla.db"));
-    QString error;
-    if (!QFile::exists(plantilla)) {
-        ASSERT_TRUE(db::demo::createDemoDatabase(plantilla, &error)) << error.toStdString();
-    }
+    const QString plantilla = plantillaDemo();
+    ASSERT_TRUE(QFile::exists(plantilla));
     ASSERT_TRUE(QFile::copy(plantilla, ruta));
     DB_Dll& d = gDB();
     if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();

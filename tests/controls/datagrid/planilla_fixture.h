@@ -10,6 +10,7 @@
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
+#include "demo_db.h"
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
 #include "widgets/flexgrid.h"
@@ -23,15 +24,7 @@
 namespace planillatest {
 
 inline QString plantilla() {
-    static QTemporaryDir* carpeta = nullptr;
-    static QString ruta;
-    if (!carpeta) {
-        carpeta = new QTemporaryDir;
-        ruta = carpeta->filePath(QStringLiteral("demo.db"));
-        QString error;
-        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
-    }
-    return ruta;
+    return testsupport::plantillaDemo();
 }
 
 struct AnfitrionGrabador : AnfitrionPlanilla {
