@@ -12,8 +12,25 @@ struct sqlite3;
 
 namespace db::detail {
 
+// Rows of a result handed as the engine steps them. The engine keeps its statement until the last
+// row, or until anything else runs on the connection: then the rows left are fetched into memory
+// (the same rows, read from the same snapshot) and the statement is released.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    // Moves to the next row; false at the end or on an error (added to `errors`).
+    virtual bool next(std::vector<ProviderError>& errors) = 0;
+    // A cell of the row `next` moved to.
+    virtual QVariant value(int column) = 0;
+    // Rows read so far, the current one included (what @@ROWCOUNT becomes at the end).
+    virtual long long rowsRead() const = 0;
+};
+
 struct BatchResult {
     std::vector<ResultSet> results;
+    // When the caller allowed it and the batch is one SELECT: its columns are results.back()
+    // (without cells) and its rows come from here, the first one already stepped.
+    std::shared_ptr<RowStream> stream;
     long long rowsAffected = 0;
     std::vector<ProviderError> errors;
 };
@@ -37,6 +54,11 @@ public:
     // Runs every statement of the batch; result sets, the sum of rows affected and every error
     // go to `out`.
     virtual void execute(const QString& text, int commandTimeout, BatchResult& out) = 0;
+    // The same, letting a lone SELECT hand its rows as they are stepped (engines that cannot
+    // fetch everything, as execute does).
+    virtual void executeStreamed(const QString& text, int commandTimeout, BatchResult& out) {
+        execute(text, commandTimeout, out);
+    }
     virtual bool beginTrans(std::vector<ProviderError>& errors) = 0;
     virtual bool commitTrans(std::vector<ProviderError>& errors) = 0;
     virtual bool rollbackTrans(std::vector<ProviderError>& errors) = 0;

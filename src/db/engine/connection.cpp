@@ -156,16 +156,17 @@ Recordset Connection::Execute(const QString& text, long* rowsAffected, int optio
     Q_UNUSED(options);
     m->requireOpen();
     detail::BatchResult out;
-    m->backend->execute(text, m->commandTimeout, out);
+    m->backend->executeStreamed(text, m->commandTimeout, out);
     if (rowsAffected) *rowsAffected = long(out.rowsAffected);
     if (!m->backend->isOpen()) m->backend.reset(); // lost: the next use says so
     m->failIfAny(out.errors);
     auto results = std::make_shared<std::vector<ResultSet>>(std::move(out.results));
-    return Recordset::fromResults(results, 0, this, text, adLockReadOnly);
+    return Recordset::fromResults(results, 0, this, text, adLockReadOnly, std::move(out.stream));
 }
 
 bool Connection::tryExecute(const QString& text, Recordset* results, long* rowsAffected) {
     m->requireOpen();
+    // every row fetched here: the answer tells every error of the batch
     detail::BatchResult out;
     m->backend->execute(text, m->commandTimeout, out);
     if (rowsAffected) *rowsAffected = long(out.rowsAffected);

@@ -33,15 +33,31 @@ struct RecordsetImpl {
     QString source;
     bool open = false;
     int lockType = adLockReadOnly;
-    long position = 0; // 0-based; -1 BOF; rows.size() EOF
+    long position = 0; // 0-based row of the result; -1 BOF; the row count EOF
     int editMode = adEditNone;
     std::vector<QVariant> original; // the row before the edit
     std::vector<bool> changed;
+    // Reading forward: the rows come from `stream` as the recordset moves; `data` holds only the
+    // current row, whose cells are read when asked for (`have`).
+    std::shared_ptr<RowStream> stream;
+    std::vector<char> have;
+    long base = 0; // the result row `data` begins with (rows before it were handed and let go)
 
     void requireOpen() const;
     void requireCurrent() const;
-    bool eof() const { return !data || position >= long(data->rowCount()); }
-    bool bof() const { return !data || position < 0 || data->rowCount() == 0; }
+    long total() const { return data ? base + long(data->rowCount()) : 0; }
+    bool eof() const { return !stream && (!data || position >= total()); }
+    bool bof() const { return !stream && (!data || position < 0 || total() == 0); }
+    const QVariant& cell(int column);
+    QVariant* currentRow() { return data->row(size_t(position - base)); }
+    // Moves forward on the stream.
+    void stepStream();
+    // Every row from the current one on in `data`; with `fromFirst` also the rows already handed
+    // (the statement runs again, as a forward-only cursor does when asked to go back).
+    void materialise(bool fromFirst);
+    // The type of columns without a declared type, from every row.
+    void inferTypes();
+    [[noreturn]] void failWith(std::vector<ProviderError> errors);
 };
 
 } // namespace db::detail

@@ -33,27 +33,100 @@ void RecordsetImpl::requireCurrent() const {
                              "Requested operation requires a current record."));
 }
 
+const QVariant& RecordsetImpl::cell(int column) {
+    QVariant& v = currentRow()[column];
+    if (stream && !have[size_t(column)]) {
+        v = stream->value(column);
+        have[size_t(column)] = 1;
+    }
+    return v;
+}
+
+void RecordsetImpl::failWith(std::vector<ProviderError> errors) {
+    if (auto cnn = connection.lock()) cnn->fail(std::move(errors));
+    throw platform::VbError(errors.front().number, errors.front().description, errors.front().source);
+}
+
+void RecordsetImpl::stepStream() {
+    std::vector<ProviderError> errors;
+    ++position;
+    base = position;
+    if (stream->next(errors)) {
+        std::fill(have.begin(), have.end(), 0);
+        return;
+    }
+    stream.reset();
+    data->cells.clear();
+    if (!errors.empty()) failWith(std::move(errors));
+}
+
+void RecordsetImpl::materialise(bool fromFirst) {
+    if (stream) {
+        const size_t n = data->columns.size();
+        for (size_t c = 0; c < n; ++c)
+            cell(int(c));
+        std::vector<ProviderError> errors;
+        auto source = std::move(stream);
+        while (source->next(errors))
+            for (size_t c = 0; c < n; ++c)
+                data->cells.push_back(source->value(int(c)));
+        if (!errors.empty()) failWith(std::move(errors));
+    }
+    if (!fromFirst || base == 0) return;
+    auto cnn = connection.lock();
+    if (!cnn || !cnn->isOpen())
+        raise(adoerr::ConnectionUnusable,
+              QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                             "or invalid in this context."));
+    detail::BatchResult out;
+    cnn->backend->execute(source, cnn->commandTimeout, out);
+    cnn->failIfAny(out.errors);
+    if (out.results.empty()) {
+        data->cells.clear();
+    } else {
+        data->cells = std::move(out.results.front().cells);
+        for (size_t c = 0; c < data->columns.size() && c < out.results.front().columns.size(); ++c)
+            if (data->columns[c].inferred) data->columns[c] = out.results.front().columns[c];
+    }
+    base = 0;
+    position = std::min(position, total());
+}
+
+void RecordsetImpl::inferTypes() {
+    bool any = false;
+    for (const auto& c : data->columns)
+        any = any || c.inferred;
+    if (!any) return;
+    materialise(true);
+    for (size_t c = 0; c < data->columns.size(); ++c)
+        if (data->columns[c].inferred) detail::inferColumnType(*data, int(c));
+}
+
 // ---- Field ----
 
 QString Field::Name() const {
     return m_rs->data->columns[m_index].name;
 }
 int Field::Type() const {
+    if (m_rs->data->columns[m_index].inferred) m_rs->inferTypes();
     return m_rs->data->columns[m_index].type;
 }
 long Field::DefinedSize() const {
+    if (m_rs->data->columns[m_index].inferred) m_rs->inferTypes();
     return m_rs->data->columns[m_index].definedSize;
 }
 int Field::Precision() const {
+    if (m_rs->data->columns[m_index].inferred) m_rs->inferTypes();
     return m_rs->data->columns[m_index].precision;
 }
 int Field::NumericScale() const {
+    if (m_rs->data->columns[m_index].inferred) m_rs->inferTypes();
     return m_rs->data->columns[m_index].numericScale;
 }
 
 const QVariant& Field::ref() const {
     m_rs->requireCurrent();
-    return m_rs->data->row(size_t(m_rs->position))[m_index];
+    return m_rs->cell(m_index);
 }
 
 QVariant Field::Value() const {
@@ -82,7 +155,7 @@ void Field::setValue(const QVariant& value) {
               QStringLiteral(
                   "Current Recordset does not support updating. This may be a limitation of the provider, "
                   "or of the selected locktype."));
-    QVariant* row = rs.data->row(size_t(rs.position));
+    QVariant* row = rs.currentRow();
     const size_t n = rs.data->columns.size();
     if (rs.editMode == adEditNone) {
         rs.original.assign(row, row + n);
@@ -175,7 +248,8 @@ bool Field::toBool() const {
 Recordset::Recordset() : m(std::make_shared<RecordsetImpl>()) {}
 
 Recordset Recordset::fromResults(std::shared_ptr<std::vector<ResultSet>> results, size_t index,
-                                 const Connection* connection, const QString& source, int lockType) {
+                                 const Connection* connection, const QString& source, int lockType,
+                                 std::shared_ptr<detail::RowStream> stream) {
     Recordset rs;
     rs.m->results = std::move(results);
     rs.m->index = index;
@@ -186,6 +260,11 @@ Recordset Recordset::fromResults(std::shared_ptr<std::vector<ResultSet>> results
         rs.m->data = &(*rs.m->results)[index];
         rs.m->open = true;
         rs.m->position = 0;
+        if (stream && index + 1 == rs.m->results->size()) {
+            rs.m->stream = std::move(stream);
+            rs.m->data->cells.assign(rs.m->data->columns.size(), QVariant());
+            rs.m->have.assign(rs.m->data->columns.size(), 0);
+        }
     }
     return rs;
 }
@@ -199,6 +278,8 @@ void Recordset::Open(const QString& source, Connection& connection, int cursorTy
     m = result.m;
     m->lockType = lockType;
     m->source = source;
+    // A recordset that writes keeps its rows.
+    if (m->open && lockType != adLockReadOnly) m->materialise(true);
     // A text that returns no rows leaves the recordset closed, as ADO did.
 }
 
@@ -226,12 +307,19 @@ bool Recordset::Bof() const {
 void Recordset::MoveFirst() {
     m->requireOpen();
     if (m->editMode != adEditNone) Update();
+    if (m->position != 0 || m->base != 0) m->materialise(true);
     m->position = 0;
 }
 void Recordset::MoveLast() {
     m->requireOpen();
     if (m->editMode != adEditNone) Update();
-    m->position = m->data->rowCount() == 0 ? 0 : long(m->data->rowCount()) - 1;
+    m->materialise(false);
+    if (m->total() == 0) {
+        m->position = 0;
+        return;
+    }
+    if (m->total() - 1 < m->base) m->materialise(true);
+    m->position = m->total() - 1;
 }
 void Recordset::MoveNext() {
     m->requireOpen();
@@ -240,10 +328,14 @@ void Recordset::MoveNext() {
               QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                              "Requested operation requires a current record."));
     if (m->editMode != adEditNone) Update();
-    ++m->position;
+    if (m->stream)
+        m->stepStream();
+    else
+        ++m->position;
 }
 void Recordset::MovePrevious() {
     m->requireOpen();
+    m->materialise(true);
     if (m->position < 0 || m->data->rowCount() == 0)
         raise(adoerr::NoCurrentRecord,
               QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
@@ -254,22 +346,26 @@ void Recordset::MovePrevious() {
 void Recordset::Move(long rows) {
     m->requireOpen();
     if (m->editMode != adEditNone) Update();
-    const long n = long(m->data->rowCount());
-    m->position = std::clamp(m->position + rows, -1L, n);
+    m->materialise(rows < 0 || m->position + rows < m->base);
+    m->position = std::clamp(m->position + rows, -1L, m->total());
 }
 long Recordset::RecordCount() const {
-    return m->open ? long(m->data->rowCount()) : -1;
+    if (!m->open) return -1;
+    m->materialise(false);
+    return m->total();
 }
 long Recordset::AbsolutePosition() const {
     if (!m->open) return adPosUnknown;
-    if (m->data->rowCount() == 0) return adPosUnknown;
+    if (m->stream) return m->position + 1;
+    if (m->total() == 0) return adPosUnknown;
     if (m->position < 0) return adPosBOF;
-    if (m->position >= long(m->data->rowCount())) return adPosEOF;
+    if (m->position >= m->total()) return adPosEOF;
     return m->position + 1;
 }
 void Recordset::setAbsolutePosition(long position) {
     m->requireOpen();
-    if (position < 1 || position > long(m->data->rowCount()))
+    m->materialise(true);
+    if (position < 1 || position > m->total())
         raise(3001, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
                                    "conflict with one another."));
     if (m->editMode != adEditNone) Update();
@@ -326,8 +422,9 @@ void Recordset::AddNew() {
                   "Current Recordset does not support updating. This may be a limitation of the provider, "
                   "or of the selected locktype."));
     if (m->editMode != adEditNone) Update();
+    m->materialise(true);
     m->data->cells.resize(m->data->cells.size() + m->data->columns.size());
-    m->position = long(m->data->rowCount()) - 1;
+    m->position = m->total() - 1;
     m->original.assign(m->data->columns.size(), QVariant());
     m->changed.assign(m->data->columns.size(), false);
     m->editMode = adEditAdd;
@@ -337,9 +434,9 @@ void Recordset::CancelUpdate() {
     m->requireOpen();
     if (m->editMode == adEditAdd) {
         m->data->cells.resize(m->data->cells.size() - m->data->columns.size());
-        m->position = long(m->data->rowCount());
+        m->position = m->total();
     } else if (m->editMode == adEditInProgress) {
-        std::copy(m->original.begin(), m->original.end(), m->data->row(size_t(m->position)));
+        std::copy(m->original.begin(), m->original.end(), m->currentRow());
     }
     m->editMode = adEditNone;
     m->original.clear();
@@ -372,7 +469,7 @@ void Recordset::Update() {
                         false};
         cnn->fail({e});
     }
-    QVariant* row = m->data->row(size_t(m->position));
+    QVariant* row = m->currentRow();
     detail::RowWrite write;
     write.table = table;
     for (size_t i = 0; i < cols.size(); ++i) {

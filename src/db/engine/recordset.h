@@ -1,6 +1,8 @@
 #pragma once
-// Our stand-in for ADO's Recordset and Field, always with a client cursor: every row is
-// fetched when the recordset opens. Fields are found by name in any case or by index; values
+// Our stand-in for ADO's Recordset and Field. A read-only result of one SELECT hands its rows as
+// it moves forward; it fetches every row (once) when asked to count, go back or write, and the
+// rows left are fetched before anything else runs on the connection, so callers see the rows of
+// the moment it opened, as with a client cursor. Fields are found by name in any case or by index; values
 // are QVariant (Null is an invalid/null QVariant, money and decimals are platform::Currency).
 // AddNew/Update write an INSERT or UPDATE of the changed fields on the recordset's table.
 #include "db/engine/types.h"
@@ -24,7 +26,8 @@ constexpr int adUseServer = 2, adUseClient = 3;
 
 namespace detail {
 struct RecordsetImpl;
-}
+class RowStream;
+} // namespace detail
 
 class Field {
 public:
@@ -103,8 +106,10 @@ public:
     Recordset NextRecordset();
 
     // Inside the layer: a recordset on rows already fetched.
+    // With `stream`, the last result's rows come from it as the recordset moves forward.
     static Recordset fromResults(std::shared_ptr<std::vector<ResultSet>> results, size_t index,
-                                 const Connection* connection, const QString& source, int lockType);
+                                 const Connection* connection, const QString& source, int lockType,
+                                 std::shared_ptr<detail::RowStream> stream = nullptr);
 
 private:
     std::shared_ptr<detail::RecordsetImpl> m;

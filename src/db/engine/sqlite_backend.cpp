@@ -11,8 +11,13 @@
 #endif
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <mutex>
+#include <utility>
 #include <list>
 #include <sqlite3.h>
 
@@ -258,6 +263,36 @@ QString quoteIdent(const QString& name) {
            QLatin1Char('"');
 }
 
+class SqliteBackend;
+
+// A lone SELECT's rows, stepped as the recordset moves. Anything else run on the connection
+// first fetches the rows left into memory (detach), so the reader sees what it would have seen
+// had every row been fetched at the start.
+class SqliteStream final : public RowStream {
+public:
+    SqliteStream(SqliteBackend* owner, sqlite3_stmt* st, std::vector<ColumnInfo> columns,
+                 std::vector<bool> typed)
+        : m_owner(owner), m_st(st), m_columns(std::move(columns)), m_typed(std::move(typed)) {}
+    ~SqliteStream() override;
+    bool next(std::vector<ProviderError>& errors) override;
+    QVariant value(int column) override;
+    long long rowsRead() const override { return m_read; }
+    // Fetches the current row and the rest into memory and lets the statement go.
+    void detach();
+
+private:
+    void finish();
+    SqliteBackend* m_owner;
+    sqlite3_stmt* m_st;
+    std::vector<ColumnInfo> m_columns;
+    std::vector<bool> m_typed;
+    long long m_read = 1; // the first row is stepped before the stream is handed over
+    // after detach: the rows from the current one on, and where the reader is
+    std::vector<QVariant> m_rows;
+    size_t m_at = 0;
+    std::vector<ProviderError> m_pending; // an error met while detaching, told when reached
+};
+
 class SqliteBackend final : public Backend {
 public:
     ~SqliteBackend() override { close(); }
@@ -316,6 +351,7 @@ public:
     }
 
     void close() override {
+        if (m_db) detachStreams();
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
         m_shapes.clear();
@@ -328,7 +364,16 @@ public:
         return m_db != nullptr;
     }
 
+    void executeStreamed(const QString& text, int commandTimeout, BatchResult& out) override {
+        m_allowStream = true;
+        execute(text, commandTimeout, out);
+        m_allowStream = false;
+    }
+
     void execute(const QString& text, int commandTimeout, BatchResult& out) override {
+        const bool allowStream = std::exchange(m_allowStream, false);
+        detachStreams();
+        m_keys.clear(); // a batch may change tables
         if (!checkAlive(out.errors)) return;
         m_deadline =
             commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
@@ -339,6 +384,13 @@ public:
         const auto script = translatePlain(text);
 #endif
         const int depthBefore = m_depth;
+        m_streamCandidate = allowStream && script && script->nodes.size() == 1 &&
+                            script->nodes.front().kind == Node::Kind::Sql
+#ifdef PAGOS_HAVE_TSQL
+                            && script->nodes.front().into.isEmpty() && script->nodes.front().table.isEmpty()
+#endif
+            ;
+        m_stream.reset();
         if (script && !runNodes(script->nodes, out) && m_db && depthBefore == 0 && m_depth > 0) {
             // The server rolls back a transaction when an error ends the batch; one the caller
             // began before the batch stays for the caller to end.
@@ -346,11 +398,35 @@ public:
             m_depth = 0;
             exec("ROLLBACK", ignored);
         }
-        if (m_deadline) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
+        m_streamCandidate = false;
+        if (m_stream) {
+            if (out.errors.empty()) {
+                m_streams.push_back(m_stream.get());
+                out.stream = std::move(m_stream);
+            }
+            m_stream.reset();
+        }
+    }
+
+    // Before anything else runs: every stream still stepping fetches its rows.
+    void detachStreams() {
+        while (!m_streams.empty())
+            m_streams.back()->detach(); // removes itself
+    }
+
+    void forget(SqliteStream* stream, long long rows) {
+        m_streams.erase(std::remove(m_streams.begin(), m_streams.end(), stream), m_streams.end());
+        m_lastRowCount = rows;
+    }
+
+    ProviderError errorOf(int rc) const {
+        return mapError(rc);
     }
 
     bool beginTrans(std::vector<ProviderError>& errors) override {
+        detachStreams();
         if (!checkAlive(errors)) return false;
         // IMMEDIATE: the write lock is taken at the start, so numbers read inside the transaction
         // stay this connection's until it ends (another station waits, then gets 1222).
@@ -360,6 +436,7 @@ public:
     }
 
     bool commitTrans(std::vector<ProviderError>& errors) override {
+        detachStreams();
         if (!checkAlive(errors)) return false;
         syncDepth();
         if (m_depth == 0) {
@@ -374,6 +451,7 @@ public:
     }
 
     bool rollbackTrans(std::vector<ProviderError>& errors) override {
+        detachStreams();
         if (!checkAlive(errors)) return false;
         syncDepth();
         if (m_depth == 0) {
@@ -393,6 +471,8 @@ public:
     QStringList primaryKey(const QString& table) override {
         QStringList keys;
         if (!m_db) return keys;
+        const QString name = table.toLower();
+        if (const auto it = m_keys.constFind(name); it != m_keys.cend()) return *it;
         sqlite3_stmt* st = nullptr;
         const QByteArray sql =
             ("SELECT name FROM pragma_table_info(" + db::sqlLiteral(table) + ") WHERE pk > 0 ORDER BY pk")
@@ -401,10 +481,12 @@ public:
             while (sqlite3_step(st) == SQLITE_ROW)
                 keys << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
+        m_keys.insert(name, keys);
         return keys;
     }
 
     bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) override {
+        detachStreams();
         if (!checkAlive(out.errors)) return false;
         QString sql;
         if (row.keyColumns.isEmpty()) {
@@ -428,32 +510,31 @@ public:
             sql = QStringLiteral("UPDATE ") + quoteIdent(row.table) + QStringLiteral(" SET ") +
                   sets.join(',') + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         }
-        sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-            return false;
-        }
+        // a loop of AddNew/Update writes the same shape each time: prepared once
+        sqlite3_stmt* st = shaped(sql.toUtf8(), out);
+        if (!st) return false;
         int idx = 1;
         for (const auto& v : row.values)
             bind(st, idx++, v);
         for (const auto& v : row.keyValues)
             if (!v.isNull()) bind(st, idx++, v);
         const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
-            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-            return false;
-        }
+        if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) return false;
         out.rowsAffected += sqlite3_changes(m_db);
         if (newId && row.keyColumns.isEmpty())
             *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
         return true;
     }
 
-    sqlite3* handle() const {
+    sqlite3* handle() {
+        detachStreams(); // whoever takes the handle may run anything on it
         return m_db;
     }
+
+    static QVariant readValue(sqlite3_stmt* st, int c, const ColumnInfo& col, bool typed);
 
 private:
     static int progress(void* self) {
@@ -864,12 +945,75 @@ private:
                 out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
                 return; // the rest of this text cannot be split reliably
             }
+            if (!st) {
+                // blanks or a comment; text the engine stops at without reading (a NUL byte) is
+                // no statement and would never be passed
+                if (!next || next <= tail) {
+                    out.errors.push_back(make(native::Syntax, QStringLiteral("42000"),
+                                              QStringLiteral("Incorrect syntax near the end of the statement.")));
+                    return;
+                }
+                tail = next;
+                continue;
+            }
             tail = next;
-            if (!st) continue; // blanks or a comment
+            if (m_streamCandidate && onlyBlanks(tail, end) && sqlite3_column_count(st) > 0 &&
+                sqlite3_stmt_readonly(st) && !startsWithDml(sqlite3_sql(st))) {
+                runStatementStreamed(st, out); // owns the statement from here
+                continue;
+            }
             runStatement(st, out);
             sqlite3_finalize(st);
             syncDepth();
         }
+    }
+
+    static bool onlyBlanks(const char* p, const char* end) {
+        for (; p < end; ++p)
+            if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') return false;
+        return true;
+    }
+
+    // The columns of a statement's result; false in `typed` for those the rows must type.
+    static void describe(sqlite3_stmt* st, ResultSet& rs, std::vector<bool>& typed) {
+        const int ncol = sqlite3_column_count(st);
+        rs.columns.resize(ncol);
+        typed.assign(ncol, false);
+        for (int c = 0; c < ncol; ++c) {
+            ColumnInfo& col = rs.columns[c];
+            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            if (unnamedExpression(st, c, col.name)) col.name.clear();
+            if (const char* t = sqlite3_column_table_name(st, c)) col.baseTable = QString::fromUtf8(t);
+            if (const char* o = sqlite3_column_origin_name(st, c)) col.baseColumn = QString::fromUtf8(o);
+            if (const char* d = sqlite3_column_decltype(st, c))
+                typed[c] = typeFromDeclaration(QString::fromUtf8(d), col);
+        }
+    }
+
+    // A lone SELECT: its first row is stepped here (so an error of the first row, or an empty
+    // result, shows as before); the rest are stepped as the reader moves.
+    void runStatementStreamed(sqlite3_stmt* st, BatchResult& out) {
+        ResultSet rs;
+        std::vector<bool> typed;
+        describe(st, rs, typed);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            for (size_t c = 0; c < rs.columns.size(); ++c)
+                rs.columns[c].inferred = !typed[c];
+            m_stream = std::make_shared<SqliteStream>(this, st, rs.columns, typed);
+            m_lastRowCount = 1;
+            out.results.push_back(std::move(rs));
+            return;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+            return;
+        }
+        for (size_t c = 0; c < rs.columns.size(); ++c)
+            if (!typed[c]) inferColumnType(rs, int(c));
+        m_lastRowCount = 0;
+        out.results.push_back(std::move(rs));
     }
 
     void runStatement(sqlite3_stmt* st, BatchResult& out) {
@@ -888,81 +1032,24 @@ private:
             return;
         }
         ResultSet rs;
-        rs.columns.resize(ncol);
-        std::vector<bool> typed(ncol, false);
-        for (int c = 0; c < ncol; ++c) {
-            ColumnInfo& col = rs.columns[c];
-            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
-            if (unnamedExpression(st, c, col.name)) col.name.clear();
-            if (const char* t = sqlite3_column_table_name(st, c)) col.baseTable = QString::fromUtf8(t);
-            if (const char* o = sqlite3_column_origin_name(st, c)) col.baseColumn = QString::fromUtf8(o);
-            if (const char* d = sqlite3_column_decltype(st, c))
-                typed[c] = typeFromDeclaration(QString::fromUtf8(d), col);
-        }
+        std::vector<bool> typed;
+        describe(st, rs, typed);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             for (int c = 0; c < ncol; ++c)
-                rs.cells.push_back(readValue(st, c, rs.columns[c], typed[c]));
+                rs.cells.push_back(readValueOf(st, c, rs.columns[c], typed[c]));
         if (rc != SQLITE_DONE) {
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
             return;
         }
         for (int c = 0; c < ncol; ++c)
-            if (!typed[c]) inferType(rs, c);
+            if (!typed[c]) inferColumnType(rs, c);
         if (dml) out.rowsAffected += sqlite3_changes(m_db);
         m_lastRowCount = static_cast<long long>(rs.rowCount());
         out.results.push_back(std::move(rs));
     }
 
-    static void inferType(ResultSet& rs, int c) {
-        ColumnInfo& col = rs.columns[c];
-        col.type = adtype::VarWChar;
-        col.definedSize = 0;
-        int kind = 0; // 0 none, 1 int, 2 bigint, 3 double, 4 text, 5 blob
-        for (size_t r = 0; r < rs.rowCount(); ++r) {
-            const QVariant& v = rs.row(r)[c];
-            if (v.isNull()) continue;
-            switch (v.typeId()) {
-            case QMetaType::Int:
-                kind = std::max(kind, 1);
-                break;
-            case QMetaType::LongLong:
-                kind = std::max(kind, 2);
-                break;
-            case QMetaType::Double:
-                kind = std::max(kind, 3);
-                break;
-            case QMetaType::QByteArray:
-                kind = 5;
-                col.definedSize = std::max<long>(col.definedSize, long(v.toByteArray().size()));
-                break;
-            default:
-                kind = std::max(kind, 4);
-                col.definedSize = std::max<long>(col.definedSize, long(v.toString().size()));
-            }
-        }
-        switch (kind) {
-        case 1:
-            col.type = adtype::Integer;
-            col.definedSize = 4;
-            break;
-        case 2:
-            col.type = adtype::BigInt;
-            col.definedSize = 8;
-            break;
-        case 3:
-            col.type = adtype::Double;
-            col.definedSize = 8;
-            break;
-        case 5:
-            col.type = adtype::VarBinary;
-            break;
-        default:
-            col.definedSize = std::max<long>(col.definedSize, 1);
-        }
-    }
-
-    static QVariant readValue(sqlite3_stmt* st, int c, const ColumnInfo& col, bool typed) {
+    static QVariant readValueOf(sqlite3_stmt* st, int c, const ColumnInfo& col, bool typed) {
         const int storage = sqlite3_column_type(st, c);
         if (storage == SQLITE_NULL) return {};
         auto text = [&] {
@@ -1077,11 +1164,91 @@ private:
     long long m_lastRowCount = 0;
     qint64 m_deadline = 0;
     int m_execDepth = 0;
+    bool m_allowStream = false;
+    bool m_streamCandidate = false;
+    std::shared_ptr<SqliteStream> m_stream; // the result of the batch being run, handed out at its end
+    std::vector<SqliteStream*> m_streams;   // handed out and still stepping
+    QHash<QString, QStringList> m_keys;     // primary keys by table, until the next batch
 };
+
+QVariant SqliteBackend::readValue(sqlite3_stmt* st, int c, const ColumnInfo& col, bool typed) {
+    return readValueOf(st, c, col, typed);
+}
+
+SqliteStream::~SqliteStream() {
+    finish();
+}
+
+void SqliteStream::finish() {
+    if (!m_st) return;
+    sqlite3_finalize(m_st);
+    m_st = nullptr;
+    if (m_owner) m_owner->forget(this, m_read);
+    m_owner = nullptr;
+}
+
+bool SqliteStream::next(std::vector<ProviderError>& errors) {
+    if (m_st) {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW) {
+            ++m_read;
+            return true;
+        }
+        if (rc != SQLITE_DONE) errors.push_back(m_owner->errorOf(sqlite3_extended_errcode(sqlite3_db_handle(m_st))));
+        finish();
+        return false;
+    }
+    const size_t n = m_columns.size();
+    if (n && (m_at + 1) * n < m_rows.size()) {
+        ++m_at;
+        ++m_read;
+        return true;
+    }
+    m_rows.clear();
+    errors.insert(errors.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    return false;
+}
+
+QVariant SqliteStream::value(int column) {
+    if (m_st) return SqliteBackend::readValue(m_st, column, m_columns[size_t(column)], m_typed[size_t(column)]);
+    const size_t at = m_at * m_columns.size() + size_t(column);
+    return at < m_rows.size() ? m_rows[at] : QVariant();
+}
+
+void SqliteStream::detach() {
+    if (!m_st) return;
+    const int n = int(m_columns.size());
+    m_rows.clear();
+    m_at = 0;
+    long long rows = m_read;
+    int rc;
+    for (;;) { // the current row, then the rest
+        for (int c = 0; c < n; ++c)
+            m_rows.push_back(SqliteBackend::readValue(m_st, c, m_columns[size_t(c)], m_typed[size_t(c)]));
+        if ((rc = sqlite3_step(m_st)) != SQLITE_ROW) break;
+        ++rows;
+    }
+    if (rc != SQLITE_DONE)
+        m_pending.push_back(m_owner->errorOf(sqlite3_extended_errcode(sqlite3_db_handle(m_st))));
+    sqlite3_finalize(m_st);
+    m_st = nullptr;
+    SqliteBackend* owner = std::exchange(m_owner, nullptr);
+    owner->forget(this, rows);
+}
 
 } // namespace
 
 std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing) {
+    // Without TZ the C library looks at the zone file again on every local time it converts;
+    // naming the system's own file reads the zone once for the session.
+    static std::once_flag zone;
+    std::call_once(zone, [] {
+        if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+    });
     auto b = std::make_unique<SqliteBackend>();
     b->setCreateIfMissing(createIfMissing);
     return b;

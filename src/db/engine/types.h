@@ -58,9 +58,12 @@ struct ColumnInfo {
     int numericScale = 0;
     QString baseTable;
     QString baseColumn;
+    // No declared type: the type and size come from the values of every row (known once all
+    // rows are read).
+    bool inferred = false;
 };
 
-// Rows of one result set, all fetched (client cursor).
+// Rows of one result set, fetched (client cursor).
 struct ResultSet {
     std::vector<ColumnInfo> columns;
     std::vector<QVariant> cells; // row after row, columns.size() per row

@@ -1,5 +1,6 @@
 #include "db/engine/values.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace db::detail {
@@ -111,10 +112,18 @@ QDateTime parseIsoDateTime(const char* p, int n) {
             }
         }
     }
+    // A local date and time costs the C library a look at the zone; the values of a result repeat
+    // (dates of vouchers), so each one is built once per thread and copied after that.
+    if (y > 9999 || mo > 15 || d > 31 || h > 31 || mi > 63 || se > 63 || ms > 1023) return {};
+    const quint64 key = (quint64(y) << 36) | (quint64(mo) << 32) | (quint64(d) << 27) | (quint64(h) << 22) |
+                        (quint64(mi) << 16) | (quint64(se) << 10) | quint64(ms);
+    thread_local QHash<quint64, QDateTime> built;
+    if (const auto it = built.constFind(key); it != built.cend()) return *it;
     const QDate date(y, mo, d);
     const QTime time(h, mi, se, ms);
     if (!date.isValid() || !time.isValid()) return {};
-    return QDateTime(date, time);
+    if (built.size() >= 8192) built.clear();
+    return *built.insert(key, QDateTime(date, time));
 }
 
 bool parseDecimalRaw(const char* p, int n, int64_t& raw) {
@@ -170,6 +179,55 @@ QDateTime parseIsoDateTime(const QString& text) {
         if (!time.isValid()) return {};
     }
     return QDateTime(date, time);
+}
+
+void inferColumnType(ResultSet& rs, int c) {
+    ColumnInfo& col = rs.columns[c];
+    col.type = adtype::VarWChar;
+    col.definedSize = 0;
+    int kind = 0; // 0 none, 1 int, 2 bigint, 3 double, 4 text, 5 blob
+    for (size_t r = 0; r < rs.rowCount(); ++r) {
+        const QVariant& v = rs.row(r)[c];
+        if (v.isNull()) continue;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            kind = std::max(kind, 1);
+            break;
+        case QMetaType::LongLong:
+            kind = std::max(kind, 2);
+            break;
+        case QMetaType::Double:
+            kind = std::max(kind, 3);
+            break;
+        case QMetaType::QByteArray:
+            kind = 5;
+            col.definedSize = std::max<long>(col.definedSize, long(v.toByteArray().size()));
+            break;
+        default:
+            kind = std::max(kind, 4);
+            col.definedSize = std::max<long>(col.definedSize, long(v.toString().size()));
+        }
+    }
+    switch (kind) {
+    case 1:
+        col.type = adtype::Integer;
+        col.definedSize = 4;
+        break;
+    case 2:
+        col.type = adtype::BigInt;
+        col.definedSize = 8;
+        break;
+    case 3:
+        col.type = adtype::Double;
+        col.definedSize = 8;
+        break;
+    case 5:
+        col.type = adtype::VarBinary;
+        break;
+    default:
+        col.definedSize = std::max<long>(col.definedSize, 1);
+    }
+    col.inferred = false;
 }
 
 // Same rule as the adapter's date literals: a midnight date is stored without its time, so that

@@ -23,6 +23,8 @@ QDateTime parseIsoDateTime(const char* text, int length);
 // "-123.45678" -> ten-thousandths, half-to-even past the fourth decimal; false for anything
 // else (exponents included), which the caller reads the slow way.
 bool parseDecimalRaw(const char* text, int length, int64_t& raw);
+// The type and size of a column without a declared type, from the values of its rows.
+void inferColumnType(ResultSet& rs, int column);
 // How dates are stored on the embedded engine: ISO text.
 QString isoText(const QDateTime& value);
 
