@@ -21,20 +21,6 @@ bool esDigito(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// "1.234.567,8" groups right; "659.4944" or "1354.115" cannot be thousands.
-bool agrupacionValida(const QString& t, QChar decimal, QChar miles) {
-    QString entero = t;
-    const int d = entero.indexOf(decimal);
-    if (d >= 0) entero.truncate(d);
-    if (entero.startsWith(u'-') || entero.startsWith(u'+')) entero.remove(0, 1);
-    const QStringList grupos = entero.split(miles);
-    for (int i = 0; i < grupos.size(); ++i) {
-        const int n = int(grupos[i].size());
-        if (i == 0 ? (n < 1 || n > 3) : n != 3) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString ExtFunciones::CampoATexto(const QVariant& valor) const {
@@ -50,16 +36,7 @@ QString ExtFunciones::CampoATexto(const QVariant& valor) const {
 }
 
 std::optional<Currency> ExtFunciones::LeeNumero(const QString& texto) const {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return Currency{};
-    const auto& rs = platform::RegionalSettings::current();
-    if (t.contains(rs.thousandsSeparator) &&
-        !agrupacionValida(t, rs.decimalSeparator, rs.thousandsSeparator)) {
-        if (rs.thousandsSeparator == u'.' && !t.contains(rs.decimalSeparator) && t.count(u'.') == 1) {
-            if (auto v = Currency::parseInvariant(t)) return v;
-        }
-    }
-    return Currency::parse(t);
+    return platform::LeeImporte(texto);
 }
 
 Currency ExtFunciones::TextoANumero(const QString& texto) const {

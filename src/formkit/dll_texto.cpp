@@ -105,6 +105,22 @@ QString Dll_Texto::SimboloDec() {
     return QString(platform::RegionalSettings::current().decimalSeparator);
 }
 
+void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii) {
+    const QChar dec = SimboloDec().at(0);
+    if (KeyAscii != ',' && KeyAscii != '.') return;
+    const QString texto = box->text();
+    if (KeyAscii == ',' || dec == u'.') {
+        KeyAscii = dec.unicode();
+        // The selection is replaced by the key: a decimal symbol inside it does not count.
+        QString queda = texto;
+        if (box->hasSelectedText()) queda.remove(box->selectionStart(), box->selectedText().size());
+        if (queda.contains(dec)) KeyAscii = 0;
+        return;
+    }
+    const int caret = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    if (texto.left(caret).contains(dec) || texto.left(caret).endsWith(u'.')) KeyAscii = 0;
+}
+
 void Dll_Texto::ClsAsignarDatos(const TextArray& texto, const FilaRecordset& LRCS) {
     if (LRCS.bof || LRCS.sinFila || !LRCS.campo) return;
     for (QLineEdit* box : texto) {
@@ -272,9 +288,7 @@ void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
 
     if (MaxLength(Textos) == 0 && !esTag(Textos, "FMTPATENTE")) {
         if (k == ',' || k == '.') {
-            const QString dec = SimboloDec();
-            KeyAscii = dec.at(0).unicode();
-            if (Textos->text().contains(dec)) KeyAscii = 0;
+            TeclaImporte(Textos, KeyAscii);
         } else if (!(k >= '0' && k <= '9') && k != '-' && k != 8) {
             KeyAscii = 0;
         }

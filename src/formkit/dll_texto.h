@@ -55,6 +55,10 @@ public:
     // KeyAscii is the typed character's code; 0 afterwards cancels the key.
     void ClsDatosOk(QLineEdit* Textos, int& KeyAscii);
     static QString SimboloDec();
+    // The key rule of an amount box: "," is the decimal symbol, once; "." stays as typed (a
+    // thousands separator, or the keypad's decimal point), never after the decimal symbol or
+    // another point. The amount reader decides which. KeyAscii 0 refuses the key.
+    static void TeclaImporte(const QLineEdit* box, int& KeyAscii);
     // The index of the box bound to the column, or NoEncontrado (after the message when MostrarError).
     int ClsID(const QString& NombreField, const TextArray& texto, bool MostrarError = true);
     // The box bound to the column, or null.

@@ -338,6 +338,38 @@ double Round(double value, int decimals) {
     return wholeHalfEven(scaled) / scale;
 }
 
+namespace {
+
+// Whole part grouped by thousands: 1 to 3 digits, then groups of exactly 3; a first group of
+// "0" is no grouping ("0.500" is a half).
+bool agrupaMiles(QStringView entero, QChar miles) {
+    if (entero.startsWith(u'-') || entero.startsWith(u'+')) entero = entero.mid(1);
+    const auto grupos = entero.split(miles);
+    if (grupos.size() < 2) return false;
+    for (qsizetype i = 0; i < grupos.size(); ++i) {
+        const QStringView g = grupos.at(i);
+        for (QChar c : g)
+            if (!c.isDigit()) return false;
+        if (i == 0 ? (g.isEmpty() || g.size() > 3 || g.front() == u'0') : g.size() != 3) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Currency> LeeImporte(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return Currency{};
+    const auto& rs = RegionalSettings::current();
+    const QChar miles = rs.thousandsSeparator;
+    if (miles.isNull() || !t.contains(miles)) return Currency::parse(t);
+    const qsizetype d = t.indexOf(rs.decimalSeparator);
+    if (agrupaMiles(QStringView(t).left(d < 0 ? t.size() : d), miles)) return Currency::parse(t);
+    // Without the decimal separator one point is the keypad's decimal point.
+    if (d < 0 && miles == u'.' && t.count(u'.') == 1) return Currency::parseInvariant(t);
+    return std::nullopt;
+}
+
 double Int(double value) {
     return std::floor(value);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -24,6 +25,11 @@ bool CBool(const QVariant& v);
 double Round(double value, int decimals = 0); // half to even
 double Int(double value);                     // floor
 double Fix(double value);                     // toward zero
+// An amount as a clerk types it in the regional form: "60.000,00", "60000,00", "60000" and
+// "60.000" are sixty thousand, "1,5" is one and a half. A single point not followed by exactly
+// three digits ("1.5", "1.50", "659.4944") is the decimal point of the numeric keypad. "" reads
+// as 0; a text that is no amount (letters, misplaced thousands separators) gives nullopt.
+std::optional<Currency> LeeImporte(const QString& texto);
 // Format with the format strings the program uses: "0.00", "#,##0.00", "0000", "00000000",
 // "#.#", "dd/mm/yyyy", "hh:nn:ss", "yyyymmdd", "General Number", "Standard", "Fixed", "Percent".
 // In a numeric pattern "," and "." are the regional thousands and decimal separators.

@@ -23,7 +23,9 @@ TEST(ExtFunciones, TextoANumeroReadsRegionalTextAndPlainDecimals) {
         {"659.4944", 6594944},
         {"1354.115", 13541150},
         {"", 0},
+        {"0.500", 5000},
         {"abc", 0},
+        {"1.00,5", 0},
         {"12/05/2024", 0},
         {"  7 ", 70000},
     };

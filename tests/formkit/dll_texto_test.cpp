@@ -73,6 +73,19 @@ TEST(DllTexto, NumberBoxTakesOneDecimalSeparator) {
     t.Instalar(n);
     QTest::keyClicks(n, "-12,5,3a.");
     EXPECT_EQ(n->text(), "-12,53");
+    // Points stay as typed, the amount reader tells thousands from the keypad's decimal point;
+    // none after the decimal comma or another point.
+    const struct {
+        const char* teclas;
+        const char* queda;
+    } casos[] = {{"60.000,00", "60.000,00"}, {"1.5", "1.5"}, {"1..5", "1.5"}, {"2,5.0", "2,50"},
+                 {"1.234.567,8,9", "1.234.567,89"}};
+    for (const auto& c : casos) {
+        QLineEdit* a = caja(&w);
+        t.Instalar(a);
+        QTest::keyClicks(a, c.teclas);
+        EXPECT_EQ(a->text(), QString::fromLatin1(c.queda)) << c.teclas;
+    }
     platform::RegionalSettings::current().decimalSeparator = u'.';
     int k = ',';
     QLineEdit* m = caja(&w);

@@ -151,3 +151,27 @@ TEST_F(Numbers, RoundIntFix) {
     EXPECT_EQ(Fix(-1.5), -1);
     EXPECT_EQ(Int(1.5), 1);
 }
+
+TEST_F(Numbers, LeeImporteReadsAmountsAsTheClerkTypesThem) {
+    struct Case {
+        const char* text;
+        const char* expected; // invariant form; nullptr: no amount
+    };
+    const Case cases[] = {
+        {"60.000,00", "60000"}, {"60000,00", "60000"}, {"60000", "60000"},   {"60.000", "60000"},
+        {"1.234.567,8", "1234567.8"}, {"-1.500", "-1500"}, {"1,5", "1.5"}, {"1.5", "1.5"},
+        {"1.50", "1.5"},        {"659.4944", "659.4944"}, {"1354.115", "1354.115"}, {"0.500", "0.5"},
+        {"  7 ", "7"},          {"", "0"},
+        {"abc", nullptr},       {"1.00,5", nullptr},  {"1.2.3", nullptr},     {"12.5,", nullptr},
+        {"1.000.00", nullptr},  {"1,5,0", nullptr},   {"60.000,00x", nullptr}, {"12/05/2024", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto v = LeeImporte(QString::fromLatin1(c.text));
+        if (!c.expected) {
+            EXPECT_FALSE(v.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, *Currency::parseInvariant(QString::fromLatin1(c.expected))) << c.text;
+    }
+}

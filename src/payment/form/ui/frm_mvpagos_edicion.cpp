@@ -256,10 +256,7 @@ void FrmMvPagos::TxtEdit_KeyDown(int KeyCode, int Shift) {
 
 void FrmMvPagos::TxtEdit_KeyPress(int& KeyAscii) {
     if (m_grid1->Col() == 0) return;
-    if (KeyAscii != ',' && KeyAscii != '.') return;
-    const QString dec = Dll_Texto::SimboloDec();
-    KeyAscii = dec.at(0).unicode();
-    if (m_txtEdit->text().trimmed().contains(dec)) KeyAscii = 0;
+    Dll_Texto::TeclaImporte(m_txtEdit, KeyAscii);
 }
 
 void FrmMvPagos::TxtEdit_LostFocus() {

@@ -295,13 +295,13 @@ TEST_F(EdicionVentana, InputRulesOfTheBoxes) {
     QTest::keyClick(g1, '1');
     QTest::keyClick(box1, '2');
     QTest::keyClick(box1, '.');
-    EXPECT_EQ(box1->text(), QStringLiteral("12,"));
-    QTest::keyClick(box1, '5');
-    QTest::keyClick(box1, ',');
-    EXPECT_EQ(box1->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(box1->text(), QStringLiteral("12."));
+    for (char c : {'5', '0', '0', ',', '5', ',', '.'})
+        QTest::keyClick(box1, c);
+    EXPECT_EQ(box1->text(), QStringLiteral("12.500,5"));
     // Letters pass: the cell's validation refuses them.
     QTest::keyClick(box1, 'x');
-    EXPECT_EQ(box1->text(), QStringLiteral("12,5x"));
+    EXPECT_EQ(box1->text(), QStringLiteral("12.500,5x"));
     // Column 0 is not filtered.
     g1->setFocus();
     irA(g1, 1, 0);
@@ -323,9 +323,9 @@ TEST_F(EdicionVentana, InputRulesOfTheBoxes) {
     g2->setFocus();
     irA(g2, 1, 7);
     QTest::keyClick(g2, '3');
-    for (char c : {'a', '.', '.', '5'})
+    for (char c : {'a', '.', '.', '5', ','})
         QTest::keyClick(box2, c);
-    EXPECT_EQ(box2->text(), QStringLiteral("3,5"));
+    EXPECT_EQ(box2->text(), QStringLiteral("3.5,"));
 }
 
 TEST_F(EdicionVentana, InsertAddsALineBelowAndDeleteGivesTheLineBack) {
