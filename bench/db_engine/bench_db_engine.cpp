@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
                                          alta = rs.Fields(3);
                          for (; !rs.Eof(); rs.MoveNext())
                              sink += id.toInt() + nombre.toString().size() + importe.toCurrency().raw() +
-                                     alta.toDateTime().date().day();
+                                     alta.toDateTime().isValid();
                      },
                      [&] {
                          sqlite3_stmt* st = nullptr;
