@@ -1,33 +1,36 @@
-// The connection layer against the bare sqlite3 C API on the same file: 1,000 INSERTs as one
-// batch in one transaction, and a 100,000-row SELECT read to the end. Target: the layer costs
-// at most 1.3 times the bare API. Prints both figures and the ratio. The layer writes to a table
-// created through it (with the write checks every such table carries); the bare API to a twin
-// created with plain SQL.
+// The connection layer against the bare sqlite3 C API doing the same work on the same file, in
+// one process: each round runs the layer (A) and the bare API (B) one after the other, the order
+// alternating, and times each in CPU time of this thread. Prints, per case, the median ratio A/B
+// with its min and max over the rounds, and the target.
+//
+// Cases: 1,000 INSERTs as one text batch in a transaction (the bare side runs the same text with
+// sqlite3_exec); 1,000 rows written with bound values (the layer's updatable recordset against one
+// prepared statement bound and stepped); 100,000 rows read with dates and amounts (the bare side
+// steps the same SELECT into QString / qint64 / double); CONVERT(NVARCHAR, date, 103) over
+// 100,000 rows against the bare read of the same dates into QString; SUM of 100,000 decimals
+// against SQLite's own SUM.
 #include "db/engine/connection.h"
+#include "db/engine/recordset.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <ctime>
+#include <functional>
 #include <sqlite3.h>
-#include <string>
+#include <vector>
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
 QString g_path;
+constexpr int kRows = 100000;
 
-QString insertBatch(bool tsqlStatements) {
-    QString sql = tsqlStatements ? QStringLiteral("BEGIN TRANSACTION;\n") : QStringLiteral("BEGIN;\n");
-    const QString table = tsqlStatements ? QStringLiteral("Ins") : QStringLiteral("InsBare");
-    for (int i = 0; i < 1000; ++i)
-        sql += QStringLiteral("INSERT INTO %3 (id, nombre, importe) VALUES (%1, 'Proveedor %1', %2.25);\n")
-                   .arg(i)
-                   .arg(i * 3)
-                   .arg(table);
-    sql += tsqlStatements ? QStringLiteral("COMMIT TRANSACTION;\n") : QStringLiteral("COMMIT;\n");
-    return sql;
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 db::Connection openLayer() {
@@ -44,125 +47,204 @@ sqlite3* openBare() {
     return db;
 }
 
-void prepareFile() {
-    db::Connection cnn = openLayer();
-    cnn.Execute(QStringLiteral(
-        "CREATE TABLE Ins (id int, nombre varchar(40), importe decimal(18,2));"
-        "CREATE TABLE Big (id int PRIMARY KEY, nombre varchar(40), importe decimal(18,2), alta datetime)"));
-    sqlite3_exec(cnn.sqliteHandle(),
-                 "CREATE TABLE InsBare (id int, nombre varchar(40), importe decimal(18,2))", nullptr, nullptr,
-                 nullptr);
+void bareExec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "bare: %s\n", err ? err : "?");
+        std::exit(1);
+    }
+}
+
+QString insertBatch(const QString& table, bool tsql) {
+    QString sql = tsql ? QStringLiteral("BEGIN TRANSACTION\r\n") : QStringLiteral("BEGIN;\r\n");
+    for (int i = 0; i < 1000; ++i)
+        sql += QStringLiteral("INSERT INTO %1 (id, nombre, importe) VALUES (%2, 'Proveedor %2', %3.25)%4\r\n")
+                   .arg(table)
+                   .arg(i)
+                   .arg(i * 3)
+                   .arg(tsql ? QString() : QStringLiteral(";"));
+    sql += tsql ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("COMMIT;");
+    return sql;
+}
+
+// Voucher dates over two years and amounts with cents.
+void prepareFile(db::Connection& cnn, sqlite3* bare) {
+    // Ins through the layer, with the write checks every such table carries; the tables the bare
+    // side writes or both read, with plain SQL
+    cnn.Execute(QStringLiteral("CREATE TABLE Ins (id int, nombre varchar(40), importe decimal(18,2))"));
+    bareExec(bare, "CREATE TABLE InsBare (id int, nombre varchar(40), importe decimal(18,2));"
+                   "CREATE TABLE Big (id int PRIMARY KEY, nombre varchar(40), importe decimal(18,2), alta datetime)");
     QString sql = QStringLiteral("BEGIN;");
-    for (int i = 0; i < 100000; ++i)
-        sql +=
-            QStringLiteral("INSERT INTO Big VALUES (%1, 'Cuenta numero %1', %2.50, '2025-01-%3 10:00:00');")
-                .arg(i)
-                .arg(i % 9973)
-                .arg(10 + i % 18);
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < kRows; ++i)
+        sql += QStringLiteral("INSERT INTO Big VALUES (%1, 'Cuenta numero %1', %2.%3, '%4');")
+                   .arg(i)
+                   .arg(i % 9973)
+                   .arg(i % 100, 2, 10, QLatin1Char('0'))
+                   .arg(first.addDays(i % 730).toString(QStringLiteral("yyyy-MM-dd")));
     sql += QStringLiteral("COMMIT;");
-    sqlite3_exec(cnn.sqliteHandle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    bareExec(bare, sql.toUtf8().constData());
 }
 
-void BM_Insert1000_Layer(benchmark::State& state) {
-    db::Connection cnn = openLayer();
-    const QString batch = insertBatch(true);
-    for (auto _ : state) {
-        long affected = 0;
-        cnn.Execute(batch, &affected);
-        if (affected != 1000) state.SkipWithError("rows affected");
-        state.PauseTiming();
-        cnn.Execute(QStringLiteral("DELETE FROM Ins"));
-        state.ResumeTiming();
-    }
-}
-
-void BM_Insert1000_Bare(benchmark::State& state) {
-    sqlite3* db = openBare();
-    const QByteArray batch = insertBatch(false).toUtf8();
-    for (auto _ : state) {
-        if (sqlite3_exec(db, batch.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            state.SkipWithError(sqlite3_errmsg(db));
-        state.PauseTiming();
-        sqlite3_exec(db, "DELETE FROM InsBare", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-    }
-    sqlite3_close(db);
-}
-
-void BM_Select100k_Layer(benchmark::State& state) {
-    db::Connection cnn = openLayer();
-    for (auto _ : state) {
-        auto rs = cnn.Execute(QStringLiteral("SELECT id, nombre, importe, alta FROM Big"));
-        long long sum = 0;
-        const db::Field id = rs.Fields(0), nombre = rs.Fields(1), importe = rs.Fields(2), alta = rs.Fields(3);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            sum += id.toInt() + nombre.toString().size() + importe.toCurrency().raw() +
-                   alta.toDateTime().date().day();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-// The bare API reads the same values into the same kinds of values.
-void BM_Select100k_Bare(benchmark::State& state) {
-    sqlite3* db = openBare();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id, nombre, importe, alta FROM Big", -1, &st, nullptr);
-        long long sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString nombre = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
-            const auto importe = platform::Currency::fromDouble(sqlite3_column_double(st, 2));
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-            std::sscanf(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "%d-%d-%d %d:%d:%d", &y,
-                        &mo, &d, &h, &mi, &se);
-            const QDateTime when(QDate(y, mo, d), QTime(h, mi, se));
-            sum += sqlite3_column_int(st, 0) + nombre.size() + importe.raw() + when.date().day();
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_close(db);
-}
-
-BENCHMARK(BM_Insert1000_Layer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Insert1000_Bare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Select100k_Layer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Select100k_Bare)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times; // ms
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.aggregate_name == "median")
-                times[r.run_name.function_name + "_median"] = r.GetAdjustedRealTime();
-    }
+struct Case {
+    const char* name;
+    double target;
+    std::function<void()> layer, bare, reset;
 };
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    g_path = dir.filePath(QStringLiteral("bench.db"));
-    prepareFile();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-22s %12s %12s %8s  (target <= 1.30, T-SQL adapter %s)\n", "case", "layer ms", "bare ms",
-                "ratio", db::hasTsqlAdapter() ? "linked" : "not linked");
-    for (const char* name : {"Insert1000", "Select100k"}) {
-        // Medians of the repetitions: the machine's noise moves single runs a lot.
-        const std::string layer = std::string("BM_") + name + "_Layer_median",
-                          bare = std::string("BM_") + name + "_Bare_median";
-        if (!reporter.times.count(layer) || !reporter.times.count(bare)) continue;
-        const double l = reporter.times[layer], b = reporter.times[bare];
-        std::printf("%-22s %12.3f %12.3f %8.2f\n", name, l, b, b > 0 ? l / b : 0.0);
+    int rounds = 7;
+    QByteArray only; // --only <part of a case name>: that case alone (for a profiler)
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--rounds") rounds = std::max(5, QByteArray(argv[i + 1]).toInt());
+        if (QByteArray(argv[i]) == "--only") only = argv[i + 1];
     }
-    benchmark::Shutdown();
+    QTemporaryDir dir;
+    g_path = dir.filePath(QStringLiteral("bench.db"));
+    db::Connection cnn = openLayer();
+    sqlite3* bare = openBare();
+    prepareFile(cnn, bare);
+
+    long long sink = 0;
+    const QString layerBatch = insertBatch(QStringLiteral("Ins"), true);
+    const QByteArray bareBatch = insertBatch(QStringLiteral("InsBare"), false).toUtf8();
+
+    std::vector<Case> cases;
+    cases.push_back({"insert 1000, text", 1.1,
+                     [&] {
+                         long affected = 0;
+                         cnn.Execute(layerBatch, &affected);
+                         sink += affected;
+                     },
+                     [&] { bareExec(bare, bareBatch.constData()); },
+                     [&] {
+                         cnn.Execute(QStringLiteral("DELETE FROM Ins"));
+                         bareExec(bare, "DELETE FROM InsBare");
+                     }});
+    cases.push_back({"insert 1000, bound", 1.1,
+                     [&] {
+                         cnn.BeginTrans();
+                         db::Recordset rs;
+                         rs.Open(QStringLiteral("SELECT id, nombre, importe FROM Ins WHERE 1 = 0"), cnn,
+                                 db::adOpenKeyset, db::adLockOptimistic);
+                         for (int i = 0; i < 1000; ++i) {
+                             rs.AddNew();
+                             rs.Fields(0) = i;
+                             rs.Fields(1) = QStringLiteral("Proveedor %1").arg(i);
+                             rs.Fields(2) = QVariant::fromValue(platform::Currency::fromRaw(i * 30000 + 2500));
+                             rs.Update();
+                         }
+                         cnn.CommitTrans();
+                     },
+                     [&] {
+                         bareExec(bare, "BEGIN");
+                         sqlite3_stmt* st = nullptr;
+                         sqlite3_prepare_v2(bare, "INSERT INTO InsBare (id, nombre, importe) VALUES (?, ?, ?)", -1,
+                                            &st, nullptr);
+                         for (int i = 0; i < 1000; ++i) {
+                             const QByteArray nombre = QStringLiteral("Proveedor %1").arg(i).toUtf8();
+                             sqlite3_bind_int(st, 1, i);
+                             sqlite3_bind_text(st, 2, nombre.constData(), int(nombre.size()), SQLITE_TRANSIENT);
+                             sqlite3_bind_double(st, 3, i * 3 + 0.25);
+                             sqlite3_step(st);
+                             sqlite3_reset(st);
+                         }
+                         sqlite3_finalize(st);
+                         bareExec(bare, "COMMIT");
+                     },
+                     [&] {
+                         cnn.Execute(QStringLiteral("DELETE FROM Ins"));
+                         bareExec(bare, "DELETE FROM InsBare");
+                     }});
+    cases.push_back({"read 100000 rows", 1.5,
+                     [&] {
+                         db::Recordset rs = cnn.Execute(QStringLiteral("SELECT id, nombre, importe, alta FROM Big"));
+                         const db::Field id = rs.Fields(0), nombre = rs.Fields(1), importe = rs.Fields(2),
+                                         alta = rs.Fields(3);
+                         for (; !rs.Eof(); rs.MoveNext())
+                             sink += id.toInt() + nombre.toString().size() + importe.toCurrency().raw() +
+                                     alta.toDateTime().isValid();
+                     },
+                     [&] {
+                         sqlite3_stmt* st = nullptr;
+                         sqlite3_prepare_v2(bare, "SELECT id, nombre, importe, alta FROM Big", -1, &st, nullptr);
+                         while (sqlite3_step(st) == SQLITE_ROW) {
+                             const qint64 id = sqlite3_column_int64(st, 0);
+                             const QString nombre =
+                                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                   sqlite3_column_bytes(st, 1));
+                             const double importe = sqlite3_column_double(st, 2);
+                             const QString alta =
+                                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                                   sqlite3_column_bytes(st, 3));
+                             sink += id + nombre.size() + qint64(importe) + alta.size();
+                         }
+                         sqlite3_finalize(st);
+                     },
+                     nullptr});
+    cases.push_back({"CONVERT(NVARCHAR, date, 103)", 1.5,
+                     [&] {
+                         db::Recordset rs = cnn.Execute(QStringLiteral("SELECT CONVERT(NVARCHAR, alta, 103) FROM Big"));
+                         const db::Field f = rs.Fields(0);
+                         for (; !rs.Eof(); rs.MoveNext())
+                             sink += f.toString().size();
+                     },
+                     [&] {
+                         sqlite3_stmt* st = nullptr;
+                         sqlite3_prepare_v2(bare, "SELECT alta FROM Big", -1, &st, nullptr);
+                         while (sqlite3_step(st) == SQLITE_ROW)
+                             sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                       sqlite3_column_bytes(st, 0))
+                                         .size();
+                         sqlite3_finalize(st);
+                     },
+                     nullptr});
+    cases.push_back({"SUM of 100000 decimals", 1.3,
+                     [&] { sink += cnn.Execute(QStringLiteral("SELECT SUM(importe) FROM Big")).Fields(0).toCurrency().raw(); },
+                     [&] {
+                         sqlite3_stmt* st = nullptr;
+                         sqlite3_prepare_v2(bare, "SELECT SUM(importe) FROM Big", -1, &st, nullptr);
+                         if (sqlite3_step(st) == SQLITE_ROW) sink += qint64(sqlite3_column_double(st, 0));
+                         sqlite3_finalize(st);
+                     },
+                     nullptr});
+
+    std::printf("%-30s %10s %10s %8s %8s %8s %7s\n", "case (CPU ms, medians)", "layer", "bare", "ratio", "min",
+                "max", "target");
+    for (const auto& c : cases) {
+        if (!only.isEmpty() && !QByteArray(c.name).contains(only)) continue;
+        std::vector<double> ratios, layerMs, bareMs;
+        c.layer(); // warm both: caches, prepared shapes, pages
+        c.bare();
+        if (c.reset) c.reset();
+        for (int r = 0; r < rounds; ++r) {
+            double a = 0, b = 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool layerTurn = (r + k) % 2 == 0;
+                const double t0 = cpuMs();
+                (layerTurn ? c.layer : c.bare)();
+                (layerTurn ? a : b) = cpuMs() - t0;
+            }
+            if (c.reset) c.reset();
+            layerMs.push_back(a);
+            bareMs.push_back(b);
+            ratios.push_back(b > 0 ? a / b : 0);
+        }
+        const double m = median(ratios);
+        std::printf("%-30s %10.2f %10.2f %8.2f %8.2f %8.2f %7.2f %s\n", c.name, median(layerMs), median(bareMs), m,
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), c.target, m <= c.target ? "ok" : "OVER");
+    }
+    std::printf("(%d rounds, layer and bare alternated; checksum %lld)\n", rounds, sink);
+    sqlite3_close(bare);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "db/engine/values.h"
 
-#include <QHash>
+#include <array>
 #include <QRegularExpression>
 
 namespace db::detail {
@@ -117,13 +117,19 @@ QDateTime parseIsoDateTime(const char* p, int n) {
     if (y > 9999 || mo > 15 || d > 31 || h > 31 || mi > 63 || se > 63 || ms > 1023) return {};
     const quint64 key = (quint64(y) << 36) | (quint64(mo) << 32) | (quint64(d) << 27) | (quint64(h) << 22) |
                         (quint64(mi) << 16) | (quint64(se) << 10) | quint64(ms);
-    thread_local QHash<quint64, QDateTime> built;
-    if (const auto it = built.constFind(key); it != built.cend()) return *it;
+    struct Slot {
+        quint64 key = ~quint64(0);
+        QDateTime value;
+    };
+    thread_local std::array<Slot, 4096> built; // direct-mapped: a clash only builds again
+    Slot& slot = built[(key ^ (key >> 27) ^ (key >> 13)) & 4095];
+    if (slot.key == key) return slot.value;
     const QDate date(y, mo, d);
     const QTime time(h, mi, se, ms);
     if (!date.isValid() || !time.isValid()) return {};
-    if (built.size() >= 8192) built.clear();
-    return *built.insert(key, QDateTime(date, time));
+    slot.key = key;
+    slot.value = QDateTime(date, time);
+    return slot.value;
 }
 
 bool parseDecimalRaw(const char* p, int n, int64_t& raw) {

@@ -4,7 +4,10 @@
 #include "db/tsql/internal.h"
 #include "db/tsql/tsql.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -23,192 +26,318 @@ QString valueText(sqlite3_value* v) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-Number numberOf(sqlite3_value* v) {
-    Number n;
+// A value inside a run of operations: what a registered function received or worked out.
+struct Val {
+    enum class K { Null, Int, Dec, Float, Text } k = K::Null;
+    long long i = 0;
+    Decimal d; // Int and Dec
+    double f = 0;
+    QByteArray text; // Text, UTF-8
+};
+
+// An operation the server refuses: its native number and message.
+struct Refusal {
+    int native = 0;
+    QString message;
+};
+
+Val valOf(sqlite3_value* v) {
+    Val r;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        n.k = Number::K::Int;
-        n.i = sqlite3_value_int64(v);
-        n.d = Decimal::fromInt(n.i);
-        return n;
+        r.k = Val::K::Int;
+        r.i = sqlite3_value_int64(v);
+        r.d = Decimal::fromInt(r.i);
+        break;
     case SQLITE_FLOAT:
-        n.f = sqlite3_value_double(v);
-        if (const auto d = Decimal::fromDouble(n.f)) {
-            n.k = Number::K::Dec;
-            n.d = *d;
+        r.f = sqlite3_value_double(v);
+        if (const auto d = Decimal::fromDouble(r.f)) {
+            r.k = Val::K::Dec;
+            r.d = *d;
         } else {
-            n.k = Number::K::Float;
+            r.k = Val::K::Float;
         }
-        return n;
+        break;
     case SQLITE_NULL:
-        return n;
+        break;
     default:
-        n.k = Number::K::Text;
-        return n;
+        r.k = Val::K::Text;
+        r.text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
+    return r;
+}
+
+bool isNumber(const Val& v) {
+    return v.k == Val::K::Int || v.k == Val::K::Dec || v.k == Val::K::Float;
+}
+
+double doubleOf(const Val& v) {
+    return v.k == Val::K::Float ? v.f : v.d.toDouble();
+}
+
+Refusal overflowOf(const char* type = "int") {
+    return {8115, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                      .arg(QLatin1String(type))};
+}
+
+Refusal divideByZero() {
+    return {8134, QStringLiteral("Divide by zero error encountered.")};
+}
+
+bool fitsInt(long long v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// Exact results: integers past what a double holds exactly stay as their digits.
+Val decimalVal(const Decimal& d) {
+    Val r;
+    static const __int128 kDoubleWhole = 1000000000000000; // 10^15
+    const __int128 whole = d.whole();
+    if (whole >= kDoubleWhole || whole <= -kDoubleWhole) {
+        r.k = Val::K::Text;
+        r.text = d.toText().toLatin1();
+        return r;
+    }
+    r.k = Val::K::Dec;
+    r.d = d;
+    r.f = d.toDouble();
+    return r;
+}
+
+std::optional<Val> decimalOrFloat(const std::optional<Decimal>& d, double fallback, Refusal& why) {
+    if (d) return decimalVal(*d);
+    if (!std::isfinite(fallback)) {
+        why = overflowOf("numeric");
+        return std::nullopt;
+    }
+    Val r;
+    r.k = Val::K::Float;
+    r.f = fallback;
+    return r;
 }
 
 // Text meeting a number is converted to it, as the server converts varchar to the other type.
-bool textToNumber(sqlite3_context* ctx, sqlite3_value* v, const Number& other, Number& out) {
-    const QString t = valueText(v).trimmed();
-    if (other.k == Number::K::Int || other.k == Number::K::Text) {
+bool textToNumber(Val& v, const Val& other, Refusal& why) {
+    const QString t = QString::fromUtf8(v.text).trimmed();
+    if (other.k == Val::K::Int || other.k == Val::K::Text) {
         bool ok = false;
         const qlonglong i = t.toLongLong(&ok);
         if (ok) {
-            out.k = Number::K::Int;
-            out.i = i;
-            out.d = Decimal::fromInt(i);
+            v.k = Val::K::Int;
+            v.i = i;
+            v.d = Decimal::fromInt(i);
             return true;
         }
-        resultTagged(
-            ctx, 245,
-            QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
-                .arg(t.left(100)));
+        // digits past a bigint: an exact number carried as its digits
+        const bool digitsOnly = !t.isEmpty() && std::all_of(t.begin() + (t[0] == u'-' || t[0] == u'+'), t.end(),
+                                                            [](QChar c) { return c.isDigit(); });
+        if (const auto d = digitsOnly ? Decimal::fromText(t) : std::nullopt)  {
+            v.k = Val::K::Dec;
+            v.d = *d;
+            return true;
+        }
+        why = {245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                        .arg(t.left(100))};
         return false;
     }
     if (const auto d = Decimal::fromText(t)) {
-        out.k = Number::K::Dec;
-        out.d = *d;
+        v.k = Val::K::Dec;
+        v.d = *d;
         return true;
     }
-    resultTagged(ctx, 8114, QStringLiteral("Error converting data type varchar to numeric."));
+    why = {8114, QStringLiteral("Error converting data type varchar to numeric.")};
     return false;
-}
-
-void overflow(sqlite3_context* ctx, const char* type = "int") {
-    resultTagged(ctx, 8115,
-                 QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
-                     .arg(QLatin1String(type)));
-}
-
-void divideByZero(sqlite3_context* ctx) {
-    resultTagged(ctx, 8134, QStringLiteral("Divide by zero error encountered."));
-}
-
-void resultDecimal(sqlite3_context* ctx, const std::optional<Decimal>& d, double fallback) {
-    if (d)
-        sqlite3_result_double(ctx, d->toDouble());
-    else if (std::isfinite(fallback))
-        sqlite3_result_double(ctx, fallback);
-    else
-        overflow(ctx, "numeric");
 }
 
 enum class Op { Add, Sub, Mul, Div, Mod };
 
 // date + n / date - n: n days (fractions are part of a day), as datetime arithmetic on the server.
-bool dateArithmetic(sqlite3_context* ctx, sqlite3_value* date, const Number& days, Op op) {
-    if (days.k != Number::K::Int && days.k != Number::K::Dec) return false;
-    const QString t = valueText(date);
-    if (t.size() < 8 || t.size() > 30) return false;
-    const auto d = parseDateText(t, DateOrder::Dmy);
-    if (!d) return false;
+std::optional<Val> dateArithmetic(const Val& date, const Val& days, Op op) {
+    if (days.k != Val::K::Int && days.k != Val::K::Dec) return std::nullopt;
+    if (date.text.size() < 8 || date.text.size() > 30) return std::nullopt;
+    const auto d = parseDateText(QString::fromUtf8(date.text), DateOrder::Dmy);
+    if (!d) return std::nullopt;
     const double n = (op == Op::Sub ? -1 : 1) * days.d.toDouble();
-    const QByteArray u = isoDateText(d->addMSecs(qint64(std::llround(n * 86400000.0)))).toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    return true;
+    Val r;
+    r.k = Val::K::Text;
+    r.text = isoDateText(d->addMSecs(qint64(std::llround(n * 86400000.0)))).toUtf8();
+    return r;
 }
 
-void arith(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
-    Number a = numberOf(argv[0]), b = numberOf(argv[1]);
-    if (a.k == Number::K::Null || b.k == Number::K::Null) return sqlite3_result_null(ctx);
-    if ((op == Op::Add || op == Op::Sub) && a.k == Number::K::Text && b.k != Number::K::Text &&
-        dateArithmetic(ctx, argv[0], b, op))
-        return;
-    if (op == Op::Add && b.k == Number::K::Text && a.k != Number::K::Text &&
-        dateArithmetic(ctx, argv[1], a, op))
-        return;
-    if (a.k == Number::K::Text && !textToNumber(ctx, argv[0], b, a)) return;
-    if (b.k == Number::K::Text && !textToNumber(ctx, argv[1], a, b)) return;
-    if (a.k == Number::K::Int && b.k == Number::K::Int) {
+std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
+    if (a.k == Val::K::Null || b.k == Val::K::Null) return Val{};
+    if (op == Op::Add) {
+        // text and text join; text and a number join unless the text is a number or a date
+        if (a.k == Val::K::Text && b.k == Val::K::Text) {
+            a.text += b.text;
+            return a;
+        }
+        if (a.k == Val::K::Text || b.k == Val::K::Text) {
+            const Val& t = a.k == Val::K::Text ? a : b;
+            const QString trimmed = QString::fromUtf8(t.text).trimmed();
+            if (!Decimal::fromText(trimmed) && !parseDateText(trimmed, DateOrder::Dmy)) {
+                Val r;
+                r.k = Val::K::Text;
+                auto textOf = [](const Val& v) {
+                    if (v.k == Val::K::Text) return v.text;
+                    if (v.k == Val::K::Int) return QByteArray::number(v.i);
+                    return QString::number(doubleOf(v), 'g', 15).toUtf8();
+                };
+                r.text = textOf(a) + textOf(b);
+                return r;
+            }
+        }
+    }
+    if ((op == Op::Add || op == Op::Sub) && a.k == Val::K::Text && b.k != Val::K::Text)
+        if (auto r = dateArithmetic(a, b, op)) return r;
+    if (op == Op::Add && b.k == Val::K::Text && a.k != Val::K::Text)
+        if (auto r = dateArithmetic(b, a, op)) return r;
+    if (a.k == Val::K::Text && !textToNumber(a, b, why)) return std::nullopt;
+    if (b.k == Val::K::Text && !textToNumber(b, a, why)) return std::nullopt;
+    if (a.k == Val::K::Int && b.k == Val::K::Int) {
         long long r = 0;
         switch (op) {
         case Op::Add:
-            if (__builtin_add_overflow(a.i, b.i, &r)) return overflow(ctx);
+            if (__builtin_add_overflow(a.i, b.i, &r)) return why = overflowOf(), std::nullopt;
             break;
         case Op::Sub:
-            if (__builtin_sub_overflow(a.i, b.i, &r)) return overflow(ctx);
+            if (__builtin_sub_overflow(a.i, b.i, &r)) return why = overflowOf(), std::nullopt;
             break;
         case Op::Mul:
-            if (__builtin_mul_overflow(a.i, b.i, &r)) return overflow(ctx);
+            if (__builtin_mul_overflow(a.i, b.i, &r)) return why = overflowOf(), std::nullopt;
             break;
         case Op::Div:
-            if (b.i == 0) return divideByZero(ctx);
-            if (b.i == -1 && a.i == INT64_MIN) return overflow(ctx);
+            if (b.i == 0) return why = divideByZero(), std::nullopt;
+            if (b.i == -1 && a.i == INT64_MIN) return why = overflowOf(), std::nullopt;
             r = a.i / b.i; // truncated toward zero, as integer division on the server
             break;
         case Op::Mod:
-            if (b.i == 0) return divideByZero(ctx);
+            if (b.i == 0) return why = divideByZero(), std::nullopt;
             r = b.i == -1 ? 0 : a.i % b.i;
             break;
         }
-        return sqlite3_result_int64(ctx, r);
+        // two int values give an int, which overflows past 32 bits as on the server; a value
+        // already past that range is a bigint or a number of the server's own
+        if (fitsInt(a.i) && fitsInt(b.i) && !fitsInt(r)) return why = overflowOf(), std::nullopt;
+        Val v;
+        v.k = Val::K::Int;
+        v.i = r;
+        v.d = Decimal::fromInt(r);
+        return v;
     }
-    const double fa = a.k == Number::K::Float ? a.f : a.d.toDouble();
-    const double fb = b.k == Number::K::Float ? b.f : b.d.toDouble();
-    const bool exact = a.k != Number::K::Float && b.k != Number::K::Float;
+    const double fa = doubleOf(a);
+    const double fb = doubleOf(b);
+    const bool exact = a.k != Val::K::Float && b.k != Val::K::Float;
     switch (op) {
     case Op::Add:
-        return resultDecimal(ctx, exact ? add(a.d, b.d) : std::nullopt, fa + fb);
+        return decimalOrFloat(exact ? add(a.d, b.d) : std::nullopt, fa + fb, why);
     case Op::Sub:
-        return resultDecimal(ctx, exact ? add(a.d, b.d, true) : std::nullopt, fa - fb);
+        return decimalOrFloat(exact ? add(a.d, b.d, true) : std::nullopt, fa - fb, why);
     case Op::Mul:
-        return resultDecimal(ctx, exact ? multiply(a.d, b.d) : std::nullopt, fa * fb);
+        return decimalOrFloat(exact ? multiply(a.d, b.d) : std::nullopt, fa * fb, why);
     case Op::Div: {
-        if (fb == 0) return divideByZero(ctx);
+        if (fb == 0) return why = divideByZero(), std::nullopt;
         // an int divisor counts as ten digits, as the server sizes the quotient
         const int places = std::min(
-            20, std::max(6, a.d.scale + (b.k == Number::K::Int ? 10 : std::max(b.d.digits(), 18)) + 1));
-        return resultDecimal(ctx, exact ? divide(a.d, b.d, places) : std::nullopt, fa / fb);
+            20, std::max(6, a.d.scale + (b.k == Val::K::Int ? 10 : std::max(b.d.digits(), 18)) + 1));
+        return decimalOrFloat(exact ? divide(a.d, b.d, places) : std::nullopt, fa / fb, why);
     }
     case Op::Mod: {
-        if (fb == 0) return divideByZero(ctx);
+        if (fb == 0) return why = divideByZero(), std::nullopt;
         std::optional<Decimal> r;
         if (exact) {
-            const int s = std::max(a.d.scale, b.d.scale);
-            const auto x = a.d.rescaled(s), y = b.d.rescaled(s);
-            if (x && y) r = Decimal{x->mantissa % y->mantissa, s};
+            const int sc = std::max(a.d.scale, b.d.scale);
+            const auto x = a.d.rescaled(sc), y = b.d.rescaled(sc);
+            if (x && y) r = Decimal{x->mantissa % y->mantissa, sc};
         }
-        return resultDecimal(ctx, r, std::fmod(fa, fb));
+        return decimalOrFloat(r, std::fmod(fa, fb), why);
     }
     }
+    return std::nullopt;
+}
+
+void result(sqlite3_context* ctx, const std::optional<Val>& v, const Refusal& why) {
+    if (!v) return resultTagged(ctx, why.native, why.message);
+    switch (v->k) {
+    case Val::K::Null:
+        return sqlite3_result_null(ctx);
+    case Val::K::Int:
+        return sqlite3_result_int64(ctx, v->i);
+    case Val::K::Dec:
+        return sqlite3_result_double(ctx, v->d.toDouble());
+    case Val::K::Float:
+        return sqlite3_result_double(ctx, v->f);
+    case Val::K::Text:
+        return sqlite3_result_text(ctx, v->text.constData(), int(v->text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void binary(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
+    Refusal why;
+    result(ctx, arith(valOf(argv[0]), valOf(argv[1]), op, why), why);
 }
 
 // a + b: text joins, numbers add.
 void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
-    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT,
-               nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
-    if (!na && !nb) {
-        QByteArray joined(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                          sqlite3_value_bytes(argv[0]));
-        joined.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
-                      sqlite3_value_bytes(argv[1]));
-        return sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
-    }
-    if (!na || !nb) { // text and a number: the text becomes a number if it is one, else they join
-        const QString t = valueText(na ? argv[1] : argv[0]).trimmed();
-        if (!Decimal::fromText(t) && !parseDateText(t, DateOrder::Dmy)) {
-            const QString joined = valueText(argv[0]) + valueText(argv[1]);
-            const QByteArray u = joined.toUtf8();
-            return sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        }
-    }
-    arith(ctx, argv, Op::Add);
+    binary(ctx, argv, Op::Add);
 }
-
 void fnSub(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    arith(ctx, argv, Op::Sub);
+    binary(ctx, argv, Op::Sub);
 }
 void fnMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    arith(ctx, argv, Op::Mul);
+    binary(ctx, argv, Op::Mul);
 }
 void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    arith(ctx, argv, Op::Div);
+    binary(ctx, argv, Op::Div);
 }
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    arith(ctx, argv, Op::Mod);
+    binary(ctx, argv, Op::Mod);
+}
+
+// tsql_chain('+*-', a, b, c, d) is a + b * c - d: a run of operators as written, worked out with
+// the server's precedence in one call, so a long run needs no nesting.
+void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const char* ops = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int nops = ops ? sqlite3_value_bytes(argv[0]) : 0;
+    if (argc < 2 || nops != argc - 2) return sqlite3_result_error(ctx, "tsql_chain: operators and operands differ", -1);
+    auto opOf = [](char c) {
+        switch (c) {
+        case '+':
+            return Op::Add;
+        case '-':
+            return Op::Sub;
+        case '*':
+            return Op::Mul;
+        case '/':
+            return Op::Div;
+        default:
+            return Op::Mod;
+        }
+    };
+    Refusal why;
+    std::optional<Val> sum;     // the additive run so far
+    char sumOp = '+';           // the operator that joins the term to it
+    std::optional<Val> term = valOf(argv[1]);
+    for (int k = 0; k < nops; ++k) {
+        const char c = ops[k];
+        Val operand = valOf(argv[k + 2]);
+        if (c == '*' || c == '/' || c == '%') {
+            term = arith(std::move(*term), std::move(operand), opOf(c), why);
+        } else {
+            sum = sum ? arith(std::move(*sum), std::move(*term), opOf(sumOp), why) : std::move(term);
+            if (!sum) return result(ctx, sum, why);
+            sumOp = c;
+            term = std::move(operand);
+        }
+        if (!term) return result(ctx, term, why);
+    }
+    if (sum) term = arith(std::move(*sum), std::move(*term), opOf(sumOp), why);
+    result(ctx, term, why);
+}
+
+void overflow(sqlite3_context* ctx) {
+    const Refusal why = overflowOf();
+    resultTagged(ctx, why.native, why.message);
 }
 
 // ---- SUM / AVG
@@ -223,12 +352,33 @@ struct Acc {
 };
 
 void accumulate(Acc* acc, sqlite3_value* v, int sign) {
-    Number n = numberOf(v);
-    if (n.k == Number::K::Null) return;
-    if (n.k == Number::K::Text) {
+    Number n;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_FLOAT:
+        // The decimal of an amount at the sum's scale is found with one try; a value with more
+        // decimals looks for its own.
+        n.f = sqlite3_value_double(v);
+        if (const auto d = Decimal::fromDouble(n.f, acc->dec.scale)) {
+            n.k = Number::K::Dec;
+            n.d = *d;
+        } else {
+            n.k = Number::K::Float;
+        }
+        break;
+    case SQLITE_INTEGER:
+        n.k = Number::K::Int;
+        n.i = sqlite3_value_int64(v);
+        n.d = Decimal::fromInt(n.i);
+        n.f = double(n.i);
+        break;
+    default: {
         const auto d = Decimal::fromText(valueText(v));
         n.k = d ? Number::K::Dec : Number::K::Int;
         n.d = d ? *d : Decimal{};
+        n.f = n.d.toDouble();
+    }
     }
     acc->count += sign;
     if (n.k == Number::K::Int) {
@@ -236,12 +386,11 @@ void accumulate(Acc* acc, sqlite3_value* v, int sign) {
     } else {
         acc->notAllInt = true;
     }
+    acc->floats += sign * n.f;
     if (n.k == Number::K::Float) {
         acc->inexact = true;
-        acc->floats += sign * n.f;
         return;
     }
-    acc->floats += sign * n.d.toDouble();
     if (!acc->inexact) {
         const auto r = add(acc->dec, n.d, sign < 0);
         if (r)
@@ -251,21 +400,19 @@ void accumulate(Acc* acc, sqlite3_value* v, int sign) {
     }
 }
 
-// SQLite's aggregate memory is aligned for 8 bytes, the 128-bit members want 16: the state is
-// copied in and out of it.
-bool load(sqlite3_context* ctx, int bytes, Acc& acc, void** where) {
-    *where = sqlite3_aggregate_context(ctx, bytes);
-    if (!*where) return false;
-    std::memcpy(static_cast<void*>(&acc), *where, sizeof(Acc));
-    return true;
+// SQLite's aggregate memory is aligned for 8 bytes, the 128-bit members want 16: the state lives
+// at the first 16-byte boundary of a slightly larger block (the same block on every call).
+Acc* load(sqlite3_context* ctx, bool create) {
+    void* where = sqlite3_aggregate_context(ctx, create ? int(sizeof(Acc) + alignof(Acc)) : 0);
+    if (!where) return nullptr;
+    const auto at = (reinterpret_cast<std::uintptr_t>(where) + alignof(Acc) - 1) & ~(std::uintptr_t(alignof(Acc)) - 1);
+    return reinterpret_cast<Acc*>(at);
 }
 
 void step(sqlite3_context* ctx, sqlite3_value* v, int sign) {
-    Acc acc;
-    void* where = nullptr;
-    if (!load(ctx, int(sizeof(Acc)), acc, &where)) return sqlite3_result_error_nomem(ctx);
-    accumulate(&acc, v, sign);
-    std::memcpy(where, static_cast<const void*>(&acc), sizeof(Acc));
+    Acc* acc = load(ctx, true);
+    if (!acc) return sqlite3_result_error_nomem(ctx);
+    accumulate(acc, v, sign);
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -277,9 +424,7 @@ void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void sumValue(sqlite3_context* ctx) {
-    Acc state;
-    void* where = nullptr;
-    const Acc* acc = load(ctx, 0, state, &where) ? &state : nullptr;
+    const Acc* acc = load(ctx, false);
     if (!acc || acc->count == 0) return sqlite3_result_null(ctx);
     if (!acc->notAllInt) {
         if (acc->ints > INT64_MAX || acc->ints < INT64_MIN) return overflow(ctx);
@@ -290,9 +435,7 @@ void sumValue(sqlite3_context* ctx) {
 }
 
 void avgValue(sqlite3_context* ctx) {
-    Acc state;
-    void* where = nullptr;
-    const Acc* acc = load(ctx, 0, state, &where) ? &state : nullptr;
+    const Acc* acc = load(ctx, false);
     if (!acc || acc->count == 0) return sqlite3_result_null(ctx);
     if (!acc->notAllInt) // the server averages integers into an integer
         return sqlite3_result_int64(ctx, static_cast<long long>(acc->ints / acc->count));
@@ -318,6 +461,9 @@ bool registerArithmetic(sqlite3* db) {
     add("tsql_mul", fnMul);
     add("tsql_div", fnDiv);
     add("tsql_mod", fnMod);
+    ok = sqlite3_create_function_v2(db, "tsql_chain", -1, flags, nullptr, fnChain, nullptr, nullptr, nullptr) ==
+             SQLITE_OK &&
+         ok;
     ok = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse,
                                         nullptr) == SQLITE_OK &&
          ok;

@@ -84,6 +84,19 @@ std::optional<Decimal> Decimal::fromDouble(double d) {
     return Decimal{negative ? -m : m, scale};
 }
 
+std::optional<Decimal> Decimal::fromDouble(double d, int scale) {
+    // Well below 2^53 the rounding of d * 10^k lands on the decimal's own digits, so every k at
+    // which d is the nearest double of a k-decimal value gives that same value.
+    if (scale > 0 && scale <= 15 && std::isfinite(d)) {
+        const double m = d * pow10d(scale);
+        if (std::fabs(m) < 1125899906842624.0) { // 2^50
+            const double r = std::round(m);
+            if (r / pow10d(scale) == d) return Decimal{static_cast<__int128>(r), scale};
+        }
+    }
+    return fromDouble(d);
+}
+
 std::optional<Decimal> Decimal::fromText(QStringView s) {
     s = s.trimmed();
     int i = 0;

@@ -15,6 +15,9 @@ struct Decimal {
     int scale = 0; // value = mantissa / 10^scale
 
     static std::optional<Decimal> fromDouble(double value);
+    // The same decimal, trying `scale` decimals first (a value that has no more than that many
+    // is found in one try).
+    static std::optional<Decimal> fromDouble(double value, int scale);
     // "-123.45", "+.5", " 7 " (no exponent); empty when not such a text.
     static std::optional<Decimal> fromText(QStringView text);
     static Decimal fromInt(long long value) { return {value, 0}; }

@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sqlite3.h>
@@ -549,90 +551,171 @@ void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_TEXT && dateOf(argv[0]) ? 1 : 0);
 }
 
-QString formatStyle(const QDateTime& d, int style) {
-    const char* f = nullptr;
+// A date's parts, as CONVERT writes them in a style.
+struct DateParts {
+    int y = 1900, mo = 1, d = 1, h = 0, mi = 0, s = 0, ms = 0;
+};
+
+bool twoDigits(const char* p, int& out) {
+    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+    out = (p[0] - '0') * 10 + (p[1] - '0');
+    return true;
+}
+
+// The stored form of a date, "yyyy-mm-dd[( |T)hh:mm[:ss[.fff]]]", read without building a date
+// object (the road of every date a large read converts).
+bool storedDateParts(const char* p, int n, DateParts& out) {
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    int c1, c2;
+    if (n < 10 || p[4] != '-' || p[7] != '-' || !twoDigits(p, c1) || !twoDigits(p + 2, c2) ||
+        !twoDigits(p + 5, out.mo) || !twoDigits(p + 8, out.d))
+        return false;
+    out.y = c1 * 100 + c2;
+    out.h = out.mi = out.s = out.ms = 0;
+    if (n > 10) {
+        if ((p[10] != ' ' && p[10] != 'T') || n < 16 || p[13] != ':' || !twoDigits(p + 11, out.h) ||
+            !twoDigits(p + 14, out.mi))
+            return false;
+        if (n > 16) {
+            if (n < 19 || p[16] != ':' || !twoDigits(p + 17, out.s)) return false;
+            if (n > 19) {
+                if (p[19] != '.' || n == 20) return false;
+                int scale = 100;
+                for (int i = 20; i < n; ++i) {
+                    if (p[i] < '0' || p[i] > '9') return false;
+                    if (scale) out.ms += (p[i] - '0') * scale;
+                    scale /= 10;
+                }
+            }
+        }
+    }
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (out.mo < 1 || out.mo > 12 || out.d < 1 || out.h > 23 || out.mi > 59 || out.s > 59) return false;
+    const bool leap = (out.y % 4 == 0 && out.y % 100 != 0) || out.y % 400 == 0;
+    return out.d <= days[out.mo - 1] + (out.mo == 2 && leap ? 1 : 0);
+}
+
+DateParts partsOf(const QDateTime& d) {
+    return {d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
+            d.time().second(), d.time().msec()};
+}
+
+// Writes a date's text piece by piece into a small buffer (no formatting library: this runs once
+// per row of a large read).
+struct DateWriter {
+    char buf[48];
+    int n = 0;
+    void digits(int v, int width) {
+        for (int k = width - 1; k >= 0; --k, v /= 10)
+            buf[n + k] = char('0' + v % 10);
+        n += width;
+    }
+    void spaced2(int v) { // right-aligned in two places, blank-filled
+        buf[n++] = v < 10 ? ' ' : char('0' + v / 10);
+        buf[n++] = char('0' + v % 10);
+    }
+    void text(const char* t) {
+        while (*t)
+            buf[n++] = *t++;
+    }
+    void ch(char c) { buf[n++] = c; }
+};
+
+// SQL Server's text of a date in a style (us_english month names) into `w`; false for a style it
+// does not know for dates.
+bool formatStyle(const DateParts& p, int style, DateWriter& w) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* mon = months[std::clamp(p.mo, 1, 12) - 1];
+    const int h12 = p.h % 12 == 0 ? 12 : p.h % 12;
+    const char* ampm = p.h < 12 ? "AM" : "PM";
+    const bool shortYear = style >= 1 && style <= 14 && style != 9 && style != 13;
+    const int y = shortYear ? p.y % 100 : p.y;
+    const int yw = shortYear ? 2 : 4;
+    auto ymd = [&](char sep) { w.digits(y, yw), w.ch(sep), w.digits(p.mo, 2), w.ch(sep), w.digits(p.d, 2); };
+    auto dmy = [&](char sep) { w.digits(p.d, 2), w.ch(sep), w.digits(p.mo, 2), w.ch(sep), w.digits(y, yw); };
+    auto mdy = [&](char sep) { w.digits(p.mo, 2), w.ch(sep), w.digits(p.d, 2), w.ch(sep), w.digits(y, yw); };
+    auto hms = [&] { w.digits(p.h, 2), w.ch(':'), w.digits(p.mi, 2), w.ch(':'), w.digits(p.s, 2); };
+    auto iso = [&](char sep) { w.digits(p.y, 4), w.ch('-'), w.digits(p.mo, 2), w.ch('-'), w.digits(p.d, 2), w.ch(sep), hms(); };
+    auto monDayYear = [&] { w.text(mon), w.ch(' '), w.spaced2(p.d), w.ch(' '), w.digits(p.y, 4), w.ch(' '), w.spaced2(h12); };
     switch (style) {
+    case 0:
+    case 100: // Mar  5 2026  7:08AM
+        monDayYear(), w.ch(':'), w.digits(p.mi, 2), w.text(ampm);
+        return true;
     case 1:
-        f = "MM/dd/yy";
-        break;
     case 101:
-        f = "MM/dd/yyyy";
-        break;
+        return mdy('/'), true;
     case 2:
-        f = "yy.MM.dd";
-        break;
     case 102:
-        f = "yyyy.MM.dd";
-        break;
+        return ymd('.'), true;
     case 3:
-        f = "dd/MM/yy";
-        break;
     case 103:
-        f = "dd/MM/yyyy";
-        break;
+        return dmy('/'), true;
     case 4:
-        f = "dd.MM.yy";
-        break;
     case 104:
-        f = "dd.MM.yyyy";
-        break;
+        return dmy('.'), true;
     case 5:
-        f = "dd-MM-yy";
-        break;
     case 105:
-        f = "dd-MM-yyyy";
-        break;
-    case 10:
-        f = "MM-dd-yy";
-        break;
-    case 110:
-        f = "MM-dd-yyyy";
-        break;
-    case 11:
-        f = "yy/MM/dd";
-        break;
-    case 111:
-        f = "yyyy/MM/dd";
-        break;
-    case 12:
-        f = "yyMMdd";
-        break;
-    case 112:
-        f = "yyyyMMdd";
-        break;
+        return dmy('-'), true;
+    case 6:
+    case 106: // 05 Mar 2026
+        w.digits(p.d, 2), w.ch(' '), w.text(mon), w.ch(' '), w.digits(y, yw);
+        return true;
+    case 7:
+    case 107: // Mar 05, 2026
+        w.text(mon), w.ch(' '), w.digits(p.d, 2), w.text(", "), w.digits(y, yw);
+        return true;
     case 8:
     case 24:
     case 108:
-        f = "HH:mm:ss";
-        break;
+        return hms(), true;
+    case 9:
+    case 109: // Mar  5 2026  7:08:09:123AM
+        monDayYear(), w.ch(':'), w.digits(p.mi, 2), w.ch(':'), w.digits(p.s, 2), w.ch(':'), w.digits(p.ms, 3), w.text(ampm);
+        return true;
+    case 10:
+    case 110:
+        return mdy('-'), true;
+    case 11:
+    case 111:
+        return ymd('/'), true;
+    case 12:
+    case 112:
+        w.digits(y, yw), w.digits(p.mo, 2), w.digits(p.d, 2);
+        return true;
+    case 13:
+    case 113: // 05 Mar 2026 07:08:09:123
+        w.digits(p.d, 2), w.ch(' '), w.text(mon), w.ch(' '), w.digits(p.y, 4), w.ch(' '), hms(), w.ch(':'), w.digits(p.ms, 3);
+        return true;
+    case 14:
+    case 114:
+        hms(), w.ch(':'), w.digits(p.ms, 3);
+        return true;
     case 20:
     case 120:
-        f = "yyyy-MM-dd HH:mm:ss";
-        break;
+        return iso(' '), true;
     case 21:
     case 25:
     case 121:
-        f = "yyyy-MM-dd HH:mm:ss.zzz";
-        break;
+        iso(' '), w.ch('.'), w.digits(p.ms, 3);
+        return true;
+    case 22: // 03/05/26  7:08:09 AM
+        w.digits(p.mo, 2), w.ch('/'), w.digits(p.d, 2), w.ch('/'), w.digits(p.y % 100, 2), w.ch(' '), w.spaced2(h12),
+            w.ch(':'), w.digits(p.mi, 2), w.ch(':'), w.digits(p.s, 2), w.ch(' '), w.text(ampm);
+        return true;
     case 23:
-        f = "yyyy-MM-dd";
-        break;
+        w.digits(p.y, 4), w.ch('-'), w.digits(p.mo, 2), w.ch('-'), w.digits(p.d, 2);
+        return true;
     case 126:
-        f = "yyyy-MM-ddTHH:mm:ss";
-        break;
+    case 127: // milliseconds only when there are some, as the server writes a datetime
+        iso('T');
+        if (p.ms) w.ch('.'), w.digits(p.ms, 3);
+        return true;
     default:
-        break;
+        return false;
     }
-    if (f) return d.toString(QString::fromLatin1(f));
-    // 0 / 100: "Mar 15 2024 12:00AM"
-    const QLocale c = QLocale::c();
-    QString s = c.toString(d, QStringLiteral("MMM")) + u' ' +
-                QString::number(d.date().day()).rightJustified(2, u' ') + u' ' +
-                QString::number(d.date().year()) + u' ';
-    const int h = d.time().hour() % 12 == 0 ? 12 : d.time().hour() % 12;
-    s += QString::number(h).rightJustified(2, u' ') + u':' + d.toString(QStringLiteral("mm")) +
-         (d.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-    return s;
 }
 
 DateOrder orderOfStyle(int style) {
@@ -655,31 +738,83 @@ QString numberText(sqlite3_value* v) {
     return textOf(v);
 }
 
+// The target type of CONVERT/CAST, read once per statement (its text is a constant).
+struct ConvertTarget {
+    QString base;       // upper case, without its size
+    QStringList params; // "10", "2", "MAX"
+    bool text = false;
+    int length = 30; // text: -1 without limit
+    bool fixed = false;
+};
+
+ConvertTarget parseTarget(const QString& typeText) {
+    ConvertTarget t;
+    const QString type = typeText.toUpper().remove(u' ');
+    t.base = type.section(u'(', 0, 0);
+    const QString params = type.section(u'(', 1).chopped(type.contains(u'(') ? 1 : 0);
+    t.params = params.split(u',', Qt::SkipEmptyParts);
+    const QString& b = t.base;
+    t.text = b == u"VARCHAR" || b == u"NVARCHAR" || b == u"CHAR" || b == u"NCHAR" || b == u"TEXT" ||
+             b == u"NTEXT" || b == u"SYSNAME" || b == u"UNIQUEIDENTIFIER";
+    if (t.text) {
+        bool ok = false;
+        t.length = t.params.value(0).toInt(&ok);
+        if (!ok) t.length = t.params.value(0) == u"MAX" || b.endsWith(u"TEXT") ? -1 : 30;
+        t.fixed = (b == u"CHAR" || b == u"NCHAR") && t.length > 0;
+    }
+    return t;
+}
+
+const ConvertTarget& targetOf(sqlite3_context* ctx, sqlite3_value* typeArg, ConvertTarget& local) {
+    if (auto* kept = static_cast<ConvertTarget*>(sqlite3_get_auxdata(ctx, 0))) return *kept;
+    local = parseTarget(textOf(typeArg));
+    sqlite3_set_auxdata(ctx, 0, new ConvertTarget(local), [](void* p) { delete static_cast<ConvertTarget*>(p); });
+    return local;
+}
+
+void resultUtf8(sqlite3_context* ctx, const QByteArray& u) {
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
 // CONVERT(type, value [, style]) and CAST(value AS type).
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[1];
     if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    QString type = textOf(argv[0]).toUpper().remove(u' ');
+    ConvertTarget local;
+    const ConvertTarget& target = targetOf(ctx, argv[0], local);
     const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
     const int style = hasStyle ? int(sqlite3_value_int64(argv[2])) : -1;
-    QString base = type.section(u'(', 0, 0);
-    const QString params = type.section(u'(', 1).chopped(type.contains(u'(') ? 1 : 0);
-    const QStringList ps = params.split(u',', Qt::SkipEmptyParts);
-    if (base == u"VARCHAR" || base == u"NVARCHAR" || base == u"CHAR" || base == u"NCHAR" || base == u"TEXT" ||
-        base == u"NTEXT" || base == u"SYSNAME" || base == u"UNIQUEIDENTIFIER") {
-        QString s;
-        std::optional<QDateTime> d;
-        if (hasStyle && sqlite3_value_type(v) == SQLITE_TEXT && (d = dateOf(v)))
-            s = formatStyle(*d, style);
-        else if (isNumeric(v))
-            s = numberText(v);
-        else
-            s = textOf(v);
-        bool ok = false;
-        int length = ps.value(0).toInt(&ok);
-        if (!ok) length = ps.value(0) == u"MAX" || base.endsWith(u"TEXT") ? -1 : 30;
-        if (length >= 0 && s.size() > length) s.truncate(length);
-        if ((base == u"CHAR" || base == u"NCHAR") && length > 0) s = s.leftJustified(length, u' ');
+    const QString& base = target.base;
+    const QStringList& ps = target.params;
+    if (target.text) {
+        if (hasStyle && sqlite3_value_type(v) == SQLITE_TEXT) {
+            DateParts parts;
+            bool isDate = storedDateParts(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                          sqlite3_value_bytes(v), parts);
+            if (!isDate)
+                if (const auto d = dateOf(v)) {
+                    parts = partsOf(*d);
+                    isDate = true;
+                }
+            if (isDate) {
+                DateWriter w;
+                if (!formatStyle(parts, style, w)) {
+                    w.n = 0;
+                    formatStyle(parts, 100, w);
+                }
+                // ASCII: bytes are characters
+                int n = target.length >= 0 ? std::min(w.n, target.length) : w.n;
+                if (target.fixed && n < target.length) {
+                    QByteArray padded(w.buf, n);
+                    padded.append(QByteArray(target.length - n, ' '));
+                    return resultUtf8(ctx, padded);
+                }
+                return sqlite3_result_text(ctx, w.buf, n, SQLITE_TRANSIENT);
+            }
+        }
+        QString s = isNumeric(v) ? numberText(v) : textOf(v);
+        if (target.length >= 0 && s.size() > target.length) s.truncate(target.length);
+        if (target.fixed) s = s.leftJustified(target.length, u' ');
         return resultText(ctx, s);
     }
     if (base == u"INT" || base == u"BIGINT" || base == u"SMALLINT" || base == u"TINYINT" || base == u"BIT") {
@@ -764,6 +899,9 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                          money ? base.toLower() : QStringLiteral("numeric")));
         if (scale == 0 && r->mantissa >= INT64_MIN && r->mantissa <= INT64_MAX)
             return sqlite3_result_int64(ctx, static_cast<long long>(r->mantissa));
+        // past what a double holds exactly the value keeps its digits
+        static const __int128 kDoubleWhole = 1000000000000000; // 10^15
+        if (r->whole() >= kDoubleWhole || r->whole() <= -kDoubleWhole) return resultText(ctx, r->toText());
         return sqlite3_result_double(ctx, r->toDouble());
     }
     if (base == u"DATETIME" || base == u"SMALLDATETIME" || base == u"DATE" || base == u"DATETIME2" ||

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <list>
 #include <mutex>
@@ -30,6 +31,7 @@ struct Piece {
     bool str = false;     // a string literal
     bool num = false;     // a number literal
     bool textish = false; // a call or a joined text: comparisons with it need the collation
+    bool written = false; // a literal a column receives as it stands (its column keeps its form)
     QString upper;        // keywords
 };
 
@@ -164,6 +166,40 @@ Piece atom(QString text, bool space) {
     return p;
 }
 
+// a op b as the adapter's call, a longer run as tsql_chain('ops', a, b, ...). A run past what one
+// call takes is cut where an addition or subtraction begins, the call so far its first operand.
+QString chainCall(const std::vector<QString>& operands, const QString& ops) {
+    if (ops.size() == 1) {
+        const QChar op = ops[0];
+        const char* fn = op == u'+'   ? "tsql_add("
+                         : op == u'-' ? "tsql_sub("
+                         : op == u'*' ? "tsql_mul("
+                         : op == u'/' ? "tsql_div("
+                                      : "tsql_mod(";
+        return QLatin1String(fn) + operands[0] + QStringLiteral(", ") + operands[1] + u')';
+    }
+    constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
+    QString head = operands[0];
+    int from = 0;
+    while (from < ops.size()) {
+        int to = ops.size();
+        if (to - from > kMaxOperands - 1) {
+            to = from + kMaxOperands - 1;
+            while (to > from + 1 && ops[to] != u'+' && ops[to] != u'-')
+                --to;
+            if (to == from + 1 && ops[to] != u'+' && ops[to] != u'-') to = from + kMaxOperands - 1;
+        }
+        QStringList args;
+        args.reserve(to - from + 2);
+        args << u'\'' + ops.mid(from, to - from) + u'\'' << head;
+        for (int k = from; k < to; ++k)
+            args << operands[size_t(k) + 1];
+        head = QStringLiteral("tsql_chain(") + args.join(QStringLiteral(", ")) + u')';
+        from = to;
+    }
+    return head;
+}
+
 class Renderer {
 public:
     explicit Renderer(const Toks& t) : t(t) {}
@@ -188,6 +224,7 @@ private:
     const Toks& t;
     int depth = 0;
     int caseDepth = 0;
+    bool keepLiterals = false; // inside the rows of VALUES
 
     void fail(int native, const QString& message) {
         if (!error.isEmpty()) return;
@@ -209,7 +246,15 @@ private:
                     i = j + 1; // "T (NOLOCK)"
                     break;
                 }
+                // the rows of VALUES: each literal goes to its column as written
+                const bool rowOfValues =
+                    !out.empty() && (out.back().upper == u"VALUES" ||
+                                     (out.back().k == Piece::K::Comma && out.size() > 1 && out[out.size() - 2].written));
+                const bool keptBefore = keepLiterals;
+                keepLiterals = rowOfValues; // calls and subqueries inside a row compare as before
                 Piece p = atom(u'(' + render(i + 1, std::min(j, e)) + u')', k.spaceBefore);
+                keepLiterals = keptBefore;
+                p.written = rowOfValues;
                 out.push_back(p);
                 i = j + 1;
                 break;
@@ -222,16 +267,34 @@ private:
                 break;
             case TokenKind::String:
             case TokenKind::NString: {
+                // A literal that a column receives keeps its text: a text column stores it as
+                // written, a date column's check brings it to the stored form. Elsewhere a date
+                // literal is compared as a date.
+                const bool assigned = assignment(out);
+                // beside a comparison the comparison decides (see comparisons)
+                const bool compared =
+                    (!out.empty() && out.back().k == Piece::K::Op && isComparisonOp(out.back().text)) ||
+                    (i + 1 < e && t[i + 1].kind == TokenKind::Op && isComparisonOp(t[i + 1].text));
                 std::optional<QDateTime> date;
-                if (looksDayFirst(k.text) || looksIsoDateTime(k.text)) date = parseDateText(k.text);
+                if (!keepLiterals && !assigned && !compared && (looksDayFirst(k.text) || looksIsoDateTime(k.text)))
+                    date = parseDateText(k.text);
                 Piece p = atom(quoteString(date ? isoDateText(*date) : k.text), k.spaceBefore);
                 p.str = true;
+                p.written = assigned || keepLiterals;
                 out.push_back(p);
                 ++i;
                 break;
             }
             case TokenKind::Number: {
-                Piece p = atom(k.text, k.spaceBefore);
+                // A whole number past a bigint would become an inexact REAL in SQLite: it travels
+                // as its digits, which CONVERT and the arithmetic read exactly (decimal(38)).
+                bool big = false;
+                if (k.text.size() > 18 && std::all_of(k.text.begin(), k.text.end(), [](QChar c) { return c.isDigit(); })) {
+                    bool fits = false;
+                    k.text.toLongLong(&fits);
+                    big = !fits;
+                }
+                Piece p = atom(big ? quoteString(k.text) : k.text, k.spaceBefore);
                 p.num = true;
                 out.push_back(p);
                 ++i;
@@ -555,40 +618,27 @@ private:
                 out.push_back(ps[i++]);
                 continue;
             }
-            // acc holds the additive chain folded so far, term the multiplicative term being built
-            QString acc, term = operandText(i, end), termOp;
-            bool chained = false, plus = false;
-            auto fold = [&] {
-                acc = acc.isEmpty()
-                          ? term
-                          : (termOp == u"+" ? QStringLiteral("tsql_add(") : QStringLiteral("tsql_sub(")) +
-                                acc + QStringLiteral(", ") + term + u')';
-            };
+            // the run of operands and operators as written; one operator is one call, a longer run
+            // one flat call (nesting a call per operator overflows the parser at a few dozen terms)
+            std::vector<QString> operands{operandText(i, end)};
+            QString ops;
+            bool plus = false;
             size_t j = end;
             while (j < n && isArith(ps[j])) {
                 const size_t next = operandEnd(j + 1);
                 if (next == 0) break;
-                const QString& op = ps[j].text;
-                const QString operand = operandText(j + 1, next);
-                chained = true;
-                if (op == u"*" || op == u"/" || op == u"%") {
-                    const char* fn = op == u"*" ? "tsql_mul(" : op == u"/" ? "tsql_div(" : "tsql_mod(";
-                    term = QLatin1String(fn) + term + QStringLiteral(", ") + operand + u')';
-                } else {
-                    fold();
-                    termOp = op;
-                    plus = plus || op == u"+";
-                    term = operand;
-                }
+                ops += ps[j].text;
+                plus = plus || ps[j].text == u"+";
+                operands.push_back(operandText(j + 1, next));
                 j = next;
             }
-            if (!chained) {
+            if (ops.isEmpty()) {
                 for (size_t k = i; k < j; ++k)
                     out.push_back(ps[k]);
                 i = j;
                 continue;
             }
-            fold();
+            const QString acc = chainCall(operands, ops);
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
             out.push_back(p);
@@ -597,8 +647,26 @@ private:
         ps.swap(out);
     }
 
+    // "SET col = " right before: the value of an UPDATE's assignment.
+    static bool assignment(const std::vector<Piece>& out) {
+        const size_t n = out.size();
+        if (n < 3 || out[n - 1].k != Piece::K::Op || out[n - 1].text != u"=" || out[n - 2].k != Piece::K::Atom)
+            return false;
+        if (out[n - 3].k == Piece::K::Word && out[n - 3].upper == u"SET") return true;
+        if (out[n - 3].k != Piece::K::Comma) return false;
+        // a comma of the SET list: the nearest SET or WHERE/FROM before it decides
+        for (size_t j = n - 3; j-- > 0;) {
+            if (out[j].k != Piece::K::Word) continue;
+            if (out[j].upper == u"SET") return true;
+            if (out[j].upper == u"WHERE" || out[j].upper == u"FROM" || out[j].upper == u"SELECT" ||
+                out[j].upper == u"WHEN" || out[j].upper == u"THEN")
+                return false;
+        }
+        return false;
+    }
+
     static void normalizeDate(Piece& p) {
-        if (!p.str || p.text.size() < 10) return;
+        if (!p.str || p.written || p.text.size() < 10) return;
         const QString inner = p.text.mid(1, p.text.size() - 2);
         if (inner.contains(u'\'')) return;
         if (auto d = parseDateText(inner)) p.text = quoteString(isoDateText(*d));
@@ -623,6 +691,27 @@ private:
             Piece& l = ps[i - 1];
             Piece& r = ps[i + 1];
             if (l.k != Piece::K::Atom || r.k != Piece::K::Atom) continue;
+            // = and <> with a date literal: the column may be a date (stored in one form) or a text
+            // that keeps the literal as written, so either form matches
+            const bool equality = ps[i].text == u"=" || ps[i].text == u"<>" || ps[i].text == u"!=";
+            if (equality && (l.str != r.str) && !(l.str ? l : r).written && !isArith(i + 2 < n ? ps[i + 2] : ps[i]) &&
+                (i < 2 || !isArith(ps[i - 2]))) {
+                if (l.str) std::swap(l, r);
+                Piece iso = r;
+                normalizeDate(iso);
+                if (iso.text != r.text) {
+                    if (l.space) r.space = true;
+                    l.text += QStringLiteral(" COLLATE TSQL");
+                    ps[i].k = Piece::K::Word;
+                    ps[i].text = ps[i].text == u"=" ? QStringLiteral("IN") : QStringLiteral("NOT IN");
+                    ps[i].upper = ps[i].text;
+                    ps[i].space = true;
+                    r.text = u'(' + r.text + QStringLiteral(", ") + iso.text + u')';
+                    r.str = false;
+                    r.space = true;
+                    continue;
+                }
+            }
             if (l.str && !r.str) normalizeDate(l);
             if (r.str && !l.str) normalizeDate(r);
             if (!(l.str || r.str || l.textish || r.textish)) continue;

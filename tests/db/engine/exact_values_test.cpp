@@ -338,4 +338,46 @@ TEST_F(ExactValues, BrokenOrDeepTextGivesTheServersErrorsWithoutRunningIt) {
     EXPECT_EQ(cnn.errors()[0].description, QStringLiteral("Falta el proveedor"));
 }
 
+TEST_F(ExactValues, LongRunsOfOperatorsAreFlatExactAndOverflowAsTheServer) {
+    auto run = [](int n, const QString& op, auto term) {
+        QStringList terms;
+        for (int i = 1; i <= n; ++i)
+            terms << term(i);
+        return QStringLiteral("SELECT ") + terms.join(op);
+    };
+    // 40 texts joined, 500 numbers added, and precedence kept across a long mixed run
+    QString joined;
+    for (int i = 1; i <= 40; ++i)
+        joined += QStringLiteral("t%1").arg(i);
+    EXPECT_EQ(scalar(run(40, QStringLiteral(" + "), [](int i) { return QStringLiteral("'t%1'").arg(i); })).toString(),
+              joined);
+    EXPECT_EQ(scalar(run(500, QStringLiteral(" + "), [](int i) { return QString::number(i); })).toLongLong(), 125250);
+    long long mixed = 0;
+    QString mixedSql = QStringLiteral("SELECT 0");
+    for (int i = 1; i <= 300; ++i) {
+        mixedSql += QStringLiteral(" + %1 * 2 - 1").arg(i);
+        mixed += i * 2 - 1;
+    }
+    EXPECT_EQ(scalar(mixedSql).toLongLong(), mixed);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 2 + 3 * 4 - 10 / 5 % 3")).toInt(), 12);
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe, Haber) VALUES (1, 10.10, 0.20)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Debe - Haber + Debe * 2 - 0.05 FROM Mov")).toDouble(), 30.05);
+
+    // exact to 38 digits
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(12345678901234567890123 AS decimal(38,0))")).toString(),
+              QStringLiteral("12345678901234567890123"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(12345678901234567890123 AS decimal(38,0)) + 1")).toString(),
+              QStringLiteral("12345678901234567890124"));
+
+    // int arithmetic overflows past 32 bits; a value already past them is a wider number
+    for (const char* sql : {"SELECT 2147483647 + 1", "SELECT 2147483647 * 2", "SELECT -2147483647 - 2",
+                            "SELECT 1 + 2 + 2147483647"}) {
+        const auto natives = failing(QString::fromLatin1(sql));
+        ASSERT_FALSE(natives.empty()) << sql;
+        EXPECT_EQ(natives.front(), 8115) << sql;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 3000000000 + 1")).toLongLong(), 3000000001LL);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 2147483647 + 1.0")).toDouble(), 2147483648.0);
+}
+
 } // namespace

@@ -127,9 +127,12 @@ const Case kCases[] = {
     {"SELECT Codigo, Nombre INTO #tmp FROM Prov WHERE Baja = 0\nSELECT COUNT(*) FROM #tmp WHERE Codigo <> "
      "'x9'",
      "2"},
+    // a literal written into a column stays as written (Alta is a text column here; a date column's
+    // checks store its one form), while a comparison still reads it as a date
     {"INSERT INTO Prov (Codigo, Alta) VALUES ('D1', '05/04/2024')\r\nUPDATE Prov SET Alta = '6/4/2024 10:15' "
      "WHERE Codigo = 'P1'\r\nSELECT Alta FROM Prov WHERE Codigo IN ('D1', 'P1') ORDER BY Codigo",
-     "2024-04-05;2024-04-06 10:15:00"},
+     "05/04/2024;6/4/2024 10:15"},
+    {"SELECT Codigo FROM Prov WHERE Alta = '15/03/2024' OR Alta = '29/02/2024'", "P1;X9"},
     {"TRUNCATE TABLE Prov; SELECT COUNT(*) FROM Prov", "0"},
     {"SET NOCOUNT ON SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED SET DATEFORMAT dmy SELECT 1", "1"},
     {"SELECT @@TRANCOUNT; BEGIN TRANSACTION SELECT @@TRANCOUNT COMMIT TRANSACTION", "1"},
