@@ -431,6 +431,11 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
         }
         if (igual(medio, QStringLiteral("DC")) && !esParte) {
             filaEfectivo(fila, info.descripcion);
+            // A transfer shows the bank and the number it went with.
+            if (!campo(l, "IdBanco").trimmed().isEmpty()) {
+                paso([&] { fila[5] = campo(l, "NROCOMPROBANTEBANCARIO"); });
+                filaBanco(fila);
+            }
             return;
         }
         // Not printed: the next line fills this row.
@@ -485,13 +490,7 @@ void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
                       ? numero + QStringLiteral(" (") + QString(obs).replace(u'-', u'/') + u')'
                       : numero;
     });
-    paso([&] {
-        const QString banco = campo(l, "IdBanco");
-        db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE "
-                                                   "LTRIM(RTRIM(IDBANCO)) = ") +
-                                    literal(banco.trimmed()));
-        fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
-    });
+    filaBanco(fila);
     paso([&] { fila[7] = campo(l, "vencimiento"); });
     paso([&] {
         const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
@@ -499,6 +498,17 @@ void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
         m_mediosPago += monto;
     });
     fila[10] = kMonedaLocal;
+}
+
+void AuxiliarRecibo::filaBanco(Fila& fila) {
+    const db::Recordset& l = m_lineas;
+    paso([&] {
+        const QString banco = campo(l, "IdBanco");
+        db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE "
+                                                   "LTRIM(RTRIM(IDBANCO)) = ") +
+                                    literal(banco.trimmed()));
+        fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
+    });
 }
 
 void AuxiliarRecibo::filaTarjeta(Fila& fila, const QString& descripcion) {

@@ -76,6 +76,8 @@ private:
     void bloqueLinea(Fila& fila);
     void filaEfectivo(Fila& fila, const QString& descripcion);
     void filaCheque(Fila& fila, const QString& descripcion);
+    // The bank column ("code-name") of a line that carries a bank.
+    void filaBanco(Fila& fila);
     void filaTarjeta(Fila& fila, const QString& descripcion);
     void creditos();
     void filasEnBlanco();

@@ -67,7 +67,8 @@ QStringList statements() {
                  .arg(b.desde)
                  .arg(b.hasta);
 
-    // Cheque 12 of series A went out deferred with an earlier payment.
+    // Cheque 12 of series A went out deferred with an earlier payment, credited like every own
+    // cheque to the means account it was drawn on; the deferred account only names the book.
     const QDate fecha = QDate::currentDate().addDays(-33);
     s << QStringLiteral(
              "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, "
@@ -75,7 +76,7 @@ QStringList statements() {
              "Cotizacion, IDCAJAS, USUARIO_LOGEADO, Cuenta, Secuencia, [DEBE-HABER], Importe, "
              "IdBanco, NroComprobanteBancario, ChPropio, Vencimiento) VALUES (%1, %1, '   1', %2, "
              "200, '2', 'PG', '0001', '00000009', 'X', 'CO', 'Cheque diferido A-12', '   1', 1, '   1', "
-             "'admin', '2.1.02.001', 3, 'H', 2500, '   1', 'A-12', 1, %3)")
+             "'admin', '1.1.02.001', 3, 'H', 2500, '   1', 'A-12', 1, %3)")
              .arg(db::sqlLiteral(fecha.toString(Qt::ISODate)))
              .arg(fecha.month())
              .arg(db::sqlLiteral(fecha.addDays(30).toString(Qt::ISODate)));

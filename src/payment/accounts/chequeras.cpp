@@ -97,9 +97,20 @@ bool ValidaNumeroChequera(const QString& banco, const QString& serie, double num
 }
 
 bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
-    return tieneFilas(QStringLiteral("SELECT * FROM V_ChequesFirmados  with(nolock)  Where CUENTA = ") +
-                      lit(cuenta.trimmed()) + QStringLiteral(" and NroComprobanteBancario = ") +
-                      lit(identificador.trimmed()));
+    // One number of one book is issued once, whichever of the book's accounts the entry credited
+    // (a cheque is booked to its means account, current or deferred alike): the cheque is looked
+    // for on the account asked, on both accounts of every book that names it, and under the
+    // bank of those books.
+    const QString c = lit(cuenta.trimmed());
+    const QString libros = QStringLiteral(" FROM V_TA_CTRL_CHEQUERAS with(nolock) Where CuentaBanco = ") + c +
+                           QStringLiteral(" or CuentaBancoDiferido = ") + c;
+    return tieneFilas(QStringLiteral("SELECT * FROM V_ChequesFirmados  with(nolock)  Where "
+                                     "NroComprobanteBancario = ") +
+                      lit(identificador.trimmed()) + QStringLiteral(" and (CUENTA = ") + c +
+                      QStringLiteral(" or CUENTA IN (SELECT CuentaBanco") + libros +
+                      QStringLiteral(") or CUENTA IN (SELECT CuentaBancoDiferido") + libros +
+                      QStringLiteral(") or LTRIM(IdBanco) IN (SELECT LTRIM(IdBanco)") + libros +
+                      QStringLiteral("))"));
 }
 
 bool BuscaChequeEnCartera(const QString& banco, const QString& identificador, db::Recordset& rs,

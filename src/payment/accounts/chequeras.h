@@ -18,7 +18,8 @@ namespace ast {
 // lists their ranges when `mostrarMensaje` is true.
 bool ValidaNumeroChequera(const QString& banco, const QString& serie, double numero, bool mostrarMensaje);
 
-// An own cheque with that identifier (series + "-" + number) was already issued from the account.
+// An own cheque with that identifier (series + "-" + number) was already issued from the account,
+// or from the other account or the bank of a cheque book that names the account.
 bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador);
 
 // The portfolio holds the cheque of that bank and identifier; `rs` is left open on it. With an

@@ -106,6 +106,9 @@ public:
     virtual void SetFocus() {}
     // A line is empty when its column 0, blanks trimmed, is empty.
     bool LineaVacia(int fila) const { return TextMatrix(fila, 0).trimmed().isEmpty(); }
+    // A cell's own background, to point the clerk at it; an invalid colour is the grid's own.
+    virtual void setFondoCelda(int /*fila*/, int /*columna*/, const QColor& /*color*/) {}
+    virtual QColor FondoCelda(int /*fila*/, int /*columna*/) const { return {}; }
 };
 
 class GrillaMemoria : public GrillaPago {

@@ -196,6 +196,17 @@ void GrabacionPago::lineasMedios() {
         if (efectivo || dc) {
             paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
+            // A transfer keeps the bank and the number it went with, in the columns a cheque uses.
+            if (dc && !celda(2).isEmpty())
+                paso([&] {
+                    m_linea.IdBanco = celda(2);
+                    m_linea.NroComprobanteBancario =
+                        celda(4).isEmpty() ? comprobante : celda(4) + QLatin1Char('-') + comprobante;
+                    m_linea.Vencimiento.reset();
+                    if (platform::IsDate(celda(6))) m_linea.Vencimiento = platform::CDate(celda(6)).date();
+                    m_linea.Tj_Observaciones = celda(13);
+                    m_linea.CuentaOrigen = m_linea.Cuenta;
+                });
         } else if (cheque) {
             paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
             if (m_linea.Cuenta.isEmpty())

@@ -134,8 +134,12 @@ void GrabacionPago::cabecera() {
     texto("Letra", m_id.mid(12, 1));
     texto("unegocio", ModGlobal::gUNegocio);
     texto("UNEGOCIO_DESTINO", ModGlobal::gUNegocio);
-    // On SQLite the login is the database's file name, path included: cut to the column's 50.
-    texto("Usuario", gDB().gUsuario.left(50));
+    // The clerk who paid. An engine without logins of its own (SQLite) has the database's name as
+    // its login, which tells no one apart: there the signed-in user is written.
+    const bool sinLogins = gDB().gCnn.engine() == db::Connection::Engine::Sqlite;
+    texto("Usuario", (sinLogins && !ModGlobal::gUsuarioSistema.trimmed().isEmpty() ? ModGlobal::gUsuarioSistema
+                                                                                  : gDB().gUsuario)
+                         .left(50));
     QString condicion;
     ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CPTE"), false, condicion);
 }

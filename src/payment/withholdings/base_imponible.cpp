@@ -4,6 +4,8 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "payment/withholdings/estado_retenciones.h"
+#include "platform/dialogs.h"
 
 using platform::Currency;
 
@@ -56,6 +58,7 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
     // A failed query or a voucher without an entry line leaves the cells as they were.
     if (rs.State() == db::adStateClosed || rs.Eof()) {
         gDB().CierraRecordset(rs);
+        SenalaSinBase(f, tco, suc, nro, letra, enFila);
         return;
     }
     const auto gravado = importe(rs, "liva_impnetograv");
@@ -103,6 +106,26 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
         if (tasa && pagado) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(SinIva(*pagado, *tasa), 2, true));
     }
     gDB().CierraRecordset(rs);
+    SenalaSinBase(f, tco, suc, nro, letra, enFila);
+}
+
+void SenalaSinBase(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
+                   const QString& letra, int enFila) {
+    GrillaPago& g = f.MSFlexGrid1();
+    if (enFila < 1 || enFila >= g.Rows() || g.Cols() <= 6) return;
+    const bool sinBase = g.TextMatrix(enFila, 6).trimmed().isEmpty();
+    g.setFondoCelda(enFila, 6, sinBase ? kFondoSinBase : QColor());
+    if (!sinBase) return;
+    // The withholdings still take the amount paid (or nothing of this voucher when others bring
+    // their bases): the clerk is told once per voucher, so a wrong figure is not saved unseen.
+    const QString id = tco.trimmed() + u' ' + suc.trimmed() + u'-' + nro.trimmed() + u' ' + letra.trimmed();
+    EstadoRetenciones& e = Estado(f);
+    if (e.avisadosSinBase.contains(id)) return;
+    e.avisadosSinBase.insert(id);
+    platform::MsgBox(QStringLiteral("El comprobante ") + id +
+                         QStringLiteral(" no tiene Base Imponible en su asiento contable: las retenciones "
+                                        "no se calculan sobre su importe neto. Verifique las retenciones."),
+                     platform::mb::Information, QStringLiteral("Aviso al Operador"));
 }
 
 } // namespace retenciones

@@ -5,6 +5,7 @@
 
 #include "platform/currency.h"
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -25,5 +26,11 @@ platform::Currency SinIva(platform::Currency importe, platform::Currency tasa);
 // amount was typed. A voucher without a line leaves both cells as they were.
 void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
                           const QString& letra, int enFila, platform::Currency pagosACuenta);
+
+// A row whose base cell stayed empty (no entry line, or one without VAT-book figures) is
+// coloured, and the clerk told once per voucher of the supplier; a row with a base loses the colour.
+void SenalaSinBase(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
+                   const QString& letra, int enFila);
+inline const QColor kFondoSinBase{255, 236, 160};
 
 } // namespace retenciones

@@ -11,6 +11,7 @@ void EstadoRetenciones::limpiaOrden() {
     exencionLeida = false;
     exencion = QVariant();
     tasasCreditos.clear();
+    avisadosSinBase.clear();
     codigoAlicuota.fill(QString());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/currency.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -88,6 +89,8 @@ struct EstadoRetenciones {
         std::optional<platform::Currency> tasa;
     };
     QHash<QString, TasaCredito> tasasCreditos;
+    // Vouchers ("FCC 0001-00001301 A") the clerk was told carry no taxable base.
+    QSet<QString> avisadosSinBase;
 
     // The code each rate cache of the form was chosen for.
     std::array<QString, retenciones::kImpuestos> codigoAlicuota;

@@ -88,7 +88,13 @@ Currency ObtieneTotales(FormularioPago& f) {
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(lee(totalTexto()) - creditos, -1, false)); });
     pasos.push_back([&] {
         if (!e.mAgenteRetencion) return;
-        if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) e.TotalBaseImponible = resultado;
+        if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) {
+            // A payment on account is taxed on its means. An order (saved without means, or
+            // loaded to be liquidated) pays its vouchers: when they carry no base it is taxed on
+            // what it pays them, never on the cash left after the withholdings.
+            const bool orden = e.mSinMedios || (e.mLiquidacion && !e.mIdOrdenALiquidar.trimmed().isEmpty());
+            e.TotalBaseImponible = orden && debitos > Currency() ? debitos : resultado;
+        }
         CalculaRetenciones(f);
     });
     Currency s;

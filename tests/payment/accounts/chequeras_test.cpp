@@ -79,12 +79,14 @@ TEST_F(Chequeras, ABankWithoutThatSeriesListsItsBooksLastFirstWhateverShowMessag
 }
 
 TEST_F(Chequeras, IssuedCheques) {
-    // The demo's cheque A-12 went out on Banco Nacion's deferred account.
+    // The demo's deferred cheque A-12 of Banco Nacion, found through the book's deferred account.
     const QString diferida = ast::ObtieneCuentaBancoCheque(QStringLiteral("1"), true, false);
     EXPECT_EQ(diferida, QStringLiteral("2.1.02.001"));
     EXPECT_TRUE(ast::ExisteChequeEmitido(diferida, QStringLiteral(" A-12 ")));
     EXPECT_FALSE(ast::ExisteChequeEmitido(diferida, QStringLiteral("A-13")));
-    EXPECT_FALSE(ast::ExisteChequeEmitido(QStringLiteral("1.1.02.001"), QStringLiteral("A-12")));
+    // The same book through its current account: one number is issued once.
+    EXPECT_TRUE(ast::ExisteChequeEmitido(QStringLiteral("1.1.02.001"), QStringLiteral("A-12")));
+    EXPECT_FALSE(ast::ExisteChequeEmitido(QStringLiteral("1.1.02.002"), QStringLiteral("A-12")));
 }
 
 TEST_F(Chequeras, BankOfAnAccount) {

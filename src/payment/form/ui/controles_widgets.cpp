@@ -69,6 +69,14 @@ void CajaWidget::SetFocus() {
     m_box->setFocus();
 }
 
+void GrillaWidget::setFondoCelda(int fila, int columna, const QColor& color) {
+    m_grid->setCellBackColor(fila, columna, color);
+}
+
+QColor GrillaWidget::FondoCelda(int fila, int columna) const {
+    return m_grid->cellBackColor(fila, columna);
+}
+
 QString GrillaWidget::Name() const {
     return m_grid->objectName();
 }

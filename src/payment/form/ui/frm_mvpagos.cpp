@@ -179,7 +179,7 @@ void FrmMvPagos::construye() {
     m_barraEstado->setSingleShot(true);
     m_barraEstado->setInterval(150);
     connect(m_barraEstado, &QTimer::timeout, this,
-            [this] { silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); }); });
+            [this] { silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado); }); });
 
     m_txtEditCaja = std::make_unique<CajaWidget>(m_txtEdit);
     m_txtEdit2Caja = std::make_unique<CajaWidget>(m_txtEdit2);
@@ -593,7 +593,7 @@ void FrmMvPagos::Form_Load() {
         [&] {},
         [&] { CargarBotones(); },
         [&] { MostrarCambioUNegocio(true); },
-        [&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); },
+        [&] { ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado); },
         [&] { gFunciones().PreparaFormulario(this, false); },
         [&] { ModGlobal::AplicaIconoFormulario(this); },
         [&] {
@@ -953,6 +953,15 @@ void FrmMvPagos::grabar() {
             return;
         }
         if (!e.mErrorValidacion) {
+            // The new order replaces the saved one on screen: the status line keeps which it was.
+            silencioso([&] {
+                m_mensajeEstado = QStringLiteral("Grabado: ") + servicios().FNTC(*this).trimmed() + u' ' +
+                                  TextoCampo(QStringLiteral("SUCURSAL")).trimmed() + u'-' +
+                                  TextoCampo(QStringLiteral("NUMERO")).trimmed() + u' ' +
+                                  TextoCampo(QStringLiteral("LETRA")).trimmed();
+                if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE")))
+                    panel->setText(m_mensajeEstado);
+            });
             if (pasoComando([&] { Inicializa(); }) == Paso::Sale) return;
             pasoComando([&] { m_txtfields[0]->setFocus(); });
         }

@@ -184,6 +184,8 @@ private:
 
     UtilBrix* m_barra = nullptr;
     QTimer* m_barraEstado = nullptr;
+    // The status line's message ("Grabado: PG 0001-00000125 A"), kept when the bar is laid out again.
+    QString m_mensajeEstado;
     QFrame* m_frmEnc = nullptr;
     QFrame* m_frmChange = nullptr;
     QWidget* m_cuerpo = nullptr;
