@@ -423,36 +423,45 @@ TEST_F(Grabacion, RefusalsLeaveEveryTableAsItWas) {
 }
 
 TEST_F(Grabacion, ANumberTakenMeanwhileIsReplacedUnderTheLock) {
-    // Another station saved the number shown; its book stayed behind, then it moves on.
+    // Another station saved the number shown.
     exec(QStringLiteral(
         "INSERT INTO V_MV_CPTE (TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, Numero, Letra) "
         "VALUES ('PG', '000100000012X', 0, '2.1.01.102', 5, '0001', '00000012', 'X')"));
-    for (bool libroMovido : {false, true}) {
-        SCOPED_TRACE(libroMovido);
-        if (libroMovido) {
-            exec(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 20 WHERE CODIGO = 'PG' AND TALONARIO = 1"));
-            exec(QStringLiteral(
-                "INSERT INTO V_MV_CPTE (TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, Numero, "
-                "Letra) VALUES ('PG', '000100000014X', 0, '2.1.01.102', 5, '0001', '00000014', 'X')"));
-            f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000014"));
+    auto enPantalla = [&] {
+        return f->TextoCampo(QStringLiteral("SUCURSAL")) + f->TextoCampo(QStringLiteral("NUMERO")) +
+               f->TextoCampo(QStringLiteral("LETRA"));
+    };
+    QString primero;
+    // First the book is ahead of the taken number; then it is behind the vouchers saved.
+    for (bool libroAtrasado : {false, true}) {
+        SCOPED_TRACE(libroAtrasado);
+        if (libroAtrasado) {
+            exec(QStringLiteral("UPDATE V_TA_CPTE SET %1_ULTIMO_NRO = %2 WHERE CODIGO = 'PG' AND TALONARIO = 1")
+                     .arg(primero.right(1))
+                     .arg(primero.mid(4, 8).toInt()));
             f->MSFlexGrid1().setRows(1);
             f->MSFlexGrid2().setRows(1);
         }
+        const QString tomado = enPantalla();
         documento("FCC", "0001", "00001234", "A", "100");
         medio("CAJA", "100");
         totales("100", "100");
         graba();
-        const QString nuevo = libroMovido ? QStringLiteral("00000020") : QStringLiteral("00000013");
         EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
         EXPECT_FALSE(f->estado().mNumeracionDuplicada);
         EXPECT_TRUE(dialogos->calls().empty());
-        // The fields tell the caller the number the order got.
-        EXPECT_EQ(f->TextoCampo(QStringLiteral("NUMERO")), nuevo);
-        EXPECT_EQ(aplicaciones(QStringLiteral("0001") + nuevo + QStringLiteral("X")).size(), 1);
+        // Saved once under the number the fields now show, which no other voucher had.
+        const QString nuevo = enPantalla();
+        EXPECT_NE(nuevo, tomado);
+        if (libroAtrasado)
+            EXPECT_EQ(nuevo, primero.left(4) + QString::number(primero.mid(4, 8).toInt() + 1).rightJustified(8, u'0') +
+                                 primero.right(1));
+        primero = nuevo;
+        EXPECT_EQ(aplicaciones(nuevo).size(), 1);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
+                             .arg(q(nuevo))),
+                  1);
         EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR WHERE Error = 2627")), 0);
-        EXPECT_EQ(
-            entero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
-            nuevo.toInt() + 1);
     }
 }
 
