@@ -1,78 +1,42 @@
-// Saving a payment order of 100 paid documents and 20 means lines on a database with 10,000
-// other entry lines, against the same statements (recorded at the engine) replayed bare through
-// db::Connection in one transaction. Targets: median save under 300 ms, at most twice the bare
-// statements. Prints the median split by phase: checks before the transaction, the transaction
-// up to its commit, and what follows the commit.
+// Saving payment orders on the embedded engine.
+//
+// 1. One order of 100 paid documents and 20 means lines on a database with 10,000 other entry
+//    lines, against the very statements SQLite ran for it (traced at the engine) replayed through
+//    the bare sqlite3 C API in one committed transaction, on the same file and handle. Rounds
+//    alternate A (our save) and B (the bare replay); prints the median ratio with min and max.
+//    Goal: within 2x.
+// 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
+//    number drawn before the lock as a clerk's form does. Prints throughput, p50/p99/max of a
+//    save (lock wait included), renumberings per save and refusals.
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
-#include "db/engine/backend.h"
 #include "db/engine/connection.h"
-#include "db/engine/recordset.h"
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/saving/grabacion.h"
+#include "payment/saving/numeracion.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
 const QString kProv = QStringLiteral("2.1.01.101");
-
-// Every statement the engine runs while recording, and when the transaction opened and closed.
-struct Registro {
-    bool activo = false;
-    QStringList sentencias;
-    qint64 inicio = 0, apertura = 0, cierre = 0;
-    QElapsedTimer reloj;
-} g_registro;
-
-class MotorRegistrado : public db::detail::Backend {
-public:
-    explicit MotorRegistrado(std::unique_ptr<Backend> b) : m_b(std::move(b)) {}
-    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
-        return m_b->open(t, s, e);
-    }
-    void close() override { m_b->close(); }
-    bool isOpen() const override { return m_b->isOpen(); }
-    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
-        if (g_registro.activo) {
-            const QString t = text.trimmed();
-            if (t.compare(QLatin1String("BEGIN TRANSACTION"), Qt::CaseInsensitive) == 0 &&
-                !g_registro.apertura)
-                g_registro.apertura = g_registro.reloj.nsecsElapsed();
-            else if (t.compare(QLatin1String("COMMIT TRANSACTION"), Qt::CaseInsensitive) != 0)
-                g_registro.sentencias << text;
-        }
-        m_b->execute(text, timeout, out);
-        if (g_registro.activo &&
-            text.trimmed().compare(QLatin1String("COMMIT TRANSACTION"), Qt::CaseInsensitive) == 0 &&
-            !g_registro.cierre)
-            g_registro.cierre = g_registro.reloj.nsecsElapsed();
-    }
-    bool beginTrans(std::vector<db::ProviderError>& e) override { return m_b->beginTrans(e); }
-    bool commitTrans(std::vector<db::ProviderError>& e) override { return m_b->commitTrans(e); }
-    bool rollbackTrans(std::vector<db::ProviderError>& e) override { return m_b->rollbackTrans(e); }
-    int tranCount() const override { return m_b->tranCount(); }
-    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
-    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
-        return m_b->writeRow(r, out, id);
-    }
-    Backend* wrapped() override { return m_b.get(); }
-
-private:
-    std::unique_ptr<Backend> m_b;
-};
 
 class ServiciosFijos : public ServiciosPago {
 public:
@@ -85,11 +49,15 @@ public:
     void VerificaeMail(const QString&, const QString&, const QString&) override {}
 };
 
+// Answers Yes to questions, Abort to error questions; remembers the last message.
 class Silencio : public platform::DialogService {
 public:
+    QString ultimo;
     int msgBox(const QString& text, int style, const QString&) override {
-        if (platform::mb::buttonsOf(style) != platform::mb::OkOnly) return platform::mb::Yes;
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        ultimo = text;
+        const int b = platform::mb::buttonsOf(style);
+        if (b == platform::mb::AbortRetryIgnore) return platform::mb::Abort;
+        if (b != platform::mb::OkOnly) return platform::mb::Yes;
         return platform::mb::Ok;
     }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
@@ -102,22 +70,18 @@ QString q(const QString& v) {
 }
 
 ServiciosFijos g_servicios;
-int g_numero = 100;
+std::shared_ptr<Silencio> g_silencio = std::make_shared<Silencio>();
 
-void prepara(const QString& path) {
-    QString error;
-    if (!db::demo::createDemoDatabase(path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
-    platform::DialogService::install(std::make_shared<Silencio>());
-    db::detail::setBackendWrapper([](std::unique_ptr<db::detail::Backend> b) {
-        return std::make_unique<MotorRegistrado>(std::move(b));
-    });
+void abre(const QString& path) {
+    platform::DialogService::install(g_silencio);
     DB_Dll& d = gDB();
     d.gServidor = QStringLiteral("SQLITE");
     d.gDBName = path;
     d.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(path), false, false);
+    if (!d.gOpenFlag) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        std::exit(1);
+    }
     d.gEsAdmin = true;
     ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
     ModGlobal::CfgCacheQuitar({}, {});
@@ -126,7 +90,32 @@ void prepara(const QString& path) {
     ModGlobal::gUNegocio = QStringLiteral("   1");
     ModGlobal::gCaja = QStringLiteral("   1");
     ModGlobal::gPuestoTrabajo = QStringLiteral("BENCH|PC");
+}
 
+double mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double percentil(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// ---- 1. One large order against the bare replay ----
+
+int g_numero = 100;
+
+void preparaGrande(const QString& path) {
+    QString error;
+    if (!db::demo::createDemoDatabase(path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(1);
+    }
+    abre(path);
     QString sql = QStringLiteral("BEGIN TRANSACTION;");
     for (int i = 1; i <= 100; ++i)
         sql += QStringLiteral(
@@ -146,10 +135,10 @@ void prepara(const QString& path) {
                    .arg(i % 4 + 1)
                    .arg(q(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'))));
     sql += QStringLiteral("COMMIT TRANSACTION;");
-    d.gCnn.Execute(sql);
+    gDB().gCnn.Execute(sql);
 }
 
-std::unique_ptr<FormularioMemoria> orden() {
+std::unique_ptr<FormularioMemoria> ordenGrande() {
     auto f = std::make_unique<FormularioMemoria>(&g_servicios);
     f->InicializaGrids();
     GrillaPago& g1 = f->MSFlexGrid1();
@@ -189,106 +178,244 @@ void deshaceAplicaciones() {
             .arg(q(QStringLiteral("%1").arg(g_numero, 8, 10, QLatin1Char('0')))));
 }
 
-std::vector<double> g_fases[3];
+// Every statement SQLite runs on the handle while tracing, as it ran (parameters bound).
+QStringList g_traza;
+bool g_trazando = false;
 
-void BM_Saving_Save(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto f = orden();
-        g_registro = Registro{};
-        g_registro.activo = true;
-        g_registro.reloj.start();
-        state.ResumeTiming();
+int traza(unsigned tipo, void*, void* p, void* x) {
+    if (!g_trazando || tipo != SQLITE_TRACE_STMT) return 0;
+    // Statements inside triggers come as "-- trigger": the replay runs the triggers itself.
+    if (static_cast<const char*>(x)[0] == '-' && static_cast<const char*>(x)[1] == '-') return 0;
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+    if (sql) g_traza << QString::fromUtf8(sql);
+    sqlite3_free(sql);
+    return 0;
+}
+
+bool esControl(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PRAGMA)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
+}
+
+// Runs one statement bare, stepping through its rows.
+bool corre(sqlite3* h, const QByteArray& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        (void)sqlite3_column_value(st, 0);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+qint64 maxRowid(sqlite3* h, const QString& tabla) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM \"%1\"").arg(tabla).toUtf8();
+    qint64 r = 0;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        r = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return r;
+}
+
+void parteGrande(const QString& dir, int rondas) {
+    preparaGrande(dir + QStringLiteral("/grande.db"));
+    sqlite3* h = gDB().gCnn.sqliteHandle();
+    // Warm-up saves, then one traced.
+    for (int i = 0; i < 2; ++i) {
+        auto f = ordenGrande();
         pago::ActualizarDatos(*f);
-        state.PauseTiming();
-        const qint64 fin = g_registro.reloj.nsecsElapsed();
-        g_registro.activo = false;
-        if (f->estado().mErrorValidacion) state.SkipWithError("the save did not go through");
-        g_fases[0].push_back(g_registro.apertura / 1e6);
-        g_fases[1].push_back((g_registro.cierre - g_registro.apertura) / 1e6);
-        g_fases[2].push_back((fin - g_registro.cierre) / 1e6);
         deshaceAplicaciones();
-        state.ResumeTiming();
     }
-}
-
-void BM_Saving_RecordedStatements(benchmark::State& state) {
-    // One more save to record, then its statements replayed bare and rolled back.
-    auto f = orden();
-    g_registro = Registro{};
-    g_registro.activo = true;
-    g_registro.reloj.start();
-    pago::ActualizarDatos(*f);
-    g_registro.activo = false;
-    deshaceAplicaciones();
-    const QStringList sentencias = g_registro.sentencias;
-    db::Connection& cnn = gDB().gCnn;
-    for (auto _ : state) {
-        cnn.Execute(QStringLiteral("BEGIN TRANSACTION"));
-        for (const QString& s : sentencias) {
-            db::Recordset rs;
-            cnn.tryExecute(s, &rs);
-            if (rs.State() == db::adStateOpen)
-                for (; !rs.Eof(); rs.MoveNext())
-                    benchmark::DoNotOptimize(rs.Fields(0).Value());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traza, nullptr);
+    {
+        auto f = ordenGrande();
+        g_trazando = true;
+        pago::ActualizarDatos(*f);
+        g_trazando = false;
+        if (f->estado().mErrorValidacion) {
+            std::fprintf(stderr, "the traced save did not go through: %s\n", qPrintable(g_silencio->ultimo));
+            std::exit(1);
         }
-        cnn.errors().Clear();
-        cnn.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        deshaceAplicaciones();
     }
-    state.counters["statements"] = sentencias.size();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    std::vector<QByteArray> sentencias;
+    QSet<QString> tablas;
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+[\"\\[`]?(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString& s : g_traza) {
+        if (esControl(s)) continue;
+        sentencias.push_back(s.toUtf8());
+        const auto m = insert.match(s);
+        if (m.hasMatch()) tablas.insert(m.captured(1));
+    }
+
+    std::vector<double> a, b, ratio;
+    for (int r = 0; r < rondas; ++r) {
+        auto f = ordenGrande();
+        QElapsedTimer t;
+        t.start();
+        pago::ActualizarDatos(*f);
+        const double msA = t.nsecsElapsed() / 1e6;
+        if (f->estado().mErrorValidacion) std::fprintf(stderr, "save refused: %s\n", qPrintable(g_silencio->ultimo));
+        deshaceAplicaciones();
+
+        std::vector<std::pair<QString, qint64>> antes;
+        for (const QString& tabla : tablas)
+            antes.push_back({tabla, maxRowid(h, tabla)});
+        int fallidas = 0;
+        t.restart();
+        corre(h, "BEGIN IMMEDIATE");
+        for (const QByteArray& s : sentencias)
+            fallidas += !corre(h, s);
+        corre(h, "COMMIT");
+        const double msB = t.nsecsElapsed() / 1e6;
+        if (fallidas) std::fprintf(stderr, "replay: %d statements failed (%s)\n", fallidas, sqlite3_errmsg(h));
+        // What the replay wrote goes, outside the timing.
+        corre(h, "BEGIN IMMEDIATE");
+        for (const auto& [tabla, max] : antes)
+            corre(h, QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(tabla).arg(max).toUtf8());
+        corre(h, "COMMIT");
+        a.push_back(msA);
+        b.push_back(msB);
+        ratio.push_back(msA / msB);
+    }
+    std::printf("large order (100 documents, 20 means lines, 10,000 other entry lines), %d rounds A/B "
+                "alternated, %zu statements replayed:\n",
+                rondas, sentencias.size());
+    std::printf("  our save      median %.2f ms (min %.2f, max %.2f)\n", mediana(a),
+                *std::min_element(a.begin(), a.end()), *std::max_element(a.begin(), a.end()));
+    std::printf("  bare sqlite3  median %.2f ms (min %.2f, max %.2f), one committed transaction\n", mediana(b),
+                *std::min_element(b.begin(), b.end()), *std::max_element(b.begin(), b.end()));
+    std::printf("  ratio         median %.2f (min %.2f, max %.2f), goal <= 2\n", mediana(ratio),
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+    std::fflush(stdout);
+    gDB().gCnn.Close();
 }
 
-std::map<std::string, double> g_ms;
+// ---- 2. Stations ----
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median" || r.aggregate_name.empty())
-                g_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+// One station: waits for the common start, saves `cuantas` orders and prints one line per save:
+// milliseconds, renumberings, refused (0/1).
+int estacion(const QString& path, int cuantas, qint64 inicio) {
+    abre(path);
+    while (QDateTime::currentMSecsSinceEpoch() < inicio)
+        QThread::msleep(1);
+    for (int n = 0; n < cuantas; ++n) {
+        FormularioMemoria f(&g_servicios);
+        f.InicializaGrids();
+        f.MSFlexGrid1().setCols(9);
+        f.MSFlexGrid1().setRows(2);
+        f.MSFlexGrid2().setCols(18);
+        f.MSFlexGrid2().setRows(2);
+        f.estado().mAgenteRetencion = true;
+        f.estado().mCodRetGan = QStringLiteral("   1");
+        f.setTextoCampo(QStringLiteral("RETGAN_IdRetencion"), QStringLiteral("   1"));
+        f.setTextoCampo(QStringLiteral("CABCUENTA"), kProv);
+        f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
+        const char* doc[] = {"FCC", "0001", "00001240", "A"};
+        for (int c = 0; c < 4; ++c)
+            f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
+        f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("10"));
+        f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
+        f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("9"));
+        f.Total(TotalPago::Cobrado).setText(QStringLiteral("10"));
+        f.Total(TotalPago::Debitos).setText(QStringLiteral("10"));
+        f.Total(TotalPago::RetGan).setText(QStringLiteral("1"));
+        QElapsedTimer t;
+        t.start();
+        // The number the form shows when the supplier is chosen, before any lock.
+        QString suc, nro, let = QStringLiteral("X");
+        ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
+        int renumeraciones = 0;
+        for (int intento = 0; intento <= 20; ++intento) {
+            const QString mostrado = suc.rightJustified(4, u'0') + nro.rightJustified(8, u'0') + let;
+            f.setTextoCampo(QStringLiteral("SUCURSAL"), suc.rightJustified(4, u'0'));
+            f.setTextoCampo(QStringLiteral("NUMERO"), nro.rightJustified(8, u'0'));
+            f.setTextoCampo(QStringLiteral("LETRA"), let);
+            pago::ActualizarDatos(f);
+            if (f.TextoCampo(QStringLiteral("SUCURSAL")) + f.TextoCampo(QStringLiteral("NUMERO")) +
+                    f.TextoCampo(QStringLiteral("LETRA")) !=
+                mostrado)
+                ++renumeraciones;
+            if (!f.estado().mNumeracionDuplicada) break;
+            ++renumeraciones;
+            f.estado().mNumeracionDuplicada = false;
+            ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QString());
+        }
+        std::printf("%.3f %d %d\n", t.nsecsElapsed() / 1e6, renumeraciones, f.estado().mErrorValidacion ? 1 : 0);
     }
-};
+    std::fflush(stdout);
+    gDB().gCnn.Close();
+    return 0;
+}
 
-BENCHMARK(BM_Saving_Save)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Saving_RecordedStatements)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-
-double mediana(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+void parteEstaciones(const QString& dir, int porEstacion) {
+    const QString plantilla = dir + QStringLiteral("/plantilla.db");
+    QString error;
+    if (!db::demo::createDemoDatabase(plantilla, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(1);
+    }
+    std::printf("stations saving small orders on one file (%d each; the lock waits up to %d s):\n", porEstacion,
+                pago::kEsperaNumeracionSegundos);
+    for (int estaciones : {1, 4, 8}) {
+        const QString path = dir + QStringLiteral("/estaciones_%1.db").arg(estaciones);
+        QFile::remove(path);
+        QFile::copy(plantilla, path);
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 1500;
+        std::vector<std::unique_ptr<QProcess>> procesos;
+        for (int i = 0; i < estaciones; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::SeparateChannels);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--estacion"), path, QString::number(porEstacion), QString::number(inicio)});
+            procesos.push_back(std::move(p));
+        }
+        std::vector<double> ms;
+        int renumeradas = 0, rechazadas = 0, renumeraciones = 0;
+        for (auto& p : procesos) {
+            p->waitForFinished(600000);
+            for (const QByteArray& linea : p->readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> c = linea.trimmed().split(' ');
+                if (c.size() != 3) continue;
+                ms.push_back(c[0].toDouble());
+                renumeraciones += c[1].toInt();
+                renumeradas += c[1].toInt() > 0;
+                rechazadas += c[2].toInt();
+            }
+        }
+        const double pared = double(QDateTime::currentMSecsSinceEpoch() - inicio);
+        const double total = double(ms.size());
+        std::printf("  %d station%s: %zu saves, %.1f saves/s, p50 %.1f ms, p99 %.1f ms, max %.1f ms, "
+                    "renumberings %.2f per save (%d saves renumbered), %d refused\n",
+                    estaciones, estaciones == 1 ? " " : "s", ms.size(), total / (pared / 1000.0),
+                    percentil(ms, 0.5), percentil(ms, 0.99), ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
+                    total > 0 ? renumeraciones / total : 0.0, renumeradas, rechazadas);
+        std::fflush(stdout);
+        QFile::remove(path);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--estacion"))
+        return estacion(args[2], args[3].toInt(), args[4].toLongLong());
     QTemporaryDir dir;
     qputenv("PAGOS_HOME", dir.path().toUtf8());
-    prepara(dir.filePath(QStringLiteral("bench.db")));
-    benchmark::Initialize(&argc, argv);
-    Recorder rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    benchmark::Shutdown();
-    double save = 0, bare = 0;
-    for (const auto& [name, ms] : g_ms) {
-        if (name.rfind("BM_Saving_Save", 0) == 0 && name.find("median") != std::string::npos) save = ms;
-        if (name.rfind("BM_Saving_RecordedStatements", 0) == 0 && name.find("median") != std::string::npos)
-            bare = ms;
+    int rondas = 9, porEstacion = 40;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rondas")) rondas = std::max(5, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--por-estacion")) porEstacion = std::max(1, args[i + 1].toInt());
     }
-    std::printf("phases (median ms): before the transaction %.2f, transaction %.2f, after the commit %.2f\n",
-                mediana(g_fases[0]), mediana(g_fases[1]), mediana(g_fases[2]));
-    if (save > 0 && bare > 0)
-        std::printf("save %.2f ms (target < 300), recorded statements %.2f ms, ratio %.2f (target <= 2)\n",
-                    save, bare, save / bare);
-    gDB().gCnn.Close();
+    parteGrande(dir.path(), rondas);
+    parteEstaciones(dir.path(), porEstacion);
     return 0;
 }

@@ -38,7 +38,7 @@ QStringList statements() {
         const char* means;
         int currency;
     } accounts[] = {
-        {"1.1.01.002", "CAJAUS", "Caja en dolares", "EF", 2},
+        {"1.1.01.002", "USD", "Caja en dolares", "EF", 2},
         {"1.1.01.003", "", "Caja chica", "EF", 1},
         {"1.1.02.003", "SANT", "Banco Santander transferencias", "DC", 1},
         {"2.1.02.001", "", "Cheques diferidos Banco Nacion", "", 1},

@@ -45,11 +45,13 @@ void chequesEnCartera(FormularioPago& f, CajaTexto& editor) {
         // Already on a line: skipped before the editor is touched, so the final Enter never
         // writes this cheque's account over the line the editor stands on.
         if (f.CpteMPDuplicado(QString(), c.banco, c.numero, fila, c.importe)) continue;
-        editor.setText(gDB()
-                           .DatosTabla(QStringLiteral("ma_cuentas"), c.cuenta.trimmed(),
-                                       QStringLiteral("CodigoOpcional"), QStringLiteral("Codigo"), 8,
-                                       QString(), true, false)
-                           .toString());
+        const QString codigo = gDB()
+                                   .DatosTabla(QStringLiteral("ma_cuentas"), c.cuenta.trimmed(),
+                                               QStringLiteral("CodigoOpcional"), QStringLiteral("Codigo"), 8,
+                                               QString(), true, false)
+                                   .toString();
+        if (!CodigoCabe(editor, codigo)) return;
+        editor.setText(codigo);
         f.AgregaCheque(c.banco, c.numero, fn.TextoAImporte(c.importe));
         f.MuestraEditor(f.txtEdit2());
         if (k + 1 < claves.size()) f.EditorTeclaAbajo(f.txtEdit2(), 40, 0);
@@ -80,7 +82,7 @@ void FormularioPago::CmdConsultar() {
             cons.ConsultaSearch(QStringLiteral("VT_PROVEEDORES"), &cons.CmpsDevueltos);
             valor = cons.ValorDevuelto.toString();
         }
-        if (valor.trimmed().isEmpty()) return;
+        if (valor.trimmed().isEmpty() || !CodigoCabe(txtfields(i), valor)) return;
         txtfields(i).setText(valor.trimmed());
         CampoTeclaAbajo(i, 13, 0);
         return;
@@ -97,7 +99,7 @@ void FormularioPago::CmdConsultar() {
             cons.CampoDevuelto = QStringLiteral("CodigoOpcional");
             cons.ConsultaSearch(consultaspago::SentenciaCuentasMedios());
             const QString valor = cons.ValorDevuelto.toString().trimmed();
-            if (valor.isEmpty()) return;
+            if (valor.isEmpty() || !CodigoCabe(*caja, valor)) return;
             caja->setText(valor);
         }
     } else if (igual(tag, "V_TA_BANCOS")) {
@@ -105,7 +107,7 @@ void FormularioPago::CmdConsultar() {
         cons.CampoDevuelto = QStringLiteral("IDBANCO");
         cons.ConsultaSearch(consultaspago::SentenciaBancos());
         const QString valor = cons.ValorDevuelto.toString().trimmed();
-        if (valor.isEmpty()) return;
+        if (valor.isEmpty() || !CodigoCabe(*caja, valor)) return;
         caja->setText(valor);
     } else if (igual(tag, "Fecha")) {
         QString fecha = e.mUltimaFecha;
@@ -115,7 +117,7 @@ void FormularioPago::CmdConsultar() {
     } else {
         QString tabla = tag, display, codigo, item, condicion;
         Def_QConsulta::ConsultarTabla(tabla, display, codigo, item, true, condicion);
-        if (codigo.trimmed().isEmpty()) return;
+        if (codigo.trimmed().isEmpty() || !CodigoCabe(*caja, codigo)) return;
         caja->setText(codigo.trimmed());
     }
 

@@ -67,6 +67,11 @@ public:
         FormularioPago::CargaLvwCreditos();
     }
     ServiciosPago& serviciosPago() override { return servicios(); }
+    void CartelInicio(const QString& titulo) override { llamadas << QStringLiteral("CartelInicio ") + titulo; }
+    void CartelMostrar(const QString& l1, const QString& l2) override {
+        llamadas << QStringLiteral("CartelMostrar ") + l1 + QLatin1Char('|') + l2;
+    }
+    void CartelCerrar() override { llamadas << QStringLiteral("CartelCerrar"); }
 
     void setColoresTotal(TotalPago cual, const QColor& fondo, const QColor& letra) override {
         m_colores[size_t(cual)] = {fondo, letra};

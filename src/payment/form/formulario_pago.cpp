@@ -2,6 +2,8 @@
 
 #include "payment/form/servicios_pago.h"
 
+#include "platform/dialogs.h"
+
 QString& gAlicuotaIIBBEnLinea() {
     static QString alicuota;
     return alicuota;
@@ -62,6 +64,22 @@ void FormularioPago::TextPropiedades(CajaTexto& editor, GrillaPago& /*grilla*/, 
         editor.setTag(e.tag);
         editor.setMaxLength(e.maxLength);
     }
+}
+
+QString MensajeCodigoLargo(int maximo, const QString& codigo) {
+    const QString n = QString::number(maximo);
+    if (codigo.trimmed().isEmpty())
+        return QStringLiteral("El codigo no puede tener mas de ") + n + QStringLiteral(" caracteres.");
+    return QStringLiteral("El codigo ") + codigo.trimmed() + QStringLiteral(" tiene mas de ") + n +
+           QStringLiteral(" caracteres: no puede usarse en esta columna.");
+}
+
+bool CodigoCabe(CajaTexto& caja, const QString& codigo) {
+    const int maximo = caja.MaxLength();
+    if (maximo <= 0 || codigo.trimmed().size() <= maximo) return true;
+    platform::MsgBox(MensajeCodigoLargo(maximo, codigo), platform::mb::Exclamation,
+                     QStringLiteral("Aviso al Operador"));
+    return false;
 }
 
 void FormularioPago::BlanqueaFila(GrillaPago& grilla, int fila, int desde) {

@@ -89,6 +89,9 @@ struct EstadoPago {
     QString mCuentaCargada;
     // Renumberings of a taken number during one press of the save command.
     int mRenumeraciones = 0;
+    // The clerk accepted the difference between debits and paid total (advance or adjustment)
+    // in this press of the save command: a renumbered attempt does not ask again.
+    bool mDiferenciaConfirmada = false;
     // The last text of the status bar's message panel.
     QString mMensajeEstado;
     // --- Liquidation and lookups (payment/form) ---
@@ -231,6 +234,13 @@ public:
     // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).
     virtual void ActualizaBarraEstado(const QString& texto) { estado().mMensajeEstado = texto; }
 
+    // --- Saving (payment/saving) ---
+    // The progress banner of the save's long steps (one line per means line turned into its
+    // entry line); the window shows it through the display service.
+    virtual void CartelInicio(const QString& /*titulo*/) {}
+    virtual void CartelMostrar(const QString& /*linea1*/, const QString& /*linea2*/) {}
+    virtual void CartelCerrar() {}
+
     // --- Liquidation and lookups (payment/form: asignar_datos_opg.cpp, cmb_orden.cpp,
     // cmd_consultar.cpp) ---
     // Loads the order chosen in CmbOrden for its settlement.
@@ -262,6 +272,12 @@ public:
     virtual void AbrirComprobanteDesdePlanilla(const QString& /*tc*/, const QString& /*cuenta*/,
                                                const QString& /*id*/) {}
 };
+
+// A code chosen or typed for `caja` that is longer than the box takes is refused with a message,
+// never cut into another code. True when it fits.
+bool CodigoCabe(CajaTexto& caja, const QString& codigo);
+// The refusal of a code longer than `maximo` characters (`codigo` empty: one being typed).
+QString MensajeCodigoLargo(int maximo, const QString& codigo);
 
 // The bindings of the grid editors, column by column.
 struct EnlaceColumna {

@@ -148,6 +148,8 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
         [&] {
             f.LvwCreditos().ClearItems();
             f.LvwPendientes().ClearItems();
+            // The voucher last clicked in them goes with them.
+            f.setTagReimprimir(QString());
         },
         [&] {
             const QString prefijo =

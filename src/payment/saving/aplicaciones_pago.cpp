@@ -2,6 +2,7 @@
 // lines, the payment itself over the paid vouchers (both inside the save's transaction), and
 // after the commit the payment's own balance settled with its credits.
 #include "payment/saving/cabecera_pago.h"
+#include "payment/saving/grabacion.h"
 #include "payment/saving/grabacion_pago.h"
 #include "payment/saving/numeracion_comun.h"
 
@@ -148,6 +149,19 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
     m_filaInicioCredito = parada > 1 ? parada - 1 : parada;
 }
 
+void GrabacionPago::abreTransaccionPosterior() {
+    long numero = 0;
+    QString descripcion, sql;
+    const AperturaTransaccion r = AbreTransaccionNumerada(gDB().gCnn, numero, descripcion, sql);
+    if (r == AperturaTransaccion::Abierta) {
+        m_transaccionPosterior = true;
+        return;
+    }
+    // Refused lock: the transaction was opened and goes back.
+    m_transaccionPosterior = r == AperturaTransaccion::FallaBloqueo;
+    fallaBase(sql, numero, descripcion, true);
+}
+
 void GrabacionPago::aplicacionesPosteriores() {
     GrillaPago& g = m_f.MSFlexGrid2();
     const QString suc = campo("SUCURSAL").trimmed(), nro = campo("NUMERO").trimmed(),
@@ -157,6 +171,9 @@ void GrabacionPago::aplicacionesPosteriores() {
     for (int i = 1; i < g.Rows() && !negativo; ++i)
         negativo = aImporte(g.TextMatrix(i, 7)) < Currency();
     if (!negativo) return;
+    // The balances are read under the lock, inside the settlement's own transaction: two stations
+    // never settle the same credit twice.
+    abreTransaccionPosterior();
     Currency saldo;
     paso([&] {
         saldo = saldoVista(consultaVista(QStringLiteral("CO_Cptes_Impagos"), cuenta, m_e.mTC, suc, nro, let));
@@ -175,10 +192,6 @@ void GrabacionPago::aplicacionesPosteriores() {
         });
         const Currency importe = pendiente < saldo ? pendiente : saldo;
         if (importe <= Currency()) continue;
-        if (!m_transaccionPosterior) {
-            ejecuta(QStringLiteral("BEGIN TRANSACTION"));
-            m_transaccionPosterior = true;
-        }
         escribeAplicacion(tc, csuc, cnro, clet, m_e.mTC, suc, nro, let, importe);
         saldo -= importe;
     }

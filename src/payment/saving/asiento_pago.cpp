@@ -108,7 +108,7 @@ void GrabacionPago::verificacionesAsiento() {
         if (m_e.mAgenteRetencion && !m_e.mSinMedios)
             falla(QStringLiteral("La suma de los Debitos supera el Total Pagado!"), mb::Critical,
                   kTituloConfig);
-        if (!m_f.Marcado(QStringLiteral("ChkMarcar")) && !m_e.mSinMedios) {
+        if (!m_f.Marcado(QStringLiteral("ChkMarcar")) && !m_e.mSinMedios && !m_e.mDiferenciaConfirmada) {
             const int r =
                 platform::MsgBox(QStringLiteral("La suma de Debitos Supera el Total Pagado, El sistema "
                                                 "ajustara los Importes a Aplicar, - Confirma???"),
@@ -116,15 +116,18 @@ void GrabacionPago::verificacionesAsiento() {
             if (r == mb::No)
                 falla(QStringLiteral("La suma de los Debitos supera el Total Pagado!"), mb::Critical,
                       kTituloConfig);
+            m_e.mDiferenciaConfirmada = true;
         }
         return;
     }
+    if (m_e.mDiferenciaConfirmada) return;
     const int r =
         platform::MsgBox(QStringLiteral("Se genera una anticipo por: ") +
                              textoMoneda(m_pagado + creditos() - debitos()) + QStringLiteral("\rConfirma?"),
                          mb::YesNo + mb::Information, QStringLiteral("Atencion"));
     if (r == mb::No)
         falla(QStringLiteral("Corrija los Importes y vuelva a intentarlo!"), mb::Critical, kTituloConfig);
+    m_e.mDiferenciaConfirmada = true;
 }
 
 void GrabacionPago::construyeSentencias() {
@@ -160,8 +163,17 @@ void GrabacionPago::lineaProveedor() {
 void GrabacionPago::lineasMedios() {
     GrillaPago& g = m_f.MSFlexGrid2();
     const int filas = g.Rows();
+    // The banner goes down however the loop ends (a refusal inside it ends the save).
+    struct Cartel {
+        FormularioPago& f;
+        explicit Cartel(FormularioPago& formulario) : f(formulario) {
+            f.CartelInicio(QStringLiteral("Actualizando datos"));
+        }
+        ~Cartel() { f.CartelCerrar(); }
+    } cartel(m_f);
     for (int i = 1; i < filas; ++i) {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
+        m_f.CartelMostrar(QString::number(i) + QStringLiteral(" de ") + QString::number(filas - 1), celda(0));
         m_linea.Moneda = celda(16);
         m_linea.Cotizacion = aImporte(celda(17));
         if (m_linea.Moneda.isEmpty()) {
@@ -229,14 +241,10 @@ void GrabacionPago::lineasMedios() {
                       mb::Critical, kTituloConfig);
             m_linea.CuentaOrigen = m_linea.ChPropio ? propia : celda(4) + QLatin1Char('-') + celda(14);
         } else {
+            // Any other account (a card's, say) makes its own line whatever its number cell holds:
+            // only the credit types above are applied as credits.
             m_linea.Cuenta.clear();
             if (codigo.isEmpty()) continue;
-            if (!comprobante.mid(4, 8).isEmpty()) {
-                const Currency importe = aImporte(celda(7));
-                aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4),
-                              importe);
-                continue;
-            }
             paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
         }

@@ -21,6 +21,12 @@ void ActualizarDatos(FormularioPago& f);
 // The message the numbering lock gives when another station holds it.
 QString MensajeOtraTerminal();
 
+// How long a save waits for the numbering lock that another station holds before it is refused:
+// the configuration key "SegundosEsperaNumeracion" (seconds), else the default below, measured so
+// that eight stations saving at once on one embedded file are all served.
+inline constexpr int kEsperaNumeracionSegundos = 30;
+int EsperaNumeracionMs();
+
 // Opens the save's transaction holding the numbering lock, so the numbers drawn inside it are
 // this station's until it ends: on the embedded engine the transaction itself takes the write
 // lock; on SQL Server a transaction-owned application lock follows BEGIN at once. On a failure

@@ -14,6 +14,7 @@
 #include "payment/form/servicios_pago.h"
 
 #include "core/config_preload.h"
+#include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
@@ -24,6 +25,8 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
+
+#include <QElapsedTimer>
 
 namespace mb = platform::mb;
 
@@ -40,6 +43,12 @@ db::Connection& cnn() {
 }
 
 } // namespace
+
+int EsperaNumeracionMs() {
+    bool ok = false;
+    const int segundos = ModGlobal::Cfg(QStringLiteral("SegundosEsperaNumeracion")).trimmed().toInt(&ok);
+    return (ok && segundos > 0 ? segundos : kEsperaNumeracionSegundos) * 1000;
+}
 
 QString MensajeOtraTerminal() {
     return QStringLiteral("Otra terminal esta grabando un comprobante, intente nuevamente.");
@@ -289,15 +298,22 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
         }
     };
     sql = QStringLiteral("BEGIN TRANSACTION");
-    c.errors().Clear();
-    try {
-        if (!c.tryExecute(sql)) {
+    const int espera = EsperaNumeracionMs();
+    QElapsedTimer reloj;
+    reloj.start();
+    // The embedded engine waits its busy time-out at each BEGIN: another station saving is
+    // waited for, try after try, for the whole of the numbering wait.
+    for (;;) {
+        c.errors().Clear();
+        numero = 0;
+        descripcion.clear();
+        try {
+            if (c.tryExecute(sql)) break;
             error(nullptr);
-            return AperturaTransaccion::FallaInicio;
+        } catch (const platform::VbError& e) {
+            error(&e);
         }
-    } catch (const platform::VbError& e) {
-        error(&e);
-        return AperturaTransaccion::FallaInicio;
+        if (numero != kBloqueo || reloj.elapsed() >= espera) return AperturaTransaccion::FallaInicio;
     }
     const bool sqlServer = c.engine() == db::Connection::Engine::SqlServer ||
                            (c.engine() == db::Connection::Engine::Odbc && !gDB().gServidor.contains(u'#'));
@@ -305,7 +321,8 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
     // The adapter has no DECLARE: the text goes to the server as it stands.
     sql = QStringLiteral(
         "DECLARE @r int EXEC @r = sp_getapplock @Resource = 'PAGOS_NUMERACION_COMPROBANTES', "
-        "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = 15000 SELECT @r AS r");
+        "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = %1 SELECT @r AS r")
+              .arg(espera);
     db::Recordset rs;
     bool concedido = false;
     try {
@@ -335,6 +352,50 @@ void GrabacionPago::abreTransaccion() {
     m_fase = Fase::Abierta;
     if (r == AperturaTransaccion::FallaBloqueo) fallaBase(sql, numero, descripcion, true);
     vigilaPreguntas(true);
+}
+
+bool GrabacionPago::numeroTomado(const QString& id) {
+    bool tomado = false;
+    paso([&] {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = ") + ast::detalle::lit(m_e.mTC) +
+                    QStringLiteral(" AND IdComprobante = ") + ast::detalle::lit(id) +
+                    QStringLiteral(" AND IdComplemento = 0"),
+                cnn());
+        tomado = !rs.Eof() && rs.Fields(0).Value().toLongLong() > 0;
+        rs.Close();
+    });
+    return tomado;
+}
+
+void GrabacionPago::numeroBajoBloqueo() {
+    // The number shown was drawn before the lock: another station may have saved it since. Drawn
+    // again here, no other station can take it before the commit.
+    if (!numeroTomado(m_id)) return;
+    QString suc = m_id.mid(0, 4), nro = m_id.mid(4, 8), let = m_id.mid(12, 1);
+    paso([&] { ast::Obtener_Nro_Comprobante(m_f.serviciosPago().FNTC(m_f), suc, nro, let, QString()); });
+    ExtFunciones& fn = gFunciones();
+    suc = ast::detalle::ceros(fn.TextoAEntero(suc), 4);
+    nro = ast::detalle::ceros(fn.TextoAEntero(nro), 8);
+    let = let.trimmed();
+    if (numeroTomado(suc + nro + let))
+        // A book behind the vouchers saved: past the highest number of its branch and letter.
+        paso([&] {
+            db::Recordset rs;
+            rs.Open(QStringLiteral("SELECT MAX(CAST(Numero AS int)) FROM V_MV_CPTE WHERE TC = ") +
+                        ast::detalle::lit(m_e.mTC) + QStringLiteral(" AND sucursal = ") +
+                        ast::detalle::lit(suc) + QStringLiteral(" AND Letra = ") + ast::detalle::lit(let),
+                    cnn());
+            if (!rs.Eof() && !rs.Fields(0).isNull())
+                nro = ast::detalle::ceros(rs.Fields(0).Value().toLongLong() + 1, 8);
+            rs.Close();
+        });
+    paso([&] {
+        detalle::setTextoCabecera(m_f, QStringLiteral("SUCURSAL"), suc);
+        detalle::setTextoCabecera(m_f, QStringLiteral("NUMERO"), nro);
+        detalle::setTextoCabecera(m_f, QStringLiteral("LETRA"), let);
+    });
+    m_id = (suc + nro + let).trimmed();
 }
 
 void GrabacionPago::numerosCertificado() {
@@ -474,6 +535,13 @@ void GrabacionPago::centrosCosto() {
 }
 
 void GrabacionPago::ActualizarDatos() {
+    // The clerk's answer on the paid total holds only for the renumbered attempts of this save.
+    struct Fin {
+        EstadoPago& e;
+        ~Fin() {
+            if (!e.mNumeracionDuplicada) e.mDiferenciaConfirmada = false;
+        }
+    } fin{m_e};
     try {
         preparacion();
         if (m_e.mLiquidacion) controlesLiquidacion();
@@ -485,6 +553,7 @@ void GrabacionPago::ActualizarDatos() {
         verificacionesAsiento();
 
         abreTransaccion();
+        numeroBajoBloqueo();
         numerosCertificado();
         if (!m_e.mIdOrdenALiquidar.trimmed().isEmpty())
             ejecuta(QStringLiteral(

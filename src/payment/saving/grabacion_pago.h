@@ -71,6 +71,9 @@ private:
     void preparacion();
     void controlesLiquidacion();
     void abreTransaccion();
+    // The voucher number drawn again under the numbering lock when the one shown was taken.
+    void numeroBajoBloqueo();
+    bool numeroTomado(const QString& id);
     void numerosCertificado();
     void registroAuditoria();
     void ejecutaLote();
@@ -116,6 +119,7 @@ private:
     void aplicaCredito(int filaMedio, const QString& tc, const QString& suc, const QString& nro,
                        const QString& let, platform::Currency importe);
     void aplicacionesPosteriores();
+    void abreTransaccionPosterior();
 
     // ---- after the save ----
     void imprimeYEnvia();

@@ -247,8 +247,10 @@ void reglaCuenta(Validacion& v) {
             lit(v.valor));
         if (!(*fila)->hay()) v.rechaza(MensajeCuentaNoValida());
     });
-    v.paso([&v, vacio, fila] {
-        if (*vacio) return;
+    // A read that failed and was ignored leaves no row: the steps that need it pass over it.
+    auto leida = [fila] { return *fila && (*fila)->hay(); };
+    v.paso([&v, vacio, fila, leida] {
+        if (*vacio || !leida()) return;
         const QString bloqueo = (**fila)("BLOQUEO").trimmed();
         if (!bloqueo.isEmpty() && ModGlobal::ConvierteABooleano(bloqueo, false))
             v.rechaza(QStringLiteral("La cuenta ") + v.valor + QStringLiteral(" se encuentra BLOQUEADA."));
@@ -266,8 +268,8 @@ void reglaCuenta(Validacion& v) {
                 QStringLiteral("El proveedor fue cambiado sin confirmarlo; confirme la cuenta con Enter "
                                "para cargar sus comprobantes."));
     });
-    v.paso([&v, vacio, fila] {
-        if (*vacio || v.grabando()) return;
+    v.paso([&v, vacio, fila, leida] {
+        if (*vacio || v.grabando() || !leida()) return;
         const Consulta& r = **fila;
         const QString nombre = r("razon_social").trimmed();
         ponCampo(v.f, "CABNOMBRE", nombre);
@@ -804,7 +806,11 @@ void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja) {
     platform::StepRunner runner([](const platform::VbError& err) {
         return gFunciones().PreguntaError(err, std::nullopt, QStringLiteral("CAMPO_VALIDA"));
     });
-    if (!runner.run(v.pasos)) return;
+    // Leaving at the error question: a validation that could not run never passes.
+    if (!runner.run(v.pasos)) {
+        e.mErrorValidacion = true;
+        return;
+    }
     if (v.sinFinal || !e.mErrorValidacion) return;
     platform::MsgBox(v.mensaje, mb::Critical, kTitulo);
 }

@@ -259,7 +259,9 @@ void CalculaRetenciones(FormularioPago& f) {
             if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
             if (!c.cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
         }
-        c.propia = propia;
+        // A tax whose rate step stopped computed nothing: no share of the base is stored for it,
+        // or next month's base would grow by a payment that withheld nothing.
+        c.propia = c.cortado ? kCero : propia;
         res.impuestos[size_t(i)] = c;
         algunoCorrio = true;
     }

@@ -6,7 +6,6 @@ using platform::Currency;
 
 void EstadoRetenciones::limpiaOrden() {
     esMedio.clear();
-    esCodigoOpcional.clear();
     codigos.clear();
     exencionLeida = false;
     exencion = QVariant();

@@ -79,7 +79,6 @@ struct EstadoRetenciones {
     // The order's reads, for the supplier `proveedor`.
     QString proveedor;
     QHash<QString, bool> esMedio;          // a means-grid code passes one of the five account tests
-    QHash<QString, bool> esCodigoOpcional; // a code is some account's CodigoOpcional
     QHash<QString, std::optional<retenciones::CodigoRetencion>> codigos;
     bool exencionLeida = false;
     QVariant exencion; // FHVTOEXENTO of the supplier's additional data (null: none)

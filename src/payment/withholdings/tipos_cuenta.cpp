@@ -52,19 +52,4 @@ bool EsCuentaDeMedio(EstadoRetenciones& estado, const QString& codigo) {
     return medio;
 }
 
-bool EsCodigoOpcional(EstadoRetenciones& estado, const QString& codigo) {
-    const QString c = codigo.trimmed();
-    const QString clave = c.toUpper();
-    auto it = estado.esCodigoOpcional.constFind(clave);
-    if (it != estado.esCodigoOpcional.constEnd()) return *it;
-    const QString cuenta =
-        gFunciones()
-            .CampoATexto(gDB().DatosTabla(QStringLiteral("ma_cuentas"), c, QStringLiteral("Codigo"),
-                                          QStringLiteral("CodigoOpcional"), 8, QString(), true, false))
-            .trimmed();
-    const bool hay = !cuenta.isEmpty();
-    estado.esCodigoOpcional.insert(clave, hay);
-    return hay;
-}
-
 } // namespace retenciones

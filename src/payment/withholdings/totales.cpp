@@ -2,7 +2,6 @@
 
 #include "payment/withholdings/calculo_retenciones.h"
 #include "payment/withholdings/estado_retenciones.h"
-#include "payment/withholdings/tipos_cuenta.h"
 
 #include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
@@ -20,8 +19,10 @@ Currency lee(const QString& texto) {
     return gFunciones().TextoAImporte(texto);
 }
 
+// Only these voucher types are credits applied on the means grid; every other line, a card
+// coupon with its number included, is a means of payment.
 bool esCredito(const QString& codigo) {
-    for (const char* c : {"PG", "PGFP", "ND", "NCC", "OPG"})
+    for (const char* c : {"NCC", "NCCP", "ND", "PG", "PGFP", "OPG"})
         if (codigo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
@@ -69,19 +70,9 @@ Currency ObtieneTotales(FormularioPago& f) {
             const Currency importe = lee(g2.TextMatrix(r, 7));
             if (esCredito(codigo)) {
                 creditos += importe;
-            } else if (EsCuentaDeMedio(st, codigo)) {
+            } else {
                 medios += importe;
                 resultado += importe;
-            } else if (g2.TextMatrix(r, 5).trimmed().mid(4, 8).isEmpty()) {
-                // Typed by an account's optional code.
-                if (EsCodigoOpcional(st, codigo)) {
-                    medios += importe;
-                    resultado += importe;
-                } else {
-                    creditos += importe;
-                }
-            } else {
-                creditos += importe;
             }
             g2.setTextMatrix(r, 7, ModGlobal::FmtMoneda(importe, -1, false));
         });

@@ -78,7 +78,7 @@ TEST_F(CuentasMedios, EachTestFindsItsAccountAndAnswersForItsCodes) {
         {Prueba::Efectivo, "RIVA", "", true, "Retenciones de IVA a depositar", "x"},
         {Prueba::Efectivo, "RGAN", "", true, "Retenciones de ganancias a depositar", "x"},
         {Prueba::Efectivo, "RIB", "", true, "Retenciones de ingresos brutos a depositar", "x"},
-        {Prueba::Efectivo, "CAJAUS", "", true, "Caja en dolares", "x"},
+        {Prueba::Efectivo, "USD", "", true, "Caja en dolares", "x"},
         // The other four search the optional code only and never fall back to the code.
         {Prueba::Cheque, "ZZ", "", false, "Caja A", "x"},
         {Prueba::Cheque, "ZH", "", false, "x", "x"},
@@ -160,8 +160,8 @@ TEST_F(CuentasMedios, TheDemoOffersEveryKindOfMeans) {
     QString ayuda, codigos;
     EXPECT_EQ(
         ast::ListaMediosDePago(ayuda, codigos),
-        QStringLiteral(" , BNA , CAJA , CAJAUS , CHB , CHC , DBX , DCX , GAL , RGAN , RIB , RIVA , ROTR , "
-                       "SANT , VALT , VISA , ZZ"));
+        QStringLiteral(" , BNA , CAJA , CHB , CHC , DBX , DCX , GAL , RGAN , RIB , RIVA , ROTR , "
+                       "SANT , USD , VALT , VISA , ZZ"));
     EXPECT_FALSE(codigos.contains(QStringLiteral("1.1.01.003")));
     EXPECT_TRUE(ayuda.contains(QStringLiteral("\r\nCHB:   Banco cheques  \r\n")));
 }

@@ -17,7 +17,7 @@ TEST_F(MediosDePago, ListsTheOptionalCodesInOrderLeavingOutBlankOnes) {
     QString ayuda = QStringLiteral("x"), codigos = QStringLiteral("y");
     const QString lista = ast::ListaMediosDePago(ayuda, codigos);
     EXPECT_EQ(lista,
-              QStringLiteral(" , BNA , CAJA , CAJAUS , GAL , RGAN , RIB , RIVA , ROTR , SANT , VALT , VISA"));
+              QStringLiteral(" , BNA , CAJA , GAL , RGAN , RIB , RIVA , ROTR , SANT , USD , VALT , VISA"));
     EXPECT_TRUE(
         ayuda.startsWith(QStringLiteral("BNA: Banco Nacion cuenta corriente\r\nCAJA: Caja en pesos\r\n")));
     EXPECT_EQ(ayuda.count(QStringLiteral("\r\n")), 11);

@@ -52,7 +52,7 @@ TEST_F(EdicionGrillas, CellsThatOpenByLineKind) {
 }
 
 TEST_F(EdicionGrillas, AForeignCurrencyAmountOpensNothingAndGoesToTheNextLine) {
-    GrillaPago& g = medios("CAJAUS");
+    GrillaPago& g = medios("USD");
     g.setTextMatrix(1, 16, QStringLiteral("2"));
     EXPECT_EQ(edicion::AperturaMedios(g, 1, 7), Apertura::SiguienteLinea);
     g.setTextMatrix(1, 16, QStringLiteral("1"));

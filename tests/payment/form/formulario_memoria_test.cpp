@@ -54,7 +54,7 @@ TEST_F(FormularioEnMemoria, TheResetLeavesAnEmptyPaymentForTheSupplierField) {
     EXPECT_FALSE(f.Visible(QStringLiteral("chkProforma")));
     EXPECT_FALSE(e.mProforma);
     EXPECT_EQ(e.mCodigosMedios,
-              QStringLiteral(" , BNA , CAJA , CAJAUS , GAL , RGAN , RIB , RIVA , ROTR , SANT , VALT , VISA"));
+              QStringLiteral(" , BNA , CAJA , GAL , RGAN , RIB , RIVA , ROTR , SANT , USD , VALT , VISA"));
     EXPECT_TRUE(e.mAyudaMedios.startsWith(QStringLiteral("BNA: ")));
     EXPECT_TRUE(e.mCuentaInicial.isEmpty());
     // The field sizes come from the table when one is given; here the designed ones stay.

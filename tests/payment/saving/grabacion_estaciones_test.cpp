@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QProcess>
-#include <QThread>
 
 namespace pagostest {
 namespace {
@@ -22,7 +21,7 @@ namespace mb = platform::mb;
 using platform::Currency;
 
 const char* kVariable = "PAGOS_PRUEBA_ESTACION_BASE";
-const int kPorEstacion = 25;
+const int kPorEstacion = 15;
 
 class ServiciosFijos : public ServiciosPago {
 public:
@@ -96,22 +95,27 @@ TEST(GrabacionEstacion, SavesItsOrders) {
         // The number the form shows when the supplier is chosen, before any lock.
         QString suc, nro, let = QStringLiteral("X");
         ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
+        // Renumberings of this save: the number replaced under the lock, and each duplicate.
+        int renumeraciones = 0;
         for (int intento = 0; intento <= 20; ++intento) {
+            const QString mostrado = suc.rightJustified(4, u'0') + nro.rightJustified(8, u'0') + let;
             f.setTextoCampo(QStringLiteral("SUCURSAL"), suc.rightJustified(4, u'0'));
             f.setTextoCampo(QStringLiteral("NUMERO"), nro.rightJustified(8, u'0'));
             f.setTextoCampo(QStringLiteral("LETRA"), let);
             pago::ActualizarDatos(f);
+            if (f.TextoCampo(QStringLiteral("SUCURSAL")) + f.TextoCampo(QStringLiteral("NUMERO")) +
+                    f.TextoCampo(QStringLiteral("LETRA")) !=
+                mostrado)
+                ++renumeraciones;
             if (!f.estado().mNumeracionDuplicada) break;
+            ++renumeraciones;
             f.estado().mNumeracionDuplicada = false;
             ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QString());
         }
-        if (!f.estado().mErrorValidacion) {
-            ++guardadas;
-        } else {
-            // Only the lock held by another station may refuse a save here.
-            ASSERT_EQ(operador->ultimo, pago::MensajeOtraTerminal());
-            QThread::msleep(20);
-        }
+        // Served, not refused, and renumbered at most once.
+        ASSERT_FALSE(f.estado().mErrorValidacion) << operador->ultimo.toStdString();
+        EXPECT_LE(renumeraciones, 1);
+        ++guardadas;
     }
     EXPECT_EQ(guardadas, kPorEstacion);
     cierraBase(base);
@@ -120,15 +124,12 @@ TEST(GrabacionEstacion, SavesItsOrders) {
 
 class GrabacionEstaciones : public BaseNumeracion {};
 
-TEST_F(GrabacionEstaciones, TwoThenFourStationsSaveFromOneBookState) {
-    for (int estaciones : {2, 4}) {
-        SCOPED_TRACE(estaciones);
-        if (estaciones != 2) {
-            TearDown();
-            SetUp();
-        }
+TEST_F(GrabacionEstaciones, EightStationsSaveFromOneBookStateAllServed) {
+    {
+        const int estaciones = 8;
         // The book the stations number from, as it stands before they start.
         const int ultimoId = entero(QStringLiteral("SELECT MAX(Id) FROM V_MV_CPTE"));
+        const int errores = entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR"));
         QString suc, nro, let = QStringLiteral("X");
         ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
         const QString columnaLibro = let.trimmed().toUpper() + QStringLiteral("_ULTIMO_NRO");
@@ -173,6 +174,8 @@ TEST_F(GrabacionEstaciones, TwoThenFourStationsSaveFromOneBookState) {
         EXPECT_LE(entero(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND "
                                         "numero_Origen = '00001240'")),
                   60500);
+        // No duplicate reached the database.
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), errores);
         EXPECT_EQ(entero(QStringLiteral("SELECT %1 FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = %2")
                              .arg(columnaLibro)
                              .arg(talonario)),

@@ -10,6 +10,7 @@
 #include "payment/withholdings/estado_retenciones.h"
 
 #include "db/demo/demo.h"
+#include "db/engine/backend.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 
@@ -50,6 +51,60 @@ public:
     QStringList llamadas;
     bool impresoraRota = false;
 };
+
+// A recording engine: what the save sends, with the transaction calls as "BEGIN", "COMMIT" and
+// "ROLLBACK".
+class MotorGrabado : public db::detail::Backend {
+public:
+    MotorGrabado(std::unique_ptr<Backend> b, QStringList& l) : m_b(std::move(b)), m_l(l) {}
+    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
+        return m_b->open(t, s, e);
+    }
+    void close() override { m_b->close(); }
+    bool isOpen() const override { return m_b->isOpen(); }
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        m_l << text.trimmed();
+        m_b->execute(text, timeout, out);
+    }
+    bool beginTrans(std::vector<db::ProviderError>& e) override {
+        m_l << QStringLiteral("BEGIN");
+        return m_b->beginTrans(e);
+    }
+    bool commitTrans(std::vector<db::ProviderError>& e) override {
+        m_l << QStringLiteral("COMMIT");
+        return m_b->commitTrans(e);
+    }
+    bool rollbackTrans(std::vector<db::ProviderError>& e) override {
+        m_l << QStringLiteral("ROLLBACK");
+        return m_b->rollbackTrans(e);
+    }
+    int tranCount() const override { return m_b->tranCount(); }
+    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
+    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
+        return m_b->writeRow(r, out, id);
+    }
+    Backend* wrapped() override { return m_b.get(); }
+
+private:
+    std::unique_ptr<Backend> m_b;
+    QStringList& m_l;
+};
+
+// Transactions open when the first statement holding `texto` runs (nested ones count once); -1
+// when none does.
+int profundidadAl(const QStringList& enviado, const QString& texto) {
+    int abiertas = 0;
+    for (const QString& s : enviado) {
+        const QString u = s.toUpper();
+        if (u.startsWith(QLatin1String("BEGIN")))
+            abiertas = 1;
+        else if (u.startsWith(QLatin1String("COMMIT")) || u.startsWith(QLatin1String("ROLLBACK")))
+            abiertas = 0;
+        else if (s.contains(texto, Qt::CaseInsensitive))
+            return abiertas;
+    }
+    return -1;
+}
 
 const QString kCuenta = QStringLiteral("2.1.01.101");
 const QString kId = QStringLiteral("000100000012X");
@@ -221,6 +276,23 @@ TEST_F(Grabacion, ACreditNoteCoversTheFirstVoucherBeforeThePayment) {
               QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1000")}));
 }
 
+TEST_F(Grabacion, EachMeansLineIsShownOnTheProgressBanner) {
+    documento("FCC", "0001", "00001234", "A", "600");
+    medio("CAJA", "200");
+    medio("NCC", "300", {{4, "A"}, {5, "000100000900"}});
+    medio("caja ", "100");
+    totales("300", "600", "300");
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    QStringList cartel;
+    for (const QString& l : f->llamadas)
+        if (l.startsWith(QLatin1String("Cartel"))) cartel << l;
+    EXPECT_EQ(cartel, QStringList({QStringLiteral("CartelInicio Actualizando datos"),
+                                   QStringLiteral("CartelMostrar 1 de 3|CAJA"),
+                                   QStringLiteral("CartelMostrar 2 de 3|NCC"),
+                                   QStringLiteral("CartelMostrar 3 de 3|caja"), QStringLiteral("CartelCerrar")}));
+}
+
 TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBalance) {
     for (const char* nro : {"00001234", "00001240"})
         exec(QStringLiteral(
@@ -236,6 +308,14 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
     medio("CAJA", "-200");
     totales("1000", "1300", "300");
     f->impresora = true;
+    QStringList enviado;
+    db::detail::setBackendWrapper([&](std::unique_ptr<db::detail::Backend> b) {
+        return std::make_unique<MotorGrabado>(std::move(b), enviado);
+    });
+    cierraBase(gDB());
+    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    gDB().gEsAdmin = true;
+    db::detail::setBackendWrapper({});
     graba();
     EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
     // Each voucher keeps the payment's whole share; after the commit the credit's rest (250, its
@@ -246,6 +326,9 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
     EXPECT_EQ(lineas(),
               QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1200"),
                            QStringLiteral("3 1.1.01.001 D 200")}));
+    // The balances the settlement acts on are read inside its own transaction, under the lock.
+    EXPECT_EQ(profundidadAl(enviado, QStringLiteral("CO_Cptes_Impagos")), 1);
+    EXPECT_EQ(profundidadAl(enviado, QStringLiteral("CO_Cptes_Creditos_Pendientes")), 1);
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_EQ(
         dialogos->calls().back().text,
@@ -339,29 +422,47 @@ TEST_F(Grabacion, RefusalsLeaveEveryTableAsItWas) {
     }
 }
 
-TEST_F(Grabacion, ATakenNumberIsADuplicateWithoutMessage) {
+TEST_F(Grabacion, ANumberTakenMeanwhileIsReplacedUnderTheLock) {
+    // Another station saved the number shown.
     exec(QStringLiteral(
-        "INSERT INTO V_MV_CPTE (TC, IdComprobante, IdComplemento, Cuenta, Importe) VALUES ('PG', "
-        "'000100000012X', 0, '2.1.01.102', 5)"));
-    documento("FCC", "0001", "00001234", "A", "1000");
-    medio("CAJA", "1000");
-    totales("1000", "1000");
-    const QString antes = huella();
-    graba();
-    EXPECT_TRUE(f->estado().mErrorValidacion);
-    EXPECT_TRUE(f->estado().mNumeracionDuplicada);
-    EXPECT_TRUE(dialogos->calls().empty());
-    EXPECT_EQ(huella(), antes);
-    EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR WHERE Error = 2627")), 1);
-    // Renumbered, the same form saves.
-    f->estado().mNumeracionDuplicada = false;
-    f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000013"));
-    graba();
-    EXPECT_FALSE(f->estado().mErrorValidacion);
-    EXPECT_EQ(aplicaciones(QStringLiteral("000100000013X")).size(), 1);
-    EXPECT_EQ(
-        entero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
-        14);
+        "INSERT INTO V_MV_CPTE (TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, Numero, Letra) "
+        "VALUES ('PG', '000100000012X', 0, '2.1.01.102', 5, '0001', '00000012', 'X')"));
+    auto enPantalla = [&] {
+        return f->TextoCampo(QStringLiteral("SUCURSAL")) + f->TextoCampo(QStringLiteral("NUMERO")) +
+               f->TextoCampo(QStringLiteral("LETRA"));
+    };
+    QString primero;
+    // First the book is ahead of the taken number; then it is behind the vouchers saved.
+    for (bool libroAtrasado : {false, true}) {
+        SCOPED_TRACE(libroAtrasado);
+        if (libroAtrasado) {
+            exec(QStringLiteral("UPDATE V_TA_CPTE SET %1_ULTIMO_NRO = %2 WHERE CODIGO = 'PG' AND TALONARIO = 1")
+                     .arg(primero.right(1))
+                     .arg(primero.mid(4, 8).toInt()));
+            f->MSFlexGrid1().setRows(1);
+            f->MSFlexGrid2().setRows(1);
+        }
+        const QString tomado = enPantalla();
+        documento("FCC", "0001", "00001234", "A", "100");
+        medio("CAJA", "100");
+        totales("100", "100");
+        graba();
+        EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+        EXPECT_TRUE(dialogos->calls().empty());
+        // Saved once under the number the fields now show, which no other voucher had.
+        const QString nuevo = enPantalla();
+        EXPECT_NE(nuevo, tomado);
+        if (libroAtrasado)
+            EXPECT_EQ(nuevo, primero.left(4) + QString::number(primero.mid(4, 8).toInt() + 1).rightJustified(8, u'0') +
+                                 primero.right(1));
+        primero = nuevo;
+        EXPECT_EQ(aplicaciones(nuevo).size(), 1);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
+                             .arg(q(nuevo))),
+                  1);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR WHERE Error = 2627")), 0);
+    }
 }
 
 TEST_F(Grabacion, TheLiquidationOfAnOrderReplacesItsApplicationsAndClosesIt) {
@@ -432,7 +533,7 @@ TEST_F(Grabacion, ChequeAndCurrencyColumnsOfTheEntryLines) {
     medio("VALT", "100", {{2, "1"}, {4, "A"}, {5, "123"}, {6, "31/12/2030"}, {8, "48"}, {14, "1.1.04.101"}});
     medio("VALT", "100", {{2, "2"}, {14, "1.1.04.101"}});
     medio("BNA", "100", {{2, "1"}, {4, "B"}, {5, "7"}, {6, "no es fecha"}});
-    medio("CAJAUS", "50", {{16, "2"}, {17, "1000"}});
+    medio("USD", "50", {{16, "2"}, {17, "1000"}});
     medio("CAJA", "50", {{17, "5"}});
     totales("400", "400");
     graba();
@@ -652,6 +753,7 @@ TEST_F(Grabacion, ClosedReconciliationCheck) {
 }
 
 TEST_F(Grabacion, AnotherStationHoldingTheLockRefusesTheSave) {
+    cfg(QStringLiteral("SegundosEsperaNumeracion"), QStringLiteral("1"));
     const QString texto = db::demo::sqliteConnectionText(ruta).replace(QStringLiteral("Connect Timeout=5"),
                                                                        QStringLiteral("Connect Timeout=1"));
     cierraBase(gDB());

@@ -118,7 +118,8 @@ TEST_F(Validacion, AFailingStepAsksTheErrorQuestion) {
     ASSERT_EQ(dialogos->calls().size(), 2u);
     EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("CAMPO_VALIDA")));
     EXPECT_EQ(servicios.totales, 0);
-    EXPECT_FALSE(f.estado().mErrorValidacion);
+    // A validation that could not run never passes.
+    EXPECT_TRUE(f.estado().mErrorValidacion);
     // Ignore goes on with the next step: the totals are recomputed.
     dialogos->clear();
     servicios.fallas = 1;
@@ -263,6 +264,32 @@ TEST_F(Validacion, RefusedSuppliers) {
     f.estado().mGrabando = true;
     valida("CABCUENTA", QStringLiteral("9.9.99.999"));
     EXPECT_EQ(ultimo(), MensajeCuentaNoValida());
+}
+
+TEST_F(Validacion, ASupplierWhoseRowCannotBeReadNeitherCrashesNorPasses) {
+    // The suppliers' view over a table that is gone: every read of it fails.
+    sql(QStringLiteral("CREATE TABLE PROVEEDORES_IDOS (CODIGO varchar(15))"));
+    sql(QStringLiteral("DROP VIEW VT_PROVEEDORES"));
+    sql(QStringLiteral("CREATE VIEW VT_PROVEEDORES AS SELECT * FROM PROVEEDORES_IDOS"));
+    sql(QStringLiteral("DROP TABLE PROVEEDORES_IDOS"));
+
+    // Ignore goes on past the failed read; the steps that needed the row find none.
+    for (int i = 0; i < 8; ++i)
+        dialogos->answer(mb::Ignore);
+    valida("CABCUENTA", QStringLiteral("2.1.01.101"));
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("CAMPO_VALIDA")));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("CABNOMBRE")), QString());
+
+    // Abort at the question refuses the field, and the whole order with it.
+    dialogos->clear();
+    dialogos->answer(mb::Abort);
+    valida("CABCUENTA", QStringLiteral("2.1.01.101"));
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+    dialogos->clear();
+    dialogos->answer(mb::Abort);
+    f.estado().mGrabando = true;
+    EXPECT_FALSE(validacion::DatosValidos(f, servicios));
 }
 
 TEST_F(Validacion, AnAccountWithAdditionalDataOnlyIsAPayee) {

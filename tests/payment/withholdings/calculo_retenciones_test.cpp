@@ -286,10 +286,13 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
               retenciones::MensajePadronDesactualizado(
                   QStringLiteral("27/02/2024"), QStringLiteral("01/03/2024"), QStringLiteral("15/03/2024")));
     EXPECT_EQ(dialogos->calls()[1].title, QStringLiteral("Atencion!"));
-    // Only the IIBB box stays empty.
+    // Only the IIBB box stays empty, and IIBB keeps no share of the base to be stored.
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
     EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
     EXPECT_EQ(f->FondoTotal(TotalPago::RetIVA), QColor(Qt::black));
+    const retenciones::ResultadoRetenciones& cortado = retenciones::UltimoCalculo(*f);
+    EXPECT_EQ(cortado[retenciones::Impuesto::IIBB].propia, Currency());
+    EXPECT_EQ(cortado[retenciones::Impuesto::IVA].propia, C("10000"));
 
     f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/03/2024"));
     dialogos->clear();

@@ -44,16 +44,18 @@ TEST_F(Totales, DifferenceAdvanceAndCredits) {
     EXPECT_EQ(f->FondoTotal(TotalPago::Anticipo), QColor(Qt::black));
     EXPECT_EQ(f->LetraTotal(TotalPago::Anticipo), QColor(0, 255, 0));
 
-    // Credits by voucher type in any case, an optional code typed by hand, a voucher number.
+    // Credits only by voucher type, in any case; every other line is a means of payment, a card
+    // coupon with its number included (a code that is nobody's account too: the save refuses it).
     f->MSFlexGrid2().setTextMatrix(caja1, 7, QStringLiteral("100"));
     medio(QStringLiteral("nd"), QStringLiteral("300"));
+    medio(QStringLiteral("NCCP"), QStringLiteral("5"), QStringLiteral("A"), QStringLiteral("000100001234"));
     medio(QStringLiteral("PROV"), QStringLiteral("50"));
     medio(QStringLiteral("ZZZ"), QStringLiteral("20"));
-    medio(QStringLiteral("PROV"), QStringLiteral("7"), QStringLiteral("A"), QStringLiteral("000100001234"));
-    EXPECT_EQ(totales(), C("150"));
-    EXPECT_EQ(caja(TotalPago::Creditos), QStringLiteral("327,00"));
-    EXPECT_EQ(f->TextoCampo(QStringLiteral("Total")), QStringLiteral("673,00"));
-    EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("150,00"));
+    medio(QStringLiteral("VISA"), QStringLiteral("7"), QString(), QStringLiteral("00012345"));
+    EXPECT_EQ(totales(), C("177"));
+    EXPECT_EQ(caja(TotalPago::Creditos), QStringLiteral("305,00"));
+    EXPECT_EQ(f->TextoCampo(QStringLiteral("Total")), QStringLiteral("695,00"));
+    EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("177,00"));
 }
 
 TEST_F(Totales, OrderWithoutMeansShowsTheHeaderTotal) {

@@ -904,6 +904,8 @@ void FrmMvPagos::grabar() {
     for (widgets::GridCellEditor* editor : {m_editor1, m_editor2})
         if (editor && editor->isOpen()) editor->commit(widgets::GridCellEditor::WriteBack::GotFocus);
     e.mGrabando = true;
+    // The questions on the paid total are answered once per command, not at each renumbering.
+    e.mDiferenciaConfirmada = false;
     const QString mostrado = numeroEnPantalla();
     bool validos = false;
     if (pasoComando([&] { validos = servicios().DatosValidos(*this); }) == Paso::Sale || !validos) return;
@@ -919,9 +921,8 @@ void FrmMvPagos::grabar() {
         }
         if (pasoComando([&] { servicios().ActualizarDatos(*this); }) == Paso::Sale) return;
         // The save draws the number again under its lock: one taken meanwhile by another station
-        // is replaced there, and the clerk is told as after a duplicate.
-        if (!e.mNumeracionDuplicada && !e.mErrorValidacion && numeroEnPantalla() != mostrado)
-            asignado = numeroEnPantalla();
+        // is replaced there, and the clerk is told as after a duplicate, saved or not.
+        if (!e.mNumeracionDuplicada && numeroEnPantalla() != mostrado) asignado = numeroEnPantalla();
         pasoComando([&] { gDisplay().CartelCerrar(); });
         if (e.mNumeracionDuplicada) {
             ++intentos;
@@ -943,8 +944,8 @@ void FrmMvPagos::grabar() {
             e.mNumeracionDuplicada = false;
             continue;
         }
-        // The number is told only when the save went through.
-        if (!asignado.isEmpty() && !e.mErrorValidacion)
+        // After the last attempt, whether it went through or not: the fields hold this number.
+        if (!asignado.isEmpty())
             platform::MsgBox(QStringLiteral("El numero asignado es: ") + asignado, mb::Information,
                              QStringLiteral("Aviso al Operador"));
         asignado.clear();
@@ -969,6 +970,19 @@ void FrmMvPagos::grabar() {
     }
 }
 
+void FrmMvPagos::CartelInicio(const QString& titulo) {
+    gDisplay().CartelInicio(titulo, false);
+}
+
+void FrmMvPagos::CartelMostrar(const QString& linea1, const QString& linea2) {
+    bool cancelado = false;
+    gDisplay().CartelMostrar(cancelado, linea1, linea2);
+}
+
+void FrmMvPagos::CartelCerrar() {
+    gDisplay().CartelCerrar();
+}
+
 void FrmMvPagos::CmdCtaCte_Click() {
     QString cuenta;
     silencioso([&] { cuenta = TextoCampo(QStringLiteral("CABCUENTA")); });
@@ -979,7 +993,12 @@ void FrmMvPagos::CmdCtaCte_Click() {
 
 void FrmMvPagos::CmdReimprimir_Click() {
     const QString tag = TagReimprimir();
-    if (tag.trimmed().isEmpty()) return;
+    if (tag.trimmed().isEmpty()) {
+        platform::MsgBox(QStringLiteral("Seleccione un comprobante de la lista de pendientes o de creditos para "
+                                        "verlo."),
+                         mb::Information, QStringLiteral("Aviso al Operador"));
+        return;
+    }
     servicios().ImprimeComprobanteSegunTipo(tag.left(4), tag.mid(4).trimmed(), m_txtfields[0]->text(),
                                             QString());
 }

@@ -84,6 +84,10 @@ public:
     void Inicializa() override;
     void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
     ServiciosPago& serviciosPago() override { return servicios(); }
+    // The save's progress banner, through the display service.
+    void CartelInicio(const QString& titulo) override;
+    void CartelMostrar(const QString& linea1, const QString& linea2) override;
+    void CartelCerrar() override;
 
     // The shell.
     void AbrirRecordset(const QString& tabla);

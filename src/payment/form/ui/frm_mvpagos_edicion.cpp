@@ -305,6 +305,17 @@ void FrmMvPagos::txtEdit2_KeyDown(int KeyCode, int Shift) {
 void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
     MSFlexGrid2_Click();
     gTexto().ClsDatosOk(m_txtEdit2, KeyAscii);
+    // A code longer than the box is refused, never cut into another: the box starts again.
+    const int maximo = m_txtEdit2Caja->MaxLength();
+    const bool mascara =
+        m_txtEdit2Caja->Tag().trimmed().compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0;
+    if (KeyAscii >= 32 && maximo > 0 && !mascara && m_txtEdit2->text().size() >= maximo && !m_txtEdit2->hasSelectedText()) {
+        KeyAscii = 0;
+        platform::MsgBox(MensajeCodigoLargo(maximo, QString()), mb::Exclamation,
+                         QStringLiteral("Aviso al Operador"));
+        m_txtEdit2->clear();
+        m_txtEdit2->setFocus();
+    }
 }
 
 void FrmMvPagos::txtEdit2_KeyUp(int KeyCode, int /*Shift*/) {
@@ -324,6 +335,11 @@ void FrmMvPagos::txtEdit2_LostFocus() {
 }
 
 void FrmMvPagos::BusquedaCodigo2_CodigoSeleccionado() {
+    if (!CodigoCabe(*m_txtEdit2Caja, m_busqueda2->codigo)) {
+        m_busqueda2->hide();
+        m_txtEdit2->setFocus();
+        return;
+    }
     m_txtEdit2->setText(m_busqueda2->codigo.trimmed());
     m_txtEdit2->setFocus();
     txtEdit2_KeyDown(13, 0);

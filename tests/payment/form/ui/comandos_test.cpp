@@ -60,9 +60,20 @@ TEST_F(ComandosPagos, TheVoucherCommandShowsTheOneLastClickedInAList) {
     conProveedor(f);
     f.UtilBrix1_click(QStringLiteral("COMPROBANTE"));
     EXPECT_TRUE(servicios.impresos.isEmpty());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const QString aviso = dialogos->calls()[0].text;
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Seleccione"))) << aviso.toStdString();
     f.setTagReimprimir(QStringLiteral("FCC 000100001234A"));
     f.UtilBrix1_click(QStringLiteral("Comprobante"));
     EXPECT_EQ(servicios.impresos, QStringList{QStringLiteral("FCC |000100001234A|2.1.01.101")});
+
+    // A new order forgets the voucher: a reprint from the empty form prints nothing.
+    f.UtilBrix1_click(QStringLiteral("NUEVO"));
+    dialogos->clear();
+    f.UtilBrix1_click(QStringLiteral("Comprobante"));
+    EXPECT_EQ(servicios.impresos.size(), 1);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, aviso);
 }
 
 TEST_F(ComandosPagos, CancelAsksAndOnYesStartsANewPayment) {
@@ -142,15 +153,19 @@ TEST_F(ComandosPagos, TwentyOneRefusalsStopWithAnUntriedNumberInTheFields) {
     EXPECT_FALSE(f.estado().mGrabando);
 }
 
-TEST_F(ComandosPagos, AFailedSaveKeepsTheScreenAndTellsNoNumber) {
+TEST_F(ComandosPagos, AFailedSaveAfterARenumberingKeepsTheScreenAndTellsTheNumber) {
     FrmMvPagos& f = abre();
     conProveedor(f);
     servicios.grabaciones = {2627, 547};
     f.UtilBrix1_click(QStringLiteral("GRABAR"));
     EXPECT_EQ(servicios.guardados, 2);
-    EXPECT_TRUE(dialogos->calls().empty());
+    // The fields hold the new number: the clerk is told it though the last attempt failed.
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("El numero asignado es: 000100000101X"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("NUMERO")), QStringLiteral("00000101"));
     EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01.101"));
     EXPECT_TRUE(f.estado().mErrorValidacion);
+    dialogos->clear();
     // Refused validation: nothing is saved.
     servicios.datosValidos = false;
     f.UtilBrix1_click(QStringLiteral("GRABAR"));

@@ -1,6 +1,7 @@
 // Editing the cells of the payment window's grids: the editor box over the cell, the moves after
 // Enter, the write-back when the grid takes the focus back, the input rules, lines inserted and
 // removed, and the code search of the means grid's box.
+#include "consulta_falsa.h"
 #include "frm_mvpagos_fixture.h"
 
 #include "controls/codesearch/busquedacodigo.h"
@@ -215,7 +216,7 @@ TEST_F(EdicionVentana, AMeansLineIsTypedThroughWithTheTotalsOncePerEntry) {
 
 TEST_F(EdicionVentana, AForeignCurrencyAmountOpensNothingAndGoesToANewLine) {
     abreVentana(1);
-    lineaMedio(1, "CAJAUS", "", "2");
+    lineaMedio(1, "USD", "", "2");
     irA(g2, 1, 7);
     QTest::keyClick(g2, '5');
     EXPECT_TRUE(box2->isHidden());
@@ -405,6 +406,63 @@ TEST_F(EdicionVentana, TypingAnAccountOpensTheCodeSearchAndTheChoiceMovesOnAsEnt
     EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("CAJA"));
     EXPECT_EQ(g2->Col(), 7);
     EXPECT_EQ(serv.validadas.last(), QStringLiteral("MP_Cuenta=CAJA"));
+}
+
+TEST_F(EdicionVentana, AMeansCodeThatDoesNotFitTheBoxIsRefusedNeverCut) {
+    pagostest::VentanaListaFalsa lista;
+    // An account whose means code is longer than the column's four characters.
+    gDB().gCnn.Execute(QStringLiteral(
+        "INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago, Moneda) VALUES "
+        "('1.1.01.009', 'CAJAUS', 'Caja en dolares vieja', 'EF', 2)"));
+    FrmMvPagos& f = abreVentana(1);
+    auto avisos = [&] {
+        int n = 0;
+        for (const auto& c : dialogos->calls())
+            n += c.text.contains(QStringLiteral("4 caracteres"));
+        return n;
+    };
+
+    // Typed: the fifth character is refused with the message and the box starts again empty.
+    irA(g2, 1, 0);
+    QTest::keyClick(g2, 'C');
+    ASSERT_FALSE(box2->isHidden());
+    for (char c : {'A', 'J', 'A', 'U'})
+        QTest::keyClick(box2, c);
+    EXPECT_EQ(avisos(), 1);
+    EXPECT_EQ(box2->text(), QString());
+    f.BusquedaCodigo2()->hide();
+
+    // Chosen in the code search: refused whole, the box keeps what was typed.
+    box2->setText(QStringLiteral("C"));
+    BusquedaCodigo* b = f.BusquedaCodigo2();
+    b->codigo = QStringLiteral("CAJAUS");
+    emit b->CodigoSeleccionado();
+    EXPECT_EQ(avisos(), 2);
+    EXPECT_EQ(box2->text(), QStringLiteral("C"));
+    EXPECT_EQ(g2->TextMatrix(1, 0), QString());
+    box2->hide();
+
+    // Chosen with F5: refused the same way; the demo's dollar cash fits and goes in whole.
+    irA(g2, 1, 0);
+    f.MSFlexGrid2_Click();
+    dialogos->answer(platform::mb::No);
+    pagostest::guion().elegir = pagostest::donde("CodigoOpcional", {QStringLiteral("CAJAUS")});
+    f.CmdConsultar();
+    EXPECT_EQ(avisos(), 3);
+    EXPECT_EQ(g2->TextMatrix(1, 0), QString());
+    dialogos->answer(platform::mb::No);
+    pagostest::guion().elegir = pagostest::donde("Descripcion", {QStringLiteral("Caja en dolares")});
+    f.CmdConsultar();
+    const QString dolares = g2->TextMatrix(1, 0);
+    EXPECT_FALSE(dolares.isEmpty());
+    EXPECT_LE(dolares.size(), 4);
+    EXPECT_EQ(gDB()
+                  .DatosTabla(QStringLiteral("MA_CUENTAS"), dolares, QStringLiteral("CODIGO"),
+                              QStringLiteral("CodigoOpcional"), 8, QString(), true, false)
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("1.1.01.002"));
+    EXPECT_EQ(avisos(), 3);
 }
 
 TEST_F(EdicionVentana, CellsBelowTheEdgeScrollIntoSight) {

@@ -1,0 +1,148 @@
+// Roads of the save itself: a card line paid through its account, the progress of the means lines
+// on the banner, and the questions of one save asked once though it is renumbered.
+#include "camino_fixture.h"
+
+#include "formkit/dll_display.h"
+
+namespace caminotest {
+namespace {
+
+// What the progress banner shows while it is up: "title|line 1|line 2", each change once.
+class TestigoCartel {
+public:
+    TestigoCartel() {
+        m_reloj.setInterval(0);
+        QObject::connect(&m_reloj, &QTimer::timeout, [this] {
+            Lbf_CtrlDisplay* b = gDisplay().banner();
+            if (!b || !b->isVisible()) return;
+            const QString s = b->windowTitle() + u'|' + b->LblCtrol[0]->text() + u'|' + b->LblCtrol[1]->text();
+            if (vistos.isEmpty() || vistos.back() != s) vistos << s;
+        });
+        m_reloj.start();
+    }
+    QStringList vistos;
+
+private:
+    QTimer m_reloj;
+};
+
+class CaminoGrabacion : public CaminoPago {
+protected:
+    // Invoice 1301 paid by a card coupon, 1.000 in cash and the cash closing the order after its
+    // withholdings: three means lines.
+    void cargaOrdenConTarjeta() {
+        abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("VISA")));
+        ASSERT_TRUE(escribe(2, 1, 5, QStringLiteral("00012345")));
+        ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("21000")));
+        ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("1000")));
+        ASSERT_TRUE(escribe(2, 3, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 3, 7, QStringLiteral("1")));
+        // The card is a means of payment: it is no applied credit.
+        EXPECT_EQ(gFunciones().TextoAImporte(total(TotalPago::Creditos)), Currency());
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) - importe("22000");
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        ASSERT_TRUE(escribe(2, 3, 7, resto.toString(2, false)));
+        ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    }
+    QString asiento(const QString& id) {
+        return QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+               db::sqlLiteral(id);
+    }
+};
+
+TEST_F(CaminoGrabacion, ACardCouponIsPaidThroughTheCardAccountNotAppliedAsACredit) {
+    cargaOrdenConTarjeta();
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_NE(valor(QStringLiteral("SELECT COUNT(*)") + asiento(id)), QStringLiteral("0"));
+    // The card account gets its own Haber line and the entry balances.
+    EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe)") + asiento(id) +
+                    QStringLiteral(" AND Cuenta = '2.1.04.001' AND [DEBE-HABER] = 'H'")),
+              importe("21000"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN Importe ELSE -Importe END)") +
+              asiento(id))
+            .toDouble(),
+        0.0);
+    // No application made of the coupon; the payment itself settles the whole invoice.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION WHERE TC = 'VISA' OR Numero = "
+                                   "'00012345' OR numero_Origen = '00012345'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE TC = 'PG' AND "
+                                   "Tco_Origen = 'FCC' AND numero_Origen = '00001301' AND "
+                                   "IdComprobante_PRINT = ") +
+                    db::sqlLiteral(id)),
+              importe("242000"));
+}
+
+TEST_F(CaminoGrabacion, TheBannerCountsTheMeansLinesWithTheirCodes) {
+    cargaOrdenConTarjeta();
+    const int filas = frm->MSFlexGrid2().Rows() - 1;
+    aceptaCentrosDeCosto();
+    TestigoCartel cartel;
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND Cuenta = "
+                                   "'2.1.01.101' AND Importe > 200000")),
+              QStringLiteral("1"));
+    QStringList progreso;
+    for (const QString& v : cartel.vistos)
+        if (v.contains(QStringLiteral(" de "))) progreso << v;
+    ASSERT_GE(progreso.size(), 3) << cartel.vistos.join(u'\n').toStdString();
+    const QString n = QString::number(filas);
+    EXPECT_EQ(progreso.mid(0, 3),
+              QStringList({QStringLiteral("Actualizando datos|1 de ") + n + QStringLiteral("|VISA"),
+                           QStringLiteral("Actualizando datos|2 de ") + n + QStringLiteral("|CAJA"),
+                           QStringLiteral("Actualizando datos|3 de ") + n + QStringLiteral("|CAJA")}));
+    // Closed after the save.
+    EXPECT_TRUE(!gDisplay().banner() || !gDisplay().banner()->isVisible());
+}
+
+TEST_F(CaminoGrabacion, TheAdvanceQuestionIsAskedOnceThoughTheSaveIsRenumbered) {
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("250000")));
+    ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Genera Anticipo"));
+
+    // The number shown is refused once by the database (its audit row exists already), and the
+    // book has moved on past it meanwhile.
+    const QString id = idEnPantalla();
+    const QString letra = frm->TextoCampo(QStringLiteral("LETRA"));
+    const long siguiente = frm->TextoCampo(QStringLiteral("NUMERO")).toLong() + 1;
+    ejecuta({QStringLiteral("CREATE UNIQUE INDEX UQ_ACCIONES_PRUEBA ON V_MV_CPTEACCIONES (TC, IdComprobante)"),
+             QStringLiteral("INSERT INTO V_MV_CPTEACCIONES (TC, IdComprobante, IdComplemento, Tipo_accion) "
+                            "VALUES ('PG', %1, 0, 'A')")
+                 .arg(db::sqlLiteral(id)),
+             QStringLiteral("UPDATE V_TA_CPTE SET %1_ULTIMO_NRO = %2 WHERE CODIGO = 'PG' AND TALONARIO = 1")
+                 .arg(letra)
+                 .arg(siguiente)});
+
+    aceptaCentrosDeCosto();
+    dialogos->answer(platform::mb::Ok);  // the supplier's alerts, shown again by the save's check
+    dialogos->answer(platform::mb::Yes); // the advance, once
+    grabar();
+    int preguntas = 0;
+    bool dicho = false;
+    const QString nuevo = id.left(4) + QString::number(siguiente).rightJustified(8, u'0') + letra;
+    for (const auto& c : dialogos->calls()) {
+        preguntas += c.text.contains(QStringLiteral("anticipo por"));
+        dicho = dicho || c.text == QStringLiteral("El numero asignado es: ") + nuevo;
+    }
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_TRUE(dicho);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
+                        .arg(db::sqlLiteral(nuevo))),
+              QStringLiteral("1"));
+}
+
+} // namespace
+} // namespace caminotest
