@@ -230,4 +230,5 @@ TEST_F(VentanaAgente, EveryColumnOfTheCreditsListShowsItsText) {
     }
 }
 
+
 } // namespace
