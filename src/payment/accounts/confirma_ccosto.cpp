@@ -565,12 +565,14 @@ bool ConfirmaCCosto::CmdAceptar_Click() {
         return true;
     }
     const QString crlf = QStringLiteral("\r\n");
+    // Read by a person: the regional form with thousands separators ("100.000" read a hundred thousand).
+    const auto leible = [](Currency v) { return ModGlobal::FmtMoneda(v, -1, true); };
     const QString mensaje =
         QStringLiteral("LOS DATOS ESTÁN FUERA DE LOS LÍMITES ESPERADOS!!!") + crlf + crlf +
-        QStringLiteral("Valores esperados:") + crlf + QStringLiteral("    Porcentaje = 100.000") + crlf +
-        QStringLiteral("    Importe = ") + Fmt(importeLinea()) + crlf +
-        QStringLiteral("Valores resultantes:") + crlf + QStringLiteral("    Porcentaje = ") + Fmt(porc) +
-        crlf + QStringLiteral("    Importe = ") + Fmt(importe) + crlf + crlf +
+        QStringLiteral("Valores esperados:") + crlf + QStringLiteral("    Porcentaje = ") +
+        leible(Currency::fromInt(100)) + crlf + QStringLiteral("    Importe = ") + leible(importeLinea()) + crlf +
+        QStringLiteral("Valores resultantes:") + crlf + QStringLiteral("    Porcentaje = ") + leible(porc) +
+        crlf + QStringLiteral("    Importe = ") + leible(importe) + crlf + crlf +
         QStringLiteral("Por favor corrija los datos y vuelva a intentarlo.");
     platform::MsgBox(mensaje, platform::mb::Critical, QStringLiteral("ATENCIÓN"));
     return false;

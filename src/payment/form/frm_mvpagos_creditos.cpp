@@ -127,6 +127,13 @@ void FormularioPago::LvwCreditos_ItemCheck(int indice) {
             return;
         }
         AgregaGridMP(p.tco, p.suc, p.nro, p.letra, false);
+        // Applied elsewhere since the list was loaded: no line, so no tick either.
+        int enFila = 0;
+        if (!CpteMPDuplicado(p.tco, QString(), p.letra + p.suc + p.nro, enFila, QString())) {
+            const int i = lista.IndexOf(lista.Key(indice));
+            if (i >= 0) lista.setChecked(i, false);
+            platform::MsgBox(listaspago::MensajeYaNoCredito(), mb::Information, QStringLiteral("Aviso al Operador"));
+        }
         return;
     }
     int fila = 0;

@@ -188,4 +188,8 @@ QString MensajeYaNoPendiente() {
     return QStringLiteral("El comprobante ya no figura como pendiente de pago.");
 }
 
+QString MensajeYaNoCredito() {
+    return QStringLiteral("El comprobante ya no figura entre los créditos pendientes.");
+}
+
 } // namespace listaspago

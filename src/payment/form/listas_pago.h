@@ -67,5 +67,7 @@ QString SentenciaCreditos(const QString& cuenta, bool porUnidad);
 QString MensajeBloqueado();
 QString MensajeNCPE();
 QString MensajeYaNoPendiente();
+// A ticked credit that is no longer pending (applied elsewhere meanwhile).
+QString MensajeYaNoCredito();
 
 } // namespace listaspago

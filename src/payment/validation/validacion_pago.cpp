@@ -280,7 +280,9 @@ void reglaCuenta(Validacion& v) {
             ponCampo(v.f, c, r(c).trimmed());
         v.f.setEtiqueta(QStringLiteral("LblDatos1"), QStringLiteral(" Domicilio: ") + r("Calle").trimmed() +
                                                          QLatin1Char(' ') + r("Numero").trimmed());
-        v.f.setEtiqueta(QStringLiteral("LblDatos2"), r("CPostal").trimmed() + r("Localidad").trimmed() +
+        // Postcode and city apart, as an address is written.
+        v.f.setEtiqueta(QStringLiteral("LblDatos2"), (r("CPostal").trimmed() + QLatin1Char(' ') +
+                                                      r("Localidad").trimmed()).trimmed() +
                                                          QStringLiteral(" Telefono: ") +
                                                          r("Telefono").trimmed());
         v.f.setEtiqueta(QStringLiteral("LblCuit"), r("NUMERO_DOCUMENTO"));

@@ -534,7 +534,7 @@ TEST_F(CentrosCosto, AcceptanceAndConfirmation) {
     EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("ATENCIÓN"));
     EXPECT_EQ(dialogos->calls()[0].text,
               QStringLiteral("LOS DATOS ESTÁN FUERA DE LOS LÍMITES ESPERADOS!!!\r\n\r\nValores esperados:\r\n"
-                             "    Porcentaje = 100.000\r\n    Importe = 100,00\r\nValores resultantes:\r\n"
+                             "    Porcentaje = 100,00\r\n    Importe = 100,00\r\nValores resultantes:\r\n"
                              "    Porcentaje = 100,00\r\n    Importe = 100,50\r\n\r\n"
                              "Por favor corrija los datos y vuelva a intentarlo."));
 

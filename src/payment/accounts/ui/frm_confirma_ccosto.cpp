@@ -116,6 +116,7 @@ FrmConfirmaCCosto::FrmConfirmaCCosto(QWidget* parent)
     FgCCosto->setGeometry(twips(0, 1380, 7380, 2235));
     FgCCosto->setFixedRows(1);
     FgCCosto->setFixedCols(1);
+    FgCCosto->installEventFilter(this);
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("list"));
     list->setGeometry(twips(0, 1440, 2655, 1815));
@@ -309,6 +310,15 @@ void FrmConfirmaCCosto::buscaSugerencias() {
 
 bool FrmConfirmaCCosto::eventFilter(QObject* watched, QEvent* event) {
     const auto tipo = event->type();
+    // The form previews its function keys: the grid would take them for itself.
+    if (watched == FgCCosto && tipo == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_F2 || tecla == Qt::Key_F5) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        return false;
+    }
     if (watched == txtEdit2) {
         if (tipo == QEvent::FocusIn) {
             m_textoActivo = txtEdit2;

@@ -36,6 +36,7 @@ EventosCampos::EventosCampos(FrmMvPagos& form, std::vector<QLineEdit*> campos,
                              std::function<void(QLineEdit*)> validar)
     : QObject(&form), m_form(form), m_campos(std::move(campos)), m_validaAlSalir(m_campos.size(), true),
       m_validar(std::move(validar)) {
+    setObjectName(QStringLiteral("EventosCampos"));
     for (QLineEdit* box : m_campos)
         box->installEventFilter(this);
 }
@@ -87,9 +88,11 @@ void EventosCampos::KeyPress(int Index, int& KeyAscii) {
     gTexto().ClsDatosOk(box, KeyAscii);
 }
 
-void EventosCampos::KeyUp(int Index, int KeyCode, int /*Shift*/) {
+void EventosCampos::KeyUp(int Index, int KeyCode, int Shift) {
     BusquedaCodigo* b = m_form.BusquedaCodigo1();
     if (!b) return;
+    // Ctrl or Alt with a letter is an editing command (Ctrl+A, Ctrl+C), nothing typed to look up.
+    if (Shift & 6) return;
     QLineEdit* box = m_campos[size_t(Index)];
     b->Buscar = box->text();
     int16_t codigo = int16_t(KeyCode);

@@ -39,11 +39,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +105,21 @@ FrmMvPagos::FrmMvPagos(ServiciosPago* servicios, QWidget* parent)
 
 FrmMvPagos::~FrmMvPagos() {
     qApp->removeEventFilter(this);
+    // The children die after this body: the focus leaving a box then, or an open editor writing
+    // back, must reach no handler of a form that is gone. Filters and editors go first, and no
+    // child signals the form any more.
+    for (QLineEdit* box : m_txtfields)
+        box->removeEventFilter(this);
+    delete m_filtroEditores;
+    delete m_filtroTotales;
+    delete m_eventosCampos;
+    delete m_editor1;
+    delete m_editor2;
+    m_filtroEditores = m_filtroTotales = nullptr;
+    m_eventosCampos = nullptr;
+    m_editor1 = m_editor2 = nullptr;
+    for (QObject* hijo : findChildren<QObject*>())
+        QObject::disconnect(hijo, nullptr, this, nullptr);
     if (platform::DialogService::parentWindow() == this) platform::DialogService::setParentWindow(nullptr);
 }
 
@@ -112,6 +129,8 @@ ServiciosPago& FrmMvPagos::servicios() {
 
 void FrmMvPagos::construye() {
     resize(px(15000, this), px(9000, this));
+    // The designed size is no choice of the caller: the load may still place the window.
+    setAttribute(Qt::WA_Resized, false);
     auto* centro = new QWidget(this);
     auto* capas = new QVBoxLayout(centro);
     capas->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +215,7 @@ void FrmMvPagos::construye() {
     instalaCampos();
     conectaConsultas();
     instalaEdicion();
+    instalaTotales();
 }
 
 void FrmMvPagos::construyeCabecera(QWidget* padre) {
@@ -544,6 +564,11 @@ int FrmMvPagos::TextWidth(const QString& texto) const {
     return widgets::textWidthTwips(font(), texto, this);
 }
 
+void FrmMvPagos::ActualizaBarraEstado(const QString& texto) {
+    FormularioPago::ActualizaBarraEstado(texto);
+    if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE"))) panel->setText(texto);
+}
+
 QStatusBar* FrmMvPagos::sbStatusBar() const {
     return const_cast<FrmMvPagos*>(this)->statusBar();
 }
@@ -657,6 +682,10 @@ void FrmMvPagos::Form_Load() {
                 m_totales[size_t(t)]->setEnabled(m_estado.mAgenteRetencion);
         },
         [&] { m_chkManual->setEnabled(gDB().gEsAdmin); },
+        // Where the clerk left the window on this workstation; the first time, the screen's height.
+        [&] {
+            if (!testAttribute(Qt::WA_Resized)) RestauraVentana();
+        },
     };
     platform::StepRunner runner(
         [](const platform::VbError& e) { return gFunciones().TratarError(e, std::nullopt, QString()); });
@@ -671,7 +700,7 @@ void FrmMvPagos::Form_Unload() {
         return gFunciones().TratarError(e, std::nullopt, QStringLiteral("Form_Unload"));
     });
     // What no save confirmed is rolled back, never committed half done.
-    runner.run({[&] { servicios().ConfirmaTransacciones(true); },
+    runner.run({[&] { servicios().ConfirmaTransacciones(true); }, [&] { GuardaVentana(); },
                 [&] {
                     if (m_rsTabla.State() != db::adStateClosed) m_rsTabla.Close();
                 },
@@ -679,9 +708,24 @@ void FrmMvPagos::Form_Unload() {
     platform::ExitHook::exitProgram(0);
 }
 
-void FrmMvPagos::closeEvent(QCloseEvent* event) {
-    event->accept();
-    Form_Unload();
+
+QString FrmMvPagos::ClaveVentana() {
+    return ModGlobal::gPuestoTrabajo + QStringLiteral("VentanaPagos");
+}
+
+void FrmMvPagos::RestauraVentana() {
+    const QString guardada = gIni().LeerClave(ArchivoIni(), SeccionIni(), ClaveVentana(), QString()).trimmed();
+    if (!guardada.isEmpty() && restoreGeometry(QByteArray::fromBase64(guardada.toLatin1()))) return;
+    // The means grid needs the height: all the screen gives, at the designed width or wider.
+    const QRect util = screen()->availableGeometry();
+    const int ancho = std::min(util.width(), std::max(px(15000, this), util.width() * 3 / 4));
+    setGeometry(util.left() + (util.width() - ancho) / 2, util.top(), ancho, util.height());
+    m_ajustaMarco = true;
+}
+
+void FrmMvPagos::GuardaVentana() {
+    if (!isVisible()) return;
+    gIni().GrabarClave(ArchivoIni(), SeccionIni(), ClaveVentana(), QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void FrmMvPagos::AbrirRecordset(const QString& tabla) {
@@ -811,6 +855,11 @@ void FrmMvPagos::chkProforma_Click() {
 
 namespace {
 
+int PreguntaAbandonar() {
+    return platform::MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),
+                            mb::YesNo + mb::Question + mb::DefaultButton2, QStringLiteral("Aviso al Operador"));
+}
+
 enum class Paso { Sigue, Sale };
 
 // A step of the dispatcher: error 5 is passed over; the others are asked about.
@@ -870,11 +919,7 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
         Form_Unload();
     } else if (es(clave, "CANCELAR")) {
         int respuesta = mb::No;
-        if (pasoComando([&] {
-                respuesta = platform::MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),
-                                             mb::YesNo + mb::Question + mb::DefaultButton2,
-                                             QStringLiteral("Aviso al Operador"));
-            }) == Paso::Sale ||
+        if (pasoComando([&] { respuesta = PreguntaAbandonar(); }) == Paso::Sale ||
             respuesta != mb::Yes)
             return;
         if (!m_estado.mCuentaInicial.trimmed().isEmpty() && !m_estado.mErrorValidacion) {
@@ -1146,6 +1191,8 @@ void FrmMvPagos::cmdSiguiente_Click() {
     const bool gan = servicios().EsAgenteRetencionGanancias();
     const bool otras = servicios().EsAgenteRetencion();
     m_estado.mAgenteRetencion = gan || otras;
+    // The status bar shows the unit and cash box now in force.
+    silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); });
 }
 
 // ---- Layout and keys ----
@@ -1158,6 +1205,14 @@ void FrmMvPagos::resizeEvent(QResizeEvent* event) {
 
 void FrmMvPagos::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The frame is known once shown: the whole window, title included, fits the screen's height.
+    if (m_ajustaMarco) {
+        m_ajustaMarco = false;
+        const QRect util = screen()->availableGeometry();
+        const int marco = frameGeometry().height() - height();
+        if (frameGeometry().height() > util.height() && util.height() > marco)
+            setGeometry(x(), util.top() + marco, width(), util.height() - marco);
+    }
     if (gDB().gOpenFlag) m_barraEstado->start();
 }
 
@@ -1262,4 +1317,18 @@ bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmMvPagos::closeEvent(QCloseEvent* event) {
+    // An order in progress is not dropped without a word: the same question as CANCELAR.
+    if (!m_cerrando && m_barra->ItemEnabled(QStringLiteral("CANCELAR"))) {
+        int respuesta = mb::No;
+        pasoComando([&] { respuesta = PreguntaAbandonar(); });
+        if (respuesta != mb::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    Form_Unload();
 }

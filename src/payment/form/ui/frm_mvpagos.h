@@ -88,6 +88,14 @@ public:
     void CartelInicio(const QString& titulo) override;
     void CartelMostrar(const QString& linea1, const QString& linea2) override;
     void CartelCerrar() override;
+    // The message panel of the status bar.
+    void ActualizaBarraEstado(const QString& texto) override;
+    // The credits list loaded, its columns then as wide as their texts (the designed widths at least).
+    void CargaLvwCreditos() override;
+    // Back and text colour of a totals box, in its palette.
+    void setColoresTotal(TotalPago cual, const QColor& fondo, const QColor& letra) override;
+    QColor FondoTotal(TotalPago cual) const override;
+    QColor LetraTotal(TotalPago cual) const override;
 
     // The shell.
     void AbrirRecordset(const QString& tabla);
@@ -150,6 +158,10 @@ public:
     // The workstation's INI file and its section.
     static QString ArchivoIni() { return QStringLiteral("Vk712ds.INI"); }
     static QString SeccionIni() { return QStringLiteral("Configuraciones Personales"); }
+    // The window's size and place on this workstation, kept in the same file and section.
+    static QString ClaveVentana();
+    void RestauraVentana();
+    void GuardaVentana();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -179,6 +191,7 @@ private:
     EstadoPago m_estado;
     db::Recordset m_rsTabla;
     bool m_cerrando = false;
+    bool m_ajustaMarco = false;
     std::optional<QString> m_lineaComando;
     const QEvent* m_ultimaTecla = nullptr;
     int m_ultimaClave = 0;
@@ -295,4 +308,20 @@ public:
 
 private:
     void conectaConsultas();
+
+    // ---- Totals boxes (frm_mvpagos_totales.cpp) ----
+public:
+    QLineEdit* TxtTot(TotalPago cual) const { return m_totales.at(size_t(cual)); }
+    // The discount and withholding boxes' events: a withholding without its code is emptied with
+    // a notice and refuses typing, Enter moves on, leaving a box recomputes the totals (Cancel
+    // when its text is no amount).
+    void TxtTot_KeyDown(TotalPago cual, int KeyCode, int Shift);
+    void TxtTot_KeyPress(TotalPago cual, int& KeyAscii);
+    void TxtTot_Validate(TotalPago cual, bool& Cancel);
+    // One of those five boxes, and which.
+    bool esCajaTotal(const QObject* w, TotalPago& cual) const;
+
+private:
+    void instalaTotales();
+    QObject* m_filtroTotales = nullptr;
 };

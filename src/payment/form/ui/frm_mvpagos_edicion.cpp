@@ -52,7 +52,7 @@ std::optional<GridCellEditor::Cell> aCelda(const std::optional<edicion::Celda>& 
 // sees the keys first.
 class FiltroEditores : public QObject {
 public:
-    explicit FiltroEditores(FrmMvPagos& f) : QObject(&f), m_f(f) {}
+    explicit FiltroEditores(FrmMvPagos& f) : QObject(&f), m_f(f) { setObjectName(QStringLiteral("FiltroEditores")); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

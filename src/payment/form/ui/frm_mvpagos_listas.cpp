@@ -18,3 +18,13 @@ void FrmMvPagos::conectaListas() {
     engancha(m_lvwCreditos, &FormularioPago::LvwCreditos_ItemCheck, &FormularioPago::LvwCreditos_Click,
              &FormularioPago::LvwCreditos_ColumnClick);
 }
+
+void FrmMvPagos::CargaLvwCreditos() {
+    FormularioPago::CargaLvwCreditos();
+    // The designed widths hide the check box's voucher type and cut numbers and balances.
+    for (int c = 0; c < m_lvwCreditos->columnCount(); ++c) {
+        const int disenado = m_lvwCreditos->columnWidth(c);
+        m_lvwCreditos->resizeColumnToContents(c);
+        if (m_lvwCreditos->columnWidth(c) < disenado) m_lvwCreditos->setColumnWidth(c, disenado);
+    }
+}

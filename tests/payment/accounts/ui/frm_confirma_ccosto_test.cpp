@@ -114,19 +114,26 @@ TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
 TEST_F(FrmConfirmaCCostoTest, KeysCloseTheDialog) {
     const struct {
         int tecla;
+        bool enGrilla; // pressed while the grid has the focus
         bool cancelado;
-    } casos[] = {{Qt::Key_Escape, true}, {Qt::Key_F2, false}, {0, true}};
+    } casos[] = {{Qt::Key_Escape, false, true}, {Qt::Key_F2, false, false}, {Qt::Key_F2, true, false}, {0, false, true}};
     for (const auto& c : casos) {
         FrmConfirmaCCosto f;
         f.modelo().CargarCcostos(QStringLiteral("2.1.03.002"), Currency::fromInt(30), {}, {});
         QTimer::singleShot(0, &f, [&] {
-            if (c.tecla)
+            if (c.enGrilla) {
+                f.FgCCosto->setFocus();
+                QTest::keyClick(f.FgCCosto, Qt::Key(c.tecla));
+            } else if (c.tecla) {
                 QTest::keyClick(&f, Qt::Key(c.tecla));
-            else
+            } else {
                 f.close(); // closing the window is cancelling
+            }
         });
+        // A key that does nothing must not hang the case: closing is cancelling.
+        QTimer::singleShot(3000, &f, [&] { f.close(); });
         f.mostrarModal();
-        EXPECT_EQ(f.modelo().gCancelar, c.cancelado) << c.tecla;
+        EXPECT_EQ(f.modelo().gCancelar, c.cancelado) << c.tecla << " " << c.enGrilla;
         EXPECT_FALSE(f.isVisible());
     }
 }

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -198,6 +199,36 @@ TEST_F(CargaPagos, TheProformaSwitchAsksAndNoPutsTheTickBack) {
     f.chkProforma()->click();
     EXPECT_TRUE(f.estado().mProforma);
     EXPECT_EQ(servicios.FNTC(f), QStringLiteral("PGFP"));
+}
+
+TEST_F(CargaPagos, TheWindowOpensAtTheScreensHeightThenWhereItWasLeft) {
+    ModGlobal::gParametroAdicional.clear();
+    frm = new FrmMvPagos(&servicios);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    const QRect util = frm->screen()->availableGeometry();
+    EXPECT_EQ(frm->frameGeometry().height(), util.height());
+    EXPECT_GE(frm->width(), std::min(util.width(), 1000));
+
+    // Moved and made lower by the clerk, kept for this workstation when the program ends.
+    const QRect dejada(util.left() + 10, util.top() + 30, frm->width(), util.height() - 100);
+    frm->setGeometry(dejada);
+    EXPECT_THROW(frm->Form_Unload(), platform::ProgramExitRequested);
+    delete frm;
+    frm = new FrmMvPagos(&servicios);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    EXPECT_EQ(frm->geometry(), dejada);
+    // Another workstation still opens at the screen's height.
+    delete frm;
+    ModGlobal::gPuestoTrabajo = QStringLiteral("PC2|USUARIO");
+    frm = new FrmMvPagos(&servicios);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    EXPECT_EQ(frm->frameGeometry().height(), util.height());
 }
 
 } // namespace

@@ -196,4 +196,28 @@ TEST_F(ComandosPagos, NewDropsThePaymentWithoutAsking) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+TEST_F(ComandosPagos, ClosingTheWindowOnAnOrderAsksAsCancel) {
+    FrmMvPagos& f = abre();
+    f.show();
+    conProveedor(f);
+    dialogos->answer(mb::No);
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("¿Realmente desea abandonar la carga de datos?"));
+    EXPECT_EQ(dialogos->calls()[0].style, mb::YesNo + mb::Question + mb::DefaultButton2);
+    EXPECT_EQ(salida.calls(), 0);
+    EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01.101"));
+    dialogos->answer(mb::Yes);
+    EXPECT_THROW(f.close(), platform::ProgramExitRequested);
+    EXPECT_EQ(salida.calls(), 1);
+}
+
+TEST_F(ComandosPagos, ClosingTheWindowWithNoOrderAsksNothing) {
+    FrmMvPagos& f = abre();
+    f.show();
+    EXPECT_THROW(f.close(), platform::ProgramExitRequested);
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 } // namespace

@@ -487,4 +487,28 @@ TEST_F(EdicionVentana, CellsBelowTheEdgeScrollIntoSight) {
     cubreCelda(g2, box2, 30, 7);
 }
 
+TEST_F(EdicionVentana, ClosingWithAnOpenBoxReachesNoHandlerOfTheGoneForm) {
+    abreVentana(1);
+    lineaMedio(1, "CAJA");
+    irA(g2, 1, 7);
+    QTest::keyClick(g2, Qt::Key_5);
+    ASSERT_TRUE(box2->hasFocus());
+    // What watches the boxes for the form goes before any box does.
+    QStringList orden;
+    for (const char* nombre : {"FiltroEditores", "FiltroTotales", "EventosCampos"}) {
+        QObject* filtro = frm->findChild<QObject*>(QString::fromLatin1(nombre));
+        ASSERT_TRUE(filtro) << nombre;
+        QObject::connect(filtro, &QObject::destroyed, [&orden, nombre] { orden << QString::fromLatin1(nombre); });
+    }
+    for (QObject* caja : {static_cast<QObject*>(box1), static_cast<QObject*>(box2),
+                          static_cast<QObject*>(frm->campo(0))})
+        QObject::connect(caja, &QObject::destroyed, [&orden] { orden << QStringLiteral("caja"); });
+    const QStringList validadasAntes = serv.validadas;
+    delete frm;
+    frm = nullptr;
+    ASSERT_EQ(orden.size(), 6);
+    EXPECT_EQ(orden.indexOf(QStringLiteral("caja")), 3) << orden.join(u',').toStdString();
+    EXPECT_EQ(serv.validadas, validadasAntes);
+}
+
 } // namespace

@@ -133,4 +133,19 @@ TEST_F(EventosCamposPagos, TypingADigitInTheSupplierOpensTheCodeSearchNotInTheCo
     EXPECT_FALSE(frm->BusquedaCodigo1()->isHidden());
 }
 
+TEST_F(EventosCamposPagos, CtrlASelectsTheSupplierWithoutOpeningTheSearch) {
+    abreReal();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    QLineEdit* cuenta = frm->campo(Cuenta);
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("2.1.01.101"));
+    cuenta->setCursorPosition(3);
+    QTest::keyClick(cuenta, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(cuenta->selectedText(), QStringLiteral("2.1.01.101"));
+    EXPECT_TRUE(frm->BusquedaCodigo1()->isHidden());
+    EXPECT_EQ(foco(), cuenta);
+}
+
 } // namespace

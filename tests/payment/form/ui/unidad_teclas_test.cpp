@@ -2,6 +2,7 @@
 #include "frm_mvpagos_fixture.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "formkit/status_bar.h"
 #include "widgets/flexgrid.h"
 #include "widgets/listview.h"
 #include "widgets/tabcontrol.h"
@@ -26,6 +27,10 @@ protected:
         for (int i = 0; i < c->count(); ++i)
             l << c->itemText(i);
         return l;
+    }
+    QString cajaEnBarra(FrmMvPagos& f) {
+        QLabel* panel = ModGlobal::PanelBarraEstado(f.sbStatusBar(), QStringLiteral("CAJA"));
+        return panel ? panel->text() : QString();
     }
 };
 
@@ -59,7 +64,10 @@ TEST_F(UnidadPagos, ACentralAdministratorChoosesUnitAndBox) {
                            QStringLiteral("   4 CAJA NORTE 2")}));
     EXPECT_EQ(f.cboCaja()->currentIndex(), 0);
     servicios.agente = true;
+    EXPECT_TRUE(cajaEnBarra(f).startsWith(QStringLiteral("   1 ")));
     f.cmdSiguiente_Click();
+    // The status bar follows at once.
+    EXPECT_EQ(cajaEnBarra(f), QStringLiteral("   2 CAJA 2"));
     EXPECT_EQ(ModGlobal::gUNegocio, QStringLiteral("   2"));
     EXPECT_EQ(ModGlobal::gCaja, QStringLiteral("   2"));
     EXPECT_EQ(f.estado().mUNegocio, QStringLiteral("   2"));
