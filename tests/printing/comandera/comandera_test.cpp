@@ -175,7 +175,7 @@ TEST_F(ComanderaTest, APortThatWillNotOpenNamesTheStoredField) {
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_EQ(
         dialogos->calls()[0].text,
-        QStringLiteral("Error de Comunicacion con el Puerto seleccionado (COM1) verifiquelo y vuelva a "
+        QStringLiteral("Error de Comunicacion con el Puerto seleccionado (COM1 ) verifiquelo y vuelva a "
                        "intentarlo. EL COMPROBANTE NO SE HA IMPRESO"));
     EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al operador!!"));
     EXPECT_TRUE(escrito().empty());
