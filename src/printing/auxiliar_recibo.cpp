@@ -180,6 +180,10 @@ void AuxiliarRecibo::ejecuta(const QString& sql) {
     gDB().gCnn.Execute(sql);
 }
 
+bool AuxiliarRecibo::esOrden() const {
+    return unoDe(m_p.tc.trimmed(), {"PG", "OPG", "PGFP"});
+}
+
 QString AuxiliarRecibo::filtroCuenta() const {
     const QString c = m_p.cuenta.trimmed();
     return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + literal(c) + u' ';
@@ -642,6 +646,38 @@ void AuxiliarRecibo::copias() {
 void AuxiliarRecibo::retencionesCabecera() {
     const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + literal(m_tc) +
                         QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_id);
+    if (esOrden()) {
+        // An order prints each withholding once, as it saved it: the header's per-tax columns. Its
+        // entry's withholding lines are the same amounts, whatever account each code posts to;
+        // only what the four do not explain prints among the others.
+        bool hallada = false;
+        Currency gan, iva, iibb, suss, descuento;
+        QString comentarios;
+        paso([&] {
+            db::Recordset rs = abre(sql);
+            if (rs.Eof()) return;
+            hallada = true;
+            gan = importe(rs, "RetGan_Importe");
+            iva = importe(rs, "RetIVA_importe");
+            iibb = importe(rs, "RETIBR_Importe");
+            suss = importe(rs, "retsuss_importe");
+            descuento = importe(rs, "ImpDescuento1");
+            comentarios = campo(rs, "COMENTARIOS").trimmed();
+        });
+        if (hallada) {
+            const Currency lineas = m_retGanancias + m_retIVA + m_retIIBB + m_retSUSS + m_retOtras;
+            const Currency cabecera = gan + iva + iibb + suss;
+            m_retOtras = lineas > cabecera ? lineas - cabecera : Currency();
+            m_retGanancias = gan;
+            m_retIVA = iva;
+            m_retIIBB = iibb;
+            m_retSUSS = suss;
+            if (m_cantLineas == 0) m_descuentos = descuento;
+            // Without an entry (an order saved without means) the concept is the one typed.
+            if (m_concepto.trimmed().isEmpty()) m_concepto = comentarios;
+            return;
+        }
+    }
     if ((m_retGanancias + m_retIVA + m_retIIBB + m_descuentos).isZero() && m_cantLineas == 0) {
         paso([&] {
             db::Recordset rs = abre(sql);
@@ -675,9 +711,12 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
     agrega([&] { return QStringLiteral("Prm_ImporteCpte = '") + F(m_totalCpte) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_ImporteAplicado = '") + F(m_aplicado) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_ImporteSaldo = '") + F(m_saldo) + u'\''; });
+    // An order saved without means is paid later: what it gives to pay is its debits.
+    const Currency valores =
+        esOrden() && m_cantLineas == 0 && m_mediosPago.isZero() ? m_aplicado : m_mediosPago;
     agrega([&] {
         const QString letras =
-            ModGlobal::ConvierteImporteALetras(textoImporte(m_mediosPago), 0, QStringLiteral(" Pesos "));
+            ModGlobal::ConvierteImporteALetras(textoImporte(valores), 0, QStringLiteral(" Pesos "));
         QString propio = letras.toLower();
         bool inicio = true;
         for (QChar& c : propio) {
@@ -686,7 +725,7 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
         }
         return QStringLiteral("Prm_ImporteEnLetras = '") + propio + u'\'';
     });
-    agrega([&] { return QStringLiteral("Prm_ImporteMP = '") + F(m_mediosPago) + u'\''; });
+    agrega([&] { return QStringLiteral("Prm_ImporteMP = '") + F(valores) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_RetGanancias = '") + F(m_retGanancias) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_RetIVA = '") + F(m_retIVA + m_retOtras) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_RetIBrtos = '") + F(m_retIIBB) + u'\''; });

@@ -93,6 +93,7 @@ private:
     void grabaFila(const Fila& fila);
     Cuenta buscaCuenta(const QString& codigo);
     QString filtroCuenta() const;
+    bool esOrden() const;
     platform::Currency importeSigno(const platform::Currency& importe, const QString& debeHaber) const;
 
     Pedido m_p;

@@ -50,6 +50,27 @@ QString importeLlano(const platform::Currency& importe) {
     return t;
 }
 
+// What the print shows as its name (preview title, export file): the certificate, the voucher
+// type and number, and its party.
+QString nombreDocumento(const QString& tc, const QString& id, const QString& reporte) {
+    static const std::pair<const char*, const char*> certificados[] = {{"RETIGAN", "Retención Ganancias"},
+                                                                       {"RETIBR", "Retención IIBB"},
+                                                                       {"RETIVA", "Retención IVA"},
+                                                                       {"RETSUSS", "Retención SUSS"}};
+    QString documento = tc.trimmed().toUpper() + u' ' + id.left(4) + u'-' + id.mid(4, 8) + u' ' + id.mid(12, 1);
+    for (const auto& [r, titulo] : certificados)
+        if (es(reporte.trimmed(), {r})) documento = QString::fromUtf8(titulo) + u' ' + documento;
+    try {
+        db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM V_MV_CPTE WHERE TC = ") +
+                                              literal(tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(id));
+        const QString nombre = rs.Eof() ? QString() : gFunciones().CampoATexto(rs.Fields(0).Value()).trimmed();
+        if (!nombre.isEmpty()) documento += QStringLiteral(" - ") + nombre;
+    } catch (...) {
+        // The name is only a caption: the voucher prints without it.
+    }
+    return documento.trimmed();
+}
+
 QString etiquetaCopia(int k) {
     if (k <= 1) return QStringLiteral("ORIGINAL");
     if (k == 2) return QStringLiteral("DUPLICADO");
@@ -202,9 +223,13 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         datos.stock = stock;
         QString nombre = Reporte;
         printing::ListaCopias archivos;
+        // A ticket printer prints the voucher itself: no report file is looked for.
+        const bool comandera = destinoTexto.trimmed().contains(QStringLiteral("Comandera"), Qt::CaseInsensitive);
+        const printing::BuscaReporte sinArchivo = [](const QString& n, const QString&, printing::ListaCopias&,
+                                                     const QString&) { return n; };
         t.paso([&] {
             printing::SeleccionPorTipo(datos, nombre, archivos, CamposOrden, FormulaSeleccion, Destino,
-                                       NombreReporte);
+                                       comandera ? sinArchivo : printing::BuscaReporte(NombreReporte));
         });
 
         // Invoices show how they were paid.
@@ -233,6 +258,7 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         }
 
         t.paso([&] { reportes.AsignarFormulas(lista, 0); });
+        reportes.AsignarDocumento(nombreDocumento(TC, IdComprobante, Reporte));
 
         // Destination.
         const QString palabra = destinoTexto.trimmed();
@@ -296,7 +322,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
             };
             auto noEncontrado = [&](const QString& archivo) {
                 t.paso([&] {
-                    platform::MsgBox(QStringLiteral("No se encuentra el Formulario ") + archivo,
+                    platform::MsgBox(QStringLiteral("No se encuentra el Formulario ") +
+                                         printing::NombreParaMensaje(archivo),
                                      platform::mb::OkOnly | platform::mb::Information,
                                      QStringLiteral("Atencion"));
                 });

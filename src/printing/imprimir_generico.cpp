@@ -61,7 +61,8 @@ void ImprimeComprobanteSegunTipo(QString& TC, QString& IdComprobante, QString& C
                                  QString& FechaDelAsiento) {
     const printing::ServiciosReimpresion& s = printing::serviciosReimpresion();
 
-    TC = platform::Trim(TC);
+    // Types are stored in upper case: a type typed "fc" prints and selects as "FC".
+    TC = platform::Trim(TC).toUpper();
     const QString Sucursal = IdComprobante.mid(0, 4);
     const QString Numero = IdComprobante.mid(4, 8);
     const QString Letra = IdComprobante.mid(12, 1);

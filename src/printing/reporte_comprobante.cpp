@@ -85,8 +85,9 @@ QString DefinicionReporte(const QString& ruta) {
     if (p.isEmpty()) return {};
     const QFileInfo info(p);
     QStringList carpetas;
+    // A definition of the site's own, in the data folder, stands before the shipped ones.
     if (esCarpetaPrograma(info.absolutePath()))
-        carpetas << QDir(info.absolutePath()).filePath(QStringLiteral("reports"))
+        carpetas << CarpetaReportesDatos() << QDir(info.absolutePath()).filePath(QStringLiteral("reports"))
                  << engine::shippedReportsFolder();
     // A bare name has no folder of its own: only the given folders count.
     const QString buscado = p.contains(u'/') ? p : info.absoluteFilePath();
@@ -95,6 +96,16 @@ QString DefinicionReporte(const QString& ruta) {
 
 bool ExisteReporte(const QString& ruta) {
     return !DefinicionReporte(ruta).isEmpty();
+}
+
+QString CarpetaReportesDatos() {
+    return platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("reports"));
+}
+
+QString NombreParaMensaje(const QString& archivo) {
+    const QString local = rutaLocal(archivo);
+    if (!esCarpetaPrograma(QFileInfo(local).absolutePath())) return archivo;
+    return platform::paths::joinPath(CarpetaReportesDatos(), QFileInfo(local).fileName());
 }
 
 QString CarpetaCacheReportes() {
@@ -195,11 +206,12 @@ QString ResuelveRutaReporte(const QString& archivoDado, const QString& nombre) {
         archivo = carpeta + archivo + QStringLiteral(".rpt");
 
     if (!ExisteReporte(archivo)) {
-        platform::MsgBox(QStringLiteral("No se encuentra el Archivo ") + archivo + QStringLiteral(" (") +
-                             nombre + QStringLiteral(")") +
+        // Named where a definition of the site's own goes, not by the program's install folder.
+        platform::MsgBox(QStringLiteral("No se encuentra el Archivo ") + printing::NombreParaMensaje(archivo) +
+                             QStringLiteral(" (") + nombre + QStringLiteral(")") +
                              QStringLiteral(" por favor verifique la configuracion de Reportes") +
-                             QStringLiteral("\r\n") +
-                             QStringLiteral(" Se tomara en su lugar el formulario ") + formaDefault,
+                             QStringLiteral("\r\n") + QStringLiteral(" Se tomara en su lugar el formulario ") +
+                             printing::NombreParaMensaje(formaDefault),
                          platform::mb::OkOnly | platform::mb::Critical, QStringLiteral("Aviso al Operador"));
         archivo = formaDefault;
     }

@@ -11,10 +11,15 @@ namespace printing {
 using ListaCopias = std::array<QString, 4>;
 
 // A report file "exists" when the definition of its base name lies in its own folder; for the
-// program folder also in its "reports" subfolder and among the shipped definitions.
+// program folder also in the data folder's "reports" (the site's own definitions, first), the
+// program folder's "reports" subfolder and among the shipped definitions.
 bool ExisteReporte(const QString& ruta);
 // The definition a report file stands for, or "" (same rule).
 QString DefinicionReporte(const QString& ruta);
+// The data folder's "reports": where a site puts definitions of its own.
+QString CarpetaReportesDatos();
+// A report file of the program folder as messages name it: in the data folder's "reports".
+QString NombreParaMensaje(const QString& archivo);
 // The cache folder: "KVR_RPT_CACHE" in the temporary folder.
 QString CarpetaCacheReportes();
 

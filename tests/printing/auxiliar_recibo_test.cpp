@@ -164,17 +164,64 @@ TEST_F(AuxiliarTest, HeaderWithholdingsStandInForTheEntrys) {
                      QStringLiteral("Prm_DescuentosOtorgados = '40,00'")}));
     EXPECT_EQ(f[3], QStringLiteral("Prm_ImporteSaldo = '1.000,00'"));
 
-    // With lines: only a SUSS amount missing from the entry comes from the header.
-    exec(QStringLiteral("UPDATE V_MV_CPTE SET RETSUSS_Importe = 300 WHERE TC = 'PG' AND IdComprobante = %1")
-             .arg(q(kOrden)));
-    linea(QStringLiteral("PG"), kOrden, QStringLiteral("2.1.03.001"), QStringLiteral("70"),
-          QStringLiteral("H"));
-    f = genera(QStringLiteral("PG"), kOrden, kProv);
+    // A receipt's entry still gives its withholdings; only a SUSS amount missing from it comes
+    // from the header.
+    cabecera(QStringLiteral("CB"), kOrden, QStringLiteral("1000"),
+             QStringLiteral("RETGAN_Importe, RETSUSS_Importe=100, 300"), kCliente);
+    linea(QStringLiteral("CB"), kOrden, QStringLiteral("2.1.03.001"), QStringLiteral("70"),
+          QStringLiteral("D"));
+    f = genera(QStringLiteral("CB"), kOrden, QString());
     EXPECT_EQ(
         f.mid(6, 5),
         (QStringList{QStringLiteral("Prm_RetGanancias = '70,00'"), QStringLiteral("Prm_RetIVA = '0,00'"),
                      QStringLiteral("Prm_RetIBrtos = '0,00'"), QStringLiteral("Prm_RetSUSS = '300,00'"),
                      QStringLiteral("Prm_DescuentosOtorgados = '0,00'")}));
+}
+
+// The demo's SUSS code posted to the VAT account: its line read as VAT, the header's SUSS added
+// again and the sum shown as an advance the order never made.
+TEST_F(AuxiliarTest, AnOrderPrintsEachWithholdingOnceAsItSavedIt) {
+    cabecera(QStringLiteral("PG"), kOrden, QStringLiteral("100000"),
+             QStringLiteral("RETGAN_Importe, RETIVA_Importe, RETIBR_Importe, RETSUSS_Importe=500, 10500, 1000, "
+                            "2000"));
+    cabecera(QStringLiteral("FCC"), QStringLiteral("000100000901A"), QStringLiteral("121000"));
+    aplica(QStringLiteral("PG"), kOrden, QStringLiteral("FCC"), QStringLiteral("000100000901A"),
+           QStringLiteral("121000"));
+    for (const char* l : {"2.1.01.101|121000|D", "1.1.01.001|107000|H", "2.1.03.001|500|H", "2.1.03.003|10500|H",
+                          "2.1.03.002|1000|H", "2.1.03.003|2000|H"}) {
+        const QStringList p = QString::fromUtf8(l).split(u'|');
+        linea(QStringLiteral("PG"), kOrden, p[0], p[1], p[2]);
+    }
+    QStringList f = genera(QStringLiteral("PG"), kOrden, kProv);
+    EXPECT_EQ(f.mid(5, 5), (QStringList{QStringLiteral("Prm_ImporteMP = '107.000,00'"),
+                                        QStringLiteral("Prm_RetGanancias = '500,00'"),
+                                        QStringLiteral("Prm_RetIVA = '10.500,00'"),
+                                        QStringLiteral("Prm_RetIBrtos = '1.000,00'"),
+                                        QStringLiteral("Prm_RetSUSS = '2.000,00'")}));
+    EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '0'"));
+
+    // A withholding line the four taxes do not explain still prints, among the others.
+    linea(QStringLiteral("PG"), kOrden, QStringLiteral("9.5.01"), QStringLiteral("300"), QStringLiteral("H"));
+    f = genera(QStringLiteral("PG"), kOrden, kProv);
+    EXPECT_EQ(f[7], QStringLiteral("Prm_RetIVA = '10.800,00'"));
+    EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '300,00'"));
+}
+
+// An order saved without means gives to pay its debits: in figures, in words and with the
+// concept typed, since it has no entry to take them from.
+TEST_F(AuxiliarTest, AnOrderWithoutMeansPrintsItsDebitsAsTheAmountToPay) {
+    const QString orden = QStringLiteral("000100000007X");
+    cabecera(QStringLiteral("OPG"), orden, QStringLiteral("0"), QStringLiteral("COMENTARIOS='Pago factura 1302'"));
+    cabecera(QStringLiteral("FCC"), QStringLiteral("000100009302A"), QStringLiteral("121000"));
+    aplica(QStringLiteral("OPG"), orden, QStringLiteral("FCC"), QStringLiteral("000100009302A"),
+           QStringLiteral("121000"));
+    const QStringList f = genera(QStringLiteral("OPG"), orden, kProv);
+    ASSERT_EQ(f.size(), 13);
+    EXPECT_EQ(f[2], QStringLiteral("Prm_ImporteAplicado = '121.000,00'"));
+    EXPECT_EQ(f[4], QStringLiteral("Prm_ImporteEnLetras = 'Ciento Veintiun Mil Pesos Con 00/100'"));
+    EXPECT_EQ(f[5], QStringLiteral("Prm_ImporteMP = '121.000,00'"));
+    EXPECT_EQ(f[11], QStringLiteral("Prm_Concepto = 'Pago factura 1302'"));
+    EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '0'"));
 }
 
 TEST_F(AuxiliarTest, AVoucherWithoutApplicationsOrLinesWritesNothing) {

@@ -85,7 +85,7 @@ TEST_F(FormulariosTest, DemoOrderAndItsCertificatesAsTheSavePrintsThem) {
     contiene(orden,
              {QStringLiteral("ORDEN DE PAGO"), QStringLiteral("0001-00000124 A"),
               QStringLiteral("Distribuidora O'Higgins SRL"), QStringLiteral("CUIT:30-70000000-7"),
-              QStringLiteral("FCC-000100000345A"), QStringLiteral("121000,00"), QStringLiteral("30500,00"),
+              QStringLiteral("FCC-000100000345A"), QStringLiteral("121.000,00"), QStringLiteral("30.500,00"),
               cheque, QStringLiteral("181.500,00"), QStringLiteral("151.000,00"), QStringLiteral("30.500,00"),
               QStringLiteral("139.000,00"), QStringLiteral("Ciento Treinta Y Nueve Mil Pesos Con 00/100"),
               QStringLiteral("Pago facturas 345 y 346"), QStringLiteral("Página 1 de 1")},

@@ -161,8 +161,8 @@ TEST_F(ImprimirTest, DestinationWords) {
     }
 }
 
+// A ticket printer prints the voucher itself: no report file is looked for, nor missed.
 TEST_F(ImprimirTest, TicketPrinterTypesGoToTheTicketRoutineWhateverTheDestination) {
-    definicion(QStringLiteral("COMANDA_COCINA"));
     config(QStringLiteral("PECO"), QStringLiteral("X"), QString(), QStringLiteral("1"),
            QStringLiteral("Comandera :COCINA"));
     QStringList tickets;
@@ -175,6 +175,7 @@ TEST_F(ImprimirTest, TicketPrinterTypesGoToTheTicketRoutineWhateverTheDestinatio
     imprime(p);
     EXPECT_EQ(tickets, QStringList{QStringLiteral("PE|000100000009X|Comandera :COCINA|1|0")});
     EXPECT_TRUE(grabador->impresiones.empty());
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
     EXPECT_EQ(grabador->fines, std::vector<int16_t>{30});
 }
 
@@ -310,8 +311,9 @@ TEST_F(ImprimirTest, MissingFormIsReportedAndTheRoutineGoesOn) {
     EXPECT_TRUE(grabador->impresiones.empty());
     ASSERT_FALSE(dialogos->calls().empty());
     const auto& ultimo = dialogos->calls().back();
-    EXPECT_EQ(ultimo.text,
-              QStringLiteral("No se encuentra el Formulario ") + programa() + QStringLiteral("/NC-A.rpt"));
+    // Named where the site's own definition would go, not by the program's folder.
+    EXPECT_EQ(ultimo.text, QStringLiteral("No se encuentra el Formulario ") + platform::paths::dataFolder() +
+                               QStringLiteral("/reports/NC-A.rpt"));
     EXPECT_EQ(ultimo.title, QStringLiteral("Atencion"));
     EXPECT_EQ(ultimo.icon(), platform::mb::Information);
     EXPECT_EQ(grabador->fines, std::vector<int16_t>{30});

@@ -94,15 +94,25 @@ TEST_F(ReporteTest, PurchaseTypesUseThePurchaseForm) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// A definition of the site's own in the data folder serves before the shipped ones.
+TEST_F(ReporteTest, TheDataFoldersOwnDefinitionServes) {
+    tipo(QStringLiteral("FCC"), QStringLiteral("Compras"));
+    definicion(QStringLiteral("CpteCompras"), platform::paths::dataFolder() + QStringLiteral("/reports"));
+    printing::ListaCopias copias;
+    EXPECT_EQ(nombre(busca(QStringLiteral("FCC-A"), copias)), QStringLiteral("CpteCompras.RPT"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 TEST_F(ReporteTest, NothingAtAllWarnsForTheResultAndEachCopy) {
     printing::ListaCopias copias;
     const QString r = busca(QStringLiteral("XYZ"), copias);
     EXPECT_EQ(r, prog(QStringLiteral("XYZ.rpt")));
-    const QString esperado =
-        QStringLiteral("No se encuentra el Archivo ") + prog(QStringLiteral(".rpt")) +
-        QStringLiteral(" (XYZ) por favor verifique la configuracion de Reportes\r\n Se tomara en "
-                       "su lugar el formulario ") +
-        prog(QStringLiteral("XYZ.rpt"));
+    // The files are named where the site's own definitions go (the data folder's "reports").
+    const QString datos = platform::paths::dataFolder() + QStringLiteral("/reports/");
+    const QString esperado = QStringLiteral("No se encuentra el Archivo ") + datos + QStringLiteral(".rpt") +
+                             QStringLiteral(" (XYZ) por favor verifique la configuracion de Reportes\r\n Se "
+                                            "tomara en su lugar el formulario ") +
+                             datos + QStringLiteral("XYZ.rpt");
     ASSERT_EQ(dialogos->calls().size(), 5u);
     for (const auto& c : dialogos->calls()) {
         EXPECT_EQ(c.text, esperado);

@@ -52,6 +52,7 @@ void ScriptedDialogs::timedNotice(const QString& text, const QString& title, int
 
 QString ScriptedDialogs::fileDialog(const platform::FileDialogRequest& r) {
     m_calls.push_back({RecordedDialog::Kind::FileDialog, r.title, r.filter, 0});
+    m_lastFile = r;
     if (m_files.empty()) {
         ADD_FAILURE() << "Unexpected file dialog: " << r.title.toStdString();
         return {};

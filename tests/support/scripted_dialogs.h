@@ -28,6 +28,8 @@ public:
     void answerDate(std::optional<QDate> date) { m_dates.push_back(date); }
 
     const std::vector<RecordedDialog>& calls() const { return m_calls; }
+    // The last file dialog asked for, whole (folder and name proposed).
+    const platform::FileDialogRequest& lastFileRequest() const { return m_lastFile; }
     std::vector<QString> texts() const;
     void clear();
     bool allAnswersUsed() const {
@@ -43,6 +45,7 @@ public:
 
 private:
     std::vector<RecordedDialog> m_calls;
+    platform::FileDialogRequest m_lastFile;
     std::deque<int> m_codes;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;

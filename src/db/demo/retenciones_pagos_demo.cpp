@@ -23,7 +23,7 @@ bool fillDemoRetencionesPagos(db::Connection& connection, QString* error) {
         {"  11", "GANANCIAS - LOCACIONES Y SERVICIOS", "GAN", "67170", "2", "240", "2.1.03.001"},
         {"  13", "INGRESOS BRUTOS - AGENTE", "IB", "0", "3", "0", "2.1.03.002"},
         {"  14", "IVA - RETENCION 10,5", "IVA", "0", "10.5", "0", "2.1.03.003"},
-        {"  15", "SUSS - CONTRIBUCIONES", "SUSS", "0", "2", "0", "2.1.03.003"},
+        {"  15", "SUSS - CONTRIBUCIONES", "SUSS", "0", "2", "0", "2.1.03.004"},
         {"GA01", "GANANCIAS - TASA POR ARCHIVO", "GAN", "67170", "2", "240", "2.1.03.001"},
     };
     for (const auto& c : codigos)

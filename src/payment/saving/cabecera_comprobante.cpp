@@ -82,6 +82,7 @@ void GrabacionPago::cabecera() {
 
     const bool agente =
         m_e.mAgenteRetencion && m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
+    std::vector<ModGlobal::ListaCampos> figurasRetencion;
     if (agente) {
         // Each tax stores its own base and the rate it was computed with.
         const EstadoRetenciones* er = m_e.mRetenciones.get();
@@ -102,9 +103,12 @@ void GrabacionPago::cabecera() {
             if (i.codigo->trimmed().isEmpty() && monto <= Currency()) continue;
             const QString p = QString::fromLatin1(i.prefijo);
             Currency base = m_e.TotalBaseImponible, alicuota;
+            // What the certificate shows the amount came from, kept so a reprint prints it again.
+            retenciones::CalculoImpuesto figuras;
             if (er && er->ultimo.calculado) {
-                base = er->ultimo[i.impuesto].propia;
-                alicuota = er->ultimo[i.impuesto].alicuota;
+                figuras = er->ultimo[i.impuesto];
+                base = figuras.propia;
+                alicuota = figuras.alicuota;
             }
             l.push_back({p + QStringLiteral("_IdRetencion"),
                          gDB().SQLValue(ast::detalle::codigo4(*i.codigo), QStringLiteral("'")).toString()});
@@ -112,6 +116,18 @@ void GrabacionPago::cabecera() {
             l.push_back({p + QStringLiteral("_Importe"), numeroSql(monto)});
             l.push_back({p + QStringLiteral("_NRO"), QString::number(m_certificados[i.certificado])});
             l.push_back({p + QStringLiteral("_Alicuota"), numeroSql(alicuota)});
+            ModGlobal::ListaCampos f;
+            f.push_back({QStringLiteral("TC"), gDB().SQLValue(m_e.mTC, QStringLiteral("'")).toString()});
+            f.push_back({QStringLiteral("IdComprobante"), gDB().SQLValue(m_id, QStringLiteral("'")).toString()});
+            f.push_back({QStringLiteral("Impuesto"), QLatin1Char('\'') + p + QLatin1Char('\'')});
+            const Currency anterior = figuras.corrio ? figuras.base - figuras.propia : Currency();
+            f.push_back({QStringLiteral("BaseAnterior"), numeroSql(anterior)});
+            f.push_back({QStringLiteral("MinimoNoImponible"), numeroSql(figuras.minimo)});
+            f.push_back({QStringLiteral("MontoImponible"), numeroSql(figuras.imponible)});
+            f.push_back({QStringLiteral("ImporteEscala"), numeroSql(figuras.escala)});
+            f.push_back({QStringLiteral("RetencionCalculada"), numeroSql(figuras.retencion)});
+            f.push_back({QStringLiteral("RetAnteriores"), numeroSql(figuras.anteriores)});
+            figurasRetencion.push_back(f);
         }
     } else {
         importe("RetGan_Importe", total(int(TotalPago::RetGan)));
@@ -142,6 +158,10 @@ void GrabacionPago::cabecera() {
                          .left(50));
     QString condicion;
     ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CPTE"), false, condicion);
+    for (ModGlobal::ListaCampos& f : figurasRetencion) {
+        QString sinCondicion;
+        ModGlobal::ArmaSentencia(f, m_sentencias, QStringLiteral("MV_CPTE_RETENCIONES"), false, sinCondicion);
+    }
 }
 
 } // namespace pago

@@ -183,7 +183,8 @@ CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
             c.fuente = a->fuente;
             c.minimoExcluido = codigo->minimoExcluido;
             if (c.alicuota > kCero) c.retencion = c.imponible * c.alicuota / Currency::fromInt(100);
-            c.retencion += AplicaEscala(codigo->escala, c.imponible);
+            c.escala = AplicaEscala(codigo->escala, c.imponible);
+            c.retencion += c.escala;
         }
     }
     c.importe = aDecimales(c.retencion - c.anteriores);

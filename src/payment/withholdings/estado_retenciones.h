@@ -50,6 +50,7 @@ struct CalculoImpuesto {
     platform::Currency imponible; // the base less the minimum
     platform::Currency alicuota;  // per cent
     FuenteAlicuota fuente = FuenteAlicuota::Ninguna;
+    platform::Currency escala;         // the scale row's part of R (0 without a scale)
     platform::Currency retencion;      // R
     platform::Currency anteriores;     // withheld earlier in the month
     platform::Currency minimoExcluido; // X

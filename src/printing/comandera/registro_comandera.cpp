@@ -12,17 +12,6 @@ namespace ModImprimeEnComandera {
 
 namespace {
 
-QString campo(const QByteArray& bytes, int desde, int largo) {
-    QString t = platform::fromCp1252(bytes.mid(desde, largo));
-    while (!t.isEmpty() && (t.back() == u' ' || t.back() == QChar(0)))
-        t.chop(1);
-    return t.trimmed();
-}
-
-bool bandera(const QByteArray& bytes, int desde) {
-    return bytes.mid(desde, 1).toUpper() == "S";
-}
-
 void pon(QByteArray& bytes, int desde, int largo, const QString& texto) {
     const QByteArray t = platform::toCp1252(texto).left(largo);
     bytes.replace(desde, t.size(), t);
@@ -35,20 +24,23 @@ LectorConfigComandera& lector() {
 
 } // namespace
 
+// The record as the file's one reader splits it; flags are "S" in any case.
 RegistroComandera LeeRegistro(const QByteArray& bytes) {
+    const ModGlobal::RegistroComandera g = ModGlobal::LeeRegistroComandera(bytes);
+    const auto si = [](const QString& v) { return v.compare(QStringLiteral("S"), Qt::CaseInsensitive) == 0; };
     RegistroComandera r;
-    r.equipo = campo(bytes, 0, 254);
-    r.nombre = campo(bytes, 254, 150);
-    r.puerto = platform::fromCp1252(bytes.mid(404, 5)).replace(QChar(0), u' ');
-    r.conNombreEmpresa = bandera(bytes, 411);
-    r.nombreEmpresa = campo(bytes, 412, 150);
-    r.conDireccion = bandera(bytes, 562);
-    r.direccion = campo(bytes, 563, 150);
-    r.conComprobante = bandera(bytes, 713);
-    r.conCliente = bandera(bytes, 714);
-    r.conPie = bandera(bytes, 715);
-    r.pie = campo(bytes, 716, 150);
-    r.formatoItems = bandera(bytes, 907);
+    r.equipo = g.puesto;
+    r.nombre = g.impresora;
+    r.puerto = g.puerto;
+    r.conNombreEmpresa = si(g.imprimeLinea1);
+    r.nombreEmpresa = g.linea1;
+    r.conDireccion = si(g.imprimeLinea2);
+    r.direccion = g.linea2;
+    r.conComprobante = si(g.imprimeCpte);
+    r.conCliente = si(g.imprimeNombre);
+    r.conPie = si(g.imprimePie);
+    r.pie = g.pie;
+    r.formatoItems = si(g.imprimeImportes);
     return r;
 }
 

@@ -10,7 +10,7 @@ namespace ModImprimeEnComandera {
 struct RegistroComandera {
     QString equipo;                // workstation key: computer "|" user
     QString nombre;                // printer name
-    QString puerto;                // "COMn" as stored, 5 characters
+    QString puerto;                // "COMn" 
     bool conNombreEmpresa = false; // 411
     QString nombreEmpresa;         // 412
     bool conDireccion = false;     // 562
@@ -24,7 +24,8 @@ struct RegistroComandera {
 
 constexpr int kLargoRegistro = 910;
 
-// Fields by offset; texts without their blank or NUL padding (the port keeps its 5 characters).
+// Fields by offset, split by ModGlobal::LeeRegistroComandera: texts without their blank or NUL
+// padding.
 RegistroComandera LeeRegistro(const QByteArray& bytes);
 // The record as the file holds it, texts padded with blanks.
 QByteArray GrabaRegistro(const RegistroComandera& registro);

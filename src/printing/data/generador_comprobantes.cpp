@@ -273,7 +273,7 @@ bool Generador::seleccion(QString& texto) {
 QStringList Generador::corre(QString& tcSalida) {
     m_puesto = gSistema().PrimeraIdentidad() + u'|' + gSistema().SegundaIdentidad();
     paso(QStringLiteral("Configuracion"), [&] {
-        m_entregadoMostrador = ModGlobal::Cfg(QStringLiteral("entregado_mostrador")) == QStringLiteral("SI");
+        m_entregadoMostrador = igual(ModGlobal::Cfg(QStringLiteral("entregado_mostrador")), QStringLiteral("SI"));
         m_ocultaImportesOT =
             igual(ModGlobal::Cfg(QStringLiteral("NoMostrarImportesEnOT")), QStringLiteral("SI"));
     });
@@ -384,7 +384,8 @@ void Generador::comprobante(const db::Recordset& rs) {
     paso(QStringLiteral("QR"), [&] { qr(rs); });
     paso(QStringLiteral("Tareas"), [&] { tareas(); });
     paso(QStringLiteral("Insumos"), [&] { insumos(rs); });
-    if (m_a.tc == QStringLiteral("RM") && ModGlobal::Cfg(QStringLiteral("RETAIL")) == QStringLiteral("SI"))
+    // The type untrimmed: a code filled to four characters is not "RM".
+    if (igual(m_a.tc, QStringLiteral("RM")) && igual(ModGlobal::Cfg(QStringLiteral("RETAIL")), QStringLiteral("SI")))
         paso(QStringLiteral("Pendientes del pedido"), [&] { pendientesPedido(rs); });
     paso(QStringLiteral("Otros conceptos"), [&] { otrosConceptos(); });
     paso(QStringLiteral("Pie"), [&] { filaPie(); });
@@ -780,7 +781,7 @@ void Generador::insumos(const db::Recordset& cpte) {
 }
 
 void Generador::pendientesPedido(const db::Recordset& cpte) {
-    if (cpte[QStringLiteral("ComprobanteOrigen")].isNull() || campo(cpte, "TcOrigen") != QStringLiteral("NP"))
+    if (cpte[QStringLiteral("ComprobanteOrigen")].isNull() || !igual(campo(cpte, "TcOrigen"), QStringLiteral("NP")))
         return;
     db::Recordset rs =
         abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE =") +

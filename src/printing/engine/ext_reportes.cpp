@@ -75,6 +75,7 @@ void ExtReportes::AsignarFormulas(const QStringList& formulas, int16_t) {
 
 void ExtReportes::FinImpresion(int16_t&) {
     m_opcion = false;
+    m_documento.clear();
 }
 
 void ExtReportes::ConvertirArchivo(const QString& origen, const QString& destino, int tipo) {
@@ -116,6 +117,7 @@ RenderedReport ExtReportes::Renderizar(const QString& reporte, const QStringList
     request.definition = loadDefinition(path);
     request.selection = formulaSeleccion;
     request.sortFields = camposOrden;
+    request.document = m_documento;
     addFormulaTexts(request.formulas, m_formulas);
     addFormulaTexts(request.formulas, formulasLlamada);
     for (const QString& s : subreportes)
@@ -126,6 +128,10 @@ RenderedReport ExtReportes::Renderizar(const QString& reporte, const QStringList
 void ExtReportes::ImprimirEnImpresora(const RenderedReport& report) {
     const QString name = !m_dispositivo.trimmed().isEmpty() ? m_dispositivo : m_impresora;
     printerHandler()(report, name.trimmed());
+}
+
+void ExtReportes::ImprimirEnImpresora(const RenderedReport& report, const QString& impresora) {
+    printerHandler()(report, impresora.trimmed());
 }
 
 void ExtReportes::Imprimir(const QString& reporte, const QStringList& camposOrden,

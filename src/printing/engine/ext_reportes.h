@@ -72,8 +72,13 @@ public:
     void AsignarOrigenDatos(std::shared_ptr<ReportDataSource> origen) { m_origen = std::move(origen); }
     static PreviewHandler setPreviewHandler(PreviewHandler handler);
     static PrinterHandler setPrinterHandler(PrinterHandler handler);
-    // Sends a rendered report to the printer now set (the preview's print button).
+    // Sends a rendered report to the printer now set, or to the one named.
     void ImprimirEnImpresora(const RenderedReport& report);
+    void ImprimirEnImpresora(const RenderedReport& report, const QString& impresora);
+    // What the next prints show, as a person names it (window title, export name); FinImpresion
+    // forgets it.
+    void AsignarDocumento(const QString& documento) { m_documento = documento; }
+    QString Documento() const { return m_documento; }
     // The file that the last export or e-mail print wrote.
     QString UltimoArchivo() const { return m_ultimoArchivo; }
 
@@ -99,6 +104,7 @@ private:
     std::map<QString, QVariant> m_propiedades;
     std::shared_ptr<ReportDataSource> m_origen;
     QString m_ultimoArchivo;
+    QString m_documento;
 };
 
 // The program-wide instance, created on first use.

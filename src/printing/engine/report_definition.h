@@ -30,6 +30,7 @@ struct Element {
     QColor color = Qt::black;
     QColor fill;       // boxes; invalid = none
     bool grow = false; // fields: the band grows to hold the wrapped text
+    QString when;      // a formula or field: the element prints only when it holds a non-zero value
 };
 
 struct Band {

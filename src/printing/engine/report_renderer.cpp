@@ -18,6 +18,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTextStream>
 #include <limits>
 #include <unordered_map>
@@ -44,6 +46,7 @@ struct PageLayout {
 
 struct RenderedReport::Impl {
     std::shared_ptr<ReportDefinition> def;
+    QString document;
     FormulaValues formulas;
     std::vector<std::unique_ptr<ReportRows>> data; // keeps every result alive for the pages
     std::vector<PageLayout> pages;
@@ -61,6 +64,7 @@ struct RenderedReport::Impl {
     }
 
     QString elementText(const PlacedBand& pb, const Element& e, const PageLayout& page) const;
+    bool shown(const PlacedBand& pb, const Element& e) const;
     QImage elementImage(const PlacedBand& pb, const Element& e) const;
 };
 
@@ -101,8 +105,12 @@ std::optional<Currency> toCurrency(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Float:
         return Currency::fromDouble(v.toDouble());
-    default:
-        return Currency::parseInvariant(v.toString().trimmed());
+    default: {
+        // Text columns of the print work table hold amounts in the regional form ("242000,00").
+        const QString t = v.toString().trimmed();
+        if (auto c = Currency::parseInvariant(t)) return c;
+        return Currency::parse(t);
+    }
     }
 }
 
@@ -277,6 +285,22 @@ QString RenderedReport::Impl::elementText(const PlacedBand& pb, const Element& e
     }
 }
 
+// "when": a formula the report declares or was given, else a field of the row; empty, "0" or a
+// zero amount hides the element.
+bool RenderedReport::Impl::shown(const PlacedBand& pb, const Element& e) const {
+    if (e.when.isEmpty()) return true;
+    const QString key = e.when.toUpper();
+    QString value;
+    if (formulas.count(key) || pb.def->formulaDefaults.count(key) || def->formulaDefaults.count(key))
+        value = formulaValue(*pb.def, e.when);
+    else
+        value = formatReportValue(valueOf(pb.rows, pb.row, e.when), QString());
+    value = value.trimmed();
+    if (value.isEmpty()) return false;
+    const auto amount = Currency::parse(value);
+    return !amount || !amount->isZero();
+}
+
 QImage RenderedReport::Impl::elementImage(const PlacedBand& pb, const Element& e) const {
     if (!e.file.isEmpty()) {
         const QString path = QFileInfo(e.file).isAbsolute() ? e.file : pb.def->folder + u'/' + e.file;
@@ -296,6 +320,13 @@ QImage RenderedReport::Impl::elementImage(const PlacedBand& pb, const Element& e
 namespace {
 
 QFont fontOf(const Element& e);
+Qt::Alignment alignOf(const Element& e);
+
+QTextOption opcionCrece(const Element& e) {
+    QTextOption o(alignOf(e) | Qt::AlignTop);
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return o;
+}
 
 // A band's height for a row: its own, or more where a growing field's wrapped text needs it.
 double alturaBanda(const Band& band, const ReportRows* rows, const QVariantList& row) {
@@ -311,11 +342,20 @@ double alturaBanda(const Band& band, const ReportRows* rows, const QVariantList&
             i.setDotsPerMeterY(2835);
             return i;
         }();
-        const QFontMetricsF fm(fontOf(e), &superficie);
         const double puntos = 72.0 / 25.4;
-        const QRectF r =
-            fm.boundingRect(QRectF(0, 0, e.w * puntos, 1e6), Qt::AlignTop | Qt::TextWordWrap, text);
-        h = std::max(h, e.y + r.height() / puntos);
+        // Laid out as it is painted: at word boundaries, and inside a word longer than the width.
+        double alto = 0;
+        for (const QString& parrafo : text.split(u'\n')) {
+            QTextLayout l(parrafo, fontOf(e), &superficie);
+            l.setTextOption(opcionCrece(e));
+            l.beginLayout();
+            for (QTextLine linea = l.createLine(); linea.isValid(); linea = l.createLine()) {
+                linea.setLineWidth(e.w * puntos);
+                alto += linea.height();
+            }
+            l.endLayout();
+        }
+        h = std::max(h, e.y + alto / puntos);
     }
     return h;
 }
@@ -553,6 +593,9 @@ RenderedReport& RenderedReport::operator=(RenderedReport&&) noexcept = default;
 QString RenderedReport::title() const {
     return d->def ? d->def->name : QString();
 }
+QString RenderedReport::documentName() const {
+    return d->document.trimmed().isEmpty() ? title() : d->document.trimmed();
+}
 int RenderedReport::pageCount() const {
     return static_cast<int>(d->pages.size());
 }
@@ -571,6 +614,7 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
     p.save();
     for (const PlacedBand& pb : page.items) {
         for (const Element& e : pb.band->elements) {
+            if (!d->shown(pb, e)) continue;
             const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
             const QRectF r((left + e.x) * k, (pb.y + e.y) * k, e.w * k, h * k);
             switch (e.kind) {
@@ -599,7 +643,11 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
                 p.setFont(it->second);
                 p.setPen(e.color);
                 const QRectF tr = e.w > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, h * k));
-                p.drawText(tr, static_cast<int>(alignOf(e) | Qt::AlignTop | Qt::TextWordWrap), text);
+                if (e.grow && e.kind == ElementKind::Field && e.w > 0)
+                    // Its band grew to hold every line.
+                    p.drawText(QRectF(r.topLeft(), QSizeF(r.width(), 1e6)), text, opcionCrece(e));
+                else
+                    p.drawText(tr, static_cast<int>(alignOf(e) | Qt::AlignTop | Qt::TextWordWrap), text);
             }
             }
         }
@@ -626,7 +674,7 @@ void RenderedReport::writePdf(const QString& path) const {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setTitle(title());
+    writer.setTitle(documentName());
     writer.setCreator(QStringLiteral("pagos"));
     writer.setResolution(300);
     writer.setPageSize(QPageSize(d->pageMm, QPageSize::Millimeter));
@@ -650,7 +698,7 @@ void RenderedReport::print(QPrinter& printer) const {
     printer.setPageSize(QPageSize(d->pageMm, QPageSize::Millimeter));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setFullPage(true);
-    printer.setDocName(title());
+    printer.setDocName(documentName());
     QPainter p;
     if (!p.begin(&printer))
         throw platform::VbError(kErrOutput,
@@ -676,6 +724,7 @@ void RenderedReport::writeHtml(const QString& path) const {
             << ";height:" << mm(d->pageMm.height()) << ";page-break-after:always;font-family:sans-serif\">\n";
         for (const PlacedBand& pb : page.items) {
             for (const Element& e : pb.band->elements) {
+                if (!d->shown(pb, e)) continue;
                 const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
                 const QString box = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
                                         .arg(mm(left + e.x), mm(pb.y + e.y), mm(e.w), mm(h));
@@ -726,6 +775,7 @@ RenderedReport renderReport(const RenderRequest& request, ReportDataSource& sour
     RenderedReport out;
     out.d->def = request.definition;
     out.d->formulas = request.formulas;
+    out.d->document = request.document;
     Layouter(*out.d, request, source).run();
     return out;
 }

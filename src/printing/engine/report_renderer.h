@@ -22,6 +22,7 @@ struct RenderRequest {
     QStringList sortFields;       // "+{T.F}" / "-{T.F}"
     FormulaValues formulas;       // upper-case name -> value
     std::set<QString> subreports; // upper-case names of the sub-reports to show
+    QString document;             // what is printed, as a person names it ("" = the report's name)
 };
 
 struct PlacedBand;
@@ -34,6 +35,8 @@ public:
     RenderedReport& operator=(RenderedReport&&) noexcept;
 
     QString title() const;
+    // The document printed (voucher, number, party), else the report's name.
+    QString documentName() const;
     int pageCount() const;
     QSizeF pageSizeMm() const;
     int detailRowCount() const;

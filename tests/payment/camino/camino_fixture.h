@@ -136,12 +136,13 @@ protected:
             });
         ASSERT_TRUE(iniciaComoElPrograma());
         // This workstation prints payments on its printer (the PDF stand-in) instead of the screen.
-        for (const char* letra : {"A", "B", "C", "X"})
-            gDB().gCnn.Execute(
-                QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
-                               "CantCopias, CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, "
-                               "'PDF', '1', '0', 'Impresora')")
-                    .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
+        for (const char* tc : {"PG", "OPG"})
+            for (const char* letra : {"A", "B", "C", "X"})
+                gDB().gCnn.Execute(
+                    QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
+                                   "CantCopias, CantLineas, DestinoDefault) VALUES ('%3', '%1', %2, "
+                                   "'PDF', '1', '0', 'Impresora')")
+                        .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto()), QLatin1String(tc)));
     }
 
     void TearDown() override {
@@ -412,6 +413,19 @@ protected:
     }
 
     QString total(TotalPago t) { return frm->Total(t).Text().trimmed(); }
+
+    // With PAGOS_CAPTURAS set, the printed PDFs are kept there under these names (the pictures of
+    // docs/capturas are made from them).
+    void guardaCapturas(const QStringList& nombres) {
+        const QString carpeta = QString::fromLocal8Bit(qgetenv("PAGOS_CAPTURAS"));
+        if (carpeta.isEmpty()) return;
+        QDir().mkpath(carpeta);
+        for (int i = 0; i < nombres.size() && i < impresos.size(); ++i) {
+            const QString destino = carpeta + u'/' + nombres[i] + QStringLiteral(".pdf");
+            QFile::remove(destino);
+            QFile::copy(impresos[i], destino);
+        }
+    }
 
     // The first column of the first row of a query on the session's connection.
     QString valor(const QString& sql) {

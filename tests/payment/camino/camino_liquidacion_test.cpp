@@ -102,5 +102,31 @@ TEST_F(CaminoPago, AnOrderWithoutMeansIsSavedThenLiquidatedByAPayment) {
               aplicadoOrden);
 }
 
+// Printed as it is saved, an order without means gives to pay its debits, in figures and words.
+TEST_F(CaminoPago, AnOrderWithoutMeansPrintsItsDebitsAsTheAmountToPay) {
+    ASSERT_TRUE(reinicia(QStringLiteral("OPGSinMedios")));
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001302")));
+    const QString orden = idEnPantalla();
+    frm->setTextoCampo(QStringLiteral("CONCEPTO"), QStringLiteral("Pago factura 1302"));
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(impresos.size(), 1) << dialogos->texts().size();
+    const QString texto = textoPdf(impresos[0]);
+    const Currency debitos = monto(
+        QStringLiteral(
+            "SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'OPG' AND IdComprobante_PRINT = ") +
+        db::sqlLiteral(orden));
+    ASSERT_EQ(debitos, importe("121000"));
+    for (const QString& e : {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Total valores 121.000,00"),
+                             QStringLiteral("Son: Ciento Veintiun Mil Pesos Con 00/100")})
+        EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Anticipo"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Concepto: Pago factura 1302"))) << texto.toStdString();
+}
+
 } // namespace
 } // namespace caminotest

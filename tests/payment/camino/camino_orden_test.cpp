@@ -50,7 +50,7 @@ std::vector<Retencion> retencionesEsperadas(const Orden& o) {
         {"IVA", TotalPago::RetIVA, "2.1.03.003", "250.000 x 10,5 %", o.base() * importe("10.5") / kCien,
          "26.250,00", importe("10.5")},
         // Code 15: 2 % of this payment's base.
-        {"SUSS", TotalPago::RetSUSS, "2.1.03.003", "250.000 x 2 %", o.base() * Currency::fromInt(2) / kCien,
+        {"SUSS", TotalPago::RetSUSS, "2.1.03.004", "250.000 x 2 %", o.base() * Currency::fromInt(2) / kCien,
          "5.000,00", importe("2")},
     };
 }
@@ -242,20 +242,77 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
     }
     // Printed: the order and the Ganancias, IIBB and IVA certificates, none for SUSS.
     ASSERT_EQ(impresos.size(), 4) << impresos.join(u' ').toStdString();
+    guardaCapturas({QStringLiteral("orden"), QStringLiteral("retencion_ganancias"),
+                    QStringLiteral("retencion_iibb"), QStringLiteral("retencion_iva")});
     const QString texto = textoPdf(impresos[0]);
+    auto importeGuardado = [&](const QString& columna) {
+        return enPantalla(monto(QStringLiteral("SELECT %1 FROM V_MV_CPTE").arg(columna) + donde));
+    };
+    // Every total the order prints, label and amount side by side, as the order saved it.
+    const Currency valores = orden.efectivo + propio + orden.cartera;
+    const struct {
+        const char* etiqueta;
+        QString importe;
+    } totales[] = {
+        {"Total comprobantes", enPantalla(orden.total1 + importe("121000"))},
+        {"Total aplicado", enPantalla(orden.debitos())},
+        {"Total valores", enPantalla(valores)},
+        {"Ret. Ganancias", importeGuardado(QStringLiteral("RETGAN_Importe"))},
+        {"Ret. IVA y otras", importeGuardado(QStringLiteral("RETIVA_Importe"))},
+        {"Ret. IIBB", importeGuardado(QStringLiteral("RETIBR_Importe"))},
+        {"Ret. SUSS", importeGuardado(QStringLiteral("RETSUSS_Importe"))},
+    };
+    for (const auto& t : totales)
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t.etiqueta) + u' ' + t.importe))
+            << t.etiqueta << " " << t.importe.toStdString() << "\n" << texto.toStdString();
+    // The means and the withholdings pay exactly the debits: no advance is printed.
+    ASSERT_EQ(valores + retenido, orden.debitos());
+    EXPECT_FALSE(texto.contains(QStringLiteral("Anticipo"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Son: Doscientos Sesenta Mil Cuatrocientos Pesos Con 00/100")))
+        << texto.toStdString();
+    // The detail amounts with their thousands separators; the heading whole.
     for (const QString& e : {QStringLiteral("Ferreteria Industrial del Norte S.A."),
-                             QStringLiteral("30-71234567-8"), enPantalla(orden.debitos())})
+                             QStringLiteral("30-71234567-8"), enPantalla(orden.total1), enPantalla(orden.pagado2),
+                             enPantalla(orden.efectivo), enPantalla(propio), QStringLiteral("Vencimiento")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
-    // In the order a payment prints them: Ganancias, IVA, IIBB.
-    const size_t orden3[] = {0, 2, 1};
+
+    // Each certificate: the figures its amount was computed from, as saved with the order.
+    const struct {
+        size_t esperada; // in esperadas
+        const char* prefijo;
+        std::vector<std::pair<const char*, const char*>> filas; // label, column (empty: hidden)
+    } certificados[] = {
+        {0, "RETGAN", {{"Base imponible de este pago", "BaseImponible"}, {"Base imponible anterior del mes", "BaseAnterior"},
+                       {"Mínimo no imponible", "MinimoNoImponible"}, {"Monto imponible", "MontoImponible"},
+                       {"Retención calculada", "RetencionCalculada"}, {"Retenciones anteriores del mes", "RetAnteriores"},
+                       {"Importe retenido $", "Importe"}}},
+        {2, "RETIVA", {{"Base imponible de este pago", "BaseImponible"}, {"Monto imponible", "MontoImponible"},
+                       {"Retención calculada", "RetencionCalculada"}, {"Importe retenido $", "Importe"}}},
+        {1, "RETIBR", {{"Base imponible de este pago", "BaseImponible"}, {"Base imponible anterior del mes", "BaseAnterior"},
+                       {"Monto imponible", "MontoImponible"}, {"Retención calculada", "RetencionCalculada"},
+                       {"Retenciones anteriores del mes", "RetAnteriores"}, {"Importe retenido $", "Importe"}}},
+    };
     for (int i = 0; i < 3; ++i) {
-        const Retencion& r = esperadas[orden3[i]];
+        const auto& c = certificados[i];
+        const Retencion& r = esperadas[c.esperada];
         const QString cert = textoPdf(impresos[i + 1]);
-        for (const QString& e : {enPantalla(orden.base()), enPantalla(r.monto),
-                                 QStringLiteral("30-71234567-8"), r.alicuota.toString(2, true)})
-            EXPECT_TRUE(cert.contains(e)) << r.impuesto << " lacks " << e.toStdString() << "\n"
-                                          << cert.toStdString();
+        const QString p = QString::fromLatin1(c.prefijo);
+        for (const auto& [etiqueta, columna] : c.filas)
+            EXPECT_TRUE(cert.contains(QString::fromUtf8(etiqueta) + u' ' +
+                                      importeGuardado(p + u'_' + QString::fromLatin1(columna))))
+                << r.impuesto << " lacks " << etiqueta << "\n" << cert.toStdString();
+        EXPECT_TRUE(cert.contains(QStringLiteral("Alícuota ") + r.alicuota.toString(2, true)))
+            << r.impuesto << "\n" << cert.toStdString();
+        // No scale applied: its row is not printed.
+        EXPECT_FALSE(cert.contains(QStringLiteral("escala"))) << r.impuesto;
+        EXPECT_EQ(monto(QStringLiteral("SELECT %1_Importe FROM V_MV_CPTE").arg(p) + donde), r.monto) << r.impuesto;
     }
+    // Ganancias as the supplier reconciles it: (80.000 + 250.000 - 67.170) x 2 % - 256,60.
+    const QString gan = textoPdf(impresos[1]);
+    for (const char* e : {"Base imponible anterior del mes 80.000,00", "Mínimo no imponible 67.170,00",
+                          "Monto imponible 262.830,00", "Retención calculada 5.256,60",
+                          "Retenciones anteriores del mes 256,60", "Importe retenido $ 5.000,00"})
+        EXPECT_TRUE(gan.contains(QString::fromUtf8(e))) << e << "\n" << gan.toStdString();
 }
 
 TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
@@ -274,17 +331,30 @@ TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
     // The reprint command of the window, on the voucher named by its number.
     impresos.clear();
     // The reprint is shown in the preview, from which the clerk prints it.
+    using printing::engine::ui::ReportPreviewDialog;
     int vistas = 0;
-    auto previo = printing::engine::ui::ReportPreviewDialog::setExecHook(
-        [&vistas](printing::engine::ui::ReportPreviewDialog& d) {
-            ++vistas;
-            d.printReport();
-            return 0;
-        });
+    QString titulo;
+    auto previo = ReportPreviewDialog::setExecHook([&](ReportPreviewDialog& d) {
+        ++vistas;
+        titulo = d.windowTitle();
+        d.printReport();
+        return 0;
+    });
+    // "Imprimir" offers the installed printers; the clerk takes the first.
+    auto eleccionPrevia = ReportPreviewDialog::setPrintChooser([](ReportPreviewDialog&, const QStringList& l) {
+        return std::optional<ReportPreviewDialog::PrintChoice>({l.value(0), false});
+    });
+    auto listaPrevia = ReportPreviewDialog::setPrinterList([] { return QStringList{QStringLiteral("PDF")}; });
     frm->setTagReimprimir(QStringLiteral("PG  ") + id);
     frm->CmdReimprimir_Click();
-    printing::engine::ui::ReportPreviewDialog::setExecHook(previo);
+    ReportPreviewDialog::setExecHook(previo);
+    ReportPreviewDialog::setPrintChooser(eleccionPrevia);
+    ReportPreviewDialog::setPrinterList(listaPrevia);
     EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(titulo, QStringLiteral("PG %1-%2 %3 - Ferreteria Industrial del Norte S.A.")
+                          .arg(id.left(4), id.mid(4, 8), id.mid(12, 1)));
+    ASSERT_FALSE(impresoras.isEmpty());
+    EXPECT_EQ(impresoras.back(), QStringLiteral("PDF"));
     ASSERT_EQ(impresos.size(), 1) << dialogos->texts().size();
     EXPECT_EQ(textoPdf(impresos.front()).toStdString(), primera.toStdString());
 }

@@ -1,5 +1,7 @@
 // Kitchen and bar tickets byte for byte on a recording port, and the ticket's failures.
 #include "comandera_fixture.h"
+#include "printing/comandera/registro_comandera.h"
+#include "printing/config_comandera.h"
 #include "db/demo/comanderas_demo.h"
 #include "printing/imprimir_comprobante.h"
 
@@ -248,6 +250,30 @@ TEST_F(ComanderaTest, TheDemoOrderReachesThePortThroughThePrintRoutine) {
     EXPECT_NE(std::find(escrito().begin(), escrito().end(), lin(QStringLiteral("** COCINA **"))),
               escrito().end());
     EXPECT_TRUE(grabador->impresiones.empty());
+}
+
+// One reader of the record: the ticket routine gets the fields as the file's reader splits them.
+TEST(RegistroComandera, TheTicketRecordIsTheOneTheFileReaderSplits) {
+    QByteArray b(ModGlobal::kLargoRegistroComandera, '\0');
+    const auto pon = [&](int desde, const QByteArray& t) { b.replace(desde, t.size(), t); };
+    pon(0, "PC1|ana");
+    pon(254, "COCINA");
+    pon(404, "COM3");
+    pon(411, "s");
+    pon(412, "  La Parrilla  ");
+    pon(713, "S");
+    pon(907, "n");
+    const ModImprimeEnComandera::RegistroComandera r = ModImprimeEnComandera::LeeRegistro(b);
+    const ModGlobal::RegistroComandera g = ModGlobal::LeeRegistroComandera(b);
+    EXPECT_EQ(r.equipo, g.puesto);
+    EXPECT_EQ(r.nombre, QStringLiteral("COCINA"));
+    EXPECT_EQ(r.puerto, QStringLiteral("COM3"));
+    EXPECT_EQ(r.puerto, g.puerto);
+    EXPECT_TRUE(r.conNombreEmpresa);
+    EXPECT_EQ(r.nombreEmpresa, g.linea1);
+    EXPECT_TRUE(r.conComprobante);
+    EXPECT_FALSE(r.conDireccion);
+    EXPECT_FALSE(r.formatoItems);
 }
 
 TEST(FormateaLineaComandera, PadsCutsTheTextAndNeverTheAmount) {

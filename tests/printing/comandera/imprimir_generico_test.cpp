@@ -77,9 +77,10 @@ TEST_F(DespachoTest, ReceiptsAndPaymentOrdersTakeTheirPrintDataReadingTheLineCou
         const char* despues;
         const char* reporte;
     } casos[] = {
-        {"cb", "cb", "cb"},         {"Cbfp", "Cbfp", "Cbfp"},  {"CBCT", "CBCT", "CBCT"},
-        {"opg", "opg", "LiqOPG"},   {"OPG ", "OPG", "LiqOPG"}, {"PG", "PG", "LiqOPG"},
-        {"pgfp", "pgfp", "LiqOPG"},
+        // A type typed in any case is the stored one.
+        {"cb", "CB", "CB"},         {"Cbfp", "CBFP", "CBFP"},  {"CBCT", "CBCT", "CBCT"},
+        {"opg", "OPG", "LiqOPG"},   {"OPG ", "OPG", "LiqOPG"}, {"PG", "PG", "LiqOPG"},
+        {"pgfp", "PGFP", "LiqOPG"},
     };
     int lineas = 10;
     for (const auto& c : casos) {

@@ -423,6 +423,29 @@ TEST_F(GeneradorTest, PendientesDelPedidoEnRemitos) {
     EXPECT_EQ(deTipo(QStringLiteral("IN")).size(), 1u);
 }
 
+// The "SI" flags of the configuration and the types the sections test read in any case.
+TEST_F(GeneradorTest, BanderasYTiposSinDistinguirMayusculas) {
+    cfg(QStringLiteral("RETAIL"), QStringLiteral("si"));
+    QString tc = QStringLiteral("rm");
+    genera(tc, QStringLiteral("000100000071R"));
+    EXPECT_EQ(deTipo(QStringLiteral("IN")).size(), 3u); // its own line and the order's pending ones
+    // The order named in lower case is still the order.
+    exec(QStringLiteral("UPDATE V_MV_CPTE SET TcOrigen = 'np' WHERE IdComprobante = '000100000071R'"));
+    tc = QStringLiteral("RM");
+    genera(tc, QStringLiteral("000100000071R"));
+    EXPECT_EQ(deTipo(QStringLiteral("IN")).size(), 3u);
+
+    const QString id = QStringLiteral("000100000053A");
+    cpte(QStringLiteral("FC"), id);
+    linea(QStringLiteral("FC"), id, QStringLiteral("Tornillo"), QStringLiteral("100"), QStringLiteral("100"),
+          QStringLiteral("10.5"), QStringLiteral("200"), {}, {}, QStringLiteral(", EntregadoMOstrador"),
+          QStringLiteral(", 3"));
+    cfg(QStringLiteral("entregado_mostrador"), QStringLiteral("Si"));
+    genera(QStringLiteral("FC"), id);
+    EXPECT_EQ(deTipo(QStringLiteral("IN")).at(0).at(QStringLiteral("COLUMNA2")),
+              QStringLiteral("Tornillo *** ENTREGADO : 3 ***"));
+}
+
 TEST(CuentaSeriesLotes, SeparaYEmpareja) {
     const std::pair<const char*, QStringList> listas[] = {{"A|B", {"A", "B", ""}},
                                                           {"|A|B|", {"A", "B", ""}},
@@ -592,10 +615,9 @@ protected:
         GeneradorTest::SetUp();
         // The shipped forms, where the program looks for them.
         QDir().mkpath(programa() + QStringLiteral("/reports"));
-        for (const char* n : {"FC", "OT"})
-            QFile::copy(
-                QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + QLatin1String(n) + QStringLiteral(".json"),
-                programa() + QStringLiteral("/reports/") + QLatin1String(n) + QStringLiteral(".json"));
+        for (const QFileInfo& r :
+             QDir(QStringLiteral(PAGOS_SHIPPED_REPORTS)).entryInfoList({QStringLiteral("*.json")}))
+            QFile::copy(r.filePath(), programa() + QStringLiteral("/reports/") + r.fileName());
         canal = printing::EstableceCanalReportes({});
         auto& r = printing::engine::gReportes();
         r.AsignarOrigenDatos(std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
@@ -633,10 +655,11 @@ protected:
         GeneradorTest::TearDown();
     }
     // Reprints the voucher to a PDF and returns its path.
-    QString reimprime(const QString& tc, const QString& id) {
+    QString reimprime(const QString& tc, const QString& id, const QString& cuentaCpte = QStringLiteral("1.1.04.201"),
+                      const QString& fechaAsiento = {}) {
         const QString archivo = dir.filePath(tc + QStringLiteral(".pdf"));
         printing::engine::gReportes().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
-        QString t = tc, i = id, cuenta = QStringLiteral("1.1.04.201"), fecha;
+        QString t = tc, i = id, cuenta = cuentaCpte, fecha = fechaAsiento;
         ModImprimirGenerico::ImprimeComprobanteSegunTipo(t, i, cuenta, fecha);
         EXPECT_TRUE(QFile::exists(archivo)) << tc.toStdString();
         return archivo;
@@ -715,6 +738,37 @@ TEST_F(ReimpresionTest, FacturaDemoConTextosQRYLogos) {
                                                                         : arca.pixel(0, 0)),
               500);
     EXPECT_GT(pixelesDe(pagina, qRgb(0x1f, 0x4e, 0x79)), 500); // the demo company's logo
+}
+
+// Typed in lower case, the type prints as stored; the batch column holds the whole dispatch number.
+TEST_F(ReimpresionTest, TipoEnMinusculasYDespachoCompleto) {
+    const QString t = texto(reimprime(QStringLiteral("fc"), QStringLiteral("000300000101B")));
+    contiene(t, {QStringLiteral("FC 000300000101B"), QStringLiteral("D24001IC04000123X")});
+    EXPECT_FALSE(t.contains(QStringLiteral("fc "))) << t.toStdString();
+}
+
+// Every kind of voucher the demo holds reprints with a form of its own, without a message.
+TEST_F(ReimpresionTest, CadaTipoDelDemoTieneSuFormulario) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext";
+    struct Cpte {
+        QString tc, id, cuenta, fecha;
+    };
+    std::vector<Cpte> cptes;
+    db::Recordset rs = gDB().gCnn.Execute(QStringLiteral(
+        "SELECT TC, IdComprobante, Cuenta, Fecha FROM V_MV_CPTE v WHERE IdComplemento = 0 AND ID = (SELECT "
+        "MIN(w.ID) FROM V_MV_CPTE w WHERE w.TC = v.TC AND w.IdComplemento = 0) ORDER BY TC"));
+    for (; !rs.Eof(); rs.MoveNext())
+        cptes.push_back({rs[QStringLiteral("TC")].toString().trimmed(), rs[QStringLiteral("IdComprobante")].toString(),
+                         rs[QStringLiteral("Cuenta")].toString(),
+                         rs[QStringLiteral("Fecha")].Value().toDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    ASSERT_FALSE(cptes.empty());
+    for (const Cpte& c : cptes) {
+        dialogos->clear();
+        const QString t = texto(reimprime(c.tc, c.id, c.cuenta, c.fecha));
+        EXPECT_FALSE(t.trimmed().isEmpty()) << c.tc.toStdString();
+        for (const auto& d : dialogos->calls())
+            ADD_FAILURE() << c.tc.toStdString() << ": " << d.text.toStdString();
+    }
 }
 
 TEST_F(ReimpresionTest, OrdenDeTrabajoDemoConTareasYTextoRtf) {

@@ -7,7 +7,13 @@
 
 #include "platform/errors.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -318,6 +324,97 @@ TEST_F(ReportEngine, PreviewOpensOffscreenAndExportsTheSamePdf) {
     EXPECT_EQ(pdfText(fromPreview), direct);
 }
 
+// The preview is titled and named by the document it shows, fits the screen, and "Imprimir"
+// offers the system's printers and a PDF file.
+TEST_F(ReportEngine, PreviewNamesTheDocumentAndPrintsToAChosenPrinterOrPdf) {
+    reportes.AsignarFormulas({QStringLiteral("NombreEmpresa = 'O'Hara SA'")});
+    const QString direct = pdfText(exportPdf(QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'")));
+
+    testsupport::ScopedDialogs dialogs;
+    const QString pdf = tmp.filePath(QStringLiteral("impreso.pdf"));
+    dialogs->answerFile(pdf);
+    dialogs->answerFile(tmp.filePath(QStringLiteral("exportado.pdf")));
+    ui::installReportPreview();
+    auto impresorasPrevias = ui::ReportPreviewDialog::setPrinterList(
+        [] { return QStringList{QStringLiteral("HP_LaserJet"), QStringLiteral("PDF")}; });
+    QStringList ofrecidas;
+    std::vector<ui::ReportPreviewDialog::PrintChoice> elecciones = {{QString(), true},
+                                                                     {QStringLiteral("HP_LaserJet"), false}};
+    auto eleccionPrevia = ui::ReportPreviewDialog::setPrintChooser(
+        [&](ui::ReportPreviewDialog&, const QStringList& impresoras) {
+            ofrecidas = impresoras;
+            const auto e = elecciones.front();
+            elecciones.erase(elecciones.begin());
+            return std::optional<ui::ReportPreviewDialog::PrintChoice>(e);
+        });
+    QStringList impresoras;
+    auto manejadorPrevio = ExtReportes::setPrinterHandler(
+        [&](const RenderedReport&, const QString& nombre) { impresoras << nombre; });
+    QString titulo, nombre;
+    int alto = 0, disponible = 0;
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        titulo = dlg.windowTitle();
+        alto = dlg.height();
+        disponible = dlg.screen()->availableGeometry().height();
+        dlg.printReport(); // to a PDF file
+        dlg.printReport(); // to a printer
+        dlg.exportReport();
+        nombre = dialogs->lastFileRequest().initialName;
+        EXPECT_EQ(dialogs->lastFileRequest().initialDir,
+                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).isEmpty() ||
+                          !QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).exists()
+                      ? QDir::homePath()
+                      : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        return 1;
+    });
+    reportes.AsignarDestino(reportes.DestinoPantalla());
+    reportes.AsignarDocumento(QStringLiteral("PG 0001-00000017 X - O'Hara SA"));
+    reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {}, QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"),
+                      {}, {}, {}, {}, QStringLiteral("Encabezado = 'ORIGINAL'"));
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ui::ReportPreviewDialog::setPrintChooser(eleccionPrevia);
+    ui::ReportPreviewDialog::setPrinterList(impresorasPrevias);
+    ExtReportes::setPrinterHandler(manejadorPrevio);
+    ExtReportes::setPreviewHandler({});
+
+    EXPECT_EQ(titulo, QStringLiteral("PG 0001-00000017 X - O'Hara SA"));
+    EXPECT_LE(alto, disponible);
+    EXPECT_EQ(ofrecidas, (QStringList{QStringLiteral("HP_LaserJet"), QStringLiteral("PDF")}));
+    EXPECT_EQ(pdfText(pdf), direct);
+    EXPECT_EQ(impresoras, QStringList{QStringLiteral("HP_LaserJet")});
+    EXPECT_EQ(nombre, QStringLiteral("PG 0001-00000017 X - O'Hara SA.pdf"));
+    // A print run's document name ends with it.
+    int16_t fin = 30;
+    reportes.FinImpresion(fin);
+    EXPECT_TRUE(reportes.Documento().isEmpty());
+}
+
+// The window that "Imprimir" opens: the printers first, then the PDF file.
+TEST_F(ReportEngine, ThePrintChoiceWindowListsThePrintersAndAPdfFile) {
+    ui::installReportPreview();
+    auto impresorasPrevias = ui::ReportPreviewDialog::setPrinterList(
+        [] { return QStringList{QStringLiteral("HP_LaserJet")}; });
+    QStringList items;
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            if (auto* cmb = w->findChild<QComboBox*>(QStringLiteral("cmbImpresora")))
+                for (int i = 0; i < cmb->count(); ++i)
+                    items << cmb->itemText(i);
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        dlg.printReport();
+        return 1;
+    });
+    reportes.AsignarDestino(reportes.DestinoPantalla());
+    reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {}, QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ui::ReportPreviewDialog::setPrinterList(impresorasPrevias);
+    ExtReportes::setPreviewHandler({});
+    EXPECT_EQ(items, (QStringList{QStringLiteral("HP_LaserJet"), QStringLiteral("Archivo PDF")}));
+}
+
 TEST_F(ReportEngine, PrinterDestinationUsesTheNamedPrinter) {
     QString used;
     int pages = 0;
@@ -434,6 +531,55 @@ TEST(ReportDefinitionFile, ErrorsAreClearAndPicturesArePainted) {
     EXPECT_EQ(page.pixelColor(4 * 20, 4 * 20), QColor(Qt::red));  // inside the picture
     EXPECT_EQ(page.pixelColor(4 * 50, 4 * 20), QColor(Qt::blue)); // inside the box
     EXPECT_EQ(page.pixelColor(4 * 100, 4 * 100), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+// A growing field whose word is wider than its column wraps inside the word, and its row grows so
+// the next row starts below every line; "when" leaves out what holds nothing.
+TEST(ReportLayout, GrowingFieldsGrowTheirRowAndEmptyConditionalsHide) {
+    QTemporaryDir tmp;
+    auto def = parseDefinition(R"({
+        "page": { "size": "A4", "margins": { "top": 10, "bottom": 10, "left": 10, "right": 10 } },
+        "query": { "select": "SELECT N, LOTE, EXTRA FROM T" },
+        "formulas": { "Anticipo": "" },
+        "reportHeader": { "height": 10, "elements": [
+            { "type": "text", "text": "Anticipo", "x": 0, "y": 0, "w": 30, "h": 5, "when": "Anticipo" },
+            { "type": "formula", "formula": "Anticipo", "x": 30, "y": 0, "w": 30, "h": 5, "when": "Anticipo" } ] },
+        "detail": { "height": 5, "elements": [
+            { "type": "field", "field": "N", "x": 0, "y": 0, "w": 40, "h": 5 },
+            { "type": "field", "field": "LOTE", "x": 50, "y": 0, "w": 14, "h": 5, "grow": true },
+            { "type": "text", "text": "extra", "x": 80, "y": 0, "w": 20, "h": 5, "when": "EXTRA" } ] }
+    })",
+                               tmp.path(), QStringLiteral("Lotes.json"));
+    testsupport::SqliteReportSource db(tmp.filePath(QStringLiteral("x.db")));
+    db.exec(QStringLiteral("CREATE TABLE T (N TEXT, LOTE TEXT, EXTRA TEXT);"
+                           "INSERT INTO T VALUES ('PRIMERO', 'D24001IC04000123X', '0,00'),"
+                           " ('SEGUNDO', 'L1', '5');"));
+    const auto lineas = [&](const FormulaValues& formulas) {
+        RenderRequest request;
+        request.definition = def;
+        request.formulas = formulas;
+        const QString pdf = tmp.filePath(QStringLiteral("lotes.pdf"));
+        renderReport(request, db).writePdf(pdf);
+        return pdfText(pdf).split(u'\n', Qt::SkipEmptyParts);
+    };
+    QStringList l = lineas({});
+    const qsizetype segundo = l.indexOf(QRegularExpression(QStringLiteral(".*SEGUNDO.*")));
+    ASSERT_GT(segundo, 0) << l.join(u'\n').toStdString();
+    // Every character of the batch lies above the next row.
+    QString lote;
+    for (qsizetype i = 0; i < segundo; ++i)
+        lote += l[i].remove(QStringLiteral("PRIMERO")).simplified().remove(u' ');
+    EXPECT_EQ(lote, QStringLiteral("D24001IC04000123X")) << l.join(u'\n').toStdString();
+    EXPECT_FALSE(l.join(u'\n').contains(QStringLiteral("Anticipo")));
+    EXPECT_EQ(l.join(u'\n').count(QStringLiteral("extra")), 1); // only the row whose EXTRA is not zero
+
+    l = lineas({{QStringLiteral("ANTICIPO"), QStringLiteral("1.250,00")}});
+    EXPECT_TRUE(l.join(u'\n').contains(QRegularExpression(QStringLiteral("Anticipo +1.250,00"))))
+        << l.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -3,10 +3,16 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace printing::engine::ui {
@@ -17,12 +23,61 @@ ReportPreviewDialog::ExecHook& execHook() {
     return hook;
 }
 
+const QString kArchivoPdf = QStringLiteral("Archivo PDF");
+
+// The system's printers, the default one first.
+QStringList impresorasSistema() {
+    QStringList l = QPrinterInfo::availablePrinterNames();
+    const QString predeterminada = QPrinterInfo::defaultPrinterName();
+    if (l.removeAll(predeterminada) > 0) l.prepend(predeterminada);
+    return l;
+}
+
+std::optional<ReportPreviewDialog::PrintChoice> eligeEnVentana(ReportPreviewDialog& padre,
+                                                              const QStringList& impresoras) {
+    QDialog d(&padre);
+    d.setObjectName(QStringLiteral("frmElegirImpresora"));
+    d.setWindowTitle(QStringLiteral("Imprimir - %1").arg(padre.windowTitle()));
+    auto* l = new QVBoxLayout(&d);
+    l->addWidget(new QLabel(QStringLiteral("Imprimir en:"), &d));
+    auto* cmb = new QComboBox(&d);
+    cmb->setObjectName(QStringLiteral("cmbImpresora"));
+    cmb->addItems(impresoras);
+    cmb->addItem(kArchivoPdf);
+    l->addWidget(cmb);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Imprimir"));
+    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    l->addWidget(botones);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    if (cmb->currentText() == kArchivoPdf) return ReportPreviewDialog::PrintChoice{QString(), true};
+    return ReportPreviewDialog::PrintChoice{cmb->currentText(), false};
+}
+
+ReportPreviewDialog::PrintChooser& chooser() {
+    static ReportPreviewDialog::PrintChooser c;
+    return c;
+}
+
+ReportPreviewDialog::PrinterList& printerList() {
+    static ReportPreviewDialog::PrinterList l;
+    return l;
+}
+
+QString carpetaDocumentos() {
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!d.isEmpty() && QDir(d).exists()) return d;
+    return QDir::homePath();
+}
+
 } // namespace
 
 ReportPreviewDialog::ReportPreviewDialog(const RenderedReport& report, ExtReportes& reportes, QWidget* parent)
     : QDialog(parent), m_report(report), m_reportes(reportes) {
     setObjectName(QStringLiteral("frmVistaPrevia"));
-    setWindowTitle(QStringLiteral("Vista previa - %1").arg(report.title()));
+    setWindowTitle(report.documentName());
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     const auto button = [&](const QString& name, const QString& text, auto slot) {
@@ -52,7 +107,13 @@ ReportPreviewDialog::ReportPreviewDialog(const RenderedReport& report, ExtReport
     m_scroll->setWidget(m_image);
     m_scroll->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_scroll);
-    resize(900, 1000);
+    // A page's width, never taller or wider than the screen it opens on.
+    QSize tamano(900, 1000);
+    if (const QScreen* pantalla = parent ? parent->screen() : screen()) {
+        const QRect libre = pantalla->availableGeometry();
+        tamano = tamano.boundedTo(QSize(libre.width() * 95 / 100, libre.height() * 90 / 100));
+    }
+    resize(tamano);
     refresh();
 }
 
@@ -85,19 +146,53 @@ void ReportPreviewDialog::refresh() {
 }
 
 void ReportPreviewDialog::printReport() {
+    const QStringList impresoras = printerList() ? printerList()() : impresorasSistema();
+    const auto eleccion = chooser() ? chooser()(*this, impresoras) : eligeEnVentana(*this, impresoras);
+    if (!eleccion) return;
+    if (eleccion->archivoPdf) {
+        platform::FileDialogRequest request;
+        request.title = QStringLiteral("Imprimir en archivo PDF");
+        request.filter = QStringLiteral("PDF (*.pdf)");
+        request.initialDir = carpetaDocumentos();
+        request.initialName = suggestedFileName();
+        request.save = true;
+        QString path = platform::DialogService::instance().fileDialog(request);
+        if (path.isEmpty()) return;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+        try {
+            m_report.writePdf(path);
+        } catch (const platform::VbError& e) {
+            platform::MsgBox(e.description(), platform::mb::OkOnly | platform::mb::Exclamation,
+                             QStringLiteral("Vista previa"));
+        }
+        return;
+    }
     try {
-        m_reportes.ImprimirEnImpresora(m_report);
+        m_reportes.ImprimirEnImpresora(m_report, eleccion->impresora);
     } catch (const platform::VbError& e) {
         platform::MsgBox(e.description(), platform::mb::OkOnly | platform::mb::Exclamation,
                          QStringLiteral("Vista previa"));
     }
 }
 
+QString ReportPreviewDialog::suggestedFileName() const {
+    QString nombre = m_report.documentName();
+    static const QString prohibidos = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : nombre)
+        if (prohibidos.contains(c) || c.unicode() < 32) c = u'-';
+    nombre = nombre.simplified();
+    while (nombre.endsWith(u'.') || nombre.endsWith(u' '))
+        nombre.chop(1);
+    if (nombre.isEmpty()) nombre = QStringLiteral("reporte");
+    return nombre + QStringLiteral(".pdf");
+}
+
 QString ReportPreviewDialog::exportReport() {
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Exportar reporte");
     request.filter = QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)");
-    request.initialName = m_report.title() + QStringLiteral(".pdf");
+    request.initialDir = carpetaDocumentos();
+    request.initialName = suggestedFileName();
     request.save = true;
     const QString path = platform::DialogService::instance().fileDialog(request);
     if (path.isEmpty()) return {};
@@ -113,6 +208,14 @@ QString ReportPreviewDialog::exportReport() {
         return {};
     }
     return path;
+}
+
+ReportPreviewDialog::PrintChooser ReportPreviewDialog::setPrintChooser(PrintChooser c) {
+    return std::exchange(chooser(), std::move(c));
+}
+
+ReportPreviewDialog::PrinterList ReportPreviewDialog::setPrinterList(PrinterList l) {
+    return std::exchange(printerList(), std::move(l));
 }
 
 ReportPreviewDialog::ExecHook ReportPreviewDialog::setExecHook(ExecHook hook) {
