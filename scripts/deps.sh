@@ -12,6 +12,7 @@ PACKAGES=(
   python3-openpyxl # the Excel export tests read workbooks back
   qt6-translations-l10n
   python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
+  python3-openssl # the FTP peer's TLS mode (pyftpdlib's TLS_FTPHandler)
   socat # the ticket-printer test joins two pseudo-terminals
 )
 missing=()

@@ -62,6 +62,11 @@ std::optional<QDate> DialogService::dateDialog(const DateDialogRequest&) {
     return std::nullopt;
 }
 
+QStringList DialogService::fileDialogMultiple(const FileDialogRequest& request) {
+    const QString uno = fileDialog(request);
+    return uno.isEmpty() ? QStringList() : QStringList{uno};
+}
+
 void DialogService::setParentWindow(QWidget* parent) {
     parentSlot() = parent;
 }

@@ -50,6 +50,8 @@ public:
     virtual void timedNotice(const QString& text, const QString& title, int milliseconds) = 0;
     // Empty when cancelled.
     virtual QString fileDialog(const FileDialogRequest& request) = 0;
+    // Several files to open at once; empty when cancelled. A service without it offers one.
+    virtual QStringList fileDialogMultiple(const FileDialogRequest& request);
     // A calendar: the chosen date, nullopt when cancelled. A service without one chooses nothing.
     virtual std::optional<QDate> dateDialog(const DateDialogRequest& request);
 

@@ -69,6 +69,8 @@ AjustesCorreo LeeAjustes() {
     bool ok = false;
     const int espera = ini.read(kCorreo, QStringLiteral("EsperaProgramaMs")).toInt(&ok);
     if (ok && espera > 0) a.esperaProgramaMs = espera;
+    const int segundos = ini.read(kCorreo, QStringLiteral("EsperaServidorSeg")).toInt(&ok);
+    if (ok && segundos > 0) a.esperaServidorSeg = segundos;
     return a;
 }
 

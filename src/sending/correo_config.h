@@ -15,6 +15,7 @@ struct AjustesCorreo {
     QString archivoCA;
     QString programaExterno = QStringLiteral("enviar_pdf_outlook");
     int esperaProgramaMs = 60000;
+    int esperaServidorSeg = 60; // a mail server silent this long is given up
     QString servidorWhatsApp = QStringLiteral("web.whatsapp.com");
     QString servidorPresupuestos;
 };

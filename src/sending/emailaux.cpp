@@ -178,7 +178,22 @@ QString GeneraEstilosCss(const QString& carpeta) {
 }
 
 QString TextoAHtml(QString& texto) {
-    texto.replace(QLatin1Char('\r'), QStringLiteral("<BR>"));
+    // CR LF, LF alone (what a text box gives) and CR alone each end a line: a "<BR>" in place
+    // of the CR, any LF kept after it.
+    QString r;
+    r.reserve(texto.size() + texto.size() / 8);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c == QLatin1Char('\r')) {
+            r += QStringLiteral("<BR>");
+        } else if (c == QLatin1Char('\n')) {
+            if (i == 0 || texto[i - 1] != QLatin1Char('\r')) r += QStringLiteral("<BR>");
+            r += c;
+        } else {
+            r += c;
+        }
+    }
+    texto = r;
     return QStringLiteral("<HTML><BODY>") + texto + QStringLiteral("</BODY></HTML>");
 }
 

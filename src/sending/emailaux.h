@@ -21,8 +21,8 @@ void ExportarArchivoSinAviso(const QString& reporte, const QString& destino, int
 // nothing could be written).
 QString GeneraEstilosCss(const QString& carpeta);
 
-// "<HTML><BODY>" + text with every CR as "<BR>" + "</BODY></HTML>"; the argument gets the
-// replaced text. Nothing is escaped: messages carry links as markup.
+// "<HTML><BODY>" + text with a "<BR>" at every line end (CR LF, LF or CR) + "</BODY></HTML>";
+// the argument gets the replaced text. Nothing is escaped: messages carry links as markup.
 QString TextoAHtml(QString& texto);
 
 // A stored colour number (red in the low byte) as "#RRGGBB"; a text that is not a number raises

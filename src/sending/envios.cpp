@@ -126,6 +126,7 @@ QString MezclarIdLink(const QString& id, const std::function<double()>& azar) {
 
 QString ArmarLinkPresupuesto(const QString& host, const QString& cuenta, const QString& contacto, bool,
                              const std::function<double()>& azar) {
+    if (host.trimmed().isEmpty()) return {};
     QString ib = ModGlobal::Cfg(QStringLiteral("DATABASE_ID_WEB")).trimmed();
     if (ib.isEmpty()) ib = QStringLiteral("106");
     return QStringLiteral("https://") + host.trimmed() + QStringLiteral("/ac/budget_file?id=") +

@@ -36,7 +36,7 @@ QString UrlWhatsApp(const QString& servidor, const QString& numero, const QStrin
 // in the middle and last in turn. `azar` gives numbers in [0, 1).
 QString MezclarIdLink(const QString& id, const std::function<double()>& azar = {});
 // "https://" + host + "/ac/budget_file?id=" + mixed account + "&ib=" + DATABASE_ID_WEB ("106")
-// + "&idc=" + contact. The flag does not change the result.
+// + "&idc=" + contact. The flag does not change the result. "" when no host is given.
 QString ArmarLinkPresupuesto(const QString& host, const QString& cuenta, const QString& contacto, bool flag,
                              const std::function<double()>& azar = {});
 

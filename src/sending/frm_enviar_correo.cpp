@@ -36,10 +36,21 @@ QStringList piezas(const QString& lista) {
 
 } // namespace
 
+bool FrmEnviarWeb::UsaElegidas() const {
+    if (DireccionesElegidas.isEmpty()) return false;
+    const QString p = Para.trimmed();
+    return p.compare(QLatin1String("Seleccion Multiple"), Qt::CaseInsensitive) == 0 ||
+           p.compare(DireccionesElegidas.join(QLatin1Char(';')), Qt::CaseInsensitive) == 0;
+}
+
+QString FrmEnviarWeb::ParaEnvio() const {
+    return UsaElegidas() ? DireccionesElegidas.join(QLatin1Char(';')) : Para.trimmed();
+}
+
 EnvioMensajes::DatosEnvio FrmEnviarWeb::DatosEnvio() const {
     EnvioMensajes::DatosEnvio d;
     d.De = De;
-    d.Para = DireccionesElegidas.isEmpty() ? Para : DireccionesElegidas.join(QLatin1Char(';'));
+    d.Para = ParaEnvio();
     d.Asunto = Asunto;
     d.Mensaje = Mensaje;
     d.Adjunto = Adjunto;
@@ -106,7 +117,7 @@ void FrmEnviarWeb::MensajeEnviado() {
         llama(ventana.ocultar);
         return;
     }
-    if (DireccionesElegidas.size() >= 2) {
+    if (UsaElegidas() && DireccionesElegidas.size() >= 2) {
         lblProgress.clear();
         return;
     }
@@ -116,8 +127,10 @@ void FrmEnviarWeb::MensajeEnviado() {
     lblProgress.clear();
 }
 
-void FrmEnviarWeb::MensajeNoEnviado() {
-    ErrorEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+void FrmEnviarWeb::MensajeNoEnviado(const QString& motivo) {
+    const QString texto =
+        QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta");
+    ErrorEnvio(motivo.trimmed().isEmpty() ? texto : texto + QStringLiteral("\r\n") + motivo.trimmed());
 }
 
 void FrmEnviarWeb::ErrorEnvio(const QString& texto) {
@@ -166,7 +179,7 @@ void FrmEnviarWeb::EnviarPyMail() {
             else
                 EnviarPorProgramaExterno();
         } catch (const platform::VbError& e) {
-            aviso(pSilencioso, e.description(), critico, QStringLiteral(" No se enviar el correo. "));
+            aviso(pSilencioso, e.description(), critico, QStringLiteral("Error al enviar correo"));
             reabre();
             return;
         }
@@ -185,12 +198,8 @@ void FrmEnviarWeb::EnviarPyMail() {
     }
     if (!correo->Conectar(servidor, CuentaCorreo.usuario, CuentaCorreo.password, puerto)) {
         const QString texto = correo->UltimoError();
-        const QString tituloError =
-            correo->LoginRechazado() ? titulo
-            : texto.startsWith(QLatin1Char(' ')) || texto.startsWith(QLatin1String("Faltan"))
-                ? QStringLiteral("Error al enviar correo")
-                : QStringLiteral(" No se enviar el correo. ");
-        aviso(pSilencioso, texto, critico, tituloError);
+        aviso(pSilencioso, texto, critico,
+              correo->LoginRechazado() ? titulo : QStringLiteral("Error al enviar correo"));
         EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
         return;
     }
@@ -222,8 +231,7 @@ void FrmEnviarWeb::EnviarPyMail() {
         return;
     }
 
-    const QStringList destinatarios =
-        DireccionesElegidas.isEmpty() ? piezas(Para) : piezas(DireccionesElegidas.join(QLatin1Char(';')));
+    const QStringList destinatarios = piezas(ParaEnvio());
     int aceptados = 0;
     for (const QString& d : destinatarios)
         if (correo->AgregarDestinatario(d)) ++aceptados;
@@ -291,7 +299,12 @@ void FrmEnviarWeb::EnviarPyMail() {
         MensajeEnviado();
     } else {
         if (!correo->UltimoError().isEmpty()) lstStatus << correo->UltimoError();
-        MensajeNoEnviado();
+        MensajeNoEnviado(correo->UltimoError());
+        // The clerk's typed message is not lost: a form on screen stays open for another try.
+        if (MostrarAntes) {
+            reabre();
+            return;
+        }
     }
     cierre();
 }

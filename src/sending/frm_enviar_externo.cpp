@@ -135,7 +135,7 @@ void FrmEnviarWeb::EnviarPorProgramaExterno() {
                                       QStringLiteral("NO SE ENCUENTRA EL ARCHIVO:") + esperado, {}, false);
         return;
     }
-    const QString para = Para.trimmed();
+    const QString para = ParaEnvio();
     const QString asunto = (Asunto.left(1).toUpper() + Asunto.mid(1).toLower()).trimmed();
     QString adjuntos = Adjunto.trimmed();
     const QString log = TempFilePath(QStringLiteral("quorinbrix_outlook_send"), QStringLiteral("log"));

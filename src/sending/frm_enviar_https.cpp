@@ -3,6 +3,7 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "sending/frm_enviar_web.h"
+#include "sending/ftp/errores_transferencia.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -16,7 +17,26 @@
 
 namespace {
 constexpr int kEspera = 60000;
+
+// The libcurl code of the same failure, so the clerk reads the same words on every road.
+int codigoEquivalente(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::HostNotFoundError:
+        return 6;
+    case QNetworkReply::ConnectionRefusedError:
+        return 7;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return 28;
+    case QNetworkReply::SslHandshakeFailedError:
+        return 60;
+    case QNetworkReply::RemoteHostClosedError:
+        return 52;
+    default:
+        return 56;
+    }
 }
+} // namespace
 
 bool FrmEnviarWeb::SubirArchivoHTTPS(const QString& url, const QString& rutaArchivo,
                                      const QString& rutaDestino) const {
@@ -55,10 +75,17 @@ bool FrmEnviarWeb::SubirArchivoHTTPS(const QString& url, const QString& rutaArch
     const int estado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString texto = QString::fromUtf8(r->readAll());
     const QString falla = r->errorString();
+    const int codigo = codigoEquivalente(r->isFinished() ? r->error() : QNetworkReply::TimeoutError);
     r->abort();
     r->deleteLater();
     if (estado == 200) return true;
-    if (estado == 0) return error(QStringLiteral("Se produjo un error: ") + falla);
+    if (estado == 0) {
+        const QString servidor =
+            direccion.host() +
+            (direccion.port() > 0 ? QStringLiteral(":%1").arg(direccion.port()) : QString());
+        ErroresTransferencia::Anota(QStringLiteral("SubirArchivoHTTPS ") + servidor, codigo, falla);
+        return error(QStringLiteral("Se produjo un error: ") + ErroresTransferencia::Texto(codigo, servidor));
+    }
     return error(QStringLiteral("Error en la subida: ") + QString::number(estado) + QStringLiteral(" - ") +
                  texto);
 }

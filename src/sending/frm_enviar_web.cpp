@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 
@@ -181,6 +182,13 @@ bool FrmEnviarWeb::ExisteArchivoHTTPS(const QString& direccion) {
     QNetworkAccessManager red;
     QNetworkRequest pedido(url);
     pedido.setTransferTimeout(kEsperaHead);
+    // A document server with an authority of its own: its certificate is trusted besides the
+    // system's authorities, never instead of checking.
+    if (const QString ca = SWFTPc::ArchivoCA(); !ca.isEmpty() && url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(ca, QSsl::Pem);
+        pedido.setSslConfiguration(tls);
+    }
     QNetworkReply* respuesta = red.head(pedido);
     QEventLoop espera;
     QObject::connect(respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
@@ -213,10 +221,23 @@ void FrmEnviarWeb::ObtenerLink(const QString&, const QString&, const QString&, b
         const int q = static_cast<int>(mensaje.indexOf(QLatin1String("' </a>.")));
         if (q > p) mensaje = mensaje.left(p) + QStringLiteral("\r\n") + mensaje.mid(q + 7);
     }
-    if (!presupuesto || !ArmarLinkPresupuesto) return;
-    Mensaje = mensaje + QStringLiteral("\r\n<a href='") +
-              ArmarLinkPresupuesto(Cuenta, QString::number(contacto).trimmed(), false) +
-              QStringLiteral("'> '") + leyenda + QStringLiteral("' </a>.");
+    if (!presupuesto) return;
+    const QString link =
+        ArmarLinkPresupuesto
+            ? ArmarLinkPresupuesto(Cuenta, QString::number(contacto).trimmed(), false)
+            : EnvioMensajes::ArmarLinkPresupuesto(ModCorreo::LeeAjustes().servidorPresupuestos, Cuenta,
+                                                  QString::number(contacto).trimmed(), false);
+    if (link.isEmpty()) {
+        if (!pSilencioso && !AvisoSinServidorPresupuestos)
+            platform::MsgBox(QStringLiteral("No se agrega el link del presupuesto: falta el servidor de "
+                                            "presupuestos (ServidorPresupuestos, sección [Correo] de "
+                                            "pagos.ini)."),
+                             platform::mb::Information, QStringLiteral("Aviso"));
+        AvisoSinServidorPresupuestos = true;
+        return;
+    }
+    Mensaje = mensaje + QStringLiteral("\r\n<a href='") + link + QStringLiteral("'> '") + leyenda +
+              QStringLiteral("' </a>.");
 }
 
 QString FrmEnviarWeb::GetWindowsTempFolder() {

@@ -48,8 +48,13 @@ public:
     ModCorreo::CuentaCorreo CuentaCorreo;
     // 1 after a send with "ENVIO AUTOMATICO" ticked, 0 without, 2 after the exit command.
     static int16_t gEstadoEnvioAutomatico;
-    // Addresses chosen in the address lookup: the recipients when there are any.
+    // Addresses chosen in the address lookup: the recipients while "Para" still shows the choice.
     static QStringList DireccionesElegidas;
+    // "Para" still shows the lookup's choice (its one address, or "Seleccion Multiple"): a
+    // typed address replaces the choice.
+    bool UsaElegidas() const;
+    // The recipients as sent and logged: the chosen addresses joined by ";", else "Para" trimmed.
+    QString ParaEnvio() const;
 
     // What the window does for the e-mail road; each may be left empty.
     struct Ventana {
@@ -69,7 +74,8 @@ public:
     void cmdExit_Click();
     void EnviarPyMail();
     void MensajeEnviado();
-    void MensajeNoEnviado();
+    // `motivo`, when given, follows the general text (what the server or the connection said).
+    void MensajeNoEnviado(const QString& motivo = {});
     void ErrorEnvio(const QString& textoError);
     EnvioMensajes::DatosEnvio DatosEnvio() const;
     // The message as an HTML page, accented vowels written plain.
@@ -132,7 +138,8 @@ public:
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
 
-    // Filled by the sending form: the contact of an address, and the budget page's address.
+    // Filled by the sending form: the contact of an address, and the budget page's address (the
+    // default builds it on "ServidorPresupuestos"; "" when no host is configured).
     std::function<long(const QString& email)> ObtenerIdContacto;
     std::function<QString(const QString& cuenta, const QString& contacto, bool flag)> ArmarLinkPresupuesto;
 
@@ -148,7 +155,9 @@ public:
     static bool ExisteArchivoHTTPS(const QString& direccion);
     // One line (CR LF closed) written or appended; errors are passed over.
     static void crearArchivo(const QString& ruta, const QString& texto, bool sobrescribir);
-    // Refreshes the budget link in Mensaje (the form's use: change-link flag set).
+    // Refreshes the budget link in Mensaje (the form's use: change-link flag set). With no budget
+    // server configured no link is built and the clerk is told why, once per form.
+    bool AvisoSinServidorPresupuestos = false;
     void ObtenerLink(const QString& sucursal, const QString& numero, const QString& letra, bool cambiaLink,
                      const QString& archivoDocumento, const QString& archivoAdjunto);
 

@@ -1,5 +1,7 @@
 #include "sending/pyemail.h"
 
+#include "sending/ftp/errores_transferencia.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +13,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr long kEsperaSegundos = 60;
 
 // A header value never carries a line break (that would start another header).
 QString unaLinea(QString s) {
@@ -28,6 +28,13 @@ QByteArray palabraCodificada(const QString& texto) {
         if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
     if (ascii) return utf8;
     return "=?UTF-8?B?" + utf8.toBase64() + "?=";
+}
+
+// Mail bodies travel with CR LF line ends, whatever the box or the file gave.
+QString conCrLf(const QString& texto) {
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 QByteArray base64EnLineas(const QByteArray& datos) {
@@ -115,8 +122,16 @@ void PyEmail::preparaHandle() {
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_ajustes.archivoCA.trimmed().toLocal8Bit().constData());
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, kEsperaSegundos);
+    // A server that never answers is given up after the wait; a long upload that keeps moving
+    // is not.
+    const long espera = std::max(1, m_ajustes.esperaServidorSeg);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, espera);
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, espera);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, espera);
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    m_detalle[0] = 0;
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_detalle);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, descarta);
     curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, alDepurar);
     curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
@@ -125,27 +140,17 @@ void PyEmail::preparaHandle() {
 
 void PyEmail::registraError(int codigo) {
     m_loginRechazado = codigo == CURLE_LOGIN_DENIED;
-    switch (codigo) {
-    case CURLE_LOGIN_DENIED:
-        m_error = MensajeAutenticacion();
-        break;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_OPERATION_TIMEDOUT:
-        m_error = QStringLiteral(" No hay conexión a internet. Proceso cancelado.");
-        break;
-    case CURLE_USE_SSL_FAILED:
-        m_error = QStringLiteral("El servidor no ofrece conexión segura (TLS).");
-        break;
-    default:
-        m_error = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(codigo)));
-    }
+    m_errorCertificado = ErroresTransferencia::EsDeCertificado(codigo);
+    m_error = m_loginRechazado ? MensajeAutenticacion() : ErroresTransferencia::Texto(codigo, m_servidor);
+    ErroresTransferencia::Anota(QStringLiteral("PyEmail ") + m_servidor, codigo,
+                                QString::fromUtf8(m_detalle));
 }
 
 bool PyEmail::Conectar(const QString& servidor, const QString& usuario, const QString& password, int puerto) {
     m_conectado = false;
     m_error.clear();
     m_loginRechazado = false;
+    m_errorCertificado = false;
     const QString host = servidor.trimmed();
     static const QRegularExpression malo(QStringLiteral("[/\\\\@?#\\s]"));
     if (host.isEmpty() || usuario.trimmed().isEmpty() || host.contains(malo)) {
@@ -155,6 +160,7 @@ bool PyEmail::Conectar(const QString& servidor, const QString& usuario, const QS
     const bool ssl = puerto > 0 && m_ajustes.puertosSsl.contains(QString::number(puerto));
     m_url = (ssl ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) + host +
             (puerto > 0 ? QLatin1Char(':') + QString::number(puerto) : QString());
+    m_servidor = host + (puerto > 0 ? QLatin1Char(':') + QString::number(puerto) : QString());
     m_usuario = usuario.trimmed();
     m_password = password;
     preparaHandle();
@@ -220,10 +226,10 @@ QByteArray PyEmail::ArmaMensaje() const {
     m += "Content-Type: multipart/alternative; boundary=\"" + frontera2 + "\"\r\n\r\n";
     m += "--" + frontera2 +
          "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    m += base64EnLineas(m_texto.toUtf8());
+    m += base64EnLineas(conCrLf(m_texto).toUtf8());
     m += "--" + frontera2 +
          "\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    m += base64EnLineas(m_html.toUtf8());
+    m += base64EnLineas(conCrLf(m_html).toUtf8());
     m += "--" + frontera2 + "--\r\n";
     for (const QString& ruta : m_adjuntos) {
         QFile f(ruta);
@@ -269,6 +275,10 @@ bool PyEmail::Enviar() {
     curl_slist_free_all(para);
     if (rc != CURLE_OK) {
         registraError(rc);
+        // Every recipient refused: that, not the connection, is what the clerk must mend.
+        if (!m_rechazados.isEmpty() && m_rechazados.size() >= m_destinatarios.size())
+            m_error = QStringLiteral("El servidor %1 rechazó todos los destinatarios:\r\n%2")
+                          .arg(m_servidor, m_rechazados.join(QStringLiteral("\r\n")));
         return false;
     }
     return true;

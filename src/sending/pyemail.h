@@ -35,6 +35,8 @@ public:
     QString UltimoError() const { return m_error; }
     // The last failure was a refused login.
     bool LoginRechazado() const { return m_loginRechazado; }
+    // The last failure was the server's certificate.
+    bool ErrorCertificado() const { return m_errorCertificado; }
     // Recipients the server refused in the last send.
     QStringList Rechazados() const { return m_rechazados; }
     // The message as it goes out (tests look at it).
@@ -52,11 +54,13 @@ private:
 
     ModCorreo::AjustesCorreo m_ajustes;
     CURL* m_curl = nullptr;
-    QString m_url, m_usuario, m_password;
+    QString m_url, m_servidor, m_usuario, m_password;
     bool m_conectado = false;
     QString m_remitente, m_responderA, m_motivo, m_texto, m_html;
     QStringList m_destinatarios, m_adjuntos, m_rechazados;
     QString m_rcptEnCurso;
     QString m_error;
     bool m_loginRechazado = false;
+    bool m_errorCertificado = false;
+    char m_detalle[256] = {}; // libcurl's own words on the last failure, for the error log
 };

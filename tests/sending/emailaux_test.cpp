@@ -75,10 +75,22 @@ TEST(ColorAHtml, SwapsRedAndBlue) {
     EXPECT_THROW(ColorAHtml(QStringLiteral("azul")), platform::VbError);
 }
 
-TEST(TextoAHtml, ReplacesCarriageReturnsInPlace) {
+TEST(TextoAHtml, EveryKindOfLineEndIsABreak) {
     QString texto = QStringLiteral("a\r\nb <a href='x'>y</a>");
     EXPECT_EQ(TextoAHtml(texto), QStringLiteral("<HTML><BODY>a<BR>\nb <a href='x'>y</a></BODY></HTML>"));
     EXPECT_EQ(texto, QStringLiteral("a<BR>\nb <a href='x'>y</a>"));
+    // What the window's box gives (LF), old files (CR) and a mix: one break per line end.
+    const std::pair<const char*, const char*> casos[] = {{"a\nb", "a<BR>\nb"},
+                                                         {"a\rb", "a<BR>b"},
+                                                         {"a\n\nb", "a<BR>\n<BR>\nb"},
+                                                         {"a\r\n\nb\r", "a<BR>\n<BR>\nb<BR>"},
+                                                         {"sin saltos", "sin saltos"}};
+    for (const auto& [entrada, cuerpo] : casos) {
+        QString t = QString::fromLatin1(entrada);
+        EXPECT_EQ(TextoAHtml(t), QStringLiteral("<HTML><BODY>") + QString::fromLatin1(cuerpo) +
+                                     QStringLiteral("</BODY></HTML>"))
+            << entrada;
+    }
 }
 
 TEST(CodigoFormato, WordsToCodes) {

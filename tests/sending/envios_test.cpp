@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "sending/correo_config.h"
 #include "sending/envios.h"
+#include "sending/frm_enviar_web.h"
 
 #include <QFile>
 #include <QUrl>
@@ -132,20 +133,59 @@ protected:
     QTemporaryDir programa;
 };
 
-TEST_F(Cuenta, ShippedDefaultsAreCopiedWithThePasswordEnciphered) {
-    const ModCorreo::CuentaPredeterminada p = ModCorreo::LeeCuentaPredeterminada();
-    const QString enviado = platform::IniFile(ModCorreo::ArchivoPorDefecto())
-                                .read(QStringLiteral("CorreoPredeterminado"), QStringLiteral("Password"));
-    ASSERT_FALSE(enviado.isEmpty());
-    EXPECT_EQ(p.password, enviado);
+TEST_F(Cuenta, ShippedDefaultsHoldNoPasswordAndAFilledOneIsCopiedEnciphered) {
+    const QString ini = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    const QString enviado =
+        platform::IniFile(ModCorreo::ArchivoPorDefecto())
+            .read(QStringLiteral("CorreoPredeterminado"), QStringLiteral("Password"), QStringLiteral("x"));
+    EXPECT_TRUE(enviado.isEmpty()); // nothing secret in what ships
+    ModCorreo::CuentaPredeterminada p = ModCorreo::LeeCuentaPredeterminada();
+    EXPECT_TRUE(p.password.isEmpty());
     EXPECT_EQ(p.puerto, 465);
-    QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(ini.readAll().contains(enviado.toUtf8()));
+    EXPECT_TRUE(platform::IniFile(ini)
+                    .keys(QStringLiteral("CorreoPredeterminado"))
+                    .contains(QStringLiteral("Password")));
     const ModCorreo::AjustesCorreo a = ModCorreo::LeeAjustes();
     EXPECT_EQ(a.puertosSsl, QStringList{QStringLiteral("465")});
     EXPECT_FALSE(a.permitirSinCifrado);
     EXPECT_EQ(a.servidorWhatsApp, QStringLiteral("web.whatsapp.com"));
+    EXPECT_EQ(a.esperaServidorSeg, 60);
+
+    // An installation that fills the password in: copied enciphered, read back as typed.
+    QFile::remove(ini);
+    platform::PutIni(ModCorreo::ArchivoPorDefecto(), QStringLiteral("CorreoPredeterminado"),
+                     QStringLiteral("Password"), QStringLiteral("Clave/De;Prueba"));
+    p = ModCorreo::LeeCuentaPredeterminada();
+    EXPECT_EQ(p.password, QStringLiteral("Clave/De;Prueba"));
+    QFile copia(ini);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    const QByteArray texto = copia.readAll();
+    EXPECT_FALSE(texto.contains("Clave/De;Prueba"));
+    EXPECT_TRUE(texto.contains("Password=PGC"));
+}
+
+// No budget server configured (as shipped): no "https:///..." link; the clerk is told once why.
+TEST_F(Cuenta, ABudgetLinkNeedsItsServer) {
+    EXPECT_TRUE(ArmarLinkPresupuesto(QStringLiteral(" "), QStringLiteral("ABC"), QStringLiteral("1"), false)
+                    .isEmpty());
+    FrmEnviarWeb f;
+    f.ObtenerIdContacto = [](const QString&) { return 7L; };
+    f.Cuenta = QStringLiteral("C1");
+    f.TC = QStringLiteral("PR");
+    f.HabilitaLinkPresupuesto = QStringLiteral("SI");
+    f.Mensaje = QStringLiteral("Adjuntamos el presupuesto.");
+    f.ObtenerLink({}, {}, {}, true, {}, {});
+    f.ObtenerLink({}, {}, {}, true, {}, {});
+    EXPECT_EQ(f.Mensaje, QStringLiteral("Adjuntamos el presupuesto."));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("ServidorPresupuestos")));
+
+    ModCorreo::LeeAjustes();
+    platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("Correo"),
+                     QStringLiteral("ServidorPresupuestos"), QStringLiteral("web.empresa.com.ar"));
+    f.ObtenerLink({}, {}, {}, true, {}, {});
+    EXPECT_TRUE(f.Mensaje.contains(QStringLiteral("<a href='https://web.empresa.com.ar/ac/budget_file?id=")));
+    EXPECT_TRUE(f.Mensaje.contains(QStringLiteral("&idc=7'")));
 }
 
 TEST_F(Cuenta, ServerAndPortByPreset) {

@@ -8,7 +8,9 @@
 #include "smtp_peer.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
+#include <optional>
 
 using sendingtest::SmtpPeer;
 
@@ -134,6 +136,63 @@ TEST_F(EnvioCorreo, ChosenAddressesAreTheRecipientsAndGetNoNotice) {
     EXPECT_TRUE(dialogos->calls().empty());
     EXPECT_EQ(fila(QStringLiteral("Para"), 1), QStringLiteral("uno@x.com;dos@x.com"));
     EXPECT_EQ(FrmEnviarWeb::gEstadoEnvioAutomatico, 1);
+}
+
+// A lookup choice is the recipient list only while "Para" still shows it; a typed address wins.
+TEST_F(EnvioCorreo, AnAddressTypedAfterTheLookupIsTheOneSentToAndLogged) {
+    const QStringList elecciones[] = {{QStringLiteral("uno@x.com")},
+                                      {QStringLiteral("uno@x.com"), QStringLiteral("dos@x.com")}};
+    int n = 0;
+    for (const QStringList& elegidas : elecciones) {
+        f.Consulta = [&](const QString&, const QString&, bool) {
+            return std::optional<QStringList>(elegidas);
+        };
+        f.CmdConsultar_Click();
+        EXPECT_EQ(f.Para, elegidas.size() == 1 ? elegidas[0] : QStringLiteral("Seleccion Multiple"));
+        f.Para = QStringLiteral("correcto@x.com");
+        f.cmdSend_Click();
+        ++n;
+        ASSERT_EQ(smtp.correos().size(), n);
+        QStringList para;
+        for (const auto& v : smtp.sobre(n)[QStringLiteral("to")].toArray())
+            para << v.toString();
+        EXPECT_EQ(para, QStringList{QStringLiteral("correcto@x.com")}) << elegidas.size();
+        EXPECT_EQ(fila(QStringLiteral("Para, status"), n), QStringLiteral("correcto@x.com|OK"));
+        // One address sent to: the clerk is told, as for any single send.
+        EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Mensaje Enviado correctamente"));
+    }
+}
+
+// The box gives LF line ends: both parts keep every line.
+TEST_F(EnvioCorreo, AMultiLineMessageArrivesWithItsBreaksInBothParts) {
+    f.Mensaje = QStringLiteral("Adjuntamos la orden.\nSaludos\n\nTesorería");
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    const QJsonObject sobre = smtp.sobre(1);
+    EXPECT_EQ(sobre[QStringLiteral("texto")].toString().remove(QLatin1Char('\r')),
+              QStringLiteral("Adjuntamos la orden.\nSaludos\n\nTesorería"));
+    const QString html = sobre[QStringLiteral("html")].toString().remove(QLatin1Char('\r'));
+    EXPECT_TRUE(html.contains(QStringLiteral("Adjuntamos la orden.<BR>\nSaludos<BR>\n<BR>\nTesoreria")))
+        << html.toStdString();
+}
+
+// A send the server refuses keeps the clerk's form and text; a send with no form closes and logs.
+TEST_F(EnvioCorreo, ARefusedSendKeepsTheShownFormAndClosesTheUnshownOne) {
+    f.Para = QStringLiteral("rechazado@x.com");
+    for (const bool mostrado : {true, false}) {
+        f.MostrarAntes = mostrado;
+        if (mostrado) dialogos->answer(platform::mb::Ok);
+        const int antes = cierres;
+        f.cmdSend_Click();
+        EXPECT_EQ(cierres - antes, mostrado ? 0 : 1) << mostrado;
+        EXPECT_EQ(f.Mensaje, QStringLiteral("Adjuntamos la orden de pago.\r\nSaludos"));
+        EXPECT_EQ(f.Asunto, QStringLiteral("ORDEN DE PAGO 12"));
+    }
+    EXPECT_TRUE(smtp.correos().isEmpty());
+    ASSERT_EQ(dialogos->calls().size(), 1u); // the failure is shown only on the shown form
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("rechazado@x.com")));
+    for (int id : {1, 2})
+        EXPECT_TRUE(fila(QStringLiteral("status"), id).startsWith(QStringLiteral("ERROR AL ENVIAR: "))) << id;
 }
 
 TEST_F(EnvioCorreo, RefusedRecipientsOfAListAreNamed) {

@@ -3,6 +3,7 @@
 #include "ftp_peer.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "scoped_env.h"
 #include "sending/frm_enviar_web.h"
 
 #include <QProcess>
@@ -14,6 +15,9 @@ class ProgramaExterno : public sendingtest::ConBase {
 protected:
     void SetUp() override {
         ConBase::SetUp();
+        // The log and body files of this test only: others of the process leave theirs behind.
+        ASSERT_TRUE(temporal.isValid());
+        entorno.set("TEMP", temporal.path().toUtf8()).set("TMP", temporal.path().toUtf8());
         QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
         QDir().mkpath(programa.filePath(QStringLiteral("config")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(PAGOS_CONFIG_DIR "/correo.ini"),
@@ -22,6 +26,7 @@ protected:
         ModGlobal::gUsuarioSistema = QStringLiteral("ANA");
         ejecuta(gDB(), QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
                                       "'eMail_Outlook', 'si')"));
+        FrmEnviarWeb::DireccionesElegidas.clear();
         f.ventana.cerrar = [this] { ++cierres; };
         f.De = QStringLiteral("tesoreria@empresa.com.ar");
         f.Para = QStringLiteral("uno@x.com;dos@x.com");
@@ -60,7 +65,8 @@ protected:
         return QString::fromUtf8(sendingtest::readFile(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    QTemporaryDir programa;
+    QTemporaryDir programa, temporal;
+    testsupport::ScopedEnv entorno;
     FrmEnviarWeb f;
     QString args, cuerpo;
     int cierres = 0;
@@ -86,6 +92,22 @@ TEST_F(ProgramaExterno, OptionsReachTheProgramIntactAndStylesAreInlined) {
     EXPECT_EQ(fila(QStringLiteral("status"), 2), QStringLiteral("<sin filas>"));
     EXPECT_EQ(cierres, 1);
     EXPECT_EQ(FrmEnviarWeb::QuoteArg(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+// The program gets the addresses the log records, and the typed lines as breaks of the page.
+TEST_F(ProgramaExterno, ChosenAddressesAndLineBreaksReachTheProgram) {
+    programaQue(QStringLiteral("exit 0"));
+    f.Mensaje = QStringLiteral("Adjuntamos la orden.\nSaludos\nTesoreria");
+    f.Para = QStringLiteral("Seleccion Multiple");
+    FrmEnviarWeb::DireccionesElegidas = {QStringLiteral("uno@x.com"), QStringLiteral("dos@x.com")};
+    f.cmdSend_Click();
+    FrmEnviarWeb::DireccionesElegidas.clear();
+    const QStringList a = argumentos();
+    ASSERT_GE(a.size(), 2);
+    EXPECT_EQ(a[1], QStringLiteral("uno@x.com;dos@x.com"));
+    EXPECT_EQ(fila(QStringLiteral("Para, status"), 1), QStringLiteral("uno@x.com;dos@x.com|OK"));
+    EXPECT_TRUE(QString::fromUtf8(sendingtest::readFile(cuerpo))
+                    .contains(QStringLiteral("Adjuntamos la orden.<BR>\nSaludos<BR>\nTesoreria")));
 }
 
 TEST_F(ProgramaExterno, FailingExitCodeIsLoggedAskedAndIgnoredTwice) {
@@ -117,7 +139,7 @@ TEST_F(ProgramaExterno, ASleeperIsStoppedWithItsGroup) {
     f.cmdSend_Click();
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Timeout esperando envío por Outlook")));
-    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral(" No se enviar el correo. "));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Error al enviar correo"));
     EXPECT_EQ(cierres, 0);
     EXPECT_TRUE(fila(QStringLiteral("status"), 1).startsWith(QStringLiteral("ERROR AL ENVIAR: Timeout")));
     QProcess pg;

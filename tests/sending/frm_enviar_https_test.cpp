@@ -40,7 +40,9 @@ TEST(SubirArchivoHttps, MultipartPostAnsweredWith200) {
     dialogos->answer(platform::mb::Ok);
     EXPECT_FALSE(f.SubirArchivoHTTPS(QStringLiteral("https://127.0.0.1:%1/subir").arg(propio.httpPort),
                                      archivo, QStringLiteral("x")));
-    EXPECT_TRUE(dialogos->calls().back().text.startsWith(QStringLiteral("Se produjo un error: ")));
+    EXPECT_TRUE(dialogos->calls().back().text.startsWith(
+        QStringLiteral("Se produjo un error: El certificado del servidor 127.0.0.1:%1").arg(propio.httpPort)))
+        << dialogos->calls().back().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(propio.path(QStringLiteral("subidas"))));
 }
 

@@ -1,5 +1,6 @@
 #include "base_fixture.h"
 #include "ftp_peer.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "sending/frm_enviar_web.h"
 
@@ -141,8 +142,13 @@ TEST(ExisteArchivoHttps, OnlyA2xxFromAVerifiedPeerCounts) {
     FtpPeer propio(sendingtest::FtpPeerOptions::with(false, true));
     ASSERT_TRUE(propio.ok());
     writeFile(propio.path(QStringLiteral("hay.txt")), "x");
-    EXPECT_FALSE(FrmEnviarWeb::ExisteArchivoHTTPS(
-        QStringLiteral("https://127.0.0.1:%1/hay.txt").arg(propio.httpPort)));
+    const QString segura = QStringLiteral("https://127.0.0.1:%1/hay.txt").arg(propio.httpPort);
+    EXPECT_FALSE(FrmEnviarWeb::ExisteArchivoHTTPS(segura));
+    // A server with an authority of its own, named in the settings, is trusted.
+    const QString ini = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    platform::PutIni(ini, QStringLiteral("FTP"), QStringLiteral("ArchivoCA"), propio.cert);
+    EXPECT_TRUE(FrmEnviarWeb::ExisteArchivoHTTPS(segura));
+    platform::PutIni(ini, QStringLiteral("FTP"), QStringLiteral("ArchivoCA"), QString());
 }
 
 TEST(ObtenerLink, RefreshesTheBudgetAnchorOnlyForEnabledBudgets) {

@@ -2,6 +2,7 @@
 // A real FTP server (and an HTTP server on the same root) on the loopback address, started by
 // the test and stopped with it. The script path comes from PAGOS_FTP_PEER.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@ namespace sendingtest {
 struct FtpPeerOptions {
     bool noMlsd = false;
     bool https = false;
+    bool tls = false;  // FTP offers AUTH TLS with the peer's own certificate (`cert`)
     QByteArray canned; // when set, every listing answers these bytes
     static FtpPeerOptions with(bool noMlsd, bool https = false, QByteArray canned = {}) {
         FtpPeerOptions o;
@@ -36,6 +38,9 @@ public:
                          password};
         if (o.noMlsd) args << QStringLiteral("--no-mlsd");
         if (o.https) args << QStringLiteral("--https");
+        if (o.tls) args << QStringLiteral("--tls");
+        log = tmp.filePath(QStringLiteral("comandos.log"));
+        args << QStringLiteral("--log") << log;
         if (!o.canned.isEmpty()) {
             const QString f = tmp.filePath(QStringLiteral("canned.txt"));
             QFile c(f);
@@ -50,9 +55,10 @@ public:
         while (!proc.canReadLine() && proc.waitForReadyRead(15000)) {
         }
         const QStringList parts = QString::fromLatin1(proc.readLine()).split(QLatin1Char(' '));
-        if (parts.size() >= 4) {
+        if (parts.size() >= 6) {
             ftpPort = parts[1].toInt();
-            httpPort = parts[3].trimmed().toInt();
+            httpPort = parts[3].toInt();
+            cert = parts[5].trimmed();
         }
     }
     ~FtpPeer() {
@@ -65,9 +71,16 @@ public:
     bool ok() const { return ftpPort > 0 && httpPort > 0; }
     QString path(const QString& rel) const { return QDir(root).filePath(rel); }
     QString port() const { return QString::number(ftpPort); }
+    // The login commands as the server saw them, each with "tls" or "plain".
+    QStringList comandos() const {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   : QStringList();
+    }
 
     QTemporaryDir tmp;
-    QString root;
+    QString root, log, cert;
     QString user = QStringLiteral("usuario");
     QString password = QStringLiteral("clave");
     int ftpPort = 0;

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """FTP peer for the tests: pyftpdlib on a free loopback port with one user and a root folder,
-and an HTTP (or, with --https, a self-signed HTTPS) server on the same root.
-Prints "FTP <port> HTTP <port>" once both listen; ends when stdin closes."""
+and an HTTP (or, with --https, a self-signed HTTPS) server on the same root. With --tls the FTP
+server offers AUTH TLS (pyftpdlib's TLS_FTPHandler) with the same self-made certificate.
+--log names a file where each login command is written with the state of the control
+connection ("USER tls", "PASS plain"...).
+Prints "FTP <port> HTTP <port> CERT <path>" once both listen; ends when stdin closes."""
 import argparse
 import http.server
 import logging
@@ -22,19 +25,66 @@ p.add_argument("--password", default="clave")
 p.add_argument("--no-mlsd", action="store_true", help="refuse MLSD so clients list with LIST")
 p.add_argument("--canned", default="", help="file whose lines are sent as the MLSD/LIST reply")
 p.add_argument("--https", action="store_true")
+p.add_argument("--tls", action="store_true")
+p.add_argument("--log", default="")
 a = p.parse_args()
 logging.basicConfig(level=logging.WARNING)
 logging.getLogger('pyftpdlib').setLevel(logging.WARNING)
 
+def certificado():
+    """A self-made certificate for 127.0.0.1 (and localhost); a verifying client refuses it
+    unless told to trust it."""
+    import datetime
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import rsa
+    from cryptography.x509.oid import NameOID
+    import ipaddress
+
+    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")])
+    now = datetime.datetime.utcnow()
+    san = x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1")),
+                                       x509.DNSName("localhost")])
+    cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+            .serial_number(x509.random_serial_number()).not_valid_before(now - datetime.timedelta(days=1))
+            .not_valid_after(now + datetime.timedelta(days=2)).add_extension(san, critical=False)
+            .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+            .sign(key, hashes.SHA256()))
+    d = tempfile.mkdtemp()
+    cf, kf = os.path.join(d, "c.pem"), os.path.join(d, "k.pem")
+    with open(cf, "wb") as f:
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    with open(kf, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.TraditionalOpenSSL,
+                                  serialization.NoEncryption()))
+    return cf, kf
+
+
+cert_file, key_file = certificado() if (a.https or a.tls) else ("", "")
+
 auth = DummyAuthorizer()
 auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
 
+if a.tls:
+    from pyftpdlib.handlers import TLS_FTPHandler as Base
+else:
+    Base = FTPHandler
 
-class Handler(FTPHandler):
-    pass
+
+class Handler(Base):
+    def pre_process_command(self, line, cmd, arg):
+        if a.log and cmd in ("AUTH", "USER", "PASS", "PROT", "STOR"):
+            seguro = bool(getattr(self, "_ssl_established", False))
+            with open(a.log, "a") as f:
+                f.write("%s %s\n" % (cmd, "tls" if seguro else "plain"))
+        return super().pre_process_command(line, cmd, arg)
 
 
 Handler.authorizer = auth
+if a.tls:
+    Handler.certfile = cert_file
+    Handler.keyfile = key_file
 Handler.passive_ports = None
 Handler.auth_failed_timeout = 0.1
 if a.no_mlsd:
@@ -81,33 +131,13 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
 if a.https:
-    # A self-signed certificate, which a client that verifies certificates must refuse.
-    import datetime
-    from cryptography import x509
-    from cryptography.hazmat.primitives import hashes, serialization
-    from cryptography.hazmat.primitives.asymmetric import rsa
-    from cryptography.x509.oid import NameOID
-
-    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
-    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")])
-    now = datetime.datetime.utcnow()
-    cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
-            .serial_number(x509.random_serial_number()).not_valid_before(now - datetime.timedelta(days=1))
-            .not_valid_after(now + datetime.timedelta(days=2)).sign(key, hashes.SHA256()))
-    d = tempfile.mkdtemp()
-    cf, kf = os.path.join(d, "c.pem"), os.path.join(d, "k.pem")
-    with open(cf, "wb") as f:
-        f.write(cert.public_bytes(serialization.Encoding.PEM))
-    with open(kf, "wb") as f:
-        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.TraditionalOpenSSL,
-                                  serialization.NoEncryption()))
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(cf, kf)
+    ctx.load_cert_chain(cert_file, key_file)
     httpd.socket = ctx.wrap_socket(httpd.socket, server_side=True)
 http_port = httpd.socket.getsockname()[1]
 
 threading.Thread(target=httpd.serve_forever, daemon=True).start()
 threading.Thread(target=lambda: ftp.serve_forever(timeout=0.2, handle_exit=False), daemon=True).start()
-print("FTP %d HTTP %d" % (ftp_port, http_port), flush=True)
+print("FTP %d HTTP %d CERT %s" % (ftp_port, http_port, cert_file or "-"), flush=True)
 sys.stdin.read()
 os._exit(0)

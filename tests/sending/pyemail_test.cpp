@@ -1,8 +1,10 @@
+#include "core/modglobal_errors.h"
 #include "ftp_peer.h"
 #include "sending/pyemail.h"
 #include "smtp_peer.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using sendingtest::SmtpPeer;
@@ -75,14 +77,44 @@ TEST(PyEmail, RefusedLoginAndUnreachableOrIncompleteAccounts) {
     EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.1"), QString(), p.password, p.port));
     EXPECT_EQ(m.UltimoError(), QStringLiteral("Faltan Datos. Verifique su Configuracion"));
     EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.2"), p.user, p.password, p.port));
-    EXPECT_EQ(m.UltimoError(), QStringLiteral(" No hay conexión a internet. Proceso cancelado."));
-    // A certificate nobody vouches for is refused.
-    ModCorreo::AjustesCorreo sinCa = ajustes(p);
-    sinCa.archivoCA.clear();
-    PyEmail sinConfianza(sinCa);
-    EXPECT_FALSE(sinConfianza.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port));
-    EXPECT_FALSE(sinConfianza.LoginRechazado());
+    EXPECT_EQ(
+        m.UltimoError(),
+        QStringLiteral("El servidor 127.0.0.2:%1 no acepta la conexión: verifique el servidor y el puerto.")
+            .arg(p.port));
     EXPECT_TRUE(p.correos().isEmpty());
+}
+
+// The clerk reads what failed in the program's Spanish; the library's own words go to the error log.
+TEST(PyEmail, CertificateAndSilentServerAreToldAsSuchAndLogged) {
+    SmtpPeer p(QStringLiteral("tls"));
+    ASSERT_TRUE(p.ok());
+    ModCorreo::AjustesCorreo a = ajustes(p, false, true);
+    a.archivoCA.clear(); // nobody vouches for the peer's certificate
+    PyEmail m(a);
+    EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port));
+    EXPECT_TRUE(m.ErrorCertificado());
+    EXPECT_FALSE(m.LoginRechazado());
+    const QString servidor = QStringLiteral("127.0.0.1:%1").arg(p.port);
+    EXPECT_TRUE(m.UltimoError().startsWith(QStringLiteral("El certificado del servidor ") + servidor))
+        << m.UltimoError().toStdString();
+    EXPECT_FALSE(m.UltimoError().contains(QStringLiteral("SSL")));
+
+    // Accepts the connection and never says a word.
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    a.esperaServidorSeg = 1;
+    PyEmail espera(a);
+    EXPECT_FALSE(espera.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, mudo.serverPort()));
+    EXPECT_EQ(espera.UltimoError(),
+              QStringLiteral("El servidor 127.0.0.1:%1 no respondió a tiempo. Proceso cancelado.")
+                  .arg(mudo.serverPort()));
+
+    QFile log(ModGlobal::ArchivoLogErrores());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("PyEmail ") + servidor)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("certificate"), Qt::CaseInsensitive));
+    EXPECT_TRUE(texto.contains(QStringLiteral("(28) Timeout")));
 }
 
 TEST(PyEmail, TlsAtOnceOnTheListedPorts) {
@@ -103,7 +135,8 @@ TEST(PyEmail, PlainOnlyServerIsRefusedUnlessAllowed) {
     ASSERT_TRUE(p.ok());
     PyEmail m(ajustes(p));
     EXPECT_FALSE(m.Conectar(QStringLiteral("127.0.0.1"), p.user, p.password, p.port));
-    EXPECT_EQ(m.UltimoError(), QStringLiteral("El servidor no ofrece conexión segura (TLS)."));
+    EXPECT_EQ(m.UltimoError(),
+              QStringLiteral("El servidor 127.0.0.1:%1 no ofrece conexión segura (TLS).").arg(p.port));
     EXPECT_TRUE(p.autenticaciones().isEmpty());
 
     PyEmail permitido(ajustes(p, true));

@@ -2,9 +2,12 @@
 """SMTP peer for the tests: aiosmtpd on a free loopback port with a certificate made by openssl.
 --mode starttls (STARTTLS required, AUTH only after it), tls (TLS at once) or plain (no TLS at
 all, AUTH in the clear); recipients starting with "rechazado@" are refused; every mail is
-kept as NNN.eml with NNN.json (envelope) in --root; AUTH attempts go to auth.log.
+kept as NNN.eml with NNN.json (envelope, and the message read by Python's own MIME parser:
+its text and HTML parts and attachment names) in --root; AUTH attempts go to auth.log.
 Prints "SMTP <port> CERT <path>" once listening; ends when stdin closes."""
 import argparse
+import email
+import email.policy
 import json
 import os
 import socket
@@ -46,9 +49,23 @@ class Handler:
         base = os.path.join(a.root, "%03d" % contador[0])
         with open(base + ".eml", "wb") as f:
             f.write(envelope.original_content or envelope.content)
+        datos = envelope.original_content or envelope.content
+        if isinstance(datos, str):
+            datos = datos.encode("utf-8")
+        m = email.message_from_bytes(datos, policy=email.policy.default)
+        partes = {"texto": "", "html": "", "adjuntos": []}
+        for parte in m.walk():
+            if parte.is_multipart():
+                continue
+            if parte.get_filename():
+                partes["adjuntos"].append(parte.get_filename())
+            elif parte.get_content_type() == "text/plain":
+                partes["texto"] = parte.get_content()
+            elif parte.get_content_type() == "text/html":
+                partes["html"] = parte.get_content()
         with open(base + ".json", "w") as f:
-            json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos,
-                       "tls": session.ssl is not None, "auth": bool(session.authenticated)}, f)
+            json.dump(dict({"from": envelope.mail_from, "to": envelope.rcpt_tos,
+                            "tls": session.ssl is not None, "auth": bool(session.authenticated)}, **partes), f)
         return "250 Message accepted"
 
 

@@ -62,6 +62,10 @@ QString ScriptedDialogs::fileDialog(const platform::FileDialogRequest& r) {
     return v;
 }
 
+QStringList ScriptedDialogs::fileDialogMultiple(const platform::FileDialogRequest& r) {
+    return fileDialog(r).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 std::optional<QDate> ScriptedDialogs::dateDialog(const platform::DateDialogRequest& r) {
     m_calls.push_back({RecordedDialog::Kind::DateDialog, r.title, r.initial.toString(Qt::ISODate), 0});
     if (m_dates.empty()) {

@@ -24,6 +24,8 @@ public:
     void answer(int code) { m_codes.push_back(code); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     void answerFile(QString path) { m_files.push_back(std::move(path)); }
+    // A multi-file choice's answer; an empty list cancels it.
+    void answerFiles(const QStringList& paths) { m_files.push_back(paths.join(QLatin1Char('\n'))); }
     // A date dialog's answer: the date chosen, nullopt = cancel.
     void answerDate(std::optional<QDate> date) { m_dates.push_back(date); }
 
@@ -41,6 +43,7 @@ public:
                                     const QString& defaultText) override;
     void timedNotice(const QString& text, const QString& title, int milliseconds) override;
     QString fileDialog(const platform::FileDialogRequest& request) override;
+    QStringList fileDialogMultiple(const platform::FileDialogRequest& request) override;
     std::optional<QDate> dateDialog(const platform::DateDialogRequest& request) override;
 
 private:

@@ -117,6 +117,12 @@ public:
                       : QFileDialog::getOpenFileName(DialogService::parentWindow(), r.title, start, r.filter);
     }
 
+    QStringList fileDialogMultiple(const FileDialogRequest& r) override {
+        QString start = r.initialDir;
+        if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
+        return QFileDialog::getOpenFileNames(DialogService::parentWindow(), r.title, start, r.filter);
+    }
+
     std::optional<QDate> dateDialog(const DateDialogRequest& r) override {
         QDialog dialogo(DialogService::parentWindow());
         dialogo.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Fecha") : r.title);

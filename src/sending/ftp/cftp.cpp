@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "sending/ftp/errores_transferencia.h"
 #include "sending/ftp/modftp.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,16 @@ QString cFTP::url(const QString& absoluta, bool carpeta) const {
 void cFTP::preparaHandle() {
     curl_easy_reset(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    // The password crosses in clear only to a server that cannot speak TLS; one that offers it
+    // and shows a certificate nobody vouches for is refused, not spoken to in clear.
+    curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ArchivoCA.trimmed().isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
+    m_detalle[0] = 0;
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_detalle);
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_clave.toUtf8().constData());
     curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
@@ -208,7 +219,10 @@ void cFTP::RegistraError(long numero, const QString& mensaje, const QString& pas
 }
 
 void cFTP::errorDeCurl(int codigo, const QString& paso) {
-    RegistraError(codigo, QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(codigo))), paso, true);
+    const QString servidor = m_servidor + QLatin1Char(':') + QString::number(m_puerto);
+    ErroresTransferencia::Anota(QStringLiteral("cFTP ") + paso + QLatin1Char(' ') + servidor, codigo,
+                                QString::fromUtf8(m_detalle));
+    RegistraError(codigo, ErroresTransferencia::Texto(codigo, servidor), paso, true);
 }
 
 bool cFTP::puedeOperar(const QString& paso) {

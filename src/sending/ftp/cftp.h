@@ -39,6 +39,10 @@ public:
     QVariant pProxyName;
     QVariant pProxyPass;
     bool OcultarMsg = false;
+    // The login and the files go over TLS whenever the server offers it (AUTH TLS), else in
+    // plain FTP; its certificate is checked against the system's authorities and, when given,
+    // this file's (a server with an authority of its own).
+    QString ArchivoCA;
 
     // FileTransferProgress(bytes so far, file size): at every 255-byte boundary and at the end.
     std::function<void(int64_t lCurrentBytes, int64_t lTotalBytes)> FileTransferProgress;
@@ -112,4 +116,5 @@ private:
     std::unique_ptr<cDirList> m_lista;
     VentanaProgresoFtp* m_ventana = nullptr;
     qint64 m_ultimosEventos = 0;
+    char m_detalle[256] = {}; // libcurl's own words on the last failure, for the error log
 };

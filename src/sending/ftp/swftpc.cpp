@@ -107,6 +107,7 @@ void Corrida::ejecuta(const QString& comando) {
     m_ftp.pProxyPass = proxyPass;
     m_ftp.SetModePassive();
     m_ftp.SetTransferBinary();
+    m_ftp.ArchivoCA = ArchivoCA();
 
     conecta();
     if (!m_conectado) {
@@ -347,6 +348,10 @@ QString ServidorAlternativo() {
     return platform::IniFile(archivoIni())
         .read(QStringLiteral("FTP"), QStringLiteral("ServidorAlternativo"))
         .trimmed();
+}
+
+QString ArchivoCA() {
+    return platform::IniFile(archivoIni()).read(QStringLiteral("FTP"), QStringLiteral("ArchivoCA")).trimmed();
 }
 
 bool ValorAdmisibleEnComando(const QString& valor, bool silencioso) {

@@ -44,6 +44,10 @@ bool NombreRemotoAdmisible(const QString& nombre);
 // The second server tried when the first refuses ("pagos.ini" [FTP] ServidorAlternativo; empty:
 // no second try).
 QString ServidorAlternativo();
+// A certificate file of an authority of our own ("pagos.ini" [FTP] ArchivoCA; empty: the system's
+// authorities only): the FTP client checks the servers' TLS certificates against it too, and so
+// does the HTTPS check of published documents.
+QString ArchivoCA();
 // Refuses (with a message) a value holding ";", which a command text cannot carry.
 bool GrabaServidorAlternativo(const QString& servidor);
 bool ValorAdmisibleEnComando(const QString& valor, bool silencioso);

@@ -325,10 +325,6 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     estado.ObtenerIdContacto = [this](const QString& email) {
         return EnvioMensajes::ObtenerIdContacto(estado.Para, email);
     };
-    estado.ArmarLinkPresupuesto = [](const QString& cuenta, const QString& contacto, bool flag) {
-        return EnvioMensajes::ArmarLinkPresupuesto(ModCorreo::LeeAjustes().servidorPresupuestos, cuenta,
-                                                   contacto, flag);
-    };
     for (QLineEdit* c : {TxtNombre, TxtCargo, TxtTelefono})
         ponMarcador(c);
 }
@@ -510,24 +506,8 @@ void FrmEnviar::cmdBrowse_Click() {
     pedido.title = QStringLiteral("Select File Attachment(s)");
     pedido.filter =
         QStringLiteral("All Files (*.*);;HTML Files (*.htm *.html *.shtml);;Images (*.bmp *.jpg *.gif)");
-    const QString elegidos = platform::DialogService::instance().fileDialog(pedido);
-    if (elegidos.isEmpty()) {
-        if (!estado.pSilencioso)
-            platform::MsgBox(QStringLiteral("Se canceló la selección de archivos"), platform::mb::Critical,
-                             QStringLiteral("Error"));
-        return;
-    }
-    // Several files come back joined by NUL, as the old dialog gave them: the folder first.
-    QStringList partes = elegidos.split(QChar(0), Qt::SkipEmptyParts);
-    QStringList rutas;
-    if (partes.size() == 1) {
-        rutas = partes;
-    } else {
-        QString carpeta = partes.takeFirst();
-        if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
-        for (const QString& p : partes)
-            rutas << carpeta + p;
-    }
+    // Cancelling is a choice, not an error: the list stays as it was.
+    const QStringList rutas = platform::DialogService::instance().fileDialogMultiple(pedido);
     for (const QString& r : rutas)
         txtAttach->setText(txtAttach->text().isEmpty() ? r : txtAttach->text() + QLatin1Char(';') + r);
 }

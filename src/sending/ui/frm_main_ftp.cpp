@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "sending/ftp/modftp.h"
+#include "sending/ftp/swftpc.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -226,6 +227,7 @@ void frmMainFTP::RefrescaLista() {
 
 void frmMainFTP::cmdConnect_Click() {
     const auto [servidor, puerto] = ServidorYPuerto(txtServer->text());
+    m_ftp->ArchivoCA = SWFTPc::ArchivoCA();
     if (!m_ftp->OpenConnection(servidor, txtUser->text(), txtPassword->text(), puerto)) {
         platform::MsgBox(QStringLiteral("No se pudo conectar"), platform::mb::Critical,
                          QStringLiteral("Aviso al Operador"));

@@ -2,11 +2,11 @@
 // end and the test reads the other.
 #include "comandera_fixture.h"
 #include "db/demo/comanderas_demo.h"
+#include "herramientas.h"
 #include "platform/ini.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(ComanderaSerieTest, TheDemoOrderLeavesThePortAsRecorded) {
-    const QString programa = QStandardPaths::findExecutable(QStringLiteral("socat"));
-    if (programa.isEmpty()) GTEST_SKIP() << "socat is not installed (scripts/deps.sh)";
+    const QString programa = testsupport::herramienta(QStringLiteral("socat"));
+    if (programa.isEmpty()) return;
     const QString id = QString::fromLatin1(db::demo::kPedidoMesaDemo);
 
     // What the recording port receives.

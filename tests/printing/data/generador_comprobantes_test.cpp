@@ -7,6 +7,7 @@
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "demo_db.h"
+#include "herramientas.h"
 #include "platform/paths.h"
 #include "printing/data/generador_comprobantes.h"
 #include "printing/engine/db/connection_report_source.h"
@@ -26,7 +27,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -522,7 +522,7 @@ QJsonObject jsonDe(const QString& texto, const QString& base) {
 }
 
 TEST_F(GeneradorTest, QRDeLaFacturaDemoYLogos) {
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbarimg";
+    if (testsupport::herramienta(QStringLiteral("zbarimg")).isEmpty()) return;
     const QString base = QStringLiteral("https://www.afip.gob.ar/fe/qr/?p=");
     cfg(QStringLiteral("CUIT"), QStringLiteral("30-70000000-7"));
     cfg(QStringLiteral("cfgFechaInicioeFacARCA"), QString());
@@ -696,7 +696,7 @@ int pixelesDe(const QImage& pagina, QRgb color) {
 
 TEST_F(ReimpresionTest, FacturaDemoConTextosQRYLogos) {
     for (const char* h : {"pdftotext", "pdftoppm", "zbarimg"})
-        if (QStandardPaths::findExecutable(QLatin1String(h)).isEmpty()) GTEST_SKIP() << h;
+        if (testsupport::herramienta(QLatin1String(h)).isEmpty()) return;
     // Another workstation's rows of the same invoice must not reach this print.
     ModGlobal::gPuestoTrabajo = QStringLiteral("PC2|LUIS");
     entorno.set("COMPUTERNAME", QByteArray("PC2")).set("USERNAME", QByteArray("luis"));
@@ -772,7 +772,7 @@ TEST_F(ReimpresionTest, CadaTipoDelDemoTieneSuFormulario) {
 }
 
 TEST_F(ReimpresionTest, OrdenDeTrabajoDemoConTareasYTextoRtf) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext";
+    if (testsupport::herramienta(QStringLiteral("pdftotext")).isEmpty()) return;
     const QString t = texto(reimprime(QStringLiteral("OT"), QStringLiteral("000100000050X")));
     contiene(t, {QStringLiteral("ORDEN DE TRABAJO"), QStringLiteral("Detalles de Tareas a Realizar"),
                  QStringLiteral("Revision del tablero"), QStringLiteral("02:15"),

@@ -199,6 +199,54 @@ TEST_F(Driver, RefusedPasswordWithAndWithoutFallback) {
     dialogos->answer(platform::mb::Ok);
     EXPECT_FALSE(SWFTPc::GrabaServidorAlternativo(QStringLiteral("a;b")));
     EXPECT_EQ(SWFTPc::ServidorAlternativo(), QStringLiteral("localhost"));
+    SWFTPc::GrabaServidorAlternativo(QString());
+}
+
+// The driver against a server that offers TLS, and against one that does not.
+class DriverTls : public ::testing::Test {
+protected:
+    void TearDown() override { ponCA(QString()); }
+    static void ponCA(const QString& ruta) {
+        platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("FTP"),
+                         QStringLiteral("ArchivoCA"), ruta);
+    }
+    static bool sube(const FtpPeer& p, const QString& nombre) {
+        const QString local = p.tmp.filePath(QStringLiteral("local/"));
+        writeFile(local + nombre, "contenido " + nombre.toUtf8());
+        bool hubo = false;
+        QString ruta;
+        SWFTPc::TransfiereFTP(
+            QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRDESTINO=%4;"
+                           "DOWNLOAD=NO;ARCHIVO=%5;")
+                .arg(p.port(), p.user, p.password, local, nombre),
+            hubo, ruta);
+        return readFile(p.path(nombre)) == "contenido " + nombre.toUtf8();
+    }
+};
+
+TEST_F(DriverTls, ThePasswordCrossesOnlyInsideTlsWhenTheServerOffersIt) {
+    sendingtest::FtpPeerOptions conTls;
+    conTls.tls = true;
+    FtpPeer tls(conTls), plano;
+    ASSERT_TRUE(tls.ok());
+    ASSERT_TRUE(plano.ok());
+    ASSERT_FALSE(tls.cert.isEmpty());
+    // Its own authority, trusted through the setting: login and file go over TLS.
+    ponCA(tls.cert);
+    EXPECT_TRUE(sube(tls, QStringLiteral("a.txt")));
+    const QStringList c = tls.comandos();
+    EXPECT_TRUE(c.contains(QStringLiteral("AUTH plain")));
+    EXPECT_TRUE(c.contains(QStringLiteral("PASS tls")));
+    EXPECT_TRUE(c.contains(QStringLiteral("PROT tls")));
+    EXPECT_TRUE(c.contains(QStringLiteral("STOR tls")));
+    EXPECT_FALSE(c.contains(QStringLiteral("PASS plain"))) << c.join(QLatin1Char(',')).toStdString();
+    // Not trusted: refused, and nothing said in clear instead.
+    ponCA(QString());
+    EXPECT_FALSE(sube(tls, QStringLiteral("b.txt")));
+    EXPECT_FALSE(tls.comandos().contains(QStringLiteral("PASS plain")));
+    // A server without TLS keeps working as before.
+    EXPECT_TRUE(sube(plano, QStringLiteral("c.txt")));
+    EXPECT_TRUE(plano.comandos().contains(QStringLiteral("PASS plain")));
 }
 
 TEST_F(Driver, AbortLeavesAtOnceAndHidesTheWindow) {

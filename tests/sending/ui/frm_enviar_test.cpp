@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -303,20 +305,69 @@ TEST_F(VentanaEnviar, AReportFileIsAttachedAsAPdf) {
     QFile::remove(pdf);
 }
 
-TEST_F(VentanaEnviar, BrowseAppendsChosenFiles) {
+TEST_F(VentanaEnviar, BrowseAppendsEveryChosenFileAndCancelChangesNothing) {
     FrmEnviar f;
     f.Cargar();
-    dialogos->answerFile(QStringLiteral("/tmp/uno.pdf"));
+    dialogos->answerFiles({QStringLiteral("/tmp/uno.pdf")});
     f.cmdBrowse_Click();
-    dialogos->answerFile(QStringLiteral("/tmp/docs") + QChar(0) + QStringLiteral("a.pdf") + QChar(0) +
-                         QStringLiteral("b.pdf"));
+    dialogos->answerFiles({QStringLiteral("/tmp/docs/a.pdf"), QStringLiteral("/tmp/docs/b.pdf")});
     f.cmdBrowse_Click();
     EXPECT_EQ(f.txtAttach->text(), QStringLiteral("/tmp/uno.pdf;/tmp/docs/a.pdf;/tmp/docs/b.pdf"));
-    dialogos->answerFile(QString());
-    dialogos->answer(platform::mb::Ok);
+    dialogos->answerFiles({});
     f.cmdBrowse_Click();
-    EXPECT_EQ(dialogos->calls().back().title, QStringLiteral("Error"));
+    EXPECT_EQ(dialogos->calls().size(), 3u); // the three choices, no error box
     EXPECT_EQ(f.txtAttach->text(), QStringLiteral("/tmp/uno.pdf;/tmp/docs/a.pdf;/tmp/docs/b.pdf"));
+}
+
+// The clerk's road: a lookup choice, then another address typed over it, a message of several
+// lines and three files chosen at once. The peer gets exactly that; the log says so.
+TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
+    QStringList adjuntos;
+    for (const char* n : {"orden.pdf", "retencion.pdf", "recibo.pdf"}) {
+        adjuntos << dir.filePath(QString::fromLatin1(n));
+        sendingtest::writeFile(adjuntos.back(), QByteArray("%PDF-1.4 ") + n);
+    }
+    FrmEnviar f;
+    f.estado.MostrarAntes = true;
+    f.estado.Consulta = [](const QString&, const QString&, bool) {
+        return std::optional<QStringList>({QStringLiteral("uno@x.com")});
+    };
+    f.Cargar();
+    f.show();
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_EQ(f.txtfields[1]->text(), QStringLiteral("uno@x.com"));
+    f.txtfields[1]->setFocus();
+    f.txtfields[1]->selectAll();
+    QTest::keyClicks(f.txtfields[1], QStringLiteral("correcto@x.com"));
+    f.txtfields[2]->setFocus();
+    QTest::keyClicks(f.txtfields[2], QStringLiteral("Orden de pago"));
+    f.txtMensaje->clear();
+    f.txtMensaje->setFocus();
+    QTest::keyClicks(f.txtMensaje, QStringLiteral("Adjuntamos la orden."));
+    QTest::keyClick(f.txtMensaje, Qt::Key_Return);
+    QTest::keyClicks(f.txtMensaje, QStringLiteral("Saludos"));
+    dialogos->answerFiles(adjuntos);
+    f.cmdBrowse->click();
+    QTest::keyClick(&f, Qt::Key_F2);
+
+    ASSERT_EQ(smtp.correos().size(), 1);
+    const QJsonObject sobre = smtp.sobre(1);
+    EXPECT_EQ(sobre[QStringLiteral("to")].toArray().toVariantList(),
+              QVariantList{QStringLiteral("correcto@x.com")});
+    EXPECT_EQ(sobre[QStringLiteral("texto")].toString().remove(QLatin1Char('\r')),
+              QStringLiteral("Adjuntamos la orden.\nSaludos"));
+    EXPECT_TRUE(sobre[QStringLiteral("html")]
+                    .toString()
+                    .remove(QLatin1Char('\r'))
+                    .contains(QStringLiteral("Adjuntamos la orden.<BR>\nSaludos")));
+    EXPECT_EQ(sobre[QStringLiteral("adjuntos")].toArray().toVariantList(),
+              (QVariantList{QStringLiteral("orden.pdf"), QStringLiteral("retencion.pdf"),
+                            QStringLiteral("recibo.pdf")}));
+    db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT Para, status FROM v_ma_emailmov"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("correcto@x.com"));
+    EXPECT_EQ(rs.Fields(1).Value().toString(), QStringLiteral("OK"));
+    EXPECT_FALSE(f.isVisible());
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "herramientas.h"
+
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+
+void falta(const QString& nombre) {
+    const std::string texto = nombre.toStdString() + " is not installed (scripts/deps.sh)";
+    if (enCI())
+        ADD_FAILURE() << texto;
+    else
+        GTEST_SKIP() << texto;
+}
+
+} // namespace
+
+bool enCI() {
+    const QString v = qEnvironmentVariable("CI").trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes");
+}
+
+QString herramienta(const QString& nombre) {
+    const QString ruta = QStandardPaths::findExecutable(nombre);
+    if (ruta.isEmpty()) falta(nombre);
+    return ruta;
+}
+
+} // namespace testsupport

@@ -1,0 +1,15 @@
+#pragma once
+// Outside programs some tests need (socat, zbarimg, pdftotext...). scripts/deps.sh installs them;
+// a missing one skips the test on a workstation, and fails it under CI=true, so a machine without
+// them never reports the suite as passed.
+#include <QString>
+
+namespace testsupport {
+
+// True when the environment says the suite runs in CI (CI=true, 1 or yes, any case).
+bool enCI();
+// The program's path on the PATH. Missing: records a skip (a failure under CI) and gives "";
+// the caller returns at once.
+QString herramienta(const QString& nombre);
+
+} // namespace testsupport
