@@ -70,6 +70,8 @@ public:
 
     // index is 1-based; -1 appends. A key already present (in any case) is refused.
     ListItem* AddItem(const QString& key, const QString& text, int index = -1);
+    // With its columns 1.. at once (the loads' many rows).
+    ListItem* AddItem(const QString& key, const QString& text, const QStringList& subItems, int index = -1);
     // By key (without regard to case) or by 1-based position; a missing one raises an error.
     ListItem* ListItems(const QString& key) const;
     ListItem* ListItems(int index) const;

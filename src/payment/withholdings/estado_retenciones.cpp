@@ -8,6 +8,7 @@ void EstadoRetenciones::limpiaOrden() {
     esMedio.clear();
     esCodigoOpcional.clear();
     codigos.clear();
+    agente.reset();
     exencionLeida = false;
     exencion = QVariant();
     tasasCreditos.clear();
