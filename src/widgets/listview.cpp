@@ -81,6 +81,7 @@ void ListItem::EnsureVisible() {
 void ListItem::setData(int column, int role, const QVariant& value) {
     // Only a tick can raise ItemCheck: every other change (the texts of a load) reads nothing.
     if (role != Qt::CheckStateRole || column != 0) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) m_sortColumn = -1;
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
@@ -93,7 +94,17 @@ void ListItem::setData(int column, int role, const QVariant& value) {
 // Sorting is by text, without regard to case, as the old list compared.
 bool ListItem::operator<(const QTreeWidgetItem& other) const {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (const auto* o = dynamic_cast<const ListItem*>(&other)) return sortText(column) < o->sortText(column);
     return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+}
+
+// Folded once per sort of thousands of items, not at each of their comparisons.
+const QString& ListItem::sortText(int column) const {
+    if (m_sortColumn != column) {
+        m_sortText = text(column).toCaseFolded();
+        m_sortColumn = column;
+    }
+    return m_sortText;
 }
 
 // ---------------------------------------------------------------------------------------------

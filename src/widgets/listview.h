@@ -42,12 +42,15 @@ public:
 private:
     friend class ListView;
     void applyLook(int column);
+    const QString& sortText(int column) const;
 
     QString m_key;
     QString m_tag;
     QString m_toolTip;
     QColor m_foreColor;
     bool m_bold = false;
+    mutable QString m_sortText; // the text of m_sortColumn, case-folded
+    mutable int m_sortColumn = -1;
 };
 
 class ListView : public QTreeWidget {
