@@ -22,6 +22,17 @@ inline double mediana(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The medians of both sides' times and of their ratios, with the ratios' range.
+inline Razon resume(const std::vector<double>& ta, const std::vector<double>& tb, const std::vector<double>& r) {
+    Razon z;
+    z.medianaA = mediana(ta);
+    z.medianaB = mediana(tb);
+    z.mediana = mediana(r);
+    z.minima = r.empty() ? 0 : *std::min_element(r.begin(), r.end());
+    z.maxima = r.empty() ? 0 : *std::max_element(r.begin(), r.end());
+    return z;
+}
+
 // Milliseconds one call of f takes.
 inline double mide(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -47,13 +58,7 @@ inline Razon alterna(int rondas, const std::function<void()>& a, const std::func
         tb.push_back(db);
         r.push_back(db > 0 ? da / db : 0);
     }
-    Razon z;
-    z.medianaA = mediana(ta);
-    z.medianaB = mediana(tb);
-    z.mediana = mediana(r);
-    z.minima = *std::min_element(r.begin(), r.end());
-    z.maxima = *std::max_element(r.begin(), r.end());
-    return z;
+    return resume(ta, tb, r);
 }
 
 // One line: "<what>: <a> X ms, <b> Y ms, ratio M (min-max) over N rounds, bound L"; a bound of 0

@@ -374,12 +374,7 @@ int main(int argc, char** argv) {
                 ms(pasadas[pasadas.size() / 2]), ms(pasadas[pasadas.size() * 95 / 100]), ms(pasadas.back()),
                 ms(pasadas[pasadas.size() / 2]) <= 1.0 ? "" : "  ** OVER THE BOUND **");
     std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
-    bench::Razon z;
-    z.medianaA = bench::mediana(tGrabar);
-    z.medianaB = bench::mediana(tBare);
-    z.mediana = bench::mediana(razon);
-    z.minima = *std::min_element(razon.begin(), razon.end());
-    z.maxima = *std::max_element(razon.begin(), razon.end());
+    const bench::Razon z = bench::resume(tGrabar, tBare, razon);
     bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay", z, rondas, 0);
     std::printf("    %zu statements, %d failed in the replay; compare with bench/saving's save of the same order "
                 "(bound 1.5x)%s\n",

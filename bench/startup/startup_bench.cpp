@@ -110,12 +110,7 @@ int main(int argc, char** argv) {
         tv.push_back(pintaVacia);
         r.push_back(pintaPagos / pintaVacia);
     }
-    bench::Razon z;
-    z.medianaA = bench::mediana(tp);
-    z.medianaB = bench::mediana(tv);
-    z.mediana = bench::mediana(r);
-    z.minima = *std::min_element(r.begin(), r.end());
-    z.maxima = *std::max_element(r.begin(), r.end());
+    const bench::Razon z = bench::resume(tp, tv, r);
     bench::imprime("  first paint of the payment window", "pagos", "empty Qt window", z, rondas, 5.0);
     if (!g_bien) std::printf("  some start did not reach its first paint\n");
 
