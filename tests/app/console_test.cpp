@@ -143,6 +143,9 @@ TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFr
     }
     p.kill();
     p.waitForFinished();
+    // A killed session's side files must not meet the next copy of this test's file.
+    for (const char* lado : {"-wal", "-shm"})
+        QFile::remove(ruta + QLatin1String(lado));
     EXPECT_FALSE(linea.contains("@Password=admin")) << linea.constData();
     EXPECT_TRUE(linea.contains("@Usuario=admin;@Password=;")) << linea.constData();
 
