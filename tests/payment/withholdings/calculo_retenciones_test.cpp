@@ -230,6 +230,7 @@ TEST_F(Retenciones, AgentFlagsAreReadOncePerOrderAndAgainForANewSupplierOrUnit) 
     config(QStringLiteral("AGENTEDERETENCION"), QStringLiteral("NO"));
     ASSERT_TRUE(gServiciosPago().CampoValida(*f, f->txtfields(0)));
     codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
     totales();
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
 }
