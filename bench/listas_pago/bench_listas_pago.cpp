@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir carpeta;
+    qputenv("PAGOS_HOME", carpeta.path().toLocal8Bit());
     g_ruta = carpeta.filePath(QStringLiteral("bench.db"));
     QString error;
     if (!db::demo::createDemoDatabase(g_ruta, &error) || !generaDatos() || !abreBase()) {

@@ -78,6 +78,10 @@ double hastaPintar(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("demo.db"));
+    // The demo and both programs write in the benchmark's own folders.
+    setenv("PAGOS_HOME", carpeta.path().toLocal8Bit().constData(), 1);
+    setenv("TEMP", carpeta.path().toLocal8Bit().constData(), 1);
+    setenv("TMP", carpeta.path().toLocal8Bit().constData(), 1);
     {
         QCoreApplication app(argc, argv);
         QString error;
@@ -86,9 +90,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    setenv("PAGOS_HOME", carpeta.path().toLocal8Bit().constData(), 1);
-    setenv("TEMP", carpeta.path().toLocal8Bit().constData(), 1);
-    setenv("TMP", carpeta.path().toLocal8Bit().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", carpeta.path().toLocal8Bit().constData(), 1);
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
