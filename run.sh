@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the demo database when absent and starts the program on it.
+# Installs what is missing, builds what it starts (the program, its tools and report definitions;
+# ./test.sh builds the rest), creates the demo database when absent and starts the program on it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-./scripts/build.sh
+./scripts/build.sh programa
 export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
 mkdir -p "$PAGOS_HOME"
+echo "Carpeta de datos: $PAGOS_HOME"
+# Qt wants a private runtime folder; without one it says so on every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 # A demo older than the schema is put aside (kept with its date) and built again.
 ultimo=$(ls src/db/schema/sql/*.sql | sed 's|.*/||; s|_.*||' | sort -n | tail -1 | sed 's/^0*//')
 if [ -f "$PAGOS_HOME/demo.db" ]; then
@@ -24,10 +31,17 @@ fi
 if [ ! -f "$PAGOS_HOME/demo.db" ]; then
   ./build/src/app/pagos --crear-demo "$PAGOS_HOME/demo.db"
 fi
-PARAMS="${PAGOS_PARAMS:-@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=admin;}"
+# The password is never on the command line, where every local user could read it: the program
+# asks for it, or it comes with the whole text in PAGOS_PARAMS (the environment is this user's).
+if [ -n "${PAGOS_PARAMS:-}" ]; then
+  export PAGOS_PARAMS
+  ARGS=()
+else
+  ARGS=("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;")
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No hay pantalla disponible. Para verlo sin pantalla:"
-  echo "  xvfb-run -a ./build/src/app/pagos \"$PARAMS\""
+  echo "  xvfb-run -a ./build/src/app/pagos ${ARGS[*]:+\"${ARGS[*]}\"}"
   exit 0
 fi
-exec ./build/src/app/pagos "$PARAMS"
+exec ./build/src/app/pagos "${ARGS[@]}"

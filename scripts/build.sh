@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds in build/.
+# Configures (once) and builds in build/: the targets named, or every one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # ccache hits across clones of the project: paths are kept relative to the clone.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
+# Once configured, the build itself configures again when a CMake file changed.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+objetivos=()
+for t in "$@"; do objetivos+=(--target "$t"); done
+cmake --build build -j"$jobs" "${objetivos[@]}"

@@ -1,6 +1,9 @@
 // Loading the pending-vouchers and credits lists of the payment window for a supplier with
 // 5,000 open vouchers and 1,000 credits (each with its entry line), against running the same two
-// statements bare through sqlite3 and reading every column. The target: at most 3 times the bare run.
+// statements bare through sqlite3 and reading every column, alternated in one process. Bound: the
+// lists at most twice the bare statements. The statements through our recordset alone show how
+// the time divides between the database layer and the list widgets.
+#include "../alternado.h"
 #include "payment/form/listas_pago.h"
 #include "payment/form/ui/frm_mvpagos.h"
 
@@ -110,80 +113,78 @@ bool abreBase() {
     return true;
 }
 
+long g_filas = 0;
+
 // The same two statements the lists run, bare: prepared, stepped, every column read.
-void BM_SentenciasBare(benchmark::State& state) {
-    const QByteArray pend =
-        db::tsql::translateStatement(listaspago::SentenciaPendientes(QString::fromLatin1(kCuenta), false))
-            .toUtf8();
-    const QByteArray cred =
-        db::tsql::translateStatement(listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false))
-            .toUtf8();
-    sqlite3* db = abreBare();
-    long filas = 0;
-    for (auto _ : state) {
-        filas = 0;
-        for (const QByteArray* sql : {&pend, &cred}) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, sql->constData(), -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                ++filas;
-            }
-            sqlite3_finalize(st);
+void sentenciasBare(sqlite3* db, const QByteArray& pend, const QByteArray& cred) {
+    g_filas = 0;
+    for (const QByteArray* sql : {&pend, &cred}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql->constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++g_filas;
         }
-    }
-    sqlite3_close(db);
-    if (filas != kVouchers + kCredits) state.SkipWithError("the statements did not return every row");
-    state.counters["filas"] = double(filas);
-}
-
-// The two statements through the database layer, every column read as text.
-void BM_SentenciasRecordset(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const QString& sql : {listaspago::SentenciaPendientes(QString::fromLatin1(kCuenta), false),
-                                   listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false)}) {
-            db::Recordset rs;
-            gDB().AbrirRecordset(sql, rs);
-            while (!rs.Eof()) {
-                for (int c = 0; c < rs.fieldCount(); ++c)
-                    benchmark::DoNotOptimize(rs.Fields(c).Value());
-                rs.MoveNext();
-            }
-            rs.Close();
-        }
+        sqlite3_finalize(st);
     }
 }
 
-void BM_CargaListas(benchmark::State& state) {
-    FrmMvPagos f;
-    f.setTextoCampo(QStringLiteral("CABCUENTA"), QString::fromLatin1(kCuenta));
-    for (auto _ : state) {
-        f.CargaLvwPendientes();
-        f.CargaLvwCreditos();
+// The two statements through the database layer, every column read.
+void sentenciasRecordset() {
+    for (const QString& sql : {listaspago::SentenciaPendientes(QString::fromLatin1(kCuenta), false),
+                               listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false)}) {
+        db::Recordset rs;
+        gDB().AbrirRecordset(sql, rs, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+        while (!rs.Eof()) {
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                benchmark::DoNotOptimize(rs.Fields(c).Value());
+            rs.MoveNext();
+        }
+        rs.Close();
     }
-    if (f.lvwPendientes()->ListItemsCount() != kVouchers || f.lvwCreditos()->ListItemsCount() != kCredits)
-        state.SkipWithError("the lists did not load every voucher and credit");
 }
 
 } // namespace
-
-BENCHMARK(BM_SentenciasBare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SentenciasRecordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CargaListas)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir carpeta;
+    qputenv("PAGOS_HOME", carpeta.path().toLocal8Bit());
     g_ruta = carpeta.filePath(QStringLiteral("bench.db"));
     QString error;
     if (!db::demo::createDemoDatabase(g_ruta, &error) || !generaDatos() || !abreBase()) {
         std::fprintf(stderr, "no database: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const QByteArray pend =
+        db::tsql::translateStatement(listaspago::SentenciaPendientes(QString::fromLatin1(kCuenta), false))
+            .toUtf8();
+    const QByteArray cred =
+        db::tsql::translateStatement(listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false))
+            .toUtf8();
+    sqlite3* bare = abreBare();
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
+    std::printf("payment lists, %d vouchers and %d credits of one supplier\n", kVouchers, kCredits);
+
+    FrmMvPagos f;
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QString::fromLatin1(kCuenta));
+    const auto listas = bench::alterna(
+        rondas,
+        [&] {
+            f.CargaLvwPendientes();
+            f.CargaLvwCreditos();
+        },
+        [&] { sentenciasBare(bare, pend, cred); });
+    if (g_filas != kVouchers + kCredits || f.lvwPendientes()->ListItemsCount() != kVouchers ||
+        f.lvwCreditos()->ListItemsCount() != kCredits) {
+        std::fprintf(stderr, "the lists or the statements did not load every row\n");
+        return 1;
+    }
+    bench::imprime("  lists loaded", "lists", "bare statements", listas, rondas, 2.0);
+    const auto rs = bench::alterna(rondas, sentenciasRecordset, [&] { sentenciasBare(bare, pend, cred); });
+    bench::imprime("  of which the recordset", "recordset", "bare statements", rs, rondas, 2.0);
+    sqlite3_close(bare);
     return 0;
 }

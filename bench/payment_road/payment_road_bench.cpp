@@ -1,8 +1,13 @@
 // Road 1 of a payment order on the demo, in the real window offscreen, from the supplier typed to
 // the PDFs written, timed by step: load lists (the supplier accepted), recompute (one changed
-// amount on an order of 100 documents and 20 means lines; bound 1 ms), validate, save, print.
-// Only the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
-// answering the IIBB rate) stand in for the world.
+// amount on an order of 100 documents and 20 means lines; no bare counterpart, bound 1 ms),
+// validate, save, print. The save (GRABAR less the report calls) is compared with the statements
+// SQLite ran for it, replayed through the sqlite3 C API in one committed transaction on a copy of
+// the file as it was before GRABAR; one order per round, at least 5 rounds. Only the dialogs
+// (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer answering the IIBB
+// rate) stand in for the world.
+#include "../alternado.h"
+#include "../replay.h"
 #include "app/frm_acceso.h"
 #include "app/startup.h"
 #include "controls/toolbar/utilbrix.h"
@@ -37,8 +42,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -137,15 +145,21 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qPrintable(error));
         return 1;
     }
-    // 98 more invoices of this month beside the demo's two: an order of 100 documents.
+    // 98 more invoices of this month beside the demo's two: an order of 100 documents; then 100
+    // more for each further round.
+    const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 5);
+    std::vector<QSet<QString>> porRonda(static_cast<size_t>(rondas));
+    porRonda[0] << QStringLiteral("00001301") << QStringLiteral("00001302");
     Rentas rentas;
     {
         db::Connection cnn;
         cnn.Open(db::demo::sqliteConnectionText(ruta));
         cnn.BeginTrans();
         const QDate dia(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        for (int i = 0; i < 98; ++i) {
+        const int facturas = 98 + 100 * (rondas - 1);
+        for (int i = 0; i < facturas; ++i) {
             const QString nro = QString::number(2000 + i).rightJustified(8, u'0');
+            porRonda[size_t(i < 98 ? 0 : 1 + (i - 98) / 100)] << nro;
             const QString f = db::sqlLiteral(dia.toString(Qt::ISODate));
             cnn.Execute(
                 QStringLiteral(
@@ -165,7 +179,7 @@ int main(int argc, char** argv) {
                     "'2.1.01.101', 1000, 0, 0, 1210, 21)")
                     .arg(f)
                     .arg(dia.month())
-                    .arg(3000 + i)
+                    .arg(30000 + i)
                     .arg(nro));
         }
         cnn.Execute(
@@ -224,80 +238,6 @@ int main(int argc, char** argv) {
     });
     confirma.start(20);
 
-    QElapsedTimer t;
-    // Load lists: the supplier typed and Enter.
-    t.start();
-    QLineEdit* cuenta = ventana.campo(0);
-    cuenta->setFocus();
-    cuenta->setText(QStringLiteral("2.1.01.101"));
-    QTest::keyClick(cuenta, Qt::Key_Return);
-    QApplication::processEvents();
-    const qint64 listas = t.nsecsElapsed();
-
-    // Tick every invoice of this month (100 documents).
-    widgets::ListView* pend = ventana.lvwPendientes();
-    int tildados = 0;
-    for (int i = 1; i <= pend->ListItemsCount(); ++i) {
-        widgets::ListItem* it = pend->ListItems(i);
-        const QString nro = it->SubItems(2);
-        if (it->Text().trimmed() == QLatin1String("FCC") &&
-            (nro.startsWith(QLatin1String("00002")) || nro == QLatin1String("00001301") ||
-             nro == QLatin1String("00001302"))) {
-            it->setCheckState(0, Qt::Checked);
-            if (it->Checked()) ++tildados;
-        }
-    }
-    // 20 cash lines.
-    GrillaPago& g2 = ventana.MSFlexGrid2();
-    CajaTexto& editor = ventana.txtEdit2();
-    ventana.setTab(1);
-    auto escribe = [&](int fila, int col, const QString& texto) {
-        if (g2.Rows() <= fila) g2.setRows(fila + 1);
-        g2.setRow(fila);
-        g2.setCol(col);
-        ventana.TextPropiedades(editor, g2, col);
-        editor.setText(texto);
-        if (!ventana.serviciosPago().CampoValida(ventana, editor)) return false;
-        g2.setTextMatrix(fila, col, editor.Text());
-        return true;
-    };
-    for (int fila = 1; fila <= 20; ++fila) {
-        escribe(fila, 0, QStringLiteral("CAJA"));
-        escribe(fila, 7, QStringLiteral("1000"));
-    }
-    Currency medios;
-    ventana.ObtieneTotales(medios);
-
-    // Recompute after one changed amount.
-    std::vector<qint64> pasadas;
-    for (int i = 0; i < 200; ++i) {
-        g2.setTextMatrix(1 + i % 20, 7, QString::number(1000 + i % 7));
-        t.restart();
-        ventana.ObtieneTotales(medios);
-        pasadas.push_back(t.nsecsElapsed());
-    }
-    std::sort(pasadas.begin(), pasadas.end());
-
-    // The last cash line closes the order: debits less withholdings less the other lines.
-    auto lee = [&](TotalPago p) { return gFunciones().TextoAImporte(ventana.Total(p).Text()); };
-    Currency resto = lee(TotalPago::Debitos);
-    for (TotalPago p : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-        resto -= lee(p);
-    for (int fila = 1; fila < 20; ++fila)
-        resto -= gFunciones().TextoAImporte(g2.TextMatrix(fila, 7));
-    escribe(20, 7, resto.toString(2, false));
-    ventana.ObtieneTotales(medios);
-
-    // Validate.
-    ventana.estado().mGrabando = true;
-    t.restart();
-    const bool valida = ventana.serviciosPago().DatosValidos(ventana);
-    const qint64 validacion = t.nsecsElapsed();
-    ventana.estado().mGrabando = false;
-
-    // Save and print: GRABAR (which validates again) less the validation and the report calls.
-    const long antes =
-        gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
     // Printing on: this workstation's payments go to its printer (the PDF stand-in).
     ventana.UtilBrix1()->setImpresoraChecked(true);
     for (const char* letra : {"A", "B", "C", "X"})
@@ -306,26 +246,141 @@ int main(int argc, char** argv) {
                            "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF', '1', '0', "
                            "'Impresora')")
                 .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
-    t.restart();
-    ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
-    const qint64 grabar = t.nsecsElapsed();
-    const long despues =
-        gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
 
-    std::printf("payment road, demo supplier 2.1.01.101, %d documents, 20 means lines\n", tildados);
-    std::printf("  load lists (supplier accepted)   %9.3f ms\n", ms(listas));
-    std::printf("  recompute, one changed amount    median %.3f ms, p95 %.3f ms, max %.3f ms (bound 1 ms)\n",
-                ms(pasadas[pasadas.size() / 2]), ms(pasadas[pasadas.size() * 95 / 100]), ms(pasadas.back()));
-    std::printf("  validate (whole order)           %9.3f ms %s\n", ms(validacion),
-                valida ? "" : "(refused)");
-    if (despues > antes) {
-        std::printf("  save (GRABAR less validate/print) %8.3f ms\n", ms(grabar - validacion - canal->ns));
-        std::printf("  print (%lld PDF files)            %9.3f ms\n", static_cast<long long>(pdfs.size()),
-                    ms(canal->ns));
-    } else {
-        std::printf("  save: not stored (%s)\n",
-                    qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
+    const QString copia = carpeta.filePath(QStringLiteral("replay.db"));
+    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon;
+    std::vector<qint64> pasadas;
+    int tildados = 0, errores = 0;
+    size_t sentencias = 0;
+    bool guardadas = true;
+    QElapsedTimer t;
+    for (int ronda = 0; ronda < rondas; ++ronda) {
+        // Load lists: the supplier typed and Enter.
+        t.start();
+        QLineEdit* cuenta = ventana.campo(0);
+        cuenta->setFocus();
+        cuenta->setText(QStringLiteral("2.1.01.101"));
+        QTest::keyClick(cuenta, Qt::Key_Return);
+        QApplication::processEvents();
+        tListas.push_back(ms(t.nsecsElapsed()));
+
+        // Tick this round's invoices (100 documents).
+        widgets::ListView* pend = ventana.lvwPendientes();
+        tildados = 0;
+        for (int i = 1; i <= pend->ListItemsCount(); ++i) {
+            widgets::ListItem* it = pend->ListItems(i);
+            if (it->Text().trimmed() == QLatin1String("FCC") && porRonda[size_t(ronda)].contains(it->SubItems(2))) {
+                it->setCheckState(0, Qt::Checked);
+                if (it->Checked()) ++tildados;
+            }
+        }
+        // 20 cash lines.
+        GrillaPago& g2 = ventana.MSFlexGrid2();
+        CajaTexto& editor = ventana.txtEdit2();
+        ventana.setTab(1);
+        auto escribe = [&](int fila, int col, const QString& texto) {
+            if (g2.Rows() <= fila) g2.setRows(fila + 1);
+            g2.setRow(fila);
+            g2.setCol(col);
+            ventana.TextPropiedades(editor, g2, col);
+            editor.setText(texto);
+            if (!ventana.serviciosPago().CampoValida(ventana, editor)) return false;
+            g2.setTextMatrix(fila, col, editor.Text());
+            return true;
+        };
+        for (int fila = 1; fila <= 20; ++fila) {
+            escribe(fila, 0, QStringLiteral("CAJA"));
+            escribe(fila, 7, QStringLiteral("1000"));
+        }
+        Currency medios;
+        ventana.ObtieneTotales(medios);
+
+        // Recompute after one changed amount (the first order).
+        if (ronda == 0) {
+            for (int i = 0; i < 200; ++i) {
+                g2.setTextMatrix(1 + i % 20, 7, QString::number(1000 + i % 7));
+                t.restart();
+                ventana.ObtieneTotales(medios);
+                pasadas.push_back(t.nsecsElapsed());
+            }
+            std::sort(pasadas.begin(), pasadas.end());
+        }
+
+        // The last cash line closes the order: debits less withholdings less the other lines.
+        auto lee = [&](TotalPago p) { return gFunciones().TextoAImporte(ventana.Total(p).Text()); };
+        Currency resto = lee(TotalPago::Debitos);
+        for (TotalPago p : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= lee(p);
+        for (int fila = 1; fila < 20; ++fila)
+            resto -= gFunciones().TextoAImporte(g2.TextMatrix(fila, 7));
+        escribe(20, 7, resto.toString(2, false));
+        ventana.ObtieneTotales(medios);
+
+        // Validate.
+        ventana.estado().mGrabando = true;
+        t.restart();
+        const bool valida = ventana.serviciosPago().DatosValidos(ventana);
+        const double validacion = ms(t.nsecsElapsed());
+        tValida.push_back(validacion);
+        ventana.estado().mGrabando = false;
+        if (!valida) std::printf("  round %d: the order was refused\n", ronda + 1);
+
+        // The file as GRABAR finds it, for the bare replay.
+        QFile::remove(copia);
+        {
+            sqlite3* destino = nullptr;
+            sqlite3_open(copia.toUtf8().constData(), &destino);
+            sqlite3_backup* b = sqlite3_backup_init(destino, "main", gDB().gCnn.sqliteHandle(), "main");
+            sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            sqlite3_close(destino);
+        }
+
+        // Save and print: GRABAR (which validates again) less the report calls.
+        const long antes =
+            gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
+        canal->ns = 0;
+        std::vector<std::string> grabadas;
+        {
+            bench::Grabadora g(gDB().gCnn.sqliteHandle());
+            t.restart();
+            ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
+            const qint64 grabar = t.nsecsElapsed();
+            grabadas = g.termina();
+            tGrabar.push_back(ms(grabar - canal->ns));
+            tImprime.push_back(ms(canal->ns));
+        }
+        const long despues =
+            gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
+        if (despues <= antes) {
+            guardadas = false;
+            std::printf("  round %d: not stored (%s)\n", ronda + 1,
+                        qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
+        }
+        sentencias = grabadas.size();
+        sqlite3* bare = bench::abreBare(copia);
+        t.restart();
+        errores += bench::reproduce(bare, grabadas);
+        tBare.push_back(ms(t.nsecsElapsed()));
+        sqlite3_close(bare);
+        razon.push_back(tGrabar.back() / tBare.back());
     }
+
+    std::printf("payment road, demo supplier 2.1.01.101, %d documents, 20 means lines, %d orders\n", tildados,
+                rondas);
+    std::printf("  load lists (supplier accepted)   median %.3f ms\n", bench::mediana(tListas));
+    std::printf("  recompute, one changed amount    median %.3f ms, p95 %.3f ms, max %.3f ms (no bare counterpart; "
+                "bound 1 ms)%s\n",
+                ms(pasadas[pasadas.size() / 2]), ms(pasadas[pasadas.size() * 95 / 100]), ms(pasadas.back()),
+                ms(pasadas[pasadas.size() / 2]) <= 1.0 ? "" : "  ** OVER THE BOUND **");
+    std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
+    const bench::Razon z = bench::resume(tGrabar, tBare, razon);
+    bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay", z, rondas, 0);
+    std::printf("    %zu statements, %d failed in the replay; compare with bench/saving's save of the same order "
+                "(bound 1.5x)%s\n",
+                sentencias, errores, guardadas ? "" : "; SOME ORDER WAS NOT STORED");
+    std::printf("  print (%lld PDF files in all)     median %.3f ms\n", static_cast<long long>(pdfs.size()),
+                bench::mediana(tImprime));
     ventana.hide();
     return 0;
 }

@@ -1,23 +1,22 @@
 // The print data of a payment order of 200 applications and 200 entry lines, against the same
-// statements run bare through db::Connection (selects read to the end). Target: the routine costs
-// at most 1.5 times the bare statements. Prints both figures and the ratio.
+// statements as SQLite ran them, replayed through the sqlite3 C API in one committed transaction,
+// alternated. Bound: the routine at most 1.5 times the bare statements.
+#include "../alternado.h"
 #include "../demo_bench.h"
+#include "../replay.h"
 #include "db/dbdll.h"
 #include "printing/auxiliar_recibo.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <cstdlib>
 
 namespace {
 
 const QString kOrden = QStringLiteral("000800000001X");
 const QString kProv = QStringLiteral("2.1.01.101");
-QStringList g_sentencias;
-std::map<std::string, double> g_ms;
+QString g_ruta;
 
 QString q(const QString& v) {
     return db::sqlLiteral(v);
@@ -55,47 +54,13 @@ void prepara(const QString& path) {
     sql += QStringLiteral("COMMIT TRANSACTION;");
     gDB().gCnn.Execute(sql);
 
-    printing::AuxiliarRecibo::EstableceRegistroSentencias([](const QString& s) { g_sentencias << s; });
+}
+
+void rutina() {
     QStringList f{QString()};
     IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), kOrden.left(4), kOrden.mid(4, 8),
                                                    kOrden.right(1), kProv, f, 1, -1);
-    printing::AuxiliarRecibo::EstableceRegistroSentencias({});
 }
-
-void BM_PrintData_Routine(benchmark::State& state) {
-    for (auto _ : state) {
-        QStringList f{QString()};
-        IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), kOrden.left(4), kOrden.mid(4, 8),
-                                                       kOrden.right(1), kProv, f, 1, -1);
-        benchmark::DoNotOptimize(f);
-    }
-    state.counters["statements"] = g_sentencias.size();
-}
-
-void BM_PrintData_BareStatements(benchmark::State& state) {
-    db::Connection& cnn = gDB().gCnn;
-    for (auto _ : state) {
-        for (const QString& s : g_sentencias) {
-            db::Recordset rs = cnn.Execute(s);
-            if (rs.State() == db::adStateOpen)
-                for (; !rs.Eof(); rs.MoveNext())
-                    benchmark::DoNotOptimize(rs.Fields(0).Value());
-        }
-    }
-    state.counters["statements"] = g_sentencias.size();
-}
-
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            g_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-BENCHMARK(BM_PrintData_Routine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PrintData_BareStatements)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -103,19 +68,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("PAGOS_HOME", dir.path().toUtf8());
-    prepara(dir.filePath(QStringLiteral("bench.db")));
-    benchmark::Initialize(&argc, argv);
-    Recorder rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    benchmark::Shutdown();
-    double routine = 0, bare = 0;
-    for (const auto& [name, ms] : g_ms) {
-        if (name.rfind("BM_PrintData_Routine", 0) == 0) routine = ms;
-        if (name.rfind("BM_PrintData_BareStatements", 0) == 0) bare = ms;
+    g_ruta = dir.filePath(QStringLiteral("bench.db"));
+    prepara(g_ruta);
+    std::vector<std::string> sentencias;
+    {
+        bench::Grabadora g(gDB().gCnn.sqliteHandle());
+        rutina();
+        sentencias = g.termina();
     }
-    if (routine > 0 && bare > 0)
-        std::printf("routine %.2f ms, bare statements %.2f ms, ratio %.2f (target <= 1.5)\n", routine, bare,
-                    routine / bare);
+    sqlite3* bare = bench::abreBare(g_ruta);
+    if (const int e = bench::reproduce(bare, sentencias)) {
+        std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
+        return 1;
+    }
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 9;
+    std::printf("print data of a payment order, 200 applications and 200 entry lines (%zu statements)\n",
+                sentencias.size());
+    const auto z = bench::alterna(rondas, rutina, [&] { bench::reproduce(bare, sentencias); });
+    bench::imprime("  print data", "routine", "sqlite3 replay", z, rondas, 1.5);
+    sqlite3_close(bare);
     gDB().gCnn.Close();
     return 0;
 }

@@ -1,12 +1,22 @@
-// Renders a 200-page report of 10,000 detail rows to PDF; the target is under 5 seconds.
+// A 200-page report of 10,000 detail rows rendered to PDF by the report engine, against bare
+// QPdfWriter painting the same texts at the same places from the same rows read through the
+// sqlite3 C API, alternated. Bounds: at most 1.5 times the bare painting, under 5 s.
+#include "../alternado.h"
 #include "printing/engine/ext_reportes.h"
 #include "sqlite_report_source.h"
 
+#include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
 
 using namespace printing::engine;
 
@@ -33,12 +43,96 @@ const char* kDefinition = R"({
     { "type": "sum", "field": "IMPORTE", "x": 155, "y": 0, "w": 35, "h": 4, "align": "right" } ] }
 })";
 
-void BM_Render200PagesToPdf(benchmark::State& state) {
+constexpr int kFilas = 10000;
+
+// The same page by hand: A4, 10 mm margins, a 13 mm header, 5 mm rows, a 10 mm footer.
+void pintaBare(const QString& base, const QString& salida) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT r.ID, r.CUENTA, r.DESCRIPCION, r.IMPORTE, r.FECHA, r.GRUPO FROM RENGLONES r "
+                       "WHERE r.ID > 0 ORDER BY r.ID",
+                       -1, &st, nullptr);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buffer);
+    w.setResolution(300);
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&w);
+    const double k = w.logicalDpiX() / 25.4;
+    auto rect = [&](double x, double y, double ancho, double alto) {
+        return QRectF((10 + x) * k, y * k, ancho * k, alto * k);
+    };
+    const int flags = Qt::AlignTop | Qt::TextWordWrap;
+    QFont normal = p.font(), titulo = p.font();
+    titulo.setPointSize(11);
+    titulo.setBold(true);
+    const QLocale local(QLocale::Spanish, QLocale::Argentina);
+    const int porPagina = int((297 - 20 - 13 - 10) / 5);
+    const int paginas = (kFilas + porPagina - 1) / porPagina;
+    double suma = 0;
+    int fila = 0, pagina = 0;
+    double y = 0;
+    auto cabecera = [&] {
+        ++pagina;
+        if (pagina > 1) w.newPage();
+        p.setFont(titulo);
+        p.drawText(rect(0, 10, 100, 6), flags | Qt::AlignLeft, QStringLiteral("O'Hara SA"));
+        p.setFont(normal);
+        p.drawText(rect(100, 10, 90, 6), flags | Qt::AlignRight, QStringLiteral("Listado de movimientos"));
+        p.drawLine(QPointF(10 * k, 20 * k), QPointF(200 * k, 20 * k));
+        y = 23;
+    };
+    auto pie = [&] {
+        p.drawText(rect(130, 297 - 10 - 10 + 2, 60, 6), flags | Qt::AlignRight,
+                   QStringLiteral("Pagina %1 de %2").arg(pagina).arg(paginas));
+    };
+    cabecera();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (fila > 0 && fila % porPagina == 0) {
+            pie();
+            cabecera();
+        }
+        const double importe = sqlite3_column_double(st, 3);
+        suma += importe;
+        const QString fecha = QDate::fromString(
+                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4))),
+                                  Qt::ISODate)
+                                  .toString(QStringLiteral("dd/MM/yyyy"));
+        p.drawText(rect(0, y, 15, 5), flags | Qt::AlignRight, QString::number(sqlite3_column_int(st, 0)));
+        p.drawText(rect(18, y, 25, 5), flags,
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        p.drawText(rect(45, y, 80, 5), flags,
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        p.drawText(rect(128, y, 25, 5), flags, fecha);
+        p.drawText(rect(155, y, 35, 5), flags | Qt::AlignRight, local.toString(importe, 'f', 2));
+        y += 5;
+        ++fila;
+    }
+    p.drawText(rect(155, y, 35, 4), flags | Qt::AlignRight, local.toString(suma, 'f', 2));
+    pie();
+    p.end();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QFile f(salida);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir tmp;
-    auto db = std::make_shared<testsupport::SqliteReportSource>(tmp.filePath(QStringLiteral("b.db")));
+    const QString base = tmp.filePath(QStringLiteral("b.db"));
+    auto db = std::make_shared<testsupport::SqliteReportSource>(base);
     db->exec(QStringLiteral("CREATE TABLE RENGLONES (ID INTEGER PRIMARY KEY, CUENTA TEXT, DESCRIPCION TEXT,"
                             " IMPORTE NUMERIC, FECHA TEXT, GRUPO INTEGER); BEGIN;"));
-    for (int i = 1; i <= 10000; ++i)
+    for (int i = 1; i <= kFilas; ++i)
         db->run(QStringLiteral("INSERT INTO RENGLONES VALUES (?,?,?,?,?,?)"),
                 {i, QStringLiteral("P%1").arg(i % 500, 5, 10, QChar(u'0')),
                  QStringLiteral("Comprobante de prueba numero %1").arg(i), (i % 997) * 12.25,
@@ -55,28 +149,18 @@ void BM_Render200PagesToPdf(benchmark::State& state) {
     reportes.AsignarFormulas({QStringLiteral("NombreEmpresa = 'O'Hara SA'")});
     reportes.AsignarDestino(reportes.DestinoArchivo());
     const QString out = tmp.filePath(QStringLiteral("bench.pdf"));
+    const QString bare = tmp.filePath(QStringLiteral("bare.pdf"));
     reportes.AsignarPropiedad(QStringLiteral("PrintFileName"), out);
     reportes.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
-    int pages = 0;
-    for (auto _ : state) {
-        reportes.Imprimir(QStringLiteral("Bench.rpt"), {}, QStringLiteral("{RENGLONES.ID} > 0"));
-        state.PauseTiming();
-        pages = reportes.Renderizar(QStringLiteral("Bench.rpt"), {}, {}, {}, {}).pageCount();
-        state.ResumeTiming();
-    }
-    state.counters["pages"] = pages;
-    state.counters["rows"] = 10000;
-    state.counters["pdf_kb"] = static_cast<double>(QFileInfo(out).size()) / 1024.0;
-}
-BENCHMARK(BM_Render200PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+    const int paginas = reportes.Renderizar(QStringLiteral("Bench.rpt"), {}, {}, {}, {}).pageCount();
 
-} // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 5;
+    std::printf("report of %d rows on %d pages to PDF\n", kFilas, paginas);
+    const auto z = bench::alterna(
+        rondas, [&] { reportes.Imprimir(QStringLiteral("Bench.rpt"), {}, QStringLiteral("{RENGLONES.ID} > 0")); },
+        [&] { pintaBare(base, bare); });
+    bench::imprime("  to PDF", "report engine", "bare QPdfWriter", z, rondas, 1.5);
+    std::printf("  one report %.0f ms (bound 5000 ms), PDF %lld KiB, bare PDF %lld KiB\n", z.medianaA,
+                QFileInfo(out).size() / 1024, QFileInfo(bare).size() / 1024);
     return 0;
 }

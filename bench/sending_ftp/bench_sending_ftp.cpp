@@ -1,4 +1,6 @@
-// A 64 MiB upload and download by cFTP against bare libcurl, both on a local pyftpdlib server.
+// A 64 MiB upload and download by cFTP against bare libcurl, both on a local pyftpdlib server,
+// alternated. Bound: cFTP at most 1.2 times bare libcurl.
+#include "../alternado.h"
 #include "sending/ftp/cftp.h"
 
 #include <QCoreApplication>
@@ -6,8 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <curl/curl.h>
 
 namespace {
@@ -68,82 +70,68 @@ std::string url(const char* nombre) {
     return "ftp://127.0.0.1:" + std::to_string(servidor().puerto) + "/" + nombre;
 }
 
-void BM_Subida_cFTP(benchmark::State& st) {
+bool g_bien = true;
+
+struct Sesion {
     cFTP ftp;
-    ftp.SetModePassive();
-    ftp.SetTransferBinary();
-    ftp.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("p"),
-                       servidor().puerto);
-    int64_t ultimo = 0;
-    ftp.FileTransferProgress = [&](int64_t a, int64_t) { ultimo = a; };
-    for (auto _ : st) {
-        QString l = servidor().local, r = QStringLiteral("subido_cftp.bin");
-        if (!ftp.FTPUploadFile(l, r)) st.SkipWithError("falló la subida");
+    Sesion() {
+        ftp.SetModePassive();
+        ftp.SetTransferBinary();
+        ftp.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("p"),
+                           servidor().puerto);
+        ftp.FileTransferProgress = [](int64_t, int64_t) {};
     }
-    st.SetBytesProcessed(st.iterations() * kTamano);
+};
+
+void subidaCurl(CURL* c) {
+    FILE* f = fopen(servidor().local.toLocal8Bit().constData(), "rb");
+    curl_easy_reset(c);
+    curlBase(c, url("subido_curl.bin"));
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READDATA, f);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(kTamano));
+    g_bien = curl_easy_perform(c) == CURLE_OK && g_bien;
+    fclose(f);
 }
 
-void BM_Subida_libcurl(benchmark::State& st) {
-    CURL* c = curl_easy_init();
-    for (auto _ : st) {
-        FILE* f = fopen(servidor().local.toLocal8Bit().constData(), "rb");
-        curl_easy_reset(c);
-        curlBase(c, url("subido_curl.bin"));
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READDATA, f);
-        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(kTamano));
-        if (curl_easy_perform(c) != CURLE_OK) st.SkipWithError("falló la subida");
-        fclose(f);
-    }
-    curl_easy_cleanup(c);
-    st.SetBytesProcessed(st.iterations() * kTamano);
-}
-
-void BM_Bajada_cFTP(benchmark::State& st) {
-    cFTP ftp;
-    ftp.SetModePassive();
-    ftp.SetTransferBinary();
-    ftp.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("p"),
-                       servidor().puerto);
-    int64_t ultimo = 0;
-    ftp.FileTransferProgress = [&](int64_t a, int64_t) { ultimo = a; };
-    for (auto _ : st) {
-        QString l = servidor().tmp.filePath(QStringLiteral("bajado_cftp.bin")),
-                r = QStringLiteral("bajar.bin");
-        if (!ftp.FTPDownloadFile(l, r)) st.SkipWithError("falló la bajada");
-    }
-    st.SetBytesProcessed(st.iterations() * kTamano);
-}
-
-void BM_Bajada_libcurl(benchmark::State& st) {
-    CURL* c = curl_easy_init();
+void bajadaCurl(CURL* c) {
     const QByteArray destino = servidor().tmp.filePath(QStringLiteral("bajado_curl.bin")).toLocal8Bit();
-    for (auto _ : st) {
-        FILE* f = fopen(destino.constData(), "wb");
-        curl_easy_reset(c);
-        curlBase(c, url("bajar.bin"));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escribeArchivo);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
-        if (curl_easy_perform(c) != CURLE_OK) st.SkipWithError("falló la bajada");
-        fclose(f);
-    }
-    curl_easy_cleanup(c);
-    st.SetBytesProcessed(st.iterations() * kTamano);
+    FILE* f = fopen(destino.constData(), "wb");
+    curl_easy_reset(c);
+    curlBase(c, url("bajar.bin"));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escribeArchivo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
+    g_bien = curl_easy_perform(c) == CURLE_OK && g_bien;
+    fclose(f);
 }
-
-BENCHMARK(BM_Subida_cFTP)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Subida_libcurl)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Bajada_cFTP)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Bajada_libcurl)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
     if (servidor().puerto <= 0) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 5;
+    Sesion s;
+    CURL* c = curl_easy_init();
+    std::printf("FTP transfer of %lld MiB on the loopback\n", kTamano >> 20);
+    const auto sube = bench::alterna(
+        rondas,
+        [&] {
+            QString l = servidor().local, r = QStringLiteral("subido_cftp.bin");
+            g_bien = s.ftp.FTPUploadFile(l, r) && g_bien;
+        },
+        [&] { subidaCurl(c); });
+    bench::imprime("  upload", "cFTP", "bare libcurl", sube, rondas, 1.2);
+    const auto baja = bench::alterna(
+        rondas,
+        [&] {
+            QString l = servidor().tmp.filePath(QStringLiteral("bajado_cftp.bin")), r = QStringLiteral("bajar.bin");
+            g_bien = s.ftp.FTPDownloadFile(l, r) && g_bien;
+        },
+        [&] { bajadaCurl(c); });
+    bench::imprime("  download", "cFTP", "bare libcurl", baja, rondas, 1.2);
+    curl_easy_cleanup(c);
+    if (!g_bien) std::printf("  some transfer failed\n");
+    return g_bien ? 0 : 1;
 }

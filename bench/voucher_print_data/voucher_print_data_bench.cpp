@@ -1,13 +1,17 @@
 // The print data of an invoice of 1,000 supply lines, each with two batches and their serial
-// numbers, one of them a customs dispatch. Target: one build under 2 s on SQLite.
+// numbers, one of them a customs dispatch, against the same statements as SQLite ran them,
+// replayed through the sqlite3 C API in one committed transaction, alternated. Bounds: one build
+// under 2 s, at most 1.5 times the bare statements.
+#include "../alternado.h"
 #include "../demo_bench.h"
+#include "../replay.h"
 #include "db/dbdll.h"
 #include "printing/data/generador_comprobantes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -36,18 +40,14 @@ void prepara(const QString& path) {
     gDB().gCnn.Execute(sql);
 }
 
-void BM_VoucherPrintData(benchmark::State& state) {
-    for (auto _ : state) {
-        QString tc = QStringLiteral("FC");
-        const QStringList f =
-            ModGlobal::GeneraAuxiliarComprobantes(tc, kId.left(4), kId.mid(4, 8), kId.right(1),
-                                                  QStringLiteral("0"), 3, {}, {}, {}, {}, {}, {}, {}, false);
-        if (!f.isEmpty()) state.SkipWithError(qPrintable(f.join(u'\n')));
-        benchmark::DoNotOptimize(f);
-    }
+bool rutina() {
+    QString tc = QStringLiteral("FC");
+    const QStringList f =
+        ModGlobal::GeneraAuxiliarComprobantes(tc, kId.left(4), kId.mid(4, 8), kId.right(1), QStringLiteral("0"), 3,
+                                              {}, {}, {}, {}, {}, {}, {}, false);
+    if (!f.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(f.join(u'\n')));
+    return f.isEmpty();
 }
-
-BENCHMARK(BM_VoucherPrintData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -55,9 +55,26 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("PAGOS_HOME", dir.path().toUtf8());
-    prepara(dir.filePath(QStringLiteral("bench.db")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const QString ruta = dir.filePath(QStringLiteral("bench.db"));
+    prepara(ruta);
+    std::vector<std::string> sentencias;
+    {
+        bench::Grabadora g(gDB().gCnn.sqliteHandle());
+        if (!rutina()) return 1;
+        sentencias = g.termina();
+    }
+    sqlite3* bare = bench::abreBare(ruta);
+    if (const int e = bench::reproduce(bare, sentencias)) {
+        std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
+        return 1;
+    }
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
+    std::printf("print data of an invoice of 1,000 supply lines with batches (%zu statements)\n",
+                sentencias.size());
+    const auto z = bench::alterna(rondas, [] { rutina(); }, [&] { bench::reproduce(bare, sentencias); });
+    bench::imprime("  print data", "routine", "sqlite3 replay", z, rondas, 1.5);
+    std::printf("  one build %.1f ms (bound 2000 ms)\n", z.medianaA);
+    sqlite3_close(bare);
+    gDB().gCnn.Close();
     return 0;
 }

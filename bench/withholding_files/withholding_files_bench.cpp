@@ -1,5 +1,8 @@
 // A 1,000,000-line rate file with the CUIT on its last line, read by the rate reader against a
-// bare QFile::readLine loop (bound: 2x); a search in a 2,000,000-record padron (bound: 1 ms).
+// bare QFile::readLine loop (bound: 2x); searches in a 2,000,000-record padron against the same
+// binary search done bare with pread (bounds: worst search under 1 ms, at most 2x the bare one).
+// Each pair alternated in one process.
+#include "../alternado.h"
 #include "payment/withholdings/archivos_retencion.h"
 #include "platform/regional.h"
 
@@ -9,6 +12,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,17 +55,42 @@ void escribePadron(const QString& ruta) {
     f.write(bloque);
 }
 
-double lecturaPelada(const QString& ruta) {
-    QElapsedTimer t;
-    t.start();
+void lecturaPelada(const QString& ruta) {
     QFile f(ruta);
     f.open(QIODevice::ReadOnly);
     qint64 total = 0;
     while (!f.atEnd())
         total += f.readLine().size();
-    const double s = t.nsecsElapsed() / 1e9;
     if (total == 0) std::printf("?\n");
-    return s;
+}
+
+// The same search bare: open, records 1 and n, then halving, 56 bytes read at each probe.
+qint64 busquedaPelada(const QString& ruta, const QByteArray& buscado) {
+    const int fd = ::open(ruta.toLocal8Bit().constData(), O_RDONLY);
+    const qint64 n = ::lseek(fd, 0, SEEK_END) / 56;
+    char r[56];
+    auto cuit = [&](qint64 k) {
+        ::pread(fd, r, 56, (k - 1) * 56);
+        return std::memcmp(r + 29, buscado.constData(), 11);
+    };
+    qint64 hallado = 0;
+    if (cuit(1) == 0)
+        hallado = 1;
+    else if (cuit(n) == 0)
+        hallado = n;
+    else
+        for (qint64 bajo = 1, alto = n, i = 0; i < 40 && !hallado; ++i) {
+            const qint64 medio = bajo + (alto - bajo + 1) / 2;
+            const int c = cuit(medio);
+            if (c == 0)
+                hallado = medio;
+            else if (c < 0)
+                bajo = medio;
+            else
+                alto = medio;
+        }
+    ::close(fd);
+    return hallado;
 }
 
 } // namespace
@@ -72,39 +104,50 @@ int main(int argc, char** argv) {
     escribeArchivoTasas(tasas);
     escribePadron(carpeta.filePath(QStringLiteral("PadronRGSRet032024.txt")));
 
-    double lector = 1e9, pelado = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        pelado = std::min(pelado, lecturaPelada(tasas));
-        QElapsedTimer t;
-        t.start();
-        const platform::Currency r =
-            retenciones::LeeAlicuotaArchivo(tasas, QStringLiteral("30999999991"), {});
-        lector = std::min(lector, t.nsecsElapsed() / 1e9);
-        if (r.toDouble() != 3.5) std::printf("tasa inesperada %f\n", r.toDouble());
-    }
-    std::printf("archivo de tasas, %d lineas: lector %.3f s, readLine pelado %.3f s, razon %.2f (limite 2)\n",
-                kLineas, lector, pelado, lector / pelado);
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 5;
+    bool bien = true;
+    const auto z = bench::alterna(
+        rondas,
+        [&] {
+            bien = retenciones::LeeAlicuotaArchivo(tasas, QStringLiteral("30999999991"), {}).toDouble() == 3.5 &&
+                   bien;
+        },
+        [&] { lecturaPelada(tasas); });
+    bench::imprime("rate file, 1,000,000 lines", "rate reader", "bare readLine", z, rondas, 2.0);
+    if (!bien) std::printf("  unexpected rate\n");
 
-    double peor = 0, suma = 0;
+    // Every search of a round: 200 CUITs spread over the file, its first and its last.
+    const QString padron = carpeta.filePath(QStringLiteral("PadronRGSRet032024.txt"));
+    std::vector<QByteArray> buscados;
+    for (int i = 0; i < 200; ++i)
+        buscados.push_back(cuit((kRegistros / 200) * i + 3));
+    buscados.push_back(cuit(0));
+    buscados.push_back(cuit(kRegistros - 1));
+    double peor = 0;
     int lecturas = 0;
-    const int busquedas = 200;
-    for (int i = 0; i < busquedas; ++i) {
-        QString c = carpeta.path() + u'/';
-        QString buscado = QString::fromLatin1(cuit((kRegistros / busquedas) * i + 3));
-        QString e, d, h;
-        platform::Currency p, r;
-        QElapsedTimer t;
-        t.start();
-        const int32_t n =
-            retenciones::BuscaCuitPadronIIBBPciaBsAs(c, buscado, e, d, h, p, r, QDate(2024, 3, 15));
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (n == 0) std::printf("no encontrado %s\n", qPrintable(buscado));
-        peor = std::max(peor, ms);
-        suma += ms;
-        lecturas = std::max(lecturas, retenciones::lecturasUltimaBusqueda());
-    }
-    std::printf(
-        "padron de %lld registros: busqueda media %.3f ms, peor %.3f ms, hasta %d lecturas (limite 1 ms)\n",
-        kRegistros, suma / busquedas, peor, lecturas);
+    const auto p = bench::alterna(
+        rondas,
+        [&] {
+            for (const QByteArray& b : buscados) {
+                QString c = carpeta.path() + u'/';
+                QString buscado = QString::fromLatin1(b);
+                QString e, d, h;
+                platform::Currency pe, re;
+                QElapsedTimer t;
+                t.start();
+                const int32_t n =
+                    retenciones::BuscaCuitPadronIIBBPciaBsAs(c, buscado, e, d, h, pe, re, QDate(2024, 3, 15));
+                peor = std::max(peor, t.nsecsElapsed() / 1e6);
+                lecturas = std::max(lecturas, retenciones::lecturasUltimaBusqueda());
+                if (n == 0) std::printf("  not found %s\n", b.constData());
+            }
+        },
+        [&] {
+            for (const QByteArray& b : buscados)
+                if (!busquedaPelada(padron, b)) std::printf("  bare: not found %s\n", b.constData());
+        });
+    bench::imprime("padron, 2,000,000 records, 202 searches", "search", "bare pread", p, rondas, 2.0);
+    std::printf("  worst search %.3f ms (bound 1 ms)%s, up to %d records read\n", peor,
+                peor < 1.0 ? "" : "  ** OVER THE BOUND **", lecturas);
     return 0;
 }

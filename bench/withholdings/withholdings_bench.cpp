@@ -2,6 +2,7 @@
 // credits) and the four withholding codes: the first pass of the order (cold: account kinds,
 // codes, scales, exemption, credits' VAT rates and month figures read) beside the average of the
 // later passes (warm; bound: 1 ms each).
+#include "../alternado.h"
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
@@ -69,17 +70,25 @@ int main(int argc, char** argv) {
         g2.setTextMatrix(r, 7, efectivo ? QStringLiteral("10000,00") : QStringLiteral("121,00"));
     }
 
+    // No bare library does this work: the bound is absolute. Rounds of 100 passes each.
     QElapsedTimer t;
     t.start();
     retenciones::ObtieneTotales(f);
     const double frio = t.nsecsElapsed() / 1e6;
-    constexpr int kPasadas = 500;
-    t.start();
-    for (int i = 0; i < kPasadas; ++i)
-        retenciones::ObtieneTotales(f);
-    const double tibio = t.nsecsElapsed() / 1e6 / kPasadas;
-    std::printf("withholdings: cold pass %.3f ms, warm pass %.3f ms (bound 1 ms) %s\n", frio, tibio,
-                tibio < 1.0 ? "OK" : "SLOW");
+    constexpr int kPasadas = 100;
+    std::vector<double> rondas;
+    for (int r = 0; r < 7; ++r) {
+        t.start();
+        for (int i = 0; i < kPasadas; ++i)
+            retenciones::ObtieneTotales(f);
+        rondas.push_back(t.nsecsElapsed() / 1e6 / kPasadas);
+    }
+    const double tibio = bench::mediana(rondas);
+    std::printf("withholdings recompute: cold pass %.3f ms; warm pass %.3f ms (%.3f-%.3f) over %zu rounds of %d, "
+                "bound 1 ms%s\n",
+                frio, tibio, *std::min_element(rondas.begin(), rondas.end()),
+                *std::max_element(rondas.begin(), rondas.end()), rondas.size(), kPasadas,
+                tibio < 1.0 ? "" : "  ** OVER THE BOUND **");
     std::printf("  Ganancias %s, IIBB %s, IVA %s, SUSS %s, difference %s\n",
                 qPrintable(f.Total(TotalPago::RetGan).Text()), qPrintable(f.Total(TotalPago::RetIB).Text()),
                 qPrintable(f.Total(TotalPago::RetIVA).Text()), qPrintable(f.Total(TotalPago::RetSUSS).Text()),

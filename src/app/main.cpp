@@ -1,4 +1,6 @@
+#include "app/argumentos.h"
 #include "app/base_local.h"
+#include "app/primer_pintado.h"
 #include "app/consola.h"
 #include "app/startup.h"
 #include "app/user_check.h"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <termios.h>
 #include <unistd.h>
 
@@ -149,10 +152,21 @@ int main(int argc, char** argv) {
     db::session::setNombreEjecutable(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
 
     QStringList args = QApplication::arguments().mid(1);
-    bool soloInicio = false;
+    // Read: the password leaves the arguments every local user can list.
+    app::BorraClaveDeArgumentos(argc, argv);
+    bool soloInicio = false, hastaPintar = false;
     if (args.value(0) == QLatin1String("--solo-inicio")) {
         soloInicio = true;
         args.removeFirst();
+    } else if (args.value(0) == QLatin1String("--hasta-pintar")) {
+        // The start-up benchmark: ends at the first paint of the payment window.
+        hastaPintar = true;
+        args.removeFirst();
+    }
+    // The parameter text may come in the environment, which only this user can read.
+    if (args.isEmpty() && qEnvironmentVariableIsSet("PAGOS_PARAMS")) {
+        args << qEnvironmentVariable("PAGOS_PARAMS");
+        qunsetenv("PAGOS_PARAMS");
     }
 
     ModGlobal::CargaAjustesInicio();
@@ -175,6 +189,8 @@ int main(int argc, char** argv) {
         platform::DialogService::setParentWindow(&ventana);
         ventana.setLineaComando(args.join(QLatin1Char(' ')));
         ventana.Form_Load();
+        std::unique_ptr<QObject> alPintar;
+        if (hastaPintar) alPintar = std::make_unique<app::FinAlPrimerPintado>(&ventana);
         ventana.show();
         ventana.Form_Resize();
         codigo = QApplication::exec();

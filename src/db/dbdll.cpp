@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -53,6 +54,15 @@ private:
     bool m_cancelar = false;
     bool m_reintentar = false;
 };
+
+// The window's events after a recordset opens, as the old program let them run: at most every
+// 50 ms, so a save or a load of hundreds of reads does not repaint the window after each one.
+void cedeEventos() {
+    static QElapsedTimer ultimo;
+    if (ultimo.isValid() && !ultimo.hasExpired(50)) return;
+    QCoreApplication::processEvents();
+    ultimo.start();
+}
 
 void esperaConEventos(int ms) {
     QDeadlineTimer limite(ms);
@@ -623,7 +633,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, db::Recordset& LRCS, db::Conn
                 LRCS.Open(texto, cnn, CursorType, LockType, Options);
                 paso = 5;
             }
-            QCoreApplication::processEvents();
+            cedeEventos();
             return;
         } catch (const platform::VbError& e) {
             long r = EvaluaConexionPerdida(e.number(), IntentosAbrir, QStringLiteral("AbrirRecordset"));

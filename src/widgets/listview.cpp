@@ -79,9 +79,14 @@ void ListItem::EnsureVisible() {
 }
 
 void ListItem::setData(int column, int role, const QVariant& value) {
+    // Only a tick can raise ItemCheck: every other change (the texts of a load) reads nothing.
+    if (role != Qt::CheckStateRole || column != 0) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) m_sortColumn = -1;
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
     const bool before = checkState(0) == Qt::Checked;
     QTreeWidgetItem::setData(column, role, value);
-    if (role != Qt::CheckStateRole || column != 0) return;
     auto* view = qobject_cast<ListView*>(treeWidget());
     if (view && !view->programTick() && before != Checked()) emit view->ItemCheck(this);
 }
@@ -89,7 +94,17 @@ void ListItem::setData(int column, int role, const QVariant& value) {
 // Sorting is by text, without regard to case, as the old list compared.
 bool ListItem::operator<(const QTreeWidgetItem& other) const {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (const auto* o = dynamic_cast<const ListItem*>(&other)) return sortText(column) < o->sortText(column);
     return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+}
+
+// Folded once per sort of thousands of items, not at each of their comparisons.
+const QString& ListItem::sortText(int column) const {
+    if (m_sortColumn != column) {
+        m_sortText = text(column).toCaseFolded();
+        m_sortColumn = column;
+    }
+    return m_sortText;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,10 +166,17 @@ ListItem* ListView::findKey(const QString& key) const {
 }
 
 ListItem* ListView::AddItem(const QString& key, const QString& text, int index) {
+    return AddItem(key, text, {}, index);
+}
+
+ListItem* ListView::AddItem(const QString& key, const QString& text, const QStringList& subItems, int index) {
     if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
     if (index > topLevelItemCount() + 1 || index == 0) throwNotFound(this);
     auto* item = new ListItem(key);
+    // Filled before it joins the list: one insertion, no change signalled per column.
     item->QTreeWidgetItem::setText(0, text);
+    for (int s = 0; s < subItems.size(); ++s)
+        item->QTreeWidgetItem::setText(s + 1, subItems[s]);
     TickGuard guard(m_programTick);
     if (m_checkBoxes) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -169,13 +191,13 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, int index) 
 
 // First place after every item that does not sort after the text, so equal texts keep their order.
 int ListView::sortedPosition(const QString& text, const QTreeWidgetItem* skip) const {
-    QList<const QTreeWidgetItem*> items;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i) != skip) items << topLevelItem(i);
-    int low = 0, high = static_cast<int>(items.size());
+    // Positions counted as if `skip` were not in the list.
+    const int skipAt = skip ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(skip)) : -1;
+    auto at = [&](int i) { return topLevelItem(skipAt >= 0 && i >= skipAt ? i + 1 : i); };
+    int low = 0, high = topLevelItemCount() - (skipAt >= 0 ? 1 : 0);
     while (low < high) {
         const int mid = (low + high) / 2;
-        const int cmp = items[mid]->text(m_sortKey).compare(text, Qt::CaseInsensitive);
+        const int cmp = at(mid)->text(m_sortKey).compare(text, Qt::CaseInsensitive);
         if (m_sortOrder == 0 ? cmp <= 0 : cmp >= 0)
             low = mid + 1;
         else

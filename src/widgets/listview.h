@@ -42,12 +42,15 @@ public:
 private:
     friend class ListView;
     void applyLook(int column);
+    const QString& sortText(int column) const;
 
     QString m_key;
     QString m_tag;
     QString m_toolTip;
     QColor m_foreColor;
     bool m_bold = false;
+    mutable QString m_sortText; // the text of m_sortColumn, case-folded
+    mutable int m_sortColumn = -1;
 };
 
 class ListView : public QTreeWidget {
@@ -70,6 +73,8 @@ public:
 
     // index is 1-based; -1 appends. A key already present (in any case) is refused.
     ListItem* AddItem(const QString& key, const QString& text, int index = -1);
+    // With its columns 1.. at once (the loads' many rows).
+    ListItem* AddItem(const QString& key, const QString& text, const QStringList& subItems, int index = -1);
     // By key (without regard to case) or by 1-based position; a missing one raises an error.
     ListItem* ListItems(const QString& key) const;
     ListItem* ListItems(int index) const;

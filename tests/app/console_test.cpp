@@ -2,12 +2,15 @@
 // files they leave behind.
 #include "startup_fixture.h"
 
+#include "app/argumentos.h"
 #include "app/user_check.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,76 @@ TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.dice))) << texto.toStdString();
         if (!c.enSalida) EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
     }
+}
+
+// The arguments laid out as the kernel keeps them: one block, each ended by a NUL.
+TEST(Consola, ThePasswordLeavesTheArgumentsAndTheRestStays) {
+    const struct {
+        std::vector<std::string> args, quedan;
+        const char* secreto; // nowhere in the block afterwards
+    } casos[] = {
+        {{"@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=clave1;@Caja=1;"},
+         {"@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;@Caja=1;"},
+         "clave1"},
+        {{"--solo-inicio", "@password =s3cr;@Usuario=x;", "@PASSWORD=otra"},
+         {"--solo-inicio", "@password =;@Usuario=x;", "@PASSWORD="},
+         "s3cr"},
+        // Joined with a blank the value runs on into the next argument, up to its ";".
+        {{"@Usuario=a;@Password=dos", "partes;@Caja=2;"}, {"@Usuario=a;@Password=", ";@Caja=2;"}, "partes"},
+        {{"@Server=x;@Password=;"}, {"@Server=x;@Password=;"}, nullptr},
+        {{"@PasswordRentas"}, {"@PasswordRentas"}, nullptr},
+    };
+    for (const auto& c : casos) {
+        std::string bloque = "pagos";
+        bloque += '\0';
+        for (const std::string& a : c.args)
+            bloque += a + '\0';
+        const size_t largo = bloque.size();
+        std::vector<char*> argv{bloque.data()};
+        for (size_t i = 0, pos = 6; i < c.args.size(); pos += c.args[i].size() + 1, ++i)
+            argv.push_back(bloque.data() + pos);
+        app::BorraClaveDeArgumentos(int(argv.size()), argv.data());
+        for (size_t i = 0; i < c.quedan.size(); ++i)
+            EXPECT_EQ(argv[i + 1], c.quedan[i]) << c.args[0];
+        EXPECT_EQ(bloque.size(), largo);
+        if (c.secreto) {
+            EXPECT_EQ(bloque.find(c.secreto), std::string::npos) << c.args[0];
+        }
+    }
+}
+
+TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFromTheEnvironment) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(kPagos, {parametros(QStringLiteral("admin"), QStringLiteral("admin"))});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const QString proc = QStringLiteral("/proc/%1/cmdline").arg(p.processId());
+    QByteArray linea;
+    for (int i = 0; i < 300; ++i) {
+        QFile f(proc);
+        if (!f.open(QIODevice::ReadOnly)) break;
+        linea = f.readAll();
+        if (!linea.contains("@Password=admin")) break;
+        p.waitForFinished(100);
+    }
+    p.kill();
+    p.waitForFinished();
+    // A killed session's side files must not meet the next copy of this test's file.
+    for (const char* lado : {"-wal", "-shm"})
+        QFile::remove(ruta + QLatin1String(lado));
+    EXPECT_FALSE(linea.contains("@Password=admin")) << linea.constData();
+    EXPECT_TRUE(linea.contains("@Usuario=admin;@Password=;")) << linea.constData();
+
+    // The same text in PAGOS_PARAMS and nothing on the command line signs in.
+    const long ingresos = cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso"));
+    const Salida s = corre(kPagos, {QStringLiteral("--solo-inicio")}, {}, [&](QProcessEnvironment& e) {
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("PAGOS_PARAMS"), parametros(QStringLiteral("admin"), QStringLiteral("admin")));
+    });
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), ingresos + 1);
 }
 
 TEST_F(BaseDemo, AChangedPasswordLivesInTheDatabaseFileAlone) {

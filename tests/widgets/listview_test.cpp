@@ -160,6 +160,25 @@ TEST(ListView, ColumnClickSortsAsTextTheSameWayEveryTime) {
     EXPECT_EQ(p.list.ListItems(3)->Key(), "K3");
 }
 
+TEST(ListView, ALoadsItemTakesItsPlaceWithItsColumnsAndASortFollowsChangedTexts) {
+    Pending p;
+    p.list.setSortKey(2);
+    p.list.setSorted(true);
+    QSignalSpy ticks(&p.list, &ListView::ItemCheck);
+    // Added with its columns at once: placed by the sort column, unticked, no tick event.
+    ListItem* added = p.list.AddItem("OPG", "OPG", {"0001", "00000050", "1,00"});
+    EXPECT_EQ(added->Index(), 3);
+    EXPECT_EQ(added->SubItems(3), "1,00");
+    EXPECT_FALSE(added->Checked());
+    EXPECT_EQ(ticks.count(), 0);
+    // A sort after a text changed uses the new text, in either order.
+    added->QTreeWidgetItem::setText(2, "00000001");
+    p.list.setSortOrder(1);
+    EXPECT_EQ(p.list.ListItems(p.list.ListItemsCount())->Key(), "OPG");
+    p.list.setSortOrder(0);
+    EXPECT_EQ(p.list.ListItems(1)->Key(), "OPG");
+}
+
 TEST(ListView, FindItemByTextSubItemOrTag) {
     Pending p;
     p.list.ListItems(3)->setTag("etiqueta");

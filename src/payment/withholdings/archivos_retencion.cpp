@@ -43,8 +43,8 @@ int pregunta(long numero, const QString& descripcion, const QString& rutina) {
     return gFunciones().PreguntaError(platform::VbError(numero, descripcion, rutina), std::nullopt, rutina);
 }
 
-bool abre(QFile& f, const QString& rutina) {
-    while (!f.open(QIODevice::ReadOnly)) {
+bool abre(QFile& f, const QString& rutina, QIODevice::OpenMode modo = QIODevice::ReadOnly) {
+    while (!f.open(modo)) {
         if (pregunta(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + f.fileName(), rutina) !=
             platform::mb::Retry)
             return false;
@@ -183,7 +183,8 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
         return 0;
     }
     QFile f(real);
-    if (!abre(f, kRutina)) return 0;
+    // Unbuffered: each probe reads its 56 bytes, not a buffer's worth around them.
+    if (!abre(f, kRutina, QIODevice::ReadOnly | QIODevice::Unbuffered)) return 0;
 
     // Records: the length / 56 rounded half-to-even, so a last record without its CR LF counts.
     const qint64 largo = f.size();

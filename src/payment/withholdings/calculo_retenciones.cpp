@@ -6,6 +6,7 @@
 #include "payment/withholdings/retencion_anterior.h"
 #include "payment/withholdings/tipos_cuenta.h"
 
+#include "core/login_context.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
@@ -224,16 +225,14 @@ void CalculaRetenciones(FormularioPago& f) {
     std::array<QString, kImpuestos> codigos;
     for (int i = 0; i < kImpuestos; ++i)
         codigos[size_t(i)] = f.TextoCampo(QString::fromLatin1(CamposCodigo()[size_t(i)])).trimmed();
-    // The gates, once per pass and only for a tax with a code.
-    std::optional<bool> agenteGan, agente;
+    // The gates, only for a tax with a code; read once per order (its business unit fixes them).
     auto gate = [&](Impuesto i) {
         if (codigos[size_t(i)].isEmpty()) return false;
-        if (i == Impuesto::Ganancias) {
-            if (!agenteGan) agenteGan = ModGlobal::EsAgenteRetencionGanancias();
-            return *agenteGan;
+        if (!st.agente || st.agenteUnidad != ModGlobal::gUNegocio) {
+            st.agente = ModGlobal::LeeAgenteRetencion();
+            st.agenteUnidad = ModGlobal::gUNegocio;
         }
-        if (!agente) agente = ModGlobal::EsAgenteRetencion();
-        return *agente;
+        return i == Impuesto::Ganancias ? st.agente->ganancias : st.agente->retPerc;
     };
 
     const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());

@@ -7,6 +7,7 @@ using platform::Currency;
 void EstadoRetenciones::limpiaOrden() {
     esMedio.clear();
     codigos.clear();
+    agente.reset();
     exencionLeida = false;
     exencion = QVariant();
     tasasCreditos.clear();

@@ -5,6 +5,7 @@
 // was chosen for and the result of the last pass. The form's reset drops it; a new supplier
 // empties the order's part.
 #include "payment/form/formulario_pago.h"
+#include "payment/withholdings/agente_retencion.h"
 
 #include "platform/currency.h"
 
@@ -81,6 +82,9 @@ struct EstadoRetenciones {
     QString proveedor;
     QHash<QString, bool> esMedio;          // a means-grid code passes one of the five account tests
     QHash<QString, std::optional<retenciones::CodigoRetencion>> codigos;
+    // The agent flags, read at the order's first pass for the business unit `agenteUnidad`.
+    std::optional<ModGlobal::AgenteRetencion> agente;
+    QString agenteUnidad;
     bool exencionLeida = false;
     QVariant exencion; // FHVTOEXENTO of the supplier's additional data (null: none)
     // The VAT rate of a credit voucher's entry line, by "tc|suc|nro|letra".

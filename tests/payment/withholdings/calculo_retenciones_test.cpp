@@ -208,6 +208,33 @@ TEST_F(Retenciones, AGateThatSaysNoLeavesTheBoxEmptyAndTheBaseZero) {
     EXPECT_EQ(f->estado().TotalBaseImponible, Currency());
 }
 
+TEST_F(Retenciones, AgentFlagsAreReadOncePerOrderAndAgainForANewSupplierOrUnit) {
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+    // A change of the configuration while the order is open does not reach it.
+    config(QStringLiteral("AGENTEDERETENCION"), QStringLiteral("NO"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+    // Another business unit reads its own flags.
+    const QString unidad = ModGlobal::gUNegocio;
+    ModGlobal::gUNegocio = QStringLiteral("   2");
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    ModGlobal::gUNegocio = unidad;
+    config(QStringLiteral("AGENTEDERETENCION"), QStringLiteral("SI"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("30,00"));
+    // The supplier accepted again starts another order: the flags are read anew.
+    config(QStringLiteral("AGENTEDERETENCION"), QStringLiteral("NO"));
+    ASSERT_TRUE(gServiciosPago().CampoValida(*f, f->txtfields(0)));
+    codigos({}, QStringLiteral("91"));
+    documento(QStringLiteral("1000"), QStringLiteral("1000"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+}
+
 // --- Rate choice ---
 
 TEST_F(Retenciones, RateFilesAreReadOncePerCodeAndFallBackOnPorcentaje) {

@@ -17,11 +17,9 @@ void ListaWidget::setSorted(bool on) {
 }
 
 int ListaWidget::AddFila(const QString& clave, const QString& texto, const QStringList& subItems) {
-    widgets::ListItem* it = m_list->AddItem(clave, texto);
-    // A new item has no colour, tooltip or bold to spread to its columns: the texts alone.
-    for (int s = 0; s < subItems.size(); ++s)
-        it->QTreeWidgetItem::setText(s + 1, subItems[s]);
+    // A new item has no colour, tooltip or bold to spread to its columns: the texts alone, set
+    // before it joins the list, which places it by its sort text when sorted.
+    widgets::ListItem* it = m_list->AddItem(clave, texto, subItems);
     if (!m_list->Sorted()) return m_list->ListItemsCount() - 1; // appended
-    m_list->setSorted(true);
     return it->Index() - 1;
 }
