@@ -21,6 +21,7 @@ class EventosCampos;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -254,6 +255,9 @@ public:
     // After an accepted Enter (13), Up (38) or Down (40) in the box: writes the box into its cell,
     // then moves the current cell (adding a line at the end where the rules ask for one).
     void EditKeyCode(widgets::FlexGrid* grid, QLineEdit* box, int KeyCode);
+    // The character a key types, as a box's KeyPress sees it: Backspace 8, a printable character,
+    // else 0 (Ctrl with a letter types nothing).
+    static int TeclaAscii(const QKeyEvent* ke);
     // Delete (46) and Insert (45) pressed on a grid.
     void MsflexKey(widgets::FlexGrid* grid, int KeyCode);
 

@@ -86,12 +86,7 @@ private:
         uno ? m_f.TxtEdit_KeyDown(codigo, shift) : m_f.txtEdit2_KeyDown(codigo, shift);
         // Enter, Up and Down belong to the engine, never to the box.
         if (Dll_Texto::ClsValidar(codigo)) return true;
-        int ascii = 0;
-        if (ke->key() == Qt::Key_Backspace)
-            ascii = 8;
-        else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
-                 ke->text().at(0).unicode() != 127 && !(ke->modifiers() & Qt::ControlModifier))
-            ascii = ke->text().at(0).unicode();
+        int ascii = FrmMvPagos::TeclaAscii(ke);
         if (ascii == 0) return false;
         const int antes = ascii;
         uno ? m_f.TxtEdit_KeyPress(ascii) : m_f.txtEdit2_KeyPress(ascii);
@@ -111,6 +106,14 @@ private:
 };
 
 } // namespace
+
+int FrmMvPagos::TeclaAscii(const QKeyEvent* ke) {
+    if (ke->key() == Qt::Key_Backspace) return 8;
+    const QString t = ke->text();
+    if (t.size() != 1 || (ke->modifiers() & Qt::ControlModifier)) return 0;
+    const int c = t.at(0).unicode();
+    return c >= 32 && c != 127 ? c : 0;
+}
 
 void FrmMvPagos::instalaEdicion() {
     // The boxes lie in their grid's container, laid over the grid when they open.

@@ -32,14 +32,8 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
             m_f.TxtTot_KeyDown(caja, widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
-            int ascii = 0;
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
-                ascii = 13;
-            else if (ke->key() == Qt::Key_Backspace)
-                ascii = 8;
-            else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
-                     ke->text().at(0).unicode() != 127 && !(ke->modifiers() & Qt::ControlModifier))
-                ascii = ke->text().at(0).unicode();
+            const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+            int ascii = enter ? 13 : FrmMvPagos::TeclaAscii(ke);
             if (ascii == 0) return false;
             const int antes = ascii;
             m_f.TxtTot_KeyPress(caja, ascii);
