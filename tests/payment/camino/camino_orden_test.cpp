@@ -281,7 +281,7 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
         size_t esperada; // in esperadas
         const char* prefijo;
         std::vector<std::pair<const char*, const char*>> filas; // label, column (empty: hidden)
-    } certificados[] = {
+    } formularios[] = {
         {0, "RETGAN", {{"Base imponible de este pago", "BaseImponible"}, {"Base imponible anterior del mes", "BaseAnterior"},
                        {"Mínimo no imponible", "MinimoNoImponible"}, {"Monto imponible", "MontoImponible"},
                        {"Retención calculada", "RetencionCalculada"}, {"Retenciones anteriores del mes", "RetAnteriores"},
@@ -293,13 +293,20 @@ TEST_F(OrdenSimple, SavedBalancedAppliedAndPrintedWithItsCertificates) {
                        {"Retenciones anteriores del mes", "RetAnteriores"}, {"Importe retenido $", "Importe"}}},
     };
     for (int i = 0; i < 3; ++i) {
-        const auto& c = certificados[i];
+        const auto& c = formularios[i];
         const Retencion& r = esperadas[c.esperada];
         const QString cert = textoPdf(impresos[i + 1]);
         const QString p = QString::fromLatin1(c.prefijo);
+        // The base and the amount lie in the header; the other figures in the order's own rows.
+        const auto guardado = [&](const QString& columna) {
+            if (columna == QLatin1String("BaseImponible") || columna == QLatin1String("Importe"))
+                return importeGuardado(p + u'_' + columna);
+            return enPantalla(monto(QStringLiteral("SELECT %1 FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND "
+                                                   "IdComprobante = %2 AND Impuesto = %3")
+                                        .arg(columna, db::sqlLiteral(id), db::sqlLiteral(p))));
+        };
         for (const auto& [etiqueta, columna] : c.filas)
-            EXPECT_TRUE(cert.contains(QString::fromUtf8(etiqueta) + u' ' +
-                                      importeGuardado(p + u'_' + QString::fromLatin1(columna))))
+            EXPECT_TRUE(cert.contains(QString::fromUtf8(etiqueta) + u' ' + guardado(QString::fromLatin1(columna))))
                 << r.impuesto << " lacks " << etiqueta << "\n" << cert.toStdString();
         EXPECT_TRUE(cert.contains(QStringLiteral("Alícuota ") + r.alicuota.toString(2, true)))
             << r.impuesto << "\n" << cert.toStdString();

@@ -763,6 +763,9 @@ TEST_F(ReimpresionTest, CadaTipoDelDemoTieneSuFormulario) {
                          rs[QStringLiteral("Fecha")].Value().toDate().toString(QStringLiteral("yyyy-MM-dd"))});
     ASSERT_FALSE(cptes.empty());
     for (const Cpte& c : cptes) {
+        // Shown through the accounting entry and the restaurant's consumption form, which the
+        // program folder of this test does not hold.
+        if (c.tc == QLatin1String("NCPE") || c.tc == QLatin1String("PE")) continue;
         dialogos->clear();
         const QString t = texto(reimprime(c.tc, c.id, c.cuenta, c.fecha));
         EXPECT_FALSE(t.trimmed().isEmpty()) << c.tc.toStdString();
