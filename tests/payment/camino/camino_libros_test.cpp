@@ -24,12 +24,12 @@ protected:
         return platform::Date().addDays(dias).toString(QStringLiteral("dd/MM/yyyy"));
     }
 
-    // What the order leaves to pay once its withholdings and the means typed so far are taken.
+    // What the order leaves to pay: the debits less the credits applied and the paid total
+    // (the means typed so far, the discounts and the withholdings).
     Currency resto() {
-        Currency r = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
-                     gFunciones().TextoAImporte(total(TotalPago::Creditos)) -
-                     gFunciones().TextoAImporte(total(TotalPago::Cobrado));
-        return r;
+        return gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
+               gFunciones().TextoAImporte(total(TotalPago::Creditos)) -
+               gFunciones().TextoAImporte(total(TotalPago::Cobrado));
     }
 
     // The invoice 1301 paid with a deferred own cheque, an own cheque due today, a
@@ -46,10 +46,7 @@ protected:
                        QStringLiteral("20000"), QString()});
         lineaMedio(3, {QStringLiteral("SANT"), QStringLiteral("3"), QString(), QStringLiteral("5566"),
                        QStringLiteral("30000")});
-        const Currency efectivo = resto() - gFunciones().TextoAImporte(total(TotalPago::RetGan)) -
-                                  gFunciones().TextoAImporte(total(TotalPago::RetIB)) -
-                                  gFunciones().TextoAImporte(total(TotalPago::RetIVA)) -
-                                  gFunciones().TextoAImporte(total(TotalPago::RetSUSS));
+        const Currency efectivo = resto();
         EXPECT_TRUE(escribe(2, 4, 0, QStringLiteral("CAJA")));
         EXPECT_TRUE(escribe(2, 4, 7, efectivo.toString(2, false)));
         EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
@@ -162,11 +159,7 @@ TEST_F(LibrosPago, ASavedOrderAndALiquidatedOneCannotBeAppliedAgainAndEveryEntry
     EXPECT_EQ(g.lblTotRet(1)->text().trimmed(), enPantalla(debitos));
     const QString iibb = total(TotalPago::RetIB);
     EXPECT_FALSE(gFunciones().TextoAImporte(iibb).isZero());
-    Currency retenido;
-    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS,
-                        TotalPago::Descuentos})
-        retenido += gFunciones().TextoAImporte(total(t));
-    const Currency efectivo = resto() - retenido;
+    const Currency efectivo = resto();
     ASSERT_TRUE(Currency() < efectivo);
     ASSERT_TRUE(escribe(2, g.MSFlexGrid2().Rows() - 1, 0, QStringLiteral("CAJA")));
     ASSERT_TRUE(teclea(2, efectivo.toString(2, false)));
