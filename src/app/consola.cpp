@@ -95,9 +95,15 @@ QTranslator* InstalaTraducciones(QCoreApplication& aplicacion) {
     return traductor;
 }
 
+void InstalaCierreAlSalir() {
+    platform::ExitHook::addCleanup(QStringLiteral("conexiones"), [] { CierraConexiones(); });
+}
+
 void CierraConexiones() {
     cierra(gDB());
     cierra(ModGlobal::gDBEstadisticas());
+    // The rest: the code-search controls', the lookups' and any other a window opened.
+    db::Connection::CloseAll();
 }
 
 } // namespace app

@@ -23,5 +23,8 @@ QTranslator* InstalaTraducciones(QCoreApplication& aplicacion);
 // Closes the program's connections, so the database file alone holds every change and no side
 // file of the embedded engine is left behind.
 void CierraConexiones();
+// Every end through the exit hook closes every connection first (CERRAR, the window's close, a
+// fatal error, a signal).
+void InstalaCierreAlSalir();
 
 } // namespace app

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 namespace {
 
@@ -332,10 +333,10 @@ bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname
     db::Connection prueba;
     try {
         prueba.setConnectionTimeout(3);
-        prueba.Open(QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";") +
-                    QStringLiteral("Server=") + Servidor + QStringLiteral(";") +
-                    QStringLiteral("Database =") + Dbname + QStringLiteral(";") + QStringLiteral("UId=") +
-                    Usuario + QStringLiteral(";") + QStringLiteral("Pwd=") + Password + QStringLiteral(";"));
+        // Each value quoted: a ';' typed in a box never adds an item to the text.
+        prueba.Open(QStringLiteral("PROVIDER=%1;Server=%2;Database =%3;UId=%4;Pwd=%5;")
+                        .arg(db::odbcValue(Proveedor), db::odbcValue(Servidor), db::odbcValue(Dbname),
+                             db::odbcValue(Usuario), db::odbcValue(Password)));
     } catch (const platform::VbError&) {
         return false;
     }

@@ -24,11 +24,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
+#include <functional>
 #include <termios.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +61,32 @@ int creaDemo(const QString& archivo) {
                      qPrintable(platform::paths::dataFolder()));
     std::printf("Base de demostracion creada: %s\n", qPrintable(ruta));
     return 0;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as CERRAR does, from the event loop: the handler
+// only writes the signal's number into a pipe that the loop watches.
+int gTuberiaSenales[2] = {-1, -1};
+
+void alRecibirSenal(int senal) {
+    const char c = char(senal);
+    [[maybe_unused]] const ssize_t n = ::write(gTuberiaSenales[1], &c, 1);
+}
+
+void instalaSenales(QObject* dueno, std::function<void()> termina) {
+    if (::pipe2(gTuberiaSenales, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* aviso = new QSocketNotifier(gTuberiaSenales[0], QSocketNotifier::Read, dueno);
+    QObject::connect(aviso, &QSocketNotifier::activated, dueno, [termina = std::move(termina)] {
+        char c = 0;
+        while (::read(gTuberiaSenales[0], &c, 1) > 0) {
+        }
+        termina();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = alRecibirSenal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int senal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(senal, &sa, nullptr);
 }
 
 // The new password from standard input, without echo on a terminal.
@@ -116,6 +148,9 @@ int cambiaClave(const QString& usuario, const QString& parametros) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What the program writes (databases with password hashes, the connection list, logs) is the
+    // user's alone.
+    ::umask(077);
     // The commands of the console need no screen.
     const QString primero = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (primero == QLatin1String("--help") || primero == QLatin1String("-h")) {
@@ -176,9 +211,16 @@ int main(int argc, char** argv) {
     ccosto::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
-    // Every end, also one through the exit hook, leaves the database file complete.
-    platform::ExitHook::addCleanup(QStringLiteral("conexiones"), [] { app::CierraConexiones(); });
+    // Every end, also one through the exit hook or a signal, leaves the database file complete.
+    app::InstalaCierreAlSalir();
     CierraAlSalir cierre;
+    QPointer<FrmMvPagos> principal;
+    instalaSenales(&qapp, [&principal] {
+        if (principal)
+            principal->Form_Unload();
+        else
+            platform::ExitHook::exitProgram(0);
+    });
     QString parametros, conexion;
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
     if (soloInicio) return 0;
@@ -186,6 +228,7 @@ int main(int argc, char** argv) {
     {
         // The payment-order form is the main window; closing it ends the program.
         FrmMvPagos ventana;
+        principal = &ventana;
         platform::DialogService::setParentWindow(&ventana);
         ventana.setLineaComando(args.join(QLatin1Char(' ')));
         ventana.Form_Load();

@@ -84,6 +84,18 @@ QString nombreEjecutable() {
 const char* const kClavesParametro[] = {"@ParametroAdicional", "@Menu",     "@Server", "@DbName", "@Usuario",
                                         "@UsuarioLogeado",     "@Password", "@Caja"};
 
+// A key matches whole: "@Usuario" is not the start of "@UsuarioLogeado".
+int BuscaClave(const QString& texto, QLatin1String clave, int desde) {
+    for (int pos = texto.indexOf(clave, desde, Qt::CaseInsensitive); pos >= 0;
+         pos = texto.indexOf(clave, pos + 1, Qt::CaseInsensitive)) {
+        const int tras = pos + int(clave.size());
+        if (tras >= texto.size()) return pos;
+        const QChar c = texto.at(tras);
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) return pos;
+    }
+    return -1;
+}
+
 QString sinSignoIgual(const QString& valor) {
     QString v = valor;
     v.remove(QLatin1Char('='));
@@ -94,7 +106,8 @@ QString sinSignoIgual(const QString& valor) {
 
 ValorParametro LeeParametro(const QString& texto, const QString& clave) {
     ValorParametro r;
-    const int pos = texto.indexOf(clave, 0, Qt::CaseInsensitive);
+    const QByteArray claveLatin1 = clave.toLatin1();
+    const int pos = BuscaClave(texto, QLatin1String(claveLatin1), 0);
     if (pos < 0) return r;
     r.encontrada = true;
     const int inicio = pos + int(clave.size());
@@ -104,7 +117,7 @@ ValorParametro LeeParametro(const QString& texto, const QString& clave) {
         // to the end.
         fin = int(texto.size());
         for (const char* otra : kClavesParametro) {
-            const int siguiente = texto.indexOf(QLatin1String(otra), inicio, Qt::CaseInsensitive);
+            const int siguiente = BuscaClave(texto, QLatin1String(otra), inicio);
             if (siguiente >= 0 && siguiente < fin) fin = siguiente;
         }
     }

@@ -5,9 +5,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -45,23 +47,46 @@ platform::VbError claveRechazada(const QString& ruta, const QString& motivo) {
                              QStringLiteral("ExtFunciones"));
 }
 
-// O_EXCL so two instances starting together never overwrite each other's key; O_NOFOLLOW so a
-// link planted in the data folder is never read or written through.
+// The key is written whole into a private work file and linked into place: a kill at any moment
+// leaves either no key file or a whole one, and link() never replaces the key of an instance that
+// started at the same time. O_NOFOLLOW so a link planted in the data folder is never followed.
+QByteArray creaClave(const QString& ruta) {
+    const QByteArray nativa = QFile::encodeName(ruta);
+    QByteArray trabajo = QFile::encodeName(QFileInfo(ruta).absolutePath() + QStringLiteral("/.") +
+                                           QFileInfo(ruta).fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(trabajo.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray k(kLargoClave, '\0');
+    randombytes_buf(k.data(), size_t(k.size()));
+    bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, k.constData(), size_t(k.size())) == k.size();
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    const bool enlazada = ok && ::link(trabajo.constData(), nativa.constData()) == 0;
+    const int errorEnlace = errno;
+    ::unlink(trabajo.constData());
+    if (enlazada) {
+        const int carpeta = ::open(QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (carpeta >= 0) {
+            ::fsync(carpeta);
+            ::close(carpeta);
+        }
+        return k;
+    }
+    sodium_memzero(k.data(), size_t(k.size()));
+    errno = ok ? errorEnlace : EIO;
+    return {};
+}
+
 QByteArray creaOLeeClave(const QString& ruta) {
     const QByteArray nativa = QFile::encodeName(ruta);
-    int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        QByteArray k(kLargoClave, '\0');
-        randombytes_buf(k.data(), size_t(k.size()));
-        bool ok = ::write(fd, k.constData(), size_t(k.size())) == k.size();
-        ok = ::fsync(fd) == 0 && ok;
-        ::close(fd);
-        if (ok) return k;
-        ::unlink(nativa.constData());
-        return {};
+    struct stat previo {};
+    if (::lstat(nativa.constData(), &previo) != 0 && errno == ENOENT) {
+        QByteArray k = creaClave(ruta);
+        if (!k.isEmpty()) return k;
+        if (errno != EEXIST) return {};
     }
-    if (errno != EEXIST) return {};
-    fd = ::open(nativa.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(nativa.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ELOOP) throw claveRechazada(ruta, QStringLiteral("es un enlace simbólico"));
         return {};
@@ -83,7 +108,20 @@ QByteArray creaOLeeClave(const QString& ruta) {
     QByteArray k(kLargoClave + 1, '\0');
     const ssize_t n = ::read(fd, k.data(), size_t(k.size()));
     ::close(fd);
-    if (n != kLargoClave) return {};
+    if (n < 0) return {};
+    // A cut or foreign file is never used as a key (nor replaced: the texts it enciphered need it).
+    if (n != kLargoClave || st.st_size != kLargoClave) {
+        sodium_memzero(k.data(), size_t(k.size()));
+        throw platform::VbError(
+            kErrorClave,
+            QStringLiteral("El archivo de clave de cifrado %1 esta dañado: tiene %2 bytes y una clave tiene %3. "
+                           "Restaurelo de una copia de seguridad; si lo borra, se crea uno nuevo y las "
+                           "claves guardadas (bases de datos, correo, FTP) deben ingresarse de nuevo.")
+                .arg(ruta)
+                .arg(qint64(st.st_size))
+                .arg(kLargoClave),
+            QStringLiteral("ExtFunciones"));
+    }
     k.truncate(kLargoClave);
     return k;
 }

@@ -330,6 +330,20 @@ int RolBoton(const QPushButton* boton) {
     return 0;
 }
 
+namespace {
+thread_local int gSinBombeo = 0;
+} // namespace
+
+SinBombeoDeEventos::SinBombeoDeEventos() {
+    ++gSinBombeo;
+}
+SinBombeoDeEventos::~SinBombeoDeEventos() {
+    --gSinBombeo;
+}
+bool SinBombeoDeEventos::activo() {
+    return gSinBombeo > 0;
+}
+
 void MuestraProgreso(const QString& texto, bool pump) {
     QString t = texto.trimmed();
     if (t.isEmpty()) t = QStringLiteral("...");
@@ -350,7 +364,7 @@ void MuestraProgreso(const QString& texto, bool pump) {
             }
         }
     }
-    if (pump) QCoreApplication::processEvents();
+    if (pump && !SinBombeoDeEventos::activo()) QCoreApplication::processEvents();
 }
 
 void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
@@ -415,7 +429,7 @@ void AplicaIconoFormulario(QWidget* form) {
         // Only a control that declares the property takes it; the others keep theirs.
         if (c && c->metaObject()->indexOfProperty("StyleBar") >= 0) c->setProperty("StyleBar", flat);
     }
-    QCoreApplication::processEvents();
+    if (!SinBombeoDeEventos::activo()) QCoreApplication::processEvents();
 }
 
 } // namespace ModGlobal

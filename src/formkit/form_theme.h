@@ -52,6 +52,17 @@ Paleta PaletaDeEstilo(int16_t estilo, bool formMdi = false);
 void AplicaEstiloFormulario(QWidget* form, bool styled = true, int16_t estilo = -1);
 void AplicaIconoFormulario(QWidget* form);
 void MuestraProgreso(const QString& texto, bool pump);
+
+// While one lives, the styling routines pump no events: a window styled inside its own show event
+// must not run a click or a close before its modal loop exists (it would wait hidden for ever).
+class SinBombeoDeEventos {
+public:
+    SinBombeoDeEventos();
+    ~SinBombeoDeEventos();
+    SinBombeoDeEventos(const SinBombeoDeEventos&) = delete;
+    SinBombeoDeEventos& operator=(const SinBombeoDeEventos&) = delete;
+    static bool activo();
+};
 bool EstaEnSSTab(const QWidget* control);
 // 0 other, 1 accept, 2 cancel.
 int RolBoton(const QPushButton* boton);

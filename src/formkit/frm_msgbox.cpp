@@ -98,7 +98,12 @@ void FrmMsgBox::showEvent(QShowEvent* event) {
         move(s->availableGeometry().center() - rect().center());
     setWindowTitle(Titulo);
     lblMensaje->setText(mensaje);
-    ModGlobal::AplicaEstiloFormulario(this, true, -1);
+    {
+        // exec()'s loop does not exist yet: a click or close run from here would hide the box
+        // before it, and exec() would wait on a hidden dialog.
+        ModGlobal::SinBombeoDeEventos sinBombeo;
+        ModGlobal::AplicaEstiloFormulario(this, true, -1);
+    }
     // Activate step: the wait is kept in 64 bits, so long waits do not wrap.
     if (Espera > 0) {
         const long long ms = Espera > LLONG_MAX / 1000 ? LLONG_MAX : Espera * 1000;
@@ -109,7 +114,8 @@ void FrmMsgBox::showEvent(QShowEvent* event) {
 
 void FrmMsgBox::revisarEspera() {
     if (m_fin.hasExpired()) {
-        hide(); // ends the modal show
+        // Hidden from the loop, never from the show event itself (see above).
+        QTimer::singleShot(0, this, [this] { hide(); }); // ends the modal show
         return;
     }
     // QTimer takes an int of milliseconds: long waits are walked in steps.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::paths {
@@ -28,6 +29,26 @@ QString ensureFolder(const QString& folder) {
     return folder;
 }
 
+// The data folder holds password hashes, enciphered credentials and the connection list: only the
+// user may enter it. One made by an earlier version (0755) is narrowed too, unless the user
+// pointed PAGOS_HOME at a folder of their own that the program did not make.
+QString ensurePrivateFolder(const QString& folder, bool narrowExisting) {
+    thread_local QString ensured;
+    if (folder == ensured) return folder;
+    const QByteArray native = QFile::encodeName(folder);
+    const bool existed = QFileInfo(folder).isDir();
+    if (!existed) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    struct stat st {};
+    if ((!existed || narrowExisting) && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(native.constData(), 0700);
+    ensured = folder;
+    return folder;
+}
+
 } // namespace
 
 QString programFolder() {
@@ -42,10 +63,10 @@ void setProgramFolderForTests(const QString& folder) {
 
 QString dataFolder() {
     const QString home = qEnvironmentVariable("PAGOS_HOME");
-    if (!home.isEmpty()) return ensureFolder(withoutTrailingSeparator(home));
+    if (!home.isEmpty()) return ensurePrivateFolder(withoutTrailingSeparator(home), false);
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty()) return ensureFolder(withoutTrailingSeparator(xdg) + QStringLiteral("/pagos"));
-    return ensureFolder(QDir::homePath() + QStringLiteral("/.local/share/pagos"));
+    if (!xdg.isEmpty()) return ensurePrivateFolder(withoutTrailingSeparator(xdg) + QStringLiteral("/pagos"), true);
+    return ensurePrivateFolder(QDir::homePath() + QStringLiteral("/.local/share/pagos"), true);
 }
 
 QString dataFile(const QString& name) {

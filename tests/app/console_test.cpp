@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,6 +237,101 @@ TEST_F(BaseDemo, TheReadmeSqlExampleWorksFromTheDataFolderAndSaysWhereItLooked) 
     EXPECT_FALSE(QFileInfo::exists(QDir(otra.path()).filePath(QStringLiteral("demo.db"))));
     EXPECT_TRUE(sinArchivosLaterales(demo));
     QFile::remove(demo);
+}
+
+TEST_F(BaseDemo, PagosSqlOpensAFileWhoseNameHoldsASemicolon) {
+    QTemporaryDir carpeta;
+    const QString nombre = QStringLiteral("a;Server=SQLSERVER.db");
+    ASSERT_TRUE(QFile::copy(ruta, QDir(carpeta.path()).filePath(nombre)));
+    QFile(QDir(carpeta.path()).filePath(nombre)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const Salida s = corre(kPagosSql, {QStringLiteral("--db"), QStringLiteral("./") + nombre},
+                           "SELECT COUNT(*) AS N FROM TA_USUARIOS", {}, carpeta.path());
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out, QStringLiteral("N\n2\n"));
+}
+
+int modoDe(const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+TEST(Consola, ADemoCreationKilledLeavesNoFileAndTheNextOneIsWholeAndPrivate) {
+    QTemporaryDir raiz;
+    const QString datos = QDir(raiz.path()).filePath(QStringLiteral("datos"));
+    const QString demo = QDir(datos).filePath(QStringLiteral("demo.db"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PAGOS_HOME"), datos);
+    for (int espera : {300, 900, 1600}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const bool termino = p.waitForFinished(espera);
+        if (!termino) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (termino) {
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_TRUE(QFileInfo::exists(demo));
+            QFile::remove(demo);
+        } else {
+            // Killed half-way: nothing under the final name for the program to start on.
+            EXPECT_FALSE(QFileInfo::exists(demo)) << espera;
+        }
+    }
+    const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, {},
+                           [&](QProcessEnvironment& e) { e.insert(QStringLiteral("PAGOS_HOME"), datos); });
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const Salida sql = corre(kPagosSql, {QStringLiteral("--db"), demo}, "SELECT COUNT(*) AS N FROM TA_USUARIOS", {},
+                             {});
+    EXPECT_EQ(sql.out, QStringLiteral("N\n2\n")) << sql.err.toStdString();
+    // Work files of the killed runs are gone; the folder and its files are the user's alone.
+    const QStringList ocultos = QDir(datos).entryList({QStringLiteral(".demo.db*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(ocultos.isEmpty()) << ocultos.join(u' ').toStdString();
+    EXPECT_EQ(modoDe(datos), 0700);
+    EXPECT_EQ(modoDe(demo), 0600);
+    for (const QString& f : QDir(datos).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_EQ(modoDe(QDir(datos).filePath(f)) & 077, 0) << f.toStdString();
+}
+
+TEST_F(BaseDemo, ASignalEndsTheProgramAsCerrarDoesAndTheFileAloneHoldsTheSession) {
+    for (int senal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(senal);
+        QFile::remove(ruta);
+        ASSERT_TRUE(QFile::copy(startuptest::plantillaDemo(), ruta));
+        QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(kPagos, {parametros(QStringLiteral("admin"), QStringLiteral("admin"))});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Signed in (its row written) and the window loading: then the signal.
+        QDeadlineTimer plazo(60000);
+        while (cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")) == 0 && !plazo.hasExpired() &&
+               p.state() == QProcess::Running)
+            QTest::qWait(100);
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        QTest::qWait(1500);
+        ::kill(pid_t(p.processId()), senal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(sinArchivosLaterales(ruta));
+        // Only the .db travels, and it holds the session.
+        const QString copia = platform::paths::dataFile(QStringLiteral("copia_senal.db"));
+        QFile::remove(copia);
+        ASSERT_TRUE(QFile::copy(ruta, copia));
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(copia));
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso"), cnn);
+        EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 1);
+        rs.Close();
+        cnn.Close();
+        QFile::remove(copia);
+    }
 }
 
 } // namespace

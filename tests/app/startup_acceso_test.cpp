@@ -43,6 +43,26 @@ TEST_F(BaseDemo, ExisteBaseDeDatosTellsTheTruthAndCreatesNothing) {
     EXPECT_FALSE(gDB().gOpenFlag);
 }
 
+TEST_F(BaseDemo, TheProbeKeepsEachTypedValueOneItemOfTheConnectionText) {
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    const QString sqlite = QStringLiteral("SQLITE");
+    const QString proveedor = QStringLiteral("SQLOLEDB");
+    // A file whose name holds ';' is that file, not a name cut at the ';'.
+    const QString conPuntoYComa = QFileInfo(ruta).dir().filePath(QStringLiteral("a;Server=SQLSERVER.db"));
+    QFile::remove(conPuntoYComa);
+    ASSERT_TRUE(QFile::copy(ruta, conPuntoYComa));
+    QFile(conPuntoYComa).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(
+        form.ExisteBaseDeDatos(sqlite, conPuntoYComa, QStringLiteral("u"), QStringLiteral("p"), proveedor));
+    // A missing file is not found through a password or user that carries another "Database".
+    const QString falta = QFileInfo(ruta).dir().filePath(QStringLiteral("no_hay.db"));
+    const QString otra = QStringLiteral("x;Database =") + ruta;
+    EXPECT_FALSE(form.ExisteBaseDeDatos(sqlite, falta, otra, QStringLiteral("p"), proveedor));
+    EXPECT_FALSE(form.ExisteBaseDeDatos(sqlite, falta, QStringLiteral("u"), otra, proveedor));
+    EXPECT_FALSE(QFile::exists(falta));
+    QFile::remove(conPuntoYComa);
+}
+
 TEST_F(BaseDemo, SavedConnectionsAreListedAndFillTheBoxes) {
     const QByteArray cifrada = gFunciones().Cifra(QStringLiteral("Contab")).toLatin1();
     escribir(rutaBases(), "CONTAB / SRV01,Contab,Contab," + cifrada + ",srv01:1450\r\n" +

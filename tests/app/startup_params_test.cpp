@@ -39,9 +39,14 @@ TEST(StartupParametros, DefaultsAndFallBacks) {
         EXPECT_EQ(p.caja, QString::fromLatin1(c.caja)) << c.texto;
         EXPECT_EQ(p.password.has_value(), c.hayPassword) << c.texto;
     }
-    // "@Usuario" is found inside "@UsuarioLogeado" when that one comes first.
-    EXPECT_EQ(LeeParametrosSesion(QStringLiteral("@UsuarioLogeado=luis;@Usuario=ana;")).usuario,
-              QStringLiteral("Logeadoluis"));
+    // Keys match whole: "@Usuario" is not read out of "@UsuarioLogeado", whichever comes first.
+    for (const char* texto : {"@UsuarioLogeado=luis;@Usuario=ana;", "@usuariologeado=luis;@Server=s;@Usuario=ana;",
+                              "@Usuario=ana;@UsuarioLogeado=luis;", "@UsuarioLogeado=luis @Usuario=ana"}) {
+        const auto p = LeeParametrosSesion(QString::fromLatin1(texto));
+        EXPECT_EQ(p.usuario, QStringLiteral("ana")) << texto;
+        EXPECT_EQ(p.usuarioLogeado, QStringLiteral("luis")) << texto;
+    }
+    EXPECT_EQ(LeeParametrosSesion(QStringLiteral("@UsuarioLogeado=luis;")).usuario, QString());
 }
 
 TEST(StartupParametros, AValueWithoutSemicolonRunsToTheNextKeyOrTheEnd) {

@@ -4,7 +4,9 @@
 #include "platform/errors.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <gtest/gtest.h>
@@ -98,6 +100,51 @@ TEST_F(Cifrado, KeyFileIsCreatedForTheUserOnlyAndRefusedWhenOthersMayReadIt) {
     ASSERT_TRUE(QFile::link(ruta + QStringLiteral(".real"), ruta));
     ext::cifrado::olvidaClave();
     EXPECT_THROW(gFunciones().Descifra(c), platform::VbError);
+}
+
+TEST_F(Cifrado, KeyFileIsWrittenWholeAndACutOneIsRefusedByName) {
+    const QString ruta = ext::cifrado::archivoClave();
+    const QString c = gFunciones().Cifra("x");
+    EXPECT_EQ(QFile(ruta).size(), 32);
+    // No work file is left beside the key.
+    const QStringList resto = QDir(QFileInfo(ruta).absolutePath())
+                                  .entryList({QStringLiteral(".") + QFileInfo(ruta).fileName() + QStringLiteral("*")},
+                                             QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(resto.isEmpty()) << resto.join(u' ').toStdString();
+    const QByteArray buena = [&] {
+        QFile f(ruta);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    // A key file cut short (a kill while it was written by an earlier version) or grown is
+    // refused with its name, and left as it is.
+    for (const QByteArray& contenido : {QByteArray(), buena.left(31), buena + "x"}) {
+        QFile::remove(ruta);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+        f.close();
+        ::chmod(QFile::encodeName(ruta).constData(), 0600);
+        ext::cifrado::olvidaClave();
+        try {
+            gFunciones().Cifra("y");
+            ADD_FAILURE() << "a key of " << contenido.size() << " bytes was used";
+        } catch (const platform::VbError& e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_TRUE(e.description().contains(ruta)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("dañado"))) << e.description().toStdString();
+        }
+        EXPECT_EQ(QFile(ruta).size(), contenido.size());
+    }
+    QFile::remove(ruta);
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(buena);
+    }
+    ::chmod(QFile::encodeName(ruta).constData(), 0600);
+    ext::cifrado::olvidaClave();
+    EXPECT_EQ(gFunciones().Descifra(c), QStringLiteral("x"));
 }
 
 TEST_F(Cifrado, EarlierFormatIsReadAndEncipheredAgainInTheCurrentOne) {

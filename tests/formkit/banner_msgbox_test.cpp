@@ -111,6 +111,25 @@ TEST(MessageBoxForm, LongWaitsDoNotWrapAndAceptarCloses) {
     EXPECT_EQ(box.lblMensaje->text(), "");
 }
 
+TEST(MessageBoxForm, ABoxClosedWhileItIsBeingShownEndsItsModalLoop) {
+    // A click queued before exec() runs in exec()'s own loop, never while the box styles itself
+    // in its show event (which hid it before the loop existed: exec() then waited for ever).
+    FrmMsgBox box;
+    bool colgado = false;
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&] {
+        colgado = true;
+        box.show(); // a hidden box's loop ends only when it is hidden again
+        box.hide();
+    });
+    guardia.start(5000);
+    QTimer::singleShot(0, &box, [&box] { box.CmdAceptar->click(); });
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    EXPECT_FALSE(colgado);
+    EXPECT_FALSE(box.isVisible());
+}
+
 TEST(MessageBoxForm, IconByStyleAndTheDialogService) {
     EXPECT_EQ(IndiceIconoMsgBox(16), 0);
     EXPECT_EQ(IndiceIconoMsgBox(64), 1);

@@ -7,6 +7,7 @@
 // separate batches. Every result set is printed as tab-separated lines, header first; every
 // error as "native<TAB>description". The exit status is 1 when any batch failed.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +81,9 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What the program writes (databases with password hashes, the connection list, logs) is the
+    // user's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString connection = qEnvironmentVariable("PAGOS_SQL_CONNECTION");
@@ -92,7 +97,8 @@ int main(int argc, char** argv) {
                                     << QFileInfo(file).absolutePath() << ")\n";
                 return 1;
             }
-            connection = QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(file);
+            connection =
+                QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(db::odbcValue(file));
         } else if (a == QLatin1String("--connection-file") && i + 1 < args.size()) {
             QFile f(args[++i]);
             if (!f.open(QIODevice::ReadOnly)) {

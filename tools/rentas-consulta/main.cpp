@@ -11,8 +11,12 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char** argv) {
+    // What the program writes (databases with password hashes, the connection list, logs) is the
+    // user's alone.
+    ::umask(077);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() < 2) {

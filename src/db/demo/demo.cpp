@@ -27,10 +27,16 @@
 
 #include "platform/errors.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db::demo {
 
@@ -178,6 +184,30 @@ bool fillDemoCompany(db::Connection& connection, QString* error) {
                              QStringLiteral("los datos de la empresa de demostración"), error);
 }
 
+namespace {
+
+// The work file of a creation: hidden, beside the final file, named by the creating process.
+QString workFileOf(const QFileInfo& info, qint64 pid) {
+    return info.absoluteDir().filePath(QStringLiteral(".%1.creando-%2").arg(info.fileName()).arg(pid));
+}
+
+// Work files left by creations that were killed (their process is gone).
+void removeStaleWorkFiles(const QFileInfo& info) {
+    const QString prefix = QStringLiteral(".%1.creando-").arg(info.fileName());
+    const QStringList left = info.absoluteDir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& name : left) {
+        QString rest = name.mid(prefix.size());
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            if (rest.endsWith(QLatin1String(side))) rest.chop(int(qstrlen(side)));
+        bool ok = false;
+        const qint64 pid = rest.toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(info.absoluteDir().filePath(name));
+    }
+}
+
+} // namespace
+
 bool createDemoDatabase(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (path.trimmed().isEmpty()) {
@@ -194,12 +224,28 @@ bool createDemoDatabase(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("No se pudo crear la carpeta %1.").arg(info.absolutePath());
         return false;
     }
+    // Built in a work file and put in place only when whole: a creation killed half-way leaves no
+    // file under the final name, which a second creation or the program would take for a database.
+    removeStaleWorkFiles(info);
+    const QString work = workFileOf(info, QCoreApplication::applicationPid());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(work + QLatin1String(suffix));
+    {
+        // The file holds password hashes: only the user reads it.
+        const int fd = ::open(QFile::encodeName(work).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (error) *error = QStringLiteral("No se pudo crear el archivo %1.").arg(work);
+            return false;
+        }
+        ::close(fd);
+    }
     bool ok = false;
     {
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
         try {
-            cnn.Open(sqliteConnectionText(path));
+            cnn.Open(sqliteConnectionText(work));
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&
@@ -216,12 +262,33 @@ bool createDemoDatabase(const QString& path, QString* error) {
                 *error =
                     QStringLiteral("No se pudo crear la base de datos %1: %2").arg(path, e.description());
         }
+        // Closing the last connection folds the -wal into the file.
         if (cnn.State() == db::adStateOpen) cnn.Close();
     }
-    if (!ok) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(info.absoluteFilePath() + QLatin1String(suffix));
+    if (ok) {
+        const QByteArray native = QFile::encodeName(work);
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        // link() never replaces a file that appeared meanwhile under the final name.
+        if (ok && ::link(native.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+            ok = false;
+            if (error)
+                *error = errno == EEXIST ? QStringLiteral("El archivo %1 ya existe; no se reemplaza.")
+                                               .arg(QDir::toNativeSeparators(path))
+                                         : QStringLiteral("No se pudo crear el archivo %1.").arg(path);
+        }
+        if (ok) {
+            const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+        }
     }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(work + QLatin1String(suffix));
     return ok;
 }
 

@@ -3,6 +3,11 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace db {
 
 using detail::ConnectionImpl;
@@ -12,6 +17,22 @@ const QString kAdo = QStringLiteral("ADODB.Connection");
 
 [[noreturn]] void raise(long number, const QString& text) {
     throw platform::VbError(number, text, kAdo);
+}
+
+// Every connection opened, for CloseAll.
+std::mutex& openedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::weak_ptr<ConnectionImpl>>& opened() {
+    static std::vector<std::weak_ptr<ConnectionImpl>> v;
+    return v;
+}
+void remember(const std::shared_ptr<ConnectionImpl>& impl) {
+    std::lock_guard lock(openedMutex());
+    auto& v = opened();
+    std::erase_if(v, [](const std::weak_ptr<ConnectionImpl>& w) { return w.expired(); });
+    v.push_back(impl);
 }
 } // namespace
 
@@ -91,6 +112,26 @@ void Connection::Open(const QString& connectionText) {
         m->fail(std::move(errs));
     }
     m->defaultDatabase = target.database;
+    remember(m);
+}
+
+void Connection::CloseAll() {
+    std::vector<std::shared_ptr<ConnectionImpl>> live;
+    {
+        std::lock_guard lock(openedMutex());
+        for (const auto& w : opened())
+            if (auto impl = w.lock()) live.push_back(std::move(impl));
+        opened().clear();
+    }
+    for (const auto& impl : live) {
+        try {
+            if (impl->backend) impl->backend->close();
+        } catch (...) {
+            // Ending goes on whatever one connection does.
+        }
+        impl->backend.reset();
+        impl->engine = Engine::None;
+    }
 }
 
 void Connection::Close() {

@@ -94,6 +94,10 @@ public:
 
     std::shared_ptr<detail::ConnectionImpl> impl() const { return m; }
 
+    // Closes every connection still open in the process, whoever owns it: the program's end
+    // leaves each SQLite file whole (its -wal folded in), also when it ends through std::exit.
+    static void CloseAll();
+
 private:
     std::shared_ptr<detail::ConnectionImpl> m;
 };
