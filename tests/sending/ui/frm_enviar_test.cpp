@@ -330,7 +330,7 @@ TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
     FrmEnviar f;
     f.estado.MostrarAntes = true;
     f.estado.Consulta = [](const QString&, const QString&, bool) {
-        return std::optional<QStringList>({QStringLiteral("uno@x.com")});
+        return std::optional<QStringList>(QStringList{QStringLiteral("uno@x.com")});
     };
     f.Cargar();
     f.show();
