@@ -1,6 +1,7 @@
 // The grid's own export of its query to a workbook, written with libxlsxwriter and opened with
 // the desktop's program for it.
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/excel/modexportarexcel.h"
 
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
@@ -93,6 +94,7 @@ lxw_datetime comoLxw(const QDateTime& t, bool soloHora) {
 }
 
 QString nombreLibro() {
+    ModExportarExcel::LimpiarLibrosViejos();
     const QString carpeta = platform::paths::tempFolder();
     const QString base = QStringLiteral("Exportacion_") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
@@ -269,5 +271,5 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     CmdCancel->hide();
     if (e != LXW_NO_ERROR) return;
     m_ultimoLibro = ruta;
-    if (mostrar) platform::OpenFile(ruta);
+    if (mostrar) ModExportarExcel::AbrirLibro(ruta);
 }
