@@ -11,7 +11,6 @@ TEST_F(CaminoPago, AmountsAreReadInTheRegionalFormTheWindowShows) {
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
     GrillaPago& docs = frm->MSFlexGrid1();
-    GrillaPago& medios = frm->MSFlexGrid2();
 
     // The part paid of a 21 % invoice gives its base: what was typed is what the base comes from.
     const struct {

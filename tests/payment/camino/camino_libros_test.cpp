@@ -11,6 +11,11 @@
 namespace caminotest {
 namespace {
 
+QString unidos(const std::vector<QString>& textos) {
+    return QStringList(textos.begin(), textos.end()).join(u'|');
+}
+
+
 class LibrosPago : public CaminoPago {
 protected:
     // One means line typed cell by cell from its first column; Enter after each.
@@ -173,7 +178,7 @@ TEST_F(LibrosPago, ASavedOrderAndALiquidatedOneCannotBeAppliedAgainAndEveryEntry
         QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(liquidacion);
     ASSERT_EQ(valor(QStringLiteral("SELECT TCOrigen || '|' || ComprobanteOrigen") + dondeLiq),
               QStringLiteral("OPG|") + orden)
-        << dialogos->texts().join(u'|').toStdString();
+        << unidos(dialogos->texts()).toStdString();
     EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_BaseImponible") + dondeLiq), debitos);
     EXPECT_EQ(enPantalla(monto(QStringLiteral("SELECT RETIBR_Importe") + dondeLiq)), iibb);
 
@@ -222,13 +227,13 @@ TEST_F(LibrosPago, AVoucherWithoutABaseIsMarkedAndTheClerkToldOnce) {
     ASSERT_EQ(frm->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("00001399"));
     EXPECT_TRUE(frm->MSFlexGrid1().TextMatrix(1, 6).trimmed().isEmpty());
     EXPECT_EQ(docs->cellBackColor(1, 6), retenciones::kFondoSinBase);
-    ASSERT_EQ(dialogos->calls().size(), 1u) << dialogos->texts().join(u'|').toStdString();
+    ASSERT_EQ(dialogos->calls().size(), 1u) << unidos(dialogos->texts()).toStdString();
     EXPECT_TRUE(dialogos->calls()[0].text.startsWith(
         QStringLiteral("El comprobante FCC 0001-00001399 A no tiene Base Imponible")))
         << dialogos->calls()[0].text.toStdString();
     // Typing the amount paid computes the base again: still none, and nothing said twice.
     ASSERT_TRUE(escribe(1, 1, 5, QStringLiteral("10.000,00")));
-    EXPECT_EQ(dialogos->calls().size(), 1u) << dialogos->texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogos->calls().size(), 1u) << unidos(dialogos->texts()).toStdString();
     EXPECT_EQ(docs->cellBackColor(1, 6), retenciones::kFondoSinBase);
 
     // The gross rule stands: the withholdings are taken on the means; the order is saved with it.

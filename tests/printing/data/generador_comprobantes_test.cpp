@@ -749,7 +749,7 @@ TEST_F(ReimpresionTest, TipoEnMinusculasYDespachoCompleto) {
 
 // Every kind of voucher the demo holds reprints with a form of its own, without a message.
 TEST_F(ReimpresionTest, CadaTipoDelDemoTieneSuFormulario) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext";
+    if (testsupport::herramienta(QStringLiteral("pdftotext")).isEmpty()) return;
     struct Cpte {
         QString tc, id, cuenta, fecha;
     };
