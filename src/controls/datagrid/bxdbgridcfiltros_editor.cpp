@@ -82,8 +82,10 @@ void BxDbGridCFiltros::EjecutarConsultaFiltro(const QString& consulta, const QSt
     if (MostrarCartel)
         MostrarMensajeEstado(QStringLiteral("Cargando Datos"), QStringLiteral("Vista:"),
                              cboVista->currentText());
-    AplicarTotalesVista(totales);
+    guardaTotalesHost();
+    pCamposTotalizar = totales.join(u',');
     gCampoAgrupar = grupo;
+    gCampoSubTotal = totales.value(0);
     m_q.sql = consulta;
     TrazarSQL(QStringLiteral("CmdEjecutar_Click.pSQL"), consulta, orden);
     AjustarAnchoColumnas();

@@ -15,8 +15,6 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
-#include <QComboBox>
-
 namespace fl = datagrid::filtros;
 
 namespace {
@@ -140,19 +138,19 @@ void BxDbGridCFiltros::ActualizarDatos() {
     HayCambiosSinGrabar = false;
 }
 
-bool BxDbGridCFiltros::BorrarVista() {
+void BxDbGridCFiltros::BorrarVista() {
     const QString v = NombreFiltro;
     if (v.isEmpty()) {
         MostrarMsgBoxTemporal(QStringLiteral("Para poder eliminar un consulata debe de selecionar una"), 64,
                               kAviso, 0);
-        return false;
+        return;
     }
     if (platform::MsgBox(QStringLiteral("?Esta seguro de eliminar la consulta ") + v + QStringLiteral(" ?"),
                          platform::mb::YesNo + platform::mb::Information, kAviso) != platform::mb::Yes)
-        return false;
+        return;
     if (!gDB().gEsAdmin) {
         MostrarMsgBoxTemporal(QStringLiteral("Disponible solo para administradores"), 64, kAviso, 0);
-        return false;
+        return;
     }
     const QString n = v.trimmed();
     if (m_tablaConfiguracion.isEmpty()) m_tablaConfiguracion = QStringLiteral("v_ta_configuracion");
@@ -164,16 +162,12 @@ bool BxDbGridCFiltros::BorrarVista() {
     QString error;
     if (!enTransaccion(sentencias, error)) {
         platform::MsgBox(error, platform::mb::Exclamation, QStringLiteral("Atencion"));
-        return false;
+        return;
     }
-    // The dialog starts over with the lists reloaded. The grid's combo no longer offers the view
-    // but keeps naming what the grid shows.
+    // The dialog starts over with the lists reloaded.
     Filtro = {};
     NombreFiltro.clear();
     CargarFiltros();
-    const QString actual = cboVista->currentText();
-    CargarVista(actual.trimmed().isEmpty() ? QStringLiteral("General") : actual);
-    return true;
 }
 
 void BxDbGridCFiltros::CrearVistaGeneral() {

@@ -1,7 +1,6 @@
 // The query panel and the colouring every SQL box shares.
 #include "controls/datagrid/filters/editor_sql.h"
 #include "platform/paths.h"
-#include "../traza_sql.h"
 #include "vistas_fixture.h"
 
 #include <QComboBox>
@@ -126,7 +125,6 @@ namespace {
 
 class PanelSql : public vistastest::ConGrilla {
 protected:
-    const datagridtest::TrazaSql m_traza;
     void SetUp() override {
         ConGrilla::SetUp();
         if (HasFatalFailure()) return;
