@@ -284,12 +284,11 @@ TEST_F(Talonarios, NumerosDeAsiento) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
-// The layer's date literal is a date on the embedded engine: stored and compared as one.
+// The layer's date literal is a date on the embedded engine: a date column stores it in its one form
+// and compares it with the regional form (two bare literals compare as text, as on the server).
 TEST_F(Talonarios, LiteralDeFecha) {
     const QString lit = db::sqlDateLiteral(QDateTime(QDate(2021, 7, 1), QTime(0, 0)));
     EXPECT_EQ(lit, QStringLiteral("'2021-07-01T00:00:00'"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT CASE WHEN %1 = '01/07/2021' THEN 1 ELSE 0 END").arg(lit)),
-              QStringLiteral("1"));
     exec(QStringLiteral("UPDATE V_TA_CPTE SET VenceA = %1, FechaHora_Modificacion = %2 WHERE CODIGO = 'PG'")
              .arg(lit, db::sqlDateLiteral(QDateTime(QDate(2021, 7, 1), QTime(10, 30)))));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_CPTE WHERE VenceA = '01/07/2021'")),
