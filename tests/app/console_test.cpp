@@ -61,6 +61,15 @@ bool sinArchivosLaterales(const QString& ruta) {
 const QString kPagos = QStringLiteral(PAGOS_EXE);
 const QString kPagosSql = QStringLiteral(PAGOS_SQL_EXE);
 
+// The program started with its window, offscreen, on a parameter text.
+bool abreVentana(QProcess& p, const QString& texto) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(kPagos, {texto});
+    return p.waitForStarted(10000);
+}
+
 TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing) {
     struct Caso {
         QStringList args;
@@ -131,11 +140,7 @@ TEST(Consola, ThePasswordLeavesTheArgumentsAndTheRestStays) {
 
 TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFromTheEnvironment) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(kPagos, {parametros(QStringLiteral("admin"), QStringLiteral("admin"))});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(abreVentana(p, parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
     const QString proc = QStringLiteral("/proc/%1/cmdline").arg(p.processId());
     QByteArray linea;
     for (int i = 0; i < 300; ++i) {
@@ -302,11 +307,7 @@ TEST_F(BaseDemo, ASignalEndsTheProgramAsCerrarDoesAndTheFileAloneHoldsTheSession
         ASSERT_TRUE(QFile::copy(startuptest::plantillaDemo(), ruta));
         QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(kPagos, {parametros(QStringLiteral("admin"), QStringLiteral("admin"))});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(abreVentana(p, parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
         // Signed in (its row written) and the window loading: then the signal.
         QDeadlineTimer plazo(60000);
         while (cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")) == 0 && !plazo.hasExpired() &&
