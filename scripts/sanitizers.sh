@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-san/ and runs every test there; any report fails the test that raised it.
+# Not part of ./test.sh: a full build takes the machine for most of an hour.
+# JOBS sets the parallelism of the build and of ctest (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+JOBS="${JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGOS_SANITIZE=ON >/dev/null
-cmake --build build-san -j"$(nproc)"
+cmake --build build-san -j"$JOBS"
 cd build-san
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/../scripts/lsan.supp}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900
+# The timeout is per test: the instrumented programs run several times slower than the plain ones.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" --timeout 900 "$@"

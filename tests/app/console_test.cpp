@@ -147,7 +147,8 @@ TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFr
         QFile f(proc);
         if (!f.open(QIODevice::ReadOnly)) break;
         linea = f.readAll();
-        if (!linea.contains("@Password=admin")) break;
+        // A process just started (or being set up by a slow start) may show no arguments yet.
+        if (!linea.isEmpty() && !linea.contains("@Password=admin")) break;
         p.waitForFinished(100);
     }
     p.kill();
