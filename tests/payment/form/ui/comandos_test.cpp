@@ -3,6 +3,9 @@
 
 #include "platform/dialogs.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+
 namespace {
 
 using pagostest::VentanaPagos;
@@ -196,6 +199,13 @@ TEST_F(ComandosPagos, NewDropsThePaymentWithoutAsking) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// The test's exit hook throws: the close event is sent straight to the window, so the exception
+// leaves no frame of QWidget::close behind (its guards would never be released).
+void cierraHastaLaSalida(FrmMvPagos& f) {
+    QCloseEvent evento;
+    QCoreApplication::sendEvent(&f, &evento);
+}
+
 TEST_F(ComandosPagos, ClosingTheWindowOnAnOrderAsksAsCancel) {
     FrmMvPagos& f = abre();
     f.show();
@@ -209,14 +219,14 @@ TEST_F(ComandosPagos, ClosingTheWindowOnAnOrderAsksAsCancel) {
     EXPECT_EQ(salida.calls(), 0);
     EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01.101"));
     dialogos->answer(mb::Yes);
-    EXPECT_THROW(f.close(), platform::ProgramExitRequested);
+    EXPECT_THROW(cierraHastaLaSalida(f), platform::ProgramExitRequested);
     EXPECT_EQ(salida.calls(), 1);
 }
 
 TEST_F(ComandosPagos, ClosingTheWindowWithNoOrderAsksNothing) {
     FrmMvPagos& f = abre();
     f.show();
-    EXPECT_THROW(f.close(), platform::ProgramExitRequested);
+    EXPECT_THROW(cierraHastaLaSalida(f), platform::ProgramExitRequested);
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
