@@ -232,9 +232,8 @@ TEST_F(DriverTls, ThePasswordCrossesOnlyInsideTlsWhenTheServerOffersIt) {
     ASSERT_TRUE(plano.ok());
     ASSERT_FALSE(tls.cert.isEmpty());
     // Its own authority, trusted through the setting: login and file go over TLS.
-    // (The file itself does not reach this peer over a TLS data connection yet: see the note.)
     ponCA(tls.cert);
-    sube(tls, QStringLiteral("a.txt"));
+    EXPECT_TRUE(sube(tls, QStringLiteral("a.txt")));
     const QStringList c = tls.comandos();
     EXPECT_TRUE(c.contains(QStringLiteral("AUTH plain")));
     EXPECT_TRUE(c.contains(QStringLiteral("PASS tls")));
