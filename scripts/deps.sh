@@ -14,6 +14,7 @@ PACKAGES=(
   python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
   python3-openssl # the FTP peer's TLS mode (pyftpdlib's TLS_FTPHandler)
   socat # the ticket-printer test joins two pseudo-terminals
+  vsftpd # a second FTP server offering TLS, started by the FTP tests on the loopback
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

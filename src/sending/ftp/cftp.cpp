@@ -160,6 +160,11 @@ void cFTP::preparaHandle() {
     curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl closes an upload's TLS 1.3 data connection with the server's session ticket still
+    // unread: the kernel resets it and the server keeps the file cut short (vsftpd answers 426),
+    // curl issue 6149. TLS 1.2 carries the file whole.
+    curl_easy_setopt(m_curl, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!ArchivoCA.trimmed().isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
     m_detalle[0] = 0;
