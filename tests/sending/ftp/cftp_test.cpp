@@ -1,8 +1,10 @@
 #include "ftp_peer.h"
+#include "herramientas.h"
 #include "platform/errors.h"
 #include "scripted_dialogs.h"
 #include "sending/ftp/cftp.h"
 #include "sending/ftp/modftp.h"
+#include "vsftpd_peer.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -132,6 +134,34 @@ TEST_F(ClienteFtp, SimpleTransfersAndAsciiMode) {
     ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), peer.user, peer.password, peer.port()));
     EXPECT_NE(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr)
         << ftp.GetLastErrorMessage().toStdString();
+}
+
+// libcurl cannot open an active data connection inside TLS (the PORT fails or the transfer
+// hangs): over TLS the client asks for passive ones even when told active.
+TEST(ClienteFtpTls, ActiveModeStillTransfersWithATlsServer) {
+    const QString vsftpd = testsupport::herramienta(QStringLiteral("vsftpd"));
+    if (vsftpd.isEmpty()) return;
+    const QString openssl = testsupport::herramienta(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) return;
+    sendingtest::VsftpdPeer peer(vsftpd, openssl);
+    ASSERT_TRUE(peer.ok());
+    testsupport::ScopedDialogs dialogos;
+    cFTP ftp;
+    ftp.ArchivoCA = peer.cert;
+    ftp.SetModeActive();
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), peer.user, peer.password, peer.port()))
+        << ftp.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(ftp.SetFTPDirectory(peer.root)) << ftp.GetLastErrorMessage().toStdString();
+    const QString local = peer.tmp.filePath(QStringLiteral("a.bin"));
+    writeFile(local, QByteArray(5000, '\n'));
+    EXPECT_TRUE(ftp.SimpleFTPPutFile(local, QStringLiteral("a.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("a.bin"))), QByteArray(5000, '\n'));
+    ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.bin")), nullptr) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(ftp.Directory().Count(), 1);
+    const QString vuelta = peer.tmp.filePath(QStringLiteral("b.bin"));
+    EXPECT_TRUE(ftp.SimpleFTPGetFile(vuelta, QStringLiteral("a.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(vuelta), QByteArray(5000, '\n'));
 }
 
 TEST(ClienteFtpSinConexion, ReportsTheStepAndRefusesBadInput) {
