@@ -5,6 +5,8 @@
 // starts it, so no account of the machine is involved, and without a chroot: paths are the
 // machine's, so callers work under `root`). Its log holds every command and the TLS version of
 // each session.
+#include "herramientas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,12 +14,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 
 namespace sendingtest {
 
 class VsftpdPeer {
 public:
-    // The programs' paths, as testsupport::herramienta finds them.
+    // The programs' paths (vsftpdSiHay finds them).
     VsftpdPeer(const QString& vsftpd, const QString& openssl) {
         root = tmp.filePath(QStringLiteral("raiz"));
         QDir().mkpath(root);
@@ -97,5 +100,14 @@ public:
     int ftpPort = 0;
     QProcess proc;
 };
+
+// Null when vsftpd or openssl is missing (a skip, or a failure under CI, is recorded).
+inline std::unique_ptr<VsftpdPeer> vsftpdSiHay() {
+    const QString vsftpd = testsupport::herramienta(QStringLiteral("vsftpd"));
+    if (vsftpd.isEmpty()) return nullptr;
+    const QString openssl = testsupport::herramienta(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) return nullptr;
+    return std::make_unique<VsftpdPeer>(vsftpd, openssl);
+}
 
 } // namespace sendingtest

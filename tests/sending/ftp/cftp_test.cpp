@@ -1,5 +1,4 @@
 #include "ftp_peer.h"
-#include "herramientas.h"
 #include "platform/errors.h"
 #include "scripted_dialogs.h"
 #include "sending/ftp/cftp.h"
@@ -139,11 +138,9 @@ TEST_F(ClienteFtp, SimpleTransfersAndAsciiMode) {
 // libcurl cannot open an active data connection inside TLS (the PORT fails or the transfer
 // hangs): over TLS the client asks for passive ones even when told active.
 TEST(ClienteFtpTls, ActiveModeStillTransfersWithATlsServer) {
-    const QString vsftpd = testsupport::herramienta(QStringLiteral("vsftpd"));
-    if (vsftpd.isEmpty()) return;
-    const QString openssl = testsupport::herramienta(QStringLiteral("openssl"));
-    if (openssl.isEmpty()) return;
-    sendingtest::VsftpdPeer peer(vsftpd, openssl);
+    const auto servidor = sendingtest::vsftpdSiHay();
+    if (!servidor) return;
+    const sendingtest::VsftpdPeer& peer = *servidor;
     ASSERT_TRUE(peer.ok());
     testsupport::ScopedDialogs dialogos;
     cFTP ftp;

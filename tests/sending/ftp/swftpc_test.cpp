@@ -1,5 +1,4 @@
 #include "ftp_peer.h"
-#include "herramientas.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -254,11 +253,9 @@ TEST_F(DriverTls, ThePasswordCrossesOnlyInsideTlsWhenTheServerOffersIt) {
 // the control connection's TLS session. A document of a few hundred kilobytes is what loses its
 // tail over TLS 1.3.
 TEST_F(DriverTls, ADocumentCrossesWholeBothWaysWithAServerThatDemandsTls) {
-    const QString vsftpd = testsupport::herramienta(QStringLiteral("vsftpd"));
-    if (vsftpd.isEmpty()) return;
-    const QString openssl = testsupport::herramienta(QStringLiteral("openssl"));
-    if (openssl.isEmpty()) return;
-    sendingtest::VsftpdPeer peer(vsftpd, openssl);
+    const auto servidor = sendingtest::vsftpdSiHay();
+    if (!servidor) return;
+    const sendingtest::VsftpdPeer& peer = *servidor;
     ASSERT_TRUE(peer.ok());
     QByteArray documento;
     for (int i = 0; i < 300000; ++i) documento.append(static_cast<char>((i * 7919 + i / 251) & 0xFF));
