@@ -132,6 +132,21 @@ TEST_F(Numbers, CStrAndCBool) {
     EXPECT_EQ(errorOf([] { CBool(QString("si")); }), err::TypeMismatch);
 }
 
+// Short dates are written without Qt's pattern reader: each regional pattern as Qt writes it.
+TEST_F(Numbers, CStrOfADateFollowsEveryShortDatePattern) {
+    const char* patrones[] = {"dd/MM/yyyy", "d/M/yyyy", "MM-dd-yy", "yyyy.MM.dd", "d/M/yy", "dd 'de' MMM yyyy",
+                              "ddd dd/MM/yyyy", "yyyyMMdd"};
+    const QDate fechas[] = {QDate(2024, 1, 5), QDate(1999, 12, 31), QDate(2030, 10, 9), QDate(1001, 2, 3),
+                            QDate(845, 6, 7), QDate()};
+    for (const char* p : patrones) {
+        RegionalSettings::current().shortDateFormat = QString::fromLatin1(p);
+        for (const QDate& d : fechas) {
+            EXPECT_EQ(CStr(d), d.toString(QString::fromLatin1(p))) << p << " " << d.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(CStr(QDateTime(d, QTime(0, 0))), d.toString(QString::fromLatin1(p))) << p;
+        }
+    }
+}
+
 TEST_F(Numbers, RoundIntFix) {
     struct Case {
         double in;
