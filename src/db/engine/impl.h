@@ -49,6 +49,9 @@ struct RecordsetImpl {
     bool eof() const { return !stream && (!data || position >= total()); }
     bool bof() const { return !stream && (!data || position < 0 || total() == 0); }
     const QVariant& cell(int column);
+    // The stream to read a cell of the current row from directly, when that cell was not read
+    // into `data` yet; null otherwise.
+    RowStream* direct(int column) const { return stream && !have[size_t(column)] ? stream.get() : nullptr; }
     QVariant* currentRow() { return data->row(size_t(position - base)); }
     // Moves forward on the stream.
     void stepStream();

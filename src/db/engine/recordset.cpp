@@ -180,10 +180,20 @@ void Field::setValue(const QVariant& value) {
 }
 
 bool Field::isNull() const {
+    m_rs->requireCurrent();
+    bool null = false;
+    if (auto* st = m_rs->direct(m_index); st && st->readNull(m_index, null)) return null;
     return Value().isNull();
 }
 
+// The typed reads below first try the stream's own reading of the current row: large results
+// are read without building a QVariant per cell. The road through ref() gives the same values.
 QString Field::toString() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        QString s;
+        if (st->readText(m_index, s)) return s;
+    }
     const QVariant& v = ref();
     if (v.isNull()) return {};
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
@@ -192,6 +202,11 @@ QString Field::toString() const {
     return v.toString();
 }
 qlonglong Field::toLongLong() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        qint64 n = 0;
+        if (st->readInt64(m_index, n)) return n;
+    }
     const QVariant& v = ref();
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
         return v.value<platform::Currency>().raw() / platform::Currency::kScale;
@@ -201,12 +216,22 @@ int Field::toInt() const {
     return int(toLongLong());
 }
 double Field::toDouble() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        double d = 0;
+        if (st->readDouble(m_index, d)) return d;
+    }
     const QVariant& v = ref();
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
         return v.value<platform::Currency>().toDouble();
     return v.toDouble();
 }
 platform::Currency Field::toCurrency() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        platform::Currency c;
+        if (st->readCurrency(m_index, c)) return c;
+    }
     const QVariant& v = ref();
     if (v.isNull()) return {};
     if (v.metaType() == QMetaType::fromType<platform::Currency>()) return v.value<platform::Currency>();
@@ -222,6 +247,11 @@ platform::Currency Field::toCurrency() const {
     }
 }
 QDateTime Field::toDateTime() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        QDateTime d;
+        if (st->readDateTime(m_index, d)) return d;
+    }
     const QVariant& v = ref();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));

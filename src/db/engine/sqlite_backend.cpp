@@ -277,6 +277,12 @@ public:
     bool next(std::vector<ProviderError>& errors) override;
     QVariant value(int column) override;
     long long rowsRead() const override { return m_read; }
+    bool readNull(int column, bool& null) override;
+    bool readInt64(int column, qint64& out) override;
+    bool readText(int column, QString& out) override;
+    bool readDouble(int column, double& out) override;
+    bool readCurrency(int column, platform::Currency& out) override;
+    bool readDateTime(int column, QDateTime& out) override;
     // Fetches the current row and the rest into memory and lets the statement go.
     void detach();
 
@@ -1214,6 +1220,162 @@ QVariant SqliteStream::value(int column) {
     if (m_st) return SqliteBackend::readValue(m_st, column, m_columns[size_t(column)], m_typed[size_t(column)]);
     const size_t at = m_at * m_columns.size() + size_t(column);
     return at < m_rows.size() ? m_rows[at] : QVariant();
+}
+
+// The direct reads follow readValueOf case by case: each answers only where its result is the
+// typed Field read of the QVariant that readValueOf makes, and leaves every other cell to it.
+bool SqliteStream::readNull(int c, bool& null) {
+    if (!m_st) return false;
+    null = sqlite3_column_type(m_st, c) == SQLITE_NULL; // readValueOf makes Null of NULL only
+    return true;
+}
+
+bool SqliteStream::readInt64(int c, qint64& out) {
+    if (!m_st) return false;
+    const int storage = sqlite3_column_type(m_st, c);
+    if (storage == SQLITE_NULL) {
+        out = 0;
+        return true;
+    }
+    if (storage != SQLITE_INTEGER) return false;
+    if (!m_typed[size_t(c)]) {
+        out = sqlite3_column_int64(m_st, c);
+        return true;
+    }
+    switch (m_columns[size_t(c)].type) {
+    case adtype::Integer:
+    case adtype::SmallInt:
+    case adtype::UnsignedTinyInt:
+        out = sqlite3_column_int(m_st, c);
+        return true;
+    case adtype::BigInt:
+        out = sqlite3_column_int64(m_st, c);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SqliteStream::readText(int c, QString& out) {
+    if (!m_st) return false;
+    const int storage = sqlite3_column_type(m_st, c);
+    if (storage == SQLITE_NULL) {
+        out = QString();
+        return true;
+    }
+    bool plainText = !m_typed[size_t(c)] && storage == SQLITE_TEXT;
+    if (m_typed[size_t(c)]) {
+        switch (m_columns[size_t(c)].type) {
+        case adtype::Integer:
+        case adtype::SmallInt:
+        case adtype::UnsignedTinyInt:
+        case adtype::BigInt:
+        case adtype::Boolean:
+        case adtype::Double:
+        case adtype::Single:
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal:
+        case adtype::DBTimeStamp:
+        case adtype::DBDate:
+        case adtype::Date:
+        case adtype::VarBinary:
+        case adtype::LongVarBinary:
+        case adtype::Binary:
+            break;
+        default:
+            plainText = true; // read as text whatever the storage
+        }
+    }
+    if (!plainText) return false;
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+    out = QString::fromUtf8(p, sqlite3_column_bytes(m_st, c));
+    return true;
+}
+
+bool SqliteStream::readDouble(int c, double& out) {
+    if (!m_st) return false;
+    const int storage = sqlite3_column_type(m_st, c);
+    if (storage == SQLITE_NULL) {
+        out = 0;
+        return true;
+    }
+    if (!m_typed[size_t(c)]) {
+        if (storage != SQLITE_FLOAT) return false;
+        out = sqlite3_column_double(m_st, c);
+        return true;
+    }
+    const ColumnInfo& col = m_columns[size_t(c)];
+    switch (col.type) {
+    case adtype::Double:
+    case adtype::Single:
+        if (storage == SQLITE_TEXT) return false;
+        out = sqlite3_column_double(m_st, c);
+        return true;
+    case adtype::Currency:
+    case adtype::Numeric:
+    case adtype::Decimal: {
+        platform::Currency money;
+        if (col.numericScale > 4 && storage == SQLITE_FLOAT) {
+            out = sqlite3_column_double(m_st, c);
+            return true;
+        }
+        if (!readCurrency(c, money)) return false;
+        out = money.toDouble();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SqliteStream::readCurrency(int c, platform::Currency& out) {
+    if (!m_st) return false;
+    const int storage = sqlite3_column_type(m_st, c);
+    if (storage == SQLITE_NULL) {
+        out = {};
+        return true;
+    }
+    if (!m_typed[size_t(c)]) return false;
+    const ColumnInfo& col = m_columns[size_t(c)];
+    switch (col.type) {
+    case adtype::Currency:
+    case adtype::Numeric:
+    case adtype::Decimal:
+        if (storage == SQLITE_INTEGER) {
+            out = platform::Currency::fromInt(sqlite3_column_int64(m_st, c));
+            return true;
+        }
+        if (storage == SQLITE_FLOAT) {
+            // as readValueOf: a double for scales past four (Field turns it into Currency the
+            // same way), Currency below 1e10
+            const double d = sqlite3_column_double(m_st, c);
+            if (col.numericScale > 4 || std::fabs(d) < 1e10) {
+                out = platform::Currency::fromDouble(d);
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SqliteStream::readDateTime(int c, QDateTime& out) {
+    if (!m_st) return false;
+    const int storage = sqlite3_column_type(m_st, c);
+    if (storage == SQLITE_NULL) {
+        out = QDateTime();
+        return true;
+    }
+    if (!m_typed[size_t(c)] || storage != SQLITE_TEXT) return false;
+    const int type = m_columns[size_t(c)].type;
+    if (type != adtype::DBTimeStamp && type != adtype::DBDate && type != adtype::Date) return false;
+    const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
+                                          sqlite3_column_bytes(m_st, c));
+    if (!dt.isValid()) return false;
+    out = type == adtype::DBDate ? QDateTime(dt.date(), QTime(0, 0)) : dt;
+    return true;
 }
 
 void SqliteStream::detach() {
