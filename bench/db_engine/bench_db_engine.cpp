@@ -40,10 +40,13 @@ db::Connection openLayer() {
     return cnn;
 }
 
+// Opened as the layer opens its own connection (one thread per connection: no mutex around each
+// call; foreign keys on), so both sides pay for the same work only.
 sqlite3* openBare() {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(g_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
     return db;
 }
 

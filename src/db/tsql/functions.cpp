@@ -809,7 +809,9 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                     padded.append(QByteArray(target.length - n, ' '));
                     return resultUtf8(ctx, padded);
                 }
-                return sqlite3_result_text(ctx, w.buf, n, SQLITE_TRANSIENT);
+                // handed with its terminator, so reading the result back needs no second copy
+                w.buf[n] = 0;
+                return sqlite3_result_text(ctx, w.buf, -1, SQLITE_TRANSIENT);
             }
         }
         QString s = isNumeric(v) ? numberText(v) : textOf(v);
