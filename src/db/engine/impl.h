@@ -43,8 +43,16 @@ struct RecordsetImpl {
     std::vector<char> have;
     long base = 0; // the result row `data` begins with (rows before it were handed and let go)
 
-    void requireOpen() const;
-    void requireCurrent() const;
+    // Inline: every field read of a large result passes here.
+    void requireOpen() const {
+        if (!open) raiseClosed();
+    }
+    void requireCurrent() const {
+        requireOpen();
+        if (editMode != adEditAdd && (eof() || bof())) raiseNoCurrent();
+    }
+    [[noreturn]] static void raiseClosed();
+    [[noreturn]] static void raiseNoCurrent();
     long total() const { return data ? base + long(data->rowCount()) : 0; }
     bool eof() const { return !stream && (!data || position >= total()); }
     bool bof() const { return !stream && (!data || position < 0 || total() == 0); }

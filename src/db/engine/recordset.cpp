@@ -20,17 +20,14 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 
 } // namespace
 
-void RecordsetImpl::requireOpen() const {
-    if (!open) raiseClosed();
+void RecordsetImpl::raiseClosed() {
+    db::raiseClosed();
 }
 
-void RecordsetImpl::requireCurrent() const {
-    requireOpen();
-    if (editMode == adEditAdd) return;
-    if (eof() || bof())
-        raise(adoerr::NoCurrentRecord,
-              QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                             "Requested operation requires a current record."));
+void RecordsetImpl::raiseNoCurrent() {
+    raise(adoerr::NoCurrentRecord,
+          QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                         "Requested operation requires a current record."));
 }
 
 const QVariant& RecordsetImpl::cell(int column) {

@@ -1224,32 +1224,35 @@ QVariant SqliteStream::value(int column) {
 
 // The direct reads follow readValueOf case by case: each answers only where its result is the
 // typed Field read of the QVariant that readValueOf makes, and leaves every other cell to it.
+// They read the cell through its sqlite3_value: the connection is used by one thread only
+// (opened without a mutex), and sqlite3_value_* skip the per-call work of sqlite3_column_*.
 bool SqliteStream::readNull(int c, bool& null) {
     if (!m_st) return false;
-    null = sqlite3_column_type(m_st, c) == SQLITE_NULL; // readValueOf makes Null of NULL only
+    null = sqlite3_value_type(sqlite3_column_value(m_st, c)) == SQLITE_NULL; // readValueOf makes Null of NULL only
     return true;
 }
 
 bool SqliteStream::readInt64(int c, qint64& out) {
     if (!m_st) return false;
-    const int storage = sqlite3_column_type(m_st, c);
+    sqlite3_value* v = sqlite3_column_value(m_st, c);
+    const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_NULL) {
         out = 0;
         return true;
     }
     if (storage != SQLITE_INTEGER) return false;
     if (!m_typed[size_t(c)]) {
-        out = sqlite3_column_int64(m_st, c);
+        out = sqlite3_value_int64(v);
         return true;
     }
     switch (m_columns[size_t(c)].type) {
     case adtype::Integer:
     case adtype::SmallInt:
     case adtype::UnsignedTinyInt:
-        out = sqlite3_column_int(m_st, c);
+        out = sqlite3_value_int(v);
         return true;
     case adtype::BigInt:
-        out = sqlite3_column_int64(m_st, c);
+        out = sqlite3_value_int64(v);
         return true;
     default:
         return false;
@@ -1258,7 +1261,8 @@ bool SqliteStream::readInt64(int c, qint64& out) {
 
 bool SqliteStream::readText(int c, QString& out) {
     if (!m_st) return false;
-    const int storage = sqlite3_column_type(m_st, c);
+    sqlite3_value* v = sqlite3_column_value(m_st, c);
+    const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_NULL) {
         out = QString();
         return true;
@@ -1288,21 +1292,22 @@ bool SqliteStream::readText(int c, QString& out) {
         }
     }
     if (!plainText) return false;
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
-    out = QString::fromUtf8(p, sqlite3_column_bytes(m_st, c));
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    out = QString::fromUtf8(p, sqlite3_value_bytes(v));
     return true;
 }
 
 bool SqliteStream::readDouble(int c, double& out) {
     if (!m_st) return false;
-    const int storage = sqlite3_column_type(m_st, c);
+    sqlite3_value* v = sqlite3_column_value(m_st, c);
+    const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_NULL) {
         out = 0;
         return true;
     }
     if (!m_typed[size_t(c)]) {
         if (storage != SQLITE_FLOAT) return false;
-        out = sqlite3_column_double(m_st, c);
+        out = sqlite3_value_double(v);
         return true;
     }
     const ColumnInfo& col = m_columns[size_t(c)];
@@ -1310,14 +1315,14 @@ bool SqliteStream::readDouble(int c, double& out) {
     case adtype::Double:
     case adtype::Single:
         if (storage == SQLITE_TEXT) return false;
-        out = sqlite3_column_double(m_st, c);
+        out = sqlite3_value_double(v);
         return true;
     case adtype::Currency:
     case adtype::Numeric:
     case adtype::Decimal: {
         platform::Currency money;
         if (col.numericScale > 4 && storage == SQLITE_FLOAT) {
-            out = sqlite3_column_double(m_st, c);
+            out = sqlite3_value_double(v);
             return true;
         }
         if (!readCurrency(c, money)) return false;
@@ -1331,7 +1336,8 @@ bool SqliteStream::readDouble(int c, double& out) {
 
 bool SqliteStream::readCurrency(int c, platform::Currency& out) {
     if (!m_st) return false;
-    const int storage = sqlite3_column_type(m_st, c);
+    sqlite3_value* v = sqlite3_column_value(m_st, c);
+    const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_NULL) {
         out = {};
         return true;
@@ -1343,13 +1349,13 @@ bool SqliteStream::readCurrency(int c, platform::Currency& out) {
     case adtype::Numeric:
     case adtype::Decimal:
         if (storage == SQLITE_INTEGER) {
-            out = platform::Currency::fromInt(sqlite3_column_int64(m_st, c));
+            out = platform::Currency::fromInt(sqlite3_value_int64(v));
             return true;
         }
         if (storage == SQLITE_FLOAT) {
             // as readValueOf: a double for scales past four (Field turns it into Currency the
             // same way), Currency below 1e10
-            const double d = sqlite3_column_double(m_st, c);
+            const double d = sqlite3_value_double(v);
             if (col.numericScale > 4 || std::fabs(d) < 1e10) {
                 out = platform::Currency::fromDouble(d);
                 return true;
@@ -1363,7 +1369,8 @@ bool SqliteStream::readCurrency(int c, platform::Currency& out) {
 
 bool SqliteStream::readDateTime(int c, QDateTime& out) {
     if (!m_st) return false;
-    const int storage = sqlite3_column_type(m_st, c);
+    sqlite3_value* v = sqlite3_column_value(m_st, c);
+    const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_NULL) {
         out = QDateTime();
         return true;
@@ -1371,8 +1378,8 @@ bool SqliteStream::readDateTime(int c, QDateTime& out) {
     if (!m_typed[size_t(c)] || storage != SQLITE_TEXT) return false;
     const int type = m_columns[size_t(c)].type;
     if (type != adtype::DBTimeStamp && type != adtype::DBDate && type != adtype::Date) return false;
-    const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
-                                          sqlite3_column_bytes(m_st, c));
+    const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                          sqlite3_value_bytes(v));
     if (!dt.isValid()) return false;
     out = type == adtype::DBDate ? QDateTime(dt.date(), QTime(0, 0)) : dt;
     return true;
