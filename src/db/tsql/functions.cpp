@@ -828,6 +828,19 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[1];
     const int valueType = sqlite3_value_type(v);
     if (valueType == SQLITE_NULL) return sqlite3_result_null(ctx);
+    // The grid's read of every row: a stored date to text in a day, month and year style.
+    if (argc == 3 && valueType == SQLITE_TEXT && sqlite3_value_type(argv[2]) == SQLITE_INTEGER)
+        if (const auto* kept = static_cast<const ConvertTarget*>(sqlite3_get_auxdata(ctx, 0));
+            kept && kept->text && !kept->fixed) {
+            const char* stored = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            DateParts parts;
+            DateWriter w;
+            if (storedDateParts(stored, sqlite3_value_bytes(v), parts) &&
+                storedDigitsStyle(stored, int(sqlite3_value_int64(argv[2])), w)) {
+                w.buf[kept->length >= 0 ? std::min(w.n, kept->length) : w.n] = 0;
+                return sqlite3_result_text(ctx, w.buf, -1, SQLITE_TRANSIENT);
+            }
+        }
     std::optional<ConvertTarget> local;
     const ConvertTarget& target = targetOf(ctx, argv[0], local);
     const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
