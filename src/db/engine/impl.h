@@ -42,6 +42,14 @@ struct RecordsetImpl {
     std::shared_ptr<RowStream> stream;
     std::vector<char> have;
     long base = 0; // the result row `data` begins with (rows before it were handed and let go)
+    // Kept between the rows an AddNew/Update loop writes: the table written (its columns do not
+    // change), the names of the columns the last insert changed, and the column an engine-numbered
+    // key fills (-1 none, -2 not looked up yet).
+    bool writeTableKnown = false;
+    QString writeTable;
+    std::vector<bool> insertChanged;
+    QStringList insertColumns;
+    int autoKeyColumn = -2;
 
     // Inline: every field read of a large result passes here.
     void requireOpen() const {

@@ -479,14 +479,19 @@ void Recordset::Update() {
               QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
                              "or invalid in this context."));
     const auto& cols = m->data->columns;
-    QString table;
-    for (const auto& c : cols) {
-        if (c.baseTable.isEmpty()) continue;
-        if (table.isEmpty())
-            table = c.baseTable;
-        else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
-            table.clear(), table = QStringLiteral("\x01");
+    if (!m->writeTableKnown) {
+        QString table;
+        for (const auto& c : cols) {
+            if (c.baseTable.isEmpty()) continue;
+            if (table.isEmpty())
+                table = c.baseTable;
+            else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
+                table.clear(), table = QStringLiteral("\x01");
+        }
+        m->writeTable = table;
+        m->writeTableKnown = true;
     }
+    const QString& table = m->writeTable;
     if (table.isEmpty() || table == QStringLiteral("\x01")) {
         ProviderError e{adoerr::Unspecified,
                         0,
@@ -499,10 +504,18 @@ void Recordset::Update() {
     QVariant* row = m->currentRow();
     detail::RowWrite write;
     write.table = table;
+    // an insert loop changes the same columns row after row: their names are listed once
+    const bool sameInsert = m->editMode == adEditAdd && m->changed == m->insertChanged;
+    if (sameInsert) write.columns = m->insertColumns;
+    write.values.reserve(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
-        write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
+        if (!sameInsert) write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
         write.values.push_back(row[i]);
+    }
+    if (m->editMode == adEditAdd && !sameInsert) {
+        m->insertChanged = m->changed;
+        m->insertColumns = write.columns;
     }
     if (m->editMode == adEditInProgress) {
         if (write.columns.isEmpty()) {
@@ -545,15 +558,18 @@ void Recordset::Update() {
     cnn->failIfAny(out.errors);
     if (m->editMode == adEditAdd && newId.isValid()) {
         // Fill an integer key the engine numbered.
-        const QStringList key = cnn->backend->primaryKey(table);
-        if (key.size() == 1) {
-            for (size_t i = 0; i < cols.size(); ++i)
-                if (row[i].isNull() &&
-                    (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn)
-                            .compare(key.front(), Qt::CaseInsensitive) == 0 &&
-                    (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt))
-                    row[i] = cols[i].type == adtype::Integer ? QVariant(newId.toInt()) : newId;
+        if (m->autoKeyColumn == -2) {
+            m->autoKeyColumn = -1;
+            const QStringList key = cnn->backend->primaryKey(table);
+            if (key.size() == 1)
+                for (size_t i = 0; i < cols.size() && m->autoKeyColumn < 0; ++i)
+                    if ((cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn)
+                                .compare(key.front(), Qt::CaseInsensitive) == 0 &&
+                        (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt))
+                        m->autoKeyColumn = int(i);
         }
+        if (const int k = m->autoKeyColumn; k >= 0 && row[k].isNull())
+            row[k] = cols[size_t(k)].type == adtype::Integer ? QVariant(newId.toInt()) : newId;
     }
     m->editMode = adEditNone;
     m->original.clear();

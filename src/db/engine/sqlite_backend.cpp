@@ -258,6 +258,36 @@ bool parameterize(const QByteArray& sql, QByteArray& shape, std::vector<Literal>
     return !literals.empty() && literals.size() <= 999;
 }
 
+// Currency::toSqlString's text ("-12.5", "3", "0.0001") written into `out` without a QString:
+// every amount an updatable recordset writes passes here.
+int currencyText(int64_t raw, char* out) {
+    const uint64_t a = raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw);
+    char digits[24];
+    int n = 0;
+    uint64_t whole = a / uint64_t(platform::Currency::kScale);
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    int k = 0;
+    if (raw < 0) out[k++] = '-';
+    while (n)
+        out[k++] = digits[--n];
+    int frac = int(a % uint64_t(platform::Currency::kScale));
+    if (frac) {
+        out[k++] = '.';
+        char f[4];
+        for (int i = 3; i >= 0; --i, frac /= 10)
+            f[i] = char('0' + frac % 10);
+        int last = 3;
+        while (f[last] == '0')
+            --last;
+        for (int i = 0; i <= last; ++i)
+            out[k++] = f[i];
+    }
+    return k;
+}
+
 QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
            QLatin1Char('"');
@@ -361,6 +391,7 @@ public:
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
         m_shapes.clear();
+        m_lastWrite = {};
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
@@ -493,7 +524,39 @@ public:
 
     bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) override {
         detachStreams();
-        if (!checkAlive(out.errors)) return false;
+        if (!m_db) return false;
+        // Inside a transaction the file was looked at when it began and is again at its end (a
+        // vanished file loses the transaction's writes either way); a loop of AddNew/Update
+        // pays no look at the file per row.
+        if (sqlite3_get_autocommit(m_db) && !checkAlive(out.errors)) return false;
+        sqlite3_stmt* st = writeStatement(row, out);
+        if (!st) return false;
+        int idx = 1;
+        for (const auto& v : row.values)
+            bind(st, idx++, v);
+        for (const auto& v : row.keyValues)
+            if (!v.isNull()) bind(st, idx++, v);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) return false;
+        out.rowsAffected += sqlite3_changes(m_db);
+        if (newId && row.keyColumns.isEmpty())
+            *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
+        return true;
+    }
+
+    // The prepared statement of a row write: a loop of AddNew/Update writes the same columns each
+    // time, so the last one is kept with its shape and the text is built only when it changes.
+    sqlite3_stmt* writeStatement(const RowWrite& row, BatchResult& out) {
+        std::vector<bool> keyNull;
+        keyNull.reserve(row.keyValues.size());
+        for (const auto& v : row.keyValues)
+            keyNull.push_back(v.isNull());
+        if (m_lastWrite.st && m_lastWrite.table == row.table && m_lastWrite.columns == row.columns &&
+            m_lastWrite.keyColumns == row.keyColumns && m_lastWrite.keyNull == keyNull)
+            return m_lastWrite.st;
         QString sql;
         if (row.keyColumns.isEmpty()) {
             QStringList cols, marks;
@@ -510,29 +573,15 @@ public:
             for (const auto& c : row.columns)
                 sets << quoteIdent(c) + QStringLiteral("=?");
             for (int i = 0; i < row.keyColumns.size(); ++i)
-                where << (row.keyValues[i].isNull()
-                              ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
-                              : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
+                where << (keyNull[size_t(i)] ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
+                                             : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
             sql = QStringLiteral("UPDATE ") + quoteIdent(row.table) + QStringLiteral(" SET ") +
                   sets.join(',') + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         }
-        // a loop of AddNew/Update writes the same shape each time: prepared once
         sqlite3_stmt* st = shaped(sql.toUtf8(), out);
-        if (!st) return false;
-        int idx = 1;
-        for (const auto& v : row.values)
-            bind(st, idx++, v);
-        for (const auto& v : row.keyValues)
-            if (!v.isNull()) bind(st, idx++, v);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (rc != SQLITE_DONE) return false;
-        out.rowsAffected += sqlite3_changes(m_db);
-        if (newId && row.keyColumns.isEmpty())
-            *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
-        return true;
+        if (!st) return nullptr;
+        m_lastWrite = {row.table, row.columns, row.keyColumns, std::move(keyNull), st};
+        return st;
     }
 
     sqlite3* handle() {
@@ -554,8 +603,9 @@ private:
             return;
         }
         if (v.metaType() == QMetaType::fromType<platform::Currency>()) {
-            const QByteArray t = v.value<platform::Currency>().toSqlString().toUtf8();
-            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            char text[32];
+            const int n = currencyText(v.value<platform::Currency>().raw(), text);
+            sqlite3_bind_text(st, i, text, n, SQLITE_TRANSIENT);
             return;
         }
         switch (v.typeId()) {
@@ -1156,6 +1206,7 @@ private:
         }
         m_shapes.emplace_back(shape, st);
         if (m_shapes.size() > 16) {
+            if (m_shapes.front().second == m_lastWrite.st) m_lastWrite = {};
             sqlite3_finalize(m_shapes.front().second);
             m_shapes.pop_front();
         }
@@ -1164,6 +1215,12 @@ private:
 
     sqlite3* m_db = nullptr;
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
+    struct LastWrite {
+        QString table;
+        QStringList columns, keyColumns;
+        std::vector<bool> keyNull;
+        sqlite3_stmt* st = nullptr; // one of m_shapes
+    } m_lastWrite;
     QString m_path;
     bool m_createIfMissing = false;
     int m_depth = 0;
