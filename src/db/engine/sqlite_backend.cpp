@@ -538,8 +538,7 @@ public:
             if (!v.isNull()) bind(st, idx++, v);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        sqlite3_reset(st); // the next row of this shape binds every parameter again
         if (rc != SQLITE_DONE) return false;
         out.rowsAffected += sqlite3_changes(m_db);
         if (newId && row.keyColumns.isEmpty())
@@ -598,6 +597,19 @@ private:
     }
 
     static void bind(sqlite3_stmt* st, int i, const QVariant& v) {
+        // the values a recordset's writes mostly carry, without QVariant's conversions
+        if (v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(st, i, *static_cast<const int*>(v.constData()));
+            return;
+        }
+        if (v.typeId() == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            if (!text.isNull()) {
+                const QByteArray t = text.toUtf8();
+                sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                return;
+            }
+        }
         if (v.isNull() || !v.isValid()) {
             sqlite3_bind_null(st, i);
             return;
