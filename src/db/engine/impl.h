@@ -50,6 +50,7 @@ struct RecordsetImpl {
     std::vector<bool> insertChanged;
     QStringList insertColumns;
     int autoKeyColumn = -2;
+    RowWrite pendingWrite; // reused row after row (its lists keep their room)
 
     // Inline: every field read of a large result passes here.
     void requireOpen() const {

@@ -172,7 +172,7 @@ void Field::setValue(const QVariant& value) {
             c = platform::Currency::fromInt(v.toLongLong());
         if (c) v = QVariant::fromValue(*c);
     }
-    row[size_t(m_index)] = v;
+    row[size_t(m_index)] = std::move(v);
     rs.changed[size_t(m_index)] = true;
 }
 
@@ -502,12 +502,17 @@ void Recordset::Update() {
         cnn->fail({e});
     }
     QVariant* row = m->currentRow();
-    detail::RowWrite write;
+    detail::RowWrite& write = m->pendingWrite;
     write.table = table;
+    write.values.clear();
+    write.keyColumns.clear();
+    write.keyValues.clear();
     // an insert loop changes the same columns row after row: their names are listed once
     const bool sameInsert = m->editMode == adEditAdd && m->changed == m->insertChanged;
-    if (sameInsert) write.columns = m->insertColumns;
-    write.values.reserve(cols.size());
+    if (sameInsert)
+        write.columns = m->insertColumns;
+    else
+        write.columns.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
         if (!sameInsert) write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
@@ -555,6 +560,8 @@ void Recordset::Update() {
     detail::BatchResult out;
     QVariant newId;
     cnn->backend->writeRow(write, out, &newId);
+    write.values.clear();
+    write.keyValues.clear();
     cnn->failIfAny(out.errors);
     if (m->editMode == adEditAdd && newId.isValid()) {
         // Fill an integer key the engine numbered.

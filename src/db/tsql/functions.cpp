@@ -776,16 +776,20 @@ const ConvertTarget& targetOf(sqlite3_context* ctx, sqlite3_value* typeArg, std:
 // The day, month and year styles of a date stored as "yyyy-mm-dd...": its digits moved into
 // place, the same text formatStyle writes from the parts (the grid converts every row this way).
 bool storedDigitsStyle(const char* p, int style, DateWriter& w) {
-    const char* y = style < 100 && style != 23 ? p + 2 : p;
-    const int yn = style < 100 && style != 23 ? 2 : 4;
+    const bool shortYear = style < 100 && style != 23;
+    const char* y = shortYear ? p + 2 : p;
+    const int yn = shortYear ? 2 : 4;
     const char* mo = p + 5;
     const char* d = p + 8;
-    auto put = [&](const char* from, int k) {
-        for (int i = 0; i < k; ++i)
-            w.buf[w.n++] = from[i];
-    };
+    char* o = w.buf;
     auto three = [&](const char* a, int an, char sep, const char* b, const char* c, int cn) {
-        put(a, an), w.ch(sep), put(b, 2), w.ch(sep), put(c, cn);
+        std::memcpy(o, a, size_t(an));
+        o[an] = sep;
+        o[an + 1] = b[0];
+        o[an + 2] = b[1];
+        o[an + 3] = sep;
+        std::memcpy(o + an + 4, c, size_t(cn));
+        w.n = an + 4 + cn;
     };
     switch (style) {
     case 1:
@@ -811,7 +815,11 @@ bool storedDigitsStyle(const char* p, int style, DateWriter& w) {
         return three(y, yn, '/', mo, d, 2), true;
     case 12:
     case 112:
-        return put(y, yn), put(mo, 2), put(d, 2), true;
+        std::memcpy(o, y, size_t(yn));
+        std::memcpy(o + yn, mo, 2);
+        std::memcpy(o + yn + 2, d, 2);
+        w.n = yn + 4;
+        return true;
     case 23:
         return three(y, 4, '-', mo, d, 2), true;
     default:
