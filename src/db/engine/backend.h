@@ -53,6 +53,7 @@ struct RowWrite {
     QString table;
     QStringList columns; // changed columns
     std::vector<QVariant> values;
+    std::vector<int> types; // the ADO type of each changed column, when the writer knows it
     QStringList keyColumns; // WHERE of an UPDATE; empty for an INSERT
     std::vector<QVariant> keyValues;
 };

@@ -505,6 +505,7 @@ void Recordset::Update() {
     detail::RowWrite& write = m->pendingWrite;
     write.table = table;
     write.values.clear();
+    write.types.clear();
     write.keyColumns.clear();
     write.keyValues.clear();
     // an insert loop changes the same columns row after row: their names are listed once
@@ -517,6 +518,7 @@ void Recordset::Update() {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
         if (!sameInsert) write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
         write.values.push_back(row[i]);
+        write.types.push_back(cols[i].type);
     }
     if (m->editMode == adEditAdd && !sameInsert) {
         m->insertChanged = m->changed;

@@ -532,8 +532,24 @@ public:
         sqlite3_stmt* st = writeStatement(row, out);
         if (!st) return false;
         int idx = 1;
-        for (const auto& v : row.values)
+        for (size_t k = 0; k < row.values.size(); ++k) {
+            const QVariant& v = row.values[k];
+            // An amount bound for a decimal or money column as its nearest double: the column's
+            // numeric affinity makes the same number of its text, without parsing it. Past 15
+            // digits the text keeps every digit for the checks to read.
+            if (k < row.types.size() && isMoneyType(row.types[k]) &&
+                v.metaType() == QMetaType::fromType<platform::Currency>()) {
+                const int64_t raw = static_cast<const platform::Currency*>(v.constData())->raw();
+                if (raw > -1000000000000000LL && raw < 1000000000000000LL) {
+                    if (raw % platform::Currency::kScale == 0)
+                        sqlite3_bind_int64(st, idx++, raw / platform::Currency::kScale);
+                    else
+                        sqlite3_bind_double(st, idx++, double(raw) / double(platform::Currency::kScale));
+                    continue;
+                }
+            }
             bind(st, idx++, v);
+        }
         for (const auto& v : row.keyValues)
             if (!v.isNull()) bind(st, idx++, v);
         const int rc = sqlite3_step(st);
