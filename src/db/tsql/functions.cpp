@@ -597,6 +597,22 @@ bool storedDateParts(const char* p, int n, DateParts& out) {
     return out.mo != 2 || out.d != 29 || (out.y % 4 == 0 && out.y % 100 != 0) || out.y % 400 == 0;
 }
 
+// storedDateParts' answer for a stored "yyyy-mm-dd" (the common date without a time), without
+// building the parts.
+bool storedDay(const char* p) {
+    auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+    if (p[4] != '-' || p[7] != '-' || !digit(p[0]) || !digit(p[1]) || !digit(p[2]) || !digit(p[3]) ||
+        !digit(p[5]) || !digit(p[6]) || !digit(p[8]) || !digit(p[9]))
+        return false;
+    const int mo = (p[5] - '0') * 10 + (p[6] - '0');
+    const int d = (p[8] - '0') * 10 + (p[9] - '0');
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1]) return false;
+    if (mo != 2 || d != 29) return true;
+    const int y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
 DateParts partsOf(const QDateTime& d) {
     return {d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
             d.time().second(), d.time().msec()};
@@ -841,9 +857,10 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (const auto* kept = static_cast<const ConvertTarget*>(sqlite3_get_auxdata(ctx, 0));
             kept && kept->text && !kept->fixed) {
             const char* stored = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
             DateParts parts;
             DateWriter w;
-            if (storedDateParts(stored, sqlite3_value_bytes(v), parts) &&
+            if ((n == 10 ? storedDay(stored) : storedDateParts(stored, n, parts)) &&
                 storedDigitsStyle(stored, int(sqlite3_value_int64(argv[2])), w)) {
                 w.buf[kept->length >= 0 ? std::min(w.n, kept->length) : w.n] = 0;
                 return sqlite3_result_text(ctx, w.buf, -1, SQLITE_TRANSIENT);
