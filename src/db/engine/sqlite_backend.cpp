@@ -315,6 +315,8 @@ public:
     bool readDateTime(int column, QDateTime& out) override;
     // Fetches the current row and the rest into memory and lets the statement go.
     void detach();
+    template <class T, class Read>
+    bool cell(int column, T& out, Read read);
 
 private:
     void finish();
@@ -1311,115 +1313,10 @@ QVariant SqliteStream::value(int column) {
 // typed Field read of the QVariant that readValueOf makes, and leaves every other cell to it.
 // They read the cell through its sqlite3_value: the connection is used by one thread only
 // (opened without a mutex), and sqlite3_value_* skip the per-call work of sqlite3_column_*.
-bool SqliteStream::readNull(int c, bool& null) {
-    if (!m_st) return false;
-    null = sqlite3_value_type(sqlite3_column_value(m_st, c)) == SQLITE_NULL; // readValueOf makes Null of NULL only
-    return true;
-}
-
-bool SqliteStream::readInt64(int c, qint64& out) {
-    if (!m_st) return false;
-    sqlite3_value* v = sqlite3_column_value(m_st, c);
-    const int storage = sqlite3_value_type(v);
-    if (storage == SQLITE_NULL) {
-        out = 0;
-        return true;
-    }
-    if (storage != SQLITE_INTEGER) return false;
-    if (!m_typed[size_t(c)]) {
-        out = sqlite3_value_int64(v);
-        return true;
-    }
-    switch (m_columns[size_t(c)].type) {
-    case adtype::Integer:
-    case adtype::SmallInt:
-    case adtype::UnsignedTinyInt:
-        out = sqlite3_value_int(v);
-        return true;
-    case adtype::BigInt:
-        out = sqlite3_value_int64(v);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool SqliteStream::readText(int c, QString& out) {
-    if (!m_st) return false;
-    sqlite3_value* v = sqlite3_column_value(m_st, c);
-    const int storage = sqlite3_value_type(v);
-    if (storage == SQLITE_NULL) {
-        out = QString();
-        return true;
-    }
-    bool plainText = !m_typed[size_t(c)] && storage == SQLITE_TEXT;
-    if (m_typed[size_t(c)]) {
-        switch (m_columns[size_t(c)].type) {
-        case adtype::Integer:
-        case adtype::SmallInt:
-        case adtype::UnsignedTinyInt:
-        case adtype::BigInt:
-        case adtype::Boolean:
-        case adtype::Double:
-        case adtype::Single:
-        case adtype::Currency:
-        case adtype::Numeric:
-        case adtype::Decimal:
-        case adtype::DBTimeStamp:
-        case adtype::DBDate:
-        case adtype::Date:
-        case adtype::VarBinary:
-        case adtype::LongVarBinary:
-        case adtype::Binary:
-            break;
-        default:
-            plainText = true; // read as text whatever the storage
-        }
-    }
-    if (!plainText) return false;
-    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    out = QString::fromUtf8(p, sqlite3_value_bytes(v));
-    return true;
-}
-
-bool SqliteStream::readDouble(int c, double& out) {
-    if (!m_st) return false;
-    sqlite3_value* v = sqlite3_column_value(m_st, c);
-    const int storage = sqlite3_value_type(v);
-    if (storage == SQLITE_NULL) {
-        out = 0;
-        return true;
-    }
-    if (!m_typed[size_t(c)]) {
-        if (storage != SQLITE_FLOAT) return false;
-        out = sqlite3_value_double(v);
-        return true;
-    }
-    const ColumnInfo& col = m_columns[size_t(c)];
-    switch (col.type) {
-    case adtype::Double:
-    case adtype::Single:
-        if (storage == SQLITE_TEXT) return false;
-        out = sqlite3_value_double(v);
-        return true;
-    case adtype::Currency:
-    case adtype::Numeric:
-    case adtype::Decimal: {
-        platform::Currency money;
-        if (col.numericScale > 4 && storage == SQLITE_FLOAT) {
-            out = sqlite3_value_double(v);
-            return true;
-        }
-        if (!readCurrency(c, money)) return false;
-        out = money.toDouble();
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool SqliteStream::readCurrency(int c, platform::Currency& out) {
+// A direct read of cell `c`: false once detached (the cells are values then), the empty value
+// of the type for Null, else what `read` makes of the cell and its storage class.
+template <class T, class Read>
+bool SqliteStream::cell(int c, T& out, Read read) {
     if (!m_st) return false;
     sqlite3_value* v = sqlite3_column_value(m_st, c);
     const int storage = sqlite3_value_type(v);
@@ -1427,47 +1324,141 @@ bool SqliteStream::readCurrency(int c, platform::Currency& out) {
         out = {};
         return true;
     }
-    if (!m_typed[size_t(c)]) return false;
-    const ColumnInfo& col = m_columns[size_t(c)];
-    switch (col.type) {
-    case adtype::Currency:
-    case adtype::Numeric:
-    case adtype::Decimal:
-        if (storage == SQLITE_INTEGER) {
-            out = platform::Currency::fromInt(sqlite3_value_int64(v));
+    return read(v, storage);
+}
+
+bool SqliteStream::readNull(int c, bool& null) {
+    if (!m_st) return false;
+    null = sqlite3_value_type(sqlite3_column_value(m_st, c)) == SQLITE_NULL; // readValueOf makes Null of NULL only
+    return true;
+}
+
+bool SqliteStream::readInt64(int c, qint64& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (storage != SQLITE_INTEGER) return false;
+        if (!m_typed[size_t(c)]) {
+            out = sqlite3_value_int64(v);
             return true;
         }
-        if (storage == SQLITE_FLOAT) {
-            // as readValueOf: a double for scales past four (Field turns it into Currency the
-            // same way), Currency below 1e10
-            const double d = sqlite3_value_double(v);
-            if (col.numericScale > 4 || std::fabs(d) < 1e10) {
-                out = platform::Currency::fromDouble(d);
-                return true;
+        switch (m_columns[size_t(c)].type) {
+        case adtype::Integer:
+        case adtype::SmallInt:
+        case adtype::UnsignedTinyInt:
+            out = sqlite3_value_int(v);
+            return true;
+        case adtype::BigInt:
+            out = sqlite3_value_int64(v);
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+bool SqliteStream::readText(int c, QString& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        bool plainText = !m_typed[size_t(c)] && storage == SQLITE_TEXT;
+        if (m_typed[size_t(c)]) {
+            switch (m_columns[size_t(c)].type) {
+            case adtype::Integer:
+            case adtype::SmallInt:
+            case adtype::UnsignedTinyInt:
+            case adtype::BigInt:
+            case adtype::Boolean:
+            case adtype::Double:
+            case adtype::Single:
+            case adtype::Currency:
+            case adtype::Numeric:
+            case adtype::Decimal:
+            case adtype::DBTimeStamp:
+            case adtype::DBDate:
+            case adtype::Date:
+            case adtype::VarBinary:
+            case adtype::LongVarBinary:
+            case adtype::Binary:
+                break;
+            default:
+                plainText = true; // read as text whatever the storage
             }
         }
-        return false;
-    default:
-        return false;
-    }
+        if (!plainText) return false;
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out = QString::fromUtf8(p, sqlite3_value_bytes(v));
+        return true;
+    });
+}
+
+bool SqliteStream::readDouble(int c, double& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (!m_typed[size_t(c)]) {
+            if (storage != SQLITE_FLOAT) return false;
+            out = sqlite3_value_double(v);
+            return true;
+        }
+        const ColumnInfo& col = m_columns[size_t(c)];
+        switch (col.type) {
+        case adtype::Double:
+        case adtype::Single:
+            if (storage == SQLITE_TEXT) return false;
+            out = sqlite3_value_double(v);
+            return true;
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal: {
+            platform::Currency money;
+            if (col.numericScale > 4 && storage == SQLITE_FLOAT) {
+                out = sqlite3_value_double(v);
+                return true;
+            }
+            if (!readCurrency(c, money)) return false;
+            out = money.toDouble();
+            return true;
+        }
+        default:
+            return false;
+        }
+    });
+}
+
+bool SqliteStream::readCurrency(int c, platform::Currency& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (!m_typed[size_t(c)]) return false;
+        const ColumnInfo& col = m_columns[size_t(c)];
+        switch (col.type) {
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal:
+            if (storage == SQLITE_INTEGER) {
+                out = platform::Currency::fromInt(sqlite3_value_int64(v));
+                return true;
+            }
+            if (storage == SQLITE_FLOAT) {
+                // as readValueOf: a double for scales past four (Field turns it into Currency the
+                // same way), Currency below 1e10
+                const double d = sqlite3_value_double(v);
+                if (col.numericScale > 4 || std::fabs(d) < 1e10) {
+                    out = platform::Currency::fromDouble(d);
+                    return true;
+                }
+            }
+            return false;
+        default:
+            return false;
+        }
+    });
 }
 
 bool SqliteStream::readDateTime(int c, QDateTime& out) {
-    if (!m_st) return false;
-    sqlite3_value* v = sqlite3_column_value(m_st, c);
-    const int storage = sqlite3_value_type(v);
-    if (storage == SQLITE_NULL) {
-        out = QDateTime();
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (!m_typed[size_t(c)] || storage != SQLITE_TEXT) return false;
+        const int type = m_columns[size_t(c)].type;
+        if (type != adtype::DBTimeStamp && type != adtype::DBDate && type != adtype::Date) return false;
+        const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                              sqlite3_value_bytes(v));
+        if (!dt.isValid()) return false;
+        out = type == adtype::DBDate ? QDateTime(dt.date(), QTime(0, 0)) : dt;
         return true;
-    }
-    if (!m_typed[size_t(c)] || storage != SQLITE_TEXT) return false;
-    const int type = m_columns[size_t(c)].type;
-    if (type != adtype::DBTimeStamp && type != adtype::DBDate && type != adtype::Date) return false;
-    const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                          sqlite3_value_bytes(v));
-    if (!dt.isValid()) return false;
-    out = type == adtype::DBDate ? QDateTime(dt.date(), QTime(0, 0)) : dt;
-    return true;
+    });
 }
 
 void SqliteStream::detach() {
