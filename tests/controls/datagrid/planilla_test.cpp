@@ -5,6 +5,8 @@
 
 #include "controls/datagrid/filters/definicion_vista.h"
 #include "controls/datagrid/filters/prompt_parametros.h"
+#include "ext/ext_funciones.h"
+#include "platform/currency.h"
 
 #include <QRegularExpression>
 
@@ -283,4 +285,80 @@ TEST_F(PlanillaTest, VistasAplicadasYVueltaAGeneral) {
     EXPECT_GE(semanas(), 3);
     EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - General");
     EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
+}
+
+TEST_F(PlanillaTest, LasPaginasVanPorLaClaveEnteraDelComprobante) {
+    abrePlanilla();
+    // Five vouchers; one number repeats across suppliers and types.
+    ejecuta(QStringLiteral("CREATE TABLE T_CINCO (TC varchar(4), CUENTA varchar(15), IDCOMPROBANTE "
+                           "varchar(13), IMPORTE decimal(18,2))"));
+    ejecuta(QStringLiteral("INSERT INTO T_CINCO VALUES ('FC', 'P1', '0001', 1), ('FC', 'P2', '0001', 2), "
+                           "('NC', 'P1', '0001', 3), ('FC', 'P1', '0002', 4), ('FC', 'P3', '0001', 5)"));
+    // The SQL Server page texts, run here by the adapter.
+    grilla()->DialectoForzado = datagrid::Dialecto::SqlServer;
+    grilla()->setPageSize(2);
+    grilla()->setSql(QStringLiteral("SELECT * FROM T_CINCO"));
+    grilla()->InicializarConsulta();
+    ASSERT_EQ(grilla()->UltimaPagina(), 3);
+    QStringList vistos;
+    for (int pagina = 1; pagina <= 3; ++pagina) {
+        if (pagina > 1) grilla()->cmdSiguiente_Click();
+        for (int f = 1; f < g()->Rows(); ++f)
+            if (!g()->TextMatrix(f, col(QStringLiteral("TC"))).trimmed().isEmpty())
+                vistos << g()->TextMatrix(f, col(QStringLiteral("TC"))).trimmed() + u'/' +
+                              g()->TextMatrix(f, col(QStringLiteral("CUENTA"))).trimmed() + u'/' +
+                              g()->TextMatrix(f, col(QStringLiteral("IDCOMPROBANTE"))).trimmed();
+    }
+    vistos.sort();
+    EXPECT_EQ(vistos, (QStringList{"FC/P1/0001", "FC/P1/0002", "FC/P2/0001", "FC/P3/0001", "NC/P1/0001"}));
+}
+
+TEST_F(PlanillaTest, TotalesDeUnaVistaGuardadaPorSuGrupoYSuFuncion) {
+    abrePlanilla();
+    const int i = grilla()->cboVista->findText(QStringLiteral("Vencen este mes"));
+    ASSERT_GE(i, 0);
+    grilla()->cboVista->setCurrentIndex(i);
+    grilla()->CmdProcesaFiltro_Click();
+    ASSERT_EQ(grilla()->VistaSeleccionada(), QStringLiteral("Vencen este mes"));
+    const int cuenta = col(QStringLiteral("CUENTA")), id = col(QStringLiteral("IDCOMPROBANTE")),
+              importe = col(QStringLiteral("IMPORTE"));
+    ASSERT_TRUE(cuenta >= 1 && id >= 1 && importe >= 1);
+    ExtFunciones& fx = gFunciones();
+    // Walk the page: data rows add to their account; each subtotal closes one account, once.
+    QStringList cerradas;
+    QString abierta;
+    int filas = 0;
+    platform::Currency suma;
+    int totalesGenerales = 0;
+    for (int f = 1; f < g()->Rows(); ++f) {
+        const QString c = g()->TextMatrix(f, cuenta).trimmed();
+        if (c.startsWith(QStringLiteral("Total "))) {
+            const QString clave = c.mid(6);
+            EXPECT_EQ(clave, abierta) << "fila " << f;
+            EXPECT_FALSE(cerradas.contains(clave)) << clave.toStdString() << " cerrada dos veces";
+            cerradas << clave;
+            EXPECT_EQ(g()->TextMatrix(f, id).trimmed(), QString::number(filas)) << clave.toStdString();
+            EXPECT_EQ(fx.TextoANumero(g()->TextMatrix(f, importe).trimmed()), suma) << clave.toStdString();
+            abierta.clear();
+            continue;
+        }
+        if (g()->TextMatrix(f, id).trimmed().isEmpty() || c.isEmpty()) {
+            // The grand row at the foot, after every subtotal.
+            ++totalesGenerales;
+            EXPECT_TRUE(abierta.isEmpty());
+            continue;
+        }
+        if (c != abierta) {
+            EXPECT_TRUE(abierta.isEmpty()) << "cuenta " << abierta.toStdString() << " sin subtotal";
+            abierta = c;
+            filas = 0;
+            suma = platform::Currency();
+        }
+        ++filas;
+        suma = suma + fx.TextoANumero(g()->TextMatrix(f, importe).trimmed());
+    }
+    EXPECT_TRUE(abierta.isEmpty());
+    EXPECT_GE(cerradas.size(), 2);
+    EXPECT_LE(totalesGenerales, 1);
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
 }

@@ -258,7 +258,18 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
     ArmarWherePagina();
     const QString lista = ListaSelect();
     const QString desde = ArmarSqlPaginado(dialecto, pagina);
-    if (ConsultaEntera()) return sql;
+    if (ConsultaEntera()) {
+        // SQLite pages any query by wrapping it, in the query's own order; a procedure call
+        // (and any text on the other engines) is read whole.
+        if (dialecto != Dialecto::Sqlite || contiene(sql, QStringLiteral("exec "))) return sql;
+        QString cuerpo = sql.trimmed();
+        while (cuerpo.endsWith(u';'))
+            cuerpo.chop(1);
+        return QStringLiteral("SELECT * FROM (") + cuerpo + QStringLiteral(") AS Paginacion") +
+               (FiltroBusqueda.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + FiltroBusqueda) +
+               QStringLiteral(" LIMIT ") + QString::number(PageSize) + QStringLiteral(" OFFSET ") +
+               QString::number(qint64(std::max(pagina - 1, 0)) * PageSize);
+    }
     const QStringList claves = ClavesOrden();
     if (dialecto == Dialecto::Sqlite) {
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;

@@ -4,6 +4,7 @@
 #include "core/modglobal_convert.h"
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
+#include "db/engine/connection.h"
 #include "db/statements.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
@@ -76,6 +77,7 @@ QString sinComillas(const QString& ruta) {
 
 // "Exportacion_yyyyMMdd_hhmmss.xlsx" in the temporary folder, created exclusively.
 QString archivoTemporal() {
+    LimpiarLibrosViejos();
     const QString carpeta = platform::paths::tempFolder();
     const QString base =
         QStringLiteral("Exportacion_") + platform::Now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -96,6 +98,26 @@ QString archivoParcial(const QString& destino) {
     if (t.open()) return t.fileName();
     return destino + QStringLiteral(".parcial");
 }
+
+} // namespace
+
+bool AbrirLibro(const QString& ruta) {
+    if (platform::OpenFile(ruta)) return true;
+    platform::MsgBox(QStringLiteral("No se encontro un programa para abrir el libro de Excel.\r\n"
+                                    "El archivo quedo guardado en:\r\n") +
+                         QDir::toNativeSeparators(ruta),
+                     platform::mb::Information, QStringLiteral("Exportar a Excel"));
+    return false;
+}
+
+void LimpiarLibrosViejos() {
+    const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+    const QDir carpeta(platform::paths::tempFolder());
+    for (const QFileInfo& f : carpeta.entryInfoList({QStringLiteral("Exportacion_*.xlsx")}, QDir::Files))
+        if (f.lastModified() < limite) QFile::remove(f.absoluteFilePath());
+}
+
+namespace {
 
 void avisaError(const QString& ruta, const QString& detalle) {
     platform::MsgBox(QStringLiteral("No se pudo generar el archivo Excel:\r\n") + ruta +
@@ -404,7 +426,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
             return ResultadoExportacion::Fallida;
         }
     } else {
-        platform::OpenFile(escritura);
+        AbrirLibro(escritura);
     }
     return cancelado ? ResultadoExportacion::Cancelada : ResultadoExportacion::Completa;
 }
