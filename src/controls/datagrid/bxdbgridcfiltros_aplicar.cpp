@@ -89,8 +89,10 @@ void BxDbGridCFiltros::CmdProcesaFiltro_Click() {
 void BxDbGridCFiltros::ConservarSiNoCorre(long corridasAntes, const QString& sqlAntes) {
     if (m_corridas != corridasAntes) return;
     m_q.sql = sqlAntes;
-    // While a prompt is open the combo names the view it asks for; otherwise what the grid shows.
-    if (m_corridas > 0 && frmFiltro->isHidden()) muestraVistaEnCombo(m_vistaCorrida);
+    // While the filter dialog or the SQL panel is open the combo names the view it holds;
+    // otherwise what the grid shows.
+    const bool abierto = !frmFiltro->isHidden() || (frmEditar && !frmEditar->isHidden());
+    if (m_corridas > 0 && !abierto) muestraVistaEnCombo(m_vistaCorrida);
 }
 
 void BxDbGridCFiltros::ProcesaFiltros() {
@@ -136,6 +138,8 @@ void BxDbGridCFiltros::procesaFiltros() {
 
     const QString v = texto.trimmed();
     if (!pEjecutandoDesdeFiltro && TextoVista(v).trimmed().isEmpty()) {
+        // The panel of another view does not stay open under this name.
+        if (frmEditar) frmEditar->hide();
         MostrarMsgBoxTemporal(QStringLiteral("No existe la vista ") + v + u'.', 48,
                               QStringLiteral("Aviso al operador"), 0);
         return;

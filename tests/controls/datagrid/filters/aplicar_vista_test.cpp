@@ -256,10 +256,12 @@ TEST_F(Aplicar, VistaQuePideFiltros) {
     grilla->ProcesaFiltros();
     EXPECT_EQ(cargas, antes);
     EXPECT_FALSE(grilla->pRespondiendoParametros);
+    EXPECT_EQ(grilla->VistaSeleccionada(), QStringLiteral("General"));
 
     // Dismissed: the grid keeps its rows.
     auto prompt = std::make_shared<PromptGuionado>();
     grilla->setPromptParametros(prompt);
+    elige(QStringLiteral("Pide"));
     grilla->ModoEjecucion = true;
     grilla->ProcesaFiltros();
     EXPECT_EQ(prompt->abiertas, QStringList({"Pide"}));
