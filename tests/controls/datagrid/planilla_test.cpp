@@ -7,7 +7,11 @@
 #include "controls/datagrid/filters/prompt_parametros.h"
 #include "ext/ext_funciones.h"
 #include "platform/currency.h"
+#include "platform/launcher.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 using planillatest::PlanillaTest;
@@ -361,4 +365,42 @@ TEST_F(PlanillaTest, TotalesDeUnaVistaGuardadaPorSuGrupoYSuFuncion) {
     EXPECT_GE(cerradas.size(), 2);
     EXPECT_LE(totalesGenerales, 1);
     EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+}
+
+// The General view's balance is an amount: shown with two decimals and thousands, exported to
+// Excel as a number in the amount format (it used to come out as a bare integer, "18150").
+TEST_F(PlanillaTest, ElImporteDeLaVistaGeneralEsUnImporte) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    const auto anterior = platform::Launcher::install(lanzador);
+    abrePlanilla();
+    ASSERT_EQ(grilla()->VistaSeleccionada(), QStringLiteral("General"));
+    const int f = fila(QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000300000123A"));
+    ASSERT_GT(f, 0);
+    EXPECT_EQ(g()->TextMatrix(f, col(QStringLiteral("IMPORTE"))).trimmed(), QStringLiteral("18.150,00"));
+
+    grilla()->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    platform::Launcher::install(anterior);
+    ASSERT_FALSE(grilla()->UltimoLibroExcel().isEmpty());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(LEER_LIBRO_PY), grilla()->UltimoLibroExcel()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QJsonObject celdas = QJsonDocument::fromJson(p.readAllStandardOutput())
+                                   .object()[QStringLiteral("celdas")]
+                                   .toObject();
+    // The column headed IMPORTE, the row of that voucher.
+    QString columna, filaLibro;
+    for (auto it = celdas.begin(); it != celdas.end(); ++it) {
+        const QString v = it.value().toObject()[QStringLiteral("valor")].toString();
+        const QString ref = it.key();
+        const qsizetype d = ref.indexOf(QRegularExpression(QStringLiteral("\\d")));
+        if (v == QLatin1String("IMPORTE")) columna = ref.left(d);
+        if (v == QLatin1String("000300000123A")) filaLibro = ref.mid(d);
+    }
+    ASSERT_FALSE(columna.isEmpty());
+    ASSERT_FALSE(filaLibro.isEmpty());
+    const QJsonObject importe = celdas[columna + filaLibro].toObject();
+    EXPECT_EQ(importe[QStringLiteral("tipo")].toString().toStdString(), "int");
+    EXPECT_EQ(importe[QStringLiteral("valor")].toString().toStdString(), "18150");
+    EXPECT_EQ(importe[QStringLiteral("formato")].toString().toStdString(), "#,##0.00");
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().size();
 }
