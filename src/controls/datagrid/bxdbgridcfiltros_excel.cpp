@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <xlsxwriter.h>
 
@@ -247,7 +248,8 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
                 huboFecha = true;
             } else {
                 const QString texto = f.toString();
-                const bool conDigitos = texto.contains(QRegularExpression(QStringLiteral("\\d")));
+                const bool conDigitos = std::any_of(texto.cbegin(), texto.cend(),
+                                                    [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
                 if (tipoTexto(c.tipo) && conDigitos && !fx.TextoANumero(texto).isZero()) {
                     worksheet_write_string(hoja, fila, col, texto.toUtf8().constData(),
                                            formatos.de(Clase::Texto, sombra));

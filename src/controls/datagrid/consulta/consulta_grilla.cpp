@@ -1,5 +1,6 @@
 #include "controls/datagrid/consulta/consulta_grilla.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -304,11 +305,17 @@ QString ConsultaGrilla::OrdenSobreFechasOrigen(const QString& orden, const QStri
         const QRegularExpressionMatch m = it.next();
         const QString nombre = m.captured(1);
         if (nombre.compare(m.captured(2), CI) != 0) continue;
-        const QRegularExpression uso(QStringLiteral("(?<![\\w.\\[])\\[?") +
-                                         QRegularExpression::escape(nombre) +
-                                         QStringLiteral("\\]?(?![\\w\\]])"),
-                                     QRegularExpression::CaseInsensitiveOption);
-        r.replace(uso, prefijo + u'[' + nombre + u']');
+        // Compiled once per column name: every page query passes here.
+        static QHash<QString, QRegularExpression> usos;
+        auto uso = usos.constFind(nombre);
+        if (uso == usos.cend()) {
+            if (usos.size() > 256) usos.clear();
+            uso = usos.insert(nombre, QRegularExpression(QStringLiteral("(?<![\\w.\\[])\\[?") +
+                                                             QRegularExpression::escape(nombre) +
+                                                             QStringLiteral("\\]?(?![\\w\\]])"),
+                                                         QRegularExpression::CaseInsensitiveOption));
+        }
+        r.replace(*uso, prefijo + u'[' + nombre + u']');
     }
     return r;
 }
