@@ -172,14 +172,28 @@ int main(int argc, char** argv) {
     constexpr int kVueltas = 7;
     std::vector<double> razones, tiemposExport, tiemposBase;
     for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
-        QElapsedTimer t;
-        QString sql = QStringLiteral("SELECT * FROM datos");
-        t.start();
-        ExportarExcelPorRS(sql, 0, {}, {}, carpeta.filePath(QStringLiteral("export.xlsx")), nullptr, 0, {});
-        const double a = t.nsecsElapsed() / 1e9;
-        t.start();
-        base(k, carpeta.filePath(QStringLiteral("base.xlsx")));
-        const double b = t.nsecsElapsed() / 1e9;
+        auto mideA = [&] {
+            QElapsedTimer t;
+            QString sql = QStringLiteral("SELECT * FROM datos");
+            t.start();
+            ExportarExcelPorRS(sql, 0, {}, {}, carpeta.filePath(QStringLiteral("export.xlsx")), nullptr, 0, {});
+            return t.nsecsElapsed() / 1e9;
+        };
+        auto mideB = [&] {
+            QElapsedTimer t;
+            t.start();
+            base(k, carpeta.filePath(QStringLiteral("base.xlsx")));
+            return t.nsecsElapsed() / 1e9;
+        };
+        // The order swaps every round, so neither side always runs on a warmer cache.
+        double a, b;
+        if (vuelta % 2 == 0) {
+            a = mideA();
+            b = mideB();
+        } else {
+            b = mideB();
+            a = mideA();
+        }
         tiemposExport.push_back(a);
         tiemposBase.push_back(b);
         razones.push_back(a / b);

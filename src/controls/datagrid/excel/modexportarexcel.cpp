@@ -125,6 +125,20 @@ void avisaError(const QString& ruta, const QString& detalle) {
                      platform::mb::Exclamation, QStringLiteral("Atencion"));
 }
 
+// The total is only for the progress text. Counting a streamed SQLite result reads it whole into
+// memory; one COUNT over the same query, run before the query is opened (a later statement on the
+// connection would read the open one whole too), costs a fraction of that. -1 when the text cannot
+// be wrapped (a procedure, a batch) or on another engine: the recordset counts then.
+long cuentaSqlite(const QString& sql) {
+    if (gDB().gCnn.engine() != db::Connection::Engine::Sqlite) return -1;
+    db::Recordset cuenta;
+    if (!gDB().gCnn.tryExecute(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral("\n) AS Cuenta"),
+                               &cuenta) ||
+        cuenta.State() != db::adStateOpen || cuenta.Eof())
+        return -1;
+    return long(cuenta.Fields(0).toLongLong());
+}
+
 void cierraSinGuardar(Libro& l) {
     if (!l.libro) return;
     // Dropped without writing anything.
@@ -275,6 +289,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
     mTitulo = Titulo;
     mSubtitulo = Subtitulo;
 
+    const long contados = cuentaSqlite(Sql);
     db::Recordset rs;
     gDB().AbrirRecordset(Sql, rs, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
     if (rs.State() != db::adStateOpen) return ResultadoExportacion::Fallida;
@@ -323,7 +338,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
         QCoreApplication::processEvents();
     }
 
-    const long total = rs.RecordCount();
+    const long total = contados >= 0 ? contados : rs.RecordCount();
     long fila = long(mFila); // the header row; data from the next one
     long leidos = 0;
     // Refreshes at most every interval and at the end, never per cell.
