@@ -306,17 +306,33 @@ TEST_F(GrillaTest, ClavesRepetidasConVariasColumnas) {
 // ---------------------------------------------------------------- loading
 
 TEST_F(GrillaTest, JoinSePaginaComoCualquierConsulta) {
-    abre(QStringLiteral(
-        "SELECT P.ID, P.Nombre FROM PROV P inner join PROV Q on Q.ID = P.ID WHERE P.ID <= 70 ORDER BY P.ID DESC"));
-    EXPECT_EQ(grilla->TotalRegistros(), 70);
-    EXPECT_EQ(grilla->UltimaPagina(), 2);
-    // One page at a time, in the query's own order.
-    ASSERT_EQ(g()->Rows(), 51);
-    EXPECT_EQ(columna(QStringLiteral("ID")).value(0), QStringLiteral("70"));
-    EXPECT_TRUE(grilla->UltimaConsultaPagina().contains(QStringLiteral("LIMIT 50 OFFSET 0")));
-    grilla->cmdSiguiente_Click();
-    ASSERT_EQ(g()->Rows(), 21);
-    EXPECT_EQ(columna(QStringLiteral("ID")).value(19), QStringLiteral("1"));
+    // A join, a GROUP BY and a WITH: each read a page at a time, counted whole, in its own order.
+    const struct {
+        const char* sql;
+        const char* primero;
+        const char* ultimo;
+    } casos[] = {
+        {"SELECT P.ID, P.Nombre FROM PROV P inner join PROV Q on Q.ID = P.ID WHERE P.ID <= 70 ORDER BY P.ID DESC",
+         "70", "1"},
+        {"SELECT ID, COUNT(*) AS Veces FROM PROV WHERE ID <= 70 group by ID ORDER BY ID DESC", "70", "1"},
+        {"WITH Altos AS (SELECT ID, Nombre FROM PROV WHERE ID <= 70) SELECT ID, Nombre FROM Altos ORDER BY ID",
+         "1", "70"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        abre(QString::fromUtf8(c.sql));
+        EXPECT_EQ(grilla->TotalRegistros(), 70);
+        EXPECT_EQ(grilla->UltimaPagina(), 2);
+        ASSERT_EQ(g()->Rows(), 51);
+        EXPECT_EQ(columna(QStringLiteral("ID")).value(0), QString::fromUtf8(c.primero));
+        EXPECT_TRUE(grilla->UltimaConsultaPagina().contains(QStringLiteral("LIMIT 50 OFFSET 0")))
+            << grilla->UltimaConsultaPagina().toStdString();
+        grilla->cmdSiguiente_Click();
+        ASSERT_EQ(g()->Rows(), 21);
+        EXPECT_EQ(columna(QStringLiteral("ID")).value(19), QString::fromUtf8(c.ultimo));
+    }
+    // A join or GROUP BY offers no header sort and keeps the query's own columns.
+    abre(QString::fromUtf8(casos[0].sql));
     EXPECT_TRUE(grilla->OcultarOrdenar());
     EXPECT_TRUE(grilla->ImgOrdenAsc->isHidden());
     EXPECT_FALSE(grilla->Columnas());
