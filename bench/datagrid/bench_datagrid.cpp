@@ -10,11 +10,13 @@
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
+#include "db/tsql/tsql.h"
 #include "platform/numbers.h"
 #include "widgets/flexgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -149,9 +151,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("PAGOS_HOME", dir.path().toUtf8());
-    g_path = dir.filePath(QStringLiteral("grilla.db"));
-    std::printf("Generando 1.000.000 de filas...\n");
-    prepararArchivo();
+    // PAGOS_BENCH_BASE names a file kept between runs (made on the first).
+    g_path = qEnvironmentVariable("PAGOS_BENCH_BASE", dir.filePath(QStringLiteral("grilla.db")));
+    if (!QFile::exists(g_path)) {
+        std::printf("Generando 1.000.000 de filas...\n");
+        prepararArchivo();
+    }
     gDB().gServidor = QStringLiteral("SQLITE");
     gDB().gDBName = g_path;
     gDB().gEsAdmin = true;
@@ -170,17 +175,41 @@ int main(int argc, char** argv) {
 
     sqlite3* desnuda = nullptr;
     sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY, nullptr);
+    // The text columns are declared with the TSQL collation: without it the file cannot be read.
+    db::tsql::registerOn(desnuda, {});
     auto desnudaPagina = [&](long pagina) {
         return (kConsulta + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPorPagina).arg((pagina - 1) * kPorPagina))
             .toUtf8();
     };
     const QByteArray primera = desnudaPagina(1), ultimaSql = desnudaPagina(ultima);
-    std::printf("pagina de la grilla: %s\n",
-                grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, 1).toUtf8().constData());
+    const QString textoGrilla = grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, ultima);
+    std::printf("pagina de la grilla: %s\n", textoGrilla.toUtf8().constData());
+    std::printf("traducida: %s\n", db::tsql::translateStatement(textoGrilla).toUtf8().constData());
+    for (const QByteArray& plan : {QByteArray("EXPLAIN QUERY PLAN ") + ultimaSql,
+                                   QByteArray("EXPLAIN QUERY PLAN ") +
+                                       db::tsql::translateStatement(textoGrilla).toUtf8()}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(desnuda, plan.constData(), -1, &st, nullptr) != SQLITE_OK)
+            std::printf("plan: %s\n", sqlite3_errmsg(desnuda));
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            std::printf("plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
+    if (paginaDesnuda(desnuda, primera) == 0) {
+        std::printf("la consulta desnuda no devuelve filas: %s\n", sqlite3_errmsg(desnuda));
+        return 1;
+    }
 
-    constexpr int kRondas = 7;
+    // "perfil": only the grid's first page, over and over, for a profiler.
+    if (argc > 1 && qstrcmp(argv[1], "perfil") == 0) {
+        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i)
+            paginaGrilla(grilla, 1);
+        return 0;
+    }
+    constexpr int kRondas = 9;
+    // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
     informa("primera pagina",
-            alternar(kRondas, 40, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnuda(desnuda, primera); }),
+            alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnuda(desnuda, primera); }),
             1.5);
     informa("ultima pagina",
             alternar(kRondas, 2, [&] { paginaGrilla(grilla, ultima); },
