@@ -200,10 +200,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // "perfil": only the grid's first page, over and over, for a profiler.
+    // "perfil": the first page, grid and bare, over and over, for a profiler.
     if (argc > 1 && qstrcmp(argv[1], "perfil") == 0) {
-        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i)
+        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
             paginaGrilla(grilla, 1);
+            paginaDesnuda(desnuda, primera);
+        }
         return 0;
     }
     constexpr int kRondas = 9;

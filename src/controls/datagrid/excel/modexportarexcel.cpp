@@ -133,9 +133,12 @@ long cuentaSqlite(const QString& sql) {
     if (gDB().gCnn.engine() != db::Connection::Engine::Sqlite) return -1;
     db::Recordset cuenta;
     if (!gDB().gCnn.tryExecute(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral("\n) AS Cuenta"),
-                               &cuenta) ||
-        cuenta.State() != db::adStateOpen || cuenta.Eof())
+                               &cuenta)) {
+        // Only the wrapper failed: the query's own errors are told when it opens.
+        gDB().gCnn.errors().Clear();
         return -1;
+    }
+    if (cuenta.State() != db::adStateOpen || cuenta.Eof()) return -1;
     return long(cuenta.Fields(0).toLongLong());
 }
 
