@@ -183,6 +183,8 @@ QString ConsultaGrilla::conOrden(const QString& orden, const QStringList& claves
 QString ConsultaGrilla::ArmarSqlPaginado(Dialecto dialecto, int pagina) {
     if (contiene(sql, QStringLiteral(" join ")) || contiene(sql, QStringLiteral(" group by "))) return {};
     if (PrimaryKey.trimmed().isEmpty()) PrimaryKey = QStringLiteral("ID");
+    // LIMIT/OFFSET needs only the source: the rest is for the other engines.
+    if (dialecto == Dialecto::Sqlite) return QStringLiteral(" FROM ") + TablaOrigen() + u' ';
     const QString P = PrimaryKey;
     const QStringList claves = ClavesOrden();
     const QString S = QString::number(PageSize);
@@ -191,8 +193,6 @@ QString ConsultaGrilla::ArmarSqlPaginado(Dialecto dialecto, int pagina) {
     const QString& W = WherePagina;
     const QString& F = FiltroBusqueda;
     const QString O = conOrden(OrderBy, claves, {});
-
-    if (dialecto == Dialecto::Sqlite) return QStringLiteral(" FROM ") + T + u' ';
 
     // The host's own condition, without the search.
     QString R = W;
