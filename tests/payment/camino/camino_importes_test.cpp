@@ -54,5 +54,60 @@ TEST_F(CaminoPago, AmountsAreReadInTheRegionalFormTheWindowShows) {
     frm->txtEdit2Box()->hide();
 }
 
+// Boxes, panels and questions show amounts with thousands separators, grid cells and the header
+// total without; all with the decimal comma and the configured decimals.
+TEST_F(CaminoPago, AmountsAreShownInTheRegionalFormWithTheConfiguredDecimals) {
+    const QRegularExpression caja(QStringLiteral("^\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    const QRegularExpression celda(QStringLiteral("^\\d+,\\d{2}$"));
+    auto enCaja = [&](const QString& t) { return caja.match(t).hasMatch(); };
+    auto enCelda = [&](const QString& t) { return celda.match(t.trimmed()).hasMatch(); };
+    auto panel = [&](const char* nombre, const char* titulo) {
+        const QString t = frm->Etiqueta(QString::fromLatin1(nombre));
+        const QString prefijo = QString::fromUtf8(titulo);
+        return t.startsWith(prefijo) && enCaja(t.mid(prefijo.size())) ? QString() : t;
+    };
+
+    abreVentana();
+    for (TotalPago t : {TotalPago::Cobrado, TotalPago::Descuentos, TotalPago::Debitos})
+        EXPECT_EQ(total(t), QStringLiteral("0,00")) << int(t);
+    EXPECT_EQ(panel("LblPendientes", "Debitos Pendientes : "), QString());
+    EXPECT_EQ(panel("lblCreditosPendientes", "Creditos Pendientes : "), QString());
+    EXPECT_EQ(panel("LblSaldo", "Saldo : "), QString());
+
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    EXPECT_EQ(panel("LblPendientes", "Total Comprobantes Pendientes: "), QString());
+    EXPECT_EQ(panel("lblCreditosPendientes", "Total Anticipos/Créditos Pendientes: "), QString());
+    EXPECT_EQ(panel("LblSaldo", "SaldoActual: "), QString());
+    EXPECT_TRUE(frm->Etiqueta(QStringLiteral("LblPendientes")).contains(u'.'));
+
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    GrillaPago& docs = frm->MSFlexGrid1();
+    for (int c : {4, 5, 6})
+        EXPECT_TRUE(enCelda(docs.TextMatrix(1, c))) << c << " " << docs.TextMatrix(1, c).toStdString();
+    ASSERT_TRUE(escribe(1, 1, 5, QStringLiteral("60.500,00")));
+    EXPECT_EQ(docs.TextMatrix(1, 5), QStringLiteral("60500,00")) << docs.TextMatrix(1, 5).toStdString();
+    EXPECT_EQ(docs.TextMatrix(1, 6), QStringLiteral("50000,00"));
+    EXPECT_EQ(total(TotalPago::Debitos), QStringLiteral("60.500,00"));
+
+    // Cash beyond what the order needs: the advance box and its question show the same figure.
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("250000")));
+    EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(1, 7), QStringLiteral("250000,00"));
+    for (TotalPago t : {TotalPago::Cobrado, TotalPago::RetIVA, TotalPago::Anticipo})
+        EXPECT_TRUE(enCaja(total(t))) << int(t) << " " << total(t).toStdString();
+    const QString anticipo = total(TotalPago::Anticipo);
+    EXPECT_TRUE(anticipo.contains(u'.')) << anticipo.toStdString();
+    aceptaCentrosDeCosto();
+    dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+    dialogos->answer(platform::mb::No); // no advance
+    grabar();
+    QStringList preguntas;
+    for (const auto& c : dialogos->calls())
+        if (c.text.contains(QStringLiteral("anticipo"))) preguntas << c.text;
+    EXPECT_EQ(preguntas, QStringList(QStringLiteral("Se genera un anticipo por: ") + anticipo +
+                                     QStringLiteral("\rConfirma?")));
+}
+
 } // namespace
 } // namespace caminotest
