@@ -264,5 +264,29 @@ TEST_F(LibrosPago, AVoucherWithoutABaseIsMarkedAndTheClerkToldOnce) {
     EXPECT_NE(docs->cellBackColor(2, 6), retenciones::kFondoSinBase);
 }
 
+// Enter on the empty amount of a line whose amount is its last cell (a transfer, cash) keeps the
+// clerk there: the line is not left at 0,00.
+TEST_F(LibrosPago, ALineIsNotLeftWithoutItsAmount) {
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    const struct {
+        int fila;
+        QStringList celdas;
+    } lineas[] = {{1, {QStringLiteral("SANT"), QStringLiteral("3"), QString(), QStringLiteral("5566")}},
+                  {2, {QStringLiteral("CAJA")}}};
+    for (const auto& l : lineas) {
+        lineaMedio(l.fila, l.celdas);
+        const QString enImporte = QStringLiteral("%1,7").arg(l.fila);
+        ASSERT_EQ(celdaActual(2), enImporte);
+        EXPECT_TRUE(teclea(2, QString()));
+        EXPECT_EQ(celdaActual(2), enImporte) << l.celdas.front().toStdString();
+        ASSERT_TRUE(teclea(2, QStringLiteral("1000")));
+        EXPECT_EQ(celdaActual(2), QStringLiteral("%1,0").arg(l.fila + 1));
+        EXPECT_EQ(gFunciones().TextoAImporte(frm->MSFlexGrid2().TextMatrix(l.fila, 7)), importe("1000"));
+    }
+}
+
 } // namespace
 } // namespace caminotest
