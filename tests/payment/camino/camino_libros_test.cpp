@@ -6,8 +6,6 @@
 #include "formkit/status_bar.h"
 #include "payment/withholdings/base_imponible.h"
 
-#include <QComboBox>
-
 namespace caminotest {
 namespace {
 
@@ -153,14 +151,8 @@ TEST_F(LibrosPago, ASavedOrderAndALiquidatedOneCannotBeAppliedAgainAndEveryEntry
     FrmMvPagos& g = abreVentana();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
-    QComboBox* cmb = g.CmbOrden();
     const QString orden = QStringLiteral("000200000001X");
-    const int item = cmb->findText(QStringLiteral("O.de Pago: ") + orden);
-    ASSERT_GE(item, 1);
-    cmb->setFocus();
-    cmb->setCurrentIndex(item);
-    emit cmb->activated(item);
-    QApplication::processEvents();
+    eligeOrden(orden);
     ASSERT_EQ(g.estado().mIdOrdenALiquidar, orden);
 
     // Its vouchers carry no base: the order is taxed on what it pays them less the credit note it
