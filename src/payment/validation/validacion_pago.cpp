@@ -770,8 +770,8 @@ namespace validacion {
 
 QString TextoCelda(Currency importe) {
     QString texto = ModGlobal::FmtMoneda(importe, -1, false);
-    for (int d = int(texto.size() - texto.lastIndexOf(u',') - 1) + 1;
-         d <= 4 && gFunciones().TextoAImporte(texto) != importe; ++d)
+    // Fewer decimals than the amount holds would change it when the cell is read back.
+    for (int d = 1; d <= 4 && gFunciones().TextoAImporte(texto) != importe; ++d)
         texto = ModGlobal::FmtMoneda(importe, d, false);
     return texto;
 }
