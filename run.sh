@@ -12,6 +12,8 @@ echo "Carpeta de datos: $PAGOS_HOME"
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  # Qt also warns about a folder others can read.
+  chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 fi
 # A demo older than the schema is put aside (kept with its date) and built again.
 ultimo=$(ls src/db/schema/sql/*.sql | sed 's|.*/||; s|_.*||' | sort -n | tail -1 | sed 's/^0*//')
@@ -39,7 +41,8 @@ if [ -n "${PAGOS_PARAMS:-}" ]; then
 else
   ARGS=("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;")
 fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+# With QT_QPA_PLATFORM set (offscreen, vnc...) the program needs no display; without it, one.
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No hay pantalla disponible. Para verlo sin pantalla:"
   echo "  xvfb-run -a ./build/src/app/pagos ${ARGS[*]:+\"${ARGS[*]}\"}"
   exit 0

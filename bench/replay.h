@@ -71,15 +71,19 @@ inline int reproduce(sqlite3* db, const std::vector<std::string>& sentencias, bo
     long long leidas = 0;
     for (const std::string& s : sentencias) {
         sqlite3_stmt* st = nullptr;
+        // The first failure is shown: a replay that fails does less work than what it stands for.
+        const auto falla = [&] {
+            if (!errores++) std::fprintf(stderr, "replay: %s in %.300s\n", sqlite3_errmsg(db), s.c_str());
+        };
         if (sqlite3_prepare_v2(db, s.c_str(), int(s.size()), &st, nullptr) != SQLITE_OK) {
-            ++errores;
+            falla();
             continue;
         }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
                 leidas += sqlite3_column_bytes(st, c);
-        if (rc != SQLITE_DONE) ++errores;
+        if (rc != SQLITE_DONE) falla();
         sqlite3_finalize(st);
     }
     sqlite3_exec(db, deshace ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);

@@ -2,7 +2,8 @@
 # Configures (once) and builds in build/: the targets named, or every one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# JOBS limits the parallel jobs on a shared machine.
+jobs=${JOBS:-$(nproc)}
 # ccache hits across clones of the project: paths are kept relative to the clone.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # Once configured, the build itself configures again when a CMake file changed.

@@ -14,10 +14,14 @@ PACKAGES=(
   python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl
   python3-openssl # the FTP peer's TLS mode (pyftpdlib's TLS_FTPHandler)
   socat # the ticket-printer test joins two pseudo-terminals
+  vsftpd # a second FTP server offering TLS, started by the FTP tests on the loopback
 )
+# One query for all: a start with nothing to install should not wait on dozens of them.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '/install ok installed/ { printf "%s ", $1 }' || true)"
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  case "$installed" in *" $p "*) ;; *) missing+=("$p") ;; esac
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Instalando: ${missing[*]}"

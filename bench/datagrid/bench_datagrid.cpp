@@ -1,27 +1,34 @@
-// The paged grid on 1,000,000 rows of SQLite: its first and last page of
-// "SELECT * FROM t WHERE Activo = 1 ORDER BY Nombre" (50 per page)
-// against the bare "... ORDER BY Nombre LIMIT 50 OFFSET k" through db::Connection, and its
-// COUNT(*) beside the bare one. Target: each page query within 1.5 times the bare read; the whole
-// load of the control (grid filled and painted) is printed beside them.
+// The paged grid on 1,000,000 rows of SQLite, 50 rows a page: its first and last page of
+// "SELECT * FROM t WHERE Activo = 1 ORDER BY Nombre" (the page text the grid composes, run
+// through the program's connection and every value read as the grid shows it) against the bare
+// sqlite3 C API running "... ORDER BY Nombre LIMIT 50 OFFSET k" with the same offset on its own
+// handle and reading every column as text. A and B alternate within each round; the median ratio
+// of the rounds is printed with its extremes. Targets: first page within 1.5, last within 1.1.
+// Also printed: the record count beside the bare COUNT(*), the whole load of the control, and the
+// first page of a join of 10,000 and of 100,000 rows (it pages like any other query).
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
+#include "db/engine/recordset.h"
+#include "db/tsql/tsql.h"
+#include "platform/numbers.h"
 #include "widgets/flexgrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <sqlite3.h>
-#include <string>
+#include <vector>
 
 namespace {
 
 QString g_path;
-BxDbGridCFiltros* g_grilla = nullptr;
-long g_ultima = 0;
 const QString kConsulta = QStringLiteral("SELECT * FROM t WHERE Activo = 1 ORDER BY Nombre");
+constexpr long kPorPagina = 50;
 
 QString textoConexion() {
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(g_path);
@@ -34,6 +41,7 @@ void prepararArchivo() {
     cnn.Execute(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, Codigo varchar(10) COLLATE TSQL, "
                                "Nombre varchar(40) COLLATE TSQL, "
                                "Fecha datetime, Importe decimal(18,2), Activo bit)"));
+    cnn.Execute(QStringLiteral("CREATE TABLE g (ID INTEGER PRIMARY KEY, Grupo varchar(20) COLLATE TSQL)"));
     const char* carga =
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
         "INSERT INTO t SELECT x, printf('C%07d', x), printf('Nombre %07d', (x * 7919) % 1000003), "
@@ -41,115 +49,100 @@ void prepararArchivo() {
         "CASE WHEN x % 6 = 0 THEN 0 ELSE 1 END FROM c";
     sqlite3_exec(cnn.sqliteHandle(), carga, nullptr, nullptr, nullptr);
     sqlite3_exec(cnn.sqliteHandle(), "CREATE INDEX t_nombre ON t (Nombre)", nullptr, nullptr, nullptr);
+    sqlite3_exec(cnn.sqliteHandle(),
+                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                 "INSERT INTO g SELECT x, printf('G%03d', x % 100) FROM c",
+                 nullptr, nullptr, nullptr);
     cnn.Close();
 }
 
-// The page query the grid composes, run and read as the bare one is.
-void consultaGrilla(benchmark::State& state, int pagina) {
-    datagrid::ConsultaGrilla q = g_grilla->consulta();
-    for (auto _ : state) {
-        const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina);
-        auto rs = gDB().gCnn.Execute(texto);
-        long n = 0;
-        for (; !rs.Eof(); rs.MoveNext())
-            n += rs.Fields(2).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
+// A: the page as the grid reads it (its text, its connection, each value as shown).
+long paginaGrilla(BxDbGridCFiltros& grilla, int pagina) {
+    datagrid::ConsultaGrilla& q = grilla.consulta();
+    const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina,
+                                                [&](const QString& o) { return grilla.AdaptarOrdenPaginacion(o); });
+    db::Recordset rs;
+    gDB().AbrirRecordset(texto, rs);
+    long n = 0;
+    const int campos = rs.fieldCount();
+    for (; !rs.Eof(); rs.MoveNext())
+        for (int i = 0; i < campos; ++i) {
+            const QVariant v = rs.Fields(i).Value();
+            n += (!v.isValid() || v.isNull()) ? 0 : platform::CStr(v).size();
+        }
+    gDB().CierraRecordset(rs);
+    return n;
 }
 
-// The whole load of the control: query, grid filled, painted and formatted (for information).
-void cargarPagina(benchmark::State& state, int pagina) {
-    for (auto _ : state) {
-        g_grilla->consulta().PaginaActual = pagina;
-        g_grilla->CargarGrid();
-        if (g_grilla->MSFlexGrid1->Rows() < 2) state.SkipWithError("sin filas");
-    }
+// B: the bare C API on its own handle, every column read as text.
+long paginaDesnuda(sqlite3* db, const QByteArray& sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    long n = 0;
+    const int campos = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < campos; ++i) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            n += p ? QString::fromUtf8(p, sqlite3_column_bytes(st, i)).size() : 0;
+        }
+    sqlite3_finalize(st);
+    return n;
 }
 
-void leerDesnudo(benchmark::State& state, long desplazamiento) {
-    db::Connection cnn;
-    cnn.Open(textoConexion());
-    const QString sql = kConsulta + QStringLiteral(" LIMIT 50 OFFSET %1").arg(desplazamiento);
-    for (auto _ : state) {
-        auto rs = cnn.Execute(sql);
-        long n = 0;
-        for (; !rs.Eof(); rs.MoveNext())
-            n += rs.Fields(2).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
-}
-
-void BM_Primera_Grilla(benchmark::State& s) {
-    consultaGrilla(s, 1);
-}
-void BM_Primera_Control(benchmark::State& s) {
-    cargarPagina(s, 1);
-}
-// The bare read with the grid's own select list (its date and amount conversions).
-void BM_Primera_DesnudaLista(benchmark::State& state) {
-    db::Connection cnn;
-    cnn.Open(textoConexion());
-    datagrid::ConsultaGrilla q = g_grilla->consulta();
-    const QString sql = QStringLiteral("SELECT ") + q.ListaSelect() +
-                        QStringLiteral(" FROM t WHERE Activo = 1 ORDER BY Nombre LIMIT 50 OFFSET 0");
-    for (auto _ : state) {
-        auto rs = cnn.Execute(sql);
-        long n = 0;
-        for (; !rs.Eof(); rs.MoveNext())
-            n += rs.Fields(2).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
-}
-void BM_Primera_Desnuda(benchmark::State& s) {
-    leerDesnudo(s, 0);
-}
-void BM_Ultima_Grilla(benchmark::State& s) {
-    consultaGrilla(s, int(g_ultima));
-}
-void BM_Ultima_Control(benchmark::State& s) {
-    cargarPagina(s, int(g_ultima));
-}
-void BM_Ultima_Desnuda(benchmark::State& s) {
-    leerDesnudo(s, (g_ultima - 1) * 50);
-}
-void BM_Conteo_Grilla(benchmark::State& state) {
-    const QString texto = datagrid::ConsultaGrilla::TextoCuenta(g_grilla->consulta().TextoConteo());
-    for (auto _ : state) {
-        db::Recordset rs;
-        gDB().gCnn.tryExecute(texto, &rs);
-        benchmark::DoNotOptimize(rs.Fields(0).toLongLong());
-    }
-}
-void BM_Conteo_Desnuda(benchmark::State& state) {
-    db::Connection cnn;
-    cnn.Open(textoConexion());
-    for (auto _ : state) {
-        auto rs = cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM t WHERE Activo = 1"));
-        benchmark::DoNotOptimize(rs.Fields(0).toLongLong());
-    }
-}
-
-BENCHMARK(BM_Primera_Grilla)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Primera_Control)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Primera_DesnudaLista)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Primera_Desnuda)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ultima_Grilla)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ultima_Control)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Ultima_Desnuda)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Conteo_Grilla)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Conteo_Desnuda)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-class Cocientes : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> tiempos;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.aggregate_name == "median")
-                // CPU time: on a shared machine the wall clock carries the others' load.
-                tiempos[r.run_name.function_name + "_median"] = r.GetAdjustedCPUTime();
-    }
+struct Resultado {
+    std::vector<double> a, b, razon;
 };
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds of A then B (the order swapped every other round), each timed over `veces` calls.
+Resultado alternar(int rondas, int veces, const std::function<void()>& a, const std::function<void()>& b) {
+    Resultado r;
+    a();
+    b();
+    for (int ronda = 0; ronda < rondas; ++ronda) {
+        auto mide = [&](const std::function<void()>& f) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < veces; ++i)
+                f();
+            return t.nsecsElapsed() / 1e6 / veces;
+        };
+        double ta, tb;
+        if (ronda % 2 == 0) {
+            ta = mide(a);
+            tb = mide(b);
+        } else {
+            tb = mide(b);
+            ta = mide(a);
+        }
+        r.a.push_back(ta);
+        r.b.push_back(tb);
+        r.razon.push_back(ta / tb);
+    }
+    return r;
+}
+
+void informa(const char* caso, const Resultado& r, double objetivo) {
+    std::printf("%-22s grilla %9.3f ms  desnuda %9.3f ms  cociente %.2f (%.2f-%.2f)", caso, mediana(r.a),
+                mediana(r.b), mediana(r.razon), *std::min_element(r.razon.begin(), r.razon.end()),
+                *std::max_element(r.razon.begin(), r.razon.end()));
+    if (objetivo > 0) std::printf("  objetivo <= %.2f", objetivo);
+    std::printf("\n");
+}
+
+long memoriaResidenteKb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long paginas = 0, residentes = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &paginas, &residentes) != 2) residentes = 0;
+        std::fclose(f);
+    }
+    return residentes * 4;
+}
 
 } // namespace
 
@@ -157,50 +150,106 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    // The page trace and logs go to this run's own data folder.
     qputenv("PAGOS_HOME", dir.path().toUtf8());
-    g_path = dir.filePath(QStringLiteral("grilla.db"));
-    prepararArchivo();
+    // PAGOS_BENCH_BASE names a file kept between runs (made on the first).
+    g_path = qEnvironmentVariable("PAGOS_BENCH_BASE", dir.filePath(QStringLiteral("grilla.db")));
+    if (!QFile::exists(g_path)) {
+        std::printf("Generando 1.000.000 de filas...\n");
+        prepararArchivo();
+    }
     gDB().gServidor = QStringLiteral("SQLITE");
     gDB().gDBName = g_path;
     gDB().gEsAdmin = true;
     gDB().OpenServerADODB(false, db::adUseClient, textoConexion(), false, false);
+
     BxDbGridCFiltros grilla;
     grilla.resize(1200, 600);
-    g_grilla = &grilla;
     grilla.InitProperties();
-    grilla.setPageSize(50);
+    grilla.setPageSize(kPorPagina);
     grilla.setSql(kConsulta);
-    grilla.ProcesaFiltros();
-    g_ultima = grilla.UltimaPagina();
-    std::printf("%s\n",
-                grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, 1).toUtf8().constData());
-    std::printf("registros %ld, paginas %ld\n", grilla.TotalRegistros(), g_ultima);
+    // The host's query set up directly: the General view would take its own page size.
+    grilla.InicializarConsulta();
+    const int ultima = grilla.UltimaPagina();
+    std::printf("registros %ld, paginas %d de %ld filas\n", grilla.TotalRegistros(), ultima, grilla.PageSize());
+    if (grilla.PageSize() != kPorPagina) return 1;
 
-    benchmark::Initialize(&argc, argv);
-    Cocientes informe;
-    benchmark::RunSpecifiedBenchmarks(&informe);
-    std::printf("\n%-10s %12s %12s %8s  (medianas de tiempo de CPU; objetivo <= 1.50 en las paginas)\n",
-                "caso", "grilla ms", "desnuda ms", "cociente");
-    for (const char* caso : {"Primera", "Ultima", "Conteo"}) {
-        const std::string gr = std::string("BM_") + caso + "_Grilla_median",
-                          de = std::string("BM_") + caso + "_Desnuda_median";
-        if (!informe.tiempos.count(gr) || !informe.tiempos.count(de)) continue;
-        const double a = informe.tiempos[gr], b = informe.tiempos[de];
-        std::printf("%-10s %12.3f %12.3f %8.2f\n", caso, a, b, b > 0 ? a / b : 0.0);
+    sqlite3* desnuda = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY, nullptr);
+    // The text columns are declared with the TSQL collation: without it the file cannot be read.
+    db::tsql::registerOn(desnuda, {});
+    auto desnudaPagina = [&](long pagina) {
+        return (kConsulta + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPorPagina).arg((pagina - 1) * kPorPagina))
+            .toUtf8();
+    };
+    const QByteArray primera = desnudaPagina(1), ultimaSql = desnudaPagina(ultima);
+    const QString textoGrilla = grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, ultima);
+    std::printf("pagina de la grilla: %s\n", textoGrilla.toUtf8().constData());
+    std::printf("traducida: %s\n", db::tsql::translateStatement(textoGrilla).toUtf8().constData());
+    for (const QByteArray& plan : {QByteArray("EXPLAIN QUERY PLAN ") + ultimaSql,
+                                   QByteArray("EXPLAIN QUERY PLAN ") +
+                                       db::tsql::translateStatement(textoGrilla).toUtf8()}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(desnuda, plan.constData(), -1, &st, nullptr) != SQLITE_OK)
+            std::printf("plan: %s\n", sqlite3_errmsg(desnuda));
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            std::printf("plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
     }
-    if (informe.tiempos.count("BM_Primera_DesnudaLista_median") &&
-        informe.tiempos.count("BM_Primera_Grilla_median"))
-        std::printf(
-            "Primera    contra la lectura desnuda con la misma lista: %.3f / %.3f ms = %.2f\n",
-            informe.tiempos["BM_Primera_Grilla_median"], informe.tiempos["BM_Primera_DesnudaLista_median"],
-            informe.tiempos["BM_Primera_Grilla_median"] / informe.tiempos["BM_Primera_DesnudaLista_median"]);
-    for (const char* caso : {"Primera", "Ultima"}) {
-        const std::string c = std::string("BM_") + caso + "_Control_median";
-        if (informe.tiempos.count(c))
-            std::printf("%-10s control entero (consulta, grilla, pintado): %.3f ms\n", caso,
-                        informe.tiempos[c]);
+    if (paginaDesnuda(desnuda, primera) == 0) {
+        std::printf("la consulta desnuda no devuelve filas: %s\n", sqlite3_errmsg(desnuda));
+        return 1;
     }
-    benchmark::Shutdown();
+
+    // "perfil": the first page, grid and bare, over and over, for a profiler.
+    if (argc > 1 && qstrcmp(argv[1], "perfil") == 0) {
+        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+            paginaGrilla(grilla, 1);
+            paginaDesnuda(desnuda, primera);
+        }
+        return 0;
+    }
+    constexpr int kRondas = 9;
+    // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
+    informa("primera pagina",
+            alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnuda(desnuda, primera); }),
+            1.5);
+    informa("ultima pagina",
+            alternar(kRondas, 2, [&] { paginaGrilla(grilla, ultima); },
+                     [&] { paginaDesnuda(desnuda, ultimaSql); }),
+            1.1);
+    const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
+    informa("conteo",
+            alternar(kRondas, 2,
+                     [&] {
+                         db::Recordset rs;
+                         gDB().gCnn.tryExecute(cuenta, &rs);
+                     },
+                     [&] { paginaDesnuda(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
+            0);
+    {
+        QElapsedTimer t;
+        t.start();
+        grilla.consulta().PaginaActual = 1;
+        grilla.CargarGrid();
+        std::printf("control entero, primera pagina (consulta, grilla, pintado): %.3f ms\n", t.nsecsElapsed() / 1e6);
+    }
+
+    // A join pages like any other query: its first page costs the same at 10,000 and 100,000 rows.
+    for (int filas : {10000, 100000}) {
+        BxDbGridCFiltros j;
+        j.InitProperties();
+        j.setPageSize(kPorPagina);
+        j.setSql(QStringLiteral("SELECT t.ID, t.Nombre, g.Grupo FROM t INNER JOIN g ON g.ID = t.ID WHERE t.ID <= %1")
+                     .arg(filas));
+        const long antes = memoriaResidenteKb();
+        QElapsedTimer t;
+        t.start();
+        j.InicializarConsulta();
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("join de %6d filas: registros %ld, filas en la grilla %d, primera carga %.1f ms, "
+                    "memoria +%ld KB\n",
+                    filas, j.TotalRegistros(), j.MSFlexGrid1->Rows() - 1, ms, memoriaResidenteKb() - antes);
+    }
+    sqlite3_close(desnuda);
     return 0;
 }

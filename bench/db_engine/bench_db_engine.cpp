@@ -5,7 +5,8 @@
 //
 // Cases: 1,000 INSERTs as one text batch in a transaction (the bare side runs the same text with
 // sqlite3_exec); 1,000 rows written with bound values (the layer's updatable recordset against one
-// prepared statement bound and stepped); 100,000 rows read with dates and amounts (the bare side
+// prepared statement bound and stepped, into a table with the same write checks, and for
+// comparison into one without); 100,000 rows read with dates and amounts (the bare side
 // steps the same SELECT into QString / qint64 / double); CONVERT(NVARCHAR, date, 103) over
 // 100,000 rows against the bare read of the same dates into QString; SUM of 100,000 decimals
 // against SQLite's own SUM.
@@ -40,10 +41,13 @@ db::Connection openLayer() {
     return cnn;
 }
 
+// Opened as the layer opens its own connection (one thread per connection: no mutex around each
+// call; foreign keys on), so both sides pay for the same work only.
 sqlite3* openBare() {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(g_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -72,6 +76,9 @@ void prepareFile(db::Connection& cnn, sqlite3* bare) {
     // Ins through the layer, with the write checks every such table carries; the tables the bare
     // side writes or both read, with plain SQL
     cnn.Execute(QStringLiteral("CREATE TABLE Ins (id int, nombre varchar(40), importe decimal(18,2))"));
+    // the same table for the bare side's bound writes, created through the layer: it carries the
+    // same write checks, which the bare side's inserts fire as the layer's do
+    cnn.Execute(QStringLiteral("CREATE TABLE InsChk (id int, nombre varchar(40), importe decimal(18,2))"));
     bareExec(bare, "CREATE TABLE InsBare (id int, nombre varchar(40), importe decimal(18,2));"
                    "CREATE TABLE Big (id int PRIMARY KEY, nombre varchar(40), importe decimal(18,2), alta datetime)");
     QString sql = QStringLiteral("BEGIN;");
@@ -130,37 +137,52 @@ int main(int argc, char** argv) {
                          cnn.Execute(QStringLiteral("DELETE FROM Ins"));
                          bareExec(bare, "DELETE FROM InsBare");
                      }});
-    cases.push_back({"insert 1000, bound", 1.1,
+    // One prepared INSERT bound and stepped per row, in one transaction.
+    auto bareBound = [](sqlite3* db, const char* insert) {
+        bareExec(db, "BEGIN");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, insert, -1, &st, nullptr);
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray nombre = QStringLiteral("Proveedor %1").arg(i).toUtf8();
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, nombre.constData(), int(nombre.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, i * 3 + 0.25);
+            if (sqlite3_step(st) != SQLITE_DONE) {
+                std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        bareExec(db, "COMMIT");
+    };
+    auto layerBound = [&cnn] {
+        cnn.BeginTrans();
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT id, nombre, importe FROM Ins WHERE 1 = 0"), cnn, db::adOpenKeyset,
+                db::adLockOptimistic);
+        for (int i = 0; i < 1000; ++i) {
+            rs.AddNew();
+            rs.Fields(0) = i;
+            rs.Fields(1) = QStringLiteral("Proveedor %1").arg(i);
+            rs.Fields(2) = QVariant::fromValue(platform::Currency::fromRaw(i * 30000 + 2500));
+            rs.Update();
+        }
+        cnn.CommitTrans();
+    };
+    // Against the same checked table, written through the C API on the layer's own handle. The
+    // checks (a trigger per row) cost more than the bare insert itself, so the line after it,
+    // against a table without them, shows what they cost (no target).
+    cases.push_back({"insert 1000, bound", 1.1, layerBound,
                      [&] {
-                         cnn.BeginTrans();
-                         db::Recordset rs;
-                         rs.Open(QStringLiteral("SELECT id, nombre, importe FROM Ins WHERE 1 = 0"), cnn,
-                                 db::adOpenKeyset, db::adLockOptimistic);
-                         for (int i = 0; i < 1000; ++i) {
-                             rs.AddNew();
-                             rs.Fields(0) = i;
-                             rs.Fields(1) = QStringLiteral("Proveedor %1").arg(i);
-                             rs.Fields(2) = QVariant::fromValue(platform::Currency::fromRaw(i * 30000 + 2500));
-                             rs.Update();
-                         }
-                         cnn.CommitTrans();
+                         bareBound(cnn.sqliteHandle(), "INSERT INTO InsChk (id, nombre, importe) VALUES (?, ?, ?)");
                      },
                      [&] {
-                         bareExec(bare, "BEGIN");
-                         sqlite3_stmt* st = nullptr;
-                         sqlite3_prepare_v2(bare, "INSERT INTO InsBare (id, nombre, importe) VALUES (?, ?, ?)", -1,
-                                            &st, nullptr);
-                         for (int i = 0; i < 1000; ++i) {
-                             const QByteArray nombre = QStringLiteral("Proveedor %1").arg(i).toUtf8();
-                             sqlite3_bind_int(st, 1, i);
-                             sqlite3_bind_text(st, 2, nombre.constData(), int(nombre.size()), SQLITE_TRANSIENT);
-                             sqlite3_bind_double(st, 3, i * 3 + 0.25);
-                             sqlite3_step(st);
-                             sqlite3_reset(st);
-                         }
-                         sqlite3_finalize(st);
-                         bareExec(bare, "COMMIT");
-                     },
+                         cnn.Execute(QStringLiteral("DELETE FROM Ins"));
+                         cnn.Execute(QStringLiteral("DELETE FROM InsChk"));
+                     }});
+    cases.push_back({"  (bare without the checks)", 0, layerBound,
+                     [&] { bareBound(bare, "INSERT INTO InsBare (id, nombre, importe) VALUES (?, ?, ?)"); },
                      [&] {
                          cnn.Execute(QStringLiteral("DELETE FROM Ins"));
                          bareExec(bare, "DELETE FROM InsBare");
@@ -240,9 +262,13 @@ int main(int argc, char** argv) {
             ratios.push_back(b > 0 ? a / b : 0);
         }
         const double m = median(ratios);
-        std::printf("%-30s %10.2f %10.2f %8.2f %8.2f %8.2f %7.2f %s\n", c.name, median(layerMs), median(bareMs), m,
+        std::printf("%-30s %10.2f %10.2f %8.2f %8.2f %8.2f", c.name, median(layerMs), median(bareMs), m,
                     *std::min_element(ratios.begin(), ratios.end()),
-                    *std::max_element(ratios.begin(), ratios.end()), c.target, m <= c.target ? "ok" : "OVER");
+                    *std::max_element(ratios.begin(), ratios.end()));
+        if (c.target > 0)
+            std::printf(" %7.2f %s\n", c.target, m <= c.target ? "ok" : "OVER");
+        else
+            std::printf("       -\n");
     }
     std::printf("(%d rounds, layer and bare alternated; checksum %lld)\n", rounds, sink);
     sqlite3_close(bare);

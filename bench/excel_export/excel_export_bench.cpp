@@ -1,6 +1,6 @@
-// Times the Excel export of 100,000 rows x 10 columns against the same rows read through the
-// database layer and written with bare libxlsxwriter calls (same formats, options, value
-// classification and widths). Prints both times and their ratio; the bound is 1.2.
+// The Excel export of 100,000 rows x 10 columns (read, classified and written) against
+// libxlsxwriter alone writing the same cells with the same formats, options and widths, captured
+// once beforehand. A and B alternate; prints the median ratio with its extremes (bound 1.3).
 #include "controls/datagrid/excel/celdas_excel.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <xlsxwriter.h>
 
 using namespace ModExportarExcel;
@@ -55,11 +56,52 @@ void llenaBase(const QString& ruta) {
     cnn.Close();
 }
 
-// The same work with bare libxlsxwriter calls.
-void base(const QString& archivo) {
-    QString sql = QStringLiteral("SELECT * FROM datos");
+// What the export writes, captured once outside the timing: the header, every cell with its
+// format and shading, and the column widths.
+struct Captura {
+    std::vector<QByteArray> cabecera;
+    struct Celda {
+        celdas::Celda::Tipo tipo;
+        uint8_t formato;
+        double numero;
+        QByteArray texto;
+    };
+    std::vector<Celda> celdas; // row after row
+    std::vector<double> anchos;
+    int columnas = 0;
+};
+
+Captura captura() {
+    Captura k;
     db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
+    gDB().AbrirRecordset(QStringLiteral("SELECT * FROM datos"), rs);
+    const int n = rs.fieldCount();
+    k.columnas = n;
+    std::vector<db::Field> campos;
+    std::vector<celdas::Columna> cols;
+    std::vector<int> largos(size_t(n), 0);
+    for (int c = 0; c < n; ++c) {
+        campos.push_back(rs.Fields(c));
+        cols.push_back(celdas::columnaDe(campos.back().Name(), campos.back().Type()));
+        k.cabecera.push_back(campos.back().Name().toUtf8());
+        largos[size_t(c)] = int(campos.back().Name().size());
+    }
+    celdas::Celda celda;
+    bool fecha = false;
+    for (; !rs.Eof(); rs.MoveNext())
+        for (int c = 0; c < n; ++c) {
+            celdas::clasifica(campos[size_t(c)].Value(), cols[size_t(c)], celda);
+            k.celdas.push_back({celda.tipo, uint8_t(celda.formato), celda.numero, celda.texto.toUtf8()});
+            largos[size_t(c)] = std::max(largos[size_t(c)], celda.largo);
+            fecha = fecha || celda.fecha;
+        }
+    for (int c = 0; c < n; ++c)
+        k.anchos.push_back(fecha ? std::min(255.0, largos[size_t(c)] + 2.0) : celdas::anchoPorTamano(0));
+    return k;
+}
+
+// libxlsxwriter alone writing the captured cells with the export's formats and options.
+void base(const Captura& k, const QString& archivo) {
     lxw_workbook_options o{};
     o.constant_memory = LXW_TRUE;
     QByteArray tmp = QFile::encodeName(platform::paths::tempFolder());
@@ -83,38 +125,25 @@ void base(const QString& archivo) {
     format_set_bg_color(cab, 0x0000FF);
     format_set_font_color(cab, 0xFFFFFF);
     format_set_bold(cab);
-    const int n = rs.fieldCount();
-    std::vector<db::Field> campos;
-    std::vector<celdas::Columna> cols;
-    std::vector<int> largos(size_t(n), 0);
-    for (int c = 0; c < n; ++c) {
-        campos.push_back(rs.Fields(c));
-        cols.push_back(celdas::columnaDe(campos.back().Name(), campos.back().Type()));
-        worksheet_write_string(ws, 0, lxw_col_t(c), campos.back().Name().toUtf8().constData(), cab);
-        largos[size_t(c)] = int(campos.back().Name().size());
-    }
-    celdas::Celda celda;
-    bool fecha = false;
-    lxw_row_t r = 1;
-    for (; !rs.Eof(); rs.MoveNext(), ++r) {
+    const int n = k.columnas;
+    for (int c = 0; c < n; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), k.cabecera[size_t(c)].constData(), cab);
+    size_t i = 0;
+    for (lxw_row_t r = 1; i < k.celdas.size(); ++r) {
         const int s = (r + 1) % 2;
-        for (int c = 0; c < n; ++c) {
-            celdas::clasifica(campos[size_t(c)].Value(), cols[size_t(c)], celda);
-            lxw_format* fmt = f[int(celda.formato)][s];
-            if (celda.tipo == celdas::Celda::Tipo::Numero)
-                worksheet_write_number(ws, r, lxw_col_t(c), celda.numero, fmt);
-            else if (celda.tipo == celdas::Celda::Tipo::Cadena && !celda.texto.isEmpty())
-                worksheet_write_string(ws, r, lxw_col_t(c), celda.texto.toUtf8().constData(), fmt);
+        for (int c = 0; c < n; ++c, ++i) {
+            const Captura::Celda& x = k.celdas[i];
+            lxw_format* fmt = f[x.formato][s];
+            if (x.tipo == celdas::Celda::Tipo::Numero)
+                worksheet_write_number(ws, r, lxw_col_t(c), x.numero, fmt);
+            else if (x.tipo == celdas::Celda::Tipo::Cadena && !x.texto.isEmpty())
+                worksheet_write_string(ws, r, lxw_col_t(c), x.texto.constData(), fmt);
             else
                 worksheet_write_blank(ws, r, lxw_col_t(c), fmt);
-            largos[size_t(c)] = std::max(largos[size_t(c)], celda.largo);
-            fecha = fecha || celda.fecha;
         }
     }
     for (int c = 0; c < n; ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
-                             fecha ? std::min(255.0, largos[size_t(c)] + 2.0) : celdas::anchoPorTamano(0),
-                             nullptr);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), k.anchos[size_t(c)], nullptr);
     workbook_close(wb);
 }
 
@@ -138,18 +167,46 @@ int main(int argc, char** argv) {
     d.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
     d.gEsAdmin = true;
 
-    double mejorExport = 1e18, mejorBase = 1e18;
-    for (int vuelta = 0; vuelta < 3; ++vuelta) {
-        QElapsedTimer t;
-        t.start();
-        base(carpeta.filePath(QStringLiteral("base.xlsx")));
-        mejorBase = std::min(mejorBase, t.nsecsElapsed() / 1e9);
-        QString sql = QStringLiteral("SELECT * FROM datos");
-        t.start();
-        ExportarExcelPorRS(sql, 0, {}, {}, carpeta.filePath(QStringLiteral("export.xlsx")), nullptr, 0, {});
-        mejorExport = std::min(mejorExport, t.nsecsElapsed() / 1e9);
+    const Captura k = captura();
+    // A and B alternated; the median ratio of the rounds, with their extremes.
+    constexpr int kVueltas = 7;
+    std::vector<double> razones, tiemposExport, tiemposBase;
+    for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+        auto mideA = [&] {
+            QElapsedTimer t;
+            QString sql = QStringLiteral("SELECT * FROM datos");
+            t.start();
+            ExportarExcelPorRS(sql, 0, {}, {}, carpeta.filePath(QStringLiteral("export.xlsx")), nullptr, 0, {});
+            return t.nsecsElapsed() / 1e9;
+        };
+        auto mideB = [&] {
+            QElapsedTimer t;
+            t.start();
+            base(k, carpeta.filePath(QStringLiteral("base.xlsx")));
+            return t.nsecsElapsed() / 1e9;
+        };
+        // The order swaps every round, so neither side always runs on a warmer cache.
+        double a, b;
+        if (vuelta % 2 == 0) {
+            a = mideA();
+            b = mideB();
+        } else {
+            b = mideB();
+            a = mideA();
+        }
+        tiemposExport.push_back(a);
+        tiemposBase.push_back(b);
+        razones.push_back(a / b);
     }
-    std::printf("ExportarExcelPorRS: %.3f s\nlibxlsxwriter directo: %.3f s\nrazon: %.3f (limite 1.2)\n",
-                mejorExport, mejorBase, mejorExport / mejorBase);
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("%d x %d, %d vueltas alternadas\n", kFilas, k.columnas, kVueltas);
+    std::printf("ExportarExcelPorRS (lectura, clasificacion y libro): mediana %.3f s\n", mediana(tiemposExport));
+    std::printf("libxlsxwriter solo (celdas capturadas una vez):     mediana %.3f s\n", mediana(tiemposBase));
+    std::printf("razon: %.3f (%.3f-%.3f), objetivo <= 1.30\n", mediana(razones),
+                *std::min_element(razones.begin(), razones.end()),
+                *std::max_element(razones.begin(), razones.end()));
     return 0;
 }

@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -209,14 +208,32 @@ bool corre(sqlite3* h, const QByteArray& sql) {
     return rc == SQLITE_DONE;
 }
 
-qint64 maxRowid(sqlite3* h, const QString& tabla) {
+// The rowid tables of the file with their last rowid: what a save or a replay adds comes after.
+std::vector<std::pair<QString, qint64>> ultimasFilas(sqlite3* h) {
+    std::vector<std::pair<QString, qint64>> r;
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM \"%1\"").arg(tabla).toUtf8();
-    qint64 r = 0;
-    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        r = sqlite3_column_int64(st, 0);
+    sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
+                       &st, nullptr);
+    QStringList tablas;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tablas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
+    for (const QString& t : tablas) {
+        const QByteArray sql = QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM \"%1\"").arg(t).toUtf8();
+        // A table without rowid has no such column and is left out.
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            r.push_back({t, sqlite3_column_int64(st, 0)});
+        sqlite3_finalize(st);
+    }
     return r;
+}
+
+// Removes every row added since `antes` was taken (the triggers' rows included).
+void quitaAgregadas(sqlite3* h, const std::vector<std::pair<QString, qint64>>& antes) {
+    corre(h, "BEGIN IMMEDIATE");
+    for (const auto& [tabla, max] : antes)
+        corre(h, QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(tabla).arg(max).toUtf8());
+    corre(h, "COMMIT");
 }
 
 void parteGrande(const QString& dir, int rondas) {
@@ -228,6 +245,7 @@ void parteGrande(const QString& dir, int rondas) {
         pago::ActualizarDatos(*f);
         deshaceAplicaciones();
     }
+    const auto antesDeLaTrazada = ultimasFilas(h);
     sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traza, nullptr);
     {
         auto f = ordenGrande();
@@ -238,53 +256,61 @@ void parteGrande(const QString& dir, int rondas) {
             std::fprintf(stderr, "the traced save did not go through: %s\n", qPrintable(g_silencio->ultimo));
             std::exit(1);
         }
-        deshaceAplicaciones();
     }
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    // The replay inserts the traced order's own keys (its voucher, its entry number): the rows of
+    // the traced save go, or each replayed insert of them would fail on its unique key and do
+    // less work than the save did. The counters it moved stay moved, so later saves take numbers
+    // of their own.
+    quitaAgregadas(h, antesDeLaTrazada);
     std::vector<QByteArray> sentencias;
-    QSet<QString> tablas;
-    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+[\"\\[`]?(\\w+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (const QString& s : g_traza) {
-        if (esControl(s)) continue;
-        sentencias.push_back(s.toUtf8());
-        const auto m = insert.match(s);
-        if (m.hasMatch()) tablas.insert(m.captured(1));
-    }
+    for (const QString& s : g_traza)
+        if (!esControl(s)) sentencias.push_back(s.toUtf8());
 
     std::vector<double> a, b, ratio;
-    for (int r = 0; r < rondas; ++r) {
-        auto f = ordenGrande();
-        QElapsedTimer t;
-        t.start();
-        pago::ActualizarDatos(*f);
-        const double msA = t.nsecsElapsed() / 1e6;
-        if (f->estado().mErrorValidacion) std::fprintf(stderr, "save refused: %s\n", qPrintable(g_silencio->ultimo));
-        deshaceAplicaciones();
-
-        std::vector<std::pair<QString, qint64>> antes;
-        for (const QString& tabla : tablas)
-            antes.push_back({tabla, maxRowid(h, tabla)});
-        int fallidas = 0;
-        t.restart();
-        corre(h, "BEGIN IMMEDIATE");
-        for (const QByteArray& s : sentencias)
-            fallidas += !corre(h, s);
-        corre(h, "COMMIT");
-        const double msB = t.nsecsElapsed() / 1e6;
-        if (fallidas) std::fprintf(stderr, "replay: %d statements failed (%s)\n", fallidas, sqlite3_errmsg(h));
-        // What the replay wrote goes, outside the timing.
-        corre(h, "BEGIN IMMEDIATE");
-        for (const auto& [tabla, max] : antes)
-            corre(h, QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(tabla).arg(max).toUtf8());
-        corre(h, "COMMIT");
+    int fallidasEnTotal = 0;
+    // One warm-up round, then the rounds; the side that goes first changes each round.
+    for (int r = 0; r <= rondas; ++r) {
+        double msA = 0, msB = 0;
+        for (int lado = 0; lado < 2; ++lado) {
+            const bool esA = (lado == 0) == (r % 2 == 0);
+            QElapsedTimer t;
+            // Each side starts from the file as the traced save found it: what it adds goes after it
+            // (the save would take the next entry number, the one the replay inserts).
+            const auto antes = ultimasFilas(h);
+            if (esA) {
+                auto f = ordenGrande();
+                t.start();
+                pago::ActualizarDatos(*f);
+                msA = t.nsecsElapsed() / 1e6;
+                if (f->estado().mErrorValidacion)
+                    std::fprintf(stderr, "save refused: %s\n", qPrintable(g_silencio->ultimo));
+                deshaceAplicaciones();
+                quitaAgregadas(h, antes);
+                continue;
+            }
+            int fallidas = 0;
+            t.start();
+            corre(h, "BEGIN IMMEDIATE");
+            for (const QByteArray& s : sentencias)
+                if (!corre(h, s)) {
+                    if (!fallidas++) std::fprintf(stderr, "replay: %s in %.200s\n", sqlite3_errmsg(h), s.constData());
+                }
+            corre(h, "COMMIT");
+            msB = t.nsecsElapsed() / 1e6;
+            fallidasEnTotal += fallidas;
+            // What the replay wrote goes, outside the timing.
+            quitaAgregadas(h, antes);
+        }
+        if (r == 0) continue;
         a.push_back(msA);
         b.push_back(msB);
         ratio.push_back(msA / msB);
     }
+    if (fallidasEnTotal) std::fprintf(stderr, "replay: %d statements failed in all\n", fallidasEnTotal);
     std::printf("large order (100 documents, 20 means lines, 10,000 other entry lines), %d rounds A/B "
-                "alternated, %zu statements replayed:\n",
-                rondas, sentencias.size());
+                "alternated, %zu statements replayed, %d failed:\n",
+                rondas, sentencias.size(), fallidasEnTotal);
     std::printf("  our save      median %.2f ms (min %.2f, max %.2f)\n", mediana(a),
                 *std::min_element(a.begin(), a.end()), *std::max_element(a.begin(), a.end()));
     std::printf("  bare sqlite3  median %.2f ms (min %.2f, max %.2f), one committed transaction\n", mediana(b),

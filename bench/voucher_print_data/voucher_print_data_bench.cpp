@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     qputenv("PAGOS_HOME", dir.path().toUtf8());
     const QString ruta = dir.filePath(QStringLiteral("bench.db"));
     prepara(ruta);
+    // A first run writes the defaults of configuration keys it reads; the timed runs find them,
+    // so the one recorded must too.
+    if (!rutina()) return 1;
     std::vector<std::string> sentencias;
     {
         bench::Grabadora g(gDB().gCnn.sqliteHandle());

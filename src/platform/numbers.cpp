@@ -180,6 +180,46 @@ double wholeHalfEven(double value) {
     return whole;
 }
 
+
+// The short date of the regional settings: day, month and year numbers between separators,
+// written here because QDate::toString reads its pattern anew on every call (a list of thousands
+// of dates spent its time there). Any other pattern letter, a quote or an odd date goes to Qt.
+QString fechaCorta(const QDate& d, const QString& patron) {
+    const int anio = d.year();
+    if (!d.isValid() || anio < 1000 || anio > 9999) return d.toString(patron);
+    QString out;
+    out.reserve(patron.size() + 2);
+    const auto numero = [&](int n, qsizetype ancho) {
+        if (ancho == 4) {
+            out += QChar(u'0' + n / 1000);
+            out += QChar(u'0' + n / 100 % 10);
+        }
+        if (ancho >= 2 || n >= 10) out += QChar(u'0' + n / 10 % 10);
+        out += QChar(u'0' + n % 10);
+    };
+    for (qsizetype i = 0, n = patron.size(); i < n;) {
+        const QChar c = patron[i];
+        qsizetype j = i;
+        while (j < n && patron[j] == c)
+            ++j;
+        const qsizetype largo = j - i;
+        if (c == u'd' && largo <= 2)
+            numero(d.day(), largo);
+        else if (c == u'M' && largo <= 2)
+            numero(d.month(), largo);
+        else if (c == u'y' && largo == 4)
+            numero(anio, 4);
+        else if (c == u'y' && largo == 2)
+            numero(anio % 100, 2);
+        else if (c.isLetter() || c == u'\'')
+            return d.toString(patron);
+        else
+            out += QStringView(patron).mid(i, largo);
+        i = j;
+    }
+    return out;
+}
+
 } // namespace
 
 double Val(const QString& s) {
@@ -290,13 +330,13 @@ QString CStr(const QVariant& v) {
     case QMetaType::Float:
         return detail::doubleText(v.toDouble(), RegionalSettings::current().decimalSeparator);
     case QMetaType::QDate:
-        return v.toDate().toString(RegionalSettings::current().shortDateFormat);
+        return fechaCorta(v.toDate(), RegionalSettings::current().shortDateFormat);
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {
         const QDateTime t = v.toDateTime();
         if (t.date() == QDate(1899, 12, 30)) return t.time().toString(QStringLiteral("HH:mm:ss"));
-        QString out = t.date().toString(RegionalSettings::current().shortDateFormat);
+        QString out = fechaCorta(t.date(), RegionalSettings::current().shortDateFormat);
         if (t.time().msecsSinceStartOfDay() >= 1000)
             out += u' ' + t.time().toString(QStringLiteral("HH:mm:ss"));
         return out;

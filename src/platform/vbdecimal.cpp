@@ -114,7 +114,48 @@ double toDouble(const DecimalText& d) {
     return s.toDouble();
 }
 
+namespace {
+// A value that is the nearest double to a decimal of at most 4 places and 15 digits prints as that
+// decimal at 15 significant digits: amounts take this road without the digit string.
+bool shortDecimalText(double value, QChar decimalSeparator, QString& out) {
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    static constexpr long long kLimit = 1000000000000000LL; // 15 digits
+    if (!(std::fabs(value) < 1e15)) return false;
+    for (int k = 0; k <= 4; ++k) {
+        const double scaled = std::nearbyint(value * kScale[k]);
+        if (std::fabs(scaled) >= double(kLimit)) return false;
+        const long long n = static_cast<long long>(scaled);
+        if (n == 0 || double(n) / kScale[k] != value) continue;
+        const long long magnitude = n < 0 ? -n : n;
+        const long long unit = static_cast<long long>(kScale[k]);
+        long long whole = magnitude / unit, fraction = magnitude % unit;
+        int places = k;
+        while (fraction != 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+        // Written right to left into one buffer: sign, 15 digits, separator.
+        char16_t buf[24];
+        int p = 24;
+        if (fraction != 0) {
+            for (int i = 0; i < places; ++i, fraction /= 10)
+                buf[--p] = char16_t(u'0' + fraction % 10);
+            buf[--p] = decimalSeparator.unicode();
+        }
+        do {
+            buf[--p] = char16_t(u'0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        if (n < 0) buf[--p] = u'-';
+        out = QString(reinterpret_cast<const QChar*>(buf + p), 24 - p);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 QString doubleText(double value, QChar decimalSeparator) {
+    if (QString quick; shortDecimalText(value, decimalSeparator, quick)) return quick;
     const DecimalText d = decimalOf(value);
     if (d.isZero()) return QStringLiteral("0");
     const int exponent = d.point - 1;

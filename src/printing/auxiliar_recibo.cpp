@@ -28,6 +28,42 @@ std::function<void(const QString&)>& registro() {
 // The operator chose to leave the routine at an error question.
 struct Salida {};
 
+// The printout's rows in one transaction of their own: each row written alone would be a commit
+// (a flush to disk) of its own, hundreds per order. A caller's open transaction is joined. What
+// was written is kept however the routine ends, an operator's Abort included, as row by row.
+class TransaccionPropia {
+public:
+    TransaccionPropia() {
+        db::Connection& c = gDB().gCnn;
+        if (c.State() != db::adStateOpen || c.transactionDepth() > 0) return;
+        try {
+            c.BeginTrans();
+            m_abierta = true;
+        } catch (const platform::VbError&) {
+            // Without one each row commits alone.
+        }
+    }
+    // A failed commit is an error of the routine, asked like any other.
+    void confirma() {
+        if (!m_abierta) return;
+        m_abierta = false;
+        // The server may have ended it already (a deadlock victim): nothing is left to keep.
+        if (gDB().gCnn.transactionDepth() > 0) gDB().gCnn.CommitTrans();
+    }
+    // The routine left early: the rows it wrote stay; it already reports the failure.
+    ~TransaccionPropia() {
+        try {
+            confirma();
+        } catch (const platform::VbError&) {
+        }
+    }
+    TransaccionPropia(const TransaccionPropia&) = delete;
+    TransaccionPropia& operator=(const TransaccionPropia&) = delete;
+
+private:
+    bool m_abierta = false;
+};
+
 QString literal(const QString& valor) {
     return gDB().SQLValue(valor, QStringLiteral("'")).toString();
 }
@@ -198,6 +234,7 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
         m_esRecibo = unoDe(m_p.tc.trimmed(), {"CB", "CBFP", "CBCT"});
         ast::CuentaIVADF(m_cuentaDescuento, m_esRecibo);
 
+        TransaccionPropia transaccion;
         // Only this workstation's rows go; the printout is rebuilt whole.
         paso([&] { ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + literal(m_usuario)); });
         paso([&] {
@@ -233,7 +270,10 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
                             QStringLiteral(" AND LETRA = ") + literal(m_p.letra));
             m_cantLineas = cuenta(m_lineas);
         });
-        if (m_cantAplicaciones == 0 && m_cantLineas == 0) return true;
+        if (m_cantAplicaciones == 0 && m_cantLineas == 0) {
+            paso([&] { transaccion.confirma(); });
+            return true;
+        }
 
         recorrido();
         creditos();
@@ -241,6 +281,7 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
         copias();
         retencionesCabecera();
         formulasReporte(formulas);
+        paso([&] { transaccion.confirma(); });
         return true;
     } catch (const Salida&) {
         return false;

@@ -21,6 +21,8 @@ ListItem::ListItem(const QString& key) : m_key(key) {
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
+ListItem::ListItem(const QString& key, const QTreeWidgetItem& model) : QTreeWidgetItem(model), m_key(key) {}
+
 void ListItem::setText(const QString& text) {
     QTreeWidgetItem::setText(0, text);
     if (auto* view = qobject_cast<ListView*>(treeWidget())) view->reposition(this, 0);
@@ -33,15 +35,19 @@ void ListItem::setSubItems(int index, const QString& text) {
 }
 
 void ListItem::applyLook(int column) {
-    setForeground(column, m_foreColor.isValid() ? QBrush(m_foreColor) : QBrush());
+    // A role never set stays unset: a load colours hundreds of items, each change signalled.
+    const auto pon = [&](int role, const QVariant& value) {
+        if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
+    };
+    pon(Qt::ForegroundRole, m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant());
     if (m_bold) {
         QFont f = font(column);
         f.setBold(true);
         setFont(column, f);
     } else {
-        setData(column, Qt::FontRole, QVariant());
+        pon(Qt::FontRole, QVariant());
     }
-    setToolTip(column, m_toolTip);
+    pon(Qt::ToolTipRole, m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip));
 }
 
 void ListItem::setChecked(bool checked) {
@@ -172,21 +178,31 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, int index) 
 ListItem* ListView::AddItem(const QString& key, const QString& text, const QStringList& subItems, int index) {
     if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
     if (index > topLevelItemCount() + 1 || index == 0) throwNotFound(this);
-    auto* item = new ListItem(key);
+    auto* item = new ListItem(key, blankModel(int(subItems.size()) + 1));
     // Filled before it joins the list: one insertion, no change signalled per column.
     item->QTreeWidgetItem::setText(0, text);
     for (int s = 0; s < subItems.size(); ++s)
         item->QTreeWidgetItem::setText(s + 1, subItems[s]);
     TickGuard guard(m_programTick);
-    if (m_checkBoxes) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-    }
     int at = index < 0 ? topLevelItemCount() : index - 1;
     if (m_sorted && index < 0) at = sortedPosition(item->text(m_sortKey), nullptr);
     insertTopLevelItem(at, item);
     if (!key.isEmpty()) m_byKey.insert(keyOf(key), item);
     return item;
+}
+
+const QTreeWidgetItem& ListView::blankModel(int columns) {
+    if (!m_model || m_modelColumns != columns || m_modelChecks != m_checkBoxes) {
+        m_model = std::make_unique<QTreeWidgetItem>();
+        m_model->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                          (m_checkBoxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+        for (int c = columns - 1; c >= 0; --c)
+            m_model->setText(c, QString());
+        if (m_checkBoxes) m_model->setCheckState(0, Qt::Unchecked);
+        m_modelColumns = columns;
+        m_modelChecks = m_checkBoxes;
+    }
+    return *m_model;
 }
 
 // First place after every item that does not sort after the text, so equal texts keep their order.

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHash>
 #include <QTreeWidget>
+#include <memory>
 
 namespace widgets {
 
@@ -12,6 +13,8 @@ class ListView;
 class ListItem : public QTreeWidgetItem {
 public:
     explicit ListItem(const QString& key);
+    // A copy of `model`'s columns and flags (shared until changed) under its own key.
+    ListItem(const QString& key, const QTreeWidgetItem& model);
 
     const QString& Key() const { return m_key; }
     QString Text() const { return text(0); }
@@ -126,7 +129,14 @@ private:
     void reposition(ListItem* item, int column);
     static QString keyOf(const QString& key) { return key.toCaseFolded(); }
 
+    // A blank item of m_modelColumns columns (and the check box when shown): new items are
+    // copies of it, so their columns are laid out once, not grown one by one.
+    const QTreeWidgetItem& blankModel(int columns);
+
     QHash<QString, ListItem*> m_byKey;
+    std::unique_ptr<QTreeWidgetItem> m_model;
+    int m_modelColumns = -1;
+    bool m_modelChecks = false;
     bool m_checkBoxes = false;
     bool m_sorted = false;
     int m_sortKey = 0;

@@ -114,7 +114,10 @@ TEST_F(Numbers, CStrAndCBool) {
     } cases[] = {{1.5, "1,5"},       {1234567, "1234567"}, {0.0001, "0,0001"},
                  {0.00001, "1E-05"}, {1e15, "1E+15"},      {123456789012345.0, "123456789012345"},
                  {0.1 + 0.2, "0,3"}, {-2.25, "-2,25"},     {0, "0"},
-                 {1.5e-7, "1,5E-07"}};
+                 {1.5e-7, "1,5E-07"}, {-0.05, "-0,05"},   {18150.25, "18150,25"},
+                 {0.0007, "0,0007"},  {999999999999999.0, "999999999999999"},
+                 {12345678901.2345, "12345678901,2345"}, {1234567890123.45, "1234567890123,45"},
+                 {0.00015, "0,00015"}, {1.005, "1,005"}, {2.675, "2,675"}};
     for (const auto& c : cases)
         EXPECT_EQ(CStr(c.in), c.expected) << c.in;
     EXPECT_EQ(CStr(QVariant(true)), "Verdadero");
@@ -130,6 +133,21 @@ TEST_F(Numbers, CStrAndCBool) {
     EXPECT_TRUE(CBool(QString("0,5")));
     EXPECT_TRUE(CBool(-1));
     EXPECT_EQ(errorOf([] { CBool(QString("si")); }), err::TypeMismatch);
+}
+
+// Short dates are written without Qt's pattern reader: each regional pattern as Qt writes it.
+TEST_F(Numbers, CStrOfADateFollowsEveryShortDatePattern) {
+    const char* patrones[] = {"dd/MM/yyyy", "d/M/yyyy", "MM-dd-yy", "yyyy.MM.dd", "d/M/yy", "dd 'de' MMM yyyy",
+                              "ddd dd/MM/yyyy", "yyyyMMdd"};
+    const QDate fechas[] = {QDate(2024, 1, 5), QDate(1999, 12, 31), QDate(2030, 10, 9), QDate(1001, 2, 3),
+                            QDate(845, 6, 7), QDate()};
+    for (const char* p : patrones) {
+        RegionalSettings::current().shortDateFormat = QString::fromLatin1(p);
+        for (const QDate& d : fechas) {
+            EXPECT_EQ(CStr(d), d.toString(QString::fromLatin1(p))) << p << " " << d.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(CStr(QDateTime(d, QTime(0, 0))), d.toString(QString::fromLatin1(p))) << p;
+        }
+    }
 }
 
 TEST_F(Numbers, RoundIntFix) {

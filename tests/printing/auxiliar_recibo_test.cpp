@@ -3,7 +3,10 @@
 #include "print_fixture.h"
 #include "printing/auxiliar_recibo.h"
 
+#include "db/engine/connection.h"
+
 #include <map>
+#include <sqlite3.h>
 
 namespace printtest {
 namespace {
@@ -324,6 +327,35 @@ TEST_F(AuxiliarTest, PassedOverLinesLeaveNoPaidVoucherOff) {
     EXPECT_EQ(c(r[2], 3), QStringLiteral("150,00"));
     EXPECT_EQ(c(r[2], 11), QStringLiteral("-50,00"));
     EXPECT_EQ(c(r[2], 4), kNulo);
+}
+
+// Each row committed alone is a flush to disk: an order of hundreds of rows took a second.
+TEST_F(AuxiliarTest, ThePrintoutIsOneCommitOrPartOfTheCallersTransaction) {
+    for (const char* n : {"000100000901A", "000100000902A", "000100000903A"})
+        aplica(QStringLiteral("PG"), kOrden, QStringLiteral("FCC"), QString::fromUtf8(n), QStringLiteral("100"));
+    for (const char* cta : {"1.1.01.001", "1.1.02.001", "1.1.01.001", "1.1.02.001"})
+        linea(QStringLiteral("PG"), kOrden, QString::fromUtf8(cta), QStringLiteral("75"), QStringLiteral("H"));
+    int commits = 0;
+    sqlite3_commit_hook(
+        gDB().gCnn.sqliteHandle(),
+        [](void* n) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &commits);
+    genera(QStringLiteral("PG"), kOrden, kProv);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(filas().size(), 4u);
+
+    // Inside a caller's transaction: its commit keeps the rows, none of its own.
+    commits = 0;
+    gDB().gCnn.BeginTrans();
+    genera(QStringLiteral("PG"), kOrden, kProv);
+    EXPECT_EQ(commits, 0);
+    gDB().gCnn.CommitTrans();
+    EXPECT_EQ(commits, 1);
+    sqlite3_commit_hook(gDB().gCnn.sqliteHandle(), nullptr, nullptr);
+    EXPECT_EQ(filas().size(), 4u);
 }
 
 TEST_F(AuxiliarTest, CashSignFollowsTypeSideAndWhichListDrives) {

@@ -67,7 +67,19 @@ auth = DummyAuthorizer()
 auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
 
 if a.tls:
+    from pyftpdlib.handlers import TLS_DTPHandler
     from pyftpdlib.handlers import TLS_FTPHandler as Base
+
+    class DatosTls(TLS_DTPHandler):
+        """pyftpdlib 1.5.7 drops a protected data connection whose client starts the TLS
+        handshake before the transfer command arrives, as libcurl does (pyftpdlib issue 604, mended
+        upstream by pull request 612): a handshake under way is something to read, not a dead
+        socket."""
+
+        def readable(self):
+            if self._ssl_accepting:
+                return True
+            return super().readable()
 else:
     Base = FTPHandler
 
@@ -85,6 +97,10 @@ Handler.authorizer = auth
 if a.tls:
     Handler.certfile = cert_file
     Handler.keyfile = key_file
+    Handler.dtp_handler = DatosTls
+    # Login and data in clear are refused, as a server that offers TLS for a reason would.
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
 Handler.passive_ports = None
 Handler.auth_failed_timeout = 0.1
 if a.no_mlsd:

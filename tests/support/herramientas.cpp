@@ -23,7 +23,10 @@ bool enCI() {
 }
 
 QString herramienta(const QString& nombre) {
-    const QString ruta = QStandardPaths::findExecutable(nombre);
+    // Servers (vsftpd) live in sbin, which a normal user's PATH leaves out.
+    QString ruta = QStandardPaths::findExecutable(nombre);
+    if (ruta.isEmpty())
+        ruta = QStandardPaths::findExecutable(nombre, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (ruta.isEmpty()) falta(nombre);
     return ruta;
 }

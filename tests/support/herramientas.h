@@ -8,7 +8,7 @@ namespace testsupport {
 
 // True when the environment says the suite runs in CI (CI=true, 1 or yes, any case).
 bool enCI();
-// The program's path on the PATH. Missing: records a skip (a failure under CI) and gives "";
+// The program's path on the PATH (or in sbin). Missing: records a skip (a failure under CI) and gives "";
 // the caller returns at once.
 QString herramienta(const QString& nombre);
 

@@ -8,9 +8,11 @@
 #include "ext/ext_ini.h"
 #include "ext/ext_sistema.h"
 #include "formkit/form_theme.h"
+#include "formkit/frm_msgbox.h"
 #include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/ini.h"
 #include "platform/launcher.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -22,6 +24,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -138,6 +141,8 @@ void BxDbGridCFiltros::CerrarFiltro() {
     frmFiltro->hide();
     pRespondiendoParametros = false;
     pEjecutandoDesdeFiltro = false;
+    // Nothing ran: the combo names the view the grid shows again.
+    if (m_corridas > 0) muestraVistaEnCombo(m_vistaCorrida);
 }
 
 BxDbGridCFiltros::BxDbGridCFiltros(QWidget* parent)
@@ -669,9 +674,10 @@ bool BxDbGridCFiltros::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == txtEdit1) {
-        auto* m = static_cast<QMouseEvent*>(event);
         switch (tipo) {
         case QEvent::MouseMove: {
+            // Cast only once the type is known: most events reaching here are not mouse events.
+            auto* m = static_cast<QMouseEvent*>(event);
             int boton = int(m->buttons()), shift = 0;
             double x = m->position().x() * 15, y = m->position().y() * 15;
             emit txtEditMouseDown(boton, shift, x, y);
@@ -812,6 +818,8 @@ void BxDbGridCFiltros::InicializarConsulta() {
         m_columnas = false;
         m_ocultarOrdenar = true;
     }
+    ++m_corridas;
+    m_vistaCorrida = cboVista->currentText();
     paso(QStringLiteral("Equias"), [this] { Equias(); });
     setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(ImgOrdenN), static_cast<QWidget*>(ImgOrdenDesc),
@@ -862,7 +870,8 @@ void BxDbGridCFiltros::CargarPaginas() {
     CmdCancel->show();
     PicMsg->hide();
     if (m_cancelarCarga) return;
-    const bool sigue = paso(QStringLiteral("CargarPaginas"), [this] {
+    bool busquedaVacia = false;
+    const bool sigue = paso(QStringLiteral("CargarPaginas"), [this, &busquedaVacia] {
         if (m_q.TotalRegistros != 0) return;
         const QString texto = m_q.TextoConteo();
         m_q.SqlConteo = texto;
@@ -889,6 +898,7 @@ void BxDbGridCFiltros::CargarPaginas() {
         QApplication::restoreOverrideCursor();
         m_q.TotalRegistros = std::max(n, 0L);
         if (m_q.TotalRegistros == 0) {
+            busquedaVacia = !m_q.FiltroBusqueda.trimmed().isEmpty();
             m_q.FiltroBusqueda.clear();
             if (rs.State() == db::adStateOpen) mostrarVacio(rs);
             QCoreApplication::processEvents();
@@ -897,6 +907,24 @@ void BxDbGridCFiltros::CargarPaginas() {
     });
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (!sigue) return;
+    if (busquedaVacia) {
+        // The page is not loaded again: without the search it would show every row.
+        {
+            const QSignalBlocker bloqueo(cboPagSelect);
+            m_paginas->setPaginas(1);
+            cboPagSelect->setCurrentIndex(0);
+        }
+        m_q.PaginaActual = m_q.UltimaPagina = 1;
+        m_enMostrar = true;
+        MostrarPaginaActual();
+        m_enMostrar = false;
+        LblTotalReg->setText(QStringLiteral("Total Reg: 0"));
+        CmdCancel->hide();
+        Pbar->hide();
+        MostrarMsgBoxTemporal(QStringLiteral("No se encontraron registros que coincidan con la busqueda."), 64,
+                              QStringLiteral("Aviso al Usuario"), 0);
+        return;
+    }
     Pbar->setValue(70);
     const int paginas = datagrid::ConsultaGrilla::Paginas(m_q.TotalRegistros, m_q.PageSize);
     {
@@ -1219,7 +1247,12 @@ void BxDbGridCFiltros::PintarGrilla() {
     const int filas = g->Rows();
     m_filasRegistro = filas - 1;
     // Totals list: the last column headed by each name (untrimmed), its page sum.
-    std::vector<std::pair<int, platform::Currency>> totales;
+    struct Total {
+        int columna;
+        int funcion;
+        std::vector<QString> celdas;
+    };
+    std::vector<Total> totales;
     ExtFunciones& fx = gFunciones();
     if (!pCamposTotalizar.trimmed().isEmpty()) {
         for (const QString& nombre : pCamposTotalizar.split(u',')) {
@@ -1228,17 +1261,20 @@ void BxDbGridCFiltros::PintarGrilla() {
                 if (fx.CampoATexto(g->TextMatrix(0, c))
                         .compare(fx.CampoATexto(nombre), Qt::CaseInsensitive) == 0)
                     columna = c;
-            if (columna > 0) totales.emplace_back(columna, platform::Currency());
+            if (columna > 0) totales.push_back({columna, FuncionTotalColumna(nombre), {}});
         }
     }
     for (int j = 1; j < filas; ++j) {
-        for (auto& [c, suma] : totales) {
-            try {
-                const QString t = fx.Rellenar(ModGlobal::FmtMoneda(g->TextMatrix(j, c), 2, true), 15);
-                g->setTextMatrix(j, c, t);
-                suma = suma + fx.TextoANumero(t.trimmed());
-            } catch (const platform::VbError&) {
+        for (Total& t : totales) {
+            // A counted column keeps its texts; the others are amounts.
+            if (t.funcion != 2) {
+                try {
+                    g->setTextMatrix(j, t.columna,
+                                     fx.Rellenar(ModGlobal::FmtMoneda(g->TextMatrix(j, t.columna), 2, true), 15));
+                } catch (const platform::VbError&) {
+                }
             }
+            t.celdas.push_back(g->TextMatrix(j, t.columna).trimmed());
         }
         g->setTextMatrix(j, 0, QString::number(base + j));
         if (pColorIntercalado && j % 2 == 0)
@@ -1248,9 +1284,9 @@ void BxDbGridCFiltros::PintarGrilla() {
     if (!totales.empty()) {
         g->setRows(g->Rows() + 1);
         const int R = g->Rows() - 1;
-        for (const auto& [c, suma] : totales) {
-            g->setTextMatrix(R, c, fx.Rellenar(ModGlobal::FmtMoneda(suma, 2, true), 15));
-            g->setCellBackColor(R, c, QColor(255, 255, 0));
+        for (const Total& t : totales) {
+            g->setTextMatrix(R, t.columna, fx.Rellenar(datagrid::TotalColumna(t.celdas, t.funcion, 2, true), 15));
+            g->setCellBackColor(R, t.columna, QColor(255, 255, 0));
         }
     }
     if (gTotalFinal && gCampoAgrupar.trimmed().isEmpty()) {
@@ -1404,9 +1440,43 @@ QString BxDbGridCFiltros::OrdenParaPaginacion(const QString& orden) const {
     return datagrid::AdaptarOrdenPaginacion(orden, nombres);
 }
 
+bool BxDbGridCFiltros::TrazaActiva() {
+    // "pagos.ini", [Grilla] TrazaSQL=SI; read again only when the file changes.
+    static QString ruta;
+    static QDateTime leido;
+    static qint64 tamano = -1;
+    static bool activa = false;
+    const QString r =
+        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    const QFileInfo info(r);
+    const QDateTime cambio = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 largo = info.exists() ? info.size() : -1;
+    if (r != ruta || cambio != leido || largo != tamano) {
+        ruta = r;
+        leido = cambio;
+        tamano = largo;
+        activa = info.exists() && platform::IniFile(r)
+                                      .read(QStringLiteral("Grilla"), QStringLiteral("TrazaSQL"))
+                                      .trimmed()
+                                      .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+    }
+    return activa;
+}
+
 void BxDbGridCFiltros::TrazarSQL(const QString& etiqueta, const QString& texto, const QString& orden) {
-    QFile f(QDir(platform::paths::dataFolder()).filePath(QStringLiteral("bxdbgrid_sql_trace.log")));
-    if (!f.open(QIODevice::Append | QIODevice::WriteOnly)) return;
+    // The trace holds search texts and prompt answers: only when asked for, for the user alone,
+    // and bounded (one older file kept).
+    if (!TrazaActiva()) return;
+    const QString ruta = QDir(platform::paths::dataFolder()).filePath(QStringLiteral("bxdbgrid_sql_trace.log"));
+    const QFileDevice::Permissions soloUsuario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo(ruta).size() >= kLimiteTraza) {
+        const QString anterior = ruta + QStringLiteral(".1");
+        QFile::remove(anterior);
+        QFile::rename(ruta, anterior);
+    }
+    QFile f(ruta);
+    if (!f.open(QIODevice::Append | QIODevice::WriteOnly, soloUsuario)) return;
+    if (f.permissions() != soloUsuario) f.setPermissions(soloUsuario);
     f.write(datagrid::RegistroTraza(QDateTime::currentDateTime(), etiqueta, texto, orden).toUtf8());
 }
 
@@ -1420,20 +1490,39 @@ void BxDbGridCFiltros::AgregarSubtotales() {
     FilasSubtotal.clear();
     const int grupo = IndiceColumna(gCampoAgrupar);
     if (grupo < 0) return;
-    std::vector<int> columnas;
+    std::vector<int> columnas, funciones;
     for (const QString& pieza : gCampoSubTotal.split(u','))
-        if (const int c = IndiceColumna(pieza.trimmed()); c >= 0) columnas.push_back(c);
+        if (const int c = IndiceColumna(pieza.trimmed()); c >= 0) {
+            columnas.push_back(c);
+            funciones.push_back(FuncionTotalColumna(pieza));
+        }
     if (columnas.empty() || g->Rows() < 2) return;
-    std::vector<QStringList> datos;
-    for (int r = 1; r < g->Rows(); ++r)
+    // Only the records: the totals rows painted at the foot stay there, and are not summed.
+    const int registros = std::clamp(m_filasRegistro, 0, g->Rows() - 1);
+    std::vector<QStringList> datos, pie;
+    for (int r = 1; r <= registros; ++r)
         datos.push_back(textosFila(r, 0));
-    const auto res =
-        datagrid::CalcularSubtotales(datos, grupo, columnas, gFuncionAgrupar, gDecimales, gFormatoMiles);
+    for (int r = registros + 1; r < g->Rows(); ++r)
+        pie.push_back(textosFila(r, 0));
+    if (datos.empty()) return;
+    const auto res = datagrid::CalcularSubtotales(datos, grupo, columnas, gFuncionAgrupar, gDecimales,
+                                                  gFormatoMiles, funciones);
     if (!res.aplicado) return;
+    std::vector<std::vector<QColor>> colorPie;
+    for (int r = registros + 1; r < g->Rows(); ++r) {
+        colorPie.emplace_back();
+        for (int c = 0; c < g->Cols(); ++c)
+            colorPie.back().push_back(g->cellBackColor(r, c));
+    }
     const bool redibuja = g->Redraw();
     g->setRedraw(false);
-    g->setRows(int(res.filas.size()) + 1);
-    g->setData(1, res.filas);
+    std::vector<QStringList> filas = res.filas;
+    filas.insert(filas.end(), pie.begin(), pie.end());
+    g->setRows(int(filas.size()) + 1);
+    g->setData(1, filas);
+    for (size_t i = 0; i < colorPie.size(); ++i)
+        for (int c = 0; c < int(colorPie[i].size()); ++c)
+            g->setCellBackColor(int(res.filas.size() + 1 + i), c, colorPie[i][size_t(c)]);
     for (int p : res.filasSubtotal)
         for (int c = 0; c < g->Cols(); ++c)
             g->setCellBackColor(p, c, color);

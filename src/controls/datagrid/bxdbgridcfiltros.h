@@ -159,6 +159,10 @@ public:
 
     // --- operations toward the host
     void ProcesaFiltros();
+    // Queries set up so far; a command that ran none calls ConservarSiNoCorre, so the grid keeps
+    // its query (for "Actualizar") and its combo names the view it shows.
+    long Corridas() const { return m_corridas; }
+    void ConservarSiNoCorre(long corridasAntes, const QString& sqlAntes);
     void AcomodarBotones() {}
     QString EquiCampo(const QString& texto, bool& Equivalencia) const;
     void PintarFila(int fila, long color = -1);
@@ -204,6 +208,10 @@ public:
     void ColorearSQL(QPlainTextEdit* caja);
     // The look every SQL box shares: coloured keywords and comments, a fixed font.
     static void PrepararEditorSql(QPlainTextEdit* caja);
+    // A view's totals on the page: subtotals per group and the grand row, each column by its
+    // function (the ticked totals of the working definition; a host's totals are sums).
+    void AplicarTotalesVista(const QStringList& totales);
+    int FuncionTotalColumna(const QString& columna) const;
     // The filter dialog's run: the query with its order, the totalled columns and the group.
     void EjecutarConsultaFiltro(const QString& consulta, const QString& orden, const QStringList& totales,
                                 const QString& grupo);
@@ -234,7 +242,8 @@ public:
     void ActualizarDatos();
     void VTP_CrearVista();
     QString VTP_Nombre(QString& NombreConsulta, QString& ElProceso);
-    void BorrarVista();
+    // Deletes the view named in the dialog after asking; true when it was deleted.
+    bool BorrarVista();
     void CrearVistaGeneral();
     void CargarVistaGeneral();
     void VerificarProceso();
@@ -256,7 +265,11 @@ public:
     QString ExpresionOrden(const QString& texto, bool alias);
     QString AdaptarOrdenPaginacion(const QString& orden) const { return OrdenParaPaginacion(orden); }
     QString OrdenParaPaginacion(const QString& orden) const;
+    // The SQL trace ("bxdbgrid_sql_trace.log" in the data folder): off unless pagos.ini says
+    // [Grilla] TrazaSQL=SI; past kLimiteTraza bytes the file moves to ".1" and starts again.
     void TrazarSQL(const QString& etiqueta, const QString& texto, const QString& orden);
+    static bool TrazaActiva();
+    static constexpr qint64 kLimiteTraza = 1024 * 1024;
     void AgregarSubtotales();
     void CalcularTotales();
     QString FilasSubtotal;
@@ -466,6 +479,9 @@ private:
     bool paso(const QString& rutina, const std::function<void()>& accion);
 
     datagrid::ConsultaGrilla m_q;
+    void procesaFiltros();
+    long m_corridas = 0;
+    QString m_vistaCorrida;
     QString m_tablaConfiguracion;
     QString CfgAuxEsp(const QString& clave, const QString& proceso);
     datagrid::filtros::TiposColumnas tiposFiltro();
@@ -482,6 +498,7 @@ private:
         QString campos, agrupar, subtotal, funcion;
     };
     std::optional<TotalesHost> m_totalesHost;
+    std::vector<std::pair<QString, int>> m_funcionesVista; // column, function code
     void guardaTotalesHost();
     void restauraTotalesHost();
     static void verificaConexionSiFalta();

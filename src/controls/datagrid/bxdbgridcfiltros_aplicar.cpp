@@ -56,15 +56,53 @@ void BxDbGridCFiltros::restauraTotalesHost() {
     gCampoSubTotal = m_totalesHost->subtotal;
     gFuncionAgrupar = m_totalesHost->funcion;
     m_totalesHost.reset();
+    m_funcionesVista.clear();
+}
+
+void BxDbGridCFiltros::AplicarTotalesVista(const QStringList& totales) {
+    guardaTotalesHost();
+    pCamposTotalizar = totales.join(u',');
+    gCampoAgrupar = Filtro.CampoGrupo;
+    // Every totalled column gets its subtotal, not only the first.
+    gCampoSubTotal = pCamposTotalizar;
+    gFuncionAgrupar.clear();
+    m_funcionesVista.clear();
+    for (const fl::TotalVista& t : Filtro.Totales)
+        m_funcionesVista.emplace_back(t.Campo.trimmed(), t.Funcion);
+}
+
+int BxDbGridCFiltros::FuncionTotalColumna(const QString& columna) const {
+    for (const auto& [campo, funcion] : m_funcionesVista)
+        if (campo.compare(columna.trimmed(), Qt::CaseInsensitive) == 0) return funcion < 1 || funcion > 5 ? 1 : funcion;
+    return 1;
 }
 
 void BxDbGridCFiltros::CmdProcesaFiltro_Click() {
+    const long antes = m_corridas;
+    const QString sqlAntes = m_q.sql;
     // General is rebuilt from the host's query, not from what the grid shows now.
     m_q.sql.clear();
     ProcesaFiltros();
+    ConservarSiNoCorre(antes, sqlAntes);
+}
+
+void BxDbGridCFiltros::ConservarSiNoCorre(long corridasAntes, const QString& sqlAntes) {
+    if (m_corridas != corridasAntes) return;
+    m_q.sql = sqlAntes;
+    // While the filter dialog or the SQL panel is open the combo names the view it holds;
+    // otherwise what the grid shows.
+    const bool abierto = !frmFiltro->isHidden() || (frmEditar && !frmEditar->isHidden());
+    if (m_corridas > 0 && !abierto) muestraVistaEnCombo(m_vistaCorrida);
 }
 
 void BxDbGridCFiltros::ProcesaFiltros() {
+    const long antes = m_corridas;
+    const QString sqlAntes = m_q.sql;
+    procesaFiltros();
+    ConservarSiNoCorre(antes, sqlAntes);
+}
+
+void BxDbGridCFiltros::procesaFiltros() {
     // The process first: the list below is that process's, even on a host that left it empty.
     VerificarProceso();
     if (es(cboVista->currentText(), "General") || es(cboVista->currentText(), "Combo1")) {
@@ -99,6 +137,13 @@ void BxDbGridCFiltros::ProcesaFiltros() {
     }
 
     const QString v = texto.trimmed();
+    if (!pEjecutandoDesdeFiltro && TextoVista(v).trimmed().isEmpty()) {
+        // The panel of another view does not stay open under this name.
+        if (frmEditar) frmEditar->hide();
+        MostrarMsgBoxTemporal(QStringLiteral("No existe la vista ") + v + u'.', 48,
+                              QStringLiteral("Aviso al operador"), 0);
+        return;
+    }
     if (!pEjecutandoDesdeFiltro && VistaPideFiltros(v, Proceso)) {
         MostrarParametros(v);
         return;
@@ -108,11 +153,7 @@ void BxDbGridCFiltros::ProcesaFiltros() {
     if (MostrarCartel)
         MostrarMensajeEstado(QStringLiteral("Cargando Datos"), QStringLiteral("Vista:"),
                              cboVista->currentText());
-    guardaTotalesHost();
-    const QStringList totales = fl::CamposTotalizar(Filtro);
-    pCamposTotalizar = totales.join(u',');
-    gCampoAgrupar = Filtro.CampoGrupo;
-    gCampoSubTotal = totales.value(0);
+    AplicarTotalesVista(fl::CamposTotalizar(Filtro));
     if (!NombreFiltro.trimmed().isEmpty()) muestraVistaEnCombo(NombreFiltro.trimmed());
     m_q.sql = s;
     AjustarAnchoColumnas();

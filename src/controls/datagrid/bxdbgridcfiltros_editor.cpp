@@ -82,10 +82,8 @@ void BxDbGridCFiltros::EjecutarConsultaFiltro(const QString& consulta, const QSt
     if (MostrarCartel)
         MostrarMensajeEstado(QStringLiteral("Cargando Datos"), QStringLiteral("Vista:"),
                              cboVista->currentText());
-    guardaTotalesHost();
-    pCamposTotalizar = totales.join(u',');
+    AplicarTotalesVista(totales);
     gCampoAgrupar = grupo;
-    gCampoSubTotal = totales.value(0);
     m_q.sql = consulta;
     TrazarSQL(QStringLiteral("CmdEjecutar_Click.pSQL"), consulta, orden);
     AjustarAnchoColumnas();

@@ -1,6 +1,7 @@
 // The grid's own export of its query to a workbook, written with libxlsxwriter and opened with
 // the desktop's program for it.
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "platform/dialogs.h"
 
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
@@ -14,12 +15,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <xlsxwriter.h>
 
@@ -93,6 +96,10 @@ lxw_datetime comoLxw(const QDateTime& t, bool soloHora) {
 }
 
 QString nombreLibro() {
+    // Exports older than a day do not pile up in the temporary folder.
+    const QDir temporal(platform::paths::tempFolder());
+    for (const QFileInfo& f : temporal.entryInfoList({QStringLiteral("Exportacion_*.xlsx")}, QDir::Files))
+        if (f.lastModified() < QDateTime::currentDateTime().addDays(-1)) QFile::remove(f.absoluteFilePath());
     const QString carpeta = platform::paths::tempFolder();
     const QString base = QStringLiteral("Exportacion_") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
@@ -241,7 +248,8 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
                 huboFecha = true;
             } else {
                 const QString texto = f.toString();
-                const bool conDigitos = texto.contains(QRegularExpression(QStringLiteral("\\d")));
+                const bool conDigitos = std::any_of(texto.cbegin(), texto.cend(),
+                                                    [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
                 if (tipoTexto(c.tipo) && conDigitos && !fx.TextoANumero(texto).isZero()) {
                     worksheet_write_string(hoja, fila, col, texto.toUtf8().constData(),
                                            formatos.de(Clase::Texto, sombra));
@@ -269,5 +277,9 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     CmdCancel->hide();
     if (e != LXW_NO_ERROR) return;
     m_ultimoLibro = ruta;
-    if (mostrar) platform::OpenFile(ruta);
+    if (mostrar && !platform::OpenFile(ruta))
+        platform::MsgBox(QStringLiteral("No se encontro un programa para abrir el libro de Excel.\r\n"
+                                        "El archivo quedo guardado en:\r\n") +
+                             QDir::toNativeSeparators(ruta),
+                         platform::mb::Information, QStringLiteral("Exportar a Excel"));
 }

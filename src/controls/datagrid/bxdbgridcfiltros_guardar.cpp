@@ -15,6 +15,8 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include <QComboBox>
+
 namespace fl = datagrid::filtros;
 
 namespace {
@@ -138,19 +140,19 @@ void BxDbGridCFiltros::ActualizarDatos() {
     HayCambiosSinGrabar = false;
 }
 
-void BxDbGridCFiltros::BorrarVista() {
+bool BxDbGridCFiltros::BorrarVista() {
     const QString v = NombreFiltro;
     if (v.isEmpty()) {
         MostrarMsgBoxTemporal(QStringLiteral("Para poder eliminar un consulata debe de selecionar una"), 64,
                               kAviso, 0);
-        return;
+        return false;
     }
     if (platform::MsgBox(QStringLiteral("?Esta seguro de eliminar la consulta ") + v + QStringLiteral(" ?"),
                          platform::mb::YesNo + platform::mb::Information, kAviso) != platform::mb::Yes)
-        return;
+        return false;
     if (!gDB().gEsAdmin) {
         MostrarMsgBoxTemporal(QStringLiteral("Disponible solo para administradores"), 64, kAviso, 0);
-        return;
+        return false;
     }
     const QString n = v.trimmed();
     if (m_tablaConfiguracion.isEmpty()) m_tablaConfiguracion = QStringLiteral("v_ta_configuracion");
@@ -162,12 +164,16 @@ void BxDbGridCFiltros::BorrarVista() {
     QString error;
     if (!enTransaccion(sentencias, error)) {
         platform::MsgBox(error, platform::mb::Exclamation, QStringLiteral("Atencion"));
-        return;
+        return false;
     }
-    // The dialog starts over with the lists reloaded.
+    // The dialog starts over with the lists reloaded. The grid's combo no longer offers the view
+    // but keeps naming what the grid shows.
     Filtro = {};
     NombreFiltro.clear();
     CargarFiltros();
+    const QString actual = cboVista->currentText();
+    CargarVista(actual.trimmed().isEmpty() ? QStringLiteral("General") : actual);
+    return true;
 }
 
 void BxDbGridCFiltros::CrearVistaGeneral() {

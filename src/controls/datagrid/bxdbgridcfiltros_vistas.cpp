@@ -195,7 +195,7 @@ QString BxDbGridCFiltros::ObtieneWhere(bool IncluyeWhere) {
 
 QString BxDbGridCFiltros::ObtieneOrderBy(bool UsarCampoBase) {
     try {
-        if (Filtro.CampoOrden.trimmed().isEmpty()) return {};
+        if (Filtro.CampoOrden.trimmed().isEmpty() && Filtro.CampoGrupo.trimmed().isEmpty()) return {};
         return fl::ObtieneOrderBy(Filtro, tiposFiltro(), expresionOrden(), UsarCampoBase);
     } catch (const fl::ErrorVista& e) {
         avisoVista(e.mensaje());
@@ -267,6 +267,7 @@ QString BxDbGridCFiltros::VTP_Sql(const QString& NombreConsulta, const QString& 
 }
 
 bool BxDbGridCFiltros::ValidarConsultaSQL() {
+    ConsultaRechazada = false;
     QString q;
     try {
         if (Filtro.Avanzada) {
@@ -287,15 +288,40 @@ bool BxDbGridCFiltros::ValidarConsultaSQL() {
             QStringLiteral("Validacion"), 0);
         return false;
     }
+    // The typed text is screened before anything of it reaches the database.
+    if (Filtro.Avanzada && fl::ConsultaProhibida(q)) {
+        ConsultaRechazada = true;
+        MostrarMsgBoxTemporal(QStringLiteral("No se puede ejecutar esta consulta"), 48,
+                              QStringLiteral("Error de validacion"), 0);
+        return false;
+    }
+    if (!fl::ConsultaUnica(q)) {
+        MostrarMsgBoxTemporal(QStringLiteral("La consulta SQL tiene errores:\r\n") +
+                                  QStringLiteral("Debe ser una sola consulta SELECT."),
+                              48, QStringLiteral("Error de validacion"), 0);
+        return false;
+    }
     QString descripcion;
     bool ok = false;
+    db::Connection& cnn = gDB().gCnn;
+    // Tried inside a transaction that is always rolled back: whatever the text does is undone.
+    const bool propia = cnn.State() == db::adStateOpen && cnn.transactionDepth() == 0;
     try {
         db::Recordset rs;
-        gDB().gCnn.errors().Clear();
-        ok = gDB().gCnn.tryExecute(fl::ConsultaDeControl(q), &rs);
+        cnn.errors().Clear();
+        if (propia) cnn.BeginTrans();
+        ok = cnn.tryExecute(fl::ConsultaDeControl(q), &rs);
         if (!ok) descripcion = primerError();
+        if (rs.State() == db::adStateOpen) rs.Close();
     } catch (const platform::VbError& e) {
         descripcion = e.description();
+    }
+    if (propia && cnn.transactionDepth() > 0) {
+        try {
+            cnn.RollbackTrans();
+        } catch (const platform::VbError&) {
+            cnn.errors().Clear();
+        }
     }
     if (ok) return true;
     MostrarMsgBoxTemporal(QStringLiteral("La consulta SQL tiene errores:\r\n") + descripcion, 48,

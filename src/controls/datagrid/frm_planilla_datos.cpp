@@ -242,6 +242,8 @@ void frmPlanillaDatos::CargarGridDatos() {
         [&] { g->pColorIntercalado = false; },
         [&] { g->setColumnas(false); },
         [&] { g->setPrimaryKey(PrimaryKey); },
+        // A voucher number repeats across types and suppliers: pages go by the whole key.
+        [&] { g->setClavesFila(QStringLiteral("TC,CUENTA,IDCOMPROBANTE")); },
         [&] { g->setPageSize(1000); },
         [&] { g->pConnString = gDB().gConnString; },
         [&] {

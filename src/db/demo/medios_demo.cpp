@@ -67,9 +67,19 @@ QStringList statements() {
                  .arg(b.desde)
                  .arg(b.hasta);
 
-    // Cheque 12 of series A went out deferred with an earlier payment, credited like every own
-    // cheque to the means account it was drawn on; the deferred account only names the book.
+    // Cheque 12 of series A went out deferred with an earlier payment to another supplier,
+    // credited like every own cheque to the means account it was drawn on; the deferred account
+    // only names the book. Its entry balances: the supplier's debit is there too.
     const QDate fecha = QDate::currentDate().addDays(-33);
+    s << QStringLiteral(
+             "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, "
+             "[numero asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Detalle, Moneda, "
+             "Cotizacion, IDCAJAS, USUARIO_LOGEADO, Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta) "
+             "VALUES (%1, %1, '   1', %2, 200, '2', 'PG', '0001', '00000009', 'X', 'CO', 'Pago con cheque "
+             "diferido A-12', '   1', 1, "
+             "'   1', 'admin', '2.1.01.102', 1, 'D', 2500, '2.1.01.102')")
+             .arg(db::sqlLiteral(fecha.toString(Qt::ISODate)))
+             .arg(fecha.month());
     s << QStringLiteral(
              "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, "
              "[numero asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Detalle, Moneda, "

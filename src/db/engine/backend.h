@@ -3,6 +3,10 @@
 #include "db/engine/connection_text.h"
 #include "db/engine/types.h"
 
+#include "platform/currency.h"
+
+#include <QDateTime>
+
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -24,6 +28,15 @@ public:
     virtual QVariant value(int column) = 0;
     // Rows read so far, the current one included (what @@ROWCOUNT becomes at the end).
     virtual long long rowsRead() const = 0;
+    // A cell of the current row read straight into what a typed Field read returns, without a
+    // QVariant in between (the loops over large results). Each gives exactly what the Field
+    // read of value(column) would give; false leaves the cell to that road.
+    virtual bool readNull(int, bool&) { return false; }
+    virtual bool readInt64(int, qint64&) { return false; }
+    virtual bool readText(int, QString&) { return false; }
+    virtual bool readDouble(int, double&) { return false; }
+    virtual bool readCurrency(int, platform::Currency&) { return false; }
+    virtual bool readDateTime(int, QDateTime&) { return false; }
 };
 
 struct BatchResult {
@@ -40,6 +53,7 @@ struct RowWrite {
     QString table;
     QStringList columns; // changed columns
     std::vector<QVariant> values;
+    std::vector<int> types; // the ADO type of each changed column, when the writer knows it
     QStringList keyColumns; // WHERE of an UPDATE; empty for an INSERT
     std::vector<QVariant> keyValues;
 };

@@ -42,13 +42,33 @@ struct RecordsetImpl {
     std::shared_ptr<RowStream> stream;
     std::vector<char> have;
     long base = 0; // the result row `data` begins with (rows before it were handed and let go)
+    // Kept between the rows an AddNew/Update loop writes: the table written (its columns do not
+    // change), the names of the columns the last insert changed, and the column an engine-numbered
+    // key fills (-1 none, -2 not looked up yet).
+    bool writeTableKnown = false;
+    QString writeTable;
+    std::vector<bool> insertChanged;
+    QStringList insertColumns;
+    int autoKeyColumn = -2;
+    RowWrite pendingWrite; // reused row after row (its lists keep their room)
 
-    void requireOpen() const;
-    void requireCurrent() const;
+    // Inline: every field read of a large result passes here.
+    void requireOpen() const {
+        if (!open) raiseClosed();
+    }
+    void requireCurrent() const {
+        requireOpen();
+        if (editMode != adEditAdd && (eof() || bof())) raiseNoCurrent();
+    }
+    [[noreturn]] static void raiseClosed();
+    [[noreturn]] static void raiseNoCurrent();
     long total() const { return data ? base + long(data->rowCount()) : 0; }
     bool eof() const { return !stream && (!data || position >= total()); }
     bool bof() const { return !stream && (!data || position < 0 || total() == 0); }
     const QVariant& cell(int column);
+    // The stream to read a cell of the current row from directly, when that cell was not read
+    // into `data` yet; null otherwise.
+    RowStream* direct(int column) const { return stream && !have[size_t(column)] ? stream.get() : nullptr; }
     QVariant* currentRow() { return data->row(size_t(position - base)); }
     // Moves forward on the stream.
     void stepStream();

@@ -20,17 +20,14 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 
 } // namespace
 
-void RecordsetImpl::requireOpen() const {
-    if (!open) raiseClosed();
+void RecordsetImpl::raiseClosed() {
+    db::raiseClosed();
 }
 
-void RecordsetImpl::requireCurrent() const {
-    requireOpen();
-    if (editMode == adEditAdd) return;
-    if (eof() || bof())
-        raise(adoerr::NoCurrentRecord,
-              QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                             "Requested operation requires a current record."));
+void RecordsetImpl::raiseNoCurrent() {
+    raise(adoerr::NoCurrentRecord,
+          QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                         "Requested operation requires a current record."));
 }
 
 const QVariant& RecordsetImpl::cell(int column) {
@@ -175,15 +172,25 @@ void Field::setValue(const QVariant& value) {
             c = platform::Currency::fromInt(v.toLongLong());
         if (c) v = QVariant::fromValue(*c);
     }
-    row[size_t(m_index)] = v;
+    row[size_t(m_index)] = std::move(v);
     rs.changed[size_t(m_index)] = true;
 }
 
 bool Field::isNull() const {
+    m_rs->requireCurrent();
+    bool null = false;
+    if (auto* st = m_rs->direct(m_index); st && st->readNull(m_index, null)) return null;
     return Value().isNull();
 }
 
+// The typed reads below first try the stream's own reading of the current row: large results
+// are read without building a QVariant per cell. The road through ref() gives the same values.
 QString Field::toString() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        QString s;
+        if (st->readText(m_index, s)) return s;
+    }
     const QVariant& v = ref();
     if (v.isNull()) return {};
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
@@ -192,6 +199,11 @@ QString Field::toString() const {
     return v.toString();
 }
 qlonglong Field::toLongLong() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        qint64 n = 0;
+        if (st->readInt64(m_index, n)) return n;
+    }
     const QVariant& v = ref();
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
         return v.value<platform::Currency>().raw() / platform::Currency::kScale;
@@ -201,12 +213,22 @@ int Field::toInt() const {
     return int(toLongLong());
 }
 double Field::toDouble() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        double d = 0;
+        if (st->readDouble(m_index, d)) return d;
+    }
     const QVariant& v = ref();
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
         return v.value<platform::Currency>().toDouble();
     return v.toDouble();
 }
 platform::Currency Field::toCurrency() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        platform::Currency c;
+        if (st->readCurrency(m_index, c)) return c;
+    }
     const QVariant& v = ref();
     if (v.isNull()) return {};
     if (v.metaType() == QMetaType::fromType<platform::Currency>()) return v.value<platform::Currency>();
@@ -222,6 +244,11 @@ platform::Currency Field::toCurrency() const {
     }
 }
 QDateTime Field::toDateTime() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        QDateTime d;
+        if (st->readDateTime(m_index, d)) return d;
+    }
     const QVariant& v = ref();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
@@ -452,14 +479,19 @@ void Recordset::Update() {
               QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
                              "or invalid in this context."));
     const auto& cols = m->data->columns;
-    QString table;
-    for (const auto& c : cols) {
-        if (c.baseTable.isEmpty()) continue;
-        if (table.isEmpty())
-            table = c.baseTable;
-        else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
-            table.clear(), table = QStringLiteral("\x01");
+    if (!m->writeTableKnown) {
+        QString table;
+        for (const auto& c : cols) {
+            if (c.baseTable.isEmpty()) continue;
+            if (table.isEmpty())
+                table = c.baseTable;
+            else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
+                table.clear(), table = QStringLiteral("\x01");
+        }
+        m->writeTable = table;
+        m->writeTableKnown = true;
     }
+    const QString& table = m->writeTable;
     if (table.isEmpty() || table == QStringLiteral("\x01")) {
         ProviderError e{adoerr::Unspecified,
                         0,
@@ -470,12 +502,27 @@ void Recordset::Update() {
         cnn->fail({e});
     }
     QVariant* row = m->currentRow();
-    detail::RowWrite write;
+    detail::RowWrite& write = m->pendingWrite;
     write.table = table;
+    write.values.clear();
+    write.types.clear();
+    write.keyColumns.clear();
+    write.keyValues.clear();
+    // an insert loop changes the same columns row after row: their names are listed once
+    const bool sameInsert = m->editMode == adEditAdd && m->changed == m->insertChanged;
+    if (sameInsert)
+        write.columns = m->insertColumns;
+    else
+        write.columns.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
-        write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
+        if (!sameInsert) write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
         write.values.push_back(row[i]);
+        write.types.push_back(cols[i].type);
+    }
+    if (m->editMode == adEditAdd && !sameInsert) {
+        m->insertChanged = m->changed;
+        m->insertColumns = write.columns;
     }
     if (m->editMode == adEditInProgress) {
         if (write.columns.isEmpty()) {
@@ -515,18 +562,23 @@ void Recordset::Update() {
     detail::BatchResult out;
     QVariant newId;
     cnn->backend->writeRow(write, out, &newId);
+    write.values.clear();
+    write.keyValues.clear();
     cnn->failIfAny(out.errors);
     if (m->editMode == adEditAdd && newId.isValid()) {
         // Fill an integer key the engine numbered.
-        const QStringList key = cnn->backend->primaryKey(table);
-        if (key.size() == 1) {
-            for (size_t i = 0; i < cols.size(); ++i)
-                if (row[i].isNull() &&
-                    (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn)
-                            .compare(key.front(), Qt::CaseInsensitive) == 0 &&
-                    (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt))
-                    row[i] = cols[i].type == adtype::Integer ? QVariant(newId.toInt()) : newId;
+        if (m->autoKeyColumn == -2) {
+            m->autoKeyColumn = -1;
+            const QStringList key = cnn->backend->primaryKey(table);
+            if (key.size() == 1)
+                for (size_t i = 0; i < cols.size() && m->autoKeyColumn < 0; ++i)
+                    if ((cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn)
+                                .compare(key.front(), Qt::CaseInsensitive) == 0 &&
+                        (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt))
+                        m->autoKeyColumn = int(i);
         }
+        if (const int k = m->autoKeyColumn; k >= 0 && row[k].isNull())
+            row[k] = cols[size_t(k)].type == adtype::Integer ? QVariant(newId.toInt()) : newId;
     }
     m->editMode = adEditNone;
     m->original.clear();

@@ -258,6 +258,36 @@ bool parameterize(const QByteArray& sql, QByteArray& shape, std::vector<Literal>
     return !literals.empty() && literals.size() <= 999;
 }
 
+// Currency::toSqlString's text ("-12.5", "3", "0.0001") written into `out` without a QString:
+// every amount an updatable recordset writes passes here.
+int currencyText(int64_t raw, char* out) {
+    const uint64_t a = raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw);
+    char digits[24];
+    int n = 0;
+    uint64_t whole = a / uint64_t(platform::Currency::kScale);
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    int k = 0;
+    if (raw < 0) out[k++] = '-';
+    while (n)
+        out[k++] = digits[--n];
+    int frac = int(a % uint64_t(platform::Currency::kScale));
+    if (frac) {
+        out[k++] = '.';
+        char f[4];
+        for (int i = 3; i >= 0; --i, frac /= 10)
+            f[i] = char('0' + frac % 10);
+        int last = 3;
+        while (f[last] == '0')
+            --last;
+        for (int i = 0; i <= last; ++i)
+            out[k++] = f[i];
+    }
+    return k;
+}
+
 QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
            QLatin1Char('"');
@@ -277,8 +307,16 @@ public:
     bool next(std::vector<ProviderError>& errors) override;
     QVariant value(int column) override;
     long long rowsRead() const override { return m_read; }
+    bool readNull(int column, bool& null) override;
+    bool readInt64(int column, qint64& out) override;
+    bool readText(int column, QString& out) override;
+    bool readDouble(int column, double& out) override;
+    bool readCurrency(int column, platform::Currency& out) override;
+    bool readDateTime(int column, QDateTime& out) override;
     // Fetches the current row and the rest into memory and lets the statement go.
     void detach();
+    template <class T, class Read>
+    bool cell(int column, T& out, Read read);
 
 private:
     void finish();
@@ -355,6 +393,7 @@ public:
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
         m_shapes.clear();
+        m_lastWrite = {};
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
@@ -487,7 +526,54 @@ public:
 
     bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) override {
         detachStreams();
-        if (!checkAlive(out.errors)) return false;
+        if (!m_db) return false;
+        // Inside a transaction the file was looked at when it began and is again at its end (a
+        // vanished file loses the transaction's writes either way); a loop of AddNew/Update
+        // pays no look at the file per row.
+        if (sqlite3_get_autocommit(m_db) && !checkAlive(out.errors)) return false;
+        sqlite3_stmt* st = writeStatement(row, out);
+        if (!st) return false;
+        int idx = 1;
+        for (size_t k = 0; k < row.values.size(); ++k) {
+            const QVariant& v = row.values[k];
+            // An amount bound for a decimal or money column as its nearest double: the column's
+            // numeric affinity makes the same number of its text, without parsing it. Past 15
+            // digits the text keeps every digit for the checks to read.
+            if (k < row.types.size() && isMoneyType(row.types[k]) &&
+                v.metaType() == QMetaType::fromType<platform::Currency>()) {
+                const int64_t raw = static_cast<const platform::Currency*>(v.constData())->raw();
+                if (raw > -1000000000000000LL && raw < 1000000000000000LL) {
+                    if (raw % platform::Currency::kScale == 0)
+                        sqlite3_bind_int64(st, idx++, raw / platform::Currency::kScale);
+                    else
+                        sqlite3_bind_double(st, idx++, double(raw) / double(platform::Currency::kScale));
+                    continue;
+                }
+            }
+            bind(st, idx++, v);
+        }
+        for (const auto& v : row.keyValues)
+            if (!v.isNull()) bind(st, idx++, v);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        sqlite3_reset(st); // the next row of this shape binds every parameter again
+        if (rc != SQLITE_DONE) return false;
+        out.rowsAffected += sqlite3_changes(m_db);
+        if (newId && row.keyColumns.isEmpty())
+            *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
+        return true;
+    }
+
+    // The prepared statement of a row write: a loop of AddNew/Update writes the same columns each
+    // time, so the last one is kept with its shape and the text is built only when it changes.
+    sqlite3_stmt* writeStatement(const RowWrite& row, BatchResult& out) {
+        std::vector<bool> keyNull;
+        keyNull.reserve(row.keyValues.size());
+        for (const auto& v : row.keyValues)
+            keyNull.push_back(v.isNull());
+        if (m_lastWrite.st && m_lastWrite.table == row.table && m_lastWrite.columns == row.columns &&
+            m_lastWrite.keyColumns == row.keyColumns && m_lastWrite.keyNull == keyNull)
+            return m_lastWrite.st;
         QString sql;
         if (row.keyColumns.isEmpty()) {
             QStringList cols, marks;
@@ -504,29 +590,15 @@ public:
             for (const auto& c : row.columns)
                 sets << quoteIdent(c) + QStringLiteral("=?");
             for (int i = 0; i < row.keyColumns.size(); ++i)
-                where << (row.keyValues[i].isNull()
-                              ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
-                              : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
+                where << (keyNull[size_t(i)] ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
+                                             : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
             sql = QStringLiteral("UPDATE ") + quoteIdent(row.table) + QStringLiteral(" SET ") +
                   sets.join(',') + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         }
-        // a loop of AddNew/Update writes the same shape each time: prepared once
         sqlite3_stmt* st = shaped(sql.toUtf8(), out);
-        if (!st) return false;
-        int idx = 1;
-        for (const auto& v : row.values)
-            bind(st, idx++, v);
-        for (const auto& v : row.keyValues)
-            if (!v.isNull()) bind(st, idx++, v);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (rc != SQLITE_DONE) return false;
-        out.rowsAffected += sqlite3_changes(m_db);
-        if (newId && row.keyColumns.isEmpty())
-            *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
-        return true;
+        if (!st) return nullptr;
+        m_lastWrite = {row.table, row.columns, row.keyColumns, std::move(keyNull), st};
+        return st;
     }
 
     sqlite3* handle() {
@@ -543,13 +615,27 @@ private:
     }
 
     static void bind(sqlite3_stmt* st, int i, const QVariant& v) {
+        // the values a recordset's writes mostly carry, without QVariant's conversions
+        if (v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(st, i, *static_cast<const int*>(v.constData()));
+            return;
+        }
+        if (v.typeId() == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            if (!text.isNull()) {
+                const QByteArray t = text.toUtf8();
+                sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                return;
+            }
+        }
         if (v.isNull() || !v.isValid()) {
             sqlite3_bind_null(st, i);
             return;
         }
         if (v.metaType() == QMetaType::fromType<platform::Currency>()) {
-            const QByteArray t = v.value<platform::Currency>().toSqlString().toUtf8();
-            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            char text[32];
+            const int n = currencyText(v.value<platform::Currency>().raw(), text);
+            sqlite3_bind_text(st, i, text, n, SQLITE_TRANSIENT);
             return;
         }
         switch (v.typeId()) {
@@ -1150,6 +1236,7 @@ private:
         }
         m_shapes.emplace_back(shape, st);
         if (m_shapes.size() > 16) {
+            if (m_shapes.front().second == m_lastWrite.st) m_lastWrite = {};
             sqlite3_finalize(m_shapes.front().second);
             m_shapes.pop_front();
         }
@@ -1158,6 +1245,12 @@ private:
 
     sqlite3* m_db = nullptr;
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
+    struct LastWrite {
+        QString table;
+        QStringList columns, keyColumns;
+        std::vector<bool> keyNull;
+        sqlite3_stmt* st = nullptr; // one of m_shapes
+    } m_lastWrite;
     QString m_path;
     bool m_createIfMissing = false;
     int m_depth = 0;
@@ -1214,6 +1307,158 @@ QVariant SqliteStream::value(int column) {
     if (m_st) return SqliteBackend::readValue(m_st, column, m_columns[size_t(column)], m_typed[size_t(column)]);
     const size_t at = m_at * m_columns.size() + size_t(column);
     return at < m_rows.size() ? m_rows[at] : QVariant();
+}
+
+// The direct reads follow readValueOf case by case: each answers only where its result is the
+// typed Field read of the QVariant that readValueOf makes, and leaves every other cell to it.
+// They read the cell through its sqlite3_value: the connection is used by one thread only
+// (opened without a mutex), and sqlite3_value_* skip the per-call work of sqlite3_column_*.
+// A direct read of cell `c`: false once detached (the cells are values then), the empty value
+// of the type for Null, else what `read` makes of the cell and its storage class.
+template <class T, class Read>
+bool SqliteStream::cell(int c, T& out, Read read) {
+    if (!m_st) return false;
+    sqlite3_value* v = sqlite3_column_value(m_st, c);
+    const int storage = sqlite3_value_type(v);
+    if (storage == SQLITE_NULL) {
+        out = {};
+        return true;
+    }
+    return read(v, storage);
+}
+
+bool SqliteStream::readNull(int c, bool& null) {
+    if (!m_st) return false;
+    null = sqlite3_value_type(sqlite3_column_value(m_st, c)) == SQLITE_NULL; // readValueOf makes Null of NULL only
+    return true;
+}
+
+bool SqliteStream::readInt64(int c, qint64& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (storage != SQLITE_INTEGER) return false;
+        if (!m_typed[size_t(c)]) {
+            out = sqlite3_value_int64(v);
+            return true;
+        }
+        switch (m_columns[size_t(c)].type) {
+        case adtype::Integer:
+        case adtype::SmallInt:
+        case adtype::UnsignedTinyInt:
+            out = sqlite3_value_int(v);
+            return true;
+        case adtype::BigInt:
+            out = sqlite3_value_int64(v);
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+bool SqliteStream::readText(int c, QString& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        bool plainText = !m_typed[size_t(c)] && storage == SQLITE_TEXT;
+        if (m_typed[size_t(c)]) {
+            switch (m_columns[size_t(c)].type) {
+            case adtype::Integer:
+            case adtype::SmallInt:
+            case adtype::UnsignedTinyInt:
+            case adtype::BigInt:
+            case adtype::Boolean:
+            case adtype::Double:
+            case adtype::Single:
+            case adtype::Currency:
+            case adtype::Numeric:
+            case adtype::Decimal:
+            case adtype::DBTimeStamp:
+            case adtype::DBDate:
+            case adtype::Date:
+            case adtype::VarBinary:
+            case adtype::LongVarBinary:
+            case adtype::Binary:
+                break;
+            default:
+                plainText = true; // read as text whatever the storage
+            }
+        }
+        if (!plainText) return false;
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out = QString::fromUtf8(p, sqlite3_value_bytes(v));
+        return true;
+    });
+}
+
+bool SqliteStream::readDouble(int c, double& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (!m_typed[size_t(c)]) {
+            if (storage != SQLITE_FLOAT) return false;
+            out = sqlite3_value_double(v);
+            return true;
+        }
+        const ColumnInfo& col = m_columns[size_t(c)];
+        switch (col.type) {
+        case adtype::Double:
+        case adtype::Single:
+            if (storage == SQLITE_TEXT) return false;
+            out = sqlite3_value_double(v);
+            return true;
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal: {
+            platform::Currency money;
+            if (col.numericScale > 4 && storage == SQLITE_FLOAT) {
+                out = sqlite3_value_double(v);
+                return true;
+            }
+            if (!readCurrency(c, money)) return false;
+            out = money.toDouble();
+            return true;
+        }
+        default:
+            return false;
+        }
+    });
+}
+
+bool SqliteStream::readCurrency(int c, platform::Currency& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (!m_typed[size_t(c)]) return false;
+        const ColumnInfo& col = m_columns[size_t(c)];
+        switch (col.type) {
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal:
+            if (storage == SQLITE_INTEGER) {
+                out = platform::Currency::fromInt(sqlite3_value_int64(v));
+                return true;
+            }
+            if (storage == SQLITE_FLOAT) {
+                // as readValueOf: a double for scales past four (Field turns it into Currency the
+                // same way), Currency below 1e10
+                const double d = sqlite3_value_double(v);
+                if (col.numericScale > 4 || std::fabs(d) < 1e10) {
+                    out = platform::Currency::fromDouble(d);
+                    return true;
+                }
+            }
+            return false;
+        default:
+            return false;
+        }
+    });
+}
+
+bool SqliteStream::readDateTime(int c, QDateTime& out) {
+    return cell(c, out, [&](sqlite3_value* v, int storage) {
+        if (!m_typed[size_t(c)] || storage != SQLITE_TEXT) return false;
+        const int type = m_columns[size_t(c)].type;
+        if (type != adtype::DBTimeStamp && type != adtype::DBDate && type != adtype::Date) return false;
+        const QDateTime dt = parseIsoDateTime(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                              sqlite3_value_bytes(v));
+        if (!dt.isValid()) return false;
+        out = type == adtype::DBDate ? QDateTime(dt.date(), QTime(0, 0)) : dt;
+        return true;
+    });
 }
 
 void SqliteStream::detach() {

@@ -352,8 +352,32 @@ struct Acc {
 };
 
 void accumulate(Acc* acc, sqlite3_value* v, int sign) {
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_FLOAT && !acc->inexact && acc->dec.scale > 0 && acc->dec.scale <= 15) {
+        // The common row: an amount at the running sum's scale (the test of Decimal::fromDouble
+        // at that scale), added to the exact sum in place (what add() gives at equal scales).
+        static const double p10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static const __int128 limit = __int128(10000000000000000000ULL) * __int128(10000000000000000000ULL); // 10^38
+        const double x = sqlite3_value_double(v);
+        const double m = x * p10[acc->dec.scale];
+        if (std::isfinite(x) && std::fabs(m) < 1125899906842624.0) { // 2^50
+            const double r = std::round(m);
+            if (r / p10[acc->dec.scale] == x) {
+                const __int128 sum = acc->dec.mantissa + sign * static_cast<__int128>(r);
+                acc->count += sign;
+                acc->notAllInt = true;
+                acc->floats += sign * x;
+                if ((sum < 0 ? -sum : sum) >= limit)
+                    acc->inexact = true;
+                else
+                    acc->dec.mantissa = sum;
+                return;
+            }
+        }
+    }
     Number n;
-    switch (sqlite3_value_type(v)) {
+    switch (type) {
     case SQLITE_NULL:
         return;
     case SQLITE_FLOAT:

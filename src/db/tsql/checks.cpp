@@ -7,6 +7,7 @@
 #include "db/tsql/tsql.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -526,6 +527,17 @@ QString columnRule(const QString& declared) {
     return {};
 }
 
+// `fn` over rule/value pairs, as one call per group of pairs SQLite takes in one call, their
+// answers added up: every group runs, in column order, so the first column's error is the one
+// raised, and the sum is 0 only when no value needs its stored form.
+static QString checkCalls(sqlite3* db, const char* fn, const QStringList& pairs) {
+    const int perCall = std::max(1, sqlite3_limit(db, SQLITE_LIMIT_FUNCTION_ARG, -1) / 2);
+    QStringList calls;
+    for (qsizetype at = 0; at < pairs.size(); at += perCall)
+        calls << QStringLiteral("%1(%2)").arg(QLatin1String(fn), pairs.mid(at, perCall).join(QStringLiteral(", ")));
+    return calls.size() == 1 ? calls.front() : QStringLiteral("(%1) > 0").arg(calls.join(QStringLiteral(" + ")));
+}
+
 bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QString* error) {
     bool skip = false;
     QString rowKey;
@@ -564,9 +576,9 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
                             QStringLiteral(", ") + ident(c.name) + QLatin1Char(')');
         }
         if (!plain.isEmpty() && !exec(db,
-                                      QStringLiteral("UPDATE %1 SET %2 WHERE tsql_needsfix(%3);")
+                                      QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
                                           .arg(ident(table), dateSets.join(QStringLiteral(", ")),
-                                               plain.join(QStringLiteral(", "))),
+                                               checkCalls(db, "tsql_needsfix", plain)),
                                       error))
             return false;
     }
@@ -574,11 +586,11 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
                             .arg(ident(table), sets.join(QStringLiteral(", ")), rowKey);
     const QString fixChanged = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE %3; END;")
                                    .arg(ident(table), changedSets.join(QStringLiteral(", ")), rowKey);
-    sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN tsql_check(%3)")
-              .arg(ident(insertName), ident(table), args.join(QStringLiteral(", "))) +
+    sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3")
+              .arg(ident(insertName), ident(table), checkCalls(db, "tsql_check", args)) +
           fix +
-          QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN tsql_check(%3)")
-              .arg(ident(updateName), ident(table), oldArgs.join(QStringLiteral(", "))) +
+          QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN %3")
+              .arg(ident(updateName), ident(table), checkCalls(db, "tsql_check", oldArgs)) +
           fixChanged;
     return exec(db, sql, error);
 }

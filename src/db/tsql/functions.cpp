@@ -590,10 +590,27 @@ bool storedDateParts(const char* p, int n, DateParts& out) {
             }
         }
     }
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (out.mo < 1 || out.mo > 12 || out.d < 1 || out.h > 23 || out.mi > 59 || out.s > 59) return false;
-    const bool leap = (out.y % 4 == 0 && out.y % 100 != 0) || out.y % 400 == 0;
-    return out.d <= days[out.mo - 1] + (out.mo == 2 && leap ? 1 : 0);
+    if (out.d > days[out.mo - 1]) return false;
+    // only 29 February asks whether the year is a leap year
+    return out.mo != 2 || out.d != 29 || (out.y % 4 == 0 && out.y % 100 != 0) || out.y % 400 == 0;
+}
+
+// storedDateParts' answer for a stored "yyyy-mm-dd" (the common date without a time), without
+// building the parts.
+bool storedDay(const char* p) {
+    auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+    if (p[4] != '-' || p[7] != '-' || !digit(p[0]) || !digit(p[1]) || !digit(p[2]) || !digit(p[3]) ||
+        !digit(p[5]) || !digit(p[6]) || !digit(p[8]) || !digit(p[9]))
+        return false;
+    const int mo = (p[5] - '0') * 10 + (p[6] - '0');
+    const int d = (p[8] - '0') * 10 + (p[9] - '0');
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1]) return false;
+    if (mo != 2 || d != 29) return true;
+    const int y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
 DateParts partsOf(const QDateTime& d) {
@@ -765,11 +782,65 @@ ConvertTarget parseTarget(const QString& typeText) {
     return t;
 }
 
-const ConvertTarget& targetOf(sqlite3_context* ctx, sqlite3_value* typeArg, ConvertTarget& local) {
+const ConvertTarget& targetOf(sqlite3_context* ctx, sqlite3_value* typeArg, std::optional<ConvertTarget>& local) {
     if (auto* kept = static_cast<ConvertTarget*>(sqlite3_get_auxdata(ctx, 0))) return *kept;
     local = parseTarget(textOf(typeArg));
-    sqlite3_set_auxdata(ctx, 0, new ConvertTarget(local), [](void* p) { delete static_cast<ConvertTarget*>(p); });
-    return local;
+    sqlite3_set_auxdata(ctx, 0, new ConvertTarget(*local), [](void* p) { delete static_cast<ConvertTarget*>(p); });
+    return *local;
+}
+
+// The day, month and year styles of a date stored as "yyyy-mm-dd...": its digits moved into
+// place, the same text formatStyle writes from the parts (the grid converts every row this way).
+bool storedDigitsStyle(const char* p, int style, DateWriter& w) {
+    const bool shortYear = style < 100 && style != 23;
+    const char* y = shortYear ? p + 2 : p;
+    const int yn = shortYear ? 2 : 4;
+    const char* mo = p + 5;
+    const char* d = p + 8;
+    char* o = w.buf;
+    auto three = [&](const char* a, int an, char sep, const char* b, const char* c, int cn) {
+        std::memcpy(o, a, size_t(an));
+        o[an] = sep;
+        o[an + 1] = b[0];
+        o[an + 2] = b[1];
+        o[an + 3] = sep;
+        std::memcpy(o + an + 4, c, size_t(cn));
+        w.n = an + 4 + cn;
+    };
+    switch (style) {
+    case 1:
+    case 101:
+        return three(mo, 2, '/', d, y, yn), true;
+    case 2:
+    case 102:
+        return three(y, yn, '.', mo, d, 2), true;
+    case 3:
+    case 103:
+        return three(d, 2, '/', mo, y, yn), true;
+    case 4:
+    case 104:
+        return three(d, 2, '.', mo, y, yn), true;
+    case 5:
+    case 105:
+        return three(d, 2, '-', mo, y, yn), true;
+    case 10:
+    case 110:
+        return three(mo, 2, '-', d, y, yn), true;
+    case 11:
+    case 111:
+        return three(y, yn, '/', mo, d, 2), true;
+    case 12:
+    case 112:
+        std::memcpy(o, y, size_t(yn));
+        std::memcpy(o + yn, mo, 2);
+        std::memcpy(o + yn + 2, d, 2);
+        w.n = yn + 4;
+        return true;
+    case 23:
+        return three(y, 4, '-', mo, d, 2), true;
+    default:
+        return false;
+    }
 }
 
 void resultUtf8(sqlite3_context* ctx, const QByteArray& u) {
@@ -779,18 +850,34 @@ void resultUtf8(sqlite3_context* ctx, const QByteArray& u) {
 // CONVERT(type, value [, style]) and CAST(value AS type).
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[1];
-    if (sqlite3_value_type(v) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    ConvertTarget local;
+    const int valueType = sqlite3_value_type(v);
+    if (valueType == SQLITE_NULL) return sqlite3_result_null(ctx);
+    // The grid's read of every row: a stored date to text in a day, month and year style.
+    if (argc == 3 && valueType == SQLITE_TEXT && sqlite3_value_type(argv[2]) == SQLITE_INTEGER)
+        if (const auto* kept = static_cast<const ConvertTarget*>(sqlite3_get_auxdata(ctx, 0));
+            kept && kept->text && !kept->fixed) {
+            const char* stored = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            DateParts parts;
+            DateWriter w;
+            if ((n == 10 ? storedDay(stored) : storedDateParts(stored, n, parts)) &&
+                storedDigitsStyle(stored, int(sqlite3_value_int64(argv[2])), w)) {
+                w.buf[kept->length >= 0 ? std::min(w.n, kept->length) : w.n] = 0;
+                return sqlite3_result_text(ctx, w.buf, -1, SQLITE_TRANSIENT);
+            }
+        }
+    std::optional<ConvertTarget> local;
     const ConvertTarget& target = targetOf(ctx, argv[0], local);
     const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
     const int style = hasStyle ? int(sqlite3_value_int64(argv[2])) : -1;
     const QString& base = target.base;
     const QStringList& ps = target.params;
     if (target.text) {
-        if (hasStyle && sqlite3_value_type(v) == SQLITE_TEXT) {
+        if (hasStyle && valueType == SQLITE_TEXT) {
             DateParts parts;
-            bool isDate = storedDateParts(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                          sqlite3_value_bytes(v), parts);
+            const char* stored = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            bool isDate = storedDateParts(stored, sqlite3_value_bytes(v), parts);
+            const bool digitsStored = isDate;
             if (!isDate)
                 if (const auto d = dateOf(v)) {
                     parts = partsOf(*d);
@@ -798,7 +885,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 }
             if (isDate) {
                 DateWriter w;
-                if (!formatStyle(parts, style, w)) {
+                if (!(digitsStored && storedDigitsStyle(stored, style, w)) && !formatStyle(parts, style, w)) {
                     w.n = 0;
                     formatStyle(parts, 100, w);
                 }
@@ -809,7 +896,9 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                     padded.append(QByteArray(target.length - n, ' '));
                     return resultUtf8(ctx, padded);
                 }
-                return sqlite3_result_text(ctx, w.buf, n, SQLITE_TRANSIENT);
+                // handed with its terminator, so reading the result back needs no second copy
+                w.buf[n] = 0;
+                return sqlite3_result_text(ctx, w.buf, -1, SQLITE_TRANSIENT);
             }
         }
         QString s = isNumeric(v) ? numberText(v) : textOf(v);

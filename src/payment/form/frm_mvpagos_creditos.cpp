@@ -53,27 +53,19 @@ void FormularioPago::CargaLvwCreditos() {
     EstadoPago& e = estado();
     ListaPago& lista = LvwCreditos();
     ExtFunciones& fn = gFunciones();
-    lista.setSorted(false);
-    // Emptied before its columns change, so the old items are not laid out again for each column.
-    lista.ClearItems();
-    lista.ClearColumnHeaders();
-    const struct {
-        const char* titulo;
-        int ancho;
-    } columnas[] = {{"Cpte", 524},  {"Suc.", 624},  {"Numero", 924}, {"Let", 224},
-                    {"Saldo", 924}, {"Fecha", 924}, {"UN", 724}};
-    for (const auto& c : columnas)
-        lista.AddColumnHeader(QString::fromLatin1(c.titulo), c.ancho);
     e.mProforma = Marcado(QStringLiteral("chkProforma"));
     db::Recordset rs;
-    gDB().AbrirRecordset(
-        SentenciaCreditos(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
-        nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+    AbreLista(lista,
+              {{"Cpte", 524},
+               {"Suc.", 624},
+               {"Numero", 924},
+               {"Let", 224},
+               {"Saldo", 924},
+               {"Fecha", 924},
+               {"UN", 724}},
+              SentenciaCreditos(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs);
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
-    // Columns found once: the load reads thousands of rows.
-    auto col = [&](const char* campo) {
-        return rs.State() == db::adStateClosed ? -1 : rs.fieldIndex(QLatin1String(campo));
-    };
+    auto col = [&](const char* campo) { return IndiceCampo(rs, campo); };
     const int cTC = col("TC"), cSuc = col("Sucursal"), cNro = col("Numero"), cLetra = col("Letra"),
               cSaldo = col("Saldo"), cFecha = col("fecha"), cUnidad = col("UnegocioAsiento");
     auto txt = [&](int c) { return fn.CampoATexto(rs.Fields(c).Value()); };
@@ -108,9 +100,9 @@ void FormularioPago::CargaLvwCreditos() {
     recalcula(*this);
     setEtiqueta(QStringLiteral("lblCreditosPendientes"),
                 QStringLiteral("Total Anticipos/Créditos Pendientes: ") +
-                    ModGlobal::FmtMoneda(total, -1, false));
-    setEtiqueta(QStringLiteral("LblSaldo"), QStringLiteral("SaldoActual: ") +
-                                                ModGlobal::FmtMoneda(e.mTotalPendientes - total, -1, false));
+                    ModGlobal::FmtMoneda(total, -1, true));
+    setEtiqueta(QStringLiteral("LblSaldo"),
+                QStringLiteral("SaldoActual: ") + ModGlobal::FmtMoneda(e.mTotalPendientes - total, -1, true));
 }
 
 void FormularioPago::LvwCreditos_ItemCheck(int indice) {
@@ -132,7 +124,8 @@ void FormularioPago::LvwCreditos_ItemCheck(int indice) {
         if (!CpteMPDuplicado(p.tco, QString(), p.letra + p.suc + p.nro, enFila, QString())) {
             const int i = lista.IndexOf(lista.Key(indice));
             if (i >= 0) lista.setChecked(i, false);
-            platform::MsgBox(listaspago::MensajeYaNoCredito(), mb::Information, QStringLiteral("Aviso al Operador"));
+            platform::MsgBox(listaspago::MensajeYaNoCredito(), mb::Information,
+                             QStringLiteral("Aviso al Operador"));
         }
         return;
     }

@@ -43,28 +43,21 @@ void FormularioPago::CargaLvwPendientes() {
     ListaPago& lista = LvwPendientes();
     ExtFunciones& fn = gFunciones();
     e.mTotalPendientes = Currency();
-    lista.setSorted(false);
-    // Emptied before its columns change, so the old items are not laid out again for each column.
-    lista.ClearItems();
-    lista.ClearColumnHeaders();
-    const struct {
-        const char* titulo;
-        int ancho;
-    } columnas[] = {{"Cpte", 824},     {"Suc.", 724},   {"Numero", 1024}, {"Let", 224},
-                    {"Unegocio", 400}, {"Saldo", 1224}, {"Fecha", 1224},  {"Vencimiento", 1224}};
-    for (const auto& c : columnas)
-        lista.AddColumnHeader(QString::fromLatin1(c.titulo), c.ancho);
     e.mProforma = Marcado(QStringLiteral("chkProforma"));
-
     db::Recordset rs;
-    gDB().AbrirRecordset(
-        SentenciaPendientes(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio), rs,
-        nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+    AbreLista(lista,
+              {{"Cpte", 824},
+               {"Suc.", 724},
+               {"Numero", 1024},
+               {"Let", 224},
+               {"Unegocio", 400},
+               {"Saldo", 1224},
+               {"Fecha", 1224},
+               {"Vencimiento", 1224}},
+              SentenciaPendientes(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio),
+              rs);
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
-    // Columns found once: the load reads thousands of rows.
-    auto col = [&](const char* campo) {
-        return rs.State() == db::adStateClosed ? -1 : rs.fieldIndex(QLatin1String(campo));
-    };
+    auto col = [&](const char* campo) { return IndiceCampo(rs, campo); };
     const int cTC = col("TC"), cSuc = col("Sucursal"), cNro = col("Numero"), cLetra = col("Letra"),
               cImporte = col("Importe"), cPago = col("PAGO"), cFecha = col("fecha"),
               cVence = col("vencimiento"), cMoneda = col("Moneda"), cEstado = col("Estado"),
@@ -112,7 +105,7 @@ void FormularioPago::CargaLvwPendientes() {
     recalcula(*this);
     lista.setSorted(true);
     setEtiqueta(QStringLiteral("LblPendientes"), QStringLiteral("Total Comprobantes Pendientes: ") +
-                                                     ModGlobal::FmtMoneda(e.mTotalPendientes, -1, false));
+                                                     ModGlobal::FmtMoneda(e.mTotalPendientes, -1, true));
 }
 
 void FormularioPago::LvwPendientes_ItemCheck(int indice) {

@@ -1,9 +1,13 @@
 #include "payment/form/listas_pago.h"
 
+#include "payment/validation/validacion_pago.h"
+
 #include "core/login_context.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
+#include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "payment/form/controles_pago.h"
 
 namespace listaspago {
 
@@ -154,17 +158,26 @@ bool PuedeTildar(const QString& texto, const QColor& color, QString& mensaje) {
     return !MismoColor(color, Amarillo());
 }
 
+void AbreLista(ListaPago& lista, std::initializer_list<Columna> columnas, const QString& sentencia,
+               db::Recordset& rs) {
+    lista.setSorted(false);
+    lista.ClearItems();
+    lista.ClearColumnHeaders();
+    for (const Columna& c : columnas)
+        lista.AddColumnHeader(QString::fromLatin1(c.titulo), c.ancho);
+    gDB().AbrirRecordset(sentencia, rs, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
+}
+
+int IndiceCampo(const db::Recordset& rs, const char* campo) {
+    return rs.State() == db::adStateClosed ? -1 : rs.fieldIndex(QLatin1String(campo));
+}
+
 QString TextoSaldo(platform::Currency saldo) {
     return gFunciones().AjustaDerecha(ModGlobal::FmtMoneda(saldo, -1, false), 10);
 }
 
 QString TextoImporte(platform::Currency importe) {
-    QString t = importe.toString(4, false);
-    const QString sep = t.right(5).left(1);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(sep)) t.chop(1);
-    return t;
+    return validacion::TextoCelda(importe);
 }
 
 QString TagDeItem(const QString& texto, const QString& suc, const QString& nro, const QString& letra) {

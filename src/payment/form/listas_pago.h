@@ -6,8 +6,26 @@
 
 #include <QColor>
 #include <QString>
+#include <initializer_list>
+
+class ListaPago;
+namespace db {
+class Recordset;
+}
 
 namespace listaspago {
+
+struct Columna {
+    const char* titulo;
+    int ancho; // twips
+};
+// A list about to be loaded: emptied before its columns change (so the old items are not laid
+// out again for each column), given its columns, and the rows of `sentencia` opened read-only.
+void AbreLista(ListaPago& lista, std::initializer_list<Columna> columnas, const QString& sentencia,
+               db::Recordset& rs);
+// A field's index in the rows opened: found once, since a load reads thousands of rows; -1 when
+// the rows could not be opened or lack the field.
+int IndiceCampo(const db::Recordset& rs, const char* campo);
 
 // Item colours: the state of a voucher, read back by the tick handlers and the validation.
 QColor Verde();    // another currency
@@ -49,7 +67,8 @@ bool PuedeTildar(const QString& texto, const QColor& color, QString& mensaje);
 
 // A list balance: FmtMoneda with the configured decimals, no thousands, right in 10.
 QString TextoSaldo(platform::Currency saldo);
-// An amount cell: plain text in the regional form, no grouping, no trailing zeros.
+// An amount cell: the regional form with the configured decimals, no grouping; more decimals
+// only where the amount has them.
 QString TextoImporte(platform::Currency importe);
 // The Tag of CmdReimprimir for an item: type left in 4, branch, number and letter.
 QString TagDeItem(const QString& texto, const QString& suc, const QString& nro, const QString& letra);

@@ -5,6 +5,7 @@
 #include "payment/form/servicios_pago.h"
 
 #include "core/login_context.h"
+#include "core/modglobal_format.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
@@ -23,9 +24,10 @@ bool esSi(const QString& clave) {
 } // namespace
 
 void InicializaGridsPago(FormularioPago& f) {
-    f.setEtiqueta(QStringLiteral("LblPendientes"), QStringLiteral("Debitos Pendientes : 0.00"));
-    f.setEtiqueta(QStringLiteral("lblCreditosPendientes"), QStringLiteral("Creditos Pendientes : 0.00"));
-    f.setEtiqueta(QStringLiteral("LblSaldo"), QStringLiteral("Saldo : 0.00"));
+    const QString nada = ModGlobal::FmtMoneda(platform::Currency(), -1, true);
+    f.setEtiqueta(QStringLiteral("LblPendientes"), QStringLiteral("Debitos Pendientes : ") + nada);
+    f.setEtiqueta(QStringLiteral("lblCreditosPendientes"), QStringLiteral("Creditos Pendientes : ") + nada);
+    f.setEtiqueta(QStringLiteral("LblSaldo"), QStringLiteral("Saldo : ") + nada);
     f.estado().mTotalPendientes = platform::Currency();
 
     GrillaPago& g1 = f.MSFlexGrid1();
@@ -134,7 +136,7 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
             for (TotalPago t :
                  {TotalPago::Cobrado, TotalPago::Creditos, TotalPago::RetIB, TotalPago::RetIVA,
                   TotalPago::RetGan, TotalPago::RetSUSS, TotalPago::Debitos, TotalPago::Descuentos})
-                f.Total(t).setText(QStringLiteral("0.00"));
+                f.Total(t).setText(ModGlobal::FmtMoneda(platform::Currency(), -1, true));
         },
         [&] {
             f.setEtiqueta(QStringLiteral("LblDatos1"), QString());

@@ -14,6 +14,7 @@
 
 #include "core/config_preload.h"
 #include "core/login_context.h"
+#include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "ext/ext_funciones.h"
@@ -33,18 +34,6 @@ bool esCredito(const QString& codigo) {
 }
 
 const QString kTituloConfig = QStringLiteral("Atencion!!!");
-
-// A Currency as the run time writes it: regional decimal separator, no trailing zeros.
-QString textoMoneda(Currency c) {
-    QString s = c.toString(4, false);
-    const QChar coma = s.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char('.');
-    if (s.contains(coma)) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(coma)) s.chop(1);
-    }
-    return s;
-}
 
 } // namespace
 
@@ -121,10 +110,10 @@ void GrabacionPago::verificacionesAsiento() {
         return;
     }
     if (m_e.mDiferenciaConfirmada) return;
-    const int r =
-        platform::MsgBox(QStringLiteral("Se genera una anticipo por: ") +
-                             textoMoneda(m_pagado + creditos() - debitos()) + QStringLiteral("\rConfirma?"),
-                         mb::YesNo + mb::Information, QStringLiteral("Atencion"));
+    const int r = platform::MsgBox(QStringLiteral("Se genera un anticipo por: ") +
+                                       ModGlobal::FmtMoneda(m_pagado + creditos() - debitos(), -1, true) +
+                                       QStringLiteral("\rConfirma?"),
+                                   mb::YesNo + mb::Information, QStringLiteral("Atencion"));
     if (r == mb::No)
         falla(QStringLiteral("Corrija los Importes y vuelva a intentarlo!"), mb::Critical, kTituloConfig);
     m_e.mDiferenciaConfirmada = true;

@@ -12,6 +12,7 @@
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "core/modglobal_convert.h"
+#include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
@@ -281,10 +282,9 @@ void reglaCuenta(Validacion& v) {
         v.f.setEtiqueta(QStringLiteral("LblDatos1"), QStringLiteral(" Domicilio: ") + r("Calle").trimmed() +
                                                          QLatin1Char(' ') + r("Numero").trimmed());
         // Postcode and city apart, as an address is written.
-        v.f.setEtiqueta(QStringLiteral("LblDatos2"), (r("CPostal").trimmed() + QLatin1Char(' ') +
-                                                      r("Localidad").trimmed()).trimmed() +
-                                                         QStringLiteral(" Telefono: ") +
-                                                         r("Telefono").trimmed());
+        v.f.setEtiqueta(QStringLiteral("LblDatos2"),
+                        (r("CPostal").trimmed() + QLatin1Char(' ') + r("Localidad").trimmed()).trimmed() +
+                            QStringLiteral(" Telefono: ") + r("Telefono").trimmed());
         v.f.setEtiqueta(QStringLiteral("LblCuit"), r("NUMERO_DOCUMENTO"));
         v.e.mCondIvaProveedor = r("iva");
     });
@@ -504,8 +504,10 @@ void reglaCobrado(Validacion& v) {
             return v.rechaza(QStringLiteral("Se requiere un valor numerico!!!"));
         if (importe > validacion::ImporteInicial(g.TextMatrix(fila, 4)))
             return v.rechaza(QStringLiteral("No puede superar el Saldo del Comprobante!!!"));
+        // The cell keeps the amount, not the separators it was typed with.
+        v.caja.setText(validacion::TextoCelda(importe));
         if (v.e.mAgenteRetencion) {
-            g.setTextMatrix(fila, 5, v.valor);
+            g.setTextMatrix(fila, 5, v.caja.Text());
             v.s.CalculaBaseImponible(v.f, g.TextMatrix(fila, 0), g.TextMatrix(fila, 1), g.TextMatrix(fila, 2),
                                      g.TextMatrix(fila, 3), fila, Currency::fromInt(1));
         }
@@ -765,6 +767,14 @@ const Entrada kDespacho[] = {
 } // namespace
 
 namespace validacion {
+
+QString TextoCelda(Currency importe) {
+    QString texto = ModGlobal::FmtMoneda(importe, -1, false);
+    // Fewer decimals than the amount holds would change it when the cell is read back.
+    for (int d = 1; d <= 4 && gFunciones().TextoAImporte(texto) != importe; ++d)
+        texto = ModGlobal::FmtMoneda(importe, d, false);
+    return texto;
+}
 
 Currency ImporteInicial(const QString& texto) {
     const auto& rs = platform::RegionalSettings::current();

@@ -20,6 +20,9 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s);
 
 // The amount at the start of a text, read with the regional separators; 0 when none.
 platform::Currency ImporteInicial(const QString& texto);
+// An amount as a grid cell shows it: the configured decimals, no thousands separators; more
+// decimals only where the amount has them, so the cell reads back as the same amount.
+QString TextoCelda(platform::Currency importe);
 // The whole text is a number (regional separators); an empty text is none.
 bool EsNumero(const QString& texto);
 

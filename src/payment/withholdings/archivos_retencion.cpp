@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 using platform::Currency;
 
@@ -183,7 +184,8 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
         return 0;
     }
     QFile f(real);
-    // Unbuffered: each probe reads its 56 bytes, not a buffer's worth around them.
+    // Unbuffered: each probe reads its 56 bytes, not a buffer's worth around them, straight from
+    // the file's descriptor.
     if (!abre(f, kRutina, QIODevice::ReadOnly | QIODevice::Unbuffered)) return 0;
 
     // Records: the length / 56 rounded half-to-even, so a last record without its CR LF counts.
@@ -199,17 +201,18 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
             ++gLecturas;
             const qint64 desde = (k - 1) * kLargoRegistro;
             const qint64 cuantos = std::min<qint64>(kLargoRegistro, largo - desde);
-            if (f.seek(desde)) {
-                registro = f.read(std::max<qint64>(cuantos, 0));
-                if (registro.size() == std::max<qint64>(cuantos, 0)) break;
-            }
+            // One positioned read into the same buffer: a search is a few dozen of them.
+            registro.resize(std::max<qint64>(cuantos, 0));
+            const qint64 leidos =
+                cuantos > 0 ? qint64(::pread(f.handle(), registro.data(), size_t(cuantos), desde)) : 0;
+            if (leidos == registro.size()) break;
             if (pregunta(62, QStringLiteral("La entrada pasa del final del archivo"), kRutina) !=
                 platform::mb::Retry) {
                 registro.clear();
                 break;
             }
         }
-        registro = registro.leftJustified(kLargoRegistro, ' ');
+        if (registro.size() < kLargoRegistro) registro.append(kLargoRegistro - registro.size(), ' ');
         return QString::fromLatin1(registro.constData() + 29, 11);
     };
     auto igual = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };

@@ -103,7 +103,8 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
         g.setTextMatrix(enFila, 7, texto(noGravado));
         const auto tasa = TasaIvaLinea(rs);
         const auto pagado = gFunciones().LeeNumero(g.TextMatrix(enFila, 5));
-        if (tasa && pagado) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(SinIva(*pagado, *tasa), 2, true));
+        if (tasa && pagado)
+            g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(SinIva(*pagado, *tasa), 2, false));
     }
     gDB().CierraRecordset(rs);
     SenalaSinBase(f, tco, suc, nro, letra, enFila);

@@ -82,9 +82,11 @@ Currency ObtieneTotales(FormularioPago& f) {
         if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) {
             // A payment on account is taxed on its means. An order (saved without means, or
             // loaded to be liquidated) pays its vouchers: when they carry no base it is taxed on
-            // what it pays them, never on the cash left after the withholdings.
+            // what it pays them less the credits it applies, never on the cash left after the
+            // withholdings.
             const bool orden = e.mSinMedios || (e.mLiquidacion && !e.mIdOrdenALiquidar.trimmed().isEmpty());
-            e.TotalBaseImponible = orden && debitos > Currency() ? debitos : resultado;
+            const Currency paga = debitos - creditos;
+            e.TotalBaseImponible = orden && paga > Currency() ? paga : resultado;
         }
         CalculaRetenciones(f);
     });

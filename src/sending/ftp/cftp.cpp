@@ -90,6 +90,7 @@ void cFTP::anotaRespuesta(const QString& texto) {
     m_ultimoCodigo = m.captured(1).toLong();
     m_ultimaRespuesta = m_respuestaEnCurso.trimmed();
     m_respuestaEnCurso.clear();
+    if (m_ultimoCodigo == 234) m_controlTls = true; // AUTH TLS accepted
     if (m_ultimoCodigo == 257) {
         const int a = linea.indexOf(QLatin1Char('"'));
         const int b = linea.lastIndexOf(QLatin1Char('"'));
@@ -121,6 +122,7 @@ void cFTP::CloseConnection() {
     if (m_curl) curl_easy_cleanup(m_curl);
     m_curl = curl_easy_init();
     m_conectado = false;
+    m_controlTls = false;
 }
 
 QString cFTP::RutaRemota(const QString& ruta) const {
@@ -160,6 +162,11 @@ void cFTP::preparaHandle() {
     curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl closes an upload's TLS 1.3 data connection with the server's session ticket still
+    // unread: the kernel resets it and the server keeps the file cut short (vsftpd answers 426),
+    // curl issue 6149. TLS 1.2 carries the file whole.
+    curl_easy_setopt(m_curl, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!ArchivoCA.trimmed().isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
     m_detalle[0] = 0;
@@ -167,7 +174,9 @@ void cFTP::preparaHandle() {
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_clave.toUtf8().constData());
     curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    if (!m_pasivo) curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
+    // libcurl cannot open an active data connection inside TLS (the PORT fails, or the transfer
+    // waits until the time-out): over TLS the data connections are passive whatever was chosen.
+    if (!m_pasivo && !m_controlTls) curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, m_binario ? 0L : 1L);
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 20L);

@@ -76,6 +76,7 @@ public:
     cDirList* GetDirectoryListing(const QString& sFilter);
     void SetTransferASCII() { m_binario = false; }
     void SetTransferBinary() { m_binario = true; }
+    // Active data connections only in plain FTP; over TLS they are passive (see preparaHandle).
     void SetModeActive() { m_pasivo = false; }
     void SetModePassive() { m_pasivo = true; }
 
@@ -105,6 +106,7 @@ private:
     bool m_ocupado = false;
     bool m_binario = false;
     bool m_pasivo = false;
+    bool m_controlTls = false; // the server took AUTH TLS on this connection
     QString m_servidor, m_usuario, m_clave;
     int m_puerto = 21;
     QString m_carpeta = QStringLiteral("/");

@@ -63,6 +63,15 @@ QString Texto(int codigo, const QString& servidor) {
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
         return QStringLiteral("Se cortó la conexión con el servidor %1.").arg(s);
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+        return QStringLiteral("No se pudo abrir la conexión de datos con el servidor %1: verifique el modo "
+                              "(pasivo o activo) y el cortafuegos.")
+            .arg(s);
     case CURLE_REMOTE_ACCESS_DENIED:
         return QStringLiteral("El servidor %1 no permite el acceso a esa carpeta o archivo.").arg(s);
     case CURLE_UPLOAD_FAILED:

@@ -6,6 +6,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <QComboBox>
@@ -349,6 +350,9 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     grilla->BuscarTexto();
     EXPECT_EQ(grilla->TotalRegistros(), 0);
 
+    // Each search that found nothing said so.
+    EXPECT_EQ(dialogos->texts().size(), 2u);
+    dialogos->clear();
     // A date field with an impossible date: the message, nothing reloaded.
     grilla->Image1_Click(6);
     const int antes = cargas;
@@ -462,4 +466,19 @@ TEST_F(GrillaTest, TextoDelProgreso) {
     EXPECT_TRUE(textos.contains(QStringLiteral(" Leidos: 3 DE 10 Avance:  30%")))
         << textos.join(u'\n').toStdString();
     EXPECT_TRUE(lanzador->requests.empty());
+}
+
+TEST_F(GrillaTest, ExcelSinProgramaQueLoAbraDiceDondeQuedo) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    lanzador->result.started = false;
+    const auto anterior = platform::Launcher::install(lanzador);
+    abre(QStringLiteral("SELECT ID, Nombre FROM PROV ORDER BY ID"));
+    grilla->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    platform::Launcher::install(anterior);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    const QString libro = grilla->UltimoLibroExcel();
+    EXPECT_TRUE(QFile::exists(libro));
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_TRUE(dialogos->texts().front().contains(QDir::toNativeSeparators(libro)))
+        << dialogos->texts().front().toStdString();
 }

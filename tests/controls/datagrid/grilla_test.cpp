@@ -1,10 +1,12 @@
 // The grid control on SQLite: properties, count and pages, navigation and sort, loading, painting.
 #include "grilla_fixture.h"
+#include "traza_sql.h"
 
 #include "core/modglobal_format.h"
 #include "platform/paths.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -303,11 +305,34 @@ TEST_F(GrillaTest, ClavesRepetidasConVariasColumnas) {
 
 // ---------------------------------------------------------------- loading
 
-TEST_F(GrillaTest, JoinSeMuestraEntero) {
-    abre(QStringLiteral(
-        "SELECT P.ID, P.Nombre FROM PROV P inner join PROV Q on Q.ID = P.ID WHERE P.ID <= 70"));
-    EXPECT_EQ(grilla->UltimaPagina(), 2);
-    EXPECT_EQ(g()->Rows(), 71);
+TEST_F(GrillaTest, JoinSePaginaComoCualquierConsulta) {
+    // A join, a GROUP BY and a WITH: each read a page at a time, counted whole, in its own order.
+    const struct {
+        const char* sql;
+        const char* primero;
+        const char* ultimo;
+    } casos[] = {
+        {"SELECT P.ID, P.Nombre FROM PROV P inner join PROV Q on Q.ID = P.ID WHERE P.ID <= 70 ORDER BY P.ID DESC",
+         "70", "1"},
+        {"SELECT ID, COUNT(*) AS Veces FROM PROV WHERE ID <= 70 group by ID ORDER BY ID DESC", "70", "1"},
+        {"WITH Altos AS (SELECT ID, Nombre FROM PROV WHERE ID <= 70) SELECT ID, Nombre FROM Altos ORDER BY ID",
+         "1", "70"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        abre(QString::fromUtf8(c.sql));
+        EXPECT_EQ(grilla->TotalRegistros(), 70);
+        EXPECT_EQ(grilla->UltimaPagina(), 2);
+        ASSERT_EQ(g()->Rows(), 51);
+        EXPECT_EQ(columna(QStringLiteral("ID")).value(0), QString::fromUtf8(c.primero));
+        EXPECT_TRUE(grilla->UltimaConsultaPagina().contains(QStringLiteral("LIMIT 50 OFFSET 0")))
+            << grilla->UltimaConsultaPagina().toStdString();
+        grilla->cmdSiguiente_Click();
+        ASSERT_EQ(g()->Rows(), 21);
+        EXPECT_EQ(columna(QStringLiteral("ID")).value(19), QString::fromUtf8(c.ultimo));
+    }
+    // A join or GROUP BY offers no header sort and keeps the query's own columns.
+    abre(QString::fromUtf8(casos[0].sql));
     EXPECT_TRUE(grilla->OcultarOrdenar());
     EXPECT_TRUE(grilla->ImgOrdenAsc->isHidden());
     EXPECT_FALSE(grilla->Columnas());
@@ -446,11 +471,47 @@ TEST_F(GrillaTest, ColumnaDeMarcas) {
     EXPECT_EQ(g()->TextMatrix(2, 0), QString(QChar(0x00FE)));
 }
 
-TEST_F(GrillaTest, TrazaDeLaConsulta) {
+TEST_F(GrillaTest, TrazaSoloSiSePideParaElUsuarioYAcotada) {
+    // Off unless asked for: search texts and answers stay out of files.
+    QFile::remove(datagridtest::TrazaSql::archivo());
     abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
-    QFile f(QDir(platform::paths::dataFolder()).filePath(QStringLiteral("bxdbgrid_sql_trace.log")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString t = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(QFile::exists(datagridtest::TrazaSql::archivo()));
+
+    const datagridtest::TrazaSql traza;
+    grilla->cmdSiguiente_Click();
+    const QString t = datagridtest::TrazaSql::texto();
     EXPECT_TRUE(t.contains(QStringLiteral(" | CargarGrid.SQLTmp\r\n")));
     EXPECT_TRUE(t.contains(grilla->UltimaConsultaPagina()));
+    const QFileDevice::Permissions p = QFileInfo(datagridtest::TrazaSql::archivo()).permissions();
+    EXPECT_TRUE(p.testFlag(QFileDevice::ReadOwner) && p.testFlag(QFileDevice::WriteOwner));
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther));
+
+    // Past its bound the file moves aside once and starts again.
+    const QString grande(200 * 1024, u'x');
+    for (int i = 0; i < 12; ++i)
+        grilla->TrazarSQL(QStringLiteral("prueba"), grande, QString());
+    EXPECT_LE(QFileInfo(datagridtest::TrazaSql::archivo()).size(), BxDbGridCFiltros::kLimiteTraza + 210 * 1024);
+    EXPECT_TRUE(QFile::exists(datagridtest::TrazaSql::archivo() + QStringLiteral(".1")));
+    EXPECT_LE(QFileInfo(datagridtest::TrazaSql::archivo() + QStringLiteral(".1")).size(),
+              BxDbGridCFiltros::kLimiteTraza + 210 * 1024);
+}
+
+TEST_F(GrillaTest, BusquedaSinCoincidenciasNoMuestraFilasYLoDice) {
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    ASSERT_EQ(g()->Rows(), 51);
+    grilla->txtBuscar->setText(QStringLiteral("no hay tal proveedor"));
+    grilla->BuscarTexto();
+    EXPECT_EQ(grilla->TotalRegistros(), 0);
+    // The headers stay over one empty row.
+    EXPECT_EQ(g()->Rows(), 2);
+    EXPECT_GE(col(QStringLiteral("Nombre")), 1);
+    EXPECT_TRUE(columna(QStringLiteral("Nombre")).join(QString()).trimmed().isEmpty());
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_EQ(dialogos->texts().front(), QStringLiteral("No se encontraron registros que coincidan con la busqueda."));
+    EXPECT_EQ(grilla->LblTotalReg->text(), QStringLiteral("Total Reg: 0"));
+    // The refresh brings every row back.
+    grilla->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+    EXPECT_EQ(grilla->TotalRegistros(), 120);
+    EXPECT_EQ(g()->Rows(), 51);
 }

@@ -5,7 +5,13 @@
 
 #include "controls/datagrid/filters/definicion_vista.h"
 #include "controls/datagrid/filters/prompt_parametros.h"
+#include "ext/ext_funciones.h"
+#include "platform/currency.h"
+#include "platform/launcher.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 using planillatest::PlanillaTest;
@@ -283,4 +289,118 @@ TEST_F(PlanillaTest, VistasAplicadasYVueltaAGeneral) {
     EXPECT_GE(semanas(), 3);
     EXPECT_EQ(hoja->windowTitle(), "Planilla de pagos - General");
     EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
+}
+
+TEST_F(PlanillaTest, LasPaginasVanPorLaClaveEnteraDelComprobante) {
+    abrePlanilla();
+    // Five vouchers; one number repeats across suppliers and types.
+    ejecuta(QStringLiteral("CREATE TABLE T_CINCO (TC varchar(4), CUENTA varchar(15), IDCOMPROBANTE "
+                           "varchar(13), IMPORTE decimal(18,2))"));
+    ejecuta(QStringLiteral("INSERT INTO T_CINCO VALUES ('FC', 'P1', '0001', 1), ('FC', 'P2', '0001', 2), "
+                           "('NC', 'P1', '0001', 3), ('FC', 'P1', '0002', 4), ('FC', 'P3', '0001', 5)"));
+    // The SQL Server page texts, run here by the adapter.
+    grilla()->DialectoForzado = datagrid::Dialecto::SqlServer;
+    grilla()->setPageSize(2);
+    grilla()->setSql(QStringLiteral("SELECT * FROM T_CINCO"));
+    grilla()->InicializarConsulta();
+    ASSERT_EQ(grilla()->UltimaPagina(), 3);
+    QStringList vistos;
+    for (int pagina = 1; pagina <= 3; ++pagina) {
+        if (pagina > 1) grilla()->cmdSiguiente_Click();
+        for (int f = 1; f < g()->Rows(); ++f)
+            if (!g()->TextMatrix(f, col(QStringLiteral("TC"))).trimmed().isEmpty())
+                vistos << g()->TextMatrix(f, col(QStringLiteral("TC"))).trimmed() + u'/' +
+                              g()->TextMatrix(f, col(QStringLiteral("CUENTA"))).trimmed() + u'/' +
+                              g()->TextMatrix(f, col(QStringLiteral("IDCOMPROBANTE"))).trimmed();
+    }
+    vistos.sort();
+    EXPECT_EQ(vistos, (QStringList{"FC/P1/0001", "FC/P1/0002", "FC/P2/0001", "FC/P3/0001", "NC/P1/0001"}));
+}
+
+TEST_F(PlanillaTest, TotalesDeUnaVistaGuardadaPorSuGrupoYSuFuncion) {
+    abrePlanilla();
+    const int i = grilla()->cboVista->findText(QStringLiteral("Vencen este mes"));
+    ASSERT_GE(i, 0);
+    grilla()->cboVista->setCurrentIndex(i);
+    grilla()->CmdProcesaFiltro_Click();
+    ASSERT_EQ(grilla()->VistaSeleccionada(), QStringLiteral("Vencen este mes"));
+    const int cuenta = col(QStringLiteral("CUENTA")), id = col(QStringLiteral("IDCOMPROBANTE")),
+              importe = col(QStringLiteral("IMPORTE"));
+    ASSERT_TRUE(cuenta >= 1 && id >= 1 && importe >= 1);
+    ExtFunciones& fx = gFunciones();
+    // Walk the page: data rows add to their account; each subtotal closes one account, once.
+    QStringList cerradas;
+    QString abierta;
+    int filas = 0;
+    platform::Currency suma;
+    int totalesGenerales = 0;
+    for (int f = 1; f < g()->Rows(); ++f) {
+        const QString c = g()->TextMatrix(f, cuenta).trimmed();
+        if (c.startsWith(QStringLiteral("Total "))) {
+            const QString clave = c.mid(6);
+            EXPECT_EQ(clave, abierta) << "fila " << f;
+            EXPECT_FALSE(cerradas.contains(clave)) << clave.toStdString() << " cerrada dos veces";
+            cerradas << clave;
+            EXPECT_EQ(g()->TextMatrix(f, id).trimmed(), QString::number(filas)) << clave.toStdString();
+            EXPECT_EQ(fx.TextoANumero(g()->TextMatrix(f, importe).trimmed()), suma) << clave.toStdString();
+            abierta.clear();
+            continue;
+        }
+        if (g()->TextMatrix(f, id).trimmed().isEmpty() || c.isEmpty()) {
+            // The grand row at the foot, after every subtotal.
+            ++totalesGenerales;
+            EXPECT_TRUE(abierta.isEmpty());
+            continue;
+        }
+        if (c != abierta) {
+            EXPECT_TRUE(abierta.isEmpty()) << "cuenta " << abierta.toStdString() << " sin subtotal";
+            abierta = c;
+            filas = 0;
+            suma = platform::Currency();
+        }
+        ++filas;
+        suma = suma + fx.TextoANumero(g()->TextMatrix(f, importe).trimmed());
+    }
+    EXPECT_TRUE(abierta.isEmpty());
+    EXPECT_GE(cerradas.size(), 2);
+    EXPECT_LE(totalesGenerales, 1);
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+}
+
+// The General view's balance is an amount: shown with two decimals and thousands, exported to
+// Excel as a number in the amount format (it used to come out as a bare integer, "18150").
+TEST_F(PlanillaTest, ElImporteDeLaVistaGeneralEsUnImporte) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    const auto anterior = platform::Launcher::install(lanzador);
+    abrePlanilla();
+    ASSERT_EQ(grilla()->VistaSeleccionada(), QStringLiteral("General"));
+    const int f = fila(QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000300000123A"));
+    ASSERT_GT(f, 0);
+    EXPECT_EQ(g()->TextMatrix(f, col(QStringLiteral("IMPORTE"))).trimmed(), QStringLiteral("18.150,00"));
+
+    grilla()->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    platform::Launcher::install(anterior);
+    ASSERT_FALSE(grilla()->UltimoLibroExcel().isEmpty());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(LEER_LIBRO_PY), grilla()->UltimoLibroExcel()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QJsonObject celdas = QJsonDocument::fromJson(p.readAllStandardOutput())
+                                   .object()[QStringLiteral("celdas")]
+                                   .toObject();
+    // The column headed IMPORTE, the row of that voucher.
+    QString columna, filaLibro;
+    for (auto it = celdas.begin(); it != celdas.end(); ++it) {
+        const QString v = it.value().toObject()[QStringLiteral("valor")].toString();
+        const QString ref = it.key();
+        const qsizetype d = ref.indexOf(QRegularExpression(QStringLiteral("\\d")));
+        if (v == QLatin1String("IMPORTE")) columna = ref.left(d);
+        if (v == QLatin1String("000300000123A")) filaLibro = ref.mid(d);
+    }
+    ASSERT_FALSE(columna.isEmpty());
+    ASSERT_FALSE(filaLibro.isEmpty());
+    const QJsonObject importe = celdas[columna + filaLibro].toObject();
+    EXPECT_EQ(importe[QStringLiteral("tipo")].toString().toStdString(), "int");
+    EXPECT_EQ(importe[QStringLiteral("valor")].toString().toStdString(), "18150");
+    EXPECT_EQ(importe[QStringLiteral("formato")].toString().toStdString(), "#,##0.00");
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().size();
 }

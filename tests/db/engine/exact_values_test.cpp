@@ -381,3 +381,38 @@ TEST_F(ExactValues, LongRunsOfOperatorsAreFlatExactAndOverflowAsTheServer) {
 }
 
 } // namespace
+
+TEST_F(ExactValues, WideTablesAreCheckedOnEveryColumn) {
+    // 100 checked columns: more than one call of the check can take (two arguments per column)
+    QStringList cols{QStringLiteral("id int")};
+    for (int i = 1; i <= 99; ++i)
+        cols << (i % 3 == 0   ? QStringLiteral("c%1 varchar(4)").arg(i)
+                 : i % 3 == 1 ? QStringLiteral("c%1 int").arg(i)
+                              : QStringLiteral("c%1 datetime").arg(i));
+    cnn.Execute(QStringLiteral("CREATE TABLE Ancha (%1)").arg(cols.join(QStringLiteral(", "))));
+    // the last columns are checked and stored in their one form like the first
+    cnn.Execute(QStringLiteral("INSERT INTO Ancha (id, c1, c98, c99) VALUES (1, 7, '17/03/2025', 'abcd   ')"));
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT c1, c98, c99 + '|' FROM Ancha"));
+    EXPECT_EQ(rs.Fields(0).toInt(), 7);
+    EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("2025-03-17"));
+    EXPECT_EQ(rs.Fields(2).toString(), QStringLiteral("abcd|"));
+    rs.Close();
+    struct Case {
+        const char* sql;
+        long native;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Ancha (id, c97) VALUES (2, 'x')", 245},
+        {"INSERT INTO Ancha (id, c99) VALUES (2, 'abcde')", 8152},
+        {"INSERT INTO Ancha (id, c1, c99) VALUES (2, 'x', 'abcde')", 245}, // the first column's error
+        {"UPDATE Ancha SET c98 = '31/04/2026'", 242},
+        {"UPDATE Ancha SET c2 = '2026-01-01', c97 = 3000000000", 8115},
+    };
+    for (const Case& c : cases) {
+        const auto natives = failing(QString::fromUtf8(c.sql));
+        ASSERT_EQ(natives.size(), 1u) << c.sql;
+        EXPECT_EQ(natives[0], c.native) << c.sql;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Ancha")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT c98 FROM Ancha")).toDate(), QDate(2025, 3, 17));
+}

@@ -161,3 +161,62 @@ TEST_F(ForwardRead, AnErrorOnALaterRowReachesTheCaller) {
 }
 
 } // namespace
+
+namespace {
+
+// One typed read of a cell, as text.
+QString typedRead(const db::Field& f, int kind) {
+    switch (kind) {
+    case 0:
+        return QString::number(f.isNull());
+    case 1:
+        return f.toString();
+    case 2:
+        return QString::number(f.toLongLong());
+    case 3:
+        return QString::number(f.toDouble(), 'g', 17);
+    case 4:
+        return QString::number(f.toCurrency().raw());
+    default:
+        return f.toDateTime().toString(Qt::ISODateWithMs);
+    }
+}
+
+} // namespace
+
+TEST_F(ForwardRead, TypedReadsWhileSteppingGiveWhatTheFetchedRowsGive) {
+    // Written on the handle, past the write checks: cells of every kind in columns of every type,
+    // also where storage and declared type disagree.
+    sqlite3* h = cnn.sqliteHandle();
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE Odd (i int, b bigint, d decimal(18,2), d6 decimal(18,6), m money, "
+                           "f float, t varchar(10), dt datetime, dd date, x, bl bit);"
+                           "INSERT INTO Odd VALUES (5, 9000000000, 12.5, 1.123456, 7, 2.5, 'abc', "
+                           "'2025-03-17 10:30:00', '2025-03-17', 42, 1);"
+                           "INSERT INTO Odd VALUES ('12a', '77x', 3, 2, '1.5', '3.5x', 15, 'not a date', "
+                           "'2025-03-17 08:00:00', 'txt', 'true');"
+                           "INSERT INTO Odd VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+                           "INSERT INTO Odd VALUES (2.75, 1e19, 123456789012.5, 1e-7, 'abc', 1, x'41', 20250317, "
+                           "'', 2.5, 0);"
+                           "INSERT INTO Odd VALUES (4294967297, -5, -0.005, -1e12, 922337203685477, -2, '', "
+                           "'2025-03-17T23:59:59.5', '2024-02-29', x'00ff', 2);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // one kind of read per pass: a cell once read keeps its value for the other reads
+    auto readAll = [&](bool fetchFirst, int kind) {
+        db::Recordset rs = cnn.Execute(QStringLiteral("SELECT * FROM Odd"));
+        if (fetchFirst) rs.RecordCount(); // the rows in memory: every read goes through their values
+        QStringList cells;
+        for (int row = 1; !rs.Eof(); rs.MoveNext(), ++row)
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                cells << QStringLiteral("row %1 %2 read %3: ").arg(row).arg(rs.Fields(c).Name()).arg(kind) +
+                             typedRead(rs.Fields(c), kind);
+        return cells;
+    };
+    for (int kind = 0; kind < 6; ++kind) {
+        const QStringList stepped = readAll(false, kind), fetched = readAll(true, kind);
+        ASSERT_EQ(stepped.size(), 55);
+        for (qsizetype k = 0; k < stepped.size(); ++k)
+            EXPECT_EQ(stepped[k].toStdString(), fetched[k].toStdString());
+    }
+}

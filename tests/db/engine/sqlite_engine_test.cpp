@@ -213,6 +213,49 @@ TEST_F(SqliteEngine, AddNewAndUpdateWriteTheChangedFields) {
     EXPECT_THROW(readOnly.AddNew(), platform::VbError);
 }
 
+TEST_F(SqliteEngine, RowWritesOfChangingShapesEachWriteTheirOwnColumns) {
+    // A loop of writes keeps the statement of its last shape: rows that change other columns, and
+    // updates found by a NULL, must each be written as they are. No key: rows are found by every
+    // original value.
+    cnn.Execute(QStringLiteral("CREATE TABLE Lib (a int, b varchar(5), c money)"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT a, b, c FROM Lib"), cnn, db::adOpenKeyset, db::adLockOptimistic);
+    const struct {
+        QVariant a, b, c;
+    } rows[] = {{1, QStringLiteral("x"), QVariant()},
+                {2, QStringLiteral("y"), QVariant()},
+                {3, QVariant(), QVariant::fromValue(Currency::fromRaw(-125))},
+                {QVariant(), QStringLiteral("z"), QVariant::fromValue(Currency::fromRaw(30000))}};
+    for (const auto& r : rows) {
+        rs.AddNew();
+        if (!r.a.isNull()) rs[QStringLiteral("a")] = r.a;
+        if (!r.b.isNull()) rs[QStringLiteral("b")] = r.b;
+        if (!r.c.isNull()) rs[QStringLiteral("c")] = r.c;
+        rs.Update();
+    }
+    rs.MoveFirst();
+    for (int i = 0; !rs.Eof(); rs.MoveNext(), ++i) {
+        rs[QStringLiteral("b")] = QStringLiteral("u%1").arg(i); // found by c IS NULL, then by c = ?
+        rs.Update();
+    }
+    auto check = cnn.Execute(QStringLiteral("SELECT a, b, c FROM Lib ORDER BY b"));
+    QStringList got;
+    for (; !check.Eof(); check.MoveNext())
+        got << QStringLiteral("%1 %2 %3").arg(check[0].toString(), check[1].toString(), check[2].toString());
+    EXPECT_EQ(got.join(u'|'), QStringLiteral("1 u0 |2 u1 |3 u2 -0.0125| u3 3"));
+
+    // inside a transaction the file is looked at when it ends: a vanished file loses the rows
+    cnn.BeginTrans();
+    rs.MoveFirst();
+    rs[QStringLiteral("a")] = 9;
+    rs.Update();
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    EXPECT_THROW(cnn.CommitTrans(), platform::VbError);
+    EXPECT_TRUE(cnn.errors().connectionLost());
+}
+
 TEST_F(SqliteEngine, SeveralResultSetsInOneBatch) {
     auto rs = cnn.Execute(QStringLiteral(
         "SELECT 1 AS a; INSERT INTO Pais VALUES ('PY','Paraguay'); SELECT cod FROM Pais ORDER BY cod"));

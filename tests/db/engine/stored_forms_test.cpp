@@ -134,6 +134,14 @@ TEST_F(StoredForms, ConvertWritesEveryDateStyleAsTheServer) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(char(12), d, 103) + '|' FROM TT WHERE id = 1")),
               QStringLiteral("05/03/2026  |"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar(10), 'abc', 103)")), QStringLiteral("abc"));
+    // days stored without a time, and text shaped like a day that is none
+    cnn.Execute(QStringLiteral("INSERT INTO TT (id, dd, v) VALUES (4, '2024-02-29', '2025-02-29'), "
+                               "(5, '2023-12-31', '2025-12-32')"));
+    const QString days = QStringLiteral(
+        "SELECT CONVERT(NVARCHAR, dd, 103) + '|' + CONVERT(NVARCHAR, dd, 3) + '|' + CONVERT(varchar(7), dd, 112) "
+        "+ '|' + CONVERT(NVARCHAR, v, 103) FROM TT WHERE id = %1");
+    EXPECT_EQ(scalar(days.arg(4)), QStringLiteral("29/02/2024|29/02/24|2024022|2025-02-29"));
+    EXPECT_EQ(scalar(days.arg(5)), QStringLiteral("31/12/2023|31/12/23|2023123|2025-12-32"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, CONVERT(datetime, '25/12/2024', 103), 106)")),
               QStringLiteral("25 Dec 2024"));
 }

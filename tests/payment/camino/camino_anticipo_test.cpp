@@ -36,12 +36,12 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
     const QString id = idEnPantalla();
     aceptaCentrosDeCosto();
     dialogos->answer(platform::mb::Ok);  // the supplier's alerts, shown again by the save's check
-    dialogos->answer(platform::mb::Yes); // "Se genera una anticipo por: ..."
+    dialogos->answer(platform::mb::Yes); // "Se genera un anticipo por: ..."
     grabar();
     bool pregunta = false;
     for (const auto& c : dialogos->calls())
-        pregunta = pregunta || c.text.startsWith(QStringLiteral("Se genera una anticipo por: ")) &&
-                                   c.text.contains(QStringLiteral("62200"));
+        pregunta = pregunta || c.text.startsWith(QStringLiteral("Se genera un anticipo por: ")) &&
+                                   c.text.contains(QStringLiteral("62.200,00"));
     EXPECT_TRUE(pregunta);
     const QString asiento =
         QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +

@@ -34,6 +34,7 @@
 #include "widgets/listview.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,7 +143,8 @@ protected:
                     QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
                                    "CantCopias, CantLineas, DestinoDefault) VALUES ('%3', '%1', %2, "
                                    "'PDF', '1', '0', 'Impresora')")
-                        .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto()), QLatin1String(tc)));
+                        .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto()),
+                             QLatin1String(tc)));
     }
 
     void TearDown() override {
@@ -257,6 +259,17 @@ protected:
         campo->setFocus();
         campo->setText(cuenta);
         QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // The order to liquidate clicked in its combo.
+    void eligeOrden(const QString& orden) {
+        QComboBox* cmb = frm->CmbOrden();
+        const int item = cmb->findText(QStringLiteral("O.de Pago: ") + orden);
+        ASSERT_GE(item, 1) << cmb->count();
+        cmb->setFocus();
+        cmb->setCurrentIndex(item);
+        emit cmb->activated(item);
         QApplication::processEvents();
     }
 

@@ -2,8 +2,6 @@
 // the liquidation mode, completed with means and saved as a payment that closes it.
 #include "camino_fixture.h"
 
-#include <QComboBox>
-
 namespace caminotest {
 namespace {
 
@@ -45,13 +43,7 @@ TEST_F(CaminoPago, AnOrderWithoutMeansIsSavedThenLiquidatedByAPayment) {
     EXPECT_TRUE(g.estado().mLiquidacion);
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
-    QComboBox* cmb = g.CmbOrden();
-    const int item = cmb->findText(QStringLiteral("O.de Pago: ") + orden);
-    ASSERT_GE(item, 1) << cmb->count();
-    cmb->setFocus();
-    cmb->setCurrentIndex(item);
-    emit cmb->activated(item);
-    QApplication::processEvents();
+    eligeOrden(orden);
     ASSERT_EQ(g.estado().mIdOrdenALiquidar, orden);
     ASSERT_EQ(g.MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("00001302"));
 
@@ -121,8 +113,9 @@ TEST_F(CaminoPago, AnOrderWithoutMeansPrintsItsDebitsAsTheAmountToPay) {
             "SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'OPG' AND IdComprobante_PRINT = ") +
         db::sqlLiteral(orden));
     ASSERT_EQ(debitos, importe("121000"));
-    for (const QString& e : {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Total valores 121.000,00"),
-                             QStringLiteral("Son: Ciento Veintiun Mil Pesos Con 00/100")})
+    for (const QString& e :
+         {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Total valores 121.000,00"),
+          QStringLiteral("Son: Ciento Veintiun Mil Pesos Con 00/100")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Anticipo"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Concepto: Pago factura 1302"))) << texto.toStdString();

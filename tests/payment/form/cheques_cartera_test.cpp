@@ -41,9 +41,9 @@ TEST_F(ChequesCartera, TheAmountChoosesAmongChequesOfOneNumber) {
         const char* importe;
         const char* clearing;
         const char* origen;
-    } casos[] = {{"2500", "2500", "48", "1.1.01.001"},
-                 {"0", "1000", "24", "1.1.04.101"},
-                 {"999", "1000", "24", "1.1.04.101"}};
+    } casos[] = {{"2500", "2500,00", "48", "1.1.01.001"},
+                 {"0", "1000,00", "24", "1.1.04.101"},
+                 {"999", "1000,00", "24", "1.1.04.101"}};
     for (const auto& k : casos) {
         f.InicializaGrids();
         GrillaPago& g = f.MSFlexGrid2();
@@ -72,7 +72,7 @@ TEST_F(ChequesCartera, SplitAtTheFirstDashAndATrailingRowOnlyAfterTheLast) {
     g.setRow(2);
     f.AgregaCheque(QStringLiteral("   1"), QStringLiteral("A1-22-33"), Currency());
     EXPECT_EQ(g.Rows(), 4);
-    EXPECT_EQ(linea(2, {2, 4, 5, 7, 14}), (QStringList{"   1", "A1", "22-33", "300", ""}));
+    EXPECT_EQ(linea(2, {2, 4, 5, 7, 14}), (QStringList{"   1", "A1", "22-33", "300,00", ""}));
     // Not in portfolio: the line stays as it was, the trailing row is still added.
     g.setRow(3);
     f.AgregaCheque(QStringLiteral("1"), QStringLiteral("9-9"), Currency());

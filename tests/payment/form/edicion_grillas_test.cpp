@@ -71,17 +71,20 @@ TEST_F(EdicionGrillas, EnterInTheMeansGridByLineKind) {
         const char* codigo;
         const char* banco;
         int desde;
-        int hasta; // -1: column 0 of the next line
+        int hasta;                   // -1: column 0 of the next line
+        const char* importe = "100"; // without it a cash or transfer line keeps the cursor on it
     } casos[] = {
-        {"CAJA", "", 0, 7}, {"CAJA", "", 7, -1}, {"NCC", "", 0, 5},     {"NCC", "", 5, 7},
-        {"NCC", "", 7, -1}, {"GAL", "", 0, 2},   {"GAL", "   1", 0, 5}, {"SANT", "", 0, 2},
-        {"GAL", "", 5, 7},  {"GAL", "", 7, -1},  {"BNA", "", 0, 4},     {"BNA", "", 5, 6},
-        {"BNA", "", 7, 8},  {"BNA", "", 8, -1},  {"VALT", "", 0, 2},    {"", "", 0, 2},
-        {"VALT", "", 2, 4}, {"VALT", "", 4, 5},  {"VALT", "", 6, 7},    {"BNA", "", 12, 13},
+        {"CAJA", "", 0, 7},     {"CAJA", "", 7, -1},       {"NCC", "", 0, 5},      {"NCC", "", 5, 7},
+        {"NCC", "", 7, -1},     {"GAL", "", 0, 2},         {"GAL", "   1", 0, 5},  {"SANT", "", 0, 2},
+        {"GAL", "", 5, 7},      {"GAL", "", 7, -1},        {"BNA", "", 0, 4},      {"BNA", "", 5, 6},
+        {"BNA", "", 7, 8},      {"BNA", "", 8, -1},        {"VALT", "", 0, 2},     {"", "", 0, 2},
+        {"VALT", "", 2, 4},     {"VALT", "", 4, 5},        {"VALT", "", 6, 7},     {"BNA", "", 12, 13},
+        {"CAJA", "", 7, 7, ""}, {"GAL", "", 7, 7, "0,00"}, {"NCC", "", 7, -1, ""},
     };
     for (const auto& k : casos) {
         f.InicializaGrids();
         GrillaPago& g = medios(k.codigo, k.banco);
+        g.setTextMatrix(1, 7, QString::fromLatin1(k.importe));
         const auto a = edicion::ProximaCeldaMedios(g, 13, {1, k.desde});
         ASSERT_TRUE(a) << k.codigo << " " << k.desde;
         const Celda esperada = k.hasta < 0 ? Celda{2, 0} : Celda{1, k.hasta};

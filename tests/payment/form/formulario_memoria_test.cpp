@@ -36,7 +36,7 @@ TEST_F(FormularioEnMemoria, TheResetLeavesAnEmptyPaymentForTheSupplierField) {
     EXPECT_EQ(f.txtfields(0).SelStart(), 7);
     for (TotalPago t : {TotalPago::Cobrado, TotalPago::Creditos, TotalPago::RetIB, TotalPago::RetIVA,
                         TotalPago::RetGan, TotalPago::RetSUSS, TotalPago::Debitos, TotalPago::Descuentos})
-        EXPECT_EQ(f.Total(t).Text(), QStringLiteral("0.00"));
+        EXPECT_EQ(f.Total(t).Text(), QStringLiteral("0,00"));
     EXPECT_EQ(f.Tab(), 0);
     EXPECT_EQ(f.LvwPendientes().Count(), 0);
     EXPECT_EQ(f.MSFlexGrid1().Rows(), 2);
@@ -121,7 +121,7 @@ TEST_F(FormularioEnMemoria, TheGridsGetTheirColumnsAndOneEmptyLine) {
     EXPECT_EQ(f.MSFlexGrid2().TextMatrix(0, 1), QStringLiteral("Descripción"));
     EXPECT_FALSE(f.TxtEdit().Visible());
     EXPECT_FALSE(f.txtEdit2().Visible());
-    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblSaldo")), QStringLiteral("Saldo : 0.00"));
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblSaldo")), QStringLiteral("Saldo : 0,00"));
     EXPECT_EQ(servicios.totales, 1);
 }
 

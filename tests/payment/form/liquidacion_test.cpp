@@ -136,7 +136,7 @@ TEST_F(Liquidacion, TheDemoOrderLoadsHeaderVouchersAndCredit) {
     elige(1);
     EstadoPago& e = f.estado();
     EXPECT_EQ(e.mIdOrdenALiquidar, QStringLiteral("000200000001X"));
-    EXPECT_EQ(f.TextoCampo(QStringLiteral("Total")), QStringLiteral("54450"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("Total")), QStringLiteral("54450,00"));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("Concepto")),
               QStringLiteral("S/O.de Pago:000200000001X a Ferreteria Industrial del Norte S.A."));
     EXPECT_EQ(f.TextoCampo(QStringLiteral("RETGAN_IdRetencion")), QStringLiteral("   1"));
@@ -147,7 +147,8 @@ TEST_F(Liquidacion, TheDemoOrderLoadsHeaderVouchersAndCredit) {
     // One line per paid voucher, the invoice paid in two rows (and by the credit) summed; both
     // are no longer pending and come into the list as the order's own items.
     EXPECT_EQ(lineas(f.MSFlexGrid1(), {0, 1, 2, 3, 4, 5}),
-              (QStringList{"FCC|0001|00001260|A|36300|36300", "FCC|0001|00001270|A|24200|24200", "|||||"}));
+              (QStringList{"FCC|0001|00001260|A|36300,00|36300,00", "FCC|0001|00001270|A|24200,00|24200,00",
+                           "|||||"}));
     ListaPago& p = f.LvwPendientes();
     const int i = item(p, QStringLiteral("FCC 000100001260A"));
     ASSERT_GE(i, 0);
@@ -156,7 +157,7 @@ TEST_F(Liquidacion, TheDemoOrderLoadsHeaderVouchersAndCredit) {
     EXPECT_EQ(p.SubItem(i, 4), QString());
     EXPECT_EQ(p.SubItem(i, 5), QStringLiteral("  36300,00"));
     EXPECT_EQ(servicios.bases, (QStringList{"FCC@1:36300,00", "FCC@2:24200,00"}));
-    EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 4, 5, 7}), (QStringList{"NCC|A|000100000330|6050"}));
+    EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 4, 5, 7}), (QStringList{"NCC|A|000100000330|6050,00"}));
     EXPECT_FALSE(f.MSFlexGrid1().Enabled());
     EXPECT_FALSE(f.Habilitado(QStringLiteral("LvwPendientes")));
     EXPECT_TRUE(f.Habilitado(QStringLiteral("LvwCreditos")));
@@ -168,7 +169,7 @@ TEST_F(Liquidacion, BlockedPendingAndATwiceAppliedCredit) {
     f.setTextoCampo(QStringLiteral("RETSUSS_IdRetencion"), QStringLiteral("   7"));
     f.Total(TotalPago::RetSUSS).setText(QStringLiteral("99"));
     elige(2);
-    EXPECT_EQ(f.TextoCampo(QStringLiteral("Total")), QStringLiteral("7654,5"));
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("Total")), QStringLiteral("7654,50"));
     EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("1.234,50"));
     EXPECT_EQ(caja(TotalPago::Descuentos), QStringLiteral("1.500,00"));
     EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("0,00"));
@@ -177,7 +178,7 @@ TEST_F(Liquidacion, BlockedPendingAndATwiceAppliedCredit) {
     EXPECT_EQ(caja(TotalPago::RetSUSS), QString());
 
     EXPECT_EQ(lineas(f.MSFlexGrid1(), {0, 1, 2, 3, 5}),
-              (QStringList{"FCC|0001|00001234|A|6500", "FCC|0001|00001250|A|700", "||||"}));
+              (QStringList{"FCC|0001|00001234|A|6500,00", "FCC|0001|00001250|A|700,00", "||||"}));
     ListaPago& p = f.LvwPendientes();
     const int pendiente = item(p, QStringLiteral("FCC 000100001234A"));
     const int bloqueado = item(p, QStringLiteral("FCC 000100001250A"));
@@ -199,7 +200,7 @@ TEST_F(Liquidacion, BlockedPendingAndATwiceAppliedCredit) {
     EXPECT_EQ(claves.size(), 2);
     EXPECT_EQ(claves.removeDuplicates(), 0);
     EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 5, 7}),
-              (QStringList{"NCC|000100000321|2000", "NCC|000100000321|3000"}));
+              (QStringList{"NCC|000100000321|2000,00", "NCC|000100000321|3000,00"}));
 }
 
 TEST_F(Liquidacion, AnOrderApplyingOnlyItselfAddsNoMeansLine) {
@@ -212,7 +213,7 @@ TEST_F(Liquidacion, AnOrderApplyingOnlyItselfAddsNoMeansLine) {
     elige(2);
     // No header row: the fields keep what they held.
     EXPECT_EQ(f.TextoCampo(QStringLiteral("Total")), QString());
-    EXPECT_EQ(lineas(f.MSFlexGrid1(), {2, 5}), (QStringList{"00001234|100", "|"}));
+    EXPECT_EQ(lineas(f.MSFlexGrid1(), {2, 5}), (QStringList{"00001234|100,00", "|"}));
     EXPECT_TRUE(f.MSFlexGrid2().LineaVacia(1));
     EXPECT_TRUE(f.Habilitado(QStringLiteral("LvwCreditos")));
 }

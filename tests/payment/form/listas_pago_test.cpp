@@ -133,8 +133,9 @@ TEST(ListasPago, TextsOfAmountsBalancesAndTags) {
     const struct {
         const char* importe;
         const char* texto;
-    } importes[] = {{"121000", "121000"}, {"60500.5", "60500,5"},      {"0.0125", "0,0125"}, {"-20", "-20"},
-                    {"0", "0"},           {"1234567.89", "1234567,89"}};
+    } importes[] = {{"121000", "121000,00"}, {"60500.5", "60500,50"}, {"0.0125", "0,0125"},
+                    {"-20", "-20,00"},       {"0", "0,00"},           {"1234567.89", "1234567,89"},
+                    {"10.125", "10,125"}};
     for (const auto& k : importes)
         EXPECT_EQ(TextoImporte(c(k.importe)), QString::fromLatin1(k.texto));
     EXPECT_EQ(TagDeItem(QStringLiteral(" PG "), QStringLiteral("0001"), QStringLiteral("00000010"),

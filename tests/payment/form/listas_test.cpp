@@ -147,9 +147,9 @@ TEST_F(Listas, ThePendingLoadListsMergesAndColoursTheVouchers) {
     EXPECT_TRUE(l.Checked(verde));
     // The merged voucher's line carries its first row's balance.
     EXPECT_EQ(lineas(f.MSFlexGrid1(), {0, 1, 2, 3, 4, 5}),
-              (QStringList{"FCC |0001|00000001|A|100|100", "FCC |0001|00000003|A|-20|-20",
-                           "FCC |0001|00000004|A|30|30", "FCC |0002|00000005|A|10|10",
-                           "FCC |0002|00000006|A|10|10"}));
+              (QStringList{"FCC |0001|00000001|A|100,00|100,00", "FCC |0001|00000003|A|-20,00|-20,00",
+                           "FCC |0001|00000004|A|30,00|30,00", "FCC |0002|00000005|A|10,00|10,00",
+                           "FCC |0002|00000006|A|10,00|10,00"}));
     EXPECT_EQ(servicios.bases.size(), 5);
     EXPECT_EQ(servicios.totales, 1);
     EXPECT_EQ(f.estado().mTotalPendientes,
@@ -232,7 +232,7 @@ TEST_F(Listas, TheUsersTickMakesOrRefusesALine) {
     g.setTextMatrix(1, 6, QStringLiteral("resto"));
     tildaPendiente(item(l, "FCC", "0001", "00000001", "A"), true);
     tildaPendiente(item(l, "FCC", "0001", "00000002", "A"), true);
-    EXPECT_EQ(lineas(g, {2, 4, 5, 6}), (QStringList{"00000001|60|60|", "00000002|50|50|"}));
+    EXPECT_EQ(lineas(g, {2, 4, 5, 6}), (QStringList{"00000001|60,00|60,00|", "00000002|50,00|50,00|"}));
     EXPECT_EQ(servicios.bases, (QStringList{"FCC@1:40,00", "FCC@2:0,00"}));
     EXPECT_EQ(servicios.totales, 2);
     // Ticking a voucher already on a line writes nothing.
@@ -327,12 +327,13 @@ TEST_F(Listas, ACreditLoadKeysMarksAndApplies) {
     EXPECT_EQ(l.SubItem(item(l, "PG", "0001", "00000011", "X"), 4), QStringLiteral("  15000,00"));
     // Every credit counts in the total, the NCPE and the yellow ones too.
     EXPECT_EQ(f.Etiqueta(QStringLiteral("lblCreditosPendientes")),
-              QStringLiteral("Total Anticipos/Créditos Pendientes: 30700,00"));
-    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblSaldo")), QStringLiteral("SaldoActual: 69300,00"));
+              QStringLiteral("Total Anticipos/Créditos Pendientes: 30.700,00"));
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("LblSaldo")), QStringLiteral("SaldoActual: 69.300,00"));
     EXPECT_EQ(servicios.totales, 1);
     // The two rows of one NCC give two lines; the advance is described by the advances account.
     EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 4, 5, 7}),
-              (QStringList{"NCC|A|000100000321|12100", "NCC|A|000100000321|100", "PG|X|000100000011|15000"}));
+              (QStringList{"NCC|A|000100000321|12100,00", "NCC|A|000100000321|100,00",
+                           "PG|X|000100000011|15000,00"}));
     EXPECT_TRUE(f.MSFlexGrid2().TextMatrix(1, 1).startsWith(QStringLiteral("Nota de Credito de ")));
 
     // In proforma mode only proforma credits are open; with the unit filter only unit 1.
@@ -386,9 +387,9 @@ TEST_F(Listas, TheUsersTickOfACredit) {
     const QString anticipos =
         valor(QStringLiteral("SELECT descripcion FROM MA_CUENTAS WHERE Codigo = '1.1.05.'"));
     EXPECT_EQ(lineas(g, {0, 1, 2, 4, 5, 6, 7}),
-              (QStringList{"ND|Debito proveedor " + proveedor.trimmed() + "||X|000100000005||5000",
-                           "PG|" + anticipos.trimmed() + "||X|000100000011||15000",
-                           "NCC|Nota de Credito de " + proveedor.trimmed() + "||A|000100000321||12100"}));
+              (QStringList{"ND|Debito proveedor " + proveedor.trimmed() + "||X|000100000005||5000,00",
+                           "PG|" + anticipos.trimmed() + "||X|000100000011||15000,00",
+                           "NCC|Nota de Credito de " + proveedor.trimmed() + "||A|000100000321||12100,00"}));
     EXPECT_EQ(servicios.totales, 4);
 
     // Unticking takes the line away; Delete through CpteMPVaciaLinea unticks the item.
@@ -455,7 +456,7 @@ TEST_F(Listas, InLiquidationEachApplicationIsALineAndItsLineStays) {
     f.LvwCreditos().Add(listaspago::ClaveCredito("NCC", "0001", "00000999", "A", 2), QStringLiteral("NCC "));
     tildaCredito(1, true);
     EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 5, 7}),
-              (QStringList{"NCC|000100000999|300", "NCC|000100000999|450"}));
+              (QStringList{"NCC|000100000999|300,00", "NCC|000100000999|450,00"}));
     // Without a due date the line may not leave, and its item stays ticked.
     tildaCredito(1, false);
     EXPECT_TRUE(f.LvwCreditos().Checked(1));

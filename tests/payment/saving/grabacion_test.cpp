@@ -638,7 +638,7 @@ TEST_F(Grabacion, AMissingSalesMotiveIsAddedOnce) {
                                        "LTRIM(IDMotivoVta) = '2'")),
                   QStringLiteral("1|GASTOS GENERALES"));
     }
-    EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Se genera una anticipo por: 100\rConfirma?"));
+    EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Se genera un anticipo por: 100,00\rConfirma?"));
 }
 
 TEST_F(Grabacion, AnOrderWithoutMeansHasNoEntryAndStaysOpen) {

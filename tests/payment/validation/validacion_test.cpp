@@ -477,7 +477,7 @@ TEST_F(Documentos, AmountPaid) {
     // A withholding agent gets the amount in the line at once and its base recomputed.
     f.estado().mAgenteRetencion = true;
     celda(1, 5, QStringLiteral("100"));
-    EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 5), QStringLiteral("100"));
+    EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 5), QStringLiteral("100,00"));
     EXPECT_EQ(servicios.bases, QList<int>{1});
     EXPECT_EQ(servicios.ultimoImporte, Currency::fromInt(1));
 }

@@ -3,6 +3,7 @@
 #include "scripted_dialogs.h"
 #include "sending/ftp/cftp.h"
 #include "sending/ftp/modftp.h"
+#include "vsftpd_peer.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -132,6 +133,32 @@ TEST_F(ClienteFtp, SimpleTransfersAndAsciiMode) {
     ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), peer.user, peer.password, peer.port()));
     EXPECT_NE(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr)
         << ftp.GetLastErrorMessage().toStdString();
+}
+
+// libcurl cannot open an active data connection inside TLS (the PORT fails or the transfer
+// hangs): over TLS the client asks for passive ones even when told active.
+TEST(ClienteFtpTls, ActiveModeStillTransfersWithATlsServer) {
+    const auto servidor = sendingtest::vsftpdSiHay();
+    if (!servidor) return;
+    const sendingtest::VsftpdPeer& peer = *servidor;
+    ASSERT_TRUE(peer.ok());
+    testsupport::ScopedDialogs dialogos;
+    cFTP ftp;
+    ftp.ArchivoCA = peer.cert;
+    ftp.SetModeActive();
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), peer.user, peer.password, peer.port()))
+        << ftp.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(ftp.SetFTPDirectory(peer.root)) << ftp.GetLastErrorMessage().toStdString();
+    const QString local = peer.tmp.filePath(QStringLiteral("a.bin"));
+    writeFile(local, QByteArray(5000, '\n'));
+    EXPECT_TRUE(ftp.SimpleFTPPutFile(local, QStringLiteral("a.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("a.bin"))), QByteArray(5000, '\n'));
+    ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.bin")), nullptr) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(ftp.Directory().Count(), 1);
+    const QString vuelta = peer.tmp.filePath(QStringLiteral("b.bin"));
+    EXPECT_TRUE(ftp.SimpleFTPGetFile(vuelta, QStringLiteral("a.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(vuelta), QByteArray(5000, '\n'));
 }
 
 TEST(ClienteFtpSinConexion, ReportsTheStepAndRefusesBadInput) {

@@ -15,6 +15,10 @@ TEST(ErroresTransferencia, EveryCodeNamesTheServerInSpanish) {
                                                    QRegularExpression::CaseInsensitiveOption)))
             << codigo;
     }
+    // A data connection that cannot be opened (a PASV/EPSV reply refused, PORT failed...) says so.
+    for (int codigo : {10, 12, 13, 14, 15, 30})
+        EXPECT_TRUE(ErroresTransferencia::Texto(codigo, servidor).contains(QStringLiteral("conexión de datos")))
+            << codigo;
     EXPECT_TRUE(ErroresTransferencia::EsDeCertificado(60));
     EXPECT_FALSE(ErroresTransferencia::EsDeCertificado(28));
     EXPECT_TRUE(ErroresTransferencia::Texto(0, servidor).isEmpty());

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
 #include "sending/ftp/swftpc.h"
+#include "vsftpd_peer.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -232,9 +233,8 @@ TEST_F(DriverTls, ThePasswordCrossesOnlyInsideTlsWhenTheServerOffersIt) {
     ASSERT_TRUE(plano.ok());
     ASSERT_FALSE(tls.cert.isEmpty());
     // Its own authority, trusted through the setting: login and file go over TLS.
-    // (The file itself does not reach this peer over a TLS data connection yet: see the note.)
     ponCA(tls.cert);
-    sube(tls, QStringLiteral("a.txt"));
+    EXPECT_TRUE(sube(tls, QStringLiteral("a.txt")));
     const QStringList c = tls.comandos();
     EXPECT_TRUE(c.contains(QStringLiteral("AUTH plain")));
     EXPECT_TRUE(c.contains(QStringLiteral("PASS tls")));
@@ -247,6 +247,51 @@ TEST_F(DriverTls, ThePasswordCrossesOnlyInsideTlsWhenTheServerOffersIt) {
     // A server without TLS keeps working as before.
     EXPECT_TRUE(sube(plano, QStringLiteral("c.txt")));
     EXPECT_TRUE(plano.comandos().contains(QStringLiteral("PASS plain")));
+}
+
+// vsftpd refuses a login or a data connection in clear, and wants the data connection to resume
+// the control connection's TLS session. A document of a few hundred kilobytes is what loses its
+// tail over TLS 1.3.
+TEST_F(DriverTls, ADocumentCrossesWholeBothWaysWithAServerThatDemandsTls) {
+    const auto servidor = sendingtest::vsftpdSiHay();
+    if (!servidor) return;
+    const sendingtest::VsftpdPeer& peer = *servidor;
+    ASSERT_TRUE(peer.ok());
+    QByteArray documento;
+    for (int i = 0; i < 300000; ++i) documento.append(static_cast<char>((i * 7919 + i / 251) & 0xFF));
+    const QString local = peer.tmp.filePath(QStringLiteral("local/"));
+    writeFile(local + QStringLiteral("orden.pdf"), documento);
+    writeFile(peer.path(QStringLiteral("recibo.pdf")), "recibo " + documento);
+    auto transfiere = [&](const QString& bajada, const QString& archivo) {
+        bool hubo = false;
+        QString ruta;
+        // The server has no chroot: the folder is named whole.
+        SWFTPc::TransfiereFTP(QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRWEB=%4;"
+                                             "DIRDESTINO=%5;DOWNLOAD=%6;ARCHIVO=%7;")
+                                  .arg(peer.port(), peer.user, peer.password, peer.root, local, bajada, archivo),
+                              hubo, ruta);
+        return !hubo;
+    };
+    ponCA(peer.cert);
+    EXPECT_TRUE(transfiere(QStringLiteral("NO"), QStringLiteral("orden.pdf")));
+    const QByteArray llegado = readFile(peer.path(QStringLiteral("orden.pdf")));
+    EXPECT_EQ(llegado.size(), documento.size());
+    EXPECT_TRUE(llegado == documento);
+    EXPECT_TRUE(transfiere(QStringLiteral("SI"), QStringLiteral("recibo.pdf")));
+    EXPECT_TRUE(readFile(local + QStringLiteral("recibo.pdf")) == "recibo " + documento);
+    const QString visto = peer.registro();
+    EXPECT_TRUE(visto.contains(QStringLiteral("SSL version: TLSv1"))) << visto.toStdString();
+    EXPECT_TRUE(visto.contains(QStringLiteral("OK LOGIN")));
+    EXPECT_FALSE(visto.contains(QStringLiteral("\"530 "))) << visto.toStdString();
+    EXPECT_FALSE(visto.contains(QStringLiteral("FAIL "))) << visto.toStdString();
+
+    // A certificate nobody vouches for: refused before the login, nothing written.
+    ponCA(QString());
+    const int usuarios = visto.count(QStringLiteral("\"USER "));
+    writeFile(local + QStringLiteral("otra.pdf"), "otra");
+    EXPECT_FALSE(transfiere(QStringLiteral("NO"), QStringLiteral("otra.pdf")));
+    EXPECT_FALSE(QFile::exists(peer.path(QStringLiteral("otra.pdf"))));
+    EXPECT_EQ(peer.registro().count(QStringLiteral("\"USER ")), usuarios);
 }
 
 TEST_F(Driver, AbortLeavesAtOnceAndHidesTheWindow) {

@@ -1,5 +1,6 @@
 #include "controls/datagrid/consulta/consulta_grilla.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,8 @@ QString ConsultaGrilla::conOrden(const QString& orden, const QStringList& claves
 QString ConsultaGrilla::ArmarSqlPaginado(Dialecto dialecto, int pagina) {
     if (contiene(sql, QStringLiteral(" join ")) || contiene(sql, QStringLiteral(" group by "))) return {};
     if (PrimaryKey.trimmed().isEmpty()) PrimaryKey = QStringLiteral("ID");
+    // LIMIT/OFFSET needs only the source: the rest is for the other engines.
+    if (dialecto == Dialecto::Sqlite) return QStringLiteral(" FROM ") + TablaOrigen() + u' ';
     const QString P = PrimaryKey;
     const QStringList claves = ClavesOrden();
     const QString S = QString::number(PageSize);
@@ -190,8 +193,6 @@ QString ConsultaGrilla::ArmarSqlPaginado(Dialecto dialecto, int pagina) {
     const QString& W = WherePagina;
     const QString& F = FiltroBusqueda;
     const QString O = conOrden(OrderBy, claves, {});
-
-    if (dialecto == Dialecto::Sqlite) return QStringLiteral(" FROM ") + T + u' ';
 
     // The host's own condition, without the search.
     QString R = W;
@@ -258,7 +259,18 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
     ArmarWherePagina();
     const QString lista = ListaSelect();
     const QString desde = ArmarSqlPaginado(dialecto, pagina);
-    if (ConsultaEntera()) return sql;
+    if (ConsultaEntera()) {
+        // SQLite pages any query by wrapping it, in the query's own order; a procedure call
+        // (and any text on the other engines) is read whole.
+        if (dialecto != Dialecto::Sqlite || contiene(sql, QStringLiteral("exec "))) return sql;
+        QString cuerpo = sql.trimmed();
+        while (cuerpo.endsWith(u';'))
+            cuerpo.chop(1);
+        return QStringLiteral("SELECT * FROM (") + cuerpo + QStringLiteral(") AS Paginacion") +
+               (FiltroBusqueda.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + FiltroBusqueda) +
+               QStringLiteral(" LIMIT ") + QString::number(PageSize) + QStringLiteral(" OFFSET ") +
+               QString::number(qint64(std::max(pagina - 1, 0)) * PageSize);
+    }
     const QStringList claves = ClavesOrden();
     if (dialecto == Dialecto::Sqlite) {
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
@@ -293,11 +305,17 @@ QString ConsultaGrilla::OrdenSobreFechasOrigen(const QString& orden, const QStri
         const QRegularExpressionMatch m = it.next();
         const QString nombre = m.captured(1);
         if (nombre.compare(m.captured(2), CI) != 0) continue;
-        const QRegularExpression uso(QStringLiteral("(?<![\\w.\\[])\\[?") +
-                                         QRegularExpression::escape(nombre) +
-                                         QStringLiteral("\\]?(?![\\w\\]])"),
-                                     QRegularExpression::CaseInsensitiveOption);
-        r.replace(uso, prefijo + u'[' + nombre + u']');
+        // Compiled once per column name: every page query passes here.
+        static QHash<QString, QRegularExpression> usos;
+        auto uso = usos.constFind(nombre);
+        if (uso == usos.cend()) {
+            if (usos.size() > 256) usos.clear();
+            uso = usos.insert(nombre, QRegularExpression(QStringLiteral("(?<![\\w.\\[])\\[?") +
+                                                             QRegularExpression::escape(nombre) +
+                                                             QStringLiteral("\\]?(?![\\w\\]])"),
+                                                         QRegularExpression::CaseInsensitiveOption));
+        }
+        r.replace(*uso, prefijo + u'[' + nombre + u']');
     }
     return r;
 }

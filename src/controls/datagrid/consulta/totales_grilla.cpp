@@ -28,25 +28,67 @@ QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion) {
     }
 }
 
+namespace {
+
+// One total's accumulator: the sum and count of non-empty cells, rows counted, extremes.
+struct Acumulador {
+    platform::Currency suma;
+    long filas = 0;
+    long valores = 0;
+    std::optional<platform::Currency> maximo, minimo;
+    void agrega(const QString& texto) {
+        ++filas;
+        const QString t = texto.trimmed();
+        if (t.isEmpty()) return;
+        const platform::Currency v = gFunciones().TextoANumero(t);
+        suma = suma + v;
+        ++valores;
+        if (!maximo || *maximo < v) maximo = v;
+        if (!minimo || v < *minimo) minimo = v;
+    }
+    QString texto(int funcion, int decimales = -1, bool miles = true) const {
+        switch (funcion) {
+        case 1:
+            return ModGlobal::FmtMoneda(suma, decimales, miles);
+        case 2:
+            return QString::number(filas);
+        case 3:
+            // A computed average, not a sum shown under another name; empty with no values.
+            return valores ? ModGlobal::FmtMoneda(suma.divDouble(double(valores)), decimales, miles) : QString();
+        case 4:
+            return maximo ? ModGlobal::FmtMoneda(*maximo, decimales, miles) : QString();
+        case 5:
+            return minimo ? ModGlobal::FmtMoneda(*minimo, decimales, miles) : QString();
+        default:
+            return {};
+        }
+    }
+};
+
+} // namespace
+
 Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, const std::vector<int>& columnas,
-                              const QString& funcion, int decimales, bool miles) {
+                              const QString& funcion, int decimales, bool miles,
+                              const std::vector<int>& funciones) {
     Subtotales r;
     const int n = int(datos.size());
     if (g < 0 || columnas.empty() || n < 1) return r;
-    ExtFunciones& fx = gFunciones();
+    auto funcionDe = [&](size_t k) {
+        const int f = k < funciones.size() ? funciones[k] : 1;
+        return f < 1 || f > 5 ? 1 : f;
+    };
     struct Grupo {
         QString clave;
         int desde;
-        std::vector<platform::Currency> sumas;
+        std::vector<Acumulador> acc;
     };
     std::vector<Grupo> grupos;
     for (int i = 0; i < n; ++i) {
         const QString clave = ClaveGrupoPeriodo(datos[size_t(i)].value(g), funcion);
         if (grupos.empty() || grupos.back().clave.compare(clave, Qt::CaseInsensitive) != 0)
-            grupos.push_back({clave, i, std::vector<platform::Currency>(columnas.size())});
+            grupos.push_back({clave, i, std::vector<Acumulador>(columnas.size())});
         for (size_t k = 0; k < columnas.size(); ++k)
-            grupos.back().sumas[k] =
-                grupos.back().sumas[k] + fx.TextoANumero(datos[size_t(i)].value(columnas[k]));
+            grupos.back().acc[k].agrega(datos[size_t(i)].value(columnas[k]));
     }
     const int ancho = datos.front().size();
     size_t siguiente = 1;
@@ -56,7 +98,7 @@ Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, cons
             fila << QString();
         fila[g] = QStringLiteral("Total ") + gr.clave;
         for (size_t k = 0; k < columnas.size(); ++k)
-            if (columnas[k] < ancho) fila[columnas[k]] = ModGlobal::FmtMoneda(gr.sumas[k], decimales, miles);
+            if (columnas[k] < ancho) fila[columnas[k]] = gr.acc[k].texto(funcionDe(k), decimales, miles);
         r.filas.push_back(fila);
         const int p = int(r.filas.size());
         r.filasSubtotal.push_back(p);
@@ -74,6 +116,13 @@ Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, cons
     r.registros = n;
     r.grupos = int(grupos.size());
     return r;
+}
+
+QString TotalColumna(const std::vector<QString>& celdas, int funcion, int decimales, bool miles) {
+    Acumulador a;
+    for (const QString& c : celdas)
+        a.agrega(c);
+    return a.texto(funcion < 1 || funcion > 5 ? 1 : funcion, decimales, miles);
 }
 
 QString NombreFuncionTotal(int indice) {
@@ -99,45 +148,6 @@ int IndiceFuncionTotal(const QString& nombre) {
     if (n == u"MIN") return 5;
     return 1;
 }
-
-namespace {
-
-// One total's accumulator: the sum and count of non-empty cells, rows counted, extremes.
-struct Acumulador {
-    platform::Currency suma;
-    long filas = 0;
-    long valores = 0;
-    std::optional<platform::Currency> maximo, minimo;
-    void agrega(const QString& texto) {
-        ++filas;
-        const QString t = texto.trimmed();
-        if (t.isEmpty()) return;
-        const platform::Currency v = gFunciones().TextoANumero(t);
-        suma = suma + v;
-        ++valores;
-        if (!maximo || *maximo < v) maximo = v;
-        if (!minimo || v < *minimo) minimo = v;
-    }
-    QString texto(int funcion) const {
-        switch (funcion) {
-        case 1:
-            return ModGlobal::FmtMoneda(suma, -1, true);
-        case 2:
-            return QString::number(filas);
-        case 3:
-            // A computed average, not a sum shown under another name; empty with no values.
-            return valores ? ModGlobal::FmtMoneda(suma.divDouble(double(valores)), -1, true) : QString();
-        case 4:
-            return maximo ? ModGlobal::FmtMoneda(*maximo, -1, true) : QString();
-        case 5:
-            return minimo ? ModGlobal::FmtMoneda(*minimo, -1, true) : QString();
-        default:
-            return {};
-        }
-    }
-};
-
-} // namespace
 
 FilasTotales CalcularTotalesPorFuncion(const std::vector<QStringList>& datos, int g,
                                        const QString& campoGrupo, const std::vector<TotalPorFuncion>& totales,

@@ -25,9 +25,14 @@ struct Subtotales {
     }
 };
 
-// `datos` holds rows 1..n (every column); `g` the group column; `columnas` the subtotalled ones.
+// `datos` holds rows 1..n (every column); `g` the group column; `columnas` the subtotalled ones,
+// each with its function code in `funciones` (1 SUMA when missing).
 Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, const std::vector<int>& columnas,
-                              const QString& funcion, int decimales, bool miles);
+                              const QString& funcion, int decimales, bool miles,
+                              const std::vector<int>& funciones = {});
+
+// One column's total by function code (an empty cell counts as a row, not as a value).
+QString TotalColumna(const std::vector<QString>& celdas, int funcion, int decimales, bool miles);
 
 // Function codes of the totals: 1 SUMA, 2 COUNT, 3 AVG, 4 MAX, 5 MIN.
 QString NombreFuncionTotal(int indice);

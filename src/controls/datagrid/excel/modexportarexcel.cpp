@@ -4,6 +4,7 @@
 #include "core/modglobal_convert.h"
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
+#include "db/engine/connection.h"
 #include "db/statements.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
@@ -76,6 +77,7 @@ QString sinComillas(const QString& ruta) {
 
 // "Exportacion_yyyyMMdd_hhmmss.xlsx" in the temporary folder, created exclusively.
 QString archivoTemporal() {
+    LimpiarLibrosViejos();
     const QString carpeta = platform::paths::tempFolder();
     const QString base =
         QStringLiteral("Exportacion_") + platform::Now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -97,10 +99,47 @@ QString archivoParcial(const QString& destino) {
     return destino + QStringLiteral(".parcial");
 }
 
+} // namespace
+
+bool AbrirLibro(const QString& ruta) {
+    if (platform::OpenFile(ruta)) return true;
+    platform::MsgBox(QStringLiteral("No se encontro un programa para abrir el libro de Excel.\r\n"
+                                    "El archivo quedo guardado en:\r\n") +
+                         QDir::toNativeSeparators(ruta),
+                     platform::mb::Information, QStringLiteral("Exportar a Excel"));
+    return false;
+}
+
+void LimpiarLibrosViejos() {
+    const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+    const QDir carpeta(platform::paths::tempFolder());
+    for (const QFileInfo& f : carpeta.entryInfoList({QStringLiteral("Exportacion_*.xlsx")}, QDir::Files))
+        if (f.lastModified() < limite) QFile::remove(f.absoluteFilePath());
+}
+
+namespace {
+
 void avisaError(const QString& ruta, const QString& detalle) {
     platform::MsgBox(QStringLiteral("No se pudo generar el archivo Excel:\r\n") + ruta +
                          QStringLiteral("\r\n") + detalle,
                      platform::mb::Exclamation, QStringLiteral("Atencion"));
+}
+
+// The total is only for the progress text. Counting a streamed SQLite result reads it whole into
+// memory; one COUNT over the same query, run before the query is opened (a later statement on the
+// connection would read the open one whole too), costs a fraction of that. -1 when the text cannot
+// be wrapped (a procedure, a batch) or on another engine: the recordset counts then.
+long cuentaSqlite(const QString& sql) {
+    if (gDB().gCnn.engine() != db::Connection::Engine::Sqlite) return -1;
+    db::Recordset cuenta;
+    if (!gDB().gCnn.tryExecute(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral("\n) AS Cuenta"),
+                               &cuenta)) {
+        // Only the wrapper failed: the query's own errors are told when it opens.
+        gDB().gCnn.errors().Clear();
+        return -1;
+    }
+    if (cuenta.State() != db::adStateOpen || cuenta.Eof()) return -1;
+    return long(cuenta.Fields(0).toLongLong());
 }
 
 void cierraSinGuardar(Libro& l) {
@@ -253,6 +292,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
     mTitulo = Titulo;
     mSubtitulo = Subtitulo;
 
+    const long contados = cuentaSqlite(Sql);
     db::Recordset rs;
     gDB().AbrirRecordset(Sql, rs, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
     if (rs.State() != db::adStateOpen) return ResultadoExportacion::Fallida;
@@ -301,7 +341,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
         QCoreApplication::processEvents();
     }
 
-    const long total = rs.RecordCount();
+    const long total = contados >= 0 ? contados : rs.RecordCount();
     long fila = long(mFila); // the header row; data from the next one
     long leidos = 0;
     // Refreshes at most every interval and at the end, never per cell.
@@ -404,7 +444,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
             return ResultadoExportacion::Fallida;
         }
     } else {
-        platform::OpenFile(escritura);
+        AbrirLibro(escritura);
     }
     return cancelado ? ResultadoExportacion::Cancelada : ResultadoExportacion::Completa;
 }

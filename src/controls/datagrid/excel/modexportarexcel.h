@@ -52,6 +52,11 @@ bool CrearLibroExcel(int16_t& Hojas);
 // mFila to the header row. `Columnas` is the number of exported fields + 1.
 void FormatearTituloExcel(int16_t Columnas, const QStringList& Titulos, const std::vector<int32_t>& Anchos);
 
+// Opens a written workbook with its program; when none opens it the clerk is told where it lies.
+bool AbrirLibro(const QString& ruta);
+// Removes this program's exports older than a day from the temporary folder.
+void LimpiarLibrosViejos();
+
 // Column letters of a zero-based index: 0 "A", 26 "AA", 16383 "XFD"; "" beyond.
 QString LetraColumnaExcel(int32_t Indice);
 

@@ -134,7 +134,10 @@ bool ConsultaProhibida(const QString& consulta) {
     static const char* const palabras[] = {
         "DELETE", "INSERT", "UPDATE",   "DROP",   "TRUNCATE",   "ALTER",     "CREATE",
         "RENAME", "MERGE",  "GRANT",    "REVOKE", "EXEC",       "EXECUTE",   "INTO",
-        "DENY",   "DBCC",   "SHUTDOWN", "KILL",   "OPENROWSET", "OPENQUERY", "OPENDATASOURCE"};
+        "DENY",   "DBCC",   "SHUTDOWN", "KILL",   "OPENROWSET", "OPENQUERY", "OPENDATASOURCE",
+        // Transaction control and the embedded engine's own statements.
+        "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "ATTACH", "DETACH", "PRAGMA", "VACUUM", "REINDEX",
+        "WAITFOR", "BACKUP", "RESTORE"};
     for (size_t i = 0; i < t.size(); ++i) {
         const Token& k = t[i];
         if (k.kind != TokenKind::Word) continue;
@@ -146,6 +149,23 @@ bool ConsultaProhibida(const QString& consulta) {
         if (k.is("BEGIN") && (esSiguiente(t, i, "TRANSACTION") || esSiguiente(t, i, "TRAN"))) return true;
     }
     return false;
+}
+
+bool ConsultaUnica(const QString& consulta) {
+    db::tsql::TokenizeError err;
+    const auto t = db::tsql::tokenize(consulta, &err);
+    if (err.native != 0) return false;
+    size_t n = t.size();
+    while (n > 0 && t[n - 1].kind == TokenKind::Semi)
+        --n;
+    int nivel = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (t[i].kind == TokenKind::Semi) return false;
+        if (t[i].kind == TokenKind::LParen) ++nivel;
+        // A parenthesis closed that was never opened would close the check's own.
+        if (t[i].kind == TokenKind::RParen && --nivel < 0) return false;
+    }
+    return nivel == 0;
 }
 
 QString SinPalabraWhere(const QString& where) {

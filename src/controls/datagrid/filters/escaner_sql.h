@@ -20,6 +20,9 @@ QString QuitarOrderBy(const QString& consulta);
 // top-level ORDER BY left out.
 QString ConsultaDeControl(const QString& consulta);
 
+// True when the text is one statement whose parentheses pair up (trailing semicolons allowed).
+bool ConsultaUnica(const QString& consulta);
+
 // The conditions of an ObtieneWhere text: without the leading "where" and trimmed.
 QString SinPalabraWhere(const QString& where);
 

@@ -223,14 +223,21 @@ QString ObtieneWhere(const DefinicionVista& def, const TiposColumnas& tipos, boo
 QString ObtieneOrderBy(const DefinicionVista& def, const TiposColumnas& tipos,
                        const ExpresionOrdenFn& expresion, bool UsarCampoBase) {
     const QString campo = def.CampoOrden.trimmed();
-    if (campo.isEmpty()) return {};
-    const QString nombre = EntreCorchetes(tipos.nombre(campo));
-    QString e = expresion ? expresion(nombre, UsarCampoBase).trimmed() : QString();
-    if (e.isEmpty()) e = nombre;
+    const QString grupo = def.CampoGrupo.trimmed();
+    if (campo.isEmpty() && grupo.isEmpty()) return {};
+    auto termino = [&](const QString& c) {
+        const QString nombre = EntreCorchetes(tipos.nombre(c));
+        QString e = expresion ? expresion(nombre, UsarCampoBase).trimmed() : QString();
+        return e.isEmpty() ? nombre : e;
+    };
     const QString dir = def.DireccionOrden.trimmed().compare(u"desc", Qt::CaseInsensitive) == 0
                             ? QStringLiteral("DESC")
                             : QStringLiteral("ASC");
-    return QStringLiteral(" ORDER BY ") + e + u' ' + dir;
+    // The group's rows come together first, so each group gets one subtotal.
+    if (grupo.isEmpty()) return QStringLiteral(" ORDER BY ") + termino(campo) + u' ' + dir;
+    if (campo.isEmpty() || campo.compare(grupo, Qt::CaseInsensitive) == 0)
+        return QStringLiteral(" ORDER BY ") + termino(grupo) + u' ' + (campo.isEmpty() ? QStringLiteral("ASC") : dir);
+    return QStringLiteral(" ORDER BY ") + termino(grupo) + QStringLiteral(" ASC, ") + termino(campo) + u' ' + dir;
 }
 
 QString CreaSQL(const DefinicionVista& def, const TiposColumnas& tipos, bool IncluyeWhere,

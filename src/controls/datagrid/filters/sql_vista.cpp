@@ -90,7 +90,9 @@ SqlVista ArmarSqlVista(bool general, const EstadoTexto& estado, const Definicion
                        const QString& base) {
     SqlVista r;
     auto orden = [&] {
-        return def.CampoOrden.trimmed().isEmpty() ? QString() : ObtieneOrderBy(def, tipos(), expresion, true);
+        return def.CampoOrden.trimmed().isEmpty() && def.CampoGrupo.trimmed().isEmpty()
+                   ? QString()
+                   : ObtieneOrderBy(def, tipos(), expresion, true);
     };
     if (general) {
         r.orderBy = orden();

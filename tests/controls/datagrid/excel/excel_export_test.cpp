@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -429,3 +430,31 @@ TEST_F(ExcelExportTest, ElCartelDelProgramaSeCancelaConSuBoton) {
 }
 
 } // namespace
+
+TEST_F(ExcelExportTest, SinProgramaQueAbraElLibroSeDiceDondeQuedo) {
+    tablaImportes(2);
+    // A workbook of an earlier day is cleared; one of today stays.
+    const QString viejo = QDir(platform::paths::tempFolder()).filePath(QStringLiteral("Exportacion_viejo.xlsx"));
+    const QString deHoy = QDir(platform::paths::tempFolder()).filePath(QStringLiteral("Exportacion_hoy.xlsx"));
+    for (const QString& r : {viejo, deHoy}) {
+        QFile f(r);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile f(viejo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
+    lanzador->result.started = false;
+    QString sql = QStringLiteral("SELECT * FROM t");
+    ExportarExcelPorRS(sql, -1, {}, {}, {}, nullptr, 0, {});
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    const QString ruta = lanzador->requests[0].target;
+    EXPECT_TRUE(QFile::exists(ruta));
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_TRUE(dialogos->texts().front().contains(QDir::toNativeSeparators(ruta)))
+        << dialogos->texts().front().toStdString();
+    EXPECT_TRUE(dialogos->texts().front().startsWith(QStringLiteral("No se encontro un programa")));
+    EXPECT_FALSE(QFile::exists(viejo));
+    EXPECT_TRUE(QFile::exists(deHoy));
+}

@@ -212,7 +212,7 @@ TEST_F(Aplicar, VistaConTotalesYVueltaAGeneral) {
     elige(QStringLiteral("Totales"));
     grilla->ProcesaFiltros();
     EXPECT_EQ(grilla->pCamposTotalizar, QStringLiteral("IMPORTE,A"));
-    EXPECT_EQ(grilla->gCampoSubTotal, QStringLiteral("IMPORTE"));
+    EXPECT_EQ(grilla->gCampoSubTotal, QStringLiteral("IMPORTE,A"));
     EXPECT_EQ(grilla->gCampoAgrupar, QStringLiteral("CUENTA"));
     EXPECT_TRUE(grilla->sql().contains(QStringLiteral("from T_VISTA"))) << grilla->sql().toStdString();
     EXPECT_EQ(grilla->SqlBase(), QStringLiteral("SELECT * FROM T_VISTA ORDER BY FECHA "));
@@ -256,10 +256,12 @@ TEST_F(Aplicar, VistaQuePideFiltros) {
     grilla->ProcesaFiltros();
     EXPECT_EQ(cargas, antes);
     EXPECT_FALSE(grilla->pRespondiendoParametros);
+    EXPECT_EQ(grilla->VistaSeleccionada(), QStringLiteral("General"));
 
     // Dismissed: the grid keeps its rows.
     auto prompt = std::make_shared<PromptGuionado>();
     grilla->setPromptParametros(prompt);
+    elige(QStringLiteral("Pide"));
     grilla->ModoEjecucion = true;
     grilla->ProcesaFiltros();
     EXPECT_EQ(prompt->abiertas, QStringList({"Pide"}));
@@ -275,6 +277,9 @@ TEST_F(Aplicar, VistaQuePideFiltros) {
         d.Criterios[0].Valor = QStringLiteral("x");
         return true;
     };
+    // The dismissed prompt left the combo on what the grid shows: the view is chosen again.
+    EXPECT_EQ(grilla->VistaSeleccionada(), QStringLiteral("General"));
+    elige(QStringLiteral("Pide"));
     grilla->ProcesaFiltros();
     EXPECT_EQ(prompt->abiertas, QStringList({"Pide"}));
     EXPECT_EQ(visto, QStringLiteral("B"));

@@ -1,6 +1,7 @@
 // The query panel and the colouring every SQL box shares.
 #include "controls/datagrid/filters/editor_sql.h"
 #include "platform/paths.h"
+#include "../traza_sql.h"
 #include "vistas_fixture.h"
 
 #include <QComboBox>
@@ -125,6 +126,7 @@ namespace {
 
 class PanelSql : public vistastest::ConGrilla {
 protected:
+    const datagridtest::TrazaSql m_traza;
     void SetUp() override {
         ConGrilla::SetUp();
         if (HasFatalFailure()) return;

@@ -83,6 +83,13 @@ TEST(FiltroSql, OrderBySelectYListas) {
     EXPECT_EQ(ObtieneOrderBy(d, abc, {}), QStringLiteral(" ORDER BY [b] DESC"));
     d.CampoGrupo = QStringLiteral("c");
     EXPECT_TRUE(CreaSQL(d, abc).endsWith(QStringLiteral(" ORDER BY [c]\r\n")));
+    // A group comes first, so its rows come together for their subtotal.
+    EXPECT_EQ(ObtieneOrderBy(d, abc, {}), QStringLiteral(" ORDER BY [c] ASC, [b] DESC"));
+    d.CampoOrden = QStringLiteral("C");
+    EXPECT_EQ(ObtieneOrderBy(d, abc, {}), QStringLiteral(" ORDER BY [c] DESC"));
+    d.CampoOrden.clear();
+    EXPECT_EQ(ObtieneOrderBy(d, abc, {}), QStringLiteral(" ORDER BY [c] ASC"));
+    d.CampoOrden = QStringLiteral("b");
     d.Columnas << QStringLiteral("zz");
     EXPECT_THROW(CreaSQL(d, abc), ErrorVista);
 

@@ -155,7 +155,7 @@ TEST_F(VistasDemo, SeListanYSeAplican) {
     EXPECT_GT(enElMes.toInt(), 0);
     EXPECT_EQ(grilla->TotalRegistros(), enElMes.toInt());
     EXPECT_EQ(grilla->gCampoAgrupar, QStringLiteral("CUENTA"));
-    EXPECT_EQ(grilla->gCampoSubTotal, QStringLiteral("IMPORTE"));
+    EXPECT_EQ(grilla->gCampoSubTotal, QStringLiteral("IMPORTE,IDCOMPROBANTE"));
     EXPECT_EQ(grilla->pCamposTotalizar, QStringLiteral("IMPORTE,IDCOMPROBANTE"));
     EXPECT_FALSE(grilla->FilasSubtotal.isEmpty());
     EXPECT_TRUE(columna(2).filter(QStringLiteral("Total ")).size() > 0)

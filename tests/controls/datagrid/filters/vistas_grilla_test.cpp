@@ -1,6 +1,7 @@
 // Saved views on the grid control: configuration rows, lists, a view's SQL and its check.
 #include "controls/datagrid/filters/sql_vista.h"
 #include "core/login_context.h"
+#include "../traza_sql.h"
 #include "vistas_fixture.h"
 
 #include "platform/paths.h"
@@ -125,6 +126,7 @@ TEST_F(Vistas, CrearValorAuxDelControl) {
 }
 
 TEST_F(Vistas, SqlDeVistaGuardadaConPedidoYGeneral) {
+    const datagridtest::TrazaSql trazaActiva;
     const QString p = grilla->Proceso;
     guarda(QStringLiteral("CC_Visual"), p, p,
            QStringLiteral("@AT_VISTA\r\n@CID\r\n@CB\r\n@FA") + P + "=" + P + "5" + P + "\r\n@OB" + P +

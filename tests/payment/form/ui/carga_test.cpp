@@ -105,7 +105,7 @@ TEST_F(CargaPagos, AfterTheLoadOnlyTheSupplierCanBeTyped) {
     EXPECT_TRUE(f.campo(0)->isEnabled());
     for (int i = 1; i < 13; ++i)
         EXPECT_FALSE(f.campo(i)->isEnabled()) << i;
-    EXPECT_EQ(f.Total(TotalPago::RetGan).Text(), QStringLiteral("0.00"));
+    EXPECT_EQ(f.Total(TotalPago::RetGan).Text(), QStringLiteral("0,00"));
     EXPECT_EQ(f.grid1()->Rows(), 2);
     EXPECT_EQ(f.grid2()->Cols(), 18);
     EXPECT_TRUE(f.BotonHabilitado(QStringLiteral("NUEVO")));

@@ -167,7 +167,7 @@ TEST_F(ListasVentana, FortyThousandCreditsLoad) {
     EXPECT_EQ(f.lvwCreditos()->ListItemsCount(), 40000);
     EXPECT_TRUE(f.lvwCreditos()->findKey(QStringLiteral("NCC 0001   40000A    40000")));
     EXPECT_EQ(f.Etiqueta(QStringLiteral("lblCreditosPendientes")),
-              QStringLiteral("Total Anticipos/Créditos Pendientes: 40000,00"));
+              QStringLiteral("Total Anticipos/Créditos Pendientes: 40.000,00"));
     f.hide();
 }
 

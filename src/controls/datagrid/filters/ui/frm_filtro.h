@@ -68,6 +68,7 @@ public:
     void EditarVista() override;
     void LstVistas_Click();
     void CmdNueva_Click();
+    void cmdBorrar_Click();
     void cmdOK_Click();
     void CmdEjecutar_Click();
     // The query "&Grabar y Ejecutar" runs: the advanced text joined to the criteria, or the

@@ -112,7 +112,7 @@ void frmFiltro::CompararList() {
         if (fl::ContieneNombre(sel, lstTodos->item(i)->text())) delete lstTodos->takeItem(i);
 }
 
-void frmFiltro::GeneraConsulta(bool /*LLamoUsuario*/) {
+void frmFiltro::GeneraConsulta(bool LLamoUsuario) {
     if (chkAvanzada->isChecked() && !TxtConsulta->toPlainText().trimmed().isEmpty()) {
         platform::MsgBox(QStringLiteral("No se puede generar en modo avanzado mientras haya texto escrito en "
                                         "avanzado, borre todo y vuelva a intentarlo"),
@@ -122,7 +122,14 @@ void frmFiltro::GeneraConsulta(bool /*LLamoUsuario*/) {
     RepCtrl_VerUltimo();
     VolcarEnFiltro();
     const QString sql = grilla->CreaSQL(true, false);
+    if (LLamoUsuario) {
+        TxtConsulta->setPlainText(sql);
+        return;
+    }
+    // Regenerated while browsing the tabs: the view did not change.
+    Cargando c(this);
     TxtConsulta->setPlainText(sql);
+    grilla->Filtro.Consulta = sql;
 }
 
 void frmFiltro::CmdAgregarCampo_Click() {

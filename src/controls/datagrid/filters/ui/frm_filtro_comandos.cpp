@@ -29,6 +29,7 @@ void punteroNormal() {
 void frmFiltro::conectarComandos() {
     connect(CmdNueva, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdBorrar, &QPushButton::clicked, this, [this] { cmdBorrar_Click(); });
     connect(CmdEjecutar, &QPushButton::clicked, this, [this] { CmdEjecutar_Click(); });
     connect(LstVistas, &QListWidget::itemClicked, this, [this] { LstVistas_Click(); });
 }
@@ -111,6 +112,17 @@ void frmFiltro::CmdNueva_Click() {
     cmdSiguienteFiltro->setEnabled(true);
 }
 
+void frmFiltro::cmdBorrar_Click() {
+    grilla->NombreFiltro = cboFiltros->currentText();
+    if (grilla->NombreFiltro.isEmpty()) {
+        grilla->BorrarVista(); // tells what is missing
+        cboFiltros->setFocus();
+        return;
+    }
+    if (!grilla->BorrarVista()) return;
+    InicializaFiltro();
+}
+
 void frmFiltro::cmdOK_Click() {
     grilla->ErrorAlGrabar = false;
     try {
@@ -136,6 +148,8 @@ QString frmFiltro::ConsultaEjecutar() {
 }
 
 void frmFiltro::CmdEjecutar_Click() {
+    const long corridas = grilla->Corridas();
+    const QString sqlAntes = grilla->consulta().sql;
     grilla->ModoEjecucion = true;
     grilla->pEjecutandoDesdeFiltro = true;
     grilla->consulta().sql.clear();
@@ -173,4 +187,5 @@ void frmFiltro::CmdEjecutar_Click() {
     DesactivarModoParametros();
     grilla->pRespondiendoParametros = false;
     grilla->pEjecutandoDesdeFiltro = false;
+    grilla->ConservarSiNoCorre(corridas, sqlAntes);
 }

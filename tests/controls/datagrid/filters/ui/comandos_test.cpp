@@ -1,10 +1,14 @@
 // The dialog's view commands: save, save and run, new view, editing the grid's view and the
 // question on unsaved changes.
+#include "../../traza_sql.h"
 #include "dialogo_fixture.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "widgets/flexgrid.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 using namespace dialogotest;
 using namespace datagrid::filtros;
@@ -52,6 +56,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     int cargas = 0;
+    const datagridtest::TrazaSql m_traza;
 };
 
 } // namespace
@@ -153,8 +158,11 @@ TEST_F(Comandos, TotalesMarcadosEnSuOrden) {
     elegir(QStringLiteral("Totales"));
     dlg->CmdEjecutar_Click();
     EXPECT_EQ(grilla->pCamposTotalizar, QStringLiteral("A,IMPORTE,ID"));
-    EXPECT_EQ(grilla->gCampoSubTotal, QStringLiteral("A"));
+    // Every totalled column gets its subtotal, each by its own function.
+    EXPECT_EQ(grilla->gCampoSubTotal, QStringLiteral("A,IMPORTE,ID"));
     EXPECT_EQ(grilla->gCampoAgrupar, QStringLiteral("B"));
+    EXPECT_EQ(grilla->FuncionTotalColumna(QStringLiteral("ID")), 2);
+    EXPECT_EQ(grilla->FuncionTotalColumna(QStringLiteral("importe")), 1);
 }
 
 TEST_F(Comandos, NuevaHabilitaSiguiente) {
@@ -207,5 +215,90 @@ TEST_F(Comandos, CambiosSinGrabarAlElegirOtraVista) {
         ASSERT_EQ(dlg->wndReportControl->ListItemsCount(), 1);
         EXPECT_EQ(dlg->wndReportControl->ListItems(1)->Text(), QStringLiteral("B"));
         EXPECT_FALSE(grilla->HayCambiosSinGrabar);
+    }
+}
+
+TEST_F(Comandos, BorrarEliminaLaVistaTrasConfirmar) {
+    // No name: told, nothing asked and nothing deleted.
+    dlg->cmdBorrar->click();
+    EXPECT_EQ(dialogos->texts(),
+              std::vector<QString>{QStringLiteral("Para poder eliminar un consulata debe de selecionar una")});
+    EXPECT_FALSE(texto(QStringLiteral("V1")).isEmpty());
+    for (const int respuesta : {platform::mb::No, platform::mb::Yes}) {
+        dialogos->clear();
+        elegir(QStringLiteral("V1"));
+        dialogos->answer(respuesta);
+        dlg->cmdBorrar->click();
+        ASSERT_EQ(dialogos->texts().size(), 1u);
+        EXPECT_EQ(dialogos->texts().front(), QStringLiteral("?Esta seguro de eliminar la consulta V1 ?"));
+        const bool borrada = respuesta == platform::mb::Yes;
+        EXPECT_EQ(texto(QStringLiteral("V1")).isEmpty(), borrada);
+        EXPECT_EQ(textos(dlg->LstVistas).contains(QStringLiteral("V1")), !borrada);
+        EXPECT_EQ(textos(grilla->cboVista).contains(QStringLiteral("V1")), !borrada);
+    }
+    // The dialog starts over; the other view stays.
+    EXPECT_TRUE(dlg->cboFiltros->currentText().isEmpty());
+    EXPECT_EQ(dlg->wndReportControl->ListItemsCount(), 0);
+    EXPECT_TRUE(textos(dlg->LstVistas).contains(QStringLiteral("V2")));
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(Comandos, GrabarYEjecutarQueNoGraboDejaLaGrillaComoEstaba) {
+    const QString antes = grilla->sql();
+    ASSERT_EQ(grilla->TotalRegistros(), 3);
+    elegir(QStringLiteral("V1"));
+    dlg->chkAvanzada->setChecked(true);
+    dlg->TxtConsulta->setPlainText(QStringLiteral("SELECT NO_EXISTE FROM T_VISTA"));
+    dlg->CmdEjecutar_Click();
+    ASSERT_TRUE(dlg->isVisible());
+    dialogos->clear();
+    // Esc, then the refresh: the grid's query, rows and caption are those it showed.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &esc);
+    ASSERT_TRUE(dlg->isHidden());
+    grilla->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+    EXPECT_EQ(grilla->sql(), antes);
+    EXPECT_EQ(grilla->TotalRegistros(), 3);
+    EXPECT_EQ(grilla->MSFlexGrid1->Rows(), 4);
+    EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("General"));
+}
+
+TEST_F(Comandos, RecorrerLasPestanasNoEsUnCambio) {
+    elegir(QStringLiteral("V1"));
+    for (const int pestana : {1, 2, 3, 0})
+        dlg->SSTab1->setTab(pestana);
+    EXPECT_FALSE(grilla->HayCambiosSinGrabar);
+    elegir(QStringLiteral("V2"));
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+    // The button that regenerates the query is an edit.
+    dlg->SSTab1->setTab(3);
+    dlg->cmdGeneraConsulta->click();
+    EXPECT_TRUE(grilla->HayCambiosSinGrabar);
+}
+
+TEST_F(Comandos, ConsultaAvanzadaQueModificaDatosNuncaLlegaALaBase) {
+    ejecuta(QStringLiteral("CREATE TABLE VICTIMA (ID int)"));
+    ejecuta(QStringLiteral("INSERT INTO VICTIMA VALUES (1), (2)"));
+    const char* casos[] = {
+        "SELECT 1 AS a) AS _BxChk; DELETE FROM VICTIMA; SELECT (1",
+        "SELECT 1 AS a) AS _BxChk; DROP TABLE VICTIMA; SELECT (1",
+        "SELECT 1 AS a) AS _BxChk; COMMIT; SELECT (1",
+        "SELECT ID FROM VICTIMA; SELECT 1",
+        "SELECT 1 AS a) AS _BxChk UNION SELECT (1",
+    };
+    for (const char* c : casos) {
+        dialogos->clear();
+        dlg->InicializaFiltro();
+        elegir(QStringLiteral("V1"));
+        const QString antes = texto(QStringLiteral("V1"));
+        dlg->chkAvanzada->setChecked(true);
+        dlg->TxtConsulta->setPlainText(QString::fromUtf8(c));
+        dlg->cmdOK_Click();
+        EXPECT_TRUE(grilla->ErrorAlGrabar) << c;
+        EXPECT_EQ(columna(QStringLiteral("SELECT COUNT(*) FROM VICTIMA")), QStringList{QStringLiteral("2")}) << c;
+        EXPECT_EQ(texto(QStringLiteral("V1")), antes) << c;
+        ASSERT_EQ(dialogos->texts().size(), 1u) << c;
+        EXPECT_EQ(dialogos->calls().front().title, QStringLiteral("Error de validacion")) << c;
     }
 }

@@ -299,3 +299,35 @@ TEST_F(ParametrosDemo, PorProveedorPideLaCuentaYConsulta) {
     EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("Por proveedor"));
     EXPECT_TRUE(dialogos->calls().empty());
 }
+
+TEST_F(Parametros, EscEnElPedidoYActualizarConservaLaGrilla) {
+    const QString antes = grilla->sql();
+    ASSERT_EQ(grilla->TotalRegistros(), 3);
+    auto comoEstaba = [&](const char* caso) {
+        grilla->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        EXPECT_TRUE(dialogos->calls().empty()) << caso << " " << dialogos->texts().front().toStdString();
+        EXPECT_EQ(grilla->sql(), antes) << caso;
+        EXPECT_EQ(grilla->TotalRegistros(), 3) << caso;
+        EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("General")) << caso;
+    };
+    // A view that asks: its prompt dismissed with Esc.
+    grilla->cboVista->setEditText(QStringLiteral("Pide"));
+    grilla->CmdProcesaFiltro_Click();
+    ASSERT_TRUE(dlg->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &esc);
+    ASSERT_TRUE(dlg->isHidden());
+    comoEstaba("Esc");
+    // A name no view has: told so.
+    grilla->cboVista->setEditText(QStringLiteral("No existe"));
+    grilla->CmdProcesaFiltro_Click();
+    EXPECT_EQ(dialogos->texts(), std::vector<QString>{QStringLiteral("No existe la vista No existe.")});
+    dialogos->clear();
+    comoEstaba("sin vista");
+    // Answered, the view runs.
+    grilla->cboVista->setEditText(QStringLiteral("Pide"));
+    grilla->CmdProcesaFiltro_Click();
+    dlg->CmdEjecutar_Click();
+    EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("Pide"));
+    EXPECT_NE(grilla->sql(), antes);
+}
