@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "widgets/vb.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -164,6 +165,34 @@ void ListView::setColumnHeaderWidth(int index, int twips) {
     // Hidden, not just narrow: no resize or fit may bring it back.
     setColumnHidden(index, px == 0);
     if (px > 0) setColumnWidth(index, px);
+}
+
+int ListView::ColumnContentsWidth(int column) const {
+    // Every row of a column differs only by its text and font: the delegate measures the widest one.
+    const QFontMetrics vista(font());
+    QHash<QString, int> medidos; // lists repeat their dates, types and units
+    QTreeWidgetItem* ancho = nullptr;
+    int mayor = -1;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (item->isHidden()) continue;
+        const QString texto = item->text(column);
+        const QVariant fuente = item->data(column, Qt::FontRole);
+        int w;
+        if (fuente.isValid()) {
+            w = QFontMetrics(fuente.value<QFont>()).horizontalAdvance(texto);
+        } else {
+            auto it = medidos.constFind(texto);
+            if (it == medidos.cend()) it = medidos.insert(texto, vista.horizontalAdvance(texto));
+            w = *it;
+        }
+        if (w > mayor) {
+            mayor = w;
+            ancho = item;
+        }
+    }
+    const int contenido = ancho ? sizeHintForIndex(indexFromItem(ancho, column)).width() : 0;
+    return std::max(contenido, header()->isHidden() ? 0 : header()->sectionSizeHint(column));
 }
 
 ListItem* ListView::findKey(const QString& key) const {

@@ -73,6 +73,9 @@ public:
     QString ColumnHeaderText(int index) const;
     int ColumnHeaderWidth(int index) const;
     void setColumnHeaderWidth(int index, int twips);
+    // Pixels the column needs to show its widest text and its heading, as resizeColumnToContents
+    // finds, without asking the delegate for each of thousands of rows.
+    int ColumnContentsWidth(int column) const;
 
     // index is 1-based; -1 appends. A key already present (in any case) is refused.
     ListItem* AddItem(const QString& key, const QString& text, int index = -1);

@@ -126,6 +126,22 @@ TEST(ListView, HiddenColumnsStayHiddenAfterAResize) {
     EXPECT_EQ(p.list.ColumnHeaderWidth(1), 0);
 }
 
+// The widest text found by its measure: a long word of narrow letters, a short one of wide ones,
+// a bold row and a long heading all decide as Qt's own fit would.
+TEST(ListView, ColumnContentsWidthIsWhatQtsFitGives) {
+    Pending p;
+    p.add("X1", "iiiiiiiiiiii", "WWWWWW", "0001234567890123", "  1.000.000.000,00");
+    ListItem* bold = p.add("X2", "W", "iiiiiiiiiiiiiiiiiiiiii", "1", "1,00");
+    bold->setBold(true);
+    p.add("X3", "MMMMMMM", "ab", "00000012", "1,00")->setForeColor(Qt::red);
+    p.list.AddColumnHeader("Encabezado largo de una columna vacia", 100);
+    for (int c = 0; c < p.list.columnCount(); ++c) {
+        const int nuestro = p.list.ColumnContentsWidth(c);
+        p.list.resizeColumnToContents(c);
+        EXPECT_EQ(nuestro, p.list.columnWidth(c)) << c;
+    }
+}
+
 TEST(ListView, ColumnClickSortsAsTextTheSameWayEveryTime) {
     Pending p;
     QObject::connect(&p.list, &ListView::ColumnClick, [&](int column) {
