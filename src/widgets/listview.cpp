@@ -59,23 +59,24 @@ void ListItem::applyLook(int column) {
 }
 
 void ListItem::applyLook(int column, int role) {
-    // A role never set stays unset: a load colours hundreds of items, each change signalled.
-    const auto pon = [&](const QVariant& value) {
-        if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
-    };
-    if (role == Qt::ForegroundRole) {
-        pon(m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant());
-    } else if (role == Qt::FontRole) {
-        if (m_bold) {
-            QFont f = font(column);
-            f.setBold(true);
-            setFont(column, f);
-        } else {
-            pon(QVariant());
-        }
-    } else {
-        pon(m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip));
+    if (role == Qt::FontRole && m_bold) {
+        QFont f = font(column);
+        f.setBold(true);
+        setFont(column, f);
+        return;
     }
+    putLook(column, role, lookOf(role));
+}
+
+QVariant ListItem::lookOf(int role) const {
+    if (role == Qt::ForegroundRole) return m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant();
+    if (role == Qt::ToolTipRole) return m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip);
+    return {}; // a font not bold is the list's own
+}
+
+// A role never set stays unset: a load colours hundreds of items, each change signalled.
+void ListItem::putLook(int column, int role, const QVariant& value) {
+    if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
 }
 
 void ListItem::setChecked(bool checked) {
@@ -87,14 +88,17 @@ void ListItem::setChecked(bool checked) {
 
 void ListItem::setForeColor(const QColor& color) {
     m_foreColor = color;
+    // Made once for every column.
+    const QVariant look = lookOf(Qt::ForegroundRole);
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c, Qt::ForegroundRole);
+        putLook(c, Qt::ForegroundRole, look);
 }
 
 void ListItem::setToolTipText(const QString& text) {
     m_toolTip = text;
+    const QVariant look = lookOf(Qt::ToolTipRole);
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c, Qt::ToolTipRole);
+        putLook(c, Qt::ToolTipRole, look);
 }
 
 void ListItem::setBold(bool bold) {
@@ -355,7 +359,10 @@ void ListView::RemoveItem(int index) {
 }
 
 void ListView::ClearItems() {
+    // A reload is about as long as the list it replaces: its keys find their room at once.
+    const qsizetype antes = m_byKey.size();
     m_byKey.clear();
+    m_byKey.reserve(antes);
     for (ListItem* item : m_held)
         delete item;
     m_held.clear();

@@ -55,6 +55,8 @@ private:
     void applyLook(int column);
     // Only the role that changed: the others are as they were.
     void applyLook(int column, int role);
+    QVariant lookOf(int role) const;
+    void putLook(int column, int role, const QVariant& value);
     const QString& sortText(int column) const;
 
     QString m_key;
