@@ -266,8 +266,17 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, int index) 
 }
 
 ListItem* ListView::AddItem(const QString& key, const QString& text, const QStringList& subItems, int index) {
-    if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
-    if (index > topLevelItemCount() + 1 || index == 0) throwNotFound(this);
+    if (index > ListItemsCount() + 1 || index == 0) {
+        if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
+        throwNotFound(this);
+    }
+    // The key's place is found once: taken when new, refused when it was there.
+    ListItem** slot = nullptr;
+    if (!key.isEmpty()) {
+        const qsizetype antes = m_byKey.size();
+        slot = &m_byKey[keyOf(key)];
+        if (m_byKey.size() == antes) throwKeyNotUnique(this);
+    }
     auto* item = new ListItem(key, blankModel(int(subItems.size()) + 1));
     // Filled before it joins the list: one insertion, no change signalled per column.
     item->QTreeWidgetItem::setText(0, text);
@@ -277,7 +286,7 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, const QStri
         item->m_loadView = this;
         item->m_loadAt = int(m_held.size());
         m_held.push_back(item);
-        if (!key.isEmpty()) m_byKey.insert(keyOf(key), item);
+        if (slot) *slot = item;
         return item;
     }
     addHeld();
@@ -285,7 +294,7 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, const QStri
     int at = index < 0 ? topLevelItemCount() : index - 1;
     if (m_sorted && index < 0) at = sortedPosition(item->text(m_sortKey), nullptr);
     insertTopLevelItem(at, item);
-    if (!key.isEmpty()) m_byKey.insert(keyOf(key), item);
+    if (slot) *slot = item;
     return item;
 }
 
