@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "widgets/vb.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -15,7 +16,24 @@ struct TickGuard {
     explicit TickGuard(int& d) : depth(d) { ++depth; }
     ~TickGuard() { --depth; }
 };
+// Folded characters in order; the same for any two keys equal without regard to case.
+size_t hashFolded(const QString& text, size_t seed) {
+    size_t h = seed ^ 0x9e3779b97f4a7c15ULL;
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z') u = char16_t(u + ('a' - 'A'));
+        h = (h ^ u) * 0x100000001b3ULL;
+    }
+    return h;
+}
 } // namespace
+
+size_t qHash(const FoldedKey& key, size_t seed) noexcept {
+    // Keys are ASCII (types, branches, numbers): folded as they are read, no copy made.
+    for (const QChar c : key.text)
+        if (c.unicode() >= 0x80) return hashFolded(key.text.toCaseFolded(), seed);
+    return hashFolded(key.text, seed);
+}
 
 ListItem::ListItem(const QString& key) : m_key(key) {
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -35,19 +53,30 @@ void ListItem::setSubItems(int index, const QString& text) {
 }
 
 void ListItem::applyLook(int column) {
-    // A role never set stays unset: a load colours hundreds of items, each change signalled.
-    const auto pon = [&](int role, const QVariant& value) {
-        if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
-    };
-    pon(Qt::ForegroundRole, m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant());
-    if (m_bold) {
+    applyLook(column, Qt::ForegroundRole);
+    applyLook(column, Qt::FontRole);
+    applyLook(column, Qt::ToolTipRole);
+}
+
+void ListItem::applyLook(int column, int role) {
+    if (role == Qt::FontRole && m_bold) {
         QFont f = font(column);
         f.setBold(true);
         setFont(column, f);
-    } else {
-        pon(Qt::FontRole, QVariant());
+        return;
     }
-    pon(Qt::ToolTipRole, m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip));
+    putLook(column, role, lookOf(role));
+}
+
+QVariant ListItem::lookOf(int role) const {
+    if (role == Qt::ForegroundRole) return m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant();
+    if (role == Qt::ToolTipRole) return m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip);
+    return {}; // a font not bold is the list's own
+}
+
+// A role never set stays unset: a load colours hundreds of items, each change signalled.
+void ListItem::putLook(int column, int role, const QVariant& value) {
+    if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
 }
 
 void ListItem::setChecked(bool checked) {
@@ -59,28 +88,33 @@ void ListItem::setChecked(bool checked) {
 
 void ListItem::setForeColor(const QColor& color) {
     m_foreColor = color;
+    // Made once for every column.
+    const QVariant look = lookOf(Qt::ForegroundRole);
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c);
+        putLook(c, Qt::ForegroundRole, look);
 }
 
 void ListItem::setToolTipText(const QString& text) {
     m_toolTip = text;
+    const QVariant look = lookOf(Qt::ToolTipRole);
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c);
+        putLook(c, Qt::ToolTipRole, look);
 }
 
 void ListItem::setBold(bool bold) {
     m_bold = bold;
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c);
+        applyLook(c, Qt::FontRole);
 }
 
 int ListItem::Index() const {
+    if (m_loadView) return m_loadView->topLevelItemCount() + m_loadAt + 1;
     QTreeWidget* view = treeWidget();
     return view ? view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1 : 0;
 }
 
 void ListItem::EnsureVisible() {
+    if (m_loadView) m_loadView->addHeld();
     if (QTreeWidget* view = treeWidget()) view->scrollToItem(this);
 }
 
@@ -133,6 +167,33 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::doubleClicked, this, [this] { emit DblClick(); });
 }
 
+ListView::~ListView() {
+    for (ListItem* item : m_held)
+        delete item;
+}
+
+void ListView::BeginLoad() {
+    ++m_loads;
+}
+
+void ListView::EndLoad() {
+    if (m_loads > 0 && --m_loads == 0) addHeld();
+}
+
+void ListView::addHeld() const {
+    if (m_held.empty()) return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(m_held.size()));
+    for (ListItem* item : m_held) {
+        item->m_loadView = nullptr;
+        items.append(item);
+    }
+    m_held.clear();
+    auto* self = const_cast<ListView*>(this);
+    TickGuard guard(self->m_programTick);
+    self->addTopLevelItems(items);
+}
+
 void ListView::ClearColumnHeaders() {
     setColumnCount(0);
     setHeaderLabels({});
@@ -166,6 +227,35 @@ void ListView::setColumnHeaderWidth(int index, int twips) {
     if (px > 0) setColumnWidth(index, px);
 }
 
+int ListView::ColumnContentsWidth(int column) const {
+    addHeld();
+    // Every row of a column differs only by its text and font: the delegate measures the widest one.
+    const QFontMetrics vista(font());
+    QHash<QString, int> medidos; // lists repeat their dates, types and units
+    QTreeWidgetItem* ancho = nullptr;
+    int mayor = -1;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (item->isHidden()) continue;
+        const QString texto = item->text(column);
+        const QVariant fuente = item->data(column, Qt::FontRole);
+        int w;
+        if (fuente.isValid()) {
+            w = QFontMetrics(fuente.value<QFont>()).horizontalAdvance(texto);
+        } else {
+            auto it = medidos.constFind(texto);
+            if (it == medidos.cend()) it = medidos.insert(texto, vista.horizontalAdvance(texto));
+            w = *it;
+        }
+        if (w > mayor) {
+            mayor = w;
+            ancho = item;
+        }
+    }
+    const int contenido = ancho ? sizeHintForIndex(indexFromItem(ancho, column)).width() : 0;
+    return std::max(contenido, header()->isHidden() ? 0 : header()->sectionSizeHint(column));
+}
+
 ListItem* ListView::findKey(const QString& key) const {
     if (key.isEmpty()) return nullptr;
     return m_byKey.value(keyOf(key), nullptr);
@@ -176,18 +266,35 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, int index) 
 }
 
 ListItem* ListView::AddItem(const QString& key, const QString& text, const QStringList& subItems, int index) {
-    if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
-    if (index > topLevelItemCount() + 1 || index == 0) throwNotFound(this);
+    if (index > ListItemsCount() + 1 || index == 0) {
+        if (!key.isEmpty() && m_byKey.contains(keyOf(key))) throwKeyNotUnique(this);
+        throwNotFound(this);
+    }
+    // The key's place is found once: taken when new, refused when it was there.
+    ListItem** slot = nullptr;
+    if (!key.isEmpty()) {
+        const qsizetype antes = m_byKey.size();
+        slot = &m_byKey[keyOf(key)];
+        if (m_byKey.size() == antes) throwKeyNotUnique(this);
+    }
     auto* item = new ListItem(key, blankModel(int(subItems.size()) + 1));
     // Filled before it joins the list: one insertion, no change signalled per column.
     item->QTreeWidgetItem::setText(0, text);
     for (int s = 0; s < subItems.size(); ++s)
         item->QTreeWidgetItem::setText(s + 1, subItems[s]);
+    if (m_loads > 0 && index < 0 && !m_sorted) {
+        item->m_loadView = this;
+        item->m_loadAt = int(m_held.size());
+        m_held.push_back(item);
+        if (slot) *slot = item;
+        return item;
+    }
+    addHeld();
     TickGuard guard(m_programTick);
     int at = index < 0 ? topLevelItemCount() : index - 1;
     if (m_sorted && index < 0) at = sortedPosition(item->text(m_sortKey), nullptr);
     insertTopLevelItem(at, item);
-    if (!key.isEmpty()) m_byKey.insert(keyOf(key), item);
+    if (slot) *slot = item;
     return item;
 }
 
@@ -244,7 +351,8 @@ ListItem* ListView::ListItems(const QString& key) const {
 }
 
 ListItem* ListView::ListItems(int index) const {
-    if (index < 1 || index > topLevelItemCount()) throwNotFound(this);
+    if (index < 1 || index > ListItemsCount()) throwNotFound(this);
+    if (index > topLevelItemCount()) return m_held[size_t(index - 1 - topLevelItemCount())];
     return static_cast<ListItem*>(topLevelItem(index - 1));
 }
 
@@ -253,18 +361,26 @@ void ListView::RemoveItem(const QString& key) {
 }
 
 void ListView::RemoveItem(int index) {
+    addHeld();
     ListItem* item = ListItems(index);
     if (!item->Key().isEmpty()) m_byKey.remove(keyOf(item->Key()));
     delete takeTopLevelItem(index - 1);
 }
 
 void ListView::ClearItems() {
+    // A reload is about as long as the list it replaces: its keys find their room at once.
+    const qsizetype antes = m_byKey.size();
     m_byKey.clear();
+    m_byKey.reserve(antes);
+    for (ListItem* item : m_held)
+        delete item;
+    m_held.clear();
     TickGuard guard(m_programTick);
     clear();
 }
 
 ListItem* ListView::SelectedItem() const {
+    addHeld();
     auto* current = static_cast<ListItem*>(currentItem());
     if (current && current->isSelected()) return current;
     const QList<QTreeWidgetItem*> chosen = selectedItems();
@@ -272,6 +388,7 @@ ListItem* ListView::SelectedItem() const {
 }
 
 void ListView::setSelectedItem(ListItem* item) {
+    addHeld();
     if (!item) {
         clearSelection();
         return;
@@ -285,6 +402,7 @@ void ListView::setMultiSelect(bool multi) {
 }
 
 void ListView::setCheckBoxes(bool on) {
+    addHeld();
     m_checkBoxes = on;
     TickGuard guard(m_programTick);
     for (int i = 0; i < topLevelItemCount(); ++i) {
@@ -300,6 +418,7 @@ void ListView::setCheckBoxes(bool on) {
 }
 
 void ListView::sortNow() {
+    addHeld();
     if (m_sorted) sortItems(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
@@ -319,6 +438,7 @@ void ListView::setSortOrder(int order) {
 }
 
 ListItem* ListView::FindItem(const QString& text, int where, int start, int match) const {
+    addHeld();
     auto matches = [&](const QString& value) {
         return match == lvwPartial ? value.startsWith(text, Qt::CaseInsensitive)
                                    : value.compare(text, Qt::CaseInsensitive) == 0;
@@ -338,6 +458,7 @@ ListItem* ListView::FindItem(const QString& text, int where, int start, int matc
 }
 
 void ListView::EnsureVisible(ListItem* item) {
+    addHeld();
     if (item) scrollToItem(item);
 }
 

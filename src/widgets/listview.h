@@ -5,10 +5,18 @@
 #include <QHash>
 #include <QTreeWidget>
 #include <memory>
+#include <vector>
 
 namespace widgets {
 
 class ListView;
+
+// An item's key, equal to another without regard to case and hashed without a folded copy.
+struct FoldedKey {
+    QString text;
+    bool operator==(const FoldedKey& other) const { return text.compare(other.text, Qt::CaseInsensitive) == 0; }
+};
+size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
 
 class ListItem : public QTreeWidgetItem {
 public:
@@ -45,6 +53,10 @@ public:
 private:
     friend class ListView;
     void applyLook(int column);
+    // Only the role that changed: the others are as they were.
+    void applyLook(int column, int role);
+    QVariant lookOf(int role) const;
+    void putLook(int column, int role, const QVariant& value);
     const QString& sortText(int column) const;
 
     QString m_key;
@@ -54,6 +66,9 @@ private:
     bool m_bold = false;
     mutable QString m_sortText; // the text of m_sortColumn, case-folded
     mutable int m_sortColumn = -1;
+    // While a load holds it back: the list it will join and its place among the held items.
+    ListView* m_loadView = nullptr;
+    int m_loadAt = 0;
 };
 
 class ListView : public QTreeWidget {
@@ -65,6 +80,14 @@ public:
     enum ColumnAlign { lvwColumnLeft = 0, lvwColumnRight = 1, lvwColumnCenter = 2 };
 
     explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    // Between these, appended items are held back and join the list in one insertion at
+    // EndLoad: a load of thousands signals one change, not one per item. Held items are found,
+    // counted and changed by key or position as if they were in the list already; anything
+    // else (removal, selection, sorting, search) adds them first.
+    void BeginLoad();
+    void EndLoad();
 
     // Column headers; widths in twips, 0 hides the column.
     void ClearColumnHeaders();
@@ -73,6 +96,9 @@ public:
     QString ColumnHeaderText(int index) const;
     int ColumnHeaderWidth(int index) const;
     void setColumnHeaderWidth(int index, int twips);
+    // Pixels the column needs to show its widest text and its heading, as resizeColumnToContents
+    // finds, without asking the delegate for each of thousands of rows.
+    int ColumnContentsWidth(int column) const;
 
     // index is 1-based; -1 appends. A key already present (in any case) is refused.
     ListItem* AddItem(const QString& key, const QString& text, int index = -1);
@@ -83,7 +109,7 @@ public:
     ListItem* ListItems(int index) const;
     // As ListItems but nullptr when missing.
     ListItem* findKey(const QString& key) const;
-    int ListItemsCount() const { return topLevelItemCount(); }
+    int ListItemsCount() const { return topLevelItemCount() + int(m_held.size()); }
     void RemoveItem(const QString& key);
     void RemoveItem(int index);
     void ClearItems();
@@ -125,15 +151,19 @@ protected:
 private:
     friend class ListItem;
     void sortNow();
+    // The held items join the list.
+    void addHeld() const;
     int sortedPosition(const QString& text, const QTreeWidgetItem* skip) const;
     void reposition(ListItem* item, int column);
-    static QString keyOf(const QString& key) { return key.toCaseFolded(); }
+    static FoldedKey keyOf(const QString& key) { return FoldedKey{key}; }
 
     // A blank item of m_modelColumns columns (and the check box when shown): new items are
     // copies of it, so their columns are laid out once, not grown one by one.
     const QTreeWidgetItem& blankModel(int columns);
 
-    QHash<QString, ListItem*> m_byKey;
+    QHash<FoldedKey, ListItem*> m_byKey;
+    mutable std::vector<ListItem*> m_held;
+    int m_loads = 0;
     std::unique_ptr<QTreeWidgetItem> m_model;
     int m_modelColumns = -1;
     bool m_modelChecks = false;

@@ -126,6 +126,62 @@ TEST(ListView, HiddenColumnsStayHiddenAfterAResize) {
     EXPECT_EQ(p.list.ColumnHeaderWidth(1), 0);
 }
 
+// The widest text found by its measure: a long word of narrow letters, a short one of wide ones,
+// a bold row and a long heading all decide as Qt's own fit would.
+TEST(ListView, ColumnContentsWidthIsWhatQtsFitGives) {
+    Pending p;
+    p.add("X1", "iiiiiiiiiiii", "WWWWWW", "0001234567890123", "  1.000.000.000,00");
+    ListItem* bold = p.add("X2", "W", "iiiiiiiiiiiiiiiiiiiiii", "1", "1,00");
+    bold->setBold(true);
+    p.add("X3", "MMMMMMM", "ab", "00000012", "1,00")->setForeColor(Qt::red);
+    p.list.AddColumnHeader("Encabezado largo de una columna vacia", 100);
+    for (int c = 0; c < p.list.columnCount(); ++c) {
+        const int nuestro = p.list.ColumnContentsWidth(c);
+        p.list.resizeColumnToContents(c);
+        EXPECT_EQ(nuestro, p.list.columnWidth(c)) << c;
+    }
+}
+
+// A load's items join in one insertion, yet meanwhile they are counted, found and changed as
+// listed items, and whatever needs the list itself adds them first, in their order.
+TEST(ListView, ALoadsItemsJoinAtOnceAndWorkMeanwhile) {
+    Pending p;
+    QSignalSpy inserted(p.list.model(), &QAbstractItemModel::rowsInserted);
+    p.list.BeginLoad();
+    ListItem* a = p.list.AddItem("K1", "B", {"0001", "00000001", "1,00"});
+    ListItem* b = p.list.AddItem("K2", "A", {"0001", "00000002", "2,00"});
+    EXPECT_EQ(p.list.ListItemsCount(), 5);
+    EXPECT_EQ(b->Index(), 5);
+    EXPECT_EQ(p.list.ListItems(4), a);
+    EXPECT_EQ(p.list.findKey("k2"), b);
+    a->setForeColor(Qt::red);
+    a->setChecked(true);
+    b->setSubItems(3, "3,00");
+    EXPECT_EQ(errorNumber([&] { p.list.AddItem("k1", "C"); }), 35602);
+    EXPECT_EQ(inserted.count(), 0);
+    p.list.EndLoad();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(p.texts(), (QStringList{"FC", "nc", "FPC", "B", "A"}));
+    EXPECT_TRUE(p.list.ListItems(4)->Checked());
+    EXPECT_EQ(p.list.ListItems(4)->foreground(2).color(), QColor(Qt::red));
+    EXPECT_EQ(p.list.ListItems(5)->SubItems(3), "3,00");
+
+    // Removal and sorting add the held items first; a clear drops them.
+    p.list.BeginLoad();
+    p.list.AddItem("K3", "C");
+    p.list.RemoveItem("K1");
+    EXPECT_EQ(p.texts(), (QStringList{"FC", "nc", "FPC", "A", "C"}));
+    p.list.AddItem("K4", "0");
+    p.list.setSorted(true);
+    EXPECT_EQ(p.texts(), (QStringList{"0", "A", "C", "FC", "FPC", "nc"}));
+    p.list.setSorted(false);
+    p.list.AddItem("K5", "D");
+    p.list.ClearItems();
+    p.list.EndLoad();
+    EXPECT_EQ(p.list.ListItemsCount(), 0);
+    EXPECT_EQ(p.list.findKey("K5"), nullptr);
+}
+
 TEST(ListView, ColumnClickSortsAsTextTheSameWayEveryTime) {
     Pending p;
     QObject::connect(&p.list, &ListView::ColumnClick, [&](int column) {

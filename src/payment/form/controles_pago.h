@@ -187,6 +187,9 @@ public:
     virtual void setSortKey(int /*columna*/) {}
     virtual bool Sorted() const { return false; }
     virtual void setSorted(bool /*on*/) {}
+    // A load's items may be shown all at once when it ends; indexes and keys work meanwhile.
+    virtual void IniciaCarga() {}
+    virtual void TerminaCarga() {}
     // Adds an item with its sub-items 1.. at once (the loads' many rows).
     virtual int AddFila(const QString& clave, const QString& texto, const QStringList& subItems) {
         const int i = Add(clave, texto);
@@ -194,6 +197,18 @@ public:
             setSubItem(i, s + 1, subItems[s]);
         return i;
     }
+};
+
+// Holds a list's load open for its scope, an error included.
+class CargaDeLista {
+public:
+    explicit CargaDeLista(ListaPago& lista) : m_lista(lista) { m_lista.IniciaCarga(); }
+    ~CargaDeLista() { m_lista.TerminaCarga(); }
+    CargaDeLista(const CargaDeLista&) = delete;
+    CargaDeLista& operator=(const CargaDeLista&) = delete;
+
+private:
+    ListaPago& m_lista;
 };
 
 class ListaMemoria : public ListaPago {

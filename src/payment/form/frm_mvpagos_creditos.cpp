@@ -10,6 +10,8 @@
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
 
+#include <optional>
+
 using platform::Currency;
 namespace mb = platform::mb;
 
@@ -71,6 +73,7 @@ void FormularioPago::CargaLvwCreditos() {
     auto txt = [&](int c) { return fn.CampoATexto(rs.Fields(c).Value()); };
     Currency total;
     qint64 secuencia = 0;
+    std::optional<CargaDeLista> carga(lista);
     while (rs.State() != db::adStateClosed && !rs.Eof()) {
         ++secuencia;
         const QString tc = txt(cTC), suc = txt(cSuc), nro = txt(cNro), letra = txt(cLetra);
@@ -94,6 +97,7 @@ void FormularioPago::CargaLvwCreditos() {
         total += fn.TextoAImporte(lista.SubItem(i, 4));
         rs.MoveNext();
     }
+    carga.reset();
     gDB().CierraRecordset(rs);
     lista.setSortKey(2);
     lista.setSorted(true);

@@ -11,6 +11,8 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include <optional>
+
 using platform::Currency;
 namespace mb = platform::mb;
 
@@ -67,6 +69,7 @@ void FormularioPago::CargaLvwPendientes() {
         const db::Field f = rs.Fields(c);
         return f.isNull() ? Currency() : f.toCurrency();
     };
+    std::optional<CargaDeLista> carga(lista);
     while (rs.State() != db::adStateClosed && !rs.Eof()) {
         const QString saldoTexto = ModGlobal::FmtMoneda(imp(cImporte) - imp(cPago), -1, false);
         const Currency saldo = fn.TextoAImporte(saldoTexto);
@@ -85,9 +88,10 @@ void FormularioPago::CargaLvwPendientes() {
             continue;
         }
         const QString tipo = fn.AjustaIzquierda(tc, 4);
+        // The balance's text read back formats as it was: no second formatting per row.
         i = lista.AddFila(clave, tipo,
-                          {suc, nro, letra, txt(cUnidad).trimmed(), TextoSaldo(saldo), txt(cFecha).trimmed(),
-                           txt(cVence).trimmed()});
+                          {suc, nro, letra, txt(cUnidad).trimmed(), fn.AjustaDerecha(saldoTexto, 10),
+                           txt(cFecha).trimmed(), txt(cVence).trimmed()});
         const Marca m = MarcaPendiente(txt(cMoneda), txt(cDescripcion).trimmed(), txt(cEstado), tc,
                                        e.mProforma, e.mMezclarProformas);
         // A new item is black without tooltip already: each change repaints every column.
@@ -100,6 +104,7 @@ void FormularioPago::CargaLvwPendientes() {
         e.mTotalPendientes += saldo;
         rs.MoveNext();
     }
+    carga.reset();
     gDB().CierraRecordset(rs);
     lista.setSortKey(2);
     recalcula(*this);

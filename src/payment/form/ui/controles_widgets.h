@@ -103,6 +103,8 @@ public:
     bool Sorted() const override;
     void setSorted(bool on) override;
     int AddFila(const QString& clave, const QString& texto, const QStringList& subItems) override;
+    void IniciaCarga() override;
+    void TerminaCarga() override;
 
 private:
     widgets::ListView* m_list;

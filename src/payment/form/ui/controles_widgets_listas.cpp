@@ -23,3 +23,10 @@ int ListaWidget::AddFila(const QString& clave, const QString& texto, const QStri
     if (!m_list->Sorted()) return m_list->ListItemsCount() - 1; // appended
     return it->Index() - 1;
 }
+
+void ListaWidget::IniciaCarga() {
+    m_list->BeginLoad();
+}
+void ListaWidget::TerminaCarga() {
+    m_list->EndLoad();
+}

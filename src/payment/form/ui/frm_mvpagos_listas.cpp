@@ -23,8 +23,8 @@ void FrmMvPagos::CargaLvwCreditos() {
     FormularioPago::CargaLvwCreditos();
     // The designed widths hide the check box's voucher type and cut numbers and balances.
     for (int c = 0; c < m_lvwCreditos->columnCount(); ++c) {
+        if (m_lvwCreditos->isColumnHidden(c)) continue;
         const int disenado = m_lvwCreditos->columnWidth(c);
-        m_lvwCreditos->resizeColumnToContents(c);
-        if (m_lvwCreditos->columnWidth(c) < disenado) m_lvwCreditos->setColumnWidth(c, disenado);
+        m_lvwCreditos->setColumnWidth(c, std::max(disenado, m_lvwCreditos->ColumnContentsWidth(c)));
     }
 }
