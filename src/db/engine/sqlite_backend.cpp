@@ -295,14 +295,24 @@ QString quoteIdent(const QString& name) {
 
 class SqliteBackend;
 
+// A read statement and what its columns were described as, kept between runs of its text.
+struct KeptRead {
+    QByteArray text;
+    sqlite3_stmt* st = nullptr;
+    std::vector<ColumnInfo> columns;
+    std::vector<bool> typed;
+    int reprepared = 0;
+};
+
 // A lone SELECT's rows, stepped as the recordset moves. Anything else run on the connection
 // first fetches the rows left into memory (detach), so the reader sees what it would have seen
 // had every row been fetched at the start.
 class SqliteStream final : public RowStream {
 public:
     SqliteStream(SqliteBackend* owner, sqlite3_stmt* st, std::vector<ColumnInfo> columns,
-                 std::vector<bool> typed)
-        : m_owner(owner), m_st(st), m_columns(std::move(columns)), m_typed(std::move(typed)) {}
+                 std::vector<bool> typed, QByteArray text)
+        : m_owner(owner), m_st(st), m_columns(std::move(columns)), m_typed(std::move(typed)),
+          m_text(std::move(text)) {}
     ~SqliteStream() override;
     bool next(std::vector<ProviderError>& errors) override;
     QVariant value(int column) override;
@@ -320,10 +330,12 @@ public:
 
 private:
     void finish();
+    void release(); // the statement goes back to the connection
     SqliteBackend* m_owner;
     sqlite3_stmt* m_st;
     std::vector<ColumnInfo> m_columns;
     std::vector<bool> m_typed;
+    QByteArray m_text;    // the statement's whole text, when it may be kept for the same text again
     long long m_read = 1; // the first row is stepped before the stream is handed over
     // after detach: the rows from the current one on, and where the reader is
     std::vector<QVariant> m_rows;
@@ -393,6 +405,9 @@ public:
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
         m_shapes.clear();
+        for (auto& kept : m_reads)
+            sqlite3_finalize(kept.st);
+        m_reads.clear();
         m_lastWrite = {};
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -1022,8 +1037,21 @@ private:
             }
             return;
         }
+        if (m_streamCandidate) {
+            // A page read again (the grid's "Actualizar", paging back and forth) runs the statement
+            // prepared the last time for the very same text.
+            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
+                if (it->text == utf8) {
+                    KeptRead kept = std::move(*it);
+                    m_reads.erase(it);
+                    sqlite3_stmt* st = kept.st;
+                    runStatementStreamed(st, out, std::move(kept));
+                    return;
+                }
+        }
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();
+        bool alone = true; // no statement of this text ran before this one
         while (tail < end) {
             sqlite3_stmt* st = nullptr;
             const char* next = nullptr;
@@ -1045,9 +1073,13 @@ private:
             tail = next;
             if (m_streamCandidate && onlyBlanks(tail, end) && sqlite3_column_count(st) > 0 &&
                 sqlite3_stmt_readonly(st) && !startsWithDml(sqlite3_sql(st))) {
-                runStatementStreamed(st, out); // owns the statement from here
+                KeptRead read;
+                read.st = st;
+                if (alone) read.text = utf8;
+                runStatementStreamed(st, out, std::move(read)); // owns the statement from here
                 continue;
             }
+            alone = false;
             runStatement(st, out);
             sqlite3_finalize(st);
             syncDepth();
@@ -1078,20 +1110,35 @@ private:
 
     // A lone SELECT: its first row is stepped here (so an error of the first row, or an empty
     // result, shows as before); the rest are stepped as the reader moves.
-    void runStatementStreamed(sqlite3_stmt* st, BatchResult& out) {
+    // `kept` carries the statement's text (empty: not to be kept) and, when it was kept from an
+    // earlier run, its columns as described then.
+    void runStatementStreamed(sqlite3_stmt* st, BatchResult& out, KeptRead kept) {
         ResultSet rs;
         std::vector<bool> typed;
-        describe(st, rs, typed);
+        const bool described = !kept.columns.empty();
+        if (described) {
+            rs.columns = std::move(kept.columns);
+            typed = std::move(kept.typed);
+        } else {
+            describe(st, rs, typed);
+        }
         const int rc = sqlite3_step(st);
+        // SQLite prepares the statement again when the schema changed; its columns are read again.
+        const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (described && reprepared != kept.reprepared) describe(st, rs, typed);
+        kept.reprepared = reprepared;
         if (rc == SQLITE_ROW) {
             for (size_t c = 0; c < rs.columns.size(); ++c)
                 rs.columns[c].inferred = !typed[c];
-            m_stream = std::make_shared<SqliteStream>(this, st, rs.columns, typed);
+            m_stream = std::make_shared<SqliteStream>(this, st, rs.columns, typed, std::move(kept.text));
             m_lastRowCount = 1;
             out.results.push_back(std::move(rs));
             return;
         }
-        sqlite3_finalize(st);
+        kept.st = st;
+        kept.columns = rs.columns;
+        kept.typed = typed;
+        keepRead(std::move(kept));
         if (rc != SQLITE_DONE) {
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
             return;
@@ -1243,7 +1290,30 @@ private:
         return st;
     }
 
+public:
+    // A finished read's statement, kept for the same text (reset) or finalized.
+    void keepRead(KeptRead kept) {
+        if (!kept.st) return;
+        if (kept.text.isEmpty() || !m_db) {
+            sqlite3_finalize(kept.st);
+            return;
+        }
+        sqlite3_reset(kept.st);
+        for (const auto& k : m_reads)
+            if (k.text == kept.text) { // the same text ran twice at once
+                sqlite3_finalize(kept.st);
+                return;
+            }
+        m_reads.push_back(std::move(kept));
+        if (m_reads.size() > 8) {
+            sqlite3_finalize(m_reads.front().st);
+            m_reads.erase(m_reads.begin());
+        }
+    }
+
+private:
     sqlite3* m_db = nullptr;
+    std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     struct LastWrite {
         QString table;
@@ -1272,10 +1342,23 @@ SqliteStream::~SqliteStream() {
     finish();
 }
 
+void SqliteStream::release() {
+    KeptRead kept;
+    kept.st = std::exchange(m_st, nullptr);
+    if (!m_owner) {
+        sqlite3_finalize(kept.st);
+        return;
+    }
+    kept.text = std::move(m_text);
+    kept.columns = m_columns;
+    kept.typed = m_typed;
+    kept.reprepared = sqlite3_stmt_status(kept.st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    m_owner->keepRead(std::move(kept));
+}
+
 void SqliteStream::finish() {
     if (!m_st) return;
-    sqlite3_finalize(m_st);
-    m_st = nullptr;
+    release();
     if (m_owner) m_owner->forget(this, m_read);
     m_owner = nullptr;
 }
@@ -1476,8 +1559,7 @@ void SqliteStream::detach() {
     }
     if (rc != SQLITE_DONE)
         m_pending.push_back(m_owner->errorOf(sqlite3_extended_errcode(sqlite3_db_handle(m_st))));
-    sqlite3_finalize(m_st);
-    m_st = nullptr;
+    release();
     SqliteBackend* owner = std::exchange(m_owner, nullptr);
     owner->forget(this, rows);
 }

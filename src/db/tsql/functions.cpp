@@ -762,6 +762,11 @@ struct ConvertTarget {
     bool text = false;
     int length = 30; // text: -1 without limit
     bool fixed = false;
+    // exact numbers: worked out once per statement, not per row
+    bool decimal = false;
+    bool money = false;
+    int precision = 18;
+    int scale = 0;
 };
 
 ConvertTarget parseTarget(const QString& typeText) {
@@ -779,6 +784,10 @@ ConvertTarget parseTarget(const QString& typeText) {
         if (!ok) t.length = t.params.value(0) == u"MAX" || b.endsWith(u"TEXT") ? -1 : 30;
         t.fixed = (b == u"CHAR" || b == u"NCHAR") && t.length > 0;
     }
+    t.money = b == u"MONEY" || b == u"SMALLMONEY";
+    t.decimal = t.money || b == u"DECIMAL" || b == u"NUMERIC";
+    t.precision = t.money ? (b == u"MONEY" ? 19 : 10) : (t.params.size() > 0 ? t.params[0].toInt() : 18);
+    t.scale = t.money ? 4 : (t.params.size() > 1 ? t.params[1].toInt() : 0);
     return t;
 }
 
@@ -871,7 +880,6 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
     const int style = hasStyle ? int(sqlite3_value_int64(argv[2])) : -1;
     const QString& base = target.base;
-    const QStringList& ps = target.params;
     if (target.text) {
         if (hasStyle && valueType == SQLITE_TEXT) {
             DateParts parts;
@@ -905,6 +913,49 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (target.length >= 0 && s.size() > target.length) s.truncate(target.length);
         if (target.fixed) s = s.leftJustified(target.length, u' ');
         return resultText(ctx, s);
+    }
+    if (target.decimal) { // the grid's amounts, every row
+        const bool money = target.money;
+        std::optional<Decimal> d;
+        if (sqlite3_value_type(v) == SQLITE_INTEGER)
+            d = Decimal::fromInt(sqlite3_value_int64(v));
+        else if (sqlite3_value_type(v) == SQLITE_FLOAT)
+            d = Decimal::fromDouble(sqlite3_value_double(v));
+        else {
+            QString s = textOf(v).trimmed();
+            if (money) {
+                if (s.startsWith(u'$')) s = s.mid(1).trimmed();
+                s.remove(u',');
+                if (s.isEmpty()) s = QStringLiteral("0");
+            }
+            d = Decimal::fromText(s);
+            if (!d) {
+                if (money)
+                    return resultTagged(ctx, 235,
+                                        QStringLiteral("Cannot convert a char value to money. The char value "
+                                                       "has incorrect syntax."));
+                return resultTagged(ctx, 8114,
+                                    QStringLiteral("Error converting data type varchar to numeric."));
+            }
+        }
+        const int precision = target.precision;
+        const int scale = target.scale;
+        const auto r = d ? d->rescaled(scale) : std::nullopt;
+        // money and smallmoney hold what their 8 and 4 bytes hold at 4 places, as a column of them does
+        const __int128 moneyMax = target.base == u"MONEY" ? __int128(INT64_MAX) : __int128(INT32_MAX);
+        const bool moneyRange = !money || !r || (r->mantissa <= moneyMax && r->mantissa >= -moneyMax - 1);
+        if (!r || !moneyRange || (r->mantissa != 0 && r->digits() > precision))
+            return resultTagged(ctx, 8115,
+                                QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                    .arg(sqlite3_value_type(v) == SQLITE_TEXT ? QStringLiteral("varchar")
+                                                                              : QStringLiteral("expression"),
+                                         money ? base.toLower() : QStringLiteral("numeric")));
+        if (scale == 0 && r->mantissa >= INT64_MIN && r->mantissa <= INT64_MAX)
+            return sqlite3_result_int64(ctx, static_cast<long long>(r->mantissa));
+        // past what a double holds exactly the value keeps its digits
+        static const __int128 kDoubleWhole = 1000000000000000; // 10^15
+        if (r->whole() >= kDoubleWhole || r->whole() <= -kDoubleWhole) return resultText(ctx, r->toText());
+        return sqlite3_result_double(ctx, r->toDouble());
     }
     if (base == u"INT" || base == u"BIGINT" || base == u"SMALLINT" || base == u"TINYINT" || base == u"BIT") {
         const QString typeName = base.toLower();
@@ -952,46 +1003,6 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!ok)
             return resultTagged(ctx, 8114, QStringLiteral("Error converting data type varchar to float."));
         return sqlite3_result_double(ctx, x);
-    }
-    if (base == u"DECIMAL" || base == u"NUMERIC" || base == u"MONEY" || base == u"SMALLMONEY") {
-        const bool money = base == u"MONEY" || base == u"SMALLMONEY";
-        std::optional<Decimal> d;
-        if (sqlite3_value_type(v) == SQLITE_INTEGER)
-            d = Decimal::fromInt(sqlite3_value_int64(v));
-        else if (sqlite3_value_type(v) == SQLITE_FLOAT)
-            d = Decimal::fromDouble(sqlite3_value_double(v));
-        else {
-            QString s = textOf(v).trimmed();
-            if (money) {
-                if (s.startsWith(u'$')) s = s.mid(1).trimmed();
-                s.remove(u',');
-                if (s.isEmpty()) s = QStringLiteral("0");
-            }
-            d = Decimal::fromText(s);
-            if (!d) {
-                if (money)
-                    return resultTagged(ctx, 235,
-                                        QStringLiteral("Cannot convert a char value to money. The char value "
-                                                       "has incorrect syntax."));
-                return resultTagged(ctx, 8114,
-                                    QStringLiteral("Error converting data type varchar to numeric."));
-            }
-        }
-        const int precision = money ? (base == u"MONEY" ? 19 : 10) : (ps.size() > 0 ? ps[0].toInt() : 18);
-        const int scale = money ? 4 : (ps.size() > 1 ? ps[1].toInt() : 0);
-        const auto r = d ? d->rescaled(scale) : std::nullopt;
-        if (!r || (r->mantissa != 0 && r->digits() > precision))
-            return resultTagged(ctx, 8115,
-                                QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
-                                    .arg(sqlite3_value_type(v) == SQLITE_TEXT ? QStringLiteral("varchar")
-                                                                              : QStringLiteral("expression"),
-                                         money ? base.toLower() : QStringLiteral("numeric")));
-        if (scale == 0 && r->mantissa >= INT64_MIN && r->mantissa <= INT64_MAX)
-            return sqlite3_result_int64(ctx, static_cast<long long>(r->mantissa));
-        // past what a double holds exactly the value keeps its digits
-        static const __int128 kDoubleWhole = 1000000000000000; // 10^15
-        if (r->whole() >= kDoubleWhole || r->whole() <= -kDoubleWhole) return resultText(ctx, r->toText());
-        return sqlite3_result_double(ctx, r->toDouble());
     }
     if (base == u"DATETIME" || base == u"SMALLDATETIME" || base == u"DATE" || base == u"DATETIME2" ||
         base == u"TIME") {

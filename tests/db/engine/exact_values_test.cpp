@@ -176,6 +176,10 @@ TEST_F(ExactValues, BadWritesGiveTheServersErrorsAndChangeNoRow) {
         {"SELECT CAST('abc' AS int)", 245},
         {"SELECT CONVERT(int, 3000000000)", 8115},
         {"SELECT CONVERT(decimal(18,2), 'x')", 8114},
+        {"SELECT CONVERT(decimal(3,1), 123.4)", 8115},
+        {"SELECT CONVERT(numeric(4), 12345)", 8115},
+        {"SELECT CONVERT(smallmoney, 300000)", 8115},
+        {"SELECT CONVERT(money, '$x')", 235},
         {"SELECT CONVERT(datetime, '2026-13-01')", 241},
     };
     for (const Case& c : cases) {

@@ -220,3 +220,47 @@ TEST_F(ForwardRead, TypedReadsWhileSteppingGiveWhatTheFetchedRowsGive) {
             EXPECT_EQ(stepped[k].toStdString(), fetched[k].toStdString());
     }
 }
+
+// A text read again runs the statement kept from its last run: what it reads must follow the
+// table as it is now, whoever changed it, and two readers of one text must not share a cursor.
+TEST_F(ForwardRead, ATextReadAgainFollowsTheTableAsItIsNow) {
+    const QString text = QStringLiteral("SELECT * FROM T WHERE id > 3");
+    auto shape = [&] {
+        db::Recordset rs = cnn.Execute(text);
+        QStringList out;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            out << QStringLiteral("%1:%2").arg(rs.Fields(c).Name()).arg(int(rs.Fields(c).Type()));
+        out << QStringLiteral("rows %1").arg(ids(rs));
+        return out.join(u' ').toStdString();
+    };
+    const std::string before = shape();
+    EXPECT_EQ(shape(), before);
+
+    // another connection adds a column: the same text shows it
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath(QStringLiteral("t.db")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE T ADD COLUMN extra int DEFAULT 7", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const std::string added = shape();
+    EXPECT_NE(added, before);
+    EXPECT_NE(added.find("extra:"), std::string::npos) << added;
+
+    // this connection remakes the table with other types and no rows, then with rows
+    cnn.Execute(QStringLiteral("DROP TABLE T; CREATE TABLE T (id int, nombre datetime)"));
+    EXPECT_EQ(shape(), QStringLiteral("id:%1 nombre:%2 rows ")
+                           .arg(int(db::adtype::Integer))
+                           .arg(int(db::adtype::DBTimeStamp))
+                           .toStdString());
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (4, '2025-03-01'); INSERT INTO T VALUES (5, NULL)"));
+    EXPECT_EQ(shape(), QStringLiteral("id:%1 nombre:%2 rows 4,5")
+                           .arg(int(db::adtype::Integer))
+                           .arg(int(db::adtype::DBTimeStamp))
+                           .toStdString());
+
+    // two open readers of one text each walk every row
+    db::Recordset a = cnn.Execute(text);
+    db::Recordset b = cnn.Execute(text);
+    EXPECT_EQ(ids(a), QStringLiteral("4,5"));
+    EXPECT_EQ(ids(b), QStringLiteral("4,5"));
+}
