@@ -315,6 +315,8 @@ TEST_F(BaseDemo, ASignalEndsTheProgramAsCerrarDoesAndTheFileAloneHoldsTheSession
                p.state() == QProcess::Running)
             QTest::qWait(100);
         ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        // A signal before the sign-in proves nothing about the session row.
+        ASSERT_GT(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 0) << "no sign-in within 60 s";
         QTest::qWait(1500);
         ::kill(pid_t(p.processId()), senal);
         ASSERT_TRUE(p.waitForFinished(30000));
