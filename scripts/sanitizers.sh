@@ -11,7 +11,9 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGOS_SANITIZE=ON >/dev/null
 cmake --build build-san -j"$JOBS"
 cd build-san
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+# intercept_tls_get_addr=0: GCC 12's leak checker misreads glibc 2.36's dynamic TLS blocks and its
+# tracer dies with signal 11 at exit ("LeakSanitizer has encountered a fatal error").
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/../scripts/lsan.supp}"
 # The timeout is per test: the instrumented programs run several times slower than the plain ones.
