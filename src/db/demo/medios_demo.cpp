@@ -1,5 +1,6 @@
 #include "db/demo/medios_demo.h"
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 
 #include "db/engine/connection.h"
 
@@ -9,10 +10,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const char* value) {
-    return db::sqlLiteral(QString::fromUtf8(value));
-}
 
 QStringList statements() {
     QStringList s;
