@@ -24,9 +24,7 @@ QStringList statements() {
         {"TITULOBANCOSDIFERIDO", "2.1.02."},
     };
     for (const auto& c : config)
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(q(c.key), q(c.value));
+        s << claveDatos(c.key, c.value);
 
     const struct {
         const char* code;

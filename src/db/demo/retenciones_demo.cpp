@@ -82,9 +82,7 @@ bool fillDemoRetenciones(db::Connection& connection, QString* error) {
     for (const auto& [clave, valor] : config) {
         s << QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = %1")
                  .arg(q(clave));
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(q(clave), q(valor));
+        s << claveDatos(clave, valor);
     }
     return runDemoStatements(
         connection, s, QStringLiteral("los valores de configuración de retenciones de demostración"), error);
