@@ -1,5 +1,6 @@
 #include "platform/dates.h"
 #include "platform/errors.h"
+#include "platform/number_types.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -176,18 +177,11 @@ QDateTime CDate(const QVariant& v) {
     case QMetaType::QTime:
         if (v.isNull()) typeMismatch();
         return QDateTime(kEpoch, v.toTime());
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        if (v.isNull()) typeMismatch();
-        return FromOADate(v.toDouble());
     default: {
+        if (v.typeId() == QMetaType::Bool || isNumberType(v.typeId())) {
+            if (v.isNull()) typeMismatch();
+            return FromOADate(v.toDouble());
+        }
         QDateTime dt;
         if (!parseDateText(v.toString(), &dt)) typeMismatch();
         return dt;

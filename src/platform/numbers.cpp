@@ -1,4 +1,5 @@
 #include "platform/numbers.h"
+#include "platform/number_types.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
@@ -142,27 +143,6 @@ std::optional<double> parseRegional(const QString& text) {
     return neg ? -value : value;
 }
 
-bool isNumberType(int id) {
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isCurrency(const QVariant& v) {
     return v.metaType() == QMetaType::fromType<Currency>();
 }
@@ -179,7 +159,6 @@ double wholeHalfEven(double value) {
     if (std::fabs(fract) == 0.5) return whole + std::fmod(whole, 2.0);
     return whole;
 }
-
 
 // The short date of the regional settings: day, month and year numbers between separators,
 // written here because QDate::toString reads its pattern anew on every call (a list of thousands
@@ -415,6 +394,27 @@ double Int(double value) {
 }
 double Fix(double value) {
     return std::trunc(value);
+}
+
+bool isNumberType(int id) {
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

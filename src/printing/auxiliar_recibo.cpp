@@ -2,13 +2,13 @@
 
 #include "core/config_store.h"
 #include "core/login_context.h"
-#include "core/modglobal_errors.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "printing/trampa.h"
 
 #include <utility>
 
@@ -24,9 +24,6 @@ std::function<void(const QString&)>& registro() {
     static std::function<void(const QString&)> r;
     return r;
 }
-
-// The operator chose to leave the routine at an error question.
-struct Salida {};
 
 // The printout's rows in one transaction of their own: each row written alone would be a commit
 // (a flush to disk) of its own, hundreds per order. A caller's open transaction is joined. What
@@ -113,16 +110,22 @@ QString formatoCpte(Currency c) {
     return ModGlobal::FmtMoneda(c, -1, false);
 }
 
-QString retencion(const QString& cuenta, const char* medio) {
-    if (cuenta.isEmpty()) return {};
-    const QString sql = QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
-                        QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'';
+// A query whose recordset must open: one that stays closed is this routine's error.
+db::Recordset abre(const QString& sql) {
     if (registro()) registro()(sql);
     db::Recordset rs;
     gDB().AbrirRecordset(sql, rs);
     if (rs.State() == db::adStateClosed)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 kRutina);
+    return rs;
+}
+
+QString retencion(const QString& cuenta, const char* medio) {
+    if (cuenta.isEmpty()) return {};
+    const db::Recordset rs =
+        abre(QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
+             QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
     return rs.Eof() ? QString() : cuenta;
 }
 
@@ -191,9 +194,7 @@ void AuxiliarRecibo::EstableceRegistroSentencias(std::function<void(const QStrin
 }
 
 void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
-    platform::StepRunner r(
-        [](const platform::VbError& e) { return ModGlobal::TrataErrorGeneral(e, std::nullopt, kRutina); });
-    if (!r.run({sentencia})) throw Salida{};
+    Trampa(kRutina).paso(sentencia);
 }
 
 db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
@@ -202,13 +203,7 @@ db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
 }
 
 db::Recordset AuxiliarRecibo::abre(const QString& sql) {
-    if (registro()) registro()(sql);
-    db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
-    if (rs.State() == db::adStateClosed)
-        throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
-                                kRutina);
-    return rs;
+    return ::abre(sql);
 }
 
 void AuxiliarRecibo::ejecuta(const QString& sql) {
@@ -283,7 +278,7 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
         formulasReporte(formulas);
         paso([&] { transaccion.confirma(); });
         return true;
-    } catch (const Salida&) {
+    } catch (const SalidaRutina&) {
         return false;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The error trap of the print routines: each statement runs under the central error treatment,
 // Retry repeats it, Ignore goes on with the next one and any other answer leaves the routine.
+#include "platform/trampa_rutina.h"
+
 #include <QString>
 #include <functional>
 
@@ -9,17 +11,10 @@ namespace printing {
 // Thrown by Trampa when the user chose to leave; the routine that owns the trap catches it.
 struct SalidaRutina {};
 
-class Trampa {
+class Trampa : public platform::TrampaRutina<SalidaRutina> {
 public:
+    // `alError` runs before each question (e.g. to restore the mouse pointer).
     explicit Trampa(QString rutina, std::function<void()> alError = {});
-    // One statement. Throws SalidaRutina when the user leaves.
-    void paso(const std::function<void()>& sentencia);
-    // A test whose failure, once ignored, counts as met (the statements under it run).
-    bool condicion(const std::function<bool()>& prueba);
-
-private:
-    QString m_rutina;
-    std::function<void()> m_alError;
 };
 
 } // namespace printing

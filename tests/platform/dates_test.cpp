@@ -64,6 +64,9 @@ TEST_F(Dates, IsDateAndCDateReadDayMonthFirst) {
     EXPECT_FALSE(IsDate(QVariant(5)));
     EXPECT_TRUE(IsDate(QVariant(QDate(2024, 1, 1))));
     EXPECT_EQ(CDate(45356.25), at(2024, 3, 5, 6));
+    // Every integer kind is a day number, as it is for the numeric functions.
+    EXPECT_EQ(CDate(QVariant::fromValue(long(45356))), at(2024, 3, 5));
+    EXPECT_EQ(CDate(QVariant::fromValue(qint16(2))), at(1900, 1, 1));
 }
 
 TEST_F(Dates, DateNumbersOfTheOldRuntime) {

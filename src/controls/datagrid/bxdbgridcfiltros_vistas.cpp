@@ -27,6 +27,19 @@ QString primerError() {
     return d;
 }
 
+// The configuration keys of the process's saved views (none when the query does not open).
+QStringList clavesVistas(const QString& proceso) {
+    QStringList claves;
+    db::Recordset rs;
+    gDB().AbrirRecordset(fl::SentenciaListaVistas(proceso), rs);
+    if (rs.State() == db::adStateOpen) {
+        for (; !rs.Eof(); rs.MoveNext())
+            claves << gFunciones().CampoATexto(rs.Fields(QStringLiteral("CLAVE")).Value());
+        gDB().CierraRecordset(rs);
+    }
+    return claves;
+}
+
 } // namespace
 
 void BxDbGridCFiltros::avisoVista(const QString& mensaje) {
@@ -90,15 +103,7 @@ void BxDbGridCFiltros::muestraVistaEnCombo(const QString& texto) {
 void BxDbGridCFiltros::CargarVista(const QString& Vista) {
     cboVista->clear();
     cboVista->addItem(QStringLiteral("General"));
-    QStringList claves;
-    db::Recordset rs;
-    gDB().AbrirRecordset(fl::SentenciaListaVistas(Proceso), rs);
-    if (rs.State() == db::adStateOpen) {
-        for (; !rs.Eof(); rs.MoveNext())
-            claves << gFunciones().CampoATexto(rs.Fields(QStringLiteral("CLAVE")).Value());
-        gDB().CierraRecordset(rs);
-    }
-    const fl::ListaVistas lista = fl::ListarVistas(claves);
+    const fl::ListaVistas lista = fl::ListarVistas(clavesVistas(Proceso));
     cboVista->addItems(lista.nombres);
     if (ConfigurarVistaVisible()) cboVista->addItem(QStringLiteral("CONFIGURAR VISTA"));
     if (!Vista.isEmpty()) {
@@ -113,15 +118,7 @@ void BxDbGridCFiltros::CargarVista(const QString& Vista) {
 
 void BxDbGridCFiltros::CargarFiltros() {
     ListaFiltros = {QStringLiteral("General")};
-    QStringList claves;
-    db::Recordset rs;
-    gDB().AbrirRecordset(fl::SentenciaListaVistas(Proceso), rs);
-    if (rs.State() == db::adStateOpen) {
-        for (; !rs.Eof(); rs.MoveNext())
-            claves << gFunciones().CampoATexto(rs.Fields(QStringLiteral("CLAVE")).Value());
-        gDB().CierraRecordset(rs);
-    }
-    ListaFiltros << fl::ListarVistas(claves).nombres;
+    ListaFiltros << fl::ListarVistas(clavesVistas(Proceso)).nombres;
 }
 
 // ---------------------------------------------------------------- view text

@@ -1,7 +1,7 @@
 #include "db/demo/consultas_demo.h"
 
+#include "db/demo/demo.h"
 #include "db/engine/connection.h"
-#include "platform/errors.h"
 
 #include <QStringList>
 
@@ -42,16 +42,8 @@ bool fillDemoConsultas(db::Connection& connection, QString* error) {
         QStringLiteral("INSERT INTO ta_codigospostales (cp, LOCALIDAD, PARTIDO, DESCRIPCION) "
                        "VALUES ('4107', 'Yerba Buena', 'Yerba Buena', 'Yerba Buena')"),
     };
-    try {
-        for (const QString& sql : sentencias)
-            connection.Execute(sql);
-        return true;
-    } catch (const platform::VbError& e) {
-        if (error)
-            *error = QStringLiteral("No se pudieron grabar los datos de consulta de demostración: %1")
-                         .arg(e.description());
-        return false;
-    }
+    return runDemoStatements(connection, sentencias, QStringLiteral("los datos de consulta de demostración"),
+                             error);
 }
 
 } // namespace db::demo

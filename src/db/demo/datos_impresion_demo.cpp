@@ -16,14 +16,6 @@ namespace db::demo {
 
 namespace {
 
-void clave(QStringList& s, const QString& key, const QString& value, const QString& aux = {}) {
-    s << QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = %1").arg(q(key));
-    s << QStringLiteral(
-             "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) VALUES "
-             "(%1, 'DATOS', %2, %3, 0)")
-             .arg(q(key), q(value), q(aux));
-}
-
 void cabecera(QStringList& s, const QString& fecha, const QString& tc, const QString& id,
               const QString& importe, const QString& moneda, const QString& extraCols = {},
               const QString& extraVals = {}) {
@@ -109,8 +101,8 @@ bool fillVoucherPrintDataDemo(db::Connection& connection, QString* error) {
     observacion(s, QStringLiteral("FC"), fc, QStringLiteral("PP"), QStringLiteral("Gracias por su compra"));
     observacion(s, QStringLiteral("FC"), fc, QStringLiteral("OC"), QStringLiteral("Flete a domicilio"),
                 QStringLiteral("2420"), QStringLiteral("2000"));
-    clave(s, QStringLiteral("FormaDePago_UN_1"), QStringLiteral(""),
-          QStringLiteral("Contado contra entrega; transferencia al CBU 0000003100012345678901"));
+    reemplazaClave(s, QStringLiteral("FormaDePago_UN_1"), QStringLiteral(""),
+                   QStringLiteral("Contado contra entrega; transferencia al CBU 0000003100012345678901"));
 
     // Invoice in dollars on a day with two rates: the last entered (highest ID) counts.
     cabecera(s, QStringLiteral("2024-12-10"), QStringLiteral("FC"), fcDol, QStringLiteral("1250.50"),
@@ -162,9 +154,9 @@ bool fillVoucherPrintDataDemo(db::Connection& connection, QString* error) {
     linea(s, QStringLiteral("RM"), rm, QStringLiteral("TOR-001"),
           QStringLiteral("Tornillo autoperforante 10x1"), QStringLiteral("20"), QStringLiteral("100"),
           QStringLiteral("21"), QStringLiteral("2000"), {}, {});
-    clave(s, QStringLiteral("RETAIL"), QStringLiteral("SI"));
-    clave(s, QStringLiteral("PrintLogo_FC_NC_ND"), QStringLiteral("SI"));
-    clave(s, QStringLiteral("RutaImagenes"), escribeLogo());
+    reemplazaClave(s, QStringLiteral("RETAIL"), QStringLiteral("SI"));
+    reemplazaClave(s, QStringLiteral("PrintLogo_FC_NC_ND"), QStringLiteral("SI"));
+    reemplazaClave(s, QStringLiteral("RutaImagenes"), escribeLogo());
     return runDemoStatements(connection, s, QStringLiteral("los datos de impresión de comprobantes"), error);
 }
 

@@ -109,9 +109,7 @@ QStringList companyStatements() {
         {"DOMICILIO_UN_2", "San Martin 500, Tucuman"},
     };
     for (const auto& c : config)
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(q(QString::fromUtf8(c.key)), q(QString::fromUtf8(c.value)));
+        s << claveDatos(QString::fromUtf8(c.key), QString::fromUtf8(c.value));
 
     const struct {
         const char* code;

@@ -1,7 +1,7 @@
 #include "db/demo/grilla_demo.h"
 
+#include "db/demo/demo.h"
 #include "db/engine/connection.h"
-#include "platform/errors.h"
 
 #include <QDate>
 #include <QStringList>
@@ -27,7 +27,7 @@ bool fillDemoGrilla(db::Connection& connection, QString* error) {
                                                  {"Cordoba", "5000"},
                                                  {"La Plata", "1900"},
                                                  {"Mendoza", "5500"}};
-    QString lote = QStringLiteral("BEGIN TRANSACTION;");
+    QString lote;
     for (const auto& p : provincias)
         lote += QStringLiteral("INSERT INTO TA_ESTADOS (CODIGO, DESCRIPCION) VALUES ('%1', '%2');")
                     .arg(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
@@ -58,16 +58,9 @@ bool fillDemoGrilla(db::Connection& connection, QString* error) {
                               QString::fromLatin1(localidades[i % 5][1]),
                               QString::fromLatin1(provincias[i % 5][0])));
     }
-    lote += QStringLiteral("COMMIT TRANSACTION;");
-    try {
-        connection.Execute(lote);
-        return true;
-    } catch (const platform::VbError& e) {
-        if (error)
-            *error = QStringLiteral("No se pudieron grabar los proveedores de demostración de la grilla: %1")
-                         .arg(e.description());
-        return false;
-    }
+    // All the rows in one batch.
+    return runDemoStatements(connection, {lote},
+                             QStringLiteral("los proveedores de demostración de la grilla"), error);
 }
 
 } // namespace db::demo

@@ -94,9 +94,7 @@ QStringList chequeSegundaUnidad() {
 
 bool fillSettlementDemo(db::Connection& connection, QString* error) {
     QStringList s;
-    s << QStringLiteral(
-        "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) VALUES "
-        "('UsaConsultaLIKE', 'DATOS', 'SI', '', 0)");
+    s << claveDatos(QStringLiteral("UsaConsultaLIKE"), QStringLiteral("SI"));
     s << orden() << chequeSegundaUnidad();
     return runDemoStatements(connection, s, QStringLiteral("la orden de pago a liquidar de demostración"),
                              error);

@@ -1,5 +1,6 @@
 #include "db/demo/medios_demo.h"
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 
 #include "db/engine/connection.h"
 
@@ -9,10 +10,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const char* value) {
-    return db::sqlLiteral(QString::fromUtf8(value));
-}
 
 QStringList statements() {
     QStringList s;
@@ -27,9 +24,7 @@ QStringList statements() {
         {"TITULOBANCOSDIFERIDO", "2.1.02."},
     };
     for (const auto& c : config)
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(q(c.key), q(c.value));
+        s << claveDatos(c.key, c.value);
 
     const struct {
         const char* code;

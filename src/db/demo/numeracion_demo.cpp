@@ -1,6 +1,7 @@
 #include "db/demo/numeracion_demo.h"
 
 #include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 
 #include <QStringList>
@@ -36,9 +37,7 @@ bool fillNumberingDemo(db::Connection& connection, QString* error) {
         {"CuentaDesCuentosRecibidos", "4.1.01.001"},
     };
     for (const auto& c : config)
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(sqlLiteral(QString::fromLatin1(c.key)), sqlLiteral(QString::fromLatin1(c.value)));
+        s << claveDatos(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
     s << QStringLiteral("UPDATE TA_CUENTASIVA SET CFI_RETPERC = '1.1.06.001', CFI_RETIGAN = '2.1.03.001', "
                         "CFI_RETIBTOS = '2.1.03.002'");
     // A supplier under the simplified regime (VAT condition 6): letter B.

@@ -52,9 +52,7 @@ QStringList configuracion() {
         {"ProgramaCtaCteProveedores", "BXCTACTEPROV.EXE"},
     };
     for (const auto& c : config)
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(q(c.key), q(c.value));
+        s << claveDatos(c.key, c.value);
     return s;
 }
 
@@ -387,9 +385,7 @@ QStringList validacion() {
         {"FECHAOPERHASTA", QDate(today.year() + 1, 12, 31).toString(QStringLiteral("dd/MM/yyyy"))},
     };
     for (const auto& c : config)
-        s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                            "VALUES (%1, 'DATOS', %2, '', 0)")
-                 .arg(q(QString::fromLatin1(c.key)), q(c.value));
+        s << claveDatos(QString::fromLatin1(c.key), c.value);
     s << QStringLiteral("INSERT INTO V_Mv_CierreCaja (idCaja, FechaOperativa, fechaapertura, fechacierre) "
                         "VALUES (%1, %2, %2, %2)")
              .arg(q(code4(1)), iso(today.addDays(-1)));

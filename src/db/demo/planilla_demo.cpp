@@ -139,9 +139,7 @@ QStringList pendientesIA() {
                       q(QString::fromUtf8(f.archivo)), q(kNombre), q(kCuenta), q(QString::fromUtf8(f.tipo)),
                       q(f.pv), q(f.numero), q(f.letra))
                  .arg(isoHora(hoy, f.hora));
-    s << QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
-                        "VALUES ('RutaDocumentosCompras', 'DATOS', %1, '', 0)")
-             .arg(q(kCarpetaDocumentosDemo));
+    s << claveDatos(QStringLiteral("RutaDocumentosCompras"), QString::fromUtf8(kCarpetaDocumentosDemo));
     // The chooser's list: every voucher not yet approved or deleted, newest first.
     const QString crlf = QStringLiteral("\r\n");
     QString texto = QStringLiteral("@AIA_Compras_CAB") + crlf;

@@ -9,19 +9,6 @@
 
 namespace db::demo {
 
-namespace {
-
-// Setting rows of this demo replace any earlier ones.
-void clave(QStringList& s, const QString& key, const QString& value) {
-    s << QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = %1").arg(q(key));
-    s << QStringLiteral(
-             "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) VALUES "
-             "(%1, 'DATOS', %2, '', 0)")
-             .arg(q(key), q(value));
-}
-
-} // namespace
-
 bool fillReceiptPrintDemo(db::Connection& connection, QString* error) {
     const QString cuenta = QStringLiteral("2.1.01.102");
     const QString nombre = QStringLiteral("Distribuidora O'Higgins SRL");
@@ -38,8 +25,8 @@ bool fillReceiptPrintDemo(db::Connection& connection, QString* error) {
              "WHERE CODIGO = %1)")
              .arg(q(suss));
     s << QStringLiteral("UPDATE MA_CUENTAS SET MedioDePago = 'RO' WHERE CODIGO = %1").arg(q(suss));
-    clave(s, QStringLiteral("CTA_RET_OTRA_") + suss, QStringLiteral("SU"));
-    clave(s, QStringLiteral("IncluirCuitLibrador"), QStringLiteral("SI"));
+    reemplazaClave(s, QStringLiteral("CTA_RET_OTRA_") + suss, QStringLiteral("SU"));
+    reemplazaClave(s, QStringLiteral("IncluirCuitLibrador"), QStringLiteral("SI"));
 
     // The two invoices the order pays.
     const struct {

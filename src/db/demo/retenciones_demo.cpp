@@ -1,8 +1,9 @@
 #include "db/demo/retenciones_demo.h"
 
+#include "db/demo/demo.h"
+#include "db/demo/demo_sql.h"
 #include "db/engine/connection.h"
 #include "platform/dates.h"
-#include "platform/errors.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -15,10 +16,6 @@
 namespace db::demo {
 
 namespace {
-
-QString q(const QString& v) {
-    return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 bool escribe(const QString& ruta, const QByteArray& contenido, QString* error) {
     QFile f(ruta);
@@ -81,22 +78,14 @@ bool fillDemoRetenciones(db::Connection& connection, QString* error) {
         {QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), carpetaPadron + u'/'},
         {QStringLiteral("ARCH_RET_") + QLatin1String(kCodigoGananciasArchivo), archivoTasas},
     };
-    try {
-        for (const auto& [clave, valor] : config) {
-            connection.Execute(
-                QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = %1")
-                    .arg(q(clave)));
-            connection.Execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, "
-                                              "PoliticaNegocio) VALUES (%1, 'DATOS', %2, '', 0)")
-                                   .arg(q(clave), q(valor)));
-        }
-        return true;
-    } catch (const platform::VbError& e) {
-        if (error)
-            *error = QStringLiteral("No se pudo grabar la configuración de retenciones de demostración: %1")
-                         .arg(e.description());
-        return false;
+    QStringList s;
+    for (const auto& [clave, valor] : config) {
+        s << QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = %1")
+                 .arg(q(clave));
+        s << claveDatos(clave, valor);
     }
+    return runDemoStatements(
+        connection, s, QStringLiteral("los valores de configuración de retenciones de demostración"), error);
 }
 
 } // namespace db::demo

@@ -106,6 +106,19 @@ QString armaInsert(const QString& tabla, const std::vector<std::pair<QString, QS
            QStringLiteral(") VALUES (") + valores.join(u',') + u')';
 }
 
+// The columns after the batch that a supply line and a pending-order line share: serial,
+// discount, taxes, control, units and base unit.
+void agregaColumnasArticulo(std::vector<std::pair<QString, QString>>& p, const db::Recordset& rs) {
+    p.insert(p.end(), {{QStringLiteral("Columna9"),
+                        lit(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
+                       {QStringLiteral("Columna10"), lit(campo(rs, "PorcDto"))},
+                       {QStringLiteral("Columna11"), lit(campo(rs, "Impuestos"))},
+                       {QStringLiteral("Columna12"), lit(decimalSimple(numero(campo(rs, "ControladoPor"))))},
+                       {QStringLiteral("Columna13"), lit(campo(rs, "CantidadUd"))},
+                       {QStringLiteral("Columna14"), lit(campo(rs, "IdUnidadBase"))},
+                       {QStringLiteral("Columna15"), lit(campo(rs, "Equiv_UDBase"))}});
+}
+
 printing::data::ServiciosAfip& serviciosAfip() {
     static printing::data::ServiciosAfip s;
     return s;
@@ -725,17 +738,8 @@ void Generador::insumos(const db::Recordset& cpte) {
                            iva ? conIva(total) : lit(importeTexto(campo(rs, "Total")))},
                           {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "importe_s_iva")))}});
                 p.emplace_back(QStringLiteral("Columna8"), columnaLote(rs, resumen, textoLote));
-                p.insert(
-                    p.end(),
-                    {{QStringLiteral("Columna9"),
-                      lit(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
-                     {QStringLiteral("Columna10"), lit(campo(rs, "PorcDto"))},
-                     {QStringLiteral("Columna11"), lit(campo(rs, "Impuestos"))},
-                     {QStringLiteral("Columna12"), lit(decimalSimple(numero(campo(rs, "ControladoPor"))))},
-                     {QStringLiteral("Columna13"), lit(campo(rs, "CantidadUd"))},
-                     {QStringLiteral("Columna14"), lit(campo(rs, "IdUnidadBase"))},
-                     {QStringLiteral("Columna15"), lit(campo(rs, "Equiv_UDBase"))},
-                     {QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "CANTIDAD_ORIGEN"))}});
+                agregaColumnasArticulo(p, rs);
+                p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "CANTIDAD_ORIGEN")));
                 if (ModGlobal::gMaderera) {
                     p.emplace_back(QStringLiteral("COLUMNA16"), lit(campo(rs, "Ud_Pr")));
                     p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "Importe_Ud")));
@@ -807,16 +811,9 @@ void Generador::pendientesPedido(const db::Recordset& cpte) {
                       {QStringLiteral("Columna6"), lit(importeTexto(campo(rs, "Total")))},
                       {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "importe_s_iva")))},
                       {QStringLiteral("Columna8"),
-                       lit(limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())},
-                      {QStringLiteral("Columna9"),
-                       lit(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
-                      {QStringLiteral("Columna10"), lit(campo(rs, "PorcDto"))},
-                      {QStringLiteral("Columna11"), lit(campo(rs, "Impuestos"))},
-                      {QStringLiteral("Columna12"), lit(decimalSimple(numero(campo(rs, "ControladoPor"))))},
-                      {QStringLiteral("Columna13"), lit(campo(rs, "CantidadUd"))},
-                      {QStringLiteral("Columna14"), lit(campo(rs, "IdUnidadBase"))},
-                      {QStringLiteral("Columna15"), lit(campo(rs, "Equiv_UDBase"))},
-                      {QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "Cantidad"))}});
+                       lit(limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())}});
+            agregaColumnasArticulo(p, rs);
+            p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "Cantidad")));
             ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
         });
     }

@@ -389,11 +389,62 @@ TEST_F(ReportEngine, PreviewNamesTheDocumentAndPrintsToAChosenPrinterOrPdf) {
     EXPECT_TRUE(reportes.Documento().isEmpty());
 }
 
+// A print or an export that fails is told under the preview's title; the preview stays open.
+TEST_F(ReportEngine, PreviewTellsAFailedPrintOrExport) {
+    testsupport::ScopedDialogs dialogs;
+    // A file where the folder should be: nothing can be written there.
+    QFile ocupado(tmp.filePath(QStringLiteral("ocupado")));
+    ASSERT_TRUE(ocupado.open(QIODevice::WriteOnly));
+    ocupado.close();
+    const QString sinCarpeta = tmp.filePath(QStringLiteral("ocupado/reporte.pdf"));
+    dialogs->answerFile(sinCarpeta); // "Imprimir" to a PDF file
+    dialogs->answerFile(sinCarpeta); // "Exportar"
+    ui::installReportPreview();
+    std::vector<ui::ReportPreviewDialog::PrintChoice> elecciones = {{QString(), true},
+                                                                    {QStringLiteral("HP_LaserJet"), false}};
+    auto eleccionPrevia =
+        ui::ReportPreviewDialog::setPrintChooser([&](ui::ReportPreviewDialog&, const QStringList&) {
+            const auto e = elecciones.front();
+            elecciones.erase(elecciones.begin());
+            return std::optional<ui::ReportPreviewDialog::PrintChoice>(e);
+        });
+    auto manejadorPrevio = ExtReportes::setPrinterHandler([](const RenderedReport&, const QString&) {
+        throw platform::VbError(482, QStringLiteral("La impresora no responde"));
+    });
+    QString exportado = QStringLiteral("sin exportar");
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        dlg.printReport();
+        dlg.printReport();
+        exportado = dlg.exportReport();
+        return 1;
+    });
+    reportes.AsignarDestino(reportes.DestinoPantalla());
+    reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {},
+                      QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ui::ReportPreviewDialog::setPrintChooser(eleccionPrevia);
+    ExtReportes::setPrinterHandler(manejadorPrevio);
+    ExtReportes::setPreviewHandler({});
+
+    EXPECT_TRUE(exportado.isEmpty());
+    QStringList avisos;
+    for (const auto& c : dialogs->calls())
+        if (c.kind == testsupport::RecordedDialog::Kind::MsgBox) {
+            EXPECT_EQ(c.title, QStringLiteral("Vista previa"));
+            EXPECT_EQ(c.icon(), platform::mb::Exclamation);
+            avisos << c.text;
+        }
+    ASSERT_EQ(avisos.size(), 3);
+    EXPECT_TRUE(avisos[0].contains(sinCarpeta)) << avisos[0].toStdString();
+    EXPECT_EQ(avisos[1], QStringLiteral("La impresora no responde"));
+    EXPECT_TRUE(avisos[2].contains(sinCarpeta)) << avisos[2].toStdString();
+}
+
 // The window that "Imprimir" opens: the printers first, then the PDF file.
 TEST_F(ReportEngine, ThePrintChoiceWindowListsThePrintersAndAPdfFile) {
     ui::installReportPreview();
-    auto impresorasPrevias = ui::ReportPreviewDialog::setPrinterList(
-        [] { return QStringList{QStringLiteral("HP_LaserJet")}; });
+    auto impresorasPrevias =
+        ui::ReportPreviewDialog::setPrinterList([] { return QStringList{QStringLiteral("HP_LaserJet")}; });
     QStringList items;
     auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
         QTimer::singleShot(0, [&] {

@@ -72,6 +72,29 @@ QString carpetaDocumentos() {
     return QDir::homePath();
 }
 
+// The file a print or an export goes to, offered in the documents folder under `nombre`.
+QString archivoDestino(const QString& titulo, const QString& filtro, const QString& nombre) {
+    platform::FileDialogRequest request;
+    request.title = titulo;
+    request.filter = filtro;
+    request.initialDir = carpetaDocumentos();
+    request.initialName = nombre;
+    request.save = true;
+    return platform::DialogService::instance().fileDialog(request);
+}
+
+// A failed print or export is told and the preview stays open.
+bool intenta(const std::function<void()>& accion) {
+    try {
+        accion();
+        return true;
+    } catch (const platform::VbError& e) {
+        platform::MsgBox(e.description(), platform::mb::OkOnly | platform::mb::Exclamation,
+                         QStringLiteral("Vista previa"));
+        return false;
+    }
+}
+
 } // namespace
 
 ReportPreviewDialog::ReportPreviewDialog(const RenderedReport& report, ExtReportes& reportes, QWidget* parent)
@@ -150,29 +173,14 @@ void ReportPreviewDialog::printReport() {
     const auto eleccion = chooser() ? chooser()(*this, impresoras) : eligeEnVentana(*this, impresoras);
     if (!eleccion) return;
     if (eleccion->archivoPdf) {
-        platform::FileDialogRequest request;
-        request.title = QStringLiteral("Imprimir en archivo PDF");
-        request.filter = QStringLiteral("PDF (*.pdf)");
-        request.initialDir = carpetaDocumentos();
-        request.initialName = suggestedFileName();
-        request.save = true;
-        QString path = platform::DialogService::instance().fileDialog(request);
+        QString path = archivoDestino(QStringLiteral("Imprimir en archivo PDF"),
+                                      QStringLiteral("PDF (*.pdf)"), suggestedFileName());
         if (path.isEmpty()) return;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-        try {
-            m_report.writePdf(path);
-        } catch (const platform::VbError& e) {
-            platform::MsgBox(e.description(), platform::mb::OkOnly | platform::mb::Exclamation,
-                             QStringLiteral("Vista previa"));
-        }
+        intenta([&] { m_report.writePdf(path); });
         return;
     }
-    try {
-        m_reportes.ImprimirEnImpresora(m_report, eleccion->impresora);
-    } catch (const platform::VbError& e) {
-        platform::MsgBox(e.description(), platform::mb::OkOnly | platform::mb::Exclamation,
-                         QStringLiteral("Vista previa"));
-    }
+    intenta([&] { m_reportes.ImprimirEnImpresora(m_report, eleccion->impresora); });
 }
 
 QString ReportPreviewDialog::suggestedFileName() const {
@@ -188,26 +196,18 @@ QString ReportPreviewDialog::suggestedFileName() const {
 }
 
 QString ReportPreviewDialog::exportReport() {
-    platform::FileDialogRequest request;
-    request.title = QStringLiteral("Exportar reporte");
-    request.filter = QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)");
-    request.initialDir = carpetaDocumentos();
-    request.initialName = suggestedFileName();
-    request.save = true;
-    const QString path = platform::DialogService::instance().fileDialog(request);
+    const QString path =
+        archivoDestino(QStringLiteral("Exportar reporte"), QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)"),
+                       suggestedFileName());
     if (path.isEmpty()) return {};
-    try {
+    const bool escrito = intenta([&] {
         if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
             path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive))
             m_report.writeHtml(path);
         else
             m_report.writePdf(path);
-    } catch (const platform::VbError& e) {
-        platform::MsgBox(e.description(), platform::mb::OkOnly | platform::mb::Exclamation,
-                         QStringLiteral("Vista previa"));
-        return {};
-    }
-    return path;
+    });
+    return escrito ? path : QString();
 }
 
 ReportPreviewDialog::PrintChooser ReportPreviewDialog::setPrintChooser(PrintChooser c) {

@@ -423,6 +423,15 @@ void frmFiltro::cargarNombresVistas() {
     LstVistas->addItems(grilla->ListaFiltros);
 }
 
+void frmFiltro::limpiarOpcionesVista() {
+    chkAvanzada->setChecked(false);
+    chkfavorito->setChecked(false);
+    ChkPideFiltros->setChecked(false);
+    TxtComentario->clear();
+    TxtConsulta->clear();
+    LblInfo->clear();
+}
+
 void frmFiltro::InicializaFiltro() {
     Cargando c(this);
     DesactivarModoParametros();
@@ -433,12 +442,7 @@ void frmFiltro::InicializaFiltro() {
         SSTab1->setTabEnabled(i, false);
     cboFiltros->setEditText(QString());
     lblTitulo->clear();
-    chkAvanzada->setChecked(false);
-    chkfavorito->setChecked(false);
-    ChkPideFiltros->setChecked(false);
-    TxtComentario->clear();
-    TxtConsulta->clear();
-    LblInfo->clear();
+    limpiarOpcionesVista();
     cboValue->clear();
     cboValue->setEditText(QString());
     cboField->clear();

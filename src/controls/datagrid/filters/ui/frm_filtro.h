@@ -177,6 +177,8 @@ private:
     void seleccionarOrdenGrupo();
     void herramientaColumnas(const QString& palabra);
     void cargarNombresVistas();
+    // The view's own options and texts, cleared before another view loads.
+    void limpiarOpcionesVista();
     void llenarOperadores(bool campoFecha);
     bool campoEsFecha(const QString& campo) const;
     void borrarLista(QListWidget* lista);

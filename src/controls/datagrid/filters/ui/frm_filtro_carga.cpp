@@ -53,12 +53,7 @@ void frmFiltro::AsignarDatos() {
         CargarCamposFiltros();
         RepCtrl_BorrarTodos();
         lstSeleccionados->clear();
-        chkAvanzada->setChecked(false);
-        chkfavorito->setChecked(false);
-        ChkPideFiltros->setChecked(false);
-        TxtComentario->clear();
-        TxtConsulta->clear();
-        LblInfo->clear();
+        limpiarOpcionesVista();
     }
     const QString palabra = fl::PalabraHerramientaColumnas(grilla->Tabla.trimmed());
     if (nombre.trimmed().compare(u"General", Qt::CaseInsensitive) == 0 && !palabra.isEmpty()) {

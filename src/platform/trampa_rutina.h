@@ -1,0 +1,42 @@
+#pragma once
+// A routine's error trap: each statement runs under the treatment as a step of its own; Retry
+// repeats it, Ignore goes on with the next one (inside an open transaction Ignore leaves too) and
+// any other answer leaves the routine by throwing Salida, which the routine that owns the trap
+// catches.
+#include "platform/errors.h"
+
+#include <functional>
+#include <utility>
+
+namespace platform {
+
+template <class Salida>
+class TrampaRutina {
+public:
+    explicit TrampaRutina(StepRunner::Treatment tratamiento, bool enTransaccion = false)
+        : m_tratamiento(std::move(tratamiento)), m_enTransaccion(enTransaccion) {}
+
+    // One statement. Throws Salida when the routine must end.
+    void paso(const std::function<void()>& sentencia) const {
+        StepRunner runner(m_tratamiento);
+        // The transaction is rolled back by its owner when the routine leaves.
+        if (m_enTransaccion) runner.setTransactionOpen(true);
+        if (!runner.run({sentencia})) throw Salida{};
+    }
+
+    // A test whose failure, once ignored, counts as met (the statements under it run).
+    bool condicion(const std::function<bool()>& prueba) const {
+        bool cumplida = true;
+        paso([&] {
+            cumplida = true;
+            cumplida = prueba();
+        });
+        return cumplida;
+    }
+
+private:
+    StepRunner::Treatment m_tratamiento;
+    bool m_enTransaccion = false;
+};
+
+} // namespace platform
