@@ -1,6 +1,8 @@
 #pragma once
 // A real FTP server (and an HTTP server on the same root) on the loopback address, started by
 // the test and stopped with it. The script path comes from PAGOS_FTP_PEER.
+#include "herramientas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -50,6 +52,7 @@ public:
             args << QStringLiteral("--canned") << f;
         }
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::terminaConLaPrueba(proc);
         proc.start(QStringLiteral("/usr/bin/python3"), args);
         if (!proc.waitForStarted(10000)) return;
         while (!proc.canReadLine() && proc.waitForReadyRead(15000)) {

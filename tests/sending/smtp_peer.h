@@ -1,6 +1,8 @@
 #pragma once
 // A real SMTP server on the loopback address (aiosmtpd), started by the test and stopped with it:
 // STARTTLS required, TLS at once, or plain only. Mails are kept as files in `root`.
+#include "herramientas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -17,6 +19,7 @@ public:
         root = tmp.filePath(QStringLiteral("correo"));
         QDir().mkpath(root);
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::terminaConLaPrueba(proc);
         proc.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(PAGOS_SMTP_PEER), QStringLiteral("--root"), root, QStringLiteral("--user"),
                     user, QStringLiteral("--password"), password, QStringLiteral("--mode"), modo});

@@ -26,14 +26,16 @@ public:
         QDir().mkpath(root);
         cert = tmp.filePath(QStringLiteral("cert.pem"));
         log = tmp.filePath(QStringLiteral("vsftpd.log"));
+        salida = tmp.filePath(QStringLiteral("vsftpd.salida"));
         const QString key = tmp.filePath(QStringLiteral("key.pem"));
         QProcess certificado;
         certificado.setProcessChannelMode(QProcess::MergedChannels);
-        certificado.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        certificado.start(openssl,
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                           QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                           QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                           QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
         if (!certificado.waitForFinished(30000) || certificado.exitCode() != 0) return;
         // The port is chosen free and handed over; another program may take it meanwhile: try again.
         for (int intento = 0; intento < 3 && ftpPort == 0; ++intento) {
@@ -58,7 +60,10 @@ public:
                         .arg(root, cert, key, log)
                         .toUtf8());
             f.close();
-            proc.setProcessChannelMode(QProcess::ForwardedChannels);
+            // Not the test's own output: vsftpd resets the parent-death signal, so one outliving a
+            // crashed test would hold ctest's pipe open until the time-out.
+            proc.setProcessChannelMode(QProcess::MergedChannels);
+            proc.setStandardOutputFile(salida);
             proc.start(vsftpd, {conf});
             if (!proc.waitForStarted(10000)) return;
             for (int i = 0; i < 100 && proc.state() == QProcess::Running; ++i) {
@@ -88,13 +93,17 @@ public:
     bool ok() const { return ftpPort > 0; }
     QString port() const { return QString::number(ftpPort); }
     QString path(const QString& rel) const { return QDir(root).filePath(rel); }
-    QString registro() const {
-        QFile f(log);
+    QString registro() const { return leer(log); }
+    // What the server wrote to its output: a refused configuration says why there.
+    QString salidaDelServidor() const { return leer(salida); }
+
+    static QString leer(const QString& nombre) {
+        QFile f(nombre);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     QTemporaryDir tmp;
-    QString root, cert, log;
+    QString root, cert, log, salida;
     QString user = QStringLiteral("anonymous");
     QString password = QStringLiteral("clave");
     int ftpPort = 0;

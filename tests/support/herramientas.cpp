@@ -1,7 +1,10 @@
 #include "herramientas.h"
 
+#include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace testsupport {
 
@@ -29,6 +32,10 @@ QString herramienta(const QString& nombre) {
         ruta = QStandardPaths::findExecutable(nombre, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (ruta.isEmpty()) falta(nombre);
     return ruta;
+}
+
+void terminaConLaPrueba(QProcess& p) {
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 // The on-line IIBB rate request against a stand-in of the revenue agency on the loopback address.
 #include "core/modglobal_errors.h"
+#include "herramientas.h"
 #include "http_stub.h"
 #include "payment/withholdings/inet1.h"
 #include "payment/withholdings/modiibbretperconline.h"
@@ -203,6 +204,7 @@ TEST_F(IIBBOnLineTest, CalculaMD5EnMinusculas) {
 // The python stand-in the demo uses, started for real.
 TEST_F(IIBBOnLineTest, ElScriptDeRentasContesta) {
     QProcess py;
+    testsupport::terminaConLaPrueba(py);
     py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                : QStringLiteral("python3"),
              {QStringLiteral(RENTAS_STUB), QStringLiteral("--puerto"), QStringLiteral("0"),

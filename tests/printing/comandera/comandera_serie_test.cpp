@@ -43,6 +43,7 @@ TEST_F(ComanderaSerieTest, TheDemoOrderLeavesThePortAsRecorded) {
     ASSERT_GT(esperado.size(), 100);
 
     const QString a = dir.filePath(QStringLiteral("ttyA")), b = dir.filePath(QStringLiteral("ttyB"));
+    testsupport::terminaConLaPrueba(socat);
     socat.start(programa,
                 {QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b});
     ASSERT_TRUE(socat.waitForStarted(5000));

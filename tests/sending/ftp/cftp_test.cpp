@@ -141,7 +141,7 @@ TEST(ClienteFtpTls, ActiveModeStillTransfersWithATlsServer) {
     const auto servidor = sendingtest::vsftpdSiHay();
     if (!servidor) return;
     const sendingtest::VsftpdPeer& peer = *servidor;
-    ASSERT_TRUE(peer.ok());
+    ASSERT_TRUE(peer.ok()) << peer.salidaDelServidor().toStdString();
     testsupport::ScopedDialogs dialogos;
     cFTP ftp;
     ftp.ArchivoCA = peer.cert;
@@ -152,12 +152,15 @@ TEST(ClienteFtpTls, ActiveModeStillTransfersWithATlsServer) {
     ASSERT_TRUE(ftp.SetFTPDirectory(peer.root)) << ftp.GetLastErrorMessage().toStdString();
     const QString local = peer.tmp.filePath(QStringLiteral("a.bin"));
     writeFile(local, QByteArray(5000, '\n'));
-    EXPECT_TRUE(ftp.SimpleFTPPutFile(local, QStringLiteral("a.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(ftp.SimpleFTPPutFile(local, QStringLiteral("a.bin")))
+        << ftp.GetLastErrorMessage().toStdString();
     EXPECT_EQ(readFile(peer.path(QStringLiteral("a.bin"))), QByteArray(5000, '\n'));
-    ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.bin")), nullptr) << ftp.GetLastErrorMessage().toStdString();
+    ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.bin")), nullptr)
+        << ftp.GetLastErrorMessage().toStdString();
     EXPECT_EQ(ftp.Directory().Count(), 1);
     const QString vuelta = peer.tmp.filePath(QStringLiteral("b.bin"));
-    EXPECT_TRUE(ftp.SimpleFTPGetFile(vuelta, QStringLiteral("a.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(ftp.SimpleFTPGetFile(vuelta, QStringLiteral("a.bin")))
+        << ftp.GetLastErrorMessage().toStdString();
     EXPECT_EQ(readFile(vuelta), QByteArray(5000, '\n'));
 }
 

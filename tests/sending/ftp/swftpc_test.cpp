@@ -256,9 +256,10 @@ TEST_F(DriverTls, ADocumentCrossesWholeBothWaysWithAServerThatDemandsTls) {
     const auto servidor = sendingtest::vsftpdSiHay();
     if (!servidor) return;
     const sendingtest::VsftpdPeer& peer = *servidor;
-    ASSERT_TRUE(peer.ok());
+    ASSERT_TRUE(peer.ok()) << peer.salidaDelServidor().toStdString();
     QByteArray documento;
-    for (int i = 0; i < 300000; ++i) documento.append(static_cast<char>((i * 7919 + i / 251) & 0xFF));
+    for (int i = 0; i < 300000; ++i)
+        documento.append(static_cast<char>((static_cast<unsigned>(i) * 7919u + i / 251) & 0xFFu));
     const QString local = peer.tmp.filePath(QStringLiteral("local/"));
     writeFile(local + QStringLiteral("orden.pdf"), documento);
     writeFile(peer.path(QStringLiteral("recibo.pdf")), "recibo " + documento);
@@ -266,10 +267,11 @@ TEST_F(DriverTls, ADocumentCrossesWholeBothWaysWithAServerThatDemandsTls) {
         bool hubo = false;
         QString ruta;
         // The server has no chroot: the folder is named whole.
-        SWFTPc::TransfiereFTP(QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRWEB=%4;"
-                                             "DIRDESTINO=%5;DOWNLOAD=%6;ARCHIVO=%7;")
-                                  .arg(peer.port(), peer.user, peer.password, peer.root, local, bajada, archivo),
-                              hubo, ruta);
+        SWFTPc::TransfiereFTP(
+            QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRWEB=%4;"
+                           "DIRDESTINO=%5;DOWNLOAD=%6;ARCHIVO=%7;")
+                .arg(peer.port(), peer.user, peer.password, peer.root, local, bajada, archivo),
+            hubo, ruta);
         return !hubo;
     };
     ponCA(peer.cert);
