@@ -5,7 +5,7 @@
 // SQLite ran for it, replayed through the sqlite3 C API in one committed transaction on a copy of
 // the file as it was before GRABAR; one order per round, at least 5 rounds. For bench/saving, the
 // same save less the parts it does not do (the validation GRABAR opens with, the printouts'
-// preparation outside the report calls) is printed too. Only the dialogs
+// preparation outside the report calls, the cost-centre confirmation's window) is printed too. Only the dialogs
 // (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer answering the IIBB
 // rate) stand in for the world.
 #include "../alternado.h"
@@ -135,6 +135,35 @@ public:
     }
 };
 
+// The cost-centre confirmation window, its life timed: built, shown until accepted, destroyed.
+class VentanaMedida : public ccosto::VentanaCCosto {
+public:
+    explicit VentanaMedida(qint64& ns) : m_ns(ns) {
+        QElapsedTimer t;
+        t.start();
+        m_v = std::make_unique<FrmConfirmaCCosto>();
+        m_ns += t.nsecsElapsed();
+    }
+    ~VentanaMedida() override {
+        QElapsedTimer t;
+        t.start();
+        m_v.reset();
+        m_ns += t.nsecsElapsed();
+    }
+    ccosto::ConfirmaCCosto& modelo() override { return m_v->modelo(); }
+    void setTitulo(const QString& titulo) override { m_v->setTitulo(titulo); }
+    void mostrarModal() override {
+        QElapsedTimer t;
+        t.start();
+        m_v->mostrarModal();
+        m_ns += t.nsecsElapsed();
+    }
+
+private:
+    qint64& m_ns;
+    std::unique_ptr<FrmConfirmaCCosto> m_v;
+};
+
 // The window's own services, with the parts of GRABAR that bench/saving does not do timed: the
 // validation that opens it, and the printouts' preparation outside the report calls.
 class ServiciosMedidos : public ServiciosPago {
@@ -257,6 +286,8 @@ int main(int argc, char** argv) {
     lookup::ui::registrarVentanas();
     ModMediosDePago::ui::registrarVentanas();
     ccosto::ui::registrarVentanas();
+    qint64 nsVentanaCCosto = 0;
+    ccosto::setFabricaVentanaCCosto([&] { return std::make_unique<VentanaMedida>(nsVentanaCCosto); });
     QString parametros =
         QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;@Caja=1;").arg(ruta);
     QString conexion;
@@ -378,6 +409,7 @@ int main(int argc, char** argv) {
             gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
         canal->ns = 0;
         servicios.validacion = servicios.preparacion = 0;
+        nsVentanaCCosto = 0;
         std::vector<std::string> grabadas;
         {
             bench::Grabadora g(gDB().gCnn.sqliteHandle());
@@ -387,7 +419,8 @@ int main(int argc, char** argv) {
             grabadas = g.termina();
             tGrabar.push_back(ms(grabar - canal->ns));
             tImprime.push_back(ms(canal->ns));
-            tComoSaving.push_back(ms(grabar - canal->ns - servicios.validacion - servicios.preparacion));
+            tComoSaving.push_back(
+                ms(grabar - canal->ns - servicios.validacion - servicios.preparacion - nsVentanaCCosto));
         }
         const long despues =
             gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
@@ -417,8 +450,8 @@ int main(int argc, char** argv) {
     bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay", z, rondas, 0);
     std::printf("    %zu statements, %d failed in the replay%s\n", sentencias, errores,
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
-    std::printf("  save less its validation and the printouts' preparation (what bench/saving's save does: "
-                "save, cost centres, receipt's print data)\n"
+    std::printf("  save less its validation, the printouts' preparation and the cost-centre confirmation's "
+                "window (what bench/saving's save does: save, cost centres, receipt's print data)\n"
                 "    median %.3f ms (min %.3f, max %.3f); compare with bench/saving's save (bound 1.5x)\n",
                 bench::mediana(tComoSaving), *std::min_element(tComoSaving.begin(), tComoSaving.end()),
                 *std::max_element(tComoSaving.begin(), tComoSaving.end()));
