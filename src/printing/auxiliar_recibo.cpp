@@ -113,16 +113,23 @@ QString formatoCpte(Currency c) {
     return ModGlobal::FmtMoneda(c, -1, false);
 }
 
-QString retencion(const QString& cuenta, const char* medio) {
-    if (cuenta.isEmpty()) return {};
-    const QString sql = QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
-                        QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'';
+// Opens through the database object (its reconnection and error question); a recordset left
+// closed is the routine's error.
+db::Recordset abreRegistrado(const QString& sql) {
     if (registro()) registro()(sql);
     db::Recordset rs;
     gDB().AbrirRecordset(sql, rs);
     if (rs.State() == db::adStateClosed)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 kRutina);
+    return rs;
+}
+
+QString retencion(const QString& cuenta, const char* medio) {
+    if (cuenta.isEmpty()) return {};
+    const db::Recordset rs =
+        abreRegistrado(QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
+                       QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
     return rs.Eof() ? QString() : cuenta;
 }
 
@@ -202,13 +209,7 @@ db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
 }
 
 db::Recordset AuxiliarRecibo::abre(const QString& sql) {
-    if (registro()) registro()(sql);
-    db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
-    if (rs.State() == db::adStateClosed)
-        throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
-                                kRutina);
-    return rs;
+    return abreRegistrado(sql);
 }
 
 void AuxiliarRecibo::ejecuta(const QString& sql) {
