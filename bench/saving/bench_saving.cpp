@@ -1,8 +1,9 @@
 // Saving payment orders on the embedded engine.
 //
 // 1. One order of 100 paid documents and 20 means lines on a database with 10,000 other entry
-//    lines, printed (the receipt's print data written; the report itself is not), against the very statements SQLite ran for it (traced at the engine) replayed through
-//    the bare sqlite3 C API in one committed transaction, on the same file and handle. Rounds
+//    lines, printed (the receipt's print data written; the report itself is not called), against
+//    the very statements SQLite ran for it (traced at the engine) replayed through the bare
+//    sqlite3 C API in one committed transaction, on the same file and handle. Rounds
 //    alternate A (our save) and B (the bare replay); prints the median ratio with min and max.
 //    Goal: within 2x.
 // 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
