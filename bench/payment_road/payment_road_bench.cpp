@@ -3,7 +3,9 @@
 // amount on an order of 100 documents and 20 means lines; no bare counterpart, bound 1 ms),
 // validate, save, print. The save (GRABAR less the report calls) is compared with the statements
 // SQLite ran for it, replayed through the sqlite3 C API in one committed transaction on a copy of
-// the file as it was before GRABAR; one order per round, at least 5 rounds. Only the dialogs
+// the file as it was before GRABAR; one order per round, at least 5 rounds. For bench/saving, the
+// same save less the parts it does not do (the validation GRABAR opens with, the printouts'
+// preparation outside the report calls, the cost-centre confirmation's window) is printed too. Only the dialogs
 // (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer answering the IIBB
 // rate) stand in for the world.
 #include "../alternado.h"
@@ -122,6 +124,72 @@ public:
     qint64 ns = 0;
 };
 
+// Accepts the cost-centre confirmation once it is shown, from the event loop it runs.
+class AceptaCentrosCosto : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* d = qobject_cast<FrmConfirmaCCosto*>(o))
+                QTimer::singleShot(0, d, [d] { d->CmdAceptar->click(); });
+        return false;
+    }
+};
+
+// The cost-centre confirmation window, its life timed: built, shown until accepted, destroyed.
+class VentanaMedida : public ccosto::VentanaCCosto {
+public:
+    explicit VentanaMedida(qint64& ns) : m_ns(ns) {
+        QElapsedTimer t;
+        t.start();
+        m_v = std::make_unique<FrmConfirmaCCosto>();
+        m_ns += t.nsecsElapsed();
+    }
+    ~VentanaMedida() override {
+        QElapsedTimer t;
+        t.start();
+        m_v.reset();
+        m_ns += t.nsecsElapsed();
+    }
+    ccosto::ConfirmaCCosto& modelo() override { return m_v->modelo(); }
+    void setTitulo(const QString& titulo) override { m_v->setTitulo(titulo); }
+    void mostrarModal() override {
+        QElapsedTimer t;
+        t.start();
+        m_v->mostrarModal();
+        m_ns += t.nsecsElapsed();
+    }
+
+private:
+    qint64& m_ns;
+    std::unique_ptr<FrmConfirmaCCosto> m_v;
+};
+
+// The window's own services, with the parts of GRABAR that bench/saving does not do timed: the
+// validation that opens it, and the printouts' preparation outside the report calls.
+class ServiciosMedidos : public ServiciosPago {
+public:
+    explicit ServiciosMedidos(CanalMedido& canal) : m_canal(canal) {}
+    bool DatosValidos(FormularioPago& f) override {
+        QElapsedTimer t;
+        t.start();
+        const bool r = ServiciosPago::DatosValidos(f);
+        validacion += t.nsecsElapsed();
+        return r;
+    }
+    void ImprimirComprobante(const QString& tc, const QString& id, const QString& reporte,
+                             const QStringList& formulas) override {
+        QElapsedTimer t;
+        const qint64 antes = m_canal.ns;
+        t.start();
+        ServiciosPago::ImprimirComprobante(tc, id, reporte, formulas);
+        preparacion += t.nsecsElapsed() - (m_canal.ns - antes);
+    }
+    qint64 validacion = 0, preparacion = 0;
+
+private:
+    CanalMedido& m_canal;
+};
+
 double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
@@ -218,25 +286,25 @@ int main(int argc, char** argv) {
     lookup::ui::registrarVentanas();
     ModMediosDePago::ui::registrarVentanas();
     ccosto::ui::registrarVentanas();
+    qint64 nsVentanaCCosto = 0;
+    ccosto::setFabricaVentanaCCosto([&] { return std::make_unique<VentanaMedida>(nsVentanaCCosto); });
     QString parametros =
         QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;@Caja=1;").arg(ruta);
     QString conexion;
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
 
-    FrmMvPagos ventana;
+    ServiciosMedidos servicios(*canal);
+    FrmMvPagos ventana(&servicios);
     ventana.setLineaComando(QString());
     ventana.resize(1500, 950);
     ventana.Form_Load();
     ventana.show();
     ventana.Form_Resize();
     QApplication::processEvents();
-    // The cost-centre confirmation is accepted as it comes.
-    QTimer confirma;
-    QObject::connect(&confirma, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget()))
-            d->CmdAceptar->click();
-    });
-    confirma.start(20);
+    // The cost-centre confirmation is accepted as soon as it shows: the clerk's pause is not the
+    // program's (a poll every 20 ms added 10 ms a save on average).
+    AceptaCentrosCosto confirma;
+    app.installEventFilter(&confirma);
 
     // Printing on: this workstation's payments go to its printer (the PDF stand-in).
     ventana.UtilBrix1()->setImpresoraChecked(true);
@@ -248,7 +316,7 @@ int main(int argc, char** argv) {
                 .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
 
     const QString copia = carpeta.filePath(QStringLiteral("replay.db"));
-    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon;
+    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving;
     std::vector<qint64> pasadas;
     int tildados = 0, errores = 0;
     size_t sentencias = 0;
@@ -340,6 +408,8 @@ int main(int argc, char** argv) {
         const long antes =
             gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
         canal->ns = 0;
+        servicios.validacion = servicios.preparacion = 0;
+        nsVentanaCCosto = 0;
         std::vector<std::string> grabadas;
         {
             bench::Grabadora g(gDB().gCnn.sqliteHandle());
@@ -349,6 +419,8 @@ int main(int argc, char** argv) {
             grabadas = g.termina();
             tGrabar.push_back(ms(grabar - canal->ns));
             tImprime.push_back(ms(canal->ns));
+            tComoSaving.push_back(
+                ms(grabar - canal->ns - servicios.validacion - servicios.preparacion - nsVentanaCCosto));
         }
         const long despues =
             gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
@@ -376,9 +448,13 @@ int main(int argc, char** argv) {
     std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
     const bench::Razon z = bench::resume(tGrabar, tBare, razon);
     bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay", z, rondas, 0);
-    std::printf("    %zu statements, %d failed in the replay; compare with bench/saving's save of the same order "
-                "(bound 1.5x)%s\n",
-                sentencias, errores, guardadas ? "" : "; SOME ORDER WAS NOT STORED");
+    std::printf("    %zu statements, %d failed in the replay%s\n", sentencias, errores,
+                guardadas ? "" : "; SOME ORDER WAS NOT STORED");
+    std::printf("  save less its validation, the printouts' preparation and the cost-centre confirmation's "
+                "window (what bench/saving's save does: save, cost centres, receipt's print data)\n"
+                "    median %.3f ms (min %.3f, max %.3f); compare with bench/saving's save (bound 1.5x)\n",
+                bench::mediana(tComoSaving), *std::min_element(tComoSaving.begin(), tComoSaving.end()),
+                *std::max_element(tComoSaving.begin(), tComoSaving.end()));
     std::printf("  print (%lld PDF files in all)     median %.3f ms\n", static_cast<long long>(pdfs.size()),
                 bench::mediana(tImprime));
     ventana.hide();

@@ -1,8 +1,9 @@
 // Saving payment orders on the embedded engine.
 //
 // 1. One order of 100 paid documents and 20 means lines on a database with 10,000 other entry
-//    lines, against the very statements SQLite ran for it (traced at the engine) replayed through
-//    the bare sqlite3 C API in one committed transaction, on the same file and handle. Rounds
+//    lines, printed (the receipt's print data written; the report itself is not called), against
+//    the very statements SQLite ran for it (traced at the engine) replayed through the bare
+//    sqlite3 C API in one committed transaction, on the same file and handle. Rounds
 //    alternate A (our save) and B (the bare replay); prints the median ratio with min and max.
 //    Goal: within 2x.
 // 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
@@ -37,13 +38,11 @@ namespace {
 
 const QString kProv = QStringLiteral("2.1.01.101");
 
+// The totals as the order gives them and no printer or mail. The receipt's print data is written
+// by the real routine when the order is printed, as after the window's save.
 class ServiciosFijos : public ServiciosPago {
 public:
     void ObtieneTotales(FormularioPago&, platform::Currency&) override {}
-    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&,
-                                                  const QString&, const QString&, int32_t, int32_t) override {
-        return {};
-    }
     void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
     void VerificaeMail(const QString&, const QString&, const QString&) override {}
 };
@@ -166,6 +165,8 @@ std::unique_ptr<FormularioMemoria> ordenGrande() {
     f->setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago de facturas"));
     f->Total(TotalPago::Cobrado).setText(QStringLiteral("100000"));
     f->Total(TotalPago::Debitos).setText(QStringLiteral("100000"));
+    // Printed: the receipt's print data is part of the save, as in the window.
+    f->impresora = true;
     return f;
 }
 

@@ -33,6 +33,16 @@ std::optional<Cache>& cache() {
     return c;
 }
 
+// The values held while a ConfiguracionRetenida lives.
+struct Retenida {
+    int vivas = 0;
+    Cache valores;
+};
+Retenida& retenida() {
+    static Retenida r;
+    return r;
+}
+
 QString literal(const QString& texto) {
     return gDB().SQLValue(texto, QStringLiteral("'")).toString();
 }
@@ -147,12 +157,22 @@ QString Cfg(const QString& clave, QString* valorAux, const QString& grupo) {
             return valor;
         }
     }
+    Retenida& r = retenida();
+    // The key compares as the table's column does: case aside, as written.
+    const QString claveRetenida =
+        r.vivas > 0 ? tabla + u'|' + grupo.toUpper() + u'|' + clave.toUpper() : QString();
+    if (r.vivas > 0)
+        if (const auto it = r.valores.constFind(claveRetenida); it != r.valores.cend()) {
+            if (valorAux) *valorAux = (*it)[1];
+            return (*it)[0];
+        }
     const Lectura lectura = leeFila(gDB(), db::contexto::SentenciaCfg(tabla, clave, grupo), clave,
                                     QStringLiteral("Cfg"), false, false);
     if (!lectura.completa) return {};
     const QString valor = reglaTheme(clave, lectura.valor);
     if (valorAux) *valorAux = lectura.valorAux;
     if (CfgCacheHabilitado()) CfgCacheGuardar(clave, valor, lectura.valorAux, grupo);
+    if (r.vivas > 0) r.valores.insert(claveRetenida, {valor, lectura.valorAux});
     return valor;
 }
 
@@ -240,6 +260,8 @@ void CfgCacheGuardar(const QString& clave, const QString& valor, const QString& 
 }
 
 void CfgCacheQuitar(const QString& clave, const QString& grupo) {
+    // A write within a held step is rare: everything held is read again.
+    retenida().valores.clear();
     if (!cache()) return;
     if (!clave.trimmed().isEmpty()) {
         cache()->remove(CfgCacheClave(clave, grupo));
@@ -293,6 +315,14 @@ void CfgCachePrecargarConfiguracion(bool forzar) {
 void InstalaLectorConfiguracion() {
     EstableceLectorConfiguracion(
         [](const QString& clave, const QString& grupo) { return Cfg(clave, nullptr, grupo); });
+}
+
+ConfiguracionRetenida::ConfiguracionRetenida() {
+    ++retenida().vivas;
+}
+
+ConfiguracionRetenida::~ConfiguracionRetenida() {
+    if (--retenida().vivas == 0) retenida().valores.clear();
 }
 
 } // namespace ModGlobal

@@ -40,6 +40,17 @@ void CfgCacheGuardar(const QString& clave, const QString& valor, const QString& 
 // A blank key empties the whole cache.
 void CfgCacheQuitar(const QString& clave, const QString& grupo);
 
+// While one lives, Cfg reads each key of the main database once: for a step that reads the same
+// settings over and over and writes none (an order printed with its certificates). GrabaDfg and
+// CfgCacheQuitar still drop what they change. Nests; the values go with the outermost.
+class ConfiguracionRetenida {
+public:
+    ConfiguracionRetenida();
+    ~ConfiguracionRetenida();
+    ConfiguracionRetenida(const ConfiguracionRetenida&) = delete;
+    ConfiguracionRetenida& operator=(const ConfiguracionRetenida&) = delete;
+};
+
 // Makes ModGlobal::LeeConfiguracion read through Cfg.
 void InstalaLectorConfiguracion();
 

@@ -418,8 +418,11 @@ void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
 
 void AplicaIconoFormulario(QWidget* form) {
     if (!form) return;
-    QIcon icono(QStringLiteral(":/ICONBRIXWARE"));
-    if (!icono.isNull() && !icono.availableSizes().isEmpty()) form->setWindowIcon(icono);
+    // Decoded once: every window takes it (a dialog of each save among them). Never destroyed, as
+    // it may outlive the application object.
+    static const QIcon* icono = new QIcon(QStringLiteral(":/ICONBRIXWARE"));
+    static const bool conIcono = !icono->isNull() && !icono->availableSizes().isEmpty();
+    if (conIcono) form->setWindowIcon(*icono);
     if (form->windowIcon().isNull() && QFile::exists(QStringLiteral("brixware.ico")))
         form->setWindowIcon(QIcon(QStringLiteral("brixware.ico")));
     if (esFormMdi(form)) return;

@@ -110,8 +110,9 @@ QString formatoCpte(Currency c) {
     return ModGlobal::FmtMoneda(c, -1, false);
 }
 
-// A query whose recordset must open: one that stays closed is this routine's error.
-db::Recordset abre(const QString& sql) {
+// Opens through the database object (its reconnection and error question); a recordset left
+// closed is the routine's error.
+db::Recordset abreRegistrado(const QString& sql) {
     if (registro()) registro()(sql);
     db::Recordset rs;
     gDB().AbrirRecordset(sql, rs);
@@ -124,8 +125,8 @@ db::Recordset abre(const QString& sql) {
 QString retencion(const QString& cuenta, const char* medio) {
     if (cuenta.isEmpty()) return {};
     const db::Recordset rs =
-        abre(QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
-             QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
+        abreRegistrado(QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
+                       QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
     return rs.Eof() ? QString() : cuenta;
 }
 
@@ -203,7 +204,7 @@ db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
 }
 
 db::Recordset AuxiliarRecibo::abre(const QString& sql) {
-    return ::abre(sql);
+    return abreRegistrado(sql);
 }
 
 void AuxiliarRecibo::ejecuta(const QString& sql) {
@@ -325,11 +326,7 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         QVariant fecha, total;
         bool hallado = false;
         if (m_aplicacionesMandan) {
-            db::Recordset sis = consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE "
-                                                        "LTRIM(RTRIM(CODIGO)) = ") +
-                                         literal(campo(a, "TCO_ORIGEN").trimmed()));
-            const bool compras =
-                !sis.Eof() && igual(campo(sis, "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
+            const bool compras = esDeCompras(campo(a, "TCO_ORIGEN").trimmed());
             db::Recordset rs =
                 consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM ") +
                          (compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE")) +
@@ -382,17 +379,38 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
     });
 }
 
+bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
+    if (const auto it = m_deCompras.constFind(tipo); it != m_deCompras.cend()) return *it;
+    db::Recordset sis = consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE "
+                                                "LTRIM(RTRIM(CODIGO)) = ") +
+                                 literal(tipo));
+    const bool compras = !sis.Eof() && igual(campo(sis, "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
+    m_deCompras.insert(tipo, compras);
+    return compras;
+}
+
+bool AuxiliarRecibo::esCuentaRetencion(const QString& cuenta, const char* medio) {
+    const QString clave = QLatin1String(medio) + u'|' + cuenta;
+    if (const auto it = m_retenciones.constFind(clave); it != m_retenciones.cend()) return *it;
+    const bool es = retencion(cuenta, medio) == cuenta;
+    m_retenciones.insert(clave, es);
+    return es;
+}
+
 AuxiliarRecibo::Cuenta AuxiliarRecibo::buscaCuenta(const QString& codigo) {
     Cuenta c;
     if (codigo.trimmed().isEmpty()) return c;
+    if (const auto it = m_cuentas.constFind(codigo.trimmed()); it != m_cuentas.cend()) return *it;
     db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION, MedioDePago, TIPOVISTA FROM "
                                                "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ") +
                                 literal(codigo.trimmed()));
-    if (rs.Eof()) return c;
-    c.hallada = true;
-    c.descripcion = campo(rs, "DESCRIPCION").trimmed();
-    c.medio = campo(rs, "MedioDePago").trimmed();
-    c.tipoVista = campo(rs, "TIPOVISTA").trimmed();
+    if (!rs.Eof()) {
+        c.hallada = true;
+        c.descripcion = campo(rs, "DESCRIPCION").trimmed();
+        c.medio = campo(rs, "MedioDePago").trimmed();
+        c.tipoVista = campo(rs, "TIPOVISTA").trimmed();
+    }
+    m_cuentas.insert(codigo.trimmed(), c);
     return c;
 }
 
@@ -426,15 +444,15 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
 
         // An empty account is no withholding and no discount: the line is passed over.
         if (!cuentaLinea.isEmpty()) {
-            const std::pair<QString (*)(const QString&), Currency*> retenciones[] = {
-                {IMP_Recibos::CuentaRetencionOtra, nullptr},
-                {IMP_Recibos::CuentaRetencionIVA, &m_retIVA},
-                {IMP_Recibos::CuentaRetencionIIBB, &m_retIIBB},
-                {IMP_Recibos::CuentaRetencionGanancias, &m_retGanancias},
+            const std::pair<const char*, Currency*> retenciones[] = {
+                {"RO", nullptr},
+                {"RI", &m_retIVA},
+                {"RB", &m_retIIBB},
+                {"RG", &m_retGanancias},
             };
-            for (const auto& [prueba, total] : retenciones) {
+            for (const auto& [medio, total] : retenciones) {
                 bool es = false;
-                paso([&] { es = prueba(cuentaLinea) == cuentaLinea; });
+                paso([&] { es = esCuentaRetencion(cuentaLinea, medio); });
                 if (!es) continue;
                 paso([&] {
                     const Currency monto = importe(l, "Importe");

@@ -6,6 +6,7 @@
 #include "payment/accounts/cuentas_medios.h"
 #include "platform/currency.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -92,6 +93,9 @@ private:
     void ejecuta(const QString& sql);
     void grabaFila(const Fila& fila);
     Cuenta buscaCuenta(const QString& codigo);
+    // The account is held with that withholding code (IMP_Recibos::CuentaRetencion...).
+    bool esCuentaRetencion(const QString& cuenta, const char* medio);
+    bool esDeCompras(const QString& tipo);
     QString filtroCuenta() const;
     bool esOrden() const;
     platform::Currency importeSigno(const platform::Currency& importe, const QString& debeHaber) const;
@@ -107,6 +111,10 @@ private:
     long m_cantAplicaciones = 0, m_cantLineas = 0;
     bool m_aplicacionesMandan = true;
     db::Recordset m_aplicaciones, m_lineas, m_aux;
+    // What one printout asks again and again (the same type of every paid invoice, the same cash
+    // account on every line) is read once: the routine writes none of it.
+    QHash<QString, bool> m_deCompras, m_retenciones;
+    QHash<QString, Cuenta> m_cuentas;
     platform::Currency m_totalCpte, m_aplicado, m_saldo, m_mediosPago, m_retGanancias, m_retIVA, m_retOtras,
         m_retIIBB, m_retSUSS, m_descuentos;
 };

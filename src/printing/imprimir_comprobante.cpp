@@ -84,6 +84,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                          const QStringList& Formulas, int16_t& Destino, bool SeleccionDada,
                          const QString& Fecha, const QString& Formulario, bool& EsAsiento, bool UnaCopia) {
     printing::Trampa t(QStringLiteral("ImprimirComprobante"));
+    // The company's address is asked for in several formulas.
+    const ConfiguracionRetenida configuracion;
     auto& reportes = printing::engine::gReportes();
     auto& f = gFunciones();
     const QString tc = TC.trimmed();

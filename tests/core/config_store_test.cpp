@@ -2,6 +2,8 @@
 
 #include "db/session.h"
 
+#include <sqlite3.h>
+
 using configtest::BaseConfiguracion;
 using namespace ModGlobal;
 
@@ -140,6 +142,41 @@ TEST_F(ConfigStore, CacheIsOffForThisProgram) {
     EXPECT_EQ(Cfg(QStringLiteral("A")), QStringLiteral("1"));
     ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '2'"));
     EXPECT_EQ(Cfg(QStringLiteral("A")), QStringLiteral("2")) << "every read is a query";
+}
+
+// A held step reads a key once (per group, case aside); its own writes are read back; after it
+// every read is a query again.
+TEST_F(ConfigStore, AHeldStepReadsEachKeyOnce) {
+    fila(QStringLiteral("CALLE"), QStringLiteral("Florida"), QStringLiteral("DATOS"), QStringLiteral("aux"));
+    fila(QStringLiteral("CALLE"), QStringLiteral("Otra"), QStringLiteral("IMPRESION"));
+    int lecturas = 0;
+    sqlite3_trace_v2(
+        gDB().gCnn.sqliteHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* n, void*, void* x) {
+            if (QByteArray(static_cast<const char*>(x)).contains("CLAVE")) ++*static_cast<int*>(n);
+            return 0;
+        },
+        &lecturas);
+    {
+        const ConfiguracionRetenida retenida;
+        QString aux;
+        EXPECT_EQ(Cfg(QStringLiteral("CALLE")), QStringLiteral("Florida"));
+        EXPECT_EQ(Cfg(QStringLiteral("calle"), aux), QStringLiteral("Florida"));
+        EXPECT_EQ(aux, QStringLiteral("aux"));
+        EXPECT_EQ(Cfg(QStringLiteral("CALLE"), nullptr, QStringLiteral("IMPRESION")), QStringLiteral("Otra"));
+        {
+            const ConfiguracionRetenida anidada;
+            EXPECT_EQ(Cfg(QStringLiteral("CALLE")), QStringLiteral("Florida"));
+        }
+        EXPECT_EQ(lecturas, 2);
+        ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Corrientes' WHERE GRUPO = 'DATOS'"));
+        EXPECT_EQ(Cfg(QStringLiteral("CALLE")), QStringLiteral("Florida")) << "held";
+        ASSERT_TRUE(GrabaDfg(QStringLiteral("CALLE"), QStringLiteral("Lavalle")));
+        EXPECT_EQ(Cfg(QStringLiteral("CALLE")), QStringLiteral("Lavalle"));
+    }
+    ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Tucuman' WHERE GRUPO = 'DATOS'"));
+    EXPECT_EQ(Cfg(QStringLiteral("CALLE")), QStringLiteral("Tucuman"));
+    sqlite3_trace_v2(gDB().gCnn.sqliteHandle(), 0, nullptr, nullptr);
 }
 
 class ConfigCache : public BaseConfiguracion {

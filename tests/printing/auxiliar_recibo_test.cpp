@@ -329,6 +329,36 @@ TEST_F(AuxiliarTest, PassedOverLinesLeaveNoPaidVoucherOff) {
     EXPECT_EQ(c(r[2], 4), kNulo);
 }
 
+// The paid invoices share their type and the cash lines their account: each is looked up once.
+TEST_F(AuxiliarTest, ATypeOrAccountRepeatedInThePrintoutIsLookedUpOnce) {
+    for (const char* n : {"000100000901A", "000100000902A", "000100000903A"}) {
+        cabecera(QStringLiteral("FCC"), QString::fromUtf8(n), QStringLiteral("100"));
+        aplica(QStringLiteral("PG"), kOrden, QStringLiteral("FCC"), QString::fromUtf8(n), QStringLiteral("100"));
+        linea(QStringLiteral("PG"), kOrden, QStringLiteral("1.1.01.001"), QStringLiteral("100"),
+              QStringLiteral("H"));
+    }
+    QStringList sentencias;
+    printing::AuxiliarRecibo::EstableceRegistroSentencias([&](const QString& s) { sentencias << s; });
+    genera(QStringLiteral("PG"), kOrden, kProv);
+    printing::AuxiliarRecibo::EstableceRegistroSentencias({});
+    const auto veces = [&](const char* parte) {
+        return sentencias.filter(QString::fromLatin1(parte), Qt::CaseInsensitive).size();
+    };
+    EXPECT_EQ(veces("SISTEMA FROM V_TA_CPTE"), 1);
+    EXPECT_EQ(veces("DESCRIPCION, MedioDePago, TIPOVISTA FROM MA_CUENTAS"), 1);
+    for (const char* medio : {"'RO'", "'RI'", "'RB'", "'RG'"})
+        EXPECT_EQ(veces(medio), 1) << medio;
+
+    const auto r = filas();
+    ASSERT_EQ(r.size(), 3u);
+    for (const Fila& x : r) {
+        EXPECT_EQ(c(x, 1), QStringLiteral("15/03/2024"));
+        EXPECT_EQ(c(x, 4), QStringLiteral("Caja en pesos"));
+        EXPECT_EQ(c(x, 8), QStringLiteral("100,00"));
+        EXPECT_EQ(c(x, 11), QStringLiteral("0,00"));
+    }
+}
+
 // Each row committed alone is a flush to disk: an order of hundreds of rows took a second.
 TEST_F(AuxiliarTest, ThePrintoutIsOneCommitOrPartOfTheCallersTransaction) {
     for (const char* n : {"000100000901A", "000100000902A", "000100000903A"})

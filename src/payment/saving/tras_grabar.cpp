@@ -2,6 +2,7 @@
 // handed to the send form, and the credits that could not be applied told.
 #include "payment/saving/grabacion_pago.h"
 
+#include "core/config_store.h"
 #include "payment/form/formulario_pago.h"
 #include "payment/form/servicios_pago.h"
 
@@ -15,6 +16,8 @@ void GrabacionPago::imprimeYEnvia() {
     ServiciosPago& s = m_f.serviciosPago();
     const QString cuenta = campo("CABCUENTA").trimmed();
     if (m_f.ImpresoraChecked()) {
+        // The order and its certificates print the same company data: read once.
+        const ModGlobal::ConfiguracionRetenida configuracion;
         struct Certificado {
             const char* reporte;
             TotalPago caja;

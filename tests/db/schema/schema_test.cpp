@@ -223,3 +223,29 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
     ASSERT_FALSE(cnn.errors().isEmpty());
     EXPECT_EQ(cnn.errors()[0].nativeError, 8114);
 }
+
+// A voucher of an account found by its parts or by its identifier is one index search, not a walk
+// over every voucher of the account (a receipt asks both for each voucher it paid).
+TEST_F(DemoDatabase, OneVoucherOfAnAccountIsSearchedNotWalked) {
+    const auto plan = [&](const char* sql) {
+        QString r;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(cnn.sqliteHandle(), (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1,
+                                     &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(cnn.sqliteHandle());
+        while (sqlite3_step(st) == SQLITE_ROW)
+            r += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+        sqlite3_finalize(st);
+        return r;
+    };
+    const QString saldo = plan(
+        "SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = 'FCC' COLLATE TSQL AND SUCURSAL_ORIGEN = '0007' "
+        "COLLATE TSQL AND NUMERO_ORIGEN = '00001301' COLLATE TSQL AND LETRA_ORIGEN = 'A' COLLATE TSQL AND CUENTA = "
+        "'2.1.01.101' COLLATE TSQL");
+    EXPECT_TRUE(saldo.contains(QStringLiteral("TC=? AND <expr>=? AND <expr>=? AND <expr>=?"))) << saldo.toStdString();
+    const QString cpte =
+        plan("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = 'FCC' COLLATE TSQL AND IDCOMPROBANTE = '000700001301A' "
+             "COLLATE TSQL AND CUENTA = '2.1.01.101' COLLATE TSQL");
+    EXPECT_TRUE(cpte.contains(QStringLiteral("IdComprobante=? AND Cuenta=?"))) << cpte.toStdString();
+}
