@@ -132,6 +132,7 @@ QVariant Field::Value() const {
 
 QVariant Field::OriginalValue() const {
     m_rs->requireCurrent();
+    if (m_rs->editMode == adEditAdd) return {};
     if (m_rs->editMode != adEditNone && !m_rs->original.empty()) return m_rs->original[size_t(m_index)];
     return Value();
 }
@@ -156,24 +157,29 @@ void Field::setValue(const QVariant& value) {
     const size_t n = rs.data->columns.size();
     if (rs.editMode == adEditNone) {
         rs.original.assign(row, row + n);
-        rs.changed.assign(n, false);
+        rs.changed.assign(n, 0);
         rs.editMode = adEditInProgress;
     }
-    QVariant v = value;
+    QVariant& cell = row[size_t(m_index)];
+    rs.changed[size_t(m_index)] = 1;
     // Money fields keep Currency, so a double never carries an amount into the database.
-    if (!v.isNull() && detail::isMoneyType(Type()) &&
-        v.metaType() != QMetaType::fromType<platform::Currency>()) {
+    const ColumnInfo& col = rs.data->columns[size_t(m_index)];
+    if (value.metaType() != QMetaType::fromType<platform::Currency>() &&
+        (col.inferred ? !value.isNull() && detail::isMoneyType(Type())
+                      : detail::isMoneyType(col.type) && !value.isNull())) {
         std::optional<platform::Currency> c;
-        if (v.typeId() == QMetaType::QString)
-            c = platform::Currency::parseInvariant(v.toString().trimmed());
-        else if (v.typeId() == QMetaType::Double)
-            c = platform::Currency::fromDouble(v.toDouble());
-        else if (v.canConvert<qlonglong>())
-            c = platform::Currency::fromInt(v.toLongLong());
-        if (c) v = QVariant::fromValue(*c);
+        if (value.typeId() == QMetaType::QString)
+            c = platform::Currency::parseInvariant(value.toString().trimmed());
+        else if (value.typeId() == QMetaType::Double)
+            c = platform::Currency::fromDouble(value.toDouble());
+        else if (value.canConvert<qlonglong>())
+            c = platform::Currency::fromInt(value.toLongLong());
+        if (c) {
+            cell = QVariant::fromValue(*c);
+            return;
+        }
     }
-    row[size_t(m_index)] = std::move(v);
-    rs.changed[size_t(m_index)] = true;
+    cell = value;
 }
 
 bool Field::isNull() const {
@@ -449,11 +455,11 @@ void Recordset::AddNew() {
                   "Current Recordset does not support updating. This may be a limitation of the provider, "
                   "or of the selected locktype."));
     if (m->editMode != adEditNone) Update();
-    m->materialise(true);
+    if (m->stream || m->base != 0) m->materialise(true);
     m->data->cells.resize(m->data->cells.size() + m->data->columns.size());
     m->position = m->total() - 1;
-    m->original.assign(m->data->columns.size(), QVariant());
-    m->changed.assign(m->data->columns.size(), false);
+    m->original.clear(); // a new row has no value before the edit (OriginalValue is Null)
+    m->changed.assign(m->data->columns.size(), 0);
     m->editMode = adEditAdd;
 }
 
@@ -517,7 +523,7 @@ void Recordset::Update() {
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
         if (!sameInsert) write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
-        write.values.push_back(row[i]);
+        write.values.push_back(&row[i]);
         write.types.push_back(cols[i].type);
     }
     if (m->editMode == adEditAdd && !sameInsert) {
