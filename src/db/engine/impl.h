@@ -30,6 +30,9 @@ struct RecordsetImpl {
     size_t index = 0;
     ResultSet* data = nullptr;
     std::weak_ptr<ConnectionImpl> connection;
+    // The same connection for the row writes, used while `connection` has not expired (looking
+    // at it costs no reference counting per row).
+    ConnectionImpl* connectionPtr = nullptr;
     QString source;
     bool open = false;
     int lockType = adLockReadOnly;

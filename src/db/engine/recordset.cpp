@@ -179,7 +179,7 @@ void Field::setValue(const QVariant& value) {
             return;
         }
     }
-    cell = value;
+    QVariant(value).swap(cell); // cheaper than assigning, the new row's cell being empty
 }
 
 bool Field::isNull() const {
@@ -288,7 +288,10 @@ Recordset Recordset::fromResults(std::shared_ptr<std::vector<ResultSet>> results
     rs.m->index = index;
     rs.m->source = source;
     rs.m->lockType = lockType;
-    if (connection) rs.m->connection = connection->impl();
+    if (connection) {
+        rs.m->connection = connection->impl();
+        rs.m->connectionPtr = rs.m->connection.lock().get();
+    }
     if (index < rs.m->results->size()) {
         rs.m->data = &(*rs.m->results)[index];
         rs.m->open = true;
@@ -479,7 +482,7 @@ void Recordset::CancelUpdate() {
 void Recordset::Update() {
     m->requireOpen();
     if (m->editMode == adEditNone) return;
-    auto cnn = m->connection.lock();
+    detail::ConnectionImpl* cnn = m->connection.expired() ? nullptr : m->connectionPtr;
     if (!cnn || !cnn->isOpen())
         raise(adoerr::ConnectionUnusable,
               QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
@@ -487,18 +490,19 @@ void Recordset::Update() {
     const auto& cols = m->data->columns;
     if (!m->writeTableKnown) {
         QString table;
+        bool mixed = false; // columns of more than one table: none to write
         for (const auto& c : cols) {
             if (c.baseTable.isEmpty()) continue;
             if (table.isEmpty())
                 table = c.baseTable;
             else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
-                table.clear(), table = QStringLiteral("\x01");
+                mixed = true;
         }
-        m->writeTable = table;
+        m->writeTable = mixed ? QString() : table;
         m->writeTableKnown = true;
     }
     const QString& table = m->writeTable;
-    if (table.isEmpty() || table == QStringLiteral("\x01")) {
+    if (table.isEmpty()) {
         ProviderError e{adoerr::Unspecified,
                         0,
                         QStringLiteral("HY000"),
@@ -509,16 +513,18 @@ void Recordset::Update() {
     }
     QVariant* row = m->currentRow();
     detail::RowWrite& write = m->pendingWrite;
-    write.table = table;
+    // the lists a loop of writes hands on are shared, not assigned again (each assignment
+    // counts references)
+    if (!write.table.isSharedWith(table)) write.table = table;
     write.values.clear();
     write.types.clear();
     write.keyColumns.clear();
     write.keyValues.clear();
     // an insert loop changes the same columns row after row: their names are listed once
     const bool sameInsert = m->editMode == adEditAdd && m->changed == m->insertChanged;
-    if (sameInsert)
-        write.columns = m->insertColumns;
-    else
+    if (sameInsert) {
+        if (!write.columns.isSharedWith(m->insertColumns)) write.columns = m->insertColumns;
+    } else
         write.columns.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
@@ -565,9 +571,19 @@ void Recordset::Update() {
             }
         }
     }
+    // The number the engine gave a new row fills an integer key left Null: asked for only when
+    // the row has such a column (an insert loop that sets its keys asks for none).
+    bool wantId = false;
+    if (m->editMode == adEditAdd) {
+        if (m->autoKeyColumn >= 0)
+            wantId = row[m->autoKeyColumn].isNull();
+        else if (m->autoKeyColumn == -2)
+            for (size_t i = 0; i < cols.size() && !wantId; ++i)
+                wantId = (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt) && row[i].isNull();
+    }
     detail::BatchResult out;
     QVariant newId;
-    cnn->backend->writeRow(write, out, &newId);
+    cnn->backend->writeRow(write, out, wantId ? &newId : nullptr);
     write.values.clear();
     write.keyValues.clear();
     cnn->failIfAny(out.errors);
@@ -601,6 +617,7 @@ Recordset Recordset::NextRecordset() {
     next.m->open = true;
     next.m->source = m->source;
     next.m->connection = m->connection;
+    next.m->connectionPtr = m->connectionPtr;
     return next;
 }
 

@@ -603,13 +603,15 @@ public:
         const qsizetype n = text.size();
         const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
         buf.resize(size_t(n));
-        qsizetype i = 0;
+        char* out = buf.data();
+        char16_t any = 0;
         bool nul = false;
-        for (; i < n && u[i] < 0x80; ++i) {
-            buf[size_t(i)] = char(u[i]);
-            nul = nul || u[i] == 0;
+        for (qsizetype i = 0; i < n; ++i) { // ASCII, the usual case, byte for byte
+            out[i] = char(u[i]);
+            any |= u[i];
+            nul |= u[i] == 0;
         }
-        if (i < n) { // beyond ASCII: Qt's own conversion, as everywhere else
+        if (any >= 0x80) { // beyond ASCII: Qt's own conversion, as everywhere else
             const QByteArray t = text.toUtf8();
             buf.assign(t.constData(), size_t(t.size()));
             nul = std::memchr(t.constData(), 0, size_t(t.size())) != nullptr;
@@ -623,9 +625,13 @@ public:
         bool sameKeys = m_lastWrite.keyNull.size() == row.keyValues.size();
         for (size_t i = 0; sameKeys && i < row.keyValues.size(); ++i)
             sameKeys = m_lastWrite.keyNull[i] == row.keyValues[i].isNull();
-        // a recordset hands the same lists row after row: equal when they share their data
-        const auto same = [](const auto& a, const auto& b) {
-            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        // A recordset hands the same lists row after row: equal when they share their data. Equal
+        // lists not shared yet are taken over, so that the next row compares at a glance.
+        const auto same = [](auto& kept, const auto& given) {
+            if (kept.isSharedWith(given)) return true;
+            if (kept != given) return false;
+            kept = given;
+            return true;
         };
         if (m_lastWrite.st && sameKeys && same(m_lastWrite.table, row.table) &&
             same(m_lastWrite.columns, row.columns) && same(m_lastWrite.keyColumns, row.keyColumns))
