@@ -573,13 +573,17 @@ void Recordset::Update() {
     }
     // The number the engine gave a new row fills an integer key left Null: asked for only when
     // the row has such a column (an insert loop that sets its keys asks for none).
+    const auto nullCell = [](const QVariant& v) { // a set whole number is never Null
+        const int t = v.typeId();
+        return t != QMetaType::Int && t != QMetaType::LongLong && v.isNull();
+    };
     bool wantId = false;
     if (m->editMode == adEditAdd) {
         if (m->autoKeyColumn >= 0)
-            wantId = row[m->autoKeyColumn].isNull();
+            wantId = nullCell(row[m->autoKeyColumn]);
         else if (m->autoKeyColumn == -2)
             for (size_t i = 0; i < cols.size() && !wantId; ++i)
-                wantId = (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt) && row[i].isNull();
+                wantId = (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt) && nullCell(row[i]);
     }
     detail::BatchResult out;
     QVariant newId;

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -600,18 +601,34 @@ public:
     // `text` as UTF-8 in `buf`; the length to bind: -1 (NUL-terminated) unless the text holds a
     // NUL of its own.
     static int utf8Into(const QString& text, std::string& buf) {
-        const qsizetype n = text.size();
+        const size_t n = size_t(text.size());
         const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
-        buf.resize(size_t(n));
+        buf.resize(n);
         char* out = buf.data();
-        char16_t any = 0;
-        bool nul = false;
-        for (qsizetype i = 0; i < n; ++i) { // ASCII, the usual case, byte for byte
-            out[i] = char(u[i]);
-            any |= u[i];
-            nul |= u[i] == 0;
+        // ASCII, the usual case, byte for byte, four characters at a time
+        constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ULL, kOne = 0x0001000100010001ULL,
+                           kTop = 0x8000800080008000ULL;
+        bool nul = false, ascii = true;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint64_t x;
+            std::memcpy(&x, u + i, sizeof x);
+            if (x & kHigh) {
+                ascii = false;
+                break;
+            }
+            nul |= ((x - kOne) & ~x & kTop) != 0; // one of the four is 0
+            out[i] = char(x);
+            out[i + 1] = char(x >> 16);
+            out[i + 2] = char(x >> 32);
+            out[i + 3] = char(x >> 48);
         }
-        if (any >= 0x80) { // beyond ASCII: Qt's own conversion, as everywhere else
+        for (; ascii && i < n; ++i) {
+            ascii = u[i] < 0x80;
+            nul |= u[i] == 0;
+            out[i] = char(u[i]);
+        }
+        if (!ascii) { // beyond ASCII: Qt's own conversion, as everywhere else
             const QByteArray t = text.toUtf8();
             buf.assign(t.constData(), size_t(t.size()));
             nul = std::memchr(t.constData(), 0, size_t(t.size())) != nullptr;

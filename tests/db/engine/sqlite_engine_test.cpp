@@ -268,7 +268,9 @@ TEST_F(SqliteEngine, RowWritesStoreEveryTextAsWritten) {
     } rows[] = {{QStringLiteral("AR"), QStringLiteral("Ñandú €"), QStringLiteral("x")},
                 {longText, QStringLiteral("ok"), withNul},
                 {QString(QStringLiteral("")), QVariant(), QStringLiteral("12345")},
-                {QStringLiteral("日本"), longText, QString(QStringLiteral(""))}};
+                {QStringLiteral("日本"), longText, QString(QStringLiteral(""))},
+                {QStringLiteral("ab") + QChar(0) + QStringLiteral("cdefgh"), QStringLiteral("Proveedor Ñandú"),
+                 QStringLiteral("ok")}};
     db::Recordset rs;
     rs.Open(QStringLiteral("SELECT k, a, b, c FROM Txt"), cnn, db::adOpenKeyset, db::adLockOptimistic);
     int k = 0;
@@ -290,7 +292,8 @@ TEST_F(SqliteEngine, RowWritesStoreEveryTextAsWritten) {
     const QVariant expected[][3] = {{rows[0].a, QStringLiteral("Peña ") + longText, rows[0].c},
                                     {rows[1].a, rows[1].b, rows[1].c},
                                     {rows[2].a, rows[2].b, rows[2].c},
-                                    {rows[3].a, rows[3].b, rows[3].c}};
+                                    {rows[3].a, rows[3].b, rows[3].c},
+                                    {rows[4].a, rows[4].b, rows[4].c}};
     for (const auto& e : expected) {
         ASSERT_FALSE(stored.Eof());
         for (int c = 0; c < 3; ++c) {
@@ -307,7 +310,7 @@ TEST_F(SqliteEngine, RowWritesStoreEveryTextAsWritten) {
     EXPECT_THROW(rs.Update(), platform::VbError);
     EXPECT_EQ(cnn.errors()[0].nativeError, 8152);
     rs.CancelUpdate();
-    EXPECT_EQ(count(QStringLiteral("Txt")), 4);
+    EXPECT_EQ(count(QStringLiteral("Txt")), 5);
 }
 
 TEST_F(SqliteEngine, SeveralResultSetsInOneBatch) {
