@@ -146,6 +146,10 @@ long Field::ActualSize() const {
 }
 
 void Field::setValue(const QVariant& value) {
+    setValue(QVariant(value));
+}
+
+void Field::setValue(QVariant&& value) {
     RecordsetImpl& rs = *m_rs;
     rs.requireCurrent();
     if (rs.lockType == adLockReadOnly)
@@ -179,7 +183,7 @@ void Field::setValue(const QVariant& value) {
             return;
         }
     }
-    QVariant(value).swap(cell); // cheaper than assigning, the new row's cell being empty
+    cell.swap(value); // the caller's value takes the cell's old one away
 }
 
 bool Field::isNull() const {
