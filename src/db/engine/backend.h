@@ -52,7 +52,7 @@ struct BatchResult {
 struct RowWrite {
     QString table;
     QStringList columns; // changed columns
-    std::vector<QVariant> values;
+    std::vector<const QVariant*> values; // the recordset's own cells, read during the write only
     std::vector<int> types; // the ADO type of each changed column, when the writer knows it
     QStringList keyColumns; // WHERE of an UPDATE; empty for an INSERT
     std::vector<QVariant> keyValues;

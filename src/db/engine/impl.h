@@ -30,13 +30,16 @@ struct RecordsetImpl {
     size_t index = 0;
     ResultSet* data = nullptr;
     std::weak_ptr<ConnectionImpl> connection;
+    // The same connection for the row writes, used while `connection` has not expired (looking
+    // at it costs no reference counting per row).
+    ConnectionImpl* connectionPtr = nullptr;
     QString source;
     bool open = false;
     int lockType = adLockReadOnly;
     long position = 0; // 0-based row of the result; -1 BOF; the row count EOF
     int editMode = adEditNone;
-    std::vector<QVariant> original; // the row before the edit
-    std::vector<bool> changed;
+    std::vector<QVariant> original; // the row before the edit (empty for a new row)
+    std::vector<char> changed;
     // Reading forward: the rows come from `stream` as the recordset moves; `data` holds only the
     // current row, whose cells are read when asked for (`have`).
     std::shared_ptr<RowStream> stream;
@@ -47,7 +50,7 @@ struct RecordsetImpl {
     // key fills (-1 none, -2 not looked up yet).
     bool writeTableKnown = false;
     QString writeTable;
-    std::vector<bool> insertChanged;
+    std::vector<char> insertChanged;
     QStringList insertColumns;
     int autoKeyColumn = -2;
     RowWrite pendingWrite; // reused row after row (its lists keep their room)

@@ -211,7 +211,10 @@ public:
             return QLatin1Char('[') + QString(n).replace(QLatin1String("]"), QLatin1String("]]")) +
                    QLatin1Char(']');
         };
-        std::vector<QVariant> params = row.values;
+        std::vector<QVariant> params;
+        params.reserve(row.values.size() + row.keyValues.size());
+        for (const QVariant* v : row.values)
+            params.push_back(*v);
         if (row.keyColumns.isEmpty()) {
             QStringList cols, marks;
             for (const auto& c : row.columns) {

@@ -132,6 +132,7 @@ QVariant Field::Value() const {
 
 QVariant Field::OriginalValue() const {
     m_rs->requireCurrent();
+    if (m_rs->editMode == adEditAdd) return {};
     if (m_rs->editMode != adEditNone && !m_rs->original.empty()) return m_rs->original[size_t(m_index)];
     return Value();
 }
@@ -145,6 +146,10 @@ long Field::ActualSize() const {
 }
 
 void Field::setValue(const QVariant& value) {
+    setValue(QVariant(value));
+}
+
+void Field::setValue(QVariant&& value) {
     RecordsetImpl& rs = *m_rs;
     rs.requireCurrent();
     if (rs.lockType == adLockReadOnly)
@@ -156,24 +161,29 @@ void Field::setValue(const QVariant& value) {
     const size_t n = rs.data->columns.size();
     if (rs.editMode == adEditNone) {
         rs.original.assign(row, row + n);
-        rs.changed.assign(n, false);
+        rs.changed.assign(n, 0);
         rs.editMode = adEditInProgress;
     }
-    QVariant v = value;
+    QVariant& cell = row[size_t(m_index)];
+    rs.changed[size_t(m_index)] = 1;
     // Money fields keep Currency, so a double never carries an amount into the database.
-    if (!v.isNull() && detail::isMoneyType(Type()) &&
-        v.metaType() != QMetaType::fromType<platform::Currency>()) {
+    const ColumnInfo& col = rs.data->columns[size_t(m_index)];
+    if (value.metaType() != QMetaType::fromType<platform::Currency>() &&
+        (col.inferred ? !value.isNull() && detail::isMoneyType(Type())
+                      : detail::isMoneyType(col.type) && !value.isNull())) {
         std::optional<platform::Currency> c;
-        if (v.typeId() == QMetaType::QString)
-            c = platform::Currency::parseInvariant(v.toString().trimmed());
-        else if (v.typeId() == QMetaType::Double)
-            c = platform::Currency::fromDouble(v.toDouble());
-        else if (v.canConvert<qlonglong>())
-            c = platform::Currency::fromInt(v.toLongLong());
-        if (c) v = QVariant::fromValue(*c);
+        if (value.typeId() == QMetaType::QString)
+            c = platform::Currency::parseInvariant(value.toString().trimmed());
+        else if (value.typeId() == QMetaType::Double)
+            c = platform::Currency::fromDouble(value.toDouble());
+        else if (value.canConvert<qlonglong>())
+            c = platform::Currency::fromInt(value.toLongLong());
+        if (c) {
+            cell = QVariant::fromValue(*c);
+            return;
+        }
     }
-    row[size_t(m_index)] = std::move(v);
-    rs.changed[size_t(m_index)] = true;
+    cell.swap(value); // the caller's value takes the cell's old one away
 }
 
 bool Field::isNull() const {
@@ -282,7 +292,10 @@ Recordset Recordset::fromResults(std::shared_ptr<std::vector<ResultSet>> results
     rs.m->index = index;
     rs.m->source = source;
     rs.m->lockType = lockType;
-    if (connection) rs.m->connection = connection->impl();
+    if (connection) {
+        rs.m->connection = connection->impl();
+        rs.m->connectionPtr = rs.m->connection.lock().get();
+    }
     if (index < rs.m->results->size()) {
         rs.m->data = &(*rs.m->results)[index];
         rs.m->open = true;
@@ -449,11 +462,11 @@ void Recordset::AddNew() {
                   "Current Recordset does not support updating. This may be a limitation of the provider, "
                   "or of the selected locktype."));
     if (m->editMode != adEditNone) Update();
-    m->materialise(true);
+    if (m->stream || m->base != 0) m->materialise(true);
     m->data->cells.resize(m->data->cells.size() + m->data->columns.size());
     m->position = m->total() - 1;
-    m->original.assign(m->data->columns.size(), QVariant());
-    m->changed.assign(m->data->columns.size(), false);
+    m->original.clear(); // a new row has no value before the edit (OriginalValue is Null)
+    m->changed.assign(m->data->columns.size(), 0);
     m->editMode = adEditAdd;
 }
 
@@ -473,7 +486,7 @@ void Recordset::CancelUpdate() {
 void Recordset::Update() {
     m->requireOpen();
     if (m->editMode == adEditNone) return;
-    auto cnn = m->connection.lock();
+    detail::ConnectionImpl* cnn = m->connection.expired() ? nullptr : m->connectionPtr;
     if (!cnn || !cnn->isOpen())
         raise(adoerr::ConnectionUnusable,
               QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
@@ -481,18 +494,19 @@ void Recordset::Update() {
     const auto& cols = m->data->columns;
     if (!m->writeTableKnown) {
         QString table;
+        bool mixed = false; // columns of more than one table: none to write
         for (const auto& c : cols) {
             if (c.baseTable.isEmpty()) continue;
             if (table.isEmpty())
                 table = c.baseTable;
             else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
-                table.clear(), table = QStringLiteral("\x01");
+                mixed = true;
         }
-        m->writeTable = table;
+        m->writeTable = mixed ? QString() : table;
         m->writeTableKnown = true;
     }
     const QString& table = m->writeTable;
-    if (table.isEmpty() || table == QStringLiteral("\x01")) {
+    if (table.isEmpty()) {
         ProviderError e{adoerr::Unspecified,
                         0,
                         QStringLiteral("HY000"),
@@ -503,21 +517,23 @@ void Recordset::Update() {
     }
     QVariant* row = m->currentRow();
     detail::RowWrite& write = m->pendingWrite;
-    write.table = table;
+    // the lists a loop of writes hands on are shared, not assigned again (each assignment
+    // counts references)
+    if (!write.table.isSharedWith(table)) write.table = table;
     write.values.clear();
     write.types.clear();
     write.keyColumns.clear();
     write.keyValues.clear();
     // an insert loop changes the same columns row after row: their names are listed once
     const bool sameInsert = m->editMode == adEditAdd && m->changed == m->insertChanged;
-    if (sameInsert)
-        write.columns = m->insertColumns;
-    else
+    if (sameInsert) {
+        if (!write.columns.isSharedWith(m->insertColumns)) write.columns = m->insertColumns;
+    } else
         write.columns.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
         if (!m->changed[i] || cols[i].baseTable.isEmpty()) continue;
         if (!sameInsert) write.columns << (cols[i].baseColumn.isEmpty() ? cols[i].name : cols[i].baseColumn);
-        write.values.push_back(row[i]);
+        write.values.push_back(&row[i]);
         write.types.push_back(cols[i].type);
     }
     if (m->editMode == adEditAdd && !sameInsert) {
@@ -559,9 +575,23 @@ void Recordset::Update() {
             }
         }
     }
+    // The number the engine gave a new row fills an integer key left Null: asked for only when
+    // the row has such a column (an insert loop that sets its keys asks for none).
+    const auto nullCell = [](const QVariant& v) { // a set whole number is never Null
+        const int t = v.typeId();
+        return t != QMetaType::Int && t != QMetaType::LongLong && v.isNull();
+    };
+    bool wantId = false;
+    if (m->editMode == adEditAdd) {
+        if (m->autoKeyColumn >= 0)
+            wantId = nullCell(row[m->autoKeyColumn]);
+        else if (m->autoKeyColumn == -2)
+            for (size_t i = 0; i < cols.size() && !wantId; ++i)
+                wantId = (cols[i].type == adtype::Integer || cols[i].type == adtype::BigInt) && nullCell(row[i]);
+    }
     detail::BatchResult out;
     QVariant newId;
-    cnn->backend->writeRow(write, out, &newId);
+    cnn->backend->writeRow(write, out, wantId ? &newId : nullptr);
     write.values.clear();
     write.keyValues.clear();
     cnn->failIfAny(out.errors);
@@ -595,6 +625,7 @@ Recordset Recordset::NextRecordset() {
     next.m->open = true;
     next.m->source = m->source;
     next.m->connection = m->connection;
+    next.m->connectionPtr = m->connectionPtr;
     return next;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <memory>
+#include <utility>
 
 namespace db {
 
@@ -40,8 +41,13 @@ public:
     QVariant Value() const; // throws 3021 when there is no current record
     QVariant OriginalValue() const;
     void setValue(const QVariant& value);
+    void setValue(QVariant&& value); // a temporary moves into the row
     Field& operator=(const QVariant& value) {
         setValue(value);
+        return *this;
+    }
+    Field& operator=(QVariant&& value) {
+        setValue(std::move(value));
         return *this;
     }
     bool isNull() const;

@@ -15,11 +15,14 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <utility>
 #include <list>
 #include <sqlite3.h>
+#include <string>
 
 namespace db::detail {
 
@@ -549,19 +552,33 @@ public:
         sqlite3_stmt* st = writeStatement(row, out);
         if (!st) return false;
         int idx = 1;
+        size_t texts = 0; // scratch buffers used by this row
+        // one buffer per value, made before any is bound (a short text lives inside its buffer)
+        if (m_textScratch.size() < row.values.size()) m_textScratch.resize(row.values.size());
         for (size_t k = 0; k < row.values.size(); ++k) {
-            const QVariant& v = row.values[k];
+            const QVariant& v = *row.values[k];
             // An amount bound for a decimal or money column as its nearest double: the column's
             // numeric affinity makes the same number of its text, without parsing it. Past 15
             // digits the text keeps every digit for the checks to read.
-            if (k < row.types.size() && isMoneyType(row.types[k]) &&
-                v.metaType() == QMetaType::fromType<platform::Currency>()) {
+            if (v.metaType() == QMetaType::fromType<platform::Currency>() && k < row.types.size() &&
+                isMoneyType(row.types[k])) {
                 const int64_t raw = static_cast<const platform::Currency*>(v.constData())->raw();
                 if (raw > -1000000000000000LL && raw < 1000000000000000LL) {
                     if (raw % platform::Currency::kScale == 0)
                         sqlite3_bind_int64(st, idx++, raw / platform::Currency::kScale);
                     else
                         sqlite3_bind_double(st, idx++, double(raw) / double(platform::Currency::kScale));
+                    continue;
+                }
+            }
+            // Text goes in as UTF-8 from a buffer kept until the step, terminated so that SQLite
+            // neither copies it nor copies it again when the checks read it.
+            if (v.typeId() == QMetaType::QString) {
+                const QString& text = *static_cast<const QString*>(v.constData());
+                if (!text.isNull()) {
+                    std::string& buf = m_textScratch[texts++];
+                    const int n = utf8Into(text, buf);
+                    sqlite3_bind_text(st, idx++, buf.c_str(), n, SQLITE_STATIC);
                     continue;
                 }
             }
@@ -572,6 +589,8 @@ public:
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
         sqlite3_reset(st); // the next row of this shape binds every parameter again
+        // no statement keeps a pointer into the scratch buffers
+        if (texts) sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE) return false;
         out.rowsAffected += sqlite3_changes(m_db);
         if (newId && row.keyColumns.isEmpty())
@@ -579,16 +598,65 @@ public:
         return true;
     }
 
+    // `text` as UTF-8 in `buf`; the length to bind: -1 (NUL-terminated) unless the text holds a
+    // NUL of its own.
+    static int utf8Into(const QString& text, std::string& buf) {
+        const size_t n = size_t(text.size());
+        const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+        buf.resize(n);
+        char* out = buf.data();
+        // ASCII, the usual case, byte for byte, four characters at a time
+        constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ULL, kOne = 0x0001000100010001ULL,
+                           kTop = 0x8000800080008000ULL;
+        bool nul = false, ascii = true;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint64_t x;
+            std::memcpy(&x, u + i, sizeof x);
+            if (x & kHigh) {
+                ascii = false;
+                break;
+            }
+            nul |= ((x - kOne) & ~x & kTop) != 0; // one of the four is 0
+            out[i] = char(x);
+            out[i + 1] = char(x >> 16);
+            out[i + 2] = char(x >> 32);
+            out[i + 3] = char(x >> 48);
+        }
+        for (; ascii && i < n; ++i) {
+            ascii = u[i] < 0x80;
+            nul |= u[i] == 0;
+            out[i] = char(u[i]);
+        }
+        if (!ascii) { // beyond ASCII: Qt's own conversion, as everywhere else
+            const QByteArray t = text.toUtf8();
+            buf.assign(t.constData(), size_t(t.size()));
+            nul = std::memchr(t.constData(), 0, size_t(t.size())) != nullptr;
+        }
+        return nul ? int(buf.size()) : -1;
+    }
+
     // The prepared statement of a row write: a loop of AddNew/Update writes the same columns each
     // time, so the last one is kept with its shape and the text is built only when it changes.
     sqlite3_stmt* writeStatement(const RowWrite& row, BatchResult& out) {
+        bool sameKeys = m_lastWrite.keyNull.size() == row.keyValues.size();
+        for (size_t i = 0; sameKeys && i < row.keyValues.size(); ++i)
+            sameKeys = m_lastWrite.keyNull[i] == row.keyValues[i].isNull();
+        // A recordset hands the same lists row after row: equal when they share their data. Equal
+        // lists not shared yet are taken over, so that the next row compares at a glance.
+        const auto same = [](auto& kept, const auto& given) {
+            if (kept.isSharedWith(given)) return true;
+            if (kept != given) return false;
+            kept = given;
+            return true;
+        };
+        if (m_lastWrite.st && sameKeys && same(m_lastWrite.table, row.table) &&
+            same(m_lastWrite.columns, row.columns) && same(m_lastWrite.keyColumns, row.keyColumns))
+            return m_lastWrite.st;
         std::vector<bool> keyNull;
         keyNull.reserve(row.keyValues.size());
         for (const auto& v : row.keyValues)
             keyNull.push_back(v.isNull());
-        if (m_lastWrite.st && m_lastWrite.table == row.table && m_lastWrite.columns == row.columns &&
-            m_lastWrite.keyColumns == row.keyColumns && m_lastWrite.keyNull == keyNull)
-            return m_lastWrite.st;
         QString sql;
         if (row.keyColumns.isEmpty()) {
             QStringList cols, marks;
@@ -1321,6 +1389,7 @@ private:
         std::vector<bool> keyNull;
         sqlite3_stmt* st = nullptr; // one of m_shapes
     } m_lastWrite;
+    std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds
     QString m_path;
     bool m_createIfMissing = false;
     int m_depth = 0;

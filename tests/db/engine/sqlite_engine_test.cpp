@@ -256,6 +256,63 @@ TEST_F(SqliteEngine, RowWritesOfChangingShapesEachWriteTheirOwnColumns) {
     EXPECT_TRUE(cnn.errors().connectionLost());
 }
 
+TEST_F(SqliteEngine, RowWritesStoreEveryTextAsWritten) {
+    // Several texts in one row (short ones, long ones, beyond ASCII, with a NUL of their own,
+    // empty and Null), written by AddNew/Update and by an edit, come back byte for byte; the
+    // length check sees the whole text.
+    cnn.Execute(QStringLiteral("CREATE TABLE Txt (k int, a varchar(60), b nvarchar(60), c varchar(5))"));
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString longText = QStringLiteral("Proveedor con un nombre bastante largo S.R.L.");
+    const struct {
+        QVariant a, b, c;
+    } rows[] = {{QStringLiteral("AR"), QStringLiteral("Ñandú €"), QStringLiteral("x")},
+                {longText, QStringLiteral("ok"), withNul},
+                {QString(QStringLiteral("")), QVariant(), QStringLiteral("12345")},
+                {QStringLiteral("日本"), longText, QString(QStringLiteral(""))},
+                {QStringLiteral("ab") + QChar(0) + QStringLiteral("cdefgh"), QStringLiteral("Proveedor Ñandú"),
+                 QStringLiteral("ok")}};
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT k, a, b, c FROM Txt"), cnn, db::adOpenKeyset, db::adLockOptimistic);
+    int k = 0;
+    for (const auto& r : rows) {
+        rs.AddNew();
+        EXPECT_TRUE(rs[QStringLiteral("a")].OriginalValue().isNull());
+        rs[QStringLiteral("k")] = k++;
+        rs[QStringLiteral("a")] = r.a;
+        rs[QStringLiteral("b")] = r.b;
+        rs[QStringLiteral("c")] = r.c;
+        rs.Update();
+        EXPECT_EQ(rs[QStringLiteral("b")].Value(), r.b) << "the new row stays current";
+    }
+    rs.MoveFirst();
+    rs[QStringLiteral("b")] = QStringLiteral("Peña ") + longText; // an edit binds its text too
+    rs.Update();
+
+    auto stored = cnn.Execute(QStringLiteral("SELECT a, b, c FROM Txt ORDER BY k"));
+    const QVariant expected[][3] = {{rows[0].a, QStringLiteral("Peña ") + longText, rows[0].c},
+                                    {rows[1].a, rows[1].b, rows[1].c},
+                                    {rows[2].a, rows[2].b, rows[2].c},
+                                    {rows[3].a, rows[3].b, rows[3].c},
+                                    {rows[4].a, rows[4].b, rows[4].c}};
+    for (const auto& e : expected) {
+        ASSERT_FALSE(stored.Eof());
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(stored[c].isNull(), e[c].isNull()) << c;
+            EXPECT_EQ(stored[c].toString(), e[c].toString()) << c;
+        }
+        stored.MoveNext();
+    }
+    EXPECT_TRUE(stored.Eof());
+
+    // one character too many for varchar(5): the whole text reaches the check
+    rs.AddNew();
+    rs[QStringLiteral("c")] = QStringLiteral("12345") + QChar(0);
+    EXPECT_THROW(rs.Update(), platform::VbError);
+    EXPECT_EQ(cnn.errors()[0].nativeError, 8152);
+    rs.CancelUpdate();
+    EXPECT_EQ(count(QStringLiteral("Txt")), 5);
+}
+
 TEST_F(SqliteEngine, SeveralResultSetsInOneBatch) {
     auto rs = cnn.Execute(QStringLiteral(
         "SELECT 1 AS a; INSERT INTO Pais VALUES ('PY','Paraguay'); SELECT cod FROM Pais ORDER BY cod"));
