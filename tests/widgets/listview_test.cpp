@@ -134,6 +134,9 @@ TEST(ListView, ColumnContentsWidthIsWhatQtsFitGives) {
     ListItem* bold = p.add("X2", "W", "iiiiiiiiiiiiiiiiiiiiii", "1", "1,00");
     bold->setBold(true);
     p.add("X3", "MMMMMMM", "ab", "00000012", "1,00")->setForeColor(Qt::red);
+    // Numbers of one length whose digits differ, and dates.
+    p.add("X4", "1.111.111,11", "11/11/2011", "11111111", "-111.111,11");
+    p.add("X5", "8.888.888,88", "08/08/2008", "88888888", "-888.888,88");
     p.list.AddColumnHeader("Encabezado largo de una columna vacia", 100);
     for (int c = 0; c < p.list.columnCount(); ++c) {
         const int nuestro = p.list.ColumnContentsWidth(c);
