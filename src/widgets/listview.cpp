@@ -90,31 +90,33 @@ void ListItem::setSubItems(int index, const QString& text) {
     if (auto* view = qobject_cast<ListView*>(treeWidget())) view->reposition(this, index);
 }
 
+// Colour and tooltip are read from the item for every column (data), so only the font is set
+// on a column that gets its text.
 void ListItem::applyLook(int column) {
-    applyLook(column, Qt::ForegroundRole);
-    applyLook(column, Qt::FontRole);
-    applyLook(column, Qt::ToolTipRole);
+    if (m_bold) applyBold(column);
 }
 
-void ListItem::applyLook(int column, int role) {
-    if (role == Qt::FontRole && m_bold) {
+void ListItem::applyBold(int column) {
+    if (m_bold) {
         QFont f = font(column);
         f.setBold(true);
         setFont(column, f);
-        return;
+    } else if (QTreeWidgetItem::data(column, Qt::FontRole).isValid()) {
+        setData(column, Qt::FontRole, QVariant()); // a font not bold is the list's own
     }
-    putLook(column, role, lookOf(role));
 }
 
 QVariant ListItem::lookOf(int role) const {
     if (role == Qt::ForegroundRole) return m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant();
-    if (role == Qt::ToolTipRole) return m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip);
-    return {}; // a font not bold is the list's own
+    return m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip);
 }
 
-// A role never set stays unset: a load colours hundreds of items, each change signalled.
-void ListItem::putLook(int column, int role, const QVariant& value) {
-    if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
+// The whole row changes at once: nothing is stored per column, and a column given its own
+// colour or tooltip by other means takes the item's again.
+void ListItem::changeLook(int role) {
+    for (int c = 0; c < columnCount(); ++c)
+        if (QTreeWidgetItem::data(c, role).isValid()) QTreeWidgetItem::setData(c, role, QVariant());
+    emitDataChanged();
 }
 
 void ListItem::setChecked(bool checked) {
@@ -126,23 +128,18 @@ void ListItem::setChecked(bool checked) {
 
 void ListItem::setForeColor(const QColor& color) {
     m_foreColor = color;
-    // Made once for every column.
-    const QVariant look = lookOf(Qt::ForegroundRole);
-    for (int c = 0; c < std::max(1, columnCount()); ++c)
-        putLook(c, Qt::ForegroundRole, look);
+    changeLook(Qt::ForegroundRole);
 }
 
 void ListItem::setToolTipText(const QString& text) {
     m_toolTip = text;
-    const QVariant look = lookOf(Qt::ToolTipRole);
-    for (int c = 0; c < std::max(1, columnCount()); ++c)
-        putLook(c, Qt::ToolTipRole, look);
+    changeLook(Qt::ToolTipRole);
 }
 
 void ListItem::setBold(bool bold) {
     m_bold = bold;
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c, Qt::FontRole);
+        applyBold(c);
 }
 
 int ListItem::Index() const {
@@ -157,9 +154,20 @@ void ListItem::EnsureVisible() {
 }
 
 QVariant ListItem::data(int column, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return QTreeWidgetItem::data(column, role);
-    if (column < 0 || column >= m_texts.size()) return {};
-    return m_texts[column];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column < 0 || column >= m_texts.size()) return {};
+        return m_texts[column];
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole: {
+        QVariant propio = QTreeWidgetItem::data(column, role);
+        if (propio.isValid() || column < 0 || column >= std::max(1, columnCount())) return propio;
+        return lookOf(role);
+    }
+    default:
+        return QTreeWidgetItem::data(column, role);
+    }
 }
 
 void ListItem::setData(int column, int role, const QVariant& value) {

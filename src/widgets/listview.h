@@ -55,10 +55,10 @@ public:
 private:
     friend class ListView;
     void applyLook(int column);
-    // Only the role that changed: the others are as they were.
-    void applyLook(int column, int role);
+    void applyBold(int column);
+    // The item's colour or tooltip, shown in each of its columns.
     QVariant lookOf(int role) const;
-    void putLook(int column, int role, const QVariant& value);
+    void changeLook(int role);
     const QString& sortText(int column) const;
 
     QString m_key;

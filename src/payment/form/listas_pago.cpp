@@ -14,7 +14,7 @@ namespace listaspago {
 namespace {
 
 bool igual(const QString& a, const QString& b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 QString literal(const QString& valor) {
