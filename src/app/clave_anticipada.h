@@ -22,7 +22,7 @@ bool VerificaClaveUsuario(const QString& usuario, const QString& password, const
 // functions take a registered pair back.
 void MientrasSeVerifica(std::function<void()> hacer, std::function<void()> deshacer);
 
-// Tests: forget the anticipated check.
+// Forgets the anticipated check, the password it was for with it (the sign-in is over).
 void OlvidaVerificacionAnticipada();
 
 } // namespace app

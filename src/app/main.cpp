@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
             },
             [&adelantada] { adelantada.reset(); });
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
-    app::MientrasSeVerifica({}, {});
+    app::OlvidaVerificacionAnticipada();
     if (soloInicio) return 0;
     int codigo = 0;
     {
