@@ -1,5 +1,6 @@
 #include "app/argumentos.h"
 #include "app/base_local.h"
+#include "app/clave_anticipada.h"
 #include "app/primer_pintado.h"
 #include "app/consola.h"
 #include "app/startup.h"
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
         qunsetenv("PAGOS_PARAMS");
     }
 
+    // The slow password check runs meanwhile: the sign-in takes its answer.
+    app::AnticipaVerificacionClave(args.join(QLatin1Char(' ')));
     ModGlobal::CargaAjustesInicio();
     ModGlobal::ConectaServiciosInicio();
     lookup::ui::registrarVentanas();
@@ -222,12 +225,24 @@ int main(int argc, char** argv) {
             platform::ExitHook::exitProgram(0);
     });
     QString parametros, conexion;
+    // The main window needs no signed-in user to be built: it is built while the password check
+    // runs, and dropped if the password is wrong.
+    std::unique_ptr<FrmMvPagos> adelantada;
+    if (!soloInicio)
+        app::MientrasSeVerifica(
+            [&adelantada] {
+                adelantada = std::make_unique<FrmMvPagos>();
+                adelantada->ensurePolished();
+            },
+            [&adelantada] { adelantada.reset(); });
     ModGlobal::VerificaConexion(false, parametros, conexion, 3);
+    app::OlvidaVerificacionAnticipada();
     if (soloInicio) return 0;
     int codigo = 0;
     {
         // The payment-order form is the main window; closing it ends the program.
-        FrmMvPagos ventana;
+        const std::unique_ptr<FrmMvPagos> propia = adelantada ? std::move(adelantada) : std::make_unique<FrmMvPagos>();
+        FrmMvPagos& ventana = *propia;
         principal = &ventana;
         platform::DialogService::setParentWindow(&ventana);
         ventana.setLineaComando(args.join(QLatin1Char(' ')));

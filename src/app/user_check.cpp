@@ -1,6 +1,7 @@
 #include "app/user_check.h"
 
 #include "app/base_local.h"
+#include "app/clave_anticipada.h"
 #include "app/frm_acceso.h"
 #include "app/startup.h"
 #include "core/login_context.h"
@@ -91,7 +92,7 @@ bool UsuarioValido(const QString& Usuario, const QString& Password) {
         gUsuarioSistema = Usuario;
         db::session::gUsuarioSistema = Usuario;
         const QString guardada = gFunciones().CampoATexto(rs.Fields(QStringLiteral("Password")).Value());
-        valido = ext::claves::verifyPassword(Password, guardada);
+        valido = app::VerificaClaveUsuario(Usuario, Password, guardada);
         if (valido) {
             rehacer = guardada;
             try {

@@ -121,19 +121,25 @@ QString Currency::toString(int decimals, bool grouping) const {
     const auto& rs = RegionalSettings::current();
     if (decimals < 0) decimals = 0;
     if (decimals > 4) decimals = 4;
-    Currency r = rounded(decimals);
-    int64_t a = r.m_raw < 0 ? -r.m_raw : r.m_raw;
-    QString ip = QString::number(a / kScale);
-    if (grouping) {
-        for (int pos = ip.size() - 3; pos > 0; pos -= 3)
-            ip.insert(pos, rs.thousandsSeparator);
-    }
-    QString s = ip;
+    const Currency r = rounded(decimals);
+    // Written from the end into one buffer: lists format thousands of amounts.
+    const uint64_t a = r.m_raw < 0 ? 0 - uint64_t(r.m_raw) : uint64_t(r.m_raw);
+    char16_t buf[48];
+    int pos = 48;
     if (decimals > 0) {
-        QString fs = QString::number(a % kScale).rightJustified(4, u'0').left(decimals);
-        s += rs.decimalSeparator + fs;
+        static constexpr uint64_t kCorte[] = {10000, 1000, 100, 10, 1};
+        uint64_t f = a % kScale / kCorte[decimals];
+        for (int i = 0; i < decimals; ++i, f /= 10)
+            buf[--pos] = char16_t(u'0' + f % 10);
+        buf[--pos] = rs.decimalSeparator.unicode();
     }
-    return r.m_raw < 0 ? u'-' + s : s;
+    uint64_t entero = a / kScale;
+    for (int n = 0; n == 0 || entero > 0; ++n, entero /= 10) {
+        if (grouping && n > 0 && n % 3 == 0) buf[--pos] = rs.thousandsSeparator.unicode();
+        buf[--pos] = char16_t(u'0' + entero % 10);
+    }
+    if (r.m_raw < 0) buf[--pos] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + pos), 48 - pos);
 }
 
 Currency operator*(Currency a, Currency b) {

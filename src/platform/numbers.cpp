@@ -5,6 +5,7 @@
 #include "platform/regional.h"
 #include "platform/vbdecimal.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -163,9 +164,8 @@ double wholeHalfEven(double value) {
 // The short date of the regional settings: day, month and year numbers between separators,
 // written here because QDate::toString reads its pattern anew on every call (a list of thousands
 // of dates spent its time there). Any other pattern letter, a quote or an odd date goes to Qt.
-QString fechaCorta(const QDate& d, const QString& patron) {
+QString escribeFechaCorta(const QDate& d, const QString& patron) {
     const int anio = d.year();
-    if (!d.isValid() || anio < 1000 || anio > 9999) return d.toString(patron);
     QString out;
     out.reserve(patron.size() + 2);
     const auto numero = [&](int n, qsizetype ancho) {
@@ -197,6 +197,21 @@ QString fechaCorta(const QDate& d, const QString& patron) {
         i = j;
     }
     return out;
+}
+
+QString fechaCorta(const QDate& d, const QString& patron) {
+    const int anio = d.year();
+    if (!d.isValid() || anio < 1000 || anio > 9999) return d.toString(patron);
+    // A list of thousands of rows shows a handful of dates: each is written once.
+    struct Escrita {
+        qint64 dia = 0;
+        QString patron, texto;
+    };
+    thread_local std::array<Escrita, 64> escritas;
+    const qint64 dia = d.toJulianDay();
+    Escrita& e = escritas[size_t(dia) % escritas.size()];
+    if (e.dia != dia || e.patron != patron || e.texto.isEmpty()) e = {dia, patron, escribeFechaCorta(d, patron)};
+    return e.texto;
 }
 
 } // namespace

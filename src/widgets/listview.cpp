@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <array>
+#include <optional>
 
 namespace widgets {
 
@@ -26,6 +28,41 @@ size_t hashFolded(const QString& text, size_t seed) {
     }
     return h;
 }
+// Advances of digits and the signs written with numbers, for a font that adds them up without
+// kerning between any two of them (as fonts do): a text made of them is measured by adding its
+// advances, not shaped, for the thousands of numbers of a list.
+struct Avances {
+    bool suman = false;
+    std::array<qreal, 128> de{};
+};
+constexpr QStringView kSumables = u"0123456789 ,.-/";
+
+const Avances& avancesDe(const QFont& font) {
+    static QHash<QString, Avances> porFuente;
+    const QString clave = font.key();
+    if (auto it = porFuente.constFind(clave); it != porFuente.cend()) return *it;
+    Avances a;
+    const QFontMetricsF m(font);
+    for (const QChar c : kSumables)
+        a.de[c.unicode()] = m.horizontalAdvance(QString(c));
+    a.suman = true;
+    for (const QChar x : kSumables)
+        for (const QChar y : kSumables)
+            if (m.horizontalAdvance(QString(x) + y) != a.de[x.unicode()] + a.de[y.unicode()]) a.suman = false;
+    return *porFuente.insert(clave, a);
+}
+
+// The width QFontMetrics gives the text, when it is made of those signs alone.
+std::optional<int> anchoSumado(const Avances& a, const QString& texto) {
+    if (!a.suman) return std::nullopt;
+    qreal total = 0;
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u >= a.de.size() || !kSumables.contains(c)) return std::nullopt;
+        total += a.de[u];
+    }
+    return qRound(total);
+}
 } // namespace
 
 size_t qHash(const FoldedKey& key, size_t seed) noexcept {
@@ -39,7 +76,8 @@ ListItem::ListItem(const QString& key) : m_key(key) {
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
-ListItem::ListItem(const QString& key, const QTreeWidgetItem& model) : QTreeWidgetItem(model), m_key(key) {}
+ListItem::ListItem(const QString& key, const QTreeWidgetItem& model, QStringList texts)
+    : QTreeWidgetItem(model), m_key(key), m_texts(std::move(texts)) {}
 
 void ListItem::setText(const QString& text) {
     QTreeWidgetItem::setText(0, text);
@@ -52,31 +90,33 @@ void ListItem::setSubItems(int index, const QString& text) {
     if (auto* view = qobject_cast<ListView*>(treeWidget())) view->reposition(this, index);
 }
 
+// Colour and tooltip are read from the item for every column (data), so only the font is set
+// on a column that gets its text.
 void ListItem::applyLook(int column) {
-    applyLook(column, Qt::ForegroundRole);
-    applyLook(column, Qt::FontRole);
-    applyLook(column, Qt::ToolTipRole);
+    if (m_bold) applyBold(column);
 }
 
-void ListItem::applyLook(int column, int role) {
-    if (role == Qt::FontRole && m_bold) {
+void ListItem::applyBold(int column) {
+    if (m_bold) {
         QFont f = font(column);
         f.setBold(true);
         setFont(column, f);
-        return;
+    } else if (QTreeWidgetItem::data(column, Qt::FontRole).isValid()) {
+        setData(column, Qt::FontRole, QVariant()); // a font not bold is the list's own
     }
-    putLook(column, role, lookOf(role));
 }
 
 QVariant ListItem::lookOf(int role) const {
     if (role == Qt::ForegroundRole) return m_foreColor.isValid() ? QVariant(QBrush(m_foreColor)) : QVariant();
-    if (role == Qt::ToolTipRole) return m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip);
-    return {}; // a font not bold is the list's own
+    return m_toolTip.isEmpty() ? QVariant() : QVariant(m_toolTip);
 }
 
-// A role never set stays unset: a load colours hundreds of items, each change signalled.
-void ListItem::putLook(int column, int role, const QVariant& value) {
-    if (value.isValid() || data(column, role).isValid()) setData(column, role, value);
+// The whole row changes at once: nothing is stored per column, and a column given its own
+// colour or tooltip by other means takes the item's again.
+void ListItem::changeLook(int role) {
+    for (int c = 0; c < columnCount(); ++c)
+        if (QTreeWidgetItem::data(c, role).isValid()) QTreeWidgetItem::setData(c, role, QVariant());
+    emitDataChanged();
 }
 
 void ListItem::setChecked(bool checked) {
@@ -88,23 +128,18 @@ void ListItem::setChecked(bool checked) {
 
 void ListItem::setForeColor(const QColor& color) {
     m_foreColor = color;
-    // Made once for every column.
-    const QVariant look = lookOf(Qt::ForegroundRole);
-    for (int c = 0; c < std::max(1, columnCount()); ++c)
-        putLook(c, Qt::ForegroundRole, look);
+    changeLook(Qt::ForegroundRole);
 }
 
 void ListItem::setToolTipText(const QString& text) {
     m_toolTip = text;
-    const QVariant look = lookOf(Qt::ToolTipRole);
-    for (int c = 0; c < std::max(1, columnCount()); ++c)
-        putLook(c, Qt::ToolTipRole, look);
+    changeLook(Qt::ToolTipRole);
 }
 
 void ListItem::setBold(bool bold) {
     m_bold = bold;
     for (int c = 0; c < std::max(1, columnCount()); ++c)
-        applyLook(c, Qt::FontRole);
+        applyBold(c);
 }
 
 int ListItem::Index() const {
@@ -118,10 +153,38 @@ void ListItem::EnsureVisible() {
     if (QTreeWidget* view = treeWidget()) view->scrollToItem(this);
 }
 
+QVariant ListItem::data(int column, int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column < 0 || column >= m_texts.size()) return {};
+        return m_texts[column];
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole: {
+        QVariant propio = QTreeWidgetItem::data(column, role);
+        if (propio.isValid() || column < 0 || column >= std::max(1, columnCount())) return propio;
+        return lookOf(role);
+    }
+    default:
+        return QTreeWidgetItem::data(column, role);
+    }
+}
+
 void ListItem::setData(int column, int role, const QVariant& value) {
-    // Only a tick can raise ItemCheck: every other change (the texts of a load) reads nothing.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (column < 0) return;
+        m_sortColumn = -1;
+        // The base item lays a new column out (and signals it); it keeps no text.
+        if (column >= columnCount()) QTreeWidgetItem::setData(column, Qt::DisplayRole, QVariant());
+        if (column >= m_texts.size()) m_texts.resize(column + 1);
+        QString text = value.toString();
+        if (m_texts[column] == text) return;
+        m_texts[column] = std::move(text);
+        emitDataChanged();
+        return;
+    }
+    // Only a tick can raise ItemCheck: every other change reads nothing.
     if (role != Qt::CheckStateRole || column != 0) {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) m_sortColumn = -1;
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
@@ -141,7 +204,7 @@ bool ListItem::operator<(const QTreeWidgetItem& other) const {
 // Folded once per sort of thousands of items, not at each of their comparisons.
 const QString& ListItem::sortText(int column) const {
     if (m_sortColumn != column) {
-        m_sortText = text(column).toCaseFolded();
+        m_sortText = column >= 0 && column < m_texts.size() ? m_texts[column].toCaseFolded() : QString();
         m_sortColumn = column;
     }
     return m_sortText;
@@ -231,6 +294,7 @@ int ListView::ColumnContentsWidth(int column) const {
     addHeld();
     // Every row of a column differs only by its text and font: the delegate measures the widest one.
     const QFontMetrics vista(font());
+    const Avances& avances = avancesDe(font());
     QHash<QString, int> medidos; // lists repeat their dates, types and units
     QTreeWidgetItem* ancho = nullptr;
     int mayor = -1;
@@ -242,6 +306,8 @@ int ListView::ColumnContentsWidth(int column) const {
         int w;
         if (fuente.isValid()) {
             w = QFontMetrics(fuente.value<QFont>()).horizontalAdvance(texto);
+        } else if (const std::optional<int> sumado = anchoSumado(avances, texto)) {
+            w = *sumado;
         } else {
             auto it = medidos.constFind(texto);
             if (it == medidos.cend()) it = medidos.insert(texto, vista.horizontalAdvance(texto));
@@ -277,11 +343,13 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, const QStri
         slot = &m_byKey[keyOf(key)];
         if (m_byKey.size() == antes) throwKeyNotUnique(this);
     }
-    auto* item = new ListItem(key, blankModel(int(subItems.size()) + 1));
-    // Filled before it joins the list: one insertion, no change signalled per column.
-    item->QTreeWidgetItem::setText(0, text);
-    for (int s = 0; s < subItems.size(); ++s)
-        item->QTreeWidgetItem::setText(s + 1, subItems[s]);
+    // Filled before it joins the list, all its texts at once: one insertion, no change signalled.
+    QStringList texts;
+    texts.reserve(subItems.size() + 1);
+    texts.append(text);
+    texts.append(subItems);
+    const QTreeWidgetItem& model = blankModel(int(texts.size()));
+    auto* item = new ListItem(key, model, std::move(texts));
     if (m_loads > 0 && index < 0 && !m_sorted) {
         item->m_loadView = this;
         item->m_loadAt = int(m_held.size());
@@ -303,8 +371,8 @@ const QTreeWidgetItem& ListView::blankModel(int columns) {
         m_model = std::make_unique<QTreeWidgetItem>();
         m_model->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
                           (m_checkBoxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
-        for (int c = columns - 1; c >= 0; --c)
-            m_model->setText(c, QString());
+        // Its columns laid out, no text in them: an item's texts are its own.
+        m_model->setData(columns - 1, Qt::DisplayRole, QVariant());
         if (m_checkBoxes) m_model->setCheckState(0, Qt::Unchecked);
         m_modelColumns = columns;
         m_modelChecks = m_checkBoxes;
@@ -419,7 +487,22 @@ void ListView::setCheckBoxes(bool on) {
 
 void ListView::sortNow() {
     addHeld();
-    if (m_sorted) sortItems(m_sortKey, m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (!m_sorted) return;
+    const Qt::SortOrder order = m_sortOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    // Rows that came in order (a load by number) stay as a stable sort would leave them: no sort,
+    // no layout change. The items compare by the header's column.
+    header()->setSortIndicator(m_sortKey, order);
+    if (!inOrder()) sortItems(m_sortKey, order);
+}
+
+bool ListView::inOrder() const {
+    const int n = topLevelItemCount();
+    for (int i = 1; i < n; ++i) {
+        const QString& antes = static_cast<const ListItem*>(topLevelItem(i - 1))->sortText(m_sortKey);
+        const QString& despues = static_cast<const ListItem*>(topLevelItem(i))->sortText(m_sortKey);
+        if (m_sortOrder == 0 ? despues < antes : antes < despues) return false;
+    }
+    return true;
 }
 
 void ListView::setSortKey(int column) {

@@ -21,8 +21,8 @@ size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
 class ListItem : public QTreeWidgetItem {
 public:
     explicit ListItem(const QString& key);
-    // A copy of `model`'s columns and flags (shared until changed) under its own key.
-    ListItem(const QString& key, const QTreeWidgetItem& model);
+    // A copy of `model`'s columns and flags (shared until changed) under its own key, showing `texts`.
+    ListItem(const QString& key, const QTreeWidgetItem& model, QStringList texts = {});
 
     const QString& Key() const { return m_key; }
     QString Text() const { return text(0); }
@@ -47,19 +47,22 @@ public:
     int Index() const;
     void EnsureVisible();
 
+    // The texts are the item's own, set in one go: not a value per column kept by the base item.
+    QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
     bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
     friend class ListView;
     void applyLook(int column);
-    // Only the role that changed: the others are as they were.
-    void applyLook(int column, int role);
+    void applyBold(int column);
+    // The item's colour or tooltip, shown in each of its columns.
     QVariant lookOf(int role) const;
-    void putLook(int column, int role, const QVariant& value);
+    void changeLook(int role);
     const QString& sortText(int column) const;
 
     QString m_key;
+    QStringList m_texts;
     QString m_tag;
     QString m_toolTip;
     QColor m_foreColor;
@@ -151,6 +154,8 @@ protected:
 private:
     friend class ListItem;
     void sortNow();
+    // Every item already where a stable sort by the sort key would put it.
+    bool inOrder() const;
     // The held items join the list.
     void addHeld() const;
     int sortedPosition(const QString& text, const QTreeWidgetItem* skip) const;

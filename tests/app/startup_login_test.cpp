@@ -1,6 +1,9 @@
 #include "startup_fixture.h"
 
+#include "app/clave_anticipada.h"
 #include "app/user_check.h"
+#include "db/tsql/tsql.h"
+#include "ext/clave_usuario.h"
 #include "formkit/dll_display.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/mask_files.h"
@@ -13,6 +16,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <sqlite3.h>
 
 namespace {
 
@@ -220,6 +224,49 @@ TEST_F(BaseDemo, MissingDatabaseEndsTheProgram) {
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_TRUE(dialogos->texts()[0].contains(QFileInfo(ruta).path()));
     dialogos->clear();
+}
+
+// The password check started ahead answers only for its own user, password and stored hash;
+// anything else is checked itself. Work done while it is awaited is undone when it fails.
+TEST_F(BaseDemo, AnAnticipatedPasswordCheckAnswersOnlyForItsOwnUserPasswordAndHash) {
+    QString guardada;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(ruta.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(db::tsql::registerOn(db, {}));
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'admin'", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            guardada = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_FALSE(guardada.isEmpty());
+    const auto parametros = [&](const char* clave) {
+        return QStringLiteral("@Server=SQLITE;@DbName=") + ruta + QStringLiteral(";@Usuario=admin;@Password=") +
+               QString::fromLatin1(clave) + QLatin1Char(';');
+    };
+    int hechos = 0, deshechos = 0;
+    const auto mientras = [&] { app::MientrasSeVerifica([&] { ++hechos; }, [&] { ++deshechos; }); };
+
+    app::OlvidaVerificacionAnticipada();
+    app::AnticipaVerificacionClave(parametros("admin"));
+    mientras();
+    EXPECT_TRUE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("admin"), guardada));
+    EXPECT_EQ(hechos, 1);
+    EXPECT_EQ(deshechos, 0);
+    EXPECT_FALSE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("otra"), guardada));
+    EXPECT_FALSE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("admin"),
+                                           ext::claves::hashPassword(QStringLiteral("otra"))));
+
+    app::OlvidaVerificacionAnticipada();
+    app::AnticipaVerificacionClave(parametros("mala"));
+    mientras();
+    EXPECT_FALSE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("mala"), guardada));
+    EXPECT_EQ(hechos, 2);
+    EXPECT_EQ(deshechos, 1);
+    EXPECT_TRUE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("admin"), guardada));
+    app::OlvidaVerificacionAnticipada();
 }
 
 } // namespace

@@ -32,6 +32,24 @@ TEST(Currency, FormatsAndRounds) {
     EXPECT_EQ(Currency::parse("2,125")->toString(2, false), "2,12");
     EXPECT_EQ(Currency::parse("2,375")->toString(2, false), "2,38");
     EXPECT_EQ(Currency::parse("-1234567,891")->toString(2, true), "-1.234.567,89");
+    struct Caso {
+        int64_t raw;
+        int decimales;
+        bool miles;
+        const char* texto;
+    };
+    const Caso casos[] = {{0, 0, true, "0"},
+                          {9990000, 0, true, "999"},
+                          {10000000, 2, true, "1.000,00"},
+                          {1234567000, 4, true, "123.456,7000"},
+                          {1234567000, 9, false, "123456,7000"},
+                          {-10, 2, true, "0,00"},
+                          {-9999950, 2, true, "-1.000,00"},
+                          {15000, -1, true, "2"},
+                          {INT64_MAX, 4, true, "922.337.203.685.477,5807"},
+                          {INT64_MIN, 4, false, "-922337203685477,5808"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(Currency::fromRaw(c.raw).toString(c.decimales, c.miles), c.texto) << c.raw << " " << c.decimales;
     EXPECT_EQ(Currency::parse("12,5")->toSqlString(), "12.5");
     EXPECT_EQ(Currency::fromInt(3).toSqlString(), "3");
 }

@@ -134,6 +134,9 @@ TEST(ListView, ColumnContentsWidthIsWhatQtsFitGives) {
     ListItem* bold = p.add("X2", "W", "iiiiiiiiiiiiiiiiiiiiii", "1", "1,00");
     bold->setBold(true);
     p.add("X3", "MMMMMMM", "ab", "00000012", "1,00")->setForeColor(Qt::red);
+    // Numbers of one length whose digits differ, and dates.
+    p.add("X4", "1.111.111,11", "11/11/2011", "11111111", "-111.111,11");
+    p.add("X5", "8.888.888,88", "08/08/2008", "88888888", "-888.888,88");
     p.list.AddColumnHeader("Encabezado largo de una columna vacia", 100);
     for (int c = 0; c < p.list.columnCount(); ++c) {
         const int nuestro = p.list.ColumnContentsWidth(c);
@@ -258,6 +261,49 @@ TEST(ListView, ColourToolTipAndBoldAreShownAndReadBack) {
     EXPECT_TRUE(item->font(0).bold());
     item->setSubItems(3, "      5,00"); // a later sub-item keeps the look
     EXPECT_EQ(item->foreground(3).color(), QColor(255, 255, 0));
+}
+
+// The view reads texts, colour and tooltip through the model and hears of every change to a
+// listed item, though the item keeps them itself.
+TEST(ListView, TheViewSeesAndHearsOfAListedItemsChanges) {
+    Pending p;
+    QAbstractItemModel* model = p.list.model();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    ListItem* item = p.list.ListItems(2);
+    const auto cell = [&](int column, int role) { return model->index(1, column).data(role); };
+    item->setSubItems(2, "00000004");
+    EXPECT_EQ(cell(2, Qt::DisplayRole).toString(), "00000004");
+    EXPECT_EQ(changed.count(), 1);
+    item->setSubItems(2, "00000004"); // the same text: nothing to repaint
+    EXPECT_EQ(changed.count(), 1);
+    item->setForeColor(Qt::green);
+    item->setToolTipText("Comprobante en dolares");
+    EXPECT_EQ(changed.count(), 3);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(cell(c, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::green)) << c;
+        EXPECT_EQ(cell(c, Qt::ToolTipRole).toString(), "Comprobante en dolares") << c;
+    }
+    // A column given its own colour takes the item's again when the item's changes.
+    item->setForeground(1, QBrush(Qt::blue));
+    EXPECT_EQ(cell(1, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
+    item->setForeColor(Qt::red);
+    EXPECT_EQ(cell(1, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    item->setForeColor(QColor());
+    EXPECT_FALSE(cell(0, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(cell(5, Qt::ToolTipRole).isValid()); // no such column
+
+    // Rows already in order are left as they are; the other order turns them round.
+    p.list.ClearItems();
+    for (const char* n : {"00000001", "00000002", "00000003"})
+        p.list.AddItem(n, "FC", {"0001", n, "1,00"});
+    QSignalSpy layout(model, &QAbstractItemModel::layoutChanged);
+    p.list.setSortKey(2);
+    p.list.setSorted(true);
+    EXPECT_EQ(layout.count(), 0);
+    EXPECT_EQ(p.list.ListItems(1)->Key(), "00000001");
+    p.list.setSortOrder(1);
+    EXPECT_EQ(layout.count(), 1);
+    EXPECT_EQ(p.list.ListItems(1)->Key(), "00000003");
 }
 
 TEST(ListView, SelectionClicksAndKeys) {

@@ -14,7 +14,7 @@ namespace listaspago {
 namespace {
 
 bool igual(const QString& a, const QString& b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 QString literal(const QString& valor) {
@@ -66,9 +66,22 @@ bool MismoColor(const QColor& a, const QColor& b) {
 }
 
 QString ClavePendiente(const QString& tc, const QString& suc, const QString& nro, const QString& letra) {
-    const ExtFunciones& fn = gFunciones();
-    return fn.AjustaIzquierda(tc, 4) + fn.AjustaDerecha(suc, 4) + fn.AjustaDerecha(nro, 8) +
-           fn.AjustaIzquierda(letra, 1);
+    // Type and letter cut or filled to the left, branch and number to the right; built in one
+    // string, as a list's load makes one for every row.
+    QString clave;
+    clave.reserve(17);
+    auto pone = [&](const QString& texto, qsizetype ancho, bool izquierda) {
+        const QStringView parte = QStringView(texto).left(ancho);
+        if (izquierda) clave += parte;
+        for (qsizetype n = parte.size(); n < ancho; ++n)
+            clave += u' ';
+        if (!izquierda) clave += parte;
+    };
+    pone(tc, 4, true);
+    pone(suc, 4, false);
+    pone(nro, 8, false);
+    pone(letra, 1, true);
+    return clave;
 }
 
 QString ClaveCredito(const QString& tc, const QString& suc, const QString& nro, const QString& letra,

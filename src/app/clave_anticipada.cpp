@@ -1,0 +1,115 @@
+#include "app/clave_anticipada.h"
+
+#include "app/base_local.h"
+#include "app/startup.h"
+#include "db/tsql/tsql.h"
+#include "ext/clave_usuario.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <future>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <thread>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+struct Respuesta {
+    QString guardada; // the hash that was checked
+    bool valida = false;
+};
+
+struct Anticipada {
+    QString usuario, password;
+    std::shared_future<std::optional<Respuesta>> respuesta;
+};
+
+std::optional<Anticipada>& anticipada() {
+    static std::optional<Anticipada> a;
+    return a;
+}
+
+struct Mientras {
+    std::function<void()> hacer, deshacer;
+};
+Mientras& mientras() {
+    static Mientras m;
+    return m;
+}
+
+// The user's stored hash read on a connection of the thread's own, read-only; nothing when it
+// cannot be read (the sign-in then checks as always).
+std::optional<QString> leeGuardada(const QString& ruta, const QString& usuario) {
+    QUrl uri = QUrl::fromLocalFile(ruta);
+    uri.setQuery(QStringLiteral("mode=ro"));
+    sqlite3* db = nullptr;
+    std::optional<QString> guardada;
+    if (sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+            SQLITE_OK &&
+        db::tsql::registerOn(db, {})) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray nombre = usuario.trimmed().toUtf8();
+        if (sqlite3_prepare_v2(db,
+                               "SELECT Password FROM TA_USUARIOS WHERE NOMBRE = ?1 AND (SISTEMA = 'vk712ds' OR "
+                               "SISTEMA = 'QUORIN')",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, nombre.constData(), int(nombre.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+            guardada = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return guardada;
+}
+
+} // namespace
+
+void AnticipaVerificacionClave(const QString& parametros) {
+    if (anticipada()) return;
+    const ModGlobal::ParametrosSesion p = ModGlobal::LeeParametrosSesion(parametros);
+    if (!p.password || p.password->isEmpty() || p.usuarioLogeado.trimmed().isEmpty() ||
+        !EsServidorLocal(ModGlobal::ObtieneIP(p.server)))
+        return;
+    const QString ruta = RutaBaseLocal(NombreBaseLocal(p.dbName));
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return;
+    auto promesa = std::make_shared<std::promise<std::optional<Respuesta>>>();
+    anticipada() = Anticipada{p.usuarioLogeado, *p.password, promesa->get_future().share()};
+    // Detached: a start-up that ends early does not wait for it.
+    std::thread([promesa, ruta, usuario = p.usuarioLogeado, password = *p.password] {
+        std::optional<Respuesta> r;
+        try {
+            if (const std::optional<QString> guardada = leeGuardada(ruta, usuario))
+                r = Respuesta{*guardada, ext::claves::verifyPassword(password, *guardada)};
+        } catch (...) {
+            r.reset();
+        }
+        promesa->set_value(std::move(r));
+    }).detach();
+}
+
+bool VerificaClaveUsuario(const QString& usuario, const QString& password, const QString& guardada) {
+    const std::optional<Anticipada>& a = anticipada();
+    if (!a || a->usuario != usuario || a->password != password) return ext::claves::verifyPassword(password, guardada);
+    const Mientras tarea = std::exchange(mientras(), {});
+    if (tarea.hacer) tarea.hacer();
+    const std::optional<Respuesta>& r = a->respuesta.get();
+    const bool valida = r && r->guardada == guardada ? r->valida : ext::claves::verifyPassword(password, guardada);
+    if (!valida && tarea.deshacer) tarea.deshacer();
+    return valida;
+}
+
+void MientrasSeVerifica(std::function<void()> hacer, std::function<void()> deshacer) {
+    mientras() = {std::move(hacer), std::move(deshacer)};
+}
+
+void OlvidaVerificacionAnticipada() {
+    anticipada().reset();
+    mientras() = {};
+}
+
+} // namespace app
