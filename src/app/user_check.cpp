@@ -30,10 +30,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 QString nombreEjecutable() {
     const QString nombre = db::session::nombreEjecutable();
     if (!nombre.isEmpty()) return nombre;
@@ -57,7 +53,8 @@ bool aBooleano(const QString& texto) {
 
 QString sqlUsuario(const QString& usuario) {
     return QStringLiteral("Select * from TA_USUARIOS with(nolock) where NOMBRE = ") +
-           literal(usuario.trimmed()) + QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
+           db::sqlLiteral(usuario.trimmed()) +
+           QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
 }
 
 // A hash of the earlier form is replaced once the password is known to be right. Only the row
@@ -68,9 +65,9 @@ void renuevaHash(const QString& usuario, const QString& password, const QString&
     try {
         db.gCnn.errors().Clear();
         db.EjecutaConsultaSQL(QStringLiteral("UPDATE TA_USUARIOS SET Password = ") +
-                              literal(ext::claves::hashPassword(password)) +
-                              QStringLiteral(" WHERE NOMBRE = ") + literal(usuario.trimmed()) +
-                              QStringLiteral(" and Password = ") + literal(guardada) +
+                              db::sqlLiteral(ext::claves::hashPassword(password)) +
+                              QStringLiteral(" WHERE NOMBRE = ") + db::sqlLiteral(usuario.trimmed()) +
+                              QStringLiteral(" and Password = ") + db::sqlLiteral(guardada) +
                               QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')"));
     } catch (const platform::VbError&) {
     }
@@ -171,9 +168,9 @@ void RegistraIngresoTarea(const QString& Formulario) {
             QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
             QStringLiteral(
                 " FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
-            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + literal(usuario) +
+            QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + db::sqlLiteral(usuario) +
             QStringLiteral(") AND (TA_MENU.Proceso LIKE ") +
-            literal(QLatin1Char('%') + entrada + QLatin1Char('%')) + QStringLiteral(")");
+            db::sqlLiteral(QLatin1Char('%') + entrada + QLatin1Char('%')) + QStringLiteral(")");
         db::Recordset rs;
         db.AbrirRecordset(sql, rs);
         if (rs.State() == db::adStateOpen) {
@@ -253,8 +250,8 @@ bool EstableceClaveUsuario(const QString& Usuario, const QString& Clave, QString
     }
     db.gCnn.errors().Clear();
     QString sql = QStringLiteral("UPDATE TA_USUARIOS SET Password = ") +
-                  literal(ext::claves::hashPassword(Clave)) + QStringLiteral(" WHERE NOMBRE = ") +
-                  literal(Usuario.trimmed()) +
+                  db::sqlLiteral(ext::claves::hashPassword(Clave)) + QStringLiteral(" WHERE NOMBRE = ") +
+                  db::sqlLiteral(Usuario.trimmed()) +
                   QStringLiteral(" and (SISTEMA = 'vk712ds' or SISTEMA = 'QUORIN')");
     db.EjecutaConsultaSQL(sql);
     if (!db.gCnn.errors().isEmpty()) {

@@ -43,10 +43,6 @@ Retenida& retenida() {
     return r;
 }
 
-QString literal(const QString& texto) {
-    return gDB().SQLValue(texto, QStringLiteral("'")).toString();
-}
-
 QString tablaMain() {
     if (gTablaConfiguracion.trimmed().isEmpty()) gTablaConfiguracion = kTablaPorDefecto;
     return DB_Dll::NombreSeguro(gTablaConfiguracion.trimmed());
@@ -94,8 +90,9 @@ bool grabaFila(DB_Dll& base, const QString& tabla, const QString& clave, const Q
     try {
         const QString claveGuardada = clave.trimmed().toUpper();
         QString sql = QStringLiteral("SELECT GRUPO FROM ") + tabla +
-                      QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(clave.trimmed());
-        if (buscaPorGrupo && !esGrupoDatos(grupo)) sql += QStringLiteral(" AND GRUPO = ") + literal(grupo);
+                      QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db::sqlLiteral(clave.trimmed());
+        if (buscaPorGrupo && !esGrupoDatos(grupo))
+            sql += QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(grupo);
         db::Recordset rs;
         base.AbrirRecordset(sql, rs, &base.gCnn);
         if (rs.State() == db::adStateClosed) return false;
@@ -104,24 +101,24 @@ bool grabaFila(DB_Dll& base, const QString& tabla, const QString& clave, const Q
             existe ? gFunciones().CampoATexto(rs[QStringLiteral("GRUPO")].Value()) : QString();
         base.CierraRecordset(rs);
 
-        const QString valorGuardado = literal(textoValor(valor).trimmed());
+        const QString valorGuardado = db::sqlLiteral(textoValor(valor).trimmed());
         const QString politica = politicaNegocio ? QStringLiteral("1") : QStringLiteral("0");
         QString escritura;
         if (existe) {
             escritura = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET CLAVE = ") +
-                        literal(claveGuardada) + QStringLiteral(", VALOR = ") + valorGuardado +
+                        db::sqlLiteral(claveGuardada) + QStringLiteral(", VALOR = ") + valorGuardado +
                         QStringLiteral(", PoliticaNegocio = ") + politica;
-            if (mueveAlGrupo) escritura += QStringLiteral(", GRUPO = ") + literal(grupo);
+            if (mueveAlGrupo) escritura += QStringLiteral(", GRUPO = ") + db::sqlLiteral(grupo);
             if (!valorAux.isEmpty())
-                escritura += QStringLiteral(", VALORAUX = ") + literal(valorAux.trimmed());
-            escritura += QStringLiteral(" WHERE CLAVE = ") + literal(clave.trimmed()) +
-                         QStringLiteral(" AND GRUPO = ") + literal(grupoFila);
+                escritura += QStringLiteral(", VALORAUX = ") + db::sqlLiteral(valorAux.trimmed());
+            escritura += QStringLiteral(" WHERE CLAVE = ") + db::sqlLiteral(clave.trimmed()) +
+                         QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(grupoFila);
         } else {
             escritura = QStringLiteral("INSERT INTO ") + tabla +
                         QStringLiteral(" (GRUPO, CLAVE, VALOR, VALORAUX, PoliticaNegocio) VALUES (") +
-                        literal(grupo) + QStringLiteral(", ") + literal(claveGuardada) +
+                        db::sqlLiteral(grupo) + QStringLiteral(", ") + db::sqlLiteral(claveGuardada) +
                         QStringLiteral(", ") + valorGuardado + QStringLiteral(", ") +
-                        (valorAux.isEmpty() ? QStringLiteral("NULL") : literal(valorAux.trimmed())) +
+                        (valorAux.isEmpty() ? QStringLiteral("NULL") : db::sqlLiteral(valorAux.trimmed())) +
                         QStringLiteral(", ") + politica + QStringLiteral(")");
         }
         base.gCnn.errors().Clear();
@@ -189,8 +186,8 @@ QString CfgAux(const QString& clave, const QString& valor) {
         return {};
     }
     QString sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + tabla +
-                  QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(clave.trimmed());
-    if (!valor.isEmpty()) sql += QStringLiteral(" AND VALOR = ") + literal(valor);
+                  QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db::sqlLiteral(clave.trimmed());
+    if (!valor.isEmpty()) sql += QStringLiteral(" AND VALOR = ") + db::sqlLiteral(valor);
     const Lectura lectura = leeFila(gDB(), sql, clave, QStringLiteral("CfgAux"), false, true);
     return lectura.completa ? lectura.valorAux : QString();
 }

@@ -15,10 +15,6 @@ namespace ModGlobal {
 
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 void agrega(ListaCampos& lista, const QString& campo, const QString& valor) {
     lista.push_back({campo, valor});
 }
@@ -37,26 +33,28 @@ void RegistraAccionComprobante(const QString& TipoComprobante, const QString& Id
                                             : QStringLiteral("B");
         bool entero = false;
         IdComplemento.trimmed().toLongLong(&entero);
-        const QString complemento = entero ? IdComplemento.trimmed() : literal(IdComplemento);
+        const QString complemento = entero ? IdComplemento.trimmed() : db::sqlLiteral(IdComplemento);
         const QDateTime servidor = ObtieneFechaServidor();
         const QString proceso = f.Cortar(
             platform::Trim(db::session::nombreEjecutable()) + u' ' + db::contexto::parametroAdicional(), 255);
 
         ListaCampos& lista = gCamposValores;
         lista.clear();
-        agrega(lista, QStringLiteral("TC"), literal(f.FormatoCodigo(platform::Trim(TipoComprobante), 4)));
-        agrega(lista, QStringLiteral("IdComprobante"), literal(f.Cortar(IdComprobante, 50)));
+        agrega(lista, QStringLiteral("TC"),
+               db::sqlLiteral(f.FormatoCodigo(platform::Trim(TipoComprobante), 4)));
+        agrega(lista, QStringLiteral("IdComprobante"), db::sqlLiteral(f.Cortar(IdComprobante, 50)));
         agrega(lista, QStringLiteral("IdComplemento"), complemento);
-        agrega(lista, QStringLiteral("Tipo_accion"), literal(accion));
+        agrega(lista, QStringLiteral("Tipo_accion"), db::sqlLiteral(accion));
         agrega(lista, QStringLiteral("FECHAHORA"),
-               literal(servidor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-        agrega(lista, QStringLiteral("Usuario"), literal(f.Cortar(db::session::gUsuarioSistema, 50)));
-        agrega(lista, QStringLiteral("PC"), literal(f.Cortar(gSistema().NombreEquipo(), 50)));
-        agrega(lista, QStringLiteral("SYSTEMUSER"), literal(platform::Trim(f.Cortar(Observacion, 255))));
-        agrega(lista, QStringLiteral("Proceso"), literal(proceso));
-        agrega(lista, QStringLiteral("ProcesoLote"), literal(QString()));
+               db::sqlLiteral(servidor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        agrega(lista, QStringLiteral("Usuario"), db::sqlLiteral(f.Cortar(db::session::gUsuarioSistema, 50)));
+        agrega(lista, QStringLiteral("PC"), db::sqlLiteral(f.Cortar(gSistema().NombreEquipo(), 50)));
+        agrega(lista, QStringLiteral("SYSTEMUSER"),
+               db::sqlLiteral(platform::Trim(f.Cortar(Observacion, 255))));
+        agrega(lista, QStringLiteral("Proceso"), db::sqlLiteral(proceso));
+        agrega(lista, QStringLiteral("ProcesoLote"), db::sqlLiteral(QString()));
         agrega(lista, QStringLiteral("Cuenta"),
-               literal(platform::Trim(f.Cortar(platform::Trim(Cuenta), 15))));
+               db::sqlLiteral(platform::Trim(f.Cortar(platform::Trim(Cuenta), 15))));
 
         QString sentencia = QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ");
         ArmaListaValores(sentencia, lista, true);
@@ -71,11 +69,11 @@ void RegistraErrorSQL(const QString& Lote, QString& Proceso, long NumeroError, c
         ExtFunciones& f = gFunciones();
         const QString sentencia =
             QStringLiteral("INSERT INTO AUX_ERR (Proceso,fecha,Error,Descripcion,sql,PC,Usuario) VALUES (") +
-            literal(f.Cortar(Proceso, 255)) + u',' +
-            literal(platform::Now().toString(QStringLiteral("dd/MM/yy HH:mm"))) + u',' +
-            QString::number(NumeroError) + u',' + literal(f.Cortar(Descripcion, 250)) + u',' + literal(Lote) +
-            u',' + literal(f.Cortar(gSistema().NombreEquipo(), 50)) + u',' +
-            literal(f.Cortar(db::session::gUsuarioSistema, 50)) + u')';
+            db::sqlLiteral(f.Cortar(Proceso, 255)) + u',' +
+            db::sqlLiteral(platform::Now().toString(QStringLiteral("dd/MM/yy HH:mm"))) + u',' +
+            QString::number(NumeroError) + u',' + db::sqlLiteral(f.Cortar(Descripcion, 250)) + u',' +
+            db::sqlLiteral(Lote) + u',' + db::sqlLiteral(f.Cortar(gSistema().NombreEquipo(), 50)) + u',' +
+            db::sqlLiteral(f.Cortar(db::session::gUsuarioSistema, 50)) + u')';
         gDB().EjecutaConsultaSQL(sentencia);
     } catch (...) {
     }

@@ -12,10 +12,6 @@
 namespace ModGlobal {
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 // The voucher's date as a date literal; a text that is no date is error 13.
 QString literalFecha(const QString& fecha) {
     const QDateTime f = platform::CDate(QVariant(fecha.trimmed()));
@@ -37,9 +33,9 @@ void ImprimeAsientoComprobante(const QString& tc, const QString& idComprobante, 
     gDB().AbrirRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO FROM "
                        "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=") +
-            literal(tc) + QStringLiteral(" AND SUCURSAL=") + literal(sucursal) +
-            QStringLiteral(" AND NUMERO=") + literal(numero) + QStringLiteral(" AND LETRA=") +
-            literal(letra) + condicionFecha +
+            db::sqlLiteral(tc) + QStringLiteral(" AND SUCURSAL=") + db::sqlLiteral(sucursal) +
+            QStringLiteral(" AND NUMERO=") + db::sqlLiteral(numero) + QStringLiteral(" AND LETRA=") +
+            db::sqlLiteral(letra) + condicionFecha +
             QStringLiteral(" GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
         rs);
     if (rs.State() == db::adStateClosed)

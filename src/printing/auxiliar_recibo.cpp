@@ -61,10 +61,6 @@ private:
     bool m_abierta = false;
 };
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 QString texto(const QVariant& v) {
     return gFunciones().CampoATexto(v);
 }
@@ -125,7 +121,7 @@ db::Recordset abreRegistrado(const QString& sql) {
 QString retencion(const QString& cuenta, const char* medio) {
     if (cuenta.isEmpty()) return {};
     const db::Recordset rs =
-        abreRegistrado(QStringLiteral("select * from ma_cuentas where codigo = ") + literal(cuenta) +
+        abreRegistrado(QStringLiteral("select * from ma_cuentas where codigo = ") + db::sqlLiteral(cuenta) +
                        QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
     return rs.Eof() ? QString() : cuenta;
 }
@@ -218,7 +214,7 @@ bool AuxiliarRecibo::esOrden() const {
 
 QString AuxiliarRecibo::filtroCuenta() const {
     const QString c = m_p.cuenta.trimmed();
-    return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + literal(c) + u' ';
+    return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + db::sqlLiteral(c) + u' ';
 }
 
 bool AuxiliarRecibo::genera(QStringList& formulas) {
@@ -232,7 +228,9 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
 
         TransaccionPropia transaccion;
         // Only this workstation's rows go; the printout is rebuilt whole.
-        paso([&] { ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + literal(m_usuario)); });
+        paso([&] {
+            ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + db::sqlLiteral(m_usuario));
+        });
         paso([&] {
             if (registro()) registro()(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "));
             gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), m_aux, nullptr,
@@ -253,17 +251,17 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
                 QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, "
                                "TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN "
                                "From MV_APLICACION  WHERE TC_PRINT = ") +
-                literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + literal(m_id) +
+                db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + db::sqlLiteral(m_id) +
                 QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, "
                                "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY "
                                "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
             m_cantAplicaciones = cuenta(m_aplicaciones);
         });
         paso([&] {
-            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + literal(m_tc) +
-                            QStringLiteral(" AND SUCURSAL = ") + literal(m_p.sucursal) +
-                            QStringLiteral(" AND NUMERO = ") + literal(m_p.numero) +
-                            QStringLiteral(" AND LETRA = ") + literal(m_p.letra));
+            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + db::sqlLiteral(m_tc) +
+                            QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(m_p.sucursal) +
+                            QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(m_p.numero) +
+                            QStringLiteral(" AND LETRA = ") + db::sqlLiteral(m_p.letra));
             m_cantLineas = cuenta(m_lineas);
         });
         if (m_cantAplicaciones == 0 && m_cantLineas == 0) {
@@ -330,21 +328,21 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
             db::Recordset rs =
                 consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM ") +
                          (compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE")) +
-                         QStringLiteral(" WHERE TC = ") + literal(tipo) +
-                         QStringLiteral(" AND IDCOMPROBANTE = ") + literal(origen) + u' ' + filtro);
+                         QStringLiteral(" WHERE TC = ") + db::sqlLiteral(tipo) +
+                         QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(origen) + u' ' + filtro);
             if (rs.Eof())
                 rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ") +
-                              literal(tipo) + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") +
-                              literal(origen) + u' ' + filtro);
+                              db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") +
+                              db::sqlLiteral(origen) + u' ' + filtro);
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             }
         } else {
-            db::Recordset rs =
-                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") + literal(tipo) +
-                         QStringLiteral(" AND IDCOMPROBANTE = ") + literal(origen) + u' ' + filtro);
+            db::Recordset rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") +
+                                        db::sqlLiteral(tipo) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                                        db::sqlLiteral(origen) + u' ' + filtro);
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
@@ -352,9 +350,9 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
             } else {
                 rs = consulta(
                     QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ") +
-                    literal(tipo) + QStringLiteral(" AND SUCURSAL = ") + literal(suc) +
-                    QStringLiteral(" AND NUMERO = ") + literal(num) + QStringLiteral(" AND LETRA = ") +
-                    literal(let) + u' ' + filtro);
+                    db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(suc) +
+                    QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(num) + QStringLiteral(" AND LETRA = ") +
+                    db::sqlLiteral(let) + u' ' + filtro);
                 if (!rs.Eof()) {
                     hallado = true;
                     const QVariant sub = rs[QStringLiteral("FECHASUBDIARIO")].Value();
@@ -371,9 +369,9 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
     paso([&] {
         db::Recordset rs =
             consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") +
-                     literal(tipo) + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + literal(suc) +
-                     QStringLiteral(" AND NUMERO_ORIGEN = ") + literal(num) +
-                     QStringLiteral(" AND LETRA_ORIGEN = ") + literal(let) + u' ' + filtro);
+                     db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + db::sqlLiteral(suc) +
+                     QStringLiteral(" AND NUMERO_ORIGEN = ") + db::sqlLiteral(num) +
+                     QStringLiteral(" AND LETRA_ORIGEN = ") + db::sqlLiteral(let) + u' ' + filtro);
         fila[11] = rs.Eof() ? QStringLiteral("0")
                             : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
     });
@@ -383,7 +381,7 @@ bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
     if (const auto it = m_deCompras.constFind(tipo); it != m_deCompras.cend()) return *it;
     db::Recordset sis = consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE "
                                                 "LTRIM(RTRIM(CODIGO)) = ") +
-                                 literal(tipo));
+                                 db::sqlLiteral(tipo));
     const bool compras = !sis.Eof() && igual(campo(sis, "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
     m_deCompras.insert(tipo, compras);
     return compras;
@@ -403,7 +401,7 @@ AuxiliarRecibo::Cuenta AuxiliarRecibo::buscaCuenta(const QString& codigo) {
     if (const auto it = m_cuentas.constFind(codigo.trimmed()); it != m_cuentas.cend()) return *it;
     db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION, MedioDePago, TIPOVISTA FROM "
                                                "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ") +
-                                literal(codigo.trimmed()));
+                                db::sqlLiteral(codigo.trimmed()));
     if (!rs.Eof()) {
         c.hallada = true;
         c.descripcion = campo(rs, "DESCRIPCION").trimmed();
@@ -564,7 +562,7 @@ void AuxiliarRecibo::filaBanco(Fila& fila) {
         const QString banco = campo(l, "IdBanco");
         db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE "
                                                    "LTRIM(RTRIM(IDBANCO)) = ") +
-                                    literal(banco.trimmed()));
+                                    db::sqlLiteral(banco.trimmed()));
         fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
     });
 }
@@ -594,10 +592,10 @@ void AuxiliarRecibo::grabaFila(const Fila& fila) {
             QStringLiteral("INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO");
         for (int n = 1; n <= 13; ++n)
             sql += QStringLiteral(", COLUMNA") + QString::number(n);
-        sql += QStringLiteral(") VALUES (") + literal(m_usuario) + u',' + literal(m_p.tc) + u',' +
-               literal(m_id) + QStringLiteral(",0,'1'");
+        sql += QStringLiteral(") VALUES (") + db::sqlLiteral(m_usuario) + u',' + db::sqlLiteral(m_p.tc) +
+               u',' + db::sqlLiteral(m_id) + QStringLiteral(",0,'1'");
         for (size_t n = 1; n <= 13; ++n)
-            sql += u',' + (fila.col[n] ? literal(*fila.col[n]) : QStringLiteral("NULL"));
+            sql += u',' + (fila.col[n] ? db::sqlLiteral(*fila.col[n]) : QStringLiteral("NULL"));
         registro()(sql + u')');
     }
     if (m_aux.State() != db::adStateOpen)
@@ -634,10 +632,11 @@ void AuxiliarRecibo::creditos() {
         db::Recordset rs;
         paso([&] {
             rs = abre(QStringLiteral("SELECT *, ") + idAplica +
-                      QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ") + literal(m_tc) +
-                      QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + literal(m_id) + tipos + filtroCuenta() +
-                      QStringLiteral(" AND (TC + ") + idAplica + QStringLiteral(" <> ") +
-                      literal(m_tc + m_id) + QStringLiteral(") ORDER BY IDCOMPROBANTE_PRINT"));
+                      QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ") +
+                      db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") +
+                      db::sqlLiteral(m_id) + tipos + filtroCuenta() + QStringLiteral(" AND (TC + ") +
+                      idAplica + QStringLiteral(" <> ") + db::sqlLiteral(m_tc + m_id) +
+                      QStringLiteral(") ORDER BY IDCOMPROBANTE_PRINT"));
         });
         for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext()) {
             Fila fila;
@@ -661,16 +660,17 @@ void AuxiliarRecibo::filasEnBlanco() {
     if (m_p.lineasMinimas == -1) return;
     long filas = 0;
     paso([&] {
-        db::Recordset rs = abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") +
-                                literal(m_p.tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_id) +
-                                QStringLiteral(" AND USUARIO = ") + literal(m_usuario));
+        db::Recordset rs =
+            abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") + db::sqlLiteral(m_p.tc) +
+                 QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
+                 QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(m_usuario));
         filas = rs.Eof() ? 0 : long(gFunciones().TextoAEntero(texto(rs.Fields(0).Value())));
     });
     if (filas == 0 || filas >= m_p.lineasMinimas) return;
     const QString sql = QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, "
                                        "USUARIO,COLUMNA4,TIPO) VALUES (") +
-                        literal(m_p.tc) + u',' + literal(m_id) + QStringLiteral(",0,") + literal(m_usuario) +
-                        QStringLiteral(",'  ','1')");
+                        db::sqlLiteral(m_p.tc) + u',' + db::sqlLiteral(m_id) + QStringLiteral(",0,") +
+                        db::sqlLiteral(m_usuario) + QStringLiteral(",'  ','1')");
     for (long k = filas; k < m_p.lineasMinimas; ++k)
         paso([&] { ejecuta(sql); });
 }
@@ -688,18 +688,19 @@ void AuxiliarRecibo::copias() {
             ejecuta(QStringLiteral(
                         " INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, ") +
                     columnas + QStringLiteral(") SELECT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ") +
-                    literal(QString::number(k)) + QStringLiteral(", ") + columnas +
-                    QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") + literal(m_id) +
-                    QStringLiteral(" AND TC = ") + literal(m_p.tc) + QStringLiteral(" AND USUARIO = ") +
-                    literal(m_usuario) + QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
+                    db::sqlLiteral(QString::number(k)) + QStringLiteral(", ") + columnas +
+                    QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
+                    QStringLiteral(" AND TC = ") + db::sqlLiteral(m_p.tc) +
+                    QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(m_usuario) +
+                    QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
         });
     }
 }
 
 // Withholdings and discounts from the voucher header when the entry gave none.
 void AuxiliarRecibo::retencionesCabecera() {
-    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + literal(m_tc) +
-                        QStringLiteral(" AND IDCOMPROBANTE = ") + literal(m_id);
+    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + db::sqlLiteral(m_tc) +
+                        QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id);
     if (esOrden()) {
         // An order prints each withholding once, as it saved it: the header's per-tax columns. Its
         // entry's withholding lines are the same amounts, whatever account each code posts to;

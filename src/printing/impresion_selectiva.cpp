@@ -10,17 +10,13 @@
 namespace ModGlobal {
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 // " (col='0001' or col='0002') " for the non-blank codes of the list, else "".
 QString condicionCodigos(const QString& lista, const QString& columna) {
     QString r;
     for (const QString& codigo : lista.split(u',')) {
         if (codigo.trimmed().isEmpty()) continue;
         if (!r.isEmpty()) r += QStringLiteral(" or ");
-        r += u' ' + columna + u'=' + literal(gFunciones().FormatoCodigo(codigo.trimmed(), 4));
+        r += u' ' + columna + u'=' + db::sqlLiteral(gFunciones().FormatoCodigo(codigo.trimmed(), 4));
     }
     return r.trimmed().isEmpty() ? QString() : QStringLiteral(" (") + r + QStringLiteral(") ");
 }
@@ -66,8 +62,8 @@ bool ImprimeSelectivoPorRubro(const printing::CopiaImpresa& copia) {
                                " from V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on a.TC=b.TC and "
                                "a.IDCOMPROBANTE = b.IDCOMPROBANTE and a.IDCOMPLEMENTO = b.IDCOMPLEMENTO "
                                " LEFT JOIN V_MA_ARTICULOS c ON b.IDARTICULO=c.IDARTICULO WHERE a.TC=") +
-                    literal(copia.tc) + QStringLiteral(" and a.IDCOMPROBANTE=") +
-                    literal(copia.idComprobante) + QStringLiteral(" and ") + condicion,
+                    db::sqlLiteral(copia.tc) + QStringLiteral(" and a.IDCOMPROBANTE=") +
+                    db::sqlLiteral(copia.idComprobante) + QStringLiteral(" and ") + condicion,
                 rs);
             for (; !rs.Eof(); rs.MoveNext()) {
                 if (!articulos.isEmpty()) articulos += QStringLiteral(" or ");

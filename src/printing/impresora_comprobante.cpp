@@ -10,10 +10,6 @@
 namespace ModGlobal {
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 // The number at the start of a text as a 16-bit integer (half to even); beyond the range is error 6.
 int16_t numeroInicial(const QVariant& campo) {
     return platform::CInt(QVariant(platform::Val(gFunciones().CampoATexto(campo))));
@@ -39,9 +35,10 @@ void ObtieneImpresoraComprobante(const QString& tc, const QString& letra, QStrin
         QString clave = usuario;
         if (clave.trimmed().isEmpty()) clave = ClavePuesto();
         const QString base = QStringLiteral("SELECT * FROM TA_CONFIG_IMP_CPTE  with(nolock)  WHERE TC = ") +
-                             literal(tc) + QStringLiteral(" AND LETRA = ") + literal(letra);
-        trampa.paso(
-            [&] { gDB().AbrirRecordset(base + QStringLiteral(" AND USUARIO = ") + literal(clave), rs); });
+                             db::sqlLiteral(tc) + QStringLiteral(" AND LETRA = ") + db::sqlLiteral(letra);
+        trampa.paso([&] {
+            gDB().AbrirRecordset(base + QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(clave), rs);
+        });
         if (trampa.condicion([&] { return rs.Eof(); }))
             trampa.paso([&] { gDB().AbrirRecordset(base + QStringLiteral(" AND USUARIO IS NULL"), rs); });
         if (trampa.condicion([&] { return !rs.Eof(); })) {

@@ -23,10 +23,6 @@
 namespace ModGlobal {
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 bool es(const QString& valor, std::initializer_list<const char*> lista) {
     for (const char* v : lista)
         if (valor.compare(QLatin1String(v), Qt::CaseInsensitive) == 0) return true;
@@ -57,13 +53,16 @@ QString nombreDocumento(const QString& tc, const QString& id, const QString& rep
                                                                        {"RETIBR", "Retención IIBB"},
                                                                        {"RETIVA", "Retención IVA"},
                                                                        {"RETSUSS", "Retención SUSS"}};
-    QString documento = tc.trimmed().toUpper() + u' ' + id.left(4) + u'-' + id.mid(4, 8) + u' ' + id.mid(12, 1);
+    QString documento =
+        tc.trimmed().toUpper() + u' ' + id.left(4) + u'-' + id.mid(4, 8) + u' ' + id.mid(12, 1);
     for (const auto& [r, titulo] : certificados)
         if (es(reporte.trimmed(), {r})) documento = QString::fromUtf8(titulo) + u' ' + documento;
     try {
         db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM V_MV_CPTE WHERE TC = ") +
-                                              literal(tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(id));
-        const QString nombre = rs.Eof() ? QString() : gFunciones().CampoATexto(rs.Fields(0).Value()).trimmed();
+                                              db::sqlLiteral(tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                                              db::sqlLiteral(id));
+        const QString nombre =
+            rs.Eof() ? QString() : gFunciones().CampoATexto(rs.Fields(0).Value()).trimmed();
         if (!nombre.isEmpty()) documento += QStringLiteral(" - ") + nombre;
     } catch (...) {
         // The name is only a caption: the voucher prints without it.
@@ -93,13 +92,13 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         // Kind of voucher: the types are data of V_TA_CPTE.
         bool stock = false;
         t.paso([&] {
-            if (existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + literal(TC) +
+            if (existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + db::sqlLiteral(TC) +
                                                             QStringLiteral(" AND SISTEMA = 'CONTABLE'")) ||
                 es(tc, {"NCPE", "RN"}))
                 EsAsiento = true;
         });
         t.paso([&] {
-            stock = existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + literal(TC) +
+            stock = existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + db::sqlLiteral(TC) +
                                                                 QStringLiteral(" AND SISTEMA = 'STOCK'"));
         });
 
@@ -117,8 +116,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
             t.paso([&] {
                 db::Recordset rs;
                 gDB().AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") +
-                                         literal(TC) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                                         literal(IdComprobante),
+                                         db::sqlLiteral(TC) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                                         db::sqlLiteral(IdComprobante),
                                      rs);
                 unidad = rs.Eof() ? QString() : f.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
             });
@@ -204,8 +203,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         bool electronico = false;
         t.paso([&] {
             if (existeFila(QStringLiteral("V_MV_CPTE_ELECTRONICOS"),
-                           QStringLiteral(" TC=") + literal(TC) + QStringLiteral(" AND IDCOMPROBANTE=") +
-                               literal(IdComprobante))) {
+                           QStringLiteral(" TC=") + db::sqlLiteral(TC) +
+                               QStringLiteral(" AND IDCOMPROBANTE=") + db::sqlLiteral(IdComprobante))) {
                 copias = platform::CInt(
                     QVariant(f.TextoANumero(Cfg(QStringLiteral("copias_efactura"))).toDouble()));
                 if (copias == 0) copias = 1;
@@ -226,7 +225,8 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         QString nombre = Reporte;
         printing::ListaCopias archivos;
         // A ticket printer prints the voucher itself: no report file is looked for.
-        const bool comandera = destinoTexto.trimmed().contains(QStringLiteral("Comandera"), Qt::CaseInsensitive);
+        const bool comandera =
+            destinoTexto.trimmed().contains(QStringLiteral("Comandera"), Qt::CaseInsensitive);
         const printing::BuscaReporte sinArchivo = [](const QString& n, const QString&, printing::ListaCopias&,
                                                      const QString&) { return n; };
         t.paso([&] {

@@ -10,10 +10,6 @@
 namespace ModGlobal {
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 // A null where the routine needs a value is the old runtime's "Invalid use of Null".
 QVariant noNulo(const db::Recordset& rs, const QString& campo) {
     const QVariant v = rs[campo].Value();
@@ -50,10 +46,10 @@ void ObtieneMediosDePagoRecibo(const QString& tc, const QString& idComprobante, 
     const QString letra = idComprobante.mid(12, 1);
 
     db::Recordset rs;
-    abre(QStringLiteral("select * from mv_aplicacion where (tc = ") + literal(recibo) +
-             QStringLiteral(" ) and sucursal_origen = ") + literal(sucursal) +
-             QStringLiteral(" and numero_origen = ") + literal(numero) +
-             QStringLiteral(" and letra_origen = ") + literal(letra),
+    abre(QStringLiteral("select * from mv_aplicacion where (tc = ") + db::sqlLiteral(recibo) +
+             QStringLiteral(" ) and sucursal_origen = ") + db::sqlLiteral(sucursal) +
+             QStringLiteral(" and numero_origen = ") + db::sqlLiteral(numero) +
+             QStringLiteral(" and letra_origen = ") + db::sqlLiteral(letra),
          rs);
     if (rs.Eof()) return;
     auto& f = gFunciones();
@@ -65,9 +61,9 @@ void ObtieneMediosDePagoRecibo(const QString& tc, const QString& idComprobante, 
     abre(QStringLiteral(
              "Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos INNER JOIN "
              "ma_cuentas on cuenta = codigo where tc = ") +
-             literal(recibo) + QStringLiteral(" and sucursal = ") + literal(suc) +
-             QStringLiteral(" and numero = ") + literal(num) + QStringLiteral(" and letra = ") +
-             literal(let) + QStringLiteral("  and not MedioDePago is null"),
+             db::sqlLiteral(recibo) + QStringLiteral(" and sucursal = ") + db::sqlLiteral(suc) +
+             QStringLiteral(" and numero = ") + db::sqlLiteral(num) + QStringLiteral(" and letra = ") +
+             db::sqlLiteral(let) + QStringLiteral("  and not MedioDePago is null"),
          lineas);
     if (lineas.Eof()) return;
 

@@ -12,10 +12,6 @@
 namespace ModGlobal {
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 QString texto(const db::Recordset& rs, const QString& campo) {
     return gFunciones().CampoATexto(rs[campo].Value());
 }
@@ -58,7 +54,8 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
         QVariant fechaCpte;
         trampa.paso([&] {
             gDB().AbrirRecordset(QStringLiteral("select * from V_MV_CPTE_ELECTRONICOS WHERE TC=") +
-                                     literal(tipo) + QStringLiteral(" AND IDCOMPROBANTE=") + literal(id),
+                                     db::sqlLiteral(tipo) + QStringLiteral(" AND IDCOMPROBANTE=") +
+                                     db::sqlLiteral(id),
                                  rs);
         });
         if (trampa.condicion([&] { return !rs.Eof(); })) {
@@ -74,7 +71,7 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
         auto consulta = [&](const QString& sql) { trampa.paso([&] { gDB().AbrirRecordset(sql, rs); }); };
         auto buscaNombre = [&](const QString& n) {
             consulta(QStringLiteral("SELECT * FROM TA_REPORTES  with(nolock)  WHERE NOMBRE = ") +
-                     literal(n.trimmed()));
+                     db::sqlLiteral(n.trimmed()));
         };
         const QStringList columnas = {QStringLiteral("Archivo2"), QStringLiteral("Archivo3"),
                                       QStringLiteral("Archivo4")};
@@ -139,18 +136,18 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
             id.endsWith(u'R', Qt::CaseInsensitive)) {
             QString unidad;
             trampa.paso([&] {
-                unidad =
-                    gDB()
-                        .DatosTabla(QStringLiteral("V_MV_CPTE"), idComprobante, QStringLiteral("UNEGOCIO"),
-                                    QStringLiteral("IDCOMPROBANTE"), 8,
-                                    QStringLiteral(" TC='RM' AND IDCOMPROBANTE=") + literal(idComprobante),
-                                    true, false)
-                        .toString();
+                unidad = gDB()
+                             .DatosTabla(QStringLiteral("V_MV_CPTE"), idComprobante,
+                                         QStringLiteral("UNEGOCIO"), QStringLiteral("IDCOMPROBANTE"), 8,
+                                         QStringLiteral(" TC='RM' AND IDCOMPROBANTE=") +
+                                             db::sqlLiteral(idComprobante),
+                                         true, false)
+                             .toString();
             });
             bool carpetaUnidad = false;
             if (!unidad.trimmed().isEmpty()) {
                 consulta(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE CODIGO=") +
-                         literal(f.FormatoCodigo(unidad.trimmed(), 4)));
+                         db::sqlLiteral(f.FormatoCodigo(unidad.trimmed(), 4)));
                 if (trampa.condicion([&] {
                         return !rs.Eof() && !texto(rs, QStringLiteral("ruta_reporte")).trimmed().isEmpty();
                     })) {
@@ -195,7 +192,7 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
                 trampa.paso([&] { carpeta = configurada(); });
             } else {
                 consulta(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO WHERE LTRIM(PDV)=") +
-                         literal(id.left(4).trimmed()));
+                         db::sqlLiteral(id.left(4).trimmed()));
                 if (trampa.condicion([&] { return rs.Eof(); })) {
                     if (!primeraBusqueda) trampa.paso([&] { carpeta = configurada(); });
                 } else {

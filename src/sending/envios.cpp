@@ -12,14 +12,6 @@
 
 namespace EnvioMensajes {
 
-namespace {
-
-QString lit(const QString& t) {
-    return gDB().SQLValue(t, QStringLiteral("'")).toString();
-}
-
-} // namespace
-
 bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoError,
                     const QString& codigoActivador, bool esWhatsapp) {
     QString para = d.Para, de = d.De, asunto = d.Asunto, mensaje = d.Mensaje, adjunto = d.Adjunto,
@@ -42,20 +34,20 @@ bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoErro
         QStringLiteral(
             "INSERT INTO v_ma_emailmov (De, Para, Asunto, mensaje, Adjunto, CodigoActivador, FechaHora, "
             "Usuario, TC, IdComprobante, status, Cuenta, CuentaEmail, Tipo) VALUES (") +
-        QStringList{lit(de.left(500)),
-                    lit(para.left(500)),
-                    lit(asunto.left(250)),
-                    lit(mensaje),
-                    lit(adjunto.left(2000)),
-                    lit(codigoActivador.left(250)),
-                    lit(fecha),
-                    lit(d.Usuario.left(50)),
-                    lit(d.TC.left(10)),
-                    lit(d.IdComprobante.left(13)),
-                    lit(estado.left(250)),
-                    lit(d.Cuenta.left(15)),
-                    lit(cuentaEmail.left(100)),
-                    lit(QStringLiteral("E"))}
+        QStringList{db::sqlLiteral(de.left(500)),
+                    db::sqlLiteral(para.left(500)),
+                    db::sqlLiteral(asunto.left(250)),
+                    db::sqlLiteral(mensaje),
+                    db::sqlLiteral(adjunto.left(2000)),
+                    db::sqlLiteral(codigoActivador.left(250)),
+                    db::sqlLiteral(fecha),
+                    db::sqlLiteral(d.Usuario.left(50)),
+                    db::sqlLiteral(d.TC.left(10)),
+                    db::sqlLiteral(d.IdComprobante.left(13)),
+                    db::sqlLiteral(estado.left(250)),
+                    db::sqlLiteral(d.Cuenta.left(15)),
+                    db::sqlLiteral(cuentaEmail.left(100)),
+                    db::sqlLiteral(QStringLiteral("E"))}
             .join(QLatin1Char(',')) +
         QLatin1Char(')');
     for (;;) {
@@ -72,13 +64,15 @@ bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoErro
 void ActualizaContestado(const QString& usuario, const QString& uidl) {
     if (uidl.trimmed().isEmpty()) return;
     gDB().EjecutaConsultaSQL(QStringLiteral("Update V_MA_EMAILMOV set STATUS='HTML',contestadopor=") +
-                             lit(usuario.trimmed()) + QStringLiteral(" where uidl=") + lit(uidl));
+                             db::sqlLiteral(usuario.trimmed()) + QStringLiteral(" where uidl=") +
+                             db::sqlLiteral(uidl));
 }
 
 long ObtenerIdContacto(const QString& para, const QString& email) {
     db::Recordset rs;
     gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM MA_CONTACTOS where email = ") +
-                             lit(para.trimmed()) + QStringLiteral(" or email = ") + lit(email.trimmed()),
+                             db::sqlLiteral(para.trimmed()) + QStringLiteral(" or email = ") +
+                             db::sqlLiteral(email.trimmed()),
                          rs);
     long id = 0;
     if (rs.State() != db::adStateClosed && !rs.Eof())

@@ -34,10 +34,6 @@ bool esUno(const QString& a, std::initializer_list<const char*> lista) {
     return false;
 }
 
-QString lit(const QString& t) {
-    return gDB().SQLValue(t, QStringLiteral("'")).toString();
-}
-
 struct Exportador {
     QString carpeta, cuenta, id, formato;
     int16_t destino = ExtReportes::kArchivo;
@@ -148,12 +144,12 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
             {"LIVA_Ret_Perc", "IVA", "RETIVA"}};
         for (const auto& [columna, tipo, reporte] : certificados) {
             db::Recordset rs;
-            gDB().AbrirRecordset(QStringLiteral("select * from MV_ASIENTOS where tc = ") + lit(tcEntrada) +
-                                     QStringLiteral(" and SUCURSAL+NUMERO+LETRA = ") + lit(IdComprobante) +
-                                     QStringLiteral(" and cuenta = ") + lit(Cuenta) +
-                                     QStringLiteral(" and ") + QString::fromLatin1(columna) +
-                                     QStringLiteral(" > 0 "),
-                                 rs);
+            gDB().AbrirRecordset(
+                QStringLiteral("select * from MV_ASIENTOS where tc = ") + db::sqlLiteral(tcEntrada) +
+                    QStringLiteral(" and SUCURSAL+NUMERO+LETRA = ") + db::sqlLiteral(IdComprobante) +
+                    QStringLiteral(" and cuenta = ") + db::sqlLiteral(Cuenta) + QStringLiteral(" and ") +
+                    QString::fromLatin1(columna) + QStringLiteral(" > 0 "),
+                rs);
             const bool hay = rs.State() != db::adStateClosed && !rs.Eof();
             gDB().CierraRecordset(rs);
             if (!hay) continue;

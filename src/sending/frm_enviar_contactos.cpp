@@ -8,10 +8,6 @@
 
 namespace {
 
-QString lit(const QString& t) {
-    return gDB().SQLValue(t, QStringLiteral("'")).toString();
-}
-
 // Runs one statement; an error asks Abort, Retry or Ignore. False: leave.
 bool ejecuta(const QString& sql) {
     for (;;) {
@@ -57,7 +53,7 @@ void FrmEnviarWeb::VerificarContacto() {
             gDB().AbrirRecordset(
                 QStringLiteral("select Contacto as Nombre_y_Apellido, Cargo, Telefono, email  from "
                                "vt_e_mail where email = ") +
-                    lit(Para.trimmed()),
+                    db::sqlLiteral(Para.trimmed()),
                 rs);
             if (rs.State() != db::adStateClosed && !rs.Eof()) {
                 hallado = true;
@@ -91,13 +87,14 @@ void FrmEnviarWeb::GrabarContactoCon(QString email, const QString& cuenta, const
     const bool existe =
         hayFila(QStringLiteral("select Contacto as Nombre_y_Apellido, Cargo, Telefono, email  from "
                                "vt_e_mail where email = ") +
-                lit(para) + QStringLiteral(" or email = ") + lit(email.trimmed()));
+                db::sqlLiteral(para) + QStringLiteral(" or email = ") + db::sqlLiteral(email.trimmed()));
     const long id = existe ? EnvioMensajes::ObtenerIdContacto(para, email) : 0;
     if (existe && nombreCuenta.isEmpty()) return;
     QString nombre = TxtNombre;
     if (email.isEmpty()) email = para;
     if (nombre.isEmpty() && !nombreCuenta.isEmpty()) nombre = nombreCuenta;
-    const QString valores[] = {lit(nombre), lit(TxtCargo), lit(TxtTelefono), lit(email)};
+    const QString valores[] = {db::sqlLiteral(nombre), db::sqlLiteral(TxtCargo), db::sqlLiteral(TxtTelefono),
+                               db::sqlLiteral(email)};
     const QString sql =
         existe ? QStringLiteral(
                      "UPDATE MA_CONTACTOS SET Nombre_y_Apellido = %1, Cargo = %2, CELULAR = %3, email = %4 "
@@ -112,10 +109,11 @@ void FrmEnviarWeb::GrabarContactoCon(QString email, const QString& cuenta, const
     const long nuevo = EnvioMensajes::ObtenerIdContacto(para, email);
     // An account link only for a contact that has an id.
     if (nuevo <= 0) return;
-    const QString condicion =
-        QStringLiteral(" WHERE IDCONTACTO = %1 AND CUENTA = %2").arg(nuevo).arg(lit(cuenta.trimmed()));
+    const QString condicion = QStringLiteral(" WHERE IDCONTACTO = %1 AND CUENTA = %2")
+                                  .arg(nuevo)
+                                  .arg(db::sqlLiteral(cuenta.trimmed()));
     if (hayFila(QStringLiteral("SELECT * FROM MA_CONTACTOS_CUENTAS") + condicion)) return;
     ejecuta(QStringLiteral("INSERT INTO MA_CONTACTOS_CUENTAS (IDCONTACTO, CUENTA) VALUES (%1, %2)")
                 .arg(nuevo)
-                .arg(lit(cuenta.trimmed())));
+                .arg(db::sqlLiteral(cuenta.trimmed())));
 }

@@ -38,10 +38,6 @@ void paso(const std::function<void()>& accion) {
     }
 }
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 int twips(int t) {
     return t / 15;
 }
@@ -187,9 +183,9 @@ QString frmPlanillaDatos::DefinicionVistaPagosRealizados() {
 }
 
 QString frmPlanillaDatos::SentenciaVistaPagosRealizados(const QString& proceso, const QString& texto) {
-    const QString clave = literal(QStringLiteral("CC_") + kNombreVistaPagos);
-    const QString p = literal(proceso);
-    const QString t = literal(texto);
+    const QString clave = db::sqlLiteral(QStringLiteral("CC_") + kNombreVistaPagos);
+    const QString p = db::sqlLiteral(proceso);
+    const QString t = db::sqlLiteral(texto);
     return QStringLiteral("IF EXISTS (SELECT 1 FROM TA_CONFIGURACION WHERE CLAVE = ") + clave +
            QStringLiteral(" AND GRUPO = ") + p + QStringLiteral(") ") + QStringLiteral("BEGIN ") +
            QStringLiteral(" UPDATE TA_CONFIGURACION SET VALOR = ") + p + QStringLiteral(", VALORAUX = ") + t +

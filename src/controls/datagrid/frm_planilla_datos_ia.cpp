@@ -24,10 +24,6 @@ namespace {
 const QString kMarca = QStringLiteral("YA CARGADO EN COMPRAS");
 const QString kAtencion = QStringLiteral("Atencion");
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 // The first field of the first row of a read-only query; nullopt when there is no row or the
 // query failed.
 std::optional<db::Recordset> abre(const QString& sentencia) {
@@ -129,10 +125,10 @@ int32_t frmPlanillaDatos::NumeroDeTexto(const QString& texto) {
 bool frmPlanillaDatos::ExisteEnCompras(const QString& cuenta, const QString& tipo, const QString& id) const {
     const QString tc = TipoComprobanteCompra(tipo);
     if (cuenta.trimmed().isEmpty() || id.trimmed().isEmpty() || tc.isEmpty()) return false;
-    auto rs =
-        abre(QStringLiteral("SELECT TOP 1 ID FROM C_MV_CPTE with(nolock) ") + QStringLiteral("WHERE TC = ") +
-             literal(tc) + QStringLiteral(" ") + QStringLiteral("AND CUENTA = ") + literal(cuenta.trimmed()) +
-             QStringLiteral(" ") + QStringLiteral("AND IDCOMPROBANTE = ") + literal(id.trimmed()));
+    auto rs = abre(QStringLiteral("SELECT TOP 1 ID FROM C_MV_CPTE with(nolock) ") +
+                   QStringLiteral("WHERE TC = ") + db::sqlLiteral(tc) + QStringLiteral(" ") +
+                   QStringLiteral("AND CUENTA = ") + db::sqlLiteral(cuenta.trimmed()) + QStringLiteral(" ") +
+                   QStringLiteral("AND IDCOMPROBANTE = ") + db::sqlLiteral(id.trimmed()));
     if (!rs) return false;
     rs->Close();
     return true;
@@ -183,10 +179,10 @@ void frmPlanillaDatos::RevisarPendientesIA() {
             gDB().gCnn.errors().Clear();
             gDB().EjecutaConsultaSQL(
                 QStringLiteral("UPDATE IA_Compras_CAB SET ") + QStringLiteral("Estado = ") +
-                literal(nuevoEstado) + QStringLiteral(", ") + QStringLiteral("Lector_Observaciones = ") +
-                literal(nuevasObs) + QStringLiteral(", ") +
+                db::sqlLiteral(nuevoEstado) + QStringLiteral(", ") +
+                QStringLiteral("Lector_Observaciones = ") + db::sqlLiteral(nuevasObs) + QStringLiteral(", ") +
                 QStringLiteral("FechaHora_Modificacion = GETDATE(), ") +
-                QStringLiteral("Usuario_Proceso = ") + literal(ModGlobal::gUsuarioSistema) +
+                QStringLiteral("Usuario_Proceso = ") + db::sqlLiteral(ModGlobal::gUsuarioSistema) +
                 QStringLiteral(" ") + QStringLiteral("WHERE ID = ") + QString::number(id));
             fallo = hayErrores();
             if (fallo && primerError.isEmpty()) primerError = gDB().gCnn.errors().Item(0).description;
@@ -234,9 +230,10 @@ int32_t frmPlanillaDatos::IdentificarPendienteIA() {
     const QString letra = ValorColumnaSeleccionada(QStringLiteral("Letra"));
     const QString pendientes = QStringLiteral("WHERE ISNULL(Estado,'') NOT IN ('APROBADO','ELIMINADO') ");
     if (!archivo.isEmpty()) {
-        if (auto rs = abre(QStringLiteral("SELECT TOP 1 ID FROM IA_Compras_CAB with(nolock) ") + pendientes +
-                           QStringLiteral("AND ISNULL(Archivo_NombreRenombrado,'') = ") + literal(archivo) +
-                           QStringLiteral(" ") + QStringLiteral("ORDER BY FechaHora_Proceso DESC"))) {
+        if (auto rs =
+                abre(QStringLiteral("SELECT TOP 1 ID FROM IA_Compras_CAB with(nolock) ") + pendientes +
+                     QStringLiteral("AND ISNULL(Archivo_NombreRenombrado,'') = ") + db::sqlLiteral(archivo) +
+                     QStringLiteral(" ") + QStringLiteral("ORDER BY FechaHora_Proceso DESC"))) {
             const int32_t id =
                 NumeroDeTexto(gFunciones().CampoATexto(rs->Fields(QStringLiteral("ID")).Value()));
             rs->Close();
@@ -245,18 +242,18 @@ int32_t frmPlanillaDatos::IdentificarPendienteIA() {
             return id;
         }
     }
-    auto rs =
-        abre(QStringLiteral(
-                 "SELECT TOP 1 ID, ISNULL(Archivo_NombreRenombrado,'') AS Archivo_NombreRenombrado FROM "
-                 "IA_Compras_CAB with(nolock) ") +
-             pendientes + QStringLiteral("AND ISNULL(Proveedor_Nombre,'') = ") + literal(proveedor) +
-             QStringLiteral(" ") + QStringLiteral("AND ISNULL(Cuenta_Contable,'') = ") + literal(cuenta) +
-             QStringLiteral(" ") + QStringLiteral("AND ISNULL(TipoComprobante,'') = ") + literal(tipo) +
-             QStringLiteral(" ") + QStringLiteral("AND LTRIM(RTRIM(CONVERT(varchar(50), PuntoVenta))) = ") +
-             literal(pv) + QStringLiteral(" ") +
-             QStringLiteral("AND LTRIM(RTRIM(CONVERT(varchar(50), Numero))) = ") + literal(nro) +
-             QStringLiteral(" ") + QStringLiteral("AND ISNULL(Letra,'') = ") + literal(letra) +
-             QStringLiteral(" ") + QStringLiteral("ORDER BY FechaHora_Proceso DESC"));
+    auto rs = abre(
+        QStringLiteral(
+            "SELECT TOP 1 ID, ISNULL(Archivo_NombreRenombrado,'') AS Archivo_NombreRenombrado FROM "
+            "IA_Compras_CAB with(nolock) ") +
+        pendientes + QStringLiteral("AND ISNULL(Proveedor_Nombre,'') = ") + db::sqlLiteral(proveedor) +
+        QStringLiteral(" ") + QStringLiteral("AND ISNULL(Cuenta_Contable,'') = ") + db::sqlLiteral(cuenta) +
+        QStringLiteral(" ") + QStringLiteral("AND ISNULL(TipoComprobante,'') = ") + db::sqlLiteral(tipo) +
+        QStringLiteral(" ") + QStringLiteral("AND LTRIM(RTRIM(CONVERT(varchar(50), PuntoVenta))) = ") +
+        db::sqlLiteral(pv) + QStringLiteral(" ") +
+        QStringLiteral("AND LTRIM(RTRIM(CONVERT(varchar(50), Numero))) = ") + db::sqlLiteral(nro) +
+        QStringLiteral(" ") + QStringLiteral("AND ISNULL(Letra,'') = ") + db::sqlLiteral(letra) +
+        QStringLiteral(" ") + QStringLiteral("ORDER BY FechaHora_Proceso DESC"));
     if (!rs) return 0;
     const int32_t id = NumeroDeTexto(gFunciones().CampoATexto(rs->Fields(QStringLiteral("ID")).Value()));
     IdPendienteIASeleccionado = id;
@@ -295,7 +292,8 @@ void frmPlanillaDatos::EliminarPendienteIA() {
             QStringLiteral(
                 "UPDATE IA_Compras_CAB SET Estado = 'ELIMINADO', FechaHora_Modificacion = GETDATE(), "
                 "Usuario_Proceso = ") +
-            literal(ModGlobal::gUsuarioSistema) + QStringLiteral(" WHERE ID = ") + QString::number(id) +
+            db::sqlLiteral(ModGlobal::gUsuarioSistema) + QStringLiteral(" WHERE ID = ") +
+            QString::number(id) +
             QStringLiteral(" AND ISNULL(Estado,'') NOT IN ('APROBADO','PROCESADO','ELIMINADO')"));
         if (hayErrores()) error = gDB().gCnn.errors().Item(0).description;
     } catch (const platform::VbError& e) {

@@ -44,10 +44,6 @@ QStringList partes(const QString& texto) {
     throw platform::VbError(13, QStringLiteral("No coinciden los tipos"), origen);
 }
 
-QString lit(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 } // namespace
 
 std::optional<QString> SentenciaInsert::literal(const QString& columna) const {
@@ -126,10 +122,11 @@ QString SentenciaCCosto(const FilaSentencia& f) {
     const DB_Dll& base = gDB();
     const QString numero = QStringLiteral("@");
     QStringList v;
-    v << lit(f.periodo) << NumeroSeguro(f.numeroAsiento) << lit(f.debeHaber) << lit(f.tipoReg)
-      << lit(f.moneda) << lit(f.fecha) << QString::number(MesOperativo(f.fecha)) << lit(f.cuenta)
-      << NumeroSeguro(f.secuencia) << lit(f.ccosto.trimmed())
-      << base.SQLValue(f.porcentaje, numero).toString() << base.SQLValue(f.importe, numero).toString();
+    v << db::sqlLiteral(f.periodo) << NumeroSeguro(f.numeroAsiento) << db::sqlLiteral(f.debeHaber)
+      << db::sqlLiteral(f.tipoReg) << db::sqlLiteral(f.moneda) << db::sqlLiteral(f.fecha)
+      << QString::number(MesOperativo(f.fecha)) << db::sqlLiteral(f.cuenta) << NumeroSeguro(f.secuencia)
+      << db::sqlLiteral(f.ccosto.trimmed()) << base.SQLValue(f.porcentaje, numero).toString()
+      << base.SQLValue(f.importe, numero).toString();
     return QStringLiteral(
                "INSERT INTO MV_ASIENTOSCCOSTO (PERIODO,[NUMERO ASIENTO],[DEBE-HABER],Tipo_Reg,Moneda,"
                "Fecha,MES_OPERATIVO,CUENTA,SECUENCIA,CCosto,Porcentaje,Importe) VALUES (") +

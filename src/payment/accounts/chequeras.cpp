@@ -19,10 +19,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString lit(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 QString texto(const db::Recordset& rs, const char* campo) {
     return gFunciones().CampoATexto(rs[QString::fromLatin1(campo)].Value());
 }
@@ -47,20 +43,20 @@ bool tieneFilas(const QString& sql) {
 QString sqlChequerasDeCuenta(const QString& cuenta, bool conNolock) {
     if (conNolock)
         return QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS  with(nolock)  Where CuentaBanco  = ") +
-               lit(cuenta) + QStringLiteral(" or CuentaBancoDiferido  = ") + lit(cuenta) +
-               QStringLiteral(" ");
-    return QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS Where CuentaBanco = ") + lit(cuenta) +
-           QStringLiteral(" or CuentaBancoDiferido =  ") + lit(cuenta);
+               db::sqlLiteral(cuenta) + QStringLiteral(" or CuentaBancoDiferido  = ") +
+               db::sqlLiteral(cuenta) + QStringLiteral(" ");
+    return QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS Where CuentaBanco = ") + db::sqlLiteral(cuenta) +
+           QStringLiteral(" or CuentaBancoDiferido =  ") + db::sqlLiteral(cuenta);
 }
 
 } // namespace
 
 bool ValidaNumeroChequera(const QString& banco, const QString& serie, double numero, bool mostrarMensaje) {
     const QString b = bancoFijo(banco);
-    const QString base =
-        QStringLiteral("SELECT * FROM V_TA_CTRL_CHEQUERAS  with(nolock)  Where IDBANCO = ") + lit(b);
+    const QString base = QStringLiteral("SELECT * FROM V_TA_CTRL_CHEQUERAS  with(nolock)  Where IDBANCO = ") +
+                         db::sqlLiteral(b);
     db::Recordset rs;
-    gDB().AbrirRecordset(base + QStringLiteral(" and SERIE = ") + lit(serie.trimmed()), rs);
+    gDB().AbrirRecordset(base + QStringLiteral(" and SERIE = ") + db::sqlLiteral(serie.trimmed()), rs);
     if (rs.Eof()) {
         gDB().CierraRecordset(rs);
         gDB().AbrirRecordset(base, rs);
@@ -101,12 +97,12 @@ bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
     // (a cheque is booked to its means account, current or deferred alike): the cheque is looked
     // for on the account asked, on both accounts of every book that names it, and under the
     // bank of those books.
-    const QString c = lit(cuenta.trimmed());
+    const QString c = db::sqlLiteral(cuenta.trimmed());
     const QString libros = QStringLiteral(" FROM V_TA_CTRL_CHEQUERAS with(nolock) Where CuentaBanco = ") + c +
                            QStringLiteral(" or CuentaBancoDiferido = ") + c;
     return tieneFilas(QStringLiteral("SELECT * FROM V_ChequesFirmados  with(nolock)  Where "
                                      "NroComprobanteBancario = ") +
-                      lit(identificador.trimmed()) + QStringLiteral(" and (CUENTA = ") + c +
+                      db::sqlLiteral(identificador.trimmed()) + QStringLiteral(" and (CUENTA = ") + c +
                       QStringLiteral(" or CUENTA IN (SELECT CuentaBanco") + libros +
                       QStringLiteral(") or CUENTA IN (SELECT CuentaBancoDiferido") + libros +
                       QStringLiteral(") or LTRIM(IdBanco) IN (SELECT LTRIM(IdBanco)") + libros +
@@ -116,8 +112,9 @@ bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
 bool BuscaChequeEnCartera(const QString& banco, const QString& identificador, db::Recordset& rs,
                           platform::Currency importe) {
     gDB().AbrirRecordset(QStringLiteral("SELECT * FROM V_ChequesEnCartera Where IdBanco = ") +
-                             lit(bancoFijo(banco)) + QStringLiteral(" and NroComprobanteBancario = ") +
-                             lit(identificador.trimmed()),
+                             db::sqlLiteral(bancoFijo(banco)) +
+                             QStringLiteral(" and NroComprobanteBancario = ") +
+                             db::sqlLiteral(identificador.trimmed()),
                          rs);
     if (rs.Eof()) return false;
     if (importe > platform::Currency() && rs.RecordCount() > 1) {
@@ -159,7 +156,7 @@ QString ObtieneCuentaBancoCheque(const QString& codigo, bool diferido, bool esCu
     db::Recordset rs;
     gDB().AbrirRecordset(
         QStringLiteral("Select * from V_TA_CTRL_CHEQUERAS  with(nolock)  Where IdBanco  = ") +
-            lit(bancoFijo(codigo)),
+            db::sqlLiteral(bancoFijo(codigo)),
         rs);
     const QString cuenta =
         rs.Eof() ? titulo + relleno : texto(rs, diferido ? "CuentaBancoDiferido" : "CuentaBanco");

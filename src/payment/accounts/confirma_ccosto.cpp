@@ -20,10 +20,6 @@ namespace {
 
 const QString kAviso = QStringLiteral("Aviso al operador...");
 
-QString lit(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 QString texto(const QVariant& v) {
     return gFunciones().CampoATexto(v);
 }
@@ -218,17 +214,17 @@ bool ConfirmaCCosto::CargarCcostos(const QString& Cuenta, Currency Importe, cons
     bool porTabla = false;
     if (!Dist.isEmpty()) {
         consulta = QStringLiteral("SELECT * FROM MA_CUENTAS_CCDIST  with(nolock)  WHERE CODIGO = ") +
-                   lit(fn.FormatoCodigo(Dist, 4));
+                   db::sqlLiteral(fn.FormatoCodigo(Dist, 4));
         porTabla = true;
     } else {
         db::Recordset rs;
-        base.AbrirRecordset(QStringLiteral("SELECT CC_DIST FROM MA_CUENTAS WHERE CODIGO=") + lit(CuentaCC),
-                            rs);
+        base.AbrirRecordset(
+            QStringLiteral("SELECT CC_DIST FROM MA_CUENTAS WHERE CODIGO=") + db::sqlLiteral(CuentaCC), rs);
         if (!rs.Eof()) {
             const QString tabla = texto(rs.Fields(QStringLiteral("CC_DIST")).Value());
             if (!tabla.trimmed().isEmpty()) {
                 consulta = QStringLiteral("SELECT * FROM MA_CUENTAS_CCDIST  with(nolock)  WHERE CODIGO = ") +
-                           lit(tabla);
+                           db::sqlLiteral(tabla);
                 porTabla = true;
             }
         }
@@ -237,11 +233,11 @@ bool ConfirmaCCosto::CargarCcostos(const QString& Cuenta, Currency Importe, cons
     if (!porTabla) {
         const QString general =
             QStringLiteral("SELECT * FROM MA_CUENTASCCOSTO  with(nolock)  WHERE CODIGO = ") +
-            lit(Cuenta.trimmed());
+            db::sqlLiteral(Cuenta.trimmed());
         const QString porUnidad =
             QStringLiteral("SELECT * FROM MA_CUENTASCCOSTO_UNEG  with(nolock)  WHERE CODIGO = ") +
-            lit(Cuenta.trimmed()) + QStringLiteral(" AND UNEGOCIO = ") +
-            lit(fn.FormatoCodigo(ModGlobal::gUNegocio, 4));
+            db::sqlLiteral(Cuenta.trimmed()) + QStringLiteral(" AND UNEGOCIO = ") +
+            db::sqlLiteral(fn.FormatoCodigo(ModGlobal::gUNegocio, 4));
         bool unidad = false;
         db::Recordset rs;
         base.AbrirRecordset(general, rs);
@@ -288,9 +284,9 @@ bool ConfirmaCCosto::CargarCcostos(const QString& Cuenta, Currency Importe, cons
         }
         return true;
     }
-    if (base.ExisteEnTabla(QStringLiteral("MA_CUENTAS"), Cuenta, QStringLiteral("CODIGO"), nullptr, 8,
-                           QStringLiteral("CODIGO=") + lit(Cuenta) + QStringLiteral(" AND USACCOSTOS=1"),
-                           true)) {
+    if (base.ExisteEnTabla(
+            QStringLiteral("MA_CUENTAS"), Cuenta, QStringLiteral("CODIGO"), nullptr, 8,
+            QStringLiteral("CODIGO=") + db::sqlLiteral(Cuenta) + QStringLiteral(" AND USACCOSTOS=1"), true)) {
         etiquetas();
         return true;
     }
@@ -315,7 +311,8 @@ void ConfirmaCCosto::cboTablasDist_Click(int indice) {
         [&] { MSFLEX_InicializaCC(); },
         [&] {
             gDB().AbrirRecordset(
-                QStringLiteral("SELECT * FROM MA_CUENTAS_CCDIST  with(nolock)  WHERE CODIGO=") + lit(codigo),
+                QStringLiteral("SELECT * FROM MA_CUENTAS_CCDIST  with(nolock)  WHERE CODIGO=") +
+                    db::sqlLiteral(codigo),
                 rs);
         },
         [&] {
@@ -570,9 +567,9 @@ bool ConfirmaCCosto::CmdAceptar_Click() {
     const QString mensaje =
         QStringLiteral("LOS DATOS ESTÁN FUERA DE LOS LÍMITES ESPERADOS!!!") + crlf + crlf +
         QStringLiteral("Valores esperados:") + crlf + QStringLiteral("    Porcentaje = ") +
-        leible(Currency::fromInt(100)) + crlf + QStringLiteral("    Importe = ") + leible(importeLinea()) + crlf +
-        QStringLiteral("Valores resultantes:") + crlf + QStringLiteral("    Porcentaje = ") + leible(porc) +
-        crlf + QStringLiteral("    Importe = ") + leible(importe) + crlf + crlf +
+        leible(Currency::fromInt(100)) + crlf + QStringLiteral("    Importe = ") + leible(importeLinea()) +
+        crlf + QStringLiteral("Valores resultantes:") + crlf + QStringLiteral("    Porcentaje = ") +
+        leible(porc) + crlf + QStringLiteral("    Importe = ") + leible(importe) + crlf + crlf +
         QStringLiteral("Por favor corrija los datos y vuelva a intentarlo.");
     platform::MsgBox(mensaje, platform::mb::Critical, QStringLiteral("ATENCIÓN"));
     return false;
@@ -582,13 +579,15 @@ bool ConfirmaCCosto::Pideconfirmacion() {
     bool resultado = true;
     DB_Dll& base = gDB();
     db::Recordset rs;
-    base.AbrirRecordset(QStringLiteral("SELECT CC_DIST FROM MA_CUENTAS WHERE CODIGO=") + lit(CuentaCC), rs);
+    base.AbrirRecordset(
+        QStringLiteral("SELECT CC_DIST FROM MA_CUENTAS WHERE CODIGO=") + db::sqlLiteral(CuentaCC), rs);
     QString tabla;
     if (!rs.Eof()) tabla = texto(rs.Fields(QStringLiteral("CC_DIST")).Value());
     base.CierraRecordset(rs);
     if (!tabla.trimmed().isEmpty()) {
-        base.AbrirRecordset(
-            QStringLiteral("SELECT PIDECONFIRMACION FROM MA_CUENTAS_CCDIST WHERE CODIGO=") + lit(tabla), rs);
+        base.AbrirRecordset(QStringLiteral("SELECT PIDECONFIRMACION FROM MA_CUENTAS_CCDIST WHERE CODIGO=") +
+                                db::sqlLiteral(tabla),
+                            rs);
         if (!rs.Eof()) {
             const QString flag = texto(rs.Fields(QStringLiteral("PIDECONFIRMACION")).Value());
             if (!flag.trimmed().isEmpty()) resultado = !verdadero(flag);
@@ -597,7 +596,7 @@ bool ConfirmaCCosto::Pideconfirmacion() {
         return resultado;
     }
     base.AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTASCCOSTO  with(nolock)  WHERE CODIGO = ") +
-                            lit(CuentaCC.trimmed()),
+                            db::sqlLiteral(CuentaCC.trimmed()),
                         rs);
     if (!rs.Eof() && !rs.Fields(QStringLiteral("Pideconfirmacion")).isNull())
         resultado = !verdadero(texto(rs.Fields(QStringLiteral("Pideconfirmacion")).Value()));
@@ -707,13 +706,13 @@ QStringList ConfirmaCCosto::BuscaSugerencias(const QString& tecleado) const {
     const int blanco = int(lblCuenta.indexOf(u' '));
     const QString cuenta = blanco < 0 ? QString() : lblCuenta.left(blanco).trimmed();
     // The typed text stays a LIKE pattern, as a literal.
-    const QString patron = lit(u'%' + tecleado.trimmed() + u'%');
+    const QString patron = db::sqlLiteral(u'%' + tecleado.trimmed() + u'%');
     const QString sql =
         QStringLiteral(
             "       SELECT CC.CODIGO AS CCOSTO, CC.DESCRIPCION  FROM MA_CUENTASCCOSTO c with(nolock)   "
             " inner join TA_CCOSTO CC on C.CCOSTO = CC.CODIGO  "
             " WHERE c.CODIGO = ") +
-        lit(cuenta) + QStringLiteral(" and ( CC.CODIGO  like ") + patron +
+        db::sqlLiteral(cuenta) + QStringLiteral(" and ( CC.CODIGO  like ") + patron +
         QStringLiteral(" OR CC.Descripcion like ") + patron + u')';
     QStringList items;
     db::Recordset rs;

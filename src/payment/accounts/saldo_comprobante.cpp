@@ -8,17 +8,15 @@ namespace ast {
 
 namespace {
 
-QString lit(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, const QString& tc,
                                 const QString& sucursal, const QString& numero, const QString& letra) {
-    const QString sql = QStringLiteral("Select * from ") + vista + QStringLiteral(" where Cuenta = ") +
-                        lit(cuenta.trimmed()) + QStringLiteral(" ") + QStringLiteral(" AND TC = ") + lit(tc) +
-                        QStringLiteral(" AND SUCURSAL = ") + lit(sucursal.trimmed()) + QStringLiteral(" ") +
-                        QStringLiteral(" AND NUMERO = ") + lit(numero.trimmed()) + QStringLiteral(" ") +
-                        QStringLiteral(" AND LETRA = ") + lit(letra.trimmed()) + QStringLiteral(" ");
+    const QString sql =
+        QStringLiteral("Select * from ") + vista + QStringLiteral(" where Cuenta = ") +
+        db::sqlLiteral(cuenta.trimmed()) + QStringLiteral(" ") + QStringLiteral(" AND TC = ") +
+        db::sqlLiteral(tc) + QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(sucursal.trimmed()) +
+        QStringLiteral(" ") + QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(numero.trimmed()) +
+        QStringLiteral(" ") + QStringLiteral(" AND LETRA = ") + db::sqlLiteral(letra.trimmed()) +
+        QStringLiteral(" ");
     db::Recordset rs;
     gDB().AbrirRecordset(sql, rs);
     // A recordset left closed fails here, for the caller's error treatment.
@@ -36,10 +34,11 @@ platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString&
     const QString tc = gFunciones().FormatoCodigo(tipo.trimmed(), 4);
     const QString lado =
         gFunciones()
-            .CampoATexto(gDB().DatosTabla(
-                QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"), QStringLiteral("CODIGO"), 8,
-                QStringLiteral(" CODIGO = ") + lit(tc) + QStringLiteral(" AND SISTEMA = 'COMPRAS'"), true,
-                false))
+            .CampoATexto(gDB().DatosTabla(QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"),
+                                          QStringLiteral("CODIGO"), 8,
+                                          QStringLiteral(" CODIGO = ") + db::sqlLiteral(tc) +
+                                              QStringLiteral(" AND SISTEMA = 'COMPRAS'"),
+                                          true, false))
             .trimmed();
     const QString creditos = QStringLiteral("CO_Cptes_Creditos_Pendientes");
     const QString impagos = QStringLiteral("CO_Cptes_Impagos");

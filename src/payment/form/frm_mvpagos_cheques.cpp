@@ -12,10 +12,6 @@ using platform::Currency;
 
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 bool igual(const QString& a, const QString& b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
@@ -36,8 +32,9 @@ void FormularioPago::AgregaCheque(const QString& banco, const QString& cheque, C
     const int guion = cheque.indexOf(QLatin1Char('-'));
     db::Recordset rs;
     gDB().AbrirRecordset(QStringLiteral("SELECT * FROM V_ChequesEnCartera Where IdBanco = ") +
-                             literal(fn.CodigoFijo(banco, 4)) +
-                             QStringLiteral(" and NroComprobanteBancario = ") + literal(cheque.trimmed()),
+                             db::sqlLiteral(fn.CodigoFijo(banco, 4)) +
+                             QStringLiteral(" and NroComprobanteBancario = ") +
+                             db::sqlLiteral(cheque.trimmed()),
                          rs);
     std::optional<Cheque> primero, elegido;
     while (rs.State() != db::adStateClosed && !rs.Eof()) {

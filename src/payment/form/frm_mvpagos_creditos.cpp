@@ -17,10 +17,6 @@ namespace mb = platform::mb;
 
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 QString texto(const db::Recordset& rs, const char* campo) {
     return gFunciones().CampoATexto(rs[QLatin1String(campo)].Value());
 }
@@ -197,11 +193,11 @@ void FormularioPago::AgregaGridMP(const QString& tco, const QString& suc, const 
     if (!CpteMPDuplicado(tco, QString(), letra + suc + nro, enFila, QString())) {
         db::Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("select * from CO_CPTES_CREDITOS_PENDIENTES where Cuenta = ") +
-                                 literal(TextoCampo(QStringLiteral("CABCUENTA"))) +
-                                 QStringLiteral(" AND TC = ") + literal(tco) +
-                                 QStringLiteral(" AND SUCURSAL = ") + literal(suc) +
-                                 QStringLiteral(" AND NUMERO = ") + literal(nro) +
-                                 QStringLiteral(" AND LETRA = ") + literal(letra),
+                                 db::sqlLiteral(TextoCampo(QStringLiteral("CABCUENTA"))) +
+                                 QStringLiteral(" AND TC = ") + db::sqlLiteral(tco) +
+                                 QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(suc) +
+                                 QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(nro) +
+                                 QStringLiteral(" AND LETRA = ") + db::sqlLiteral(letra),
                              rs);
         const bool hay = rs.State() != db::adStateClosed && !rs.Eof();
         if (hay) {
@@ -211,9 +207,9 @@ void FormularioPago::AgregaGridMP(const QString& tco, const QString& suc, const 
             gDB().AbrirRecordset(
                 QStringLiteral("SELECT *,mv_aplicacion.importe as saldo From MV_APLICACION  WHERE "
                                "TC_PRINT = 'OPG' AND IDCOMPROBANTE_PRINT = ") +
-                    literal(e.mIdOrdenALiquidar) +
+                    db::sqlLiteral(e.mIdOrdenALiquidar) +
                     QStringLiteral(" AND NOT (TC = 'OPG' AND SUCURSAL + NUMERO + LETRA = ") +
-                    literal(e.mIdOrdenALiquidar) + QStringLiteral(") "),
+                    db::sqlLiteral(e.mIdOrdenALiquidar) + QStringLiteral(") "),
                 ap);
             while (ap.State() != db::adStateClosed && !ap.Eof()) {
                 if (igual(texto(ap, "Sucursal"), suc) && igual(texto(ap, "Numero"), nro) &&

@@ -18,10 +18,6 @@ namespace mb = platform::mb;
 
 namespace {
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 Currency importe(const db::Recordset& rs, const char* campo) {
     const db::Field f = rs[QLatin1String(campo)];
     return f.isNull() ? Currency() : f.toCurrency();
@@ -180,11 +176,11 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
                 return;
             }
             gDB().AbrirRecordset(QStringLiteral("select * from CO_cptes_impagos where Cuenta = ") +
-                                     literal(TextoCampo(QStringLiteral("CABCUENTA"))) +
-                                     QStringLiteral(" AND TC = ") + literal(tco) +
-                                     QStringLiteral(" AND SUCURSAL = ") + literal(suc) +
-                                     QStringLiteral(" AND NUMERO = ") + literal(nro) +
-                                     QStringLiteral(" AND LETRA = ") + literal(letra),
+                                     db::sqlLiteral(TextoCampo(QStringLiteral("CABCUENTA"))) +
+                                     QStringLiteral(" AND TC = ") + db::sqlLiteral(tco) +
+                                     QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(suc) +
+                                     QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(nro) +
+                                     QStringLiteral(" AND LETRA = ") + db::sqlLiteral(letra),
                                  propio, nullptr, db::adOpenForwardOnly, db::adLockReadOnly, -1, true);
             escribir = propio.State() != db::adStateClosed && !propio.Eof();
         },

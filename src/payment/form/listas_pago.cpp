@@ -17,12 +17,9 @@ bool igual(const QString& a, const QString& b) {
     return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 QString unidad(bool porUnidad) {
-    return porUnidad ? QStringLiteral(" AND c.UNEGOCIO = ") + literal(ModGlobal::gUNegocio) : QString();
+    return porUnidad ? QStringLiteral(" AND c.UNEGOCIO = ") + db::sqlLiteral(ModGlobal::gUNegocio)
+                     : QString();
 }
 
 // The unit of the voucher's first entry line, as a column of the list's own statement.
@@ -40,13 +37,13 @@ QString SentenciaPendientes(const QString& cuenta, bool porUnidad) {
            QStringLiteral(
                ", (SELECT TOP 1 m.DESCRIPCION FROM ta_monedas m WHERE LTRIM(RTRIM(m.Codigo)) = "
                "LTRIM(RTRIM(c.Moneda))) AS DescripcionMoneda FROM CO_cptes_impagos c WHERE c.cuenta = ") +
-           literal(cuenta) + QStringLiteral(" ") + unidad(porUnidad);
+           db::sqlLiteral(cuenta) + QStringLiteral(" ") + unidad(porUnidad);
 }
 
 QString SentenciaCreditos(const QString& cuenta, bool porUnidad) {
     return QStringLiteral("SELECT c.TC, c.Sucursal, c.Numero, c.Letra, c.Saldo, c.fecha, ") +
            QLatin1String(kUnidadAsiento) +
-           QStringLiteral(" FROM CO_cptes_creditos_pendientes c WHERE c.cuenta = ") + literal(cuenta) +
+           QStringLiteral(" FROM CO_cptes_creditos_pendientes c WHERE c.cuenta = ") + db::sqlLiteral(cuenta) +
            QStringLiteral(" ") + unidad(porUnidad);
 }
 

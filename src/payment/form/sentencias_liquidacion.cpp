@@ -4,15 +4,6 @@
 
 namespace liquidacion {
 
-namespace {
-
-// The identifier comes from the combo's text, that is from data.
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
-} // namespace
-
 bool EsMarcador(const QString& textoCombo) {
     const QString inicio = textoCombo.left(3);
     return inicio.compare(QLatin1String("sin"), Qt::CaseInsensitive) == 0 ||
@@ -25,7 +16,8 @@ QString IdDeItem(const QString& textoCombo) {
 }
 
 QString SentenciaCabecera(const QString& idOrden) {
-    return QStringLiteral("select * from v_mv_cpte where tc = 'OPG' and idcomprobante = ") + literal(idOrden);
+    return QStringLiteral("select * from v_mv_cpte where tc = 'OPG' and idcomprobante = ") +
+           db::sqlLiteral(idOrden);
 }
 
 QString SentenciaComprobantes(const QString& idOrden) {
@@ -33,7 +25,7 @@ QString SentenciaComprobantes(const QString& idOrden) {
                "SELECT TCO_ORIGEN , ISNULL(IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN + NUMERO_ORIGEN + "
                "LETRA_ORIGEN) AS IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) ") +
            QStringLiteral(" AS IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT From MV_APLICACION ") +
-           QStringLiteral(" WHERE TC_PRINT = 'OPG' AND IDCOMPROBANTE_PRINT = ") + literal(idOrden) +
+           QStringLiteral(" WHERE TC_PRINT = 'OPG' AND IDCOMPROBANTE_PRINT = ") + db::sqlLiteral(idOrden) +
            QStringLiteral(" GROUP BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT "
                           ",SUCURSAL_ORIGEN + NUMERO_ORIGEN + LETRA_ORIGEN");
 }
@@ -42,8 +34,8 @@ QString SentenciaCreditos(const QString& idOrden) {
     return QStringLiteral(
                "SELECT *,mv_aplicacion.importe as saldo From MV_APLICACION  WHERE TC_PRINT = 'OPG' AND "
                "IDCOMPROBANTE_PRINT = ") +
-           literal(idOrden) + QStringLiteral(" AND NOT (TC = 'OPG' AND SUCURSAL + NUMERO + LETRA = ") +
-           literal(idOrden) + QLatin1Char(')');
+           db::sqlLiteral(idOrden) + QStringLiteral(" AND NOT (TC = 'OPG' AND SUCURSAL + NUMERO + LETRA = ") +
+           db::sqlLiteral(idOrden) + QLatin1Char(')');
 }
 
 } // namespace liquidacion

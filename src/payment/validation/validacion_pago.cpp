@@ -39,10 +39,6 @@ const QString kRequeridos = QStringLiteral(
     "SUCURSAL , NUMERO , LETRA , NOMBRE , DOMICILIO , LOCALIDAD , CODIGOPOSTAL , CondicionIVA , "
     "DOCUMENTOTIPO , IDCOND_CPRA_VTA , IDPROVINCIA , CLASEPR , IdMotivoVta");
 
-QString lit(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 // A date as the engine reads it whatever the workstation's order; error 13 when it is none.
 QString litFecha(const QString& fecha) {
     const QDateTime f(platform::CDate(QVariant(fecha.trimmed())).date(), QTime(0, 0));
@@ -108,7 +104,7 @@ QString datoTabla(const QString& tabla, const QString& valor, const QString& dev
 
 bool existeEn(const QString& tabla, const QString& columna, const QString& valor) {
     Consulta c(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" with(nolock) WHERE LTRIM(RTRIM(") +
-               columna + QStringLiteral(")) = ") + lit(valor.trimmed()));
+               columna + QStringLiteral(")) = ") + db::sqlLiteral(valor.trimmed()));
     return c.hay();
 }
 
@@ -238,14 +234,15 @@ void reglaCuenta(Validacion& v) {
     v.paso([&v, vacio, fila] {
         if (*vacio) return;
         *fila = std::make_unique<Consulta>(
-            QStringLiteral("SELECT * FROM VT_PROVEEDORES with(nolock) WHERE CODIGO = ") + lit(v.valor));
+            QStringLiteral("SELECT * FROM VT_PROVEEDORES with(nolock) WHERE CODIGO = ") +
+            db::sqlLiteral(v.valor));
         if ((*fila)->hay()) return;
         *fila = std::make_unique<Consulta>(
             QStringLiteral(
                 "SELECT MA_CUENTAS.*, MA_CUENTASADIC.*,MA_CUENTAS.DESCRIPCION AS  Razon_Social FROM "
                 "MA_CUENTAS  with(nolock) INNER JOIN  MA_CUENTASADIC ON  MA_CUENTAS.Codigo = "
                 "MA_CUENTASADIC.Codigo WHERE MA_CUENTAS.Codigo  = ") +
-            lit(v.valor));
+            db::sqlLiteral(v.valor));
         if (!(*fila)->hay()) v.rechaza(MensajeCuentaNoValida());
     });
     // A read that failed and was ignored leaves no row: the steps that need it pass over it.
@@ -304,7 +301,7 @@ void reglaCuenta(Validacion& v) {
             cmb.AddItem(QStringLiteral("Seleccione una O.de Pago"));
             Consulta c(
                 QStringLiteral("SELECT IdComprobante FROM v_mv_cpte with(nolock) WHERE cuenta = ") +
-                lit(textoCampo(v.f, "CABCUENTA")) +
+                db::sqlLiteral(textoCampo(v.f, "CABCUENTA")) +
                 QStringLiteral(" AND tc = 'OPG' AND ANULADA = 0 AND (tcorigen = '' OR tcorigen IS NULL)"));
             bool alguna = false;
             for (; c.hay(); c.rs.MoveNext()) {
@@ -375,13 +372,15 @@ void reglaLetra(Validacion& v) {
         bool existe = false, anulada = false;
         {
             Consulta c(QStringLiteral("SELECT * FROM V_MV_CPTE with(nolock) WHERE IDCOMPROBANTE = ") +
-                       lit(id) + QStringLiteral(" AND IDCOMPLEMENTO = 0 AND TC = ") + lit(tc));
+                       db::sqlLiteral(id) + QStringLiteral(" AND IDCOMPLEMENTO = 0 AND TC = ") +
+                       db::sqlLiteral(tc));
             existe = c.hay();
             if (existe) anulada = ModGlobal::ConvierteABooleano(c("anulada").trimmed(), false);
         }
         if (existe && anulada) {
             Consulta a(QStringLiteral("SELECT * FROM V_MV_cpteACCIONES with(nolock) WHERE IDCOMPROBANTE = ") +
-                       lit(id) + QStringLiteral(" AND TC = ") + lit(tc) + QStringLiteral(" ORDER BY ID"));
+                       db::sqlLiteral(id) + QStringLiteral(" AND TC = ") + db::sqlLiteral(tc) +
+                       QStringLiteral(" ORDER BY ID"));
             QString texto = QStringLiteral("El Comprobante Fue Anulado Previamente ");
             for (; a.hay(); a.rs.MoveNext())
                 texto = QStringLiteral("El Comprobante Fue Anulado Previamente en la Terminal ") +
@@ -569,7 +568,7 @@ void reglaCuentaMedio(Validacion& v) {
         }
         Consulta m(
             QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
-            lit(v.valor));
+            db::sqlLiteral(v.valor));
         if (m.hay()) {
             if (v.grabando()) return;
             ponCelda(v, 1, m("Descripcion"));
@@ -593,13 +592,13 @@ void reglaCuentaMedio(Validacion& v) {
         }
         const QString cuenta = textoCampo(v.f, "CABCUENTA");
         if (v.e.mLiquidacion) {
-            Consulta c(QStringLiteral("select TC from MV_ASIENTOS  where Cuenta = ") + lit(cuenta) +
-                       QStringLiteral(" AND TC = ") + lit(v.valor));
+            Consulta c(QStringLiteral("select TC from MV_ASIENTOS  where Cuenta = ") +
+                       db::sqlLiteral(cuenta) + QStringLiteral(" AND TC = ") + db::sqlLiteral(v.valor));
             if (!c.hay()) v.rechaza(mensajeMovimiento(v.e));
             return;
         }
         Consulta c(QStringLiteral("select * from co_CPTES_CREDITOS_PENDIENTES where Cuenta = ") +
-                   lit(cuenta) + QStringLiteral(" AND TC = ") + lit(v.valor));
+                   db::sqlLiteral(cuenta) + QStringLiteral(" AND TC = ") + db::sqlLiteral(v.valor));
         if (!c.hay()) {
             if (!v.e.mCodigosMedios.isEmpty()) return v.rechaza(mensajeMovimiento(v.e));
             return v.rechaza(QStringLiteral("No se ha definido las cuentas a utilizar para medios de Pago"));
@@ -640,7 +639,7 @@ void chequeCheck(Validacion& v) {
     GrillaPago& g = v.f.MSFlexGrid2();
     const int fila = g.Row();
     Consulta m(QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
-               lit(celda(v, 0).trimmed()));
+               db::sqlLiteral(celda(v, 0).trimmed()));
     if (!m.hay() || !igual(m("MedioDePago").trimmed(), QStringLiteral("CH"))) return;
     const QString banco = celda(v, 2).trimmed();
     const QString serie = celda(v, 4).trimmed();
@@ -887,8 +886,8 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
 namespace Tooltip {
 
 void MuestraAlertasCliente(const QString& cuenta) {
-    Consulta c(QStringLiteral("SELECT * FROM MV_ALERTA  with(nolock)  WHERE CUENTA = ") + lit(cuenta) +
-               QStringLiteral(" AND ACTIVO = 1"));
+    Consulta c(QStringLiteral("SELECT * FROM MV_ALERTA  with(nolock)  WHERE CUENTA = ") +
+               db::sqlLiteral(cuenta) + QStringLiteral(" AND ACTIVO = 1"));
     QString texto;
     for (; c.hay(); c.rs.MoveNext())
         texto += QStringLiteral("\r\n") + c("mensaje");
@@ -909,7 +908,7 @@ QString EstadoCaja(const QString& caja, const QString& fecha) {
             caja.trimmed().isEmpty()
                 ? QStringLiteral("Select * from V_Mv_CierreCaja where FechaOperativa = ") + litFecha(fecha)
                 : QStringLiteral("Select * from V_Mv_CierreCaja where idCaja = ") +
-                      lit(gFunciones().FormatoCodigo(caja.trimmed(), 4)) +
+                      db::sqlLiteral(gFunciones().FormatoCodigo(caja.trimmed(), 4)) +
                       QStringLiteral(" and FechaOperativa = ") + litFecha(fecha);
         Consulta c(sql);
         if (c.hay())

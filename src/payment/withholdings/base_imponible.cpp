@@ -13,10 +13,6 @@ namespace retenciones {
 
 namespace {
 
-QString literal(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 // A field as an amount; nullopt for Null (it passes no comparison).
 std::optional<Currency> importe(const db::Recordset& rs, const char* campo) {
     const db::Field f = rs[QString::fromLatin1(campo)];
@@ -49,12 +45,13 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
     const EstadoPago& e = f.estado();
     GrillaPago& g = f.MSFlexGrid1();
     db::Recordset rs;
-    gDB().AbrirRecordset(
-        QStringLiteral("select * from mv_asientos  where cuenta = ") +
-            literal(f.TextoCampo(QStringLiteral("cabcuenta"))) + QStringLiteral(" and tc = ") + literal(tco) +
-            QStringLiteral(" and sucursal = ") + literal(suc) + QStringLiteral(" and numero = ") +
-            literal(nro) + QStringLiteral(" and letra = ") + literal(letra),
-        rs);
+    gDB().AbrirRecordset(QStringLiteral("select * from mv_asientos  where cuenta = ") +
+                             db::sqlLiteral(f.TextoCampo(QStringLiteral("cabcuenta"))) +
+                             QStringLiteral(" and tc = ") + db::sqlLiteral(tco) +
+                             QStringLiteral(" and sucursal = ") + db::sqlLiteral(suc) +
+                             QStringLiteral(" and numero = ") + db::sqlLiteral(nro) +
+                             QStringLiteral(" and letra = ") + db::sqlLiteral(letra),
+                         rs);
     // A failed query or a voucher without an entry line leaves the cells as they were.
     if (rs.State() == db::adStateClosed || rs.Eof()) {
         gDB().CierraRecordset(rs);

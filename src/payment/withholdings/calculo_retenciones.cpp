@@ -21,10 +21,6 @@ namespace {
 
 const Currency kCero;
 
-QString literal(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 Currency lee(const QString& texto) {
     return gFunciones().TextoAImporte(texto);
 }
@@ -51,12 +47,12 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
     auto it = st.tasasCreditos.constFind(clave);
     if (it == st.tasasCreditos.constEnd()) {
         db::Recordset rs;
-        gDB().AbrirRecordset(QStringLiteral("select * from mv_asientos  where cuenta = ") +
-                                 literal(CuentaProveedor(f)) + QStringLiteral(" and tc = ") + literal(tipo) +
-                                 QStringLiteral(" and sucursal = ") + literal(suc) +
-                                 QStringLiteral(" and numero = ") + literal(nro) +
-                                 QStringLiteral(" and letra = ") + literal(letra),
-                             rs);
+        gDB().AbrirRecordset(
+            QStringLiteral("select * from mv_asientos  where cuenta = ") +
+                db::sqlLiteral(CuentaProveedor(f)) + QStringLiteral(" and tc = ") + db::sqlLiteral(tipo) +
+                QStringLiteral(" and sucursal = ") + db::sqlLiteral(suc) + QStringLiteral(" and numero = ") +
+                db::sqlLiteral(nro) + QStringLiteral(" and letra = ") + db::sqlLiteral(letra),
+            rs);
         EstadoRetenciones::TasaCredito t;
         if (!rs.Eof()) {
             t.hayLinea = true;

@@ -12,10 +12,6 @@ namespace retenciones {
 
 namespace {
 
-QString literal(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 std::optional<Currency> importe(const db::Recordset& rs, const char* campo) {
     const db::Field f = rs[QString::fromLatin1(campo)];
     if (f.isNull() || gFunciones().CampoATexto(f.Value()).trimmed().isEmpty()) return std::nullopt;
@@ -41,7 +37,8 @@ const std::optional<CodigoRetencion>& LeeCodigo(EstadoRetenciones& estado, const
     if (!id.trimmed().isEmpty()) {
         db::Recordset rs;
         gDB().AbrirRecordset(
-            QStringLiteral("SELECT * FROM V_TA_RETENCIONES  with(nolock) WHERE IDRETENCION = ") + literal(id),
+            QStringLiteral("SELECT * FROM V_TA_RETENCIONES  with(nolock) WHERE IDRETENCION = ") +
+                db::sqlLiteral(id),
             rs);
         if (!rs.Eof()) {
             CodigoRetencion c;
@@ -56,7 +53,7 @@ const std::optional<CodigoRetencion>& LeeCodigo(EstadoRetenciones& estado, const
         if (leido) {
             gDB().AbrirRecordset(
                 QStringLiteral("SELECT * FROM V_TA_ESCALARETENCIONES with(nolock)  WHERE IDRETENCION = ") +
-                    literal(id),
+                    db::sqlLiteral(id),
                 rs);
             for (; !rs.Eof(); rs.MoveNext()) {
                 FilaEscala fila;
@@ -77,7 +74,7 @@ std::optional<QDate> VencimientoExencion(EstadoRetenciones& estado, const QStrin
     if (!estado.exencionLeida) {
         db::Recordset rs;
         gDB().AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTASADIC  with(nolock) WHERE CODIGO =") +
-                                 literal(cuenta.trimmed()),
+                                 db::sqlLiteral(cuenta.trimmed()),
                              rs);
         estado.exencion = rs.Eof() ? QVariant() : rs[QStringLiteral("FHVTOEXENTO")].Value();
         gDB().CierraRecordset(rs);

@@ -12,10 +12,6 @@ namespace retenciones {
 
 namespace {
 
-QString literal(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 QString fechaSql(const QDate& d) {
     return QLatin1Char('\'') + d.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
 }
@@ -97,13 +93,13 @@ void CalculaRetencionAnterior(FormularioPago& f) {
         gDB().AbrirRecordset(
             QStringLiteral("SELECT SUM(") + col + QStringLiteral("_Importe) AS RET, SUM(") + col +
                 QStringLiteral("_BaseImponible) AS BI From V_MV_Cpte WHERE (documentonumero = ") +
-                literal(k.cuit) +
+                db::sqlLiteral(k.cuit) +
                 QStringLiteral(
                     ") AND ((FINALIZADA = 1 AND TC = N'OPG') OR (TC = N'pg') OR (TC = N'PGFP')) AND "
                     "(FECHA >= ") +
                 fechaSql(desde) + QStringLiteral(" AND FECHA < ") + fechaSql(hasta) +
                 QStringLiteral(") AND ") + col + QStringLiteral("_IdRetencion = ") +
-                literal(gFunciones().FormatoCodigo(codigo, 4)) +
+                db::sqlLiteral(gFunciones().FormatoCodigo(codigo, 4)) +
                 QStringLiteral(" AND ANULADA = 0 AND (TCORIGEN <> '0')"),
             rs);
         if (!rs.Eof()) {

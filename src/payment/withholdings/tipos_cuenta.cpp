@@ -10,16 +10,12 @@ namespace retenciones {
 
 namespace {
 
-QString literal(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
-
 // MedioDePago of the first account found by the column, as stored; nullopt when none.
 std::optional<QString> medioPor(const QString& columna, const QString& codigo) {
     db::Recordset rs;
     gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 MedioDePago FROM ma_cuentas with(nolock) WHERE "
                                         "LTRIM(RTRIM(") +
-                             columna + QStringLiteral(")) = ") + literal(codigo),
+                             columna + QStringLiteral(")) = ") + db::sqlLiteral(codigo),
                          rs);
     std::optional<QString> medio;
     if (!rs.Eof()) medio = gFunciones().CampoATexto(rs[QStringLiteral("MedioDePago")].Value());

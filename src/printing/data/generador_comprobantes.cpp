@@ -31,11 +31,8 @@ std::function<void(const QString&)>& registro() {
     return r;
 }
 
-QString lit(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
 QString litNulo(const QVariant& v) {
-    return v.isNull() ? QStringLiteral("NULL") : lit(gFunciones().CampoATexto(v));
+    return v.isNull() ? QStringLiteral("NULL") : db::sqlLiteral(gFunciones().CampoATexto(v));
 }
 // A number literal with a decimal point; Null and "" give 0.
 QString litNumero(const QString& v) {
@@ -110,13 +107,14 @@ QString armaInsert(const QString& tabla, const std::vector<std::pair<QString, QS
 // discount, taxes, control, units and base unit.
 void agregaColumnasArticulo(std::vector<std::pair<QString, QString>>& p, const db::Recordset& rs) {
     p.insert(p.end(), {{QStringLiteral("Columna9"),
-                        lit(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
-                       {QStringLiteral("Columna10"), lit(campo(rs, "PorcDto"))},
-                       {QStringLiteral("Columna11"), lit(campo(rs, "Impuestos"))},
-                       {QStringLiteral("Columna12"), lit(decimalSimple(numero(campo(rs, "ControladoPor"))))},
-                       {QStringLiteral("Columna13"), lit(campo(rs, "CantidadUd"))},
-                       {QStringLiteral("Columna14"), lit(campo(rs, "IdUnidadBase"))},
-                       {QStringLiteral("Columna15"), lit(campo(rs, "Equiv_UDBase"))}});
+                        db::sqlLiteral(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
+                       {QStringLiteral("Columna10"), db::sqlLiteral(campo(rs, "PorcDto"))},
+                       {QStringLiteral("Columna11"), db::sqlLiteral(campo(rs, "Impuestos"))},
+                       {QStringLiteral("Columna12"),
+                        db::sqlLiteral(decimalSimple(numero(campo(rs, "ControladoPor"))))},
+                       {QStringLiteral("Columna13"), db::sqlLiteral(campo(rs, "CantidadUd"))},
+                       {QStringLiteral("Columna14"), db::sqlLiteral(campo(rs, "IdUnidadBase"))},
+                       {QStringLiteral("Columna15"), db::sqlLiteral(campo(rs, "Equiv_UDBase"))}});
 }
 
 printing::data::ServiciosAfip& serviciosAfip() {
@@ -248,10 +246,10 @@ bool Generador::seleccion(QString& texto) {
             if (it.size() >= 2 && it.startsWith(u'\'') && it.endsWith(u'\'')) it = it.mid(1, it.size() - 2);
             if (it.isEmpty() || it.contains(u'\''))
                 return falla(QStringLiteral("Lista de comprobantes no válida: ") + m_a.listaIdCpte);
-            items << lit(it);
+            items << db::sqlLiteral(it);
         }
-        texto = QStringLiteral(" WHERE TC = ") + lit(m_a.tc) + QStringLiteral(" AND IdComprobante IN ( ") +
-                items.join(u',') + u')';
+        texto = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_a.tc) +
+                QStringLiteral(" AND IdComprobante IN ( ") + items.join(u',') + u')';
         return true;
     }
     if (!m_a.listaId.trimmed().isEmpty()) {
@@ -261,8 +259,8 @@ bool Generador::seleccion(QString& texto) {
         if (igual(m_a.tc, QStringLiteral("Todo")))
             texto = QStringLiteral(" WHERE ID IN(") + lista + u')';
         else
-            texto =
-                QStringLiteral(" WHERE TC = ") + lit(m_a.tc) + QStringLiteral(" AND ID IN(") + lista + u')';
+            texto = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_a.tc) + QStringLiteral(" AND ID IN(") +
+                    lista + u')';
         return true;
     }
     if (!entero.match(m_a.complDesde).hasMatch() ||
@@ -272,21 +270,23 @@ bool Generador::seleccion(QString& texto) {
     const QString hasta = (m_a.sucHasta + m_a.numHasta + m_a.letHasta).trimmed();
     QString u;
     if (hasta.isEmpty() && !desde.isEmpty())
-        u = QStringLiteral(" AND (IDCOMPROBANTE <= ") + lit(desde) +
+        u = QStringLiteral(" AND (IDCOMPROBANTE <= ") + db::sqlLiteral(desde) +
             QStringLiteral(" AND IDCOMPLEMENTO <= ") + numeroInicial(m_a.complDesde) + QStringLiteral(") ");
     else if (!hasta.isEmpty())
-        u = QStringLiteral(" AND IDCOMPROBANTE <= ") + lit(hasta) + QStringLiteral(" AND IDCOMPLEMENTO <= ") +
-            numeroInicial(m_a.complHasta);
-    texto = QStringLiteral(" WHERE TC = ") + lit(m_a.tc) + QStringLiteral(" AND (IDCOMPROBANTE >= ") +
-            lit(desde) + QStringLiteral(" AND IDCOMPLEMENTO >= ") + numeroInicial(m_a.complDesde) +
-            QStringLiteral(") ") + u;
+        u = QStringLiteral(" AND IDCOMPROBANTE <= ") + db::sqlLiteral(hasta) +
+            QStringLiteral(" AND IDCOMPLEMENTO <= ") + numeroInicial(m_a.complHasta);
+    texto = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_a.tc) +
+            QStringLiteral(" AND (IDCOMPROBANTE >= ") + db::sqlLiteral(desde) +
+            QStringLiteral(" AND IDCOMPLEMENTO >= ") + numeroInicial(m_a.complDesde) + QStringLiteral(") ") +
+            u;
     return true;
 }
 
 QStringList Generador::corre(QString& tcSalida) {
     m_puesto = gSistema().PrimeraIdentidad() + u'|' + gSistema().SegundaIdentidad();
     paso(QStringLiteral("Configuracion"), [&] {
-        m_entregadoMostrador = igual(ModGlobal::Cfg(QStringLiteral("entregado_mostrador")), QStringLiteral("SI"));
+        m_entregadoMostrador =
+            igual(ModGlobal::Cfg(QStringLiteral("entregado_mostrador")), QStringLiteral("SI"));
         m_ocultaImportesOT =
             igual(ModGlobal::Cfg(QStringLiteral("NoMostrarImportesEnOT")), QStringLiteral("SI"));
     });
@@ -331,8 +331,10 @@ QStringList Generador::corre(QString& tcSalida) {
     abreTransaccion();
     if (!m_a.conservar) {
         paso(QStringLiteral("Limpieza"), [&] {
-            ejecuta(QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ") + lit(m_puesto.trimmed()));
-            ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") + lit(ModGlobal::gPuestoTrabajo));
+            ejecuta(QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ") +
+                    db::sqlLiteral(m_puesto.trimmed()));
+            ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") +
+                    db::sqlLiteral(ModGlobal::gPuestoTrabajo));
         });
     }
     bool primero = true;
@@ -359,15 +361,16 @@ void Generador::comprobante(const db::Recordset& rs) {
     m_id = m_sucursal + m_numero + m_letra;
     m_complemento = numeroInicial(campo(rs, "IdComplemento"));
     m_tc = gFunciones().FormatoCodigo(m_a.tc, 4);
-    m_condicion = QStringLiteral(" WHERE TC = ") + lit(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                  lit(m_id) + QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
+    m_condicion = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_tc) +
+                  QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
+                  QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
     m_cae.clear();
     m_fce = false;
     paso(QStringLiteral("CAE"), [&] {
         if (unoDe(m_a.tc, {"FC", "NC", "ND"})) {
             db::Recordset e =
                 abre(QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ") +
-                     lit(m_a.tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + lit(idc));
+                     db::sqlLiteral(m_a.tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(idc));
             if (!e.Eof()) m_cae = campo(e, "CAE").trimmed();
         }
         bool ok = false;
@@ -381,7 +384,7 @@ void Generador::comprobante(const db::Recordset& rs) {
             QString palabra;
             db::Recordset m = abre(
                 QStringLiteral("SELECT TOP 1 Descripcion FROM ta_monedas WHERE LTRIM(RTRIM(Codigo)) = ") +
-                lit(gFunciones().FormatoCodigo(campo(rs, "Moneda"), 4).trimmed()));
+                db::sqlLiteral(gFunciones().FormatoCodigo(campo(rs, "Moneda"), 4).trimmed()));
             if (!m.Eof()) palabra = campo(m, "Descripcion");
             m_letras = ModGlobal::ConvierteImporteALetras(campo(rs, "Importe"), 0, palabra,
                                                           QStringLiteral("Centavos"));
@@ -398,7 +401,8 @@ void Generador::comprobante(const db::Recordset& rs) {
     paso(QStringLiteral("Tareas"), [&] { tareas(); });
     paso(QStringLiteral("Insumos"), [&] { insumos(rs); });
     // The type untrimmed: a code filled to four characters is not "RM".
-    if (igual(m_a.tc, QStringLiteral("RM")) && igual(ModGlobal::Cfg(QStringLiteral("RETAIL")), QStringLiteral("SI")))
+    if (igual(m_a.tc, QStringLiteral("RM")) &&
+        igual(ModGlobal::Cfg(QStringLiteral("RETAIL")), QStringLiteral("SI")))
         paso(QStringLiteral("Pendientes del pedido"), [&] { pendientesPedido(rs); });
     paso(QStringLiteral("Otros conceptos"), [&] { otrosConceptos(); });
     paso(QStringLiteral("Pie"), [&] { filaPie(); });
@@ -406,17 +410,17 @@ void Generador::comprobante(const db::Recordset& rs) {
 }
 
 std::vector<std::pair<QString, QString>> Generador::paresClave(const QString& tipo) const {
-    return {{QStringLiteral("Usuario"), lit(m_puesto)},
-            {QStringLiteral("TC"), lit(m_tc)},
-            {QStringLiteral("IdComprobante"), lit(m_id)},
+    return {{QStringLiteral("Usuario"), db::sqlLiteral(m_puesto)},
+            {QStringLiteral("TC"), db::sqlLiteral(m_tc)},
+            {QStringLiteral("IdComprobante"), db::sqlLiteral(m_id)},
             {QStringLiteral("IdComplemento"), m_complemento},
-            {QStringLiteral("Tipo"), lit(tipo)}};
+            {QStringLiteral("Tipo"), db::sqlLiteral(tipo)}};
 }
 
 QString Generador::condicionFilas() const {
-    return QStringLiteral(" WHERE USUARIO = ") + lit(m_puesto.trimmed()) + QStringLiteral(" AND TC = ") +
-           lit(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + lit(m_id) +
-           QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
+    return QStringLiteral(" WHERE USUARIO = ") + db::sqlLiteral(m_puesto.trimmed()) +
+           QStringLiteral(" AND TC = ") + db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+           db::sqlLiteral(m_id) + QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
 }
 
 void Generador::seccion(const QString& titulo) {
@@ -424,15 +428,16 @@ void Generador::seccion(const QString& titulo) {
     int i = 0;
     do {
         auto p = paresClave(i == medio ? QStringLiteral("M") : QStringLiteral("3"));
-        if (i == medio) p.emplace_back(QStringLiteral("Seccion"), lit(titulo));
+        if (i == medio) p.emplace_back(QStringLiteral("Seccion"), db::sqlLiteral(titulo));
         paso(QStringLiteral("Seccion"), [&] { ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p)); });
         ++i;
     } while (i < m_a.lineasSeccion);
 }
 
 QString Generador::primeraObservacion(const QString& tipo, bool* hay) {
-    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + m_condicion +
-                            QStringLiteral(" AND Tipo_Obs = ") + lit(tipo) + QStringLiteral(" ORDER BY ID"));
+    db::Recordset rs =
+        abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + m_condicion +
+             QStringLiteral(" AND Tipo_Obs = ") + db::sqlLiteral(tipo) + QStringLiteral(" ORDER BY ID"));
     *hay = !rs.Eof();
     return *hay ? campo(rs, "Observacion") : QString();
 }
@@ -442,7 +447,7 @@ void Generador::filaEncabezado() {
     bool hay = false;
     const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
     auto p = paresClave(QString());
-    p.emplace_back(QStringLiteral("Encabezado"), lit(hay ? t : QStringLiteral(".")));
+    p.emplace_back(QStringLiteral("Encabezado"), db::sqlLiteral(hay ? t : QStringLiteral(".")));
     ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
 }
 
@@ -452,21 +457,21 @@ void Generador::filaPie() {
     const QString t = primeraObservacion(QStringLiteral("PP"), &hay);
     if (!hay) return;
     auto p = paresClave(QString());
-    p.emplace_back(QStringLiteral("PieDePagina"), lit(t));
+    p.emplace_back(QStringLiteral("PieDePagina"), db::sqlLiteral(t));
     ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
 }
 
 void Generador::actualizaciones(const db::Recordset& rs) {
     paso(QStringLiteral("Importe en letras"), [&] {
-        ejecuta(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ") + lit(u' ' + m_letras) +
-                condicionFilas());
+        ejecuta(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ") +
+                db::sqlLiteral(u' ' + m_letras) + condicionFilas());
     });
     if (m_a.idTarea.isEmpty())
         paso(QStringLiteral("Encabezado"), [&] {
             bool hay = false;
             const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
             ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=") +
-                    lit(hay ? t : QStringLiteral(".")) + condicionFilas());
+                    db::sqlLiteral(hay ? t : QStringLiteral(".")) + condicionFilas());
         });
     paso(QStringLiteral("Forma de pago"), [&] {
         const QString un = campo(rs, "UNegocio");
@@ -474,7 +479,8 @@ void Generador::actualizaciones(const db::Recordset& rs) {
         const QString fp =
             ModGlobal::CfgAux(QStringLiteral("FormaDePago_UN_") + un.trimmed()).trimmed().left(250);
         if (fp.isEmpty()) return;
-        ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET FormaDePago=") + lit(fp) + condicionFilas());
+        ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET FormaDePago=") + db::sqlLiteral(fp) +
+                condicionFilas());
     });
 }
 
@@ -507,7 +513,7 @@ void Generador::qr(const db::Recordset& rs) {
         d.ctz = QStringLiteral("1");
         if (moneda != QStringLiteral("1")) {
             d.moneda = QStringLiteral("DOL");
-            const QString dia = lit(fecha.toString(QStringLiteral("yyyyMMdd")));
+            const QString dia = db::sqlLiteral(fecha.toString(QStringLiteral("yyyyMMdd")));
             db::Recordset c = abre(
                 QStringLiteral(
                     "SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ") +
@@ -545,9 +551,9 @@ void Generador::qr(const db::Recordset& rs) {
         if (!ModGlobal::PuedeAbrirArchivo(logo)) logo.clear();
     });
     paso(QStringLiteral("Fila QR"), [&] {
-        ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") + lit(ModGlobal::gPuestoTrabajo) +
-                QStringLiteral(" AND TC = ") + lit(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                lit(m_id));
+        ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") +
+                db::sqlLiteral(ModGlobal::gPuestoTrabajo) + QStringLiteral(" AND TC = ") +
+                db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id));
         const QString sql = QStringLiteral("SELECT TOP 0 * FROM AUX_MV_CPTEQR");
         if (registro()) registro()(sql);
         db::Recordset q;
@@ -581,7 +587,7 @@ void Generador::tareas() {
                                ? QStringLiteral("Detalles de Tareas a Realizar")
                                : QStringLiteral("Detalles de Tareas Realizadas");
     const QString filtro =
-        m_a.idTarea.isEmpty() ? QString() : QStringLiteral(" and idtarea = ") + lit(m_a.idTarea);
+        m_a.idTarea.isEmpty() ? QString() : QStringLiteral(" and idtarea = ") + db::sqlLiteral(m_a.idTarea);
     db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS  ") + m_condicion + filtro +
                             QStringLiteral(" ORDER BY ID "));
     if (rs.Eof()) {
@@ -598,13 +604,14 @@ void Generador::tareas() {
                         ? desc
                         : QStringLiteral("{\\rtf1\\ansi ") + desc + QStringLiteral("\r\n ") + obs;
                 auto p = paresClave(QStringLiteral("TA"));
-                p.insert(p.end(), {{QStringLiteral("Columna1"), lit(campo(d, "IDTAREA").trimmed())},
-                                   {QStringLiteral("Columna2"), lit(col2)},
-                                   {QStringLiteral("Columna3"), lit(QStringLiteral(" "))},
-                                   {QStringLiteral("Columna4"), lit(horas(campo(d, "Minutos")))},
-                                   {QStringLiteral("Columna5"), lit(QStringLiteral("0"))},
-                                   {QStringLiteral("Columna6"), lit(QStringLiteral("0"))},
-                                   {QStringLiteral("Columna7"), lit(QStringLiteral("0"))}});
+                p.insert(p.end(),
+                         {{QStringLiteral("Columna1"), db::sqlLiteral(campo(d, "IDTAREA").trimmed())},
+                          {QStringLiteral("Columna2"), db::sqlLiteral(col2)},
+                          {QStringLiteral("Columna3"), db::sqlLiteral(QStringLiteral(" "))},
+                          {QStringLiteral("Columna4"), db::sqlLiteral(horas(campo(d, "Minutos")))},
+                          {QStringLiteral("Columna5"), db::sqlLiteral(QStringLiteral("0"))},
+                          {QStringLiteral("Columna6"), db::sqlLiteral(QStringLiteral("0"))},
+                          {QStringLiteral("Columna7"), db::sqlLiteral(QStringLiteral("0"))}});
                 ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
             });
         }
@@ -615,14 +622,15 @@ void Generador::tareas() {
         paso(QStringLiteral("Tarea"), [&] {
             const QString tarea = campo(rs, "IDTAREA").trimmed();
             auto p = paresClave(QStringLiteral("TA"));
-            p.insert(p.end(),
-                     {{QStringLiteral("Columna1"), lit(tarea)},
-                      {QStringLiteral("Columna2"), lit(campo(rs, "Descripcion").trimmed())},
-                      {QStringLiteral("Columna3"), lit(QStringLiteral(" "))},
-                      {QStringLiteral("Columna4"), lit(horas(campo(rs, "Horas")))},
-                      {QStringLiteral("Columna5"), lit(importeTexto(campo(rs, "ValorHora")))},
-                      {QStringLiteral("Columna6"), lit(importeTexto(campo(rs, "Total")))},
-                      {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "valorHora_S_Iva")))}});
+            p.insert(
+                p.end(),
+                {{QStringLiteral("Columna1"), db::sqlLiteral(tarea)},
+                 {QStringLiteral("Columna2"), db::sqlLiteral(campo(rs, "Descripcion").trimmed())},
+                 {QStringLiteral("Columna3"), db::sqlLiteral(QStringLiteral(" "))},
+                 {QStringLiteral("Columna4"), db::sqlLiteral(horas(campo(rs, "Horas")))},
+                 {QStringLiteral("Columna5"), db::sqlLiteral(importeTexto(campo(rs, "ValorHora")))},
+                 {QStringLiteral("Columna6"), db::sqlLiteral(importeTexto(campo(rs, "Total")))},
+                 {QStringLiteral("Columna7"), db::sqlLiteral(importeTexto(campo(rs, "valorHora_S_Iva")))}});
             ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
             const QString adicional = campo(rs, "descripcionadicional");
             const QString t = adicional.trimmed().toLower();
@@ -630,13 +638,14 @@ void Generador::tareas() {
                 t.contains(QStringLiteral("{\\rtf1\\fbidis"))) {
                 QString texto = adicional;
                 auto a = paresClave(QStringLiteral("TA"));
-                a.insert(a.end(), {{QStringLiteral("COLUMNA1"), lit(tarea)},
-                                   {QStringLiteral("COLUMNA2"), lit(ModGlobal::ReemplazaEscapesRtf(texto))},
-                                   {QStringLiteral("COLUMNA3"), lit(QString())},
-                                   {QStringLiteral("COLUMNA4"), lit(QStringLiteral("0"))},
-                                   {QStringLiteral("COLUMNA5"), lit(QStringLiteral("0"))},
-                                   {QStringLiteral("COLUMNA6"), lit(QStringLiteral("0"))},
-                                   {QStringLiteral("COLUMNA7"), lit(QStringLiteral("0"))}});
+                a.insert(a.end(),
+                         {{QStringLiteral("COLUMNA1"), db::sqlLiteral(tarea)},
+                          {QStringLiteral("COLUMNA2"), db::sqlLiteral(ModGlobal::ReemplazaEscapesRtf(texto))},
+                          {QStringLiteral("COLUMNA3"), db::sqlLiteral(QString())},
+                          {QStringLiteral("COLUMNA4"), db::sqlLiteral(QStringLiteral("0"))},
+                          {QStringLiteral("COLUMNA5"), db::sqlLiteral(QStringLiteral("0"))},
+                          {QStringLiteral("COLUMNA6"), db::sqlLiteral(QStringLiteral("0"))},
+                          {QStringLiteral("COLUMNA7"), db::sqlLiteral(QStringLiteral("0"))}});
                 ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), a));
             }
         });
@@ -654,7 +663,7 @@ QString Generador::columnaLote(const db::Recordset& rs, QString& resumen, QStrin
     if (lista.trimmed().size() > 50) lista = ancho50(lista.trimmed());
     if (!textoLote.trimmed().isEmpty()) {
         db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
-                               lit(textoLote.trimmed()));
+                               db::sqlLiteral(textoLote.trimmed()));
         if (!d.Eof()) {
             textoLote = textoLote.trimmed();
             const QString cp = campo(d, "ControladoPor").trimmed();
@@ -668,25 +677,26 @@ QString Generador::columnaLote(const db::Recordset& rs, QString& resumen, QStrin
         textoLote = campo(rs, "Nro_Lote");
     }
     resumen += u' ' + lista.trimmed();
-    return lit(ancho50(textoLote.trimmed()));
+    return db::sqlLiteral(ancho50(textoLote.trimmed()));
 }
 
 void Generador::filaDespacho(const QString& textoLote) {
     db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
-                           lit(textoLote.trimmed()));
+                           db::sqlLiteral(textoLote.trimmed()));
     if (d.Eof()) return;
     QString t = textoLote + QStringLiteral(" - ") +
                 gFunciones().TextoDespacho(campo(d, "ControladoPor")).trimmed() + QStringLiteral(" Orig.") +
                 campo(d, "Descripcion").trimmed();
     t = limpia(t);
-    ejecuta(QStringLiteral("if not exists(select Usuario from Aux_MV_Cpte where Usuario = ") + lit(m_puesto) +
-            QStringLiteral(" and TC = ") + lit(m_tc) + QStringLiteral(" and IdComprobante = ") + lit(m_id) +
+    ejecuta(QStringLiteral("if not exists(select Usuario from Aux_MV_Cpte where Usuario = ") +
+            db::sqlLiteral(m_puesto) + QStringLiteral(" and TC = ") + db::sqlLiteral(m_tc) +
+            QStringLiteral(" and IdComprobante = ") + db::sqlLiteral(m_id) +
             QStringLiteral(" and IdComplemento = ") + m_complemento +
-            QStringLiteral(" and Tipo = 'XX' and SECCION = ") + lit(t) +
+            QStringLiteral(" and Tipo = 'XX' and SECCION = ") + db::sqlLiteral(t) +
             QStringLiteral(
                 ") INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (") +
-            lit(m_puesto) + u',' + lit(m_tc) + u',' + lit(m_id) + u',' + m_complemento +
-            QStringLiteral(",'XX',") + lit(t) + u')');
+            db::sqlLiteral(m_puesto) + u',' + db::sqlLiteral(m_tc) + u',' + db::sqlLiteral(m_id) + u',' +
+            m_complemento + QStringLiteral(",'XX',") + db::sqlLiteral(t) + u')');
 }
 
 void Generador::insumos(const db::Recordset& cpte) {
@@ -724,37 +734,39 @@ void Generador::insumos(const db::Recordset& cpte) {
                     if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
                 }
                 auto conIva = [&](Currency v) {
-                    return lit(importeTexto((v + v * alic / Currency::fromInt(100)).toString(4, false)));
+                    return db::sqlLiteral(
+                        importeTexto((v + v * alic / Currency::fromInt(100)).toString(4, false)));
                 };
                 auto p = paresClave(QStringLiteral("IN"));
-                p.insert(p.end(),
-                         {{QStringLiteral("Columna1"), lit(campo(rs, "IdArticulo").trimmed())},
-                          {QStringLiteral("Columna2"), lit(sinCaracteres(desc, QStringLiteral("'")))},
-                          {QStringLiteral("Columna3"), lit(campo(rs, "IdUnidad"))},
-                          {QStringLiteral("Columna4"), lit(campo(rs, "Cantidad"))},
-                          {QStringLiteral("Columna5"),
-                           iva ? conIva(imp) : lit(importeTexto(campo(rs, "Importe")))},
-                          {QStringLiteral("Columna6"),
-                           iva ? conIva(total) : lit(importeTexto(campo(rs, "Total")))},
-                          {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "importe_s_iva")))}});
+                p.insert(
+                    p.end(),
+                    {{QStringLiteral("Columna1"), db::sqlLiteral(campo(rs, "IdArticulo").trimmed())},
+                     {QStringLiteral("Columna2"), db::sqlLiteral(sinCaracteres(desc, QStringLiteral("'")))},
+                     {QStringLiteral("Columna3"), db::sqlLiteral(campo(rs, "IdUnidad"))},
+                     {QStringLiteral("Columna4"), db::sqlLiteral(campo(rs, "Cantidad"))},
+                     {QStringLiteral("Columna5"),
+                      iva ? conIva(imp) : db::sqlLiteral(importeTexto(campo(rs, "Importe")))},
+                     {QStringLiteral("Columna6"),
+                      iva ? conIva(total) : db::sqlLiteral(importeTexto(campo(rs, "Total")))},
+                     {QStringLiteral("Columna7"), db::sqlLiteral(importeTexto(campo(rs, "importe_s_iva")))}});
                 p.emplace_back(QStringLiteral("Columna8"), columnaLote(rs, resumen, textoLote));
                 agregaColumnasArticulo(p, rs);
                 p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "CANTIDAD_ORIGEN")));
                 if (ModGlobal::gMaderera) {
-                    p.emplace_back(QStringLiteral("COLUMNA16"), lit(campo(rs, "Ud_Pr")));
+                    p.emplace_back(QStringLiteral("COLUMNA16"), db::sqlLiteral(campo(rs, "Ud_Pr")));
                     p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "Importe_Ud")));
                 } else {
                     p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "AlicIVA")));
-                    p.emplace_back(
-                        QStringLiteral("Columna16"),
-                        lit(ancho50(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))));
+                    p.emplace_back(QStringLiteral("Columna16"),
+                                   db::sqlLiteral(ancho50(sinCaracteres(campo(rs, "Descripcion").trimmed(),
+                                                                        QStringLiteral("'")))));
                     QString cod;
                     db::Recordset a =
                         abre(QStringLiteral("SELECT TOP 1 ") + proveedor +
                              QStringLiteral(" FROM V_MA_ARTICULOS WHERE LTRIM(RTRIM(idarticulo)) = ") +
-                             lit(campo(rs, "IdArticulo").trimmed()));
+                             db::sqlLiteral(campo(rs, "IdArticulo").trimmed()));
                     if (!a.Eof()) cod = campo(a, "CodigoArtProveedor");
-                    p.emplace_back(QStringLiteral("PiedePagina"), lit(cod.trimmed()));
+                    p.emplace_back(QStringLiteral("PiedePagina"), db::sqlLiteral(cod.trimmed()));
                 }
                 const QString sql = armaInsert(QStringLiteral("AUX_MV_CPTE"), p);
                 if (registro()) registro()(sql);
@@ -780,16 +792,17 @@ void Generador::insumos(const db::Recordset& cpte) {
     if (!resumen.isEmpty())
         ejecuta(QStringLiteral(
                     "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (") +
-                lit(m_puesto) + u',' + lit(m_tc) + u',' + lit(m_id) + u',' + m_complemento +
-                QStringLiteral(",'ZZ',") + lit(resumen) + u')');
+                db::sqlLiteral(m_puesto) + u',' + db::sqlLiteral(m_tc) + u',' + db::sqlLiteral(m_id) + u',' +
+                m_complemento + QStringLiteral(",'ZZ',") + db::sqlLiteral(resumen) + u')');
 }
 
 void Generador::pendientesPedido(const db::Recordset& cpte) {
-    if (cpte[QStringLiteral("ComprobanteOrigen")].isNull() || !igual(campo(cpte, "TcOrigen"), QStringLiteral("NP")))
+    if (cpte[QStringLiteral("ComprobanteOrigen")].isNull() ||
+        !igual(campo(cpte, "TcOrigen"), QStringLiteral("NP")))
         return;
     db::Recordset rs =
         abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE =") +
-             lit(campo(cpte, "ComprobanteOrigen")) + QStringLiteral("  ORDER BY ID"));
+             db::sqlLiteral(campo(cpte, "ComprobanteOrigen")) + QStringLiteral("  ORDER BY ID"));
     if (rs.Eof()) return;
     seccion(QStringLiteral("Insumos - Materiales Utilizados - Productos (Sin Preparacion)"));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -797,21 +810,23 @@ void Generador::pendientesPedido(const db::Recordset& cpte) {
             db::Recordset x =
                 abre(QStringLiteral("SELECT TOP 1 * FROM VT_V_MV_Insumos_NPPendiente WHERE TC = 'NP' AND "
                                     "IDCOMPROBANTE = ") +
-                     lit(campo(rs, "IdComprobante")) + QStringLiteral(" AND IDARTICULO = ") +
-                     lit(campo(rs, "IdArticulo")));
+                     db::sqlLiteral(campo(rs, "IdComprobante")) + QStringLiteral(" AND IDARTICULO = ") +
+                     db::sqlLiteral(campo(rs, "IdArticulo")));
             if (x.Eof()) return;
             auto p = paresClave(QStringLiteral("IN"));
-            p.insert(p.end(),
-                     {{QStringLiteral("Columna1"), lit(campo(rs, "IdArticulo").trimmed())},
-                      {QStringLiteral("Columna2"),
-                       lit(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))},
-                      {QStringLiteral("Columna3"), lit(campo(rs, "IdUnidad"))},
-                      {QStringLiteral("Columna4"), lit(QStringLiteral("0"))},
-                      {QStringLiteral("Columna5"), lit(importeTexto(campo(rs, "Importe")))},
-                      {QStringLiteral("Columna6"), lit(importeTexto(campo(rs, "Total")))},
-                      {QStringLiteral("Columna7"), lit(importeTexto(campo(rs, "importe_s_iva")))},
-                      {QStringLiteral("Columna8"),
-                       lit(limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())}});
+            p.insert(
+                p.end(),
+                {{QStringLiteral("Columna1"), db::sqlLiteral(campo(rs, "IdArticulo").trimmed())},
+                 {QStringLiteral("Columna2"),
+                  db::sqlLiteral(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))},
+                 {QStringLiteral("Columna3"), db::sqlLiteral(campo(rs, "IdUnidad"))},
+                 {QStringLiteral("Columna4"), db::sqlLiteral(QStringLiteral("0"))},
+                 {QStringLiteral("Columna5"), db::sqlLiteral(importeTexto(campo(rs, "Importe")))},
+                 {QStringLiteral("Columna6"), db::sqlLiteral(importeTexto(campo(rs, "Total")))},
+                 {QStringLiteral("Columna7"), db::sqlLiteral(importeTexto(campo(rs, "importe_s_iva")))},
+                 {QStringLiteral("Columna8"),
+                  db::sqlLiteral(
+                      limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())}});
             agregaColumnasArticulo(p, rs);
             p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "Cantidad")));
             ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
@@ -830,25 +845,26 @@ void Generador::otrosConceptos() {
     if (rs.Eof()) return;
     seccion(QStringLiteral("Otros Conceptos - Observaciones - Comentarios"));
     auto monto = [&](const QString& t) {
-        if (ignoraCero && numero(t) == Currency::fromInt(0)) return lit(QString());
-        return lit(importeTexto(t));
+        if (ignoraCero && numero(t) == Currency::fromInt(0)) return db::sqlLiteral(QString());
+        return db::sqlLiteral(importeTexto(t));
     };
     for (; !rs.Eof(); rs.MoveNext()) {
         paso(QStringLiteral("Otro concepto"), [&] {
             const bool letraA = igual(campo(rs, "IdComprobante").right(1), QStringLiteral("A"));
             auto p = paresClave(QStringLiteral("OC"));
-            p.insert(p.end(),
-                     {{QStringLiteral("Columna1"), lit(QString())},
-                      {QStringLiteral("Columna2"),
-                       lit(sinCaracteres(campo(rs, "Observacion").trimmed(), QStringLiteral("'")))},
-                      {QStringLiteral("Columna3"), lit(QStringLiteral("0"))},
-                      {QStringLiteral("Columna4"), lit(QStringLiteral("0"))},
-                      {QStringLiteral("Columna5"), lit(QStringLiteral("0"))},
-                      {QStringLiteral("Columna6"), monto(campo(rs, letraA ? "importe_s_iva" : "Importe"))},
-                      {QStringLiteral("Columna7"), monto(campo(rs, "importe_s_iva"))},
-                      {QStringLiteral("Columna8"), lit(QStringLiteral("0"))},
-                      {QStringLiteral("Columna12"), litNulo(rs[QStringLiteral("fechavj")].Value())},
-                      {QStringLiteral("Columna13"), litNulo(rs[QStringLiteral("NroViaje")].Value())}});
+            p.insert(
+                p.end(),
+                {{QStringLiteral("Columna1"), db::sqlLiteral(QString())},
+                 {QStringLiteral("Columna2"),
+                  db::sqlLiteral(sinCaracteres(campo(rs, "Observacion").trimmed(), QStringLiteral("'")))},
+                 {QStringLiteral("Columna3"), db::sqlLiteral(QStringLiteral("0"))},
+                 {QStringLiteral("Columna4"), db::sqlLiteral(QStringLiteral("0"))},
+                 {QStringLiteral("Columna5"), db::sqlLiteral(QStringLiteral("0"))},
+                 {QStringLiteral("Columna6"), monto(campo(rs, letraA ? "importe_s_iva" : "Importe"))},
+                 {QStringLiteral("Columna7"), monto(campo(rs, "importe_s_iva"))},
+                 {QStringLiteral("Columna8"), db::sqlLiteral(QStringLiteral("0"))},
+                 {QStringLiteral("Columna12"), litNulo(rs[QStringLiteral("fechavj")].Value())},
+                 {QStringLiteral("Columna13"), litNulo(rs[QStringLiteral("NroViaje")].Value())}});
             ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
         });
     }

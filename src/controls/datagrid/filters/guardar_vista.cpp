@@ -10,9 +10,6 @@ using db::tsql::Token;
 using db::tsql::TokenKind;
 
 namespace {
-QString q(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
 QString corchetes(const QString& n) {
     return u'[' + QString(n).replace(u']', QStringLiteral("]]")) + u']';
 }
@@ -37,19 +34,20 @@ QStringList SentenciasVistaServidor(const QString& nombre, const QString& cuerpo
                 QStringLiteral("','V') IS NULL EXEC(N'CREATE VIEW [dbo].") + n +
                 QStringLiteral(" AS SELECT 1 AS X')"),
             QStringLiteral("EXEC(N") +
-                q(QStringLiteral("ALTER VIEW [dbo].") + n + QStringLiteral(" AS ") + QuitarOrderBy(cuerpo)) +
+                db::sqlLiteral(QStringLiteral("ALTER VIEW [dbo].") + n + QStringLiteral(" AS ") +
+                               QuitarOrderBy(cuerpo)) +
                 u')'};
 }
 
 QString SentenciaBorrarVistaServidor(const QString& nombre) {
-    return QStringLiteral("IF EXISTS (SELECT 1 FROM sys.views WHERE name = ") + q(nombre) +
+    return QStringLiteral("IF EXISTS (SELECT 1 FROM sys.views WHERE name = ") + db::sqlLiteral(nombre) +
            QStringLiteral(") DROP VIEW [dbo].") + corchetes(nombre);
 }
 
 QString SentenciaBorrarFavoritos(const QString& tabla, const QString& proceso) {
     return QStringLiteral("DELETE FROM ") + DB_Dll::NombreSeguro(tabla) +
-           QStringLiteral(" WHERE CLAVE LIKE 'CC[_]FAV[_]%' AND VALOR = ") + q(proceso) +
-           QStringLiteral(" AND GRUPO = ") + q(proceso);
+           QStringLiteral(" WHERE CLAVE LIKE 'CC[_]FAV[_]%' AND VALOR = ") + db::sqlLiteral(proceso) +
+           QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(proceso);
 }
 
 QString TextoVistaGeneral(const QString& tabla, const QStringList& columnas, const QDateTime& momento,

@@ -6,9 +6,6 @@
 namespace datagrid::filtros {
 
 namespace {
-QString q(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("'")).toString();
-}
 QString nombreTabla(const QString& t) {
     return DB_Dll::NombreSeguro(t.trimmed());
 }
@@ -17,35 +14,35 @@ QString nombreTabla(const QString& t) {
 QString SentenciaGrabaCfg(const QString& tabla, const QString& clave, const QString& proceso,
                           const QString& valorAux) {
     const QString t = nombreTabla(tabla);
-    const QString donde =
-        QStringLiteral(" WHERE CLAVE = ") + q(clave) + QStringLiteral(" AND GRUPO = ") + q(proceso);
+    const QString donde = QStringLiteral(" WHERE CLAVE = ") + db::sqlLiteral(clave) +
+                          QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(proceso);
     const bool conTexto = !valorAux.isEmpty();
     return QStringLiteral("IF EXISTS (SELECT 1 FROM ") + t + donde + QStringLiteral(") UPDATE ") + t +
-           QStringLiteral(" SET VALOR = ") + q(proceso) +
-           (conTexto ? QStringLiteral(", VALORAUX = ") + q(valorAux) : QString()) + donde +
+           QStringLiteral(" SET VALOR = ") + db::sqlLiteral(proceso) +
+           (conTexto ? QStringLiteral(", VALORAUX = ") + db::sqlLiteral(valorAux) : QString()) + donde +
            QStringLiteral(" ELSE INSERT INTO ") + t + QStringLiteral(" (CLAVE,VALOR,POLITICANEGOCIO,GRUPO") +
-           (conTexto ? QStringLiteral(",VALORAUX") : QString()) + QStringLiteral(") VALUES(") + q(clave) +
-           u',' + q(proceso) + QStringLiteral(",0,") + q(proceso) +
-           (conTexto ? u',' + q(valorAux) : QString()) + u')';
+           (conTexto ? QStringLiteral(",VALORAUX") : QString()) + QStringLiteral(") VALUES(") +
+           db::sqlLiteral(clave) + u',' + db::sqlLiteral(proceso) + QStringLiteral(",0,") +
+           db::sqlLiteral(proceso) + (conTexto ? u',' + db::sqlLiteral(valorAux) : QString()) + u')';
 }
 
 QString SentenciaBorraCfg(const QString& tabla, const QString& clave, const QString& proceso) {
     return QStringLiteral("DELETE FROM ") + nombreTabla(tabla) + QStringLiteral(" WHERE CLAVE = ") +
-           q(clave) + QStringLiteral(" AND GRUPO = ") + q(proceso);
+           db::sqlLiteral(clave) + QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(proceso);
 }
 
 QString SentenciaLeeCfg(const QString& tabla, const QString& clave, bool conValor, const QString& valor,
                         const QString& grupo) {
     QString s = QStringLiteral("SELECT VALOR, VALORAUX FROM ") + nombreTabla(tabla) +
-                QStringLiteral(" WITH (NOLOCK) WHERE CLAVE = ") + q(clave.trimmed());
-    if (conValor) s += QStringLiteral(" AND VALOR = ") + q(valor);
-    if (!grupo.isEmpty()) s += QStringLiteral(" AND GRUPO = ") + q(grupo);
+                QStringLiteral(" WITH (NOLOCK) WHERE CLAVE = ") + db::sqlLiteral(clave.trimmed());
+    if (conValor) s += QStringLiteral(" AND VALOR = ") + db::sqlLiteral(valor);
+    if (!grupo.isEmpty()) s += QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(grupo);
     return s;
 }
 
 QString SentenciaListaVistas(const QString& proceso) {
     return QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'CC[_]%' AND VALOR = ") +
-           q(proceso) + QStringLiteral(" AND GRUPO = ") + q(proceso);
+           db::sqlLiteral(proceso) + QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(proceso);
 }
 
 ListaVistas ListarVistas(const QStringList& claves) {

@@ -59,10 +59,6 @@ int tw(int pixels, const QWidget* w) {
     return widgets::pixelsToTwips(pixels, w);
 }
 
-QString literal(const QString& valor) {
-    return gDB().SQLValue(valor, QStringLiteral("'")).toString();
-}
-
 bool esSi(const QString& clave) {
     return ModGlobal::LeeConfiguracion(clave).trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) ==
            0;
@@ -566,7 +562,8 @@ int FrmMvPagos::TextWidth(const QString& texto) const {
 
 void FrmMvPagos::ActualizaBarraEstado(const QString& texto) {
     FormularioPago::ActualizaBarraEstado(texto);
-    if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE"))) panel->setText(texto);
+    if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE")))
+        panel->setText(texto);
 }
 
 QStatusBar* FrmMvPagos::sbStatusBar() const {
@@ -708,13 +705,13 @@ void FrmMvPagos::Form_Unload() {
     platform::ExitHook::exitProgram(0);
 }
 
-
 QString FrmMvPagos::ClaveVentana() {
     return ModGlobal::gPuestoTrabajo + QStringLiteral("VentanaPagos");
 }
 
 void FrmMvPagos::RestauraVentana() {
-    const QString guardada = gIni().LeerClave(ArchivoIni(), SeccionIni(), ClaveVentana(), QString()).trimmed();
+    const QString guardada =
+        gIni().LeerClave(ArchivoIni(), SeccionIni(), ClaveVentana(), QString()).trimmed();
     if (!guardada.isEmpty() && restoreGeometry(QByteArray::fromBase64(guardada.toLatin1()))) return;
     // The means grid needs the height: all the screen gives, at the designed width or wider.
     const QRect util = screen()->availableGeometry();
@@ -725,7 +722,8 @@ void FrmMvPagos::RestauraVentana() {
 
 void FrmMvPagos::GuardaVentana() {
     if (!isVisible()) return;
-    gIni().GrabarClave(ArchivoIni(), SeccionIni(), ClaveVentana(), QString::fromLatin1(saveGeometry().toBase64()));
+    gIni().GrabarClave(ArchivoIni(), SeccionIni(), ClaveVentana(),
+                       QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void FrmMvPagos::AbrirRecordset(const QString& tabla) {
@@ -857,7 +855,8 @@ namespace {
 
 int PreguntaAbandonar() {
     return platform::MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),
-                            mb::YesNo + mb::Question + mb::DefaultButton2, QStringLiteral("Aviso al Operador"));
+                            mb::YesNo + mb::Question + mb::DefaultButton2,
+                            QStringLiteral("Aviso al Operador"));
 }
 
 enum class Paso { Sigue, Sale };
@@ -919,8 +918,7 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
         Form_Unload();
     } else if (es(clave, "CANCELAR")) {
         int respuesta = mb::No;
-        if (pasoComando([&] { respuesta = PreguntaAbandonar(); }) == Paso::Sale ||
-            respuesta != mb::Yes)
+        if (pasoComando([&] { respuesta = PreguntaAbandonar(); }) == Paso::Sale || respuesta != mb::Yes)
             return;
         if (!m_estado.mCuentaInicial.trimmed().isEmpty() && !m_estado.mErrorValidacion) {
             Form_Unload();
@@ -1039,9 +1037,10 @@ void FrmMvPagos::CmdCtaCte_Click() {
 void FrmMvPagos::CmdReimprimir_Click() {
     const QString tag = TagReimprimir();
     if (tag.trimmed().isEmpty()) {
-        platform::MsgBox(QStringLiteral("Seleccione un comprobante de la lista de pendientes o de creditos para "
-                                        "verlo."),
-                         mb::Information, QStringLiteral("Aviso al Operador"));
+        platform::MsgBox(
+            QStringLiteral("Seleccione un comprobante de la lista de pendientes o de creditos para "
+                           "verlo."),
+            mb::Information, QStringLiteral("Aviso al Operador"));
         return;
     }
     servicios().ImprimeComprobanteSegunTipo(tag.left(4), tag.mid(4).trimmed(), m_txtfields[0]->text(),
@@ -1080,7 +1079,7 @@ void FrmMvPagos::CargarUnidadesNegocio(bool todas) {
             QStringLiteral(
                 "Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio") +
                 collate + QStringLiteral(" = codigo") + collate + QStringLiteral(" where nombre = ") +
-                literal(ModGlobal::gUsuarioSistema),
+                db::sqlLiteral(ModGlobal::gUsuarioSistema),
             rs);
         if (rs.State() != db::adStateClosed && !rs.Eof()) {
             propia = fn.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
@@ -1122,7 +1121,7 @@ void FrmMvPagos::CargarCajas(bool todas) {
         gDB().AbrirRecordset(
             QStringLiteral("SELECT IDCAJA,DESCRIPCION FROM TA_USUARIOS INNER JOIN V_TA_CAJAS ON IDCAJA = "
                            "IDCAJAS WHERE NOMBRE = ") +
-                literal(ModGlobal::gUsuarioSistema),
+                db::sqlLiteral(ModGlobal::gUsuarioSistema),
             rs);
         if (rs.State() != db::adStateClosed && !rs.Eof()) {
             const QString id = fn.CampoATexto(rs[QStringLiteral("IdCaja")].Value());
@@ -1139,7 +1138,7 @@ void FrmMvPagos::CargarCajas(bool todas) {
             gDB().AbrirRecordset(
                 QStringLiteral(
                     "Select * from @ADMIN_v_ta_cajas  with(nolock)  WHERE (LTRIM(UNIDADNEGOCIO) = ") +
-                    literal(unidad) +
+                    db::sqlLiteral(unidad) +
                     QStringLiteral(
                         " OR LTRIM(UNIDADNEGOCIO) = '' OR UNIDADNEGOCIO IS NULL ) order by idcajas"),
                 rs);
