@@ -48,7 +48,8 @@ protected:
         QFile::remove(ruta);
         ASSERT_TRUE(QFile::copy(plantillaDemo(), ruta));
         QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        for (const char* n : {"consultas.bxw", "BASES.TXT"})
+        // The workstation's INI remembers the last platform and user: each test starts as a first run.
+        for (const char* n : {"consultas.bxw", "BASES.TXT", "Vk712ds.INI"})
             QFile::remove(
                 platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
         cierra(gDB());

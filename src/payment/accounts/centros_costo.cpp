@@ -137,7 +137,7 @@ QString SentenciaCCosto(const FilaSentencia& f) {
 
 bool EsCuentaCCosto(const QString& cuenta, bool sinTop) {
     DB_Dll& base = gDB();
-    const QString condicion = QStringLiteral("CODIGO=") + ccosto::lit(cuenta) +
+    const QString condicion = QStringLiteral("CODIGO=") + db::sqlLiteral(cuenta) +
                               QStringLiteral(" AND CC_DIST IS NOT NULL AND LTRIM(RTRIM(CC_DIST)) <> ''");
     if (sinTop)
         return base.ExisteEnTablaST(QStringLiteral("MA_CUENTASCCOSTO"), cuenta, QStringLiteral("CODIGO"),
@@ -306,10 +306,10 @@ QString ClsCCosto::LeeCCosto(const QString& Periodo, const QString& Mes, const Q
         return t;
     };
     const QString base = QStringLiteral("Select * from MV_ASIENTOSCCOSTO  with(nolock)  WHERE  PERIODO = ") +
-                         ccosto::lit(Periodo) + QStringLiteral(" AND  MES_OPERATIVO = ") + entero(Mes) +
+                         db::sqlLiteral(Periodo) + QStringLiteral(" AND  MES_OPERATIVO = ") + entero(Mes) +
                          QStringLiteral(" AND  [NUMERO ASIENTO] = ") + entero(Asiento) +
-                         QStringLiteral(" AND  CUENTA = ") + ccosto::lit(Cuenta) +
-                         QStringLiteral(" AND  TIPO_REG = ") + ccosto::lit(TipoReg);
+                         QStringLiteral(" AND  CUENTA = ") + db::sqlLiteral(Cuenta) +
+                         QStringLiteral(" AND  TIPO_REG = ") + db::sqlLiteral(TipoReg);
     DB_Dll& db = gDB();
     db::Recordset rs;
     db.AbrirRecordset(base + QStringLiteral(" and Secuencia = ") + entero(Secuencia), rs);
