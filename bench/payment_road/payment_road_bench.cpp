@@ -49,6 +49,7 @@
 #include <QTimer>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -367,6 +368,8 @@ int main(int argc, char** argv) {
     const QString foto = carpeta.filePath(QStringLiteral("ronda.db"));
     std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving;
     std::vector<double> tSaving, tSavingSinVentana, razonSaving, razonComparable;
+    // GRABAR's validation, printouts' preparation and cost-centre confirmation window.
+    std::array<std::vector<double>, 3> tPartes;
     std::vector<qint64> pasadas;
     int tildados = 0, errores = 0;
     size_t sentencias = 0, sentenciasSaving = 0;
@@ -475,6 +478,9 @@ int main(int argc, char** argv) {
             tImprime.push_back(ms(canal->ns));
             tComoSaving.push_back(
                 ms(grabar - canal->ns - servicios.validacion - servicios.preparacion - nsVentanaCCosto));
+            tPartes[0].push_back(ms(servicios.validacion));
+            tPartes[1].push_back(ms(servicios.preparacion));
+            tPartes[2].push_back(ms(nsVentanaCCosto));
         }
         if (cuentaComprobantes() <= antes) {
             guardadas = false;
@@ -539,7 +545,7 @@ int main(int argc, char** argv) {
         if (ronda == 0) {
             // Warm-up: the figures of both sides are kept from the next round on.
             for (auto* v : {&tListas, &tValida, &tGrabar, &tBare, &tImprime, &razon, &tComoSaving, &tSaving,
-                            &tSavingSinVentana})
+                            &tSavingSinVentana, &tPartes[0], &tPartes[1], &tPartes[2]})
                 v->clear();
             continue;
         }
@@ -566,6 +572,9 @@ int main(int argc, char** argv) {
     bench::imprime("  the same, both less the cost-centre confirmation's window, the road also less its "
                    "validation and the printouts' preparation",
                    "road", "saving's path", zc, rondas, 0);
+    std::printf("    of GRABAR: validation %.3f ms, printouts' preparation %.3f ms, confirmation window %.3f ms "
+                "(medians)\n",
+                bench::mediana(tPartes[0]), bench::mediana(tPartes[1]), bench::mediana(tPartes[2]));
     std::printf("    (%zu statements against the road's %zu: the road also validates the order and prepares its "
                 "printouts, which saving's path does not; the first line is the whole save)%s\n",
                 sentenciasSaving, sentencias, restaurada ? "" : "; THE FILE COULD NOT BE PUT BACK BETWEEN THE SIDES");
