@@ -3,11 +3,11 @@
 // amount on an order of 100 documents and 20 means lines; no bare counterpart, bound 1 ms),
 // validate, save, print. The save (GRABAR less the report calls) is compared with the statements
 // SQLite ran for it, replayed through the sqlite3 C API in one committed transaction on a copy of
-// the file as it was before GRABAR; one order per round, at least 5 rounds. For bench/saving, the
-// same save less the parts it does not do (the validation GRABAR opens with, the printouts'
-// preparation outside the report calls, the cost-centre confirmation's window) is printed too. Only the dialogs
-// (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer answering the IIBB
-// rate) stand in for the world.
+// the file as it was before GRABAR. Each round also saves the same order as bench/saving does
+// (its services on the form in memory, the receipt's print data written), the two sides
+// alternated and each starting from the same file; one round of warm-up, then at least 5. Only
+// the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
+// answering the IIBB rate) stand in for the world.
 #include "../alternado.h"
 #include "../replay.h"
 #include "app/frm_acceso.h"
@@ -22,8 +22,11 @@
 #include "lookup/ui/lookup_ui.h"
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 #include "payment/accounts/ui/frm_cotiz.h"
+#include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/form/ui/frm_mvpagos.h"
+#include "payment/saving/grabacion.h"
+#include "payment/withholdings/estado_retenciones.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -46,6 +49,7 @@
 #include <QTimer>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -190,6 +194,51 @@ private:
     CanalMedido& m_canal;
 };
 
+// bench/saving's services: the totals as the order gives them, no printer and no mail; the
+// receipt's print data is still written by the real routine, as after the window's save.
+class ServiciosComoSaving : public ServiciosPago {
+public:
+    void ObtieneTotales(FormularioPago&, Currency&) override {}
+    void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
+    void VerificaeMail(const QString&, const QString&, const QString&) override {}
+};
+
+// The order on the window, as bench/saving builds one: header fields, totals, both grids, the
+// order's state (its withholdings' reads copied, not shared) and printing on.
+std::unique_ptr<FormularioMemoria> copiaOrden(FrmMvPagos& v, ServiciosPago& servicios) {
+    auto f = std::make_unique<FormularioMemoria>(&servicios);
+    f->InicializaGrids();
+    for (int i = 0; i < std::min(v.txtfieldsCount(), f->txtfieldsCount()); ++i)
+        f->txtfields(i).setText(v.txtfields(i).Text());
+    for (int t = 0; t <= int(TotalPago::Anticipo); ++t)
+        f->Total(TotalPago(t)).setText(v.Total(TotalPago(t)).Text());
+    for (auto [de, a] : {std::pair<GrillaPago*, GrillaPago*>{&v.MSFlexGrid1(), &f->MSFlexGrid1()},
+                         {&v.MSFlexGrid2(), &f->MSFlexGrid2()}}) {
+        a->setCols(de->Cols());
+        a->setRows(de->Rows());
+        for (int r = 0; r < de->Rows(); ++r)
+            for (int c = 0; c < de->Cols(); ++c)
+                a->setTextMatrix(r, c, de->TextMatrix(r, c));
+    }
+    f->estado() = v.estado();
+    if (v.estado().mRetenciones)
+        f->estado().mRetenciones = std::make_shared<EstadoRetenciones>(*v.estado().mRetenciones);
+    f->estado().mCCosto.reset();
+    f->setMarcado(QStringLiteral("ChkMarcar"), v.Marcado(QStringLiteral("ChkMarcar")));
+    f->impresora = true;
+    f->compartir = v.CompartirChecked();
+    return f;
+}
+
+// Copies the whole of one open database into another (a snapshot, or back into the live file).
+bool copiaBase(sqlite3* de, sqlite3* a) {
+    sqlite3_backup* b = sqlite3_backup_init(a, "main", de, "main");
+    if (!b) return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE;
+}
+
 double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
@@ -216,7 +265,7 @@ int main(int argc, char** argv) {
     // 98 more invoices of this month beside the demo's two: an order of 100 documents; then 100
     // more for each further round.
     const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 5);
-    std::vector<QSet<QString>> porRonda(static_cast<size_t>(rondas));
+    std::vector<QSet<QString>> porRonda(static_cast<size_t>(rondas + 1));
     porRonda[0] << QStringLiteral("00001301") << QStringLiteral("00001302");
     Rentas rentas;
     {
@@ -224,7 +273,7 @@ int main(int argc, char** argv) {
         cnn.Open(db::demo::sqliteConnectionText(ruta));
         cnn.BeginTrans();
         const QDate dia(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        const int facturas = 98 + 100 * (rondas - 1);
+        const int facturas = 98 + 100 * rondas;
         for (int i = 0; i < facturas; ++i) {
             const QString nro = QString::number(2000 + i).rightJustified(8, u'0');
             porRonda[size_t(i < 98 ? 0 : 1 + (i - 98) / 100)] << nro;
@@ -316,13 +365,23 @@ int main(int argc, char** argv) {
                 .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
 
     const QString copia = carpeta.filePath(QStringLiteral("replay.db"));
+    const QString foto = carpeta.filePath(QStringLiteral("ronda.db"));
     std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving;
+    std::vector<double> tSaving, tSavingSinVentana, razonSaving, razonComparable;
+    // GRABAR's validation, printouts' preparation and cost-centre confirmation window.
+    std::array<std::vector<double>, 3> tPartes;
     std::vector<qint64> pasadas;
     int tildados = 0, errores = 0;
-    size_t sentencias = 0;
-    bool guardadas = true;
+    size_t sentencias = 0, sentenciasSaving = 0;
+    bool guardadas = true, restaurada = true;
     QElapsedTimer t;
-    for (int ronda = 0; ronda < rondas; ++ronda) {
+    ServiciosComoSaving serviciosSaving;
+    auto cuentaComprobantes = [] {
+        return gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
+    };
+
+    // The order of round `ronda` on the window, from the supplier typed to the last cash line.
+    auto prepara = [&](int ronda, bool mideListas) {
         // Load lists: the supplier typed and Enter.
         t.start();
         QLineEdit* cuenta = ventana.campo(0);
@@ -330,7 +389,7 @@ int main(int argc, char** argv) {
         cuenta->setText(QStringLiteral("2.1.01.101"));
         QTest::keyClick(cuenta, Qt::Key_Return);
         QApplication::processEvents();
-        tListas.push_back(ms(t.nsecsElapsed()));
+        if (mideListas) tListas.push_back(ms(t.nsecsElapsed()));
 
         // Tick this round's invoices (100 documents).
         widgets::ListView* pend = ventana.lvwPendientes();
@@ -364,7 +423,7 @@ int main(int argc, char** argv) {
         ventana.ObtieneTotales(medios);
 
         // Recompute after one changed amount (the first order).
-        if (ronda == 0) {
+        if (pasadas.empty()) {
             for (int i = 0; i < 200; ++i) {
                 g2.setTextMatrix(1 + i % 20, 7, QString::number(1000 + i % 7));
                 t.restart();
@@ -383,30 +442,28 @@ int main(int argc, char** argv) {
             resto -= gFunciones().TextoAImporte(g2.TextMatrix(fila, 7));
         escribe(20, 7, resto.toString(2, false));
         ventana.ObtieneTotales(medios);
+    };
 
-        // Validate.
+    // A: the road. Validate (timed alone), then GRABAR (which validates again) less the report
+    // calls, and its statements replayed bare on the file as GRABAR found it.
+    auto ladoCamino = [&](int ronda) {
+        prepara(ronda, true);
         ventana.estado().mGrabando = true;
         t.restart();
         const bool valida = ventana.serviciosPago().DatosValidos(ventana);
-        const double validacion = ms(t.nsecsElapsed());
-        tValida.push_back(validacion);
+        tValida.push_back(ms(t.nsecsElapsed()));
         ventana.estado().mGrabando = false;
         if (!valida) std::printf("  round %d: the order was refused\n", ronda + 1);
 
-        // The file as GRABAR finds it, for the bare replay.
         QFile::remove(copia);
         {
             sqlite3* destino = nullptr;
             sqlite3_open(copia.toUtf8().constData(), &destino);
-            sqlite3_backup* b = sqlite3_backup_init(destino, "main", gDB().gCnn.sqliteHandle(), "main");
-            sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
+            copiaBase(gDB().gCnn.sqliteHandle(), destino);
             sqlite3_close(destino);
         }
 
-        // Save and print: GRABAR (which validates again) less the report calls.
-        const long antes =
-            gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
+        const long long antes = cuentaComprobantes();
         canal->ns = 0;
         servicios.validacion = servicios.preparacion = 0;
         nsVentanaCCosto = 0;
@@ -421,12 +478,13 @@ int main(int argc, char** argv) {
             tImprime.push_back(ms(canal->ns));
             tComoSaving.push_back(
                 ms(grabar - canal->ns - servicios.validacion - servicios.preparacion - nsVentanaCCosto));
+            tPartes[0].push_back(ms(servicios.validacion));
+            tPartes[1].push_back(ms(servicios.preparacion));
+            tPartes[2].push_back(ms(nsVentanaCCosto));
         }
-        const long despues =
-            gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")).Fields(0).Value().toLongLong();
-        if (despues <= antes) {
+        if (cuentaComprobantes() <= antes) {
             guardadas = false;
-            std::printf("  round %d: not stored (%s)\n", ronda + 1,
+            std::printf("  round %d: the road did not store the order (%s)\n", ronda + 1,
                         qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
         }
         sentencias = grabadas.size();
@@ -436,8 +494,64 @@ int main(int argc, char** argv) {
         tBare.push_back(ms(t.nsecsElapsed()));
         sqlite3_close(bare);
         razon.push_back(tGrabar.back() / tBare.back());
-    }
+    };
 
+    // B: the same order saved as bench/saving saves it: its services on the form in memory.
+    auto ladoSaving = [&](int ronda) {
+        prepara(ronda, false);
+        std::unique_ptr<FormularioMemoria> orden = copiaOrden(ventana, serviciosSaving);
+        const long long antes = cuentaComprobantes();
+        nsVentanaCCosto = 0;
+        bench::Grabadora g(gDB().gCnn.sqliteHandle());
+        t.restart();
+        pago::ActualizarDatos(*orden);
+        const qint64 graba = t.nsecsElapsed();
+        sentenciasSaving = g.termina().size();
+        tSaving.push_back(ms(graba));
+        tSavingSinVentana.push_back(ms(graba - nsVentanaCCosto));
+        if (orden->estado().mErrorValidacion || cuentaComprobantes() <= antes) {
+            guardadas = false;
+            std::printf("  round %d: bench/saving's path did not store the order (%s)\n", ronda + 1,
+                        qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
+        }
+        // The window is emptied as GRABAR leaves it.
+        ventana.Inicializa();
+    };
+
+    // Each round saves one order both ways, the side that goes first changing each round; the
+    // second side starts from the file as the first one found it.
+    for (int ronda = 0; ronda <= rondas; ++ronda) {
+        {
+            QFile::remove(foto);
+            sqlite3* h = nullptr;
+            sqlite3_open(foto.toUtf8().constData(), &h);
+            copiaBase(gDB().gCnn.sqliteHandle(), h);
+            sqlite3_close(h);
+        }
+        for (int lado = 0; lado < 2; ++lado) {
+            // Both sides start from the file put back: the same rows, a page cache as cold and the
+            // write-ahead log emptied, so neither pays the other's checkpoint.
+            sqlite3* h = nullptr;
+            sqlite3_open(foto.toUtf8().constData(), &h);
+            restaurada = copiaBase(h, gDB().gCnn.sqliteHandle()) && restaurada;
+            sqlite3_close(h);
+            sqlite3_wal_checkpoint_v2(gDB().gCnn.sqliteHandle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr);
+            if ((lado == 0) == (ronda % 2 == 0))
+                ladoCamino(ronda);
+            else
+                ladoSaving(ronda);
+        }
+        if (ronda == 0) {
+            // Warm-up: the figures of both sides are kept from the next round on.
+            for (auto* v : {&tListas, &tValida, &tGrabar, &tBare, &tImprime, &razon, &tComoSaving, &tSaving,
+                            &tSavingSinVentana, &tPartes[0], &tPartes[1], &tPartes[2]})
+                v->clear();
+            continue;
+        }
+        razonSaving.push_back(tGrabar.back() / tSaving.back());
+        razonComparable.push_back(tComoSaving.back() / tSavingSinVentana.back());
+    }
     std::printf("payment road, demo supplier 2.1.01.101, %d documents, 20 means lines, %d orders\n", tildados,
                 rondas);
     std::printf("  load lists (supplier accepted)   median %.3f ms\n", bench::mediana(tListas));
@@ -450,11 +564,20 @@ int main(int argc, char** argv) {
     bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay", z, rondas, 0);
     std::printf("    %zu statements, %d failed in the replay%s\n", sentencias, errores,
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
-    std::printf("  save less its validation, the printouts' preparation and the cost-centre confirmation's "
-                "window (what bench/saving's save does: save, cost centres, receipt's print data)\n"
-                "    median %.3f ms (min %.3f, max %.3f); compare with bench/saving's save (bound 1.5x)\n",
-                bench::mediana(tComoSaving), *std::min_element(tComoSaving.begin(), tComoSaving.end()),
-                *std::max_element(tComoSaving.begin(), tComoSaving.end()));
+    // The same order saved both ways in this process, the first round a warm-up.
+    const bench::Razon zs = bench::resume(tGrabar, tSaving, razonSaving);
+    bench::imprime("  save vs bench/saving's save of the same order (4 withholdings, 3 cost-centre rows)",
+                   "GRABAR less the report calls", "saving's path", zs, rondas, 1.5);
+    const bench::Razon zc = bench::resume(tComoSaving, tSavingSinVentana, razonComparable);
+    bench::imprime("  the same, both less the cost-centre confirmation's window, the road also less its "
+                   "validation and the printouts' preparation",
+                   "road", "saving's path", zc, rondas, 0);
+    std::printf("    of GRABAR: validation %.3f ms, printouts' preparation %.3f ms, confirmation window %.3f ms "
+                "(medians)\n",
+                bench::mediana(tPartes[0]), bench::mediana(tPartes[1]), bench::mediana(tPartes[2]));
+    std::printf("    (%zu statements against the road's %zu: the road also validates the order and prepares its "
+                "printouts, which saving's path does not; the first line is the whole save)%s\n",
+                sentenciasSaving, sentencias, restaurada ? "" : "; THE FILE COULD NOT BE PUT BACK BETWEEN THE SIDES");
     std::printf("  print (%lld PDF files in all)     median %.3f ms\n", static_cast<long long>(pdfs.size()),
                 bench::mediana(tImprime));
     ventana.hide();

@@ -39,6 +39,7 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
                       const QString& idComprobante) {
     auto& f = gFunciones();
     printing::Trampa trampa(QStringLiteral("NombreReporte$"));
+    const RutasReporteRetenidas retenidas;
     QString resultado;
     db::Recordset rs;
     auto cierra = [&] {

@@ -18,7 +18,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
+#include <QPair>
 #include <QSet>
+#include <optional>
 
 namespace printing {
 namespace {
@@ -162,7 +165,58 @@ QString copiaEnCache(const QString& archivo) {
 
 } // namespace
 
+namespace {
+
+struct RutaResuelta {
+    QString ruta;
+    QString aviso; // empty when the file was found
+};
+
+// The resolutions held by the outermost RutasReporteRetenidas alive, by file and report name.
+std::optional<QHash<QPair<QString, QString>, RutaResuelta>>& rutasRetenidas() {
+    thread_local std::optional<QHash<QPair<QString, QString>, RutaResuelta>> r;
+    return r;
+}
+
+void avisaFaltante(const QString& aviso) {
+    platform::MsgBox(aviso, platform::mb::OkOnly | platform::mb::Critical, QStringLiteral("Aviso al Operador"));
+}
+
+QString resuelve(const QString& archivoDado, const QString& nombre, QString& aviso);
+
+} // namespace
+
+RutasReporteRetenidas::RutasReporteRetenidas() {
+    if (rutasRetenidas()) return;
+    rutasRetenidas().emplace();
+    m_propia = true;
+}
+
+RutasReporteRetenidas::~RutasReporteRetenidas() {
+    if (m_propia) rutasRetenidas().reset();
+}
+
 QString ResuelveRutaReporte(const QString& archivoDado, const QString& nombre) {
+    auto& retenidas = rutasRetenidas();
+    const QPair<QString, QString> clave{archivoDado, nombre};
+    if (retenidas) {
+        const auto it = retenidas->constFind(clave);
+        if (it != retenidas->cend()) {
+            // The clerk is told for every file that is missing, as on its first resolution.
+            const RutaResuelta r = it.value();
+            if (!r.aviso.isEmpty()) avisaFaltante(r.aviso);
+            return r.ruta;
+        }
+    }
+    QString aviso;
+    const QString ruta = resuelve(archivoDado, nombre, aviso);
+    if (retenidas) retenidas->insert(clave, {ruta, aviso});
+    return ruta;
+}
+
+namespace {
+
+QString resuelve(const QString& archivoDado, const QString& nombre, QString& aviso) {
     auto salta = [](const std::function<void()>& paso) {
         try {
             paso();
@@ -207,12 +261,11 @@ QString ResuelveRutaReporte(const QString& archivoDado, const QString& nombre) {
 
     if (!ExisteReporte(archivo)) {
         // Named where a definition of the site's own goes, not by the program's install folder.
-        platform::MsgBox(QStringLiteral("No se encuentra el Archivo ") + printing::NombreParaMensaje(archivo) +
-                             QStringLiteral(" (") + nombre + QStringLiteral(")") +
-                             QStringLiteral(" por favor verifique la configuracion de Reportes") +
-                             QStringLiteral("\r\n") + QStringLiteral(" Se tomara en su lugar el formulario ") +
-                             printing::NombreParaMensaje(formaDefault),
-                         platform::mb::OkOnly | platform::mb::Critical, QStringLiteral("Aviso al Operador"));
+        aviso = QStringLiteral("No se encuentra el Archivo ") + printing::NombreParaMensaje(archivo) +
+                QStringLiteral(" (") + nombre + QStringLiteral(")") +
+                QStringLiteral(" por favor verifique la configuracion de Reportes") + QStringLiteral("\r\n") +
+                QStringLiteral(" Se tomara en su lugar el formulario ") + printing::NombreParaMensaje(formaDefault);
+        avisaFaltante(aviso);
         archivo = formaDefault;
     }
 
@@ -220,5 +273,7 @@ QString ResuelveRutaReporte(const QString& archivoDado, const QString& nombre) {
     salta([&] { servido = copiaEnCache(archivo); });
     return servido.isEmpty() ? archivo : servido;
 }
+
+} // namespace
 
 } // namespace ModGlobal

@@ -32,6 +32,20 @@ namespace ModGlobal {
 // missing, served from the cache. Never fails.
 QString ResuelveRutaReporte(const QString& archivo, const QString& nombre);
 
+// While one lives (they nest), a file resolved again for the same report name gives the path and
+// the warning of its first resolution without listing the folders and reading the definition
+// again: one report's result and its copies mostly name the same file.
+class RutasReporteRetenidas {
+public:
+    RutasReporteRetenidas();
+    ~RutasReporteRetenidas();
+    RutasReporteRetenidas(const RutasReporteRetenidas&) = delete;
+    RutasReporteRetenidas& operator=(const RutasReporteRetenidas&) = delete;
+
+private:
+    bool m_propia = false;
+};
+
 // The report file of a report name (and the copy files) for this workstation. `usuario` not
 // blank skips the workstation's own rows; `idComprobante` may be empty.
 QString NombreReporte(const QString& nombre, const QString& usuario, printing::ListaCopias& copias,

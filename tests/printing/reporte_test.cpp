@@ -121,6 +121,25 @@ TEST_F(ReporteTest, NothingAtAllWarnsForTheResultAndEachCopy) {
     }
 }
 
+// A lookup resolves a repeated file once, but nothing of it is kept for the next one: a form the
+// site adds after a warning is served at once, and a form removed is warned about again.
+TEST_F(ReporteTest, AFormAddedOrRemovedIsSeenByTheNextLookup) {
+    printing::ListaCopias copias;
+    busca(QStringLiteral("XYZ"), copias);
+    ASSERT_EQ(dialogos->calls().size(), 5u);
+    dialogos->clear();
+    definicion(QStringLiteral("XYZ"));
+    const QString r = busca(QStringLiteral("XYZ"), copias);
+    EXPECT_TRUE(enCache(r)) << r.toStdString();
+    EXPECT_EQ(nombre(r), QStringLiteral("XYZ.rpt"));
+    for (const QString& c : copias)
+        EXPECT_EQ(c, r);
+    EXPECT_TRUE(dialogos->calls().empty());
+    ASSERT_TRUE(QFile::remove(programa() + QStringLiteral("/XYZ.json")));
+    busca(QStringLiteral("XYZ"), copias);
+    EXPECT_EQ(dialogos->calls().size(), 5u);
+}
+
 TEST_F(ReporteTest, ElectronicVoucherTakesTheFormWithoutQrBeforeTheStartDate) {
     const QString formas = dir.filePath(QStringLiteral("efactura"));
     definicion(QStringLiteral("eFC-A"), formas);
