@@ -272,11 +272,12 @@ TEST(Consola, ADemoCreationKilledLeavesNoFileAndTheNextOneIsWholeAndPrivate) {
         p.setProcessEnvironment(env);
         p.start(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")});
         ASSERT_TRUE(p.waitForStarted(10000));
-        const bool termino = p.waitForFinished(espera);
-        if (!termino) {
+        if (!p.waitForFinished(espera)) {
             p.kill();
             p.waitForFinished();
         }
+        // It may have ended on its own just as the kill went: judged by how it ended.
+        const bool termino = p.exitStatus() == QProcess::NormalExit;
         if (termino) {
             EXPECT_EQ(p.exitCode(), 0);
             EXPECT_TRUE(QFileInfo::exists(demo));
