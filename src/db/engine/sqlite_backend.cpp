@@ -7,6 +7,7 @@
 #include "platform/currency.h"
 
 #ifdef PAGOS_HAVE_TSQL
+#include "db/tsql/exact.h"
 #include "db/tsql/tsql.h"
 #endif
 
@@ -448,7 +449,13 @@ public:
 #endif
             ;
         m_stream.reset();
-        if (script && !runNodes(script->nodes, out) && m_db && depthBefore == 0 && m_depth > 0) {
+        // a lone statement has nothing before it that could have run
+        const bool several = script && (script->nodes.size() > 1 ||
+                                        (script->nodes.size() == 1 && (script->nodes.front().kind == Node::Kind::If ||
+                                                                       script->nodes.front().sql.contains(u';'))));
+        if (several && !compiles(script->nodes, out)) {
+            // nothing ran
+        } else if (script && !runNodes(script->nodes, out) && m_db && depthBefore == 0 && m_depth > 0) {
             // The server rolls back a transaction when an error ends the batch; one the caller
             // began before the batch stays for the caller to end.
             std::vector<ProviderError> ignored;
@@ -717,7 +724,16 @@ private:
         }
         if (v.metaType() == QMetaType::fromType<platform::Currency>()) {
             char text[32];
-            const int n = currencyText(v.value<platform::Currency>().raw(), text);
+            const int64_t raw = v.value<platform::Currency>().raw();
+            const int n = currencyText(raw, text);
+#ifdef PAGOS_HAVE_TSQL
+            // past 15 digits an amount column's affinity would make a REAL of the text: its digits
+            // go in as the wide form (db/tsql/exact.h)
+            if (db::tsql::Decimal{raw, 4}.wide()) {
+                sqlite3_bind_blob(st, i, text, n, SQLITE_TRANSIENT);
+                return;
+            }
+#endif
             sqlite3_bind_text(st, i, text, n, SQLITE_TRANSIENT);
             return;
         }
@@ -909,6 +925,90 @@ private:
             return make(native::Syntax, QStringLiteral("42000"),
                         QStringLiteral("Incorrect syntax near the end of the statement."));
         return make(50000, QStringLiteral("42000"), cut(msg));
+    }
+
+    // Errors the server meets compiling a batch, before any of it runs.
+    static bool compileError(long native) {
+        switch (native) {
+        case 102:
+        case 105:
+        case 113:
+        case 125:
+        case 156:
+        case 191:
+        case 205:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The server compiles a whole batch before running any of it: text that does not compile
+    // anywhere runs nothing. Names are resolved as each statement runs (a table created earlier
+    // in the batch does not exist yet), so a missing table or column is left to the run. False
+    // with the error collected when some statement does not compile.
+    bool compiles(const std::vector<Node>& nodes, BatchResult& out) {
+        for (const auto& node : nodes) {
+            switch (node.kind) {
+            case Node::Kind::Sql:
+                if (!compilesSql(node.sql, out)) return false;
+                break;
+            case Node::Kind::If:
+                if (!compilesSql("SELECT CASE WHEN (" + node.sql + ") THEN 1 ELSE 0 END", out) ||
+                    !compiles(node.thenBlock, out) || !compiles(node.elseBlock, out))
+                    return false;
+                break;
+            case Node::Kind::Error:
+                if (compileError(node.nativeError)) {
+                    out.errors.push_back(make(node.nativeError, QStringLiteral("42000"),
+                                              cut(node.message.isEmpty() ? node.original : node.message)));
+                    return false;
+                }
+                break;
+            default:
+                break; // EXEC('...') is compiled when it runs
+            }
+        }
+        return true;
+    }
+
+    bool compilesSql(const QString& text, BatchResult& out) {
+        const QByteArray utf8 = text.toUtf8();
+        QByteArray shape;
+        std::vector<Literal> literals;
+        BatchResult local;
+        if (parameterize(utf8, shape, literals)) {
+            shaped(shape, local); // kept prepared for the run
+            return keepCompileErrors(local, out);
+        }
+        const char* tail = utf8.constData();
+        const char* end = tail + utf8.size();
+        while (tail < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* next = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &next);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_OK) {
+                local.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+                return keepCompileErrors(local, out); // the rest cannot be split reliably
+            }
+            if (!st && (!next || next <= tail)) {
+                out.errors.push_back(make(native::Syntax, QStringLiteral("42000"),
+                                          QStringLiteral("Incorrect syntax near the end of the statement.")));
+                return false;
+            }
+            tail = next;
+        }
+        return true;
+    }
+
+    static bool keepCompileErrors(BatchResult& local, BatchResult& out) {
+        for (auto& e : local.errors)
+            if (compileError(e.nativeError)) {
+                out.errors.push_back(std::move(e));
+                return false;
+            }
+        return true;
     }
 
     // False once an error ended the batch.
@@ -1267,6 +1367,11 @@ private:
             case SQLITE_FLOAT:
                 return sqlite3_column_double(st, c);
             case SQLITE_BLOB:
+#ifdef PAGOS_HAVE_TSQL
+                // an exact value past a double (db/tsql/exact.h): its digits
+                if (const auto wide = db::tsql::wideOf(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c)))
+                    return wide->toText();
+#endif
                 return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
                                   sqlite3_column_bytes(st, c));
             default:
@@ -1301,6 +1406,16 @@ private:
         case adtype::Decimal: {
             if (storage == SQLITE_INTEGER)
                 return QVariant::fromValue(platform::Currency::fromInt(sqlite3_column_int64(st, c)));
+#ifdef PAGOS_HAVE_TSQL
+            if (storage == SQLITE_BLOB)
+                if (const auto wide = db::tsql::wideOf(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c))) {
+                    // an exact value past a double: Currency where it holds it, else its digits
+                    if (const auto at4 = wide->scale <= 4 ? wide->rescaled(4) : std::nullopt;
+                        at4 && at4->mantissa >= INT64_MIN && at4->mantissa <= INT64_MAX)
+                        return QVariant::fromValue(platform::Currency::fromRaw(static_cast<int64_t>(at4->mantissa)));
+                    return wide->toText();
+                }
+#endif
             if (storage == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(st, c);
                 if (col.numericScale > 4) return d;

@@ -60,15 +60,18 @@ Val valOf(sqlite3_value* v) {
         break;
     case SQLITE_NULL:
         break;
+    case SQLITE_BLOB:
+        if (const auto d = wideOf(v)) {
+            r.k = Val::K::Dec;
+            r.d = *d;
+            break;
+        }
+        [[fallthrough]];
     default:
         r.k = Val::K::Text;
         r.text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
     return r;
-}
-
-bool isNumber(const Val& v) {
-    return v.k == Val::K::Int || v.k == Val::K::Dec || v.k == Val::K::Float;
 }
 
 double doubleOf(const Val& v) {
@@ -88,57 +91,83 @@ bool fitsInt(long long v) {
     return v >= INT32_MIN && v <= INT32_MAX;
 }
 
-// Exact results: integers past what a double holds exactly stay as their digits.
 Val decimalVal(const Decimal& d) {
     Val r;
-    static const __int128 kDoubleWhole = 1000000000000000; // 10^15
-    const __int128 whole = d.whole();
-    if (whole >= kDoubleWhole || whole <= -kDoubleWhole) {
-        r.k = Val::K::Text;
-        r.text = d.toText().toLatin1();
-        return r;
-    }
     r.k = Val::K::Dec;
     r.d = d;
-    r.f = d.toDouble();
     return r;
 }
 
-std::optional<Val> decimalOrFloat(const std::optional<Decimal>& d, double fallback, Refusal& why) {
-    if (d) return decimalVal(*d);
-    if (!std::isfinite(fallback)) {
-        why = overflowOf("numeric");
+std::optional<Val> floatOf(double value, Refusal& why) {
+    if (!std::isfinite(value)) {
+        why = overflowOf("float");
         return std::nullopt;
     }
     Val r;
     r.k = Val::K::Float;
-    r.f = fallback;
+    r.f = value;
     return r;
 }
 
-// Text meeting a number is converted to it, as the server converts varchar to the other type.
+// The server's precision of an operand: an int counts as decimal(10,0), a bigint as
+// decimal(19,0), a decimal as its digits (its declared precision is not known here).
+int precisionOf(const Val& v) {
+    if (v.k == Val::K::Int) return fitsInt(v.i) ? 10 : 19;
+    return std::max(v.d.digits(), v.d.scale);
+}
+
+// The scale of a product or quotient of precision p and scale s once p passes 38: the integral
+// part keeps its room while it is under 32 digits, past that the scale is cut to 6.
+int cutScale(int p, int s) {
+    if (p <= 38) return s;
+    const int integral = p - s;
+    if (integral < 32) return std::min(s, 38 - integral);
+    return s > 6 ? 6 : s;
+}
+
+std::optional<Val> exactOrOverflow(const std::optional<Decimal>& d, Refusal& why) {
+    if (!d) {
+        why = overflowOf("numeric");
+        return std::nullopt;
+    }
+    return decimalVal(*d);
+}
+
+// Text meeting a number is converted to the number's type, as the server converts varchar:
+// to int (245 when it is not one), to numeric or float (8114).
 bool textToNumber(Val& v, const Val& other, Refusal& why) {
     const QString t = QString::fromUtf8(v.text).trimmed();
     if (other.k == Val::K::Int || other.k == Val::K::Text) {
         bool ok = false;
-        const qlonglong i = t.toLongLong(&ok);
-        if (ok) {
+        const qlonglong i = t.isEmpty() ? 0 : t.toLongLong(&ok);
+        if (ok || t.isEmpty()) {
             v.k = Val::K::Int;
             v.i = i;
             v.d = Decimal::fromInt(i);
             return true;
         }
         // digits past a bigint: an exact number carried as its digits
-        const bool digitsOnly = !t.isEmpty() && std::all_of(t.begin() + (t[0] == u'-' || t[0] == u'+'), t.end(),
-                                                            [](QChar c) { return c.isDigit(); });
+        const bool digitsOnly = std::all_of(t.begin() + (t[0] == u'-' || t[0] == u'+'), t.end(),
+                                            [](QChar c) { return c.isDigit(); });
         if (const auto d = digitsOnly ? Decimal::fromText(t) : std::nullopt)  {
             v.k = Val::K::Dec;
             v.d = *d;
             return true;
         }
         why = {245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
-                        .arg(t.left(100))};
+                        .arg(QString::fromUtf8(v.text).left(100))};
         return false;
+    }
+    if (other.k == Val::K::Float) {
+        bool ok = false;
+        const double f = t.toDouble(&ok);
+        if (!ok) {
+            why = {8114, QStringLiteral("Error converting data type varchar to float.")};
+            return false;
+        }
+        v.k = Val::K::Float;
+        v.f = f;
+        return true;
     }
     if (const auto d = Decimal::fromText(t)) {
         v.k = Val::K::Dec;
@@ -166,27 +195,10 @@ std::optional<Val> dateArithmetic(const Val& date, const Val& days, Op op) {
 
 std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
     if (a.k == Val::K::Null || b.k == Val::K::Null) return Val{};
-    if (op == Op::Add) {
-        // text and text join; text and a number join unless the text is a number or a date
-        if (a.k == Val::K::Text && b.k == Val::K::Text) {
-            a.text += b.text;
-            return a;
-        }
-        if (a.k == Val::K::Text || b.k == Val::K::Text) {
-            const Val& t = a.k == Val::K::Text ? a : b;
-            const QString trimmed = QString::fromUtf8(t.text).trimmed();
-            if (!Decimal::fromText(trimmed) && !parseDateText(trimmed, DateOrder::Dmy)) {
-                Val r;
-                r.k = Val::K::Text;
-                auto textOf = [](const Val& v) {
-                    if (v.k == Val::K::Text) return v.text;
-                    if (v.k == Val::K::Int) return QByteArray::number(v.i);
-                    return QString::number(doubleOf(v), 'g', 15).toUtf8();
-                };
-                r.text = textOf(a) + textOf(b);
-                return r;
-            }
-        }
+    // text and text join; text with a number takes the number's type
+    if (op == Op::Add && a.k == Val::K::Text && b.k == Val::K::Text) {
+        a.text += b.text;
+        return a;
     }
     if ((op == Op::Add || op == Op::Sub) && a.k == Val::K::Text && b.k != Val::K::Text)
         if (auto r = dateArithmetic(a, b, op)) return r;
@@ -225,32 +237,52 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
         v.d = Decimal::fromInt(r);
         return v;
     }
-    const double fa = doubleOf(a);
-    const double fb = doubleOf(b);
-    const bool exact = a.k != Val::K::Float && b.k != Val::K::Float;
+    if (a.k == Val::K::Float || b.k == Val::K::Float) {
+        // float wins over the exact types, as on the server
+        const double fa = doubleOf(a), fb = doubleOf(b);
+        switch (op) {
+        case Op::Add:
+            return floatOf(fa + fb, why);
+        case Op::Sub:
+            return floatOf(fa - fb, why);
+        case Op::Mul:
+            return floatOf(fa * fb, why);
+        case Op::Div:
+            if (fb == 0) return why = divideByZero(), std::nullopt;
+            return floatOf(fa / fb, why);
+        case Op::Mod:
+            if (fb == 0) return why = divideByZero(), std::nullopt;
+            return floatOf(std::fmod(fa, fb), why);
+        }
+        return std::nullopt;
+    }
+    // exact: the server's result precision and scale
+    const int p1 = precisionOf(a), s1 = a.d.scale, p2 = precisionOf(b), s2 = b.d.scale;
     switch (op) {
     case Op::Add:
-        return decimalOrFloat(exact ? add(a.d, b.d) : std::nullopt, fa + fb, why);
-    case Op::Sub:
-        return decimalOrFloat(exact ? add(a.d, b.d, true) : std::nullopt, fa - fb, why);
+    case Op::Sub: {
+        const int integral = std::max(p1 - s1, p2 - s2);
+        int scale = std::max(s1, s2);
+        if (scale + integral + 1 > 38) scale = std::max(0, 38 - integral);
+        const auto sum = add(a.d, b.d, op == Op::Sub);
+        if (sum) return exactOrOverflow(sum->rescaled(scale), why);
+        // operands at different scales may not line up in 38 digits: each at the result's scale first
+        const auto x = a.d.rescaled(scale), y = b.d.rescaled(scale);
+        return exactOrOverflow(x && y ? add(*x, *y, op == Op::Sub) : std::nullopt, why);
+    }
     case Op::Mul:
-        return decimalOrFloat(exact ? multiply(a.d, b.d) : std::nullopt, fa * fb, why);
+        return exactOrOverflow(multiply(a.d, b.d, cutScale(p1 + p2 + 1, s1 + s2)), why);
     case Op::Div: {
-        if (fb == 0) return why = divideByZero(), std::nullopt;
-        // an int divisor counts as ten digits, as the server sizes the quotient
-        const int places = std::min(
-            20, std::max(6, a.d.scale + (b.k == Val::K::Int ? 10 : std::max(b.d.digits(), 18)) + 1));
-        return decimalOrFloat(exact ? divide(a.d, b.d, places) : std::nullopt, fa / fb, why);
+        if (b.d.isZero()) return why = divideByZero(), std::nullopt;
+        const int scale = std::max(6, s1 + p2 + 1);
+        return exactOrOverflow(divide(a.d, b.d, cutScale(p1 - s1 + s2 + scale, scale)), why);
     }
     case Op::Mod: {
-        if (fb == 0) return why = divideByZero(), std::nullopt;
-        std::optional<Decimal> r;
-        if (exact) {
-            const int sc = std::max(a.d.scale, b.d.scale);
-            const auto x = a.d.rescaled(sc), y = b.d.rescaled(sc);
-            if (x && y) r = Decimal{x->mantissa % y->mantissa, sc};
-        }
-        return decimalOrFloat(r, std::fmod(fa, fb), why);
+        if (b.d.isZero()) return why = divideByZero(), std::nullopt;
+        const int sc = std::max(s1, s2);
+        const auto x = a.d.rescaled(sc), y = b.d.rescaled(sc);
+        if (!x || !y) return why = overflowOf("numeric"), std::nullopt;
+        return decimalVal(Decimal{x->mantissa % y->mantissa, sc});
     }
     }
     return std::nullopt;
@@ -264,7 +296,7 @@ void result(sqlite3_context* ctx, const std::optional<Val>& v, const Refusal& wh
     case Val::K::Int:
         return sqlite3_result_int64(ctx, v->i);
     case Val::K::Dec:
-        return sqlite3_result_double(ctx, v->d.toDouble());
+        return resultDecimal(ctx, v->d);
     case Val::K::Float:
         return sqlite3_result_double(ctx, v->f);
     case Val::K::Text:
@@ -346,6 +378,7 @@ struct Acc {
     long long count = 0;
     bool notAllInt = false;
     bool inexact = false;
+    bool overflowed = false; // the exact sum passed 38 digits
     __int128 ints = 0;
     Decimal dec;
     double floats = 0;
@@ -369,7 +402,7 @@ void accumulate(Acc* acc, sqlite3_value* v, int sign) {
                 acc->notAllInt = true;
                 acc->floats += sign * x;
                 if ((sum < 0 ? -sum : sum) >= limit)
-                    acc->inexact = true;
+                    acc->inexact = acc->overflowed = true;
                 else
                     acc->dec.mantissa = sum;
                 return;
@@ -420,7 +453,7 @@ void accumulate(Acc* acc, sqlite3_value* v, int sign) {
         if (r)
             acc->dec = *r;
         else
-            acc->inexact = true;
+            acc->inexact = acc->overflowed = true;
     }
 }
 
@@ -454,7 +487,8 @@ void sumValue(sqlite3_context* ctx) {
         if (acc->ints > INT64_MAX || acc->ints < INT64_MIN) return overflow(ctx);
         return sqlite3_result_int64(ctx, static_cast<long long>(acc->ints));
     }
-    if (!acc->inexact) return sqlite3_result_double(ctx, acc->dec.toDouble());
+    if (acc->overflowed) return resultTagged(ctx, 8115, overflowOf("numeric").message);
+    if (!acc->inexact) return resultDecimal(ctx, acc->dec);
     sqlite3_result_double(ctx, acc->floats);
 }
 
@@ -463,9 +497,10 @@ void avgValue(sqlite3_context* ctx) {
     if (!acc || acc->count == 0) return sqlite3_result_null(ctx);
     if (!acc->notAllInt) // the server averages integers into an integer
         return sqlite3_result_int64(ctx, static_cast<long long>(acc->ints / acc->count));
+    if (acc->overflowed) return resultTagged(ctx, 8115, overflowOf("numeric").message);
     if (!acc->inexact) {
         const auto q = divide(acc->dec, Decimal::fromInt(acc->count), std::max(6, acc->dec.scale));
-        if (q) return sqlite3_result_double(ctx, q->toDouble());
+        if (q) return resultDecimal(ctx, *q);
     }
     sqlite3_result_double(ctx, acc->floats / double(acc->count));
 }

@@ -66,7 +66,7 @@ QString shortText(const QString& s) {
 
 // What a value becomes in a column.
 struct Outcome {
-    enum class K { Same, Int, Real, Text, Error } k = K::Same;
+    enum class K { Same, Int, Real, Text, Blob, Error } k = K::Same;
     long long i = 0;
     double r = 0;
     QByteArray text;
@@ -94,6 +94,16 @@ Outcome asText(QByteArray v) {
     o.k = Outcome::K::Text;
     o.text = std::move(v);
     return o;
+}
+Outcome asBlob(QByteArray v) {
+    Outcome o;
+    o.k = Outcome::K::Blob;
+    o.text = std::move(v);
+    return o;
+}
+// An exact value as a column holds it: the nearest double, or the digits of a wide value.
+Outcome asExact(const Decimal& d) {
+    return d.wide() ? asBlob(wideBytes(d)) : asReal(d.toDouble());
 }
 Outcome failure(int native, QString message) {
     Outcome o;
@@ -127,6 +137,10 @@ bool intInRange(const ColumnRule& s, __int128 v) {
 }
 
 Outcome toInteger(const ColumnRule& s, sqlite3_value* v) {
+    if (const auto d = wideOf(v)) {
+        const __int128 whole = d->whole(); // truncated, as the server converts
+        return intInRange(s, whole) ? asInt(static_cast<long long>(whole)) : overflow(s);
+    }
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         return intInRange(s, sqlite3_value_int64(v)) ? same() : overflow(s);
@@ -156,6 +170,7 @@ Outcome toInteger(const ColumnRule& s, sqlite3_value* v) {
 }
 
 Outcome toBit(sqlite3_value* v) {
+    if (const auto d = wideOf(v)) return asInt(d->isZero() ? 0 : 1);
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
         const long long n = sqlite3_value_int64(v);
@@ -198,9 +213,19 @@ Outcome toExact(const ColumnRule& s, sqlite3_value* v) {
     auto finish = [&](const Decimal& d) {
         const auto r = d.rescaled(scale);
         if (!r || !inRange(*r)) return overflow(s);
-        return asReal(r->toDouble());
+        return asExact(*r);
     };
     switch (sqlite3_value_type(v)) {
+    case SQLITE_BLOB: {
+        const auto d = wideOf(v);
+        if (!d) return same();
+        const Outcome o = finish(*d);
+        // already in its stored form
+        if (o.k == Outcome::K::Blob && o.text.size() == sqlite3_value_bytes(v) &&
+            std::memcmp(o.text.constData(), sqlite3_value_blob(v), size_t(o.text.size())) == 0)
+            return same();
+        return o;
+    }
     case SQLITE_INTEGER: {
         const Decimal d = Decimal::fromInt(sqlite3_value_int64(v));
         return inRange(d) ? same() : overflow(s);
@@ -243,6 +268,7 @@ Outcome toExact(const ColumnRule& s, sqlite3_value* v) {
 }
 
 Outcome toFloat(sqlite3_value* v) {
+    if (const auto d = wideOf(v)) return asReal(d->toDouble());
     if (sqlite3_value_type(v) != SQLITE_TEXT) return same();
     bool ok = false;
     const double d = valueText(v).trimmed().toDouble(&ok);
@@ -393,6 +419,8 @@ void result(sqlite3_context* ctx, const Outcome& o, sqlite3_value* v) {
         return sqlite3_result_double(ctx, o.r);
     case Outcome::K::Text:
         return sqlite3_result_text(ctx, o.text.constData(), int(o.text.size()), SQLITE_TRANSIENT);
+    case Outcome::K::Blob:
+        return sqlite3_result_blob(ctx, o.text.constData(), int(o.text.size()), SQLITE_TRANSIENT);
     default:
         return sqlite3_result_value(ctx, v);
     }

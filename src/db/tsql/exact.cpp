@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
 
@@ -223,23 +224,183 @@ std::optional<Decimal> multiply(const Decimal& a, const Decimal& b) {
     return r;
 }
 
-std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places) {
-    // a/b = (ma * 10^(places + sb - sa + 1)) / mb, then one digit rounded away.
-    const int shift = places + b.scale - a.scale + 1;
-    __int128 num = a.mantissa;
-    __int128 den = b.mantissa;
-    if (shift >= 0) {
-        if (a.digits() + shift > kMaxDigits) return std::nullopt;
-        num *= pow10i(shift);
-    } else {
-        if (b.digits() - shift > kMaxDigits) return std::nullopt;
-        den *= pow10i(-shift);
+namespace {
+
+// Magnitudes past 128 bits, for the products and quotients whose rounded result fits 38 digits
+// while the exact one in between does not.
+struct U256 {
+    uint64_t l[4] = {0, 0, 0, 0}; // least significant first
+
+    static U256 of(unsigned __int128 v) {
+        U256 r;
+        r.l[0] = uint64_t(v);
+        r.l[1] = uint64_t(v >> 64);
+        return r;
     }
-    __int128 q = num / den; // one extra digit
-    const __int128 last = q % 10;
-    q /= 10;
-    if (abs128(last) >= 5) q += (last < 0) ? -1 : 1;
-    return Decimal{q, places};
+    bool fits128() const { return l[2] == 0 && l[3] == 0; }
+    unsigned __int128 low128() const { return (static_cast<unsigned __int128>(l[1]) << 64) | l[0]; }
+    bool zero() const { return !(l[0] | l[1] | l[2] | l[3]); }
+
+    // *= m; false when the product passes 256 bits
+    bool mulSmall(uint64_t m) {
+        unsigned __int128 carry = 0;
+        for (uint64_t& limb : l) {
+            const unsigned __int128 p = static_cast<unsigned __int128>(limb) * m + carry;
+            limb = uint64_t(p);
+            carry = p >> 64;
+        }
+        return carry == 0;
+    }
+    bool mulPow10(int k) {
+        for (; k >= 19; k -= 19)
+            if (!mulSmall(10000000000000000000ULL)) return false;
+        return k == 0 || mulSmall(uint64_t(pow10i(k)));
+    }
+    // /= d, the remainder returned
+    uint64_t divSmall(uint64_t d) {
+        unsigned __int128 rem = 0;
+        for (int i = 3; i >= 0; --i) {
+            const unsigned __int128 cur = (rem << 64) | l[i];
+            l[i] = uint64_t(cur / d);
+            rem = cur % d;
+        }
+        return uint64_t(rem);
+    }
+    void divPow10(int k) {
+        for (; k >= 19; k -= 19)
+            divSmall(10000000000000000000ULL);
+        if (k > 0) divSmall(uint64_t(pow10i(k)));
+    }
+    // /= d for d below 2^127, truncated
+    void divBig(unsigned __int128 d) {
+        if (d >> 64 == 0) {
+            divSmall(uint64_t(d));
+            return;
+        }
+        U256 q;
+        unsigned __int128 rem = 0;
+        for (int bit = 255; bit >= 0; --bit) {
+            rem = (rem << 1) | ((l[bit / 64] >> (bit % 64)) & 1);
+            if (rem >= d) {
+                rem -= d;
+                q.l[bit / 64] |= uint64_t(1) << (bit % 64);
+            }
+        }
+        *this = q;
+    }
+};
+
+U256 mul128(unsigned __int128 a, unsigned __int128 b) {
+    const uint64_t a0 = uint64_t(a), a1 = uint64_t(a >> 64), b0 = uint64_t(b), b1 = uint64_t(b >> 64);
+    using u128 = unsigned __int128;
+    const u128 p00 = u128(a0) * b0, p01 = u128(a0) * b1, p10 = u128(a1) * b0, p11 = u128(a1) * b1;
+    U256 r;
+    r.l[0] = uint64_t(p00);
+    const u128 mid = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
+    r.l[1] = uint64_t(mid);
+    const u128 mid2 = (mid >> 64) + (p01 >> 64) + (p10 >> 64) + uint64_t(p11);
+    r.l[2] = uint64_t(mid2);
+    r.l[3] = uint64_t((mid2 >> 64) + (p11 >> 64));
+    return r;
+}
+
+// v / 10^drop rounded half away from zero (the first digit dropped decides), with `negative` its
+// sign; empty past 38 digits.
+std::optional<Decimal> roundedOf(U256 v, int drop, bool negative, int scale) {
+    if (drop > 0) {
+        v.divPow10(drop - 1);
+        const uint64_t last = v.divSmall(10);
+        if (last >= 5) {
+            U256 one = U256::of(1);
+            unsigned __int128 carry = 0;
+            for (int i = 0; i < 4; ++i) {
+                const unsigned __int128 s = static_cast<unsigned __int128>(v.l[i]) + one.l[i] + carry;
+                v.l[i] = uint64_t(s);
+                carry = s >> 64;
+            }
+        }
+    }
+    if (!v.fits128() || v.low128() >= static_cast<unsigned __int128>(kLimit)) return std::nullopt;
+    const __int128 m = static_cast<__int128>(v.low128());
+    return Decimal{negative ? -m : m, scale};
+}
+
+} // namespace
+
+std::optional<Decimal> multiply(const Decimal& a, const Decimal& b, int places) {
+    const int s = a.scale + b.scale;
+    if (places > s) {
+        const auto r = multiply(a, b, s);
+        return r ? r->rescaled(places) : std::nullopt;
+    }
+    const bool negative = (a.mantissa < 0) != (b.mantissa < 0);
+    return roundedOf(mul128(abs128(a.mantissa), abs128(b.mantissa)), s - places, negative, places);
+}
+
+std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places) {
+    if (b.mantissa == 0) return std::nullopt;
+    // a/b = (ma * 10^(places + sb - sa + 1)) / mb, then one digit rounded away; a negative shift
+    // divides by its power of ten afterwards (floors compose).
+    const int shift = places + b.scale - a.scale + 1;
+    U256 num = U256::of(abs128(a.mantissa));
+    if (!num.mulPow10(std::max(shift, 0))) return std::nullopt;
+    num.divBig(abs128(b.mantissa));
+    if (shift < 0) num.divPow10(-shift);
+    const bool negative = (a.mantissa < 0) != (b.mantissa < 0);
+    return roundedOf(num, 1, negative, places);
+}
+
+Decimal Decimal::normalized() const {
+    Decimal d = *this;
+    if (d.mantissa == 0) return Decimal{};
+    while (d.scale > 0 && d.mantissa % 10 == 0) {
+        d.mantissa /= 10;
+        --d.scale;
+    }
+    return d;
+}
+
+bool Decimal::wide() const {
+    const Decimal n = normalized();
+    static const __int128 kDoubleDigits = pow10i(15);
+    return n.scale > 15 || abs128(n.mantissa) >= kDoubleDigits;
+}
+
+std::optional<Decimal> wideOf(const void* bytes, int n) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    if (!p || n < 1 || n > kMaxDigits + 3) return std::nullopt;
+    int i = p[0] == '-' ? 1 : 0;
+    __int128 m = 0;
+    int scale = 0, digits = 0, significant = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (p[i] == '.' && !point && digits > 0) {
+            point = true;
+            continue;
+        }
+        if (p[i] < '0' || p[i] > '9') return std::nullopt;
+        m = m * 10 + (p[i] - '0');
+        ++digits;
+        if (m != 0 && ++significant > kMaxDigits) return std::nullopt;
+        if (point) ++scale;
+    }
+    if (digits == 0 || (point && scale == 0)) return std::nullopt;
+    return Decimal{p[0] == '-' ? -m : m, scale};
+}
+
+std::optional<Decimal> wideOf(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_BLOB) return std::nullopt;
+    return wideOf(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+}
+
+QByteArray wideBytes(const Decimal& d) {
+    return d.normalized().toText().toLatin1();
+}
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+    if (!d.wide()) return sqlite3_result_double(ctx, d.toDouble());
+    const QByteArray b = wideBytes(d);
+    sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
 QString tagged(int native, const QString& message) {

@@ -283,6 +283,22 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const bool truncate = argc > 2 && sqlite3_value_int64(argv[2]) != 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    if (const auto w = wideOf(argv[0])) {
+        // digits past `places` dropped, the first of them rounding half away from zero
+        if (places >= w->scale) return resultDecimal(ctx, *w);
+        __int128 m = w->mantissa;
+        for (int k = w->scale; k > places && m != 0; --k) {
+            const int last = int(m % 10);
+            m /= 10;
+            if (!truncate && k == places + 1 && (last >= 5 || last <= -5)) m += w->mantissa < 0 ? -1 : 1;
+        }
+        if (places >= 0) return resultDecimal(ctx, Decimal{m, places});
+        const auto up = Decimal{m, 0}.rescaled(-places); // back to the units
+        if (!up)
+            return resultTagged(ctx, 8115,
+                                QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
+        return resultDecimal(ctx, Decimal{up->mantissa, 0});
+    }
     const double v = sqlite3_value_double(argv[0]);
     // on the decimal the value stands for: ROUND(2.675, 2) is 2.68 as on the server
     if (const auto d = Decimal::fromDouble(v); d && places >= 0 && places <= 30) {
@@ -318,8 +334,24 @@ void resultWhole(sqlite3_context* ctx, double r) {
         sqlite3_result_double(ctx, r);
 }
 
+// FLOOR / CEILING of a wide value: its whole part, one further down or up when it had decimals.
+bool wholeOfWide(sqlite3_context* ctx, sqlite3_value* v, bool up) {
+    const auto w = wideOf(v);
+    if (!w) return false;
+    __int128 whole = w->whole();
+    const bool fraction = Decimal{whole, 0}.compare(*w) != 0;
+    if (fraction && up && w->mantissa > 0) ++whole;
+    if (fraction && !up && w->mantissa < 0) --whole;
+    if (whole >= INT64_MIN && whole <= INT64_MAX)
+        sqlite3_result_int64(ctx, static_cast<long long>(whole));
+    else
+        resultDecimal(ctx, Decimal{whole, 0});
+    return true;
+}
+
 void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    if (wholeOfWide(ctx, argv[0], false)) return;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     resultWhole(ctx, std::floor(sqlite3_value_double(argv[0])));
@@ -327,6 +359,7 @@ void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (anyNull(1, argv)) return sqlite3_result_null(ctx);
+    if (wholeOfWide(ctx, argv[0], true)) return;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     resultWhole(ctx, std::ceil(sqlite3_value_double(argv[0])));
@@ -909,7 +942,24 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 return sqlite3_result_text(ctx, w.buf, -1, SQLITE_TRANSIENT);
             }
         }
-        QString s = isNumeric(v) ? numberText(v) : textOf(v);
+        QString s;
+        if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
+            // money as text: two decimals (style 0), digits grouped by commas (1), four decimals (2)
+            std::optional<Decimal> d = wideOf(v);
+            if (!d && valueType == SQLITE_INTEGER) d = Decimal::fromInt(sqlite3_value_int64(v));
+            if (!d && valueType == SQLITE_FLOAT) d = Decimal::fromDouble(sqlite3_value_double(v));
+            if (d) d = d->rescaled(style == 2 ? 4 : 2);
+            if (d) {
+                s = d->toText();
+                if (style == 1) {
+                    const int point = int(s.indexOf(u'.'));
+                    const int first = s.startsWith(u'-') ? 1 : 0;
+                    for (int at = point - 3; at > first; at -= 3)
+                        s.insert(at, u',');
+                }
+            }
+        }
+        if (s.isNull()) s = isNumeric(v) ? numberText(v) : textOf(v);
         if (target.length >= 0 && s.size() > target.length) s.truncate(target.length);
         if (target.fixed) s = s.leftJustified(target.length, u' ');
         return resultText(ctx, s);
@@ -921,6 +971,8 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             d = Decimal::fromInt(sqlite3_value_int64(v));
         else if (sqlite3_value_type(v) == SQLITE_FLOAT)
             d = Decimal::fromDouble(sqlite3_value_double(v));
+        else if (const auto w = wideOf(v))
+            d = w;
         else {
             QString s = textOf(v).trimmed();
             if (money) {
@@ -947,15 +999,13 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!r || !moneyRange || (r->mantissa != 0 && r->digits() > precision))
             return resultTagged(ctx, 8115,
                                 QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
-                                    .arg(sqlite3_value_type(v) == SQLITE_TEXT ? QStringLiteral("varchar")
-                                                                              : QStringLiteral("expression"),
+                                    .arg(sqlite3_value_type(v) == SQLITE_TEXT   ? QStringLiteral("varchar")
+                                         : sqlite3_value_type(v) == SQLITE_BLOB ? QStringLiteral("numeric")
+                                                                                : QStringLiteral("expression"),
                                          money ? base.toLower() : QStringLiteral("numeric")));
         if (scale == 0 && r->mantissa >= INT64_MIN && r->mantissa <= INT64_MAX)
             return sqlite3_result_int64(ctx, static_cast<long long>(r->mantissa));
-        // past what a double holds exactly the value keeps its digits
-        static const __int128 kDoubleWhole = 1000000000000000; // 10^15
-        if (r->whole() >= kDoubleWhole || r->whole() <= -kDoubleWhole) return resultText(ctx, r->toText());
-        return sqlite3_result_double(ctx, r->toDouble());
+        return resultDecimal(ctx, *r);
     }
     if (base == u"INT" || base == u"BIGINT" || base == u"SMALLINT" || base == u"TINYINT" || base == u"BIT") {
         const QString typeName = base.toLower();
@@ -967,6 +1017,10 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         };
         if (sqlite3_value_type(v) == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
+        } else if (const auto w = wideOf(v)) {
+            const __int128 whole = w->whole(); // truncated, as the server converts
+            if (whole < INT64_MIN || whole > INT64_MAX) return overflow();
+            r = static_cast<long long>(whole);
         } else if (sqlite3_value_type(v) == SQLITE_FLOAT) {
             const double d = std::trunc(sqlite3_value_double(v));
             if (!(std::fabs(d) < 9.2e18)) return overflow();
@@ -1011,6 +1065,11 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return resultTagged(
                 ctx, 241,
                 QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        if (base == u"SMALLDATETIME" &&
+            (*d < QDateTime(QDate(1900, 1, 1), QTime(0, 0)) || *d >= QDateTime(QDate(2079, 6, 7), QTime(0, 0))))
+            return resultTagged(ctx, 242,
+                                QStringLiteral("The conversion of a varchar data type to a smalldatetime data "
+                                               "type resulted in an out-of-range value."));
         if (base == u"DATE") d->setTime(QTime(0, 0));
         if (base == u"TIME") return resultText(ctx, d->toString(QStringLiteral("HH:mm:ss")));
         return resultText(ctx, isoDateText(*d));
@@ -1190,6 +1249,7 @@ bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
     add("day", 1, fnPartOf<Part::Day>);
     add("tsql_convert", 2, fnConvert);
     add("tsql_convert", 3, fnConvert);
+    add("tsql_convert", 4, fnConvert); // the value's own type last: money shown as text
     add("tsql_objid", 1, fnObjId);
     add("object_id", 1, fnObjectId, false);
     add("object_id", 2, fnObjectId, false);

@@ -1,8 +1,10 @@
 #include "db/tsql/datetext.h"
+#include "db/tsql/exact.h"
 #include "db/tsql/tokenizer.h"
 #include "db/tsql/tsql.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -286,15 +288,30 @@ private:
                 break;
             }
             case TokenKind::Number: {
-                // A whole number past a bigint would become an inexact REAL in SQLite: it travels
-                // as its digits, which CONVERT and the arithmetic read exactly (decimal(38)).
-                bool big = false;
-                if (k.text.size() > 18 && std::all_of(k.text.begin(), k.text.end(), [](QChar c) { return c.isDigit(); })) {
-                    bool fits = false;
-                    k.text.toLongLong(&fits);
-                    big = !fits;
+                // A decimal literal keeps every digit: one a double cannot give back travels as the
+                // BLOB of its digits (db/tsql/exact.h), as does a whole number past a bigint.
+                QString text = k.text;
+                const bool point = k.text.contains(u'.');
+                const bool exponent = k.text.contains(u'e') || k.text.contains(u'E');
+                bool fitsBigint = false;
+                if (!point && !exponent) k.text.toLongLong(&fitsBigint);
+                std::optional<Decimal> wide;
+                if (!exponent && !fitsBigint)
+                    if (const auto d = Decimal::fromText(k.text); d && (!point || d->wide())) wide = d;
+                bool space = k.spaceBefore;
+                if (wide) {
+                    // a unary minus goes into the digits: SQLite's own minus would make a REAL of them
+                    if (!out.empty() && out.back().k == Piece::K::Op && out.back().text == u"-" &&
+                        (out.size() == 1 || out[out.size() - 2].k != Piece::K::Atom)) {
+                        wide->mantissa = -wide->mantissa;
+                        space = out.back().space;
+                        out.pop_back();
+                    }
+                    text = QStringLiteral("X'%1'").arg(QString::fromLatin1(wideBytes(*wide).toHex()));
+                } else if (!point && !exponent && !fitsBigint) {
+                    text = quoteString(k.text); // past decimal(38): the conversions refuse it
                 }
-                Piece p = atom(big ? quoteString(k.text) : k.text, k.spaceBefore);
+                Piece p = atom(text, space);
                 p.num = true;
                 out.push_back(p);
                 ++i;
@@ -535,6 +552,25 @@ private:
         return s;
     }
 
+    // A value that is itself a conversion to money tells the outer conversion so (its style and
+    // 'money' as further arguments): the server writes money as text with two decimals, which a
+    // double that lost its type cannot tell.
+    static QString moneySource(const QString& value, const QString& style) {
+        static const QRegularExpression call(QStringLiteral(R"(^tsql_convert\('(?:small)?money',)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (!call.match(value).hasMatch()) return QString();
+        int depth = 0;
+        bool quoted = false;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const QChar c = value[i];
+            if (c == u'\'') quoted = !quoted;
+            if (quoted) continue;
+            if (c == u'(') ++depth;
+            if (c == u')' && --depth == 0 && i + 1 != value.size()) return QString(); // not one call
+        }
+        return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
+    }
+
     QString functionCall(int nameIdx, int b, int e) {
         const QString& u = t[nameIdx].upper;
         auto a = splitArgs(t, b, e);
@@ -568,8 +604,10 @@ private:
                 error = QStringLiteral("CONVERT incompleto");
                 return QString();
             }
+            const QString value = arg(1);
+            const QString money = moneySource(value, a.size() > 2 ? arg(2) : QStringLiteral("NULL"));
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, a[0].first, a[0].second)) +
-                   rest(1) + u')';
+                   (money.isEmpty() ? rest(1) : QStringLiteral(", ") + value + money) + u')';
         }
         if (u == u"CAST" || u == u"TRY_CAST") {
             int as = -1;
@@ -583,8 +621,9 @@ private:
                 error = QStringLiteral("CAST sin AS");
                 return QString();
             }
+            const QString value = render(b, as);
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, as + 1, e)) +
-                   QStringLiteral(", ") + render(b, as) + u')';
+                   QStringLiteral(", ") + value + moneySource(value, QStringLiteral("NULL")) + u')';
         }
         return t[nameIdx].text + u'(' + args(b, e) + u')';
     }
@@ -606,7 +645,12 @@ private:
                 ++j;
             return j < n && ps[j].k == Piece::K::Atom ? j + 1 : 0;
         };
+        // -x of anything but a literal is 0 - x: SQLite's own minus would make a REAL of a wide value
+        auto negated = [&](size_t b, size_t e) {
+            return e == b + 2 && ps[b].text == u"-" && !ps[b + 1].num;
+        };
         auto operandText = [&](size_t b, size_t e) {
+            if (negated(b, e)) return QStringLiteral("tsql_sub(0, ") + ps[b + 1].text + u')';
             std::vector<Piece> sub(ps.begin() + long(b), ps.begin() + long(e));
             if (!sub.empty()) sub.front().space = false;
             return join(sub);
@@ -633,8 +677,12 @@ private:
                 j = next;
             }
             if (ops.isEmpty()) {
-                for (size_t k = i; k < j; ++k)
-                    out.push_back(ps[k]);
+                if (negated(i, j)) {
+                    out.push_back(atom(operandText(i, j), ps[i].space));
+                } else {
+                    for (size_t k = i; k < j; ++k)
+                        out.push_back(ps[k]);
+                }
                 i = j;
                 continue;
             }
@@ -855,8 +903,20 @@ bool needsRewrite(const Toks& t, int b, int e) {
         case TokenKind::String:
             if (looksDayFirst(k.text)) return true;
             break;
+        case TokenKind::Number: {
+            // a number a double cannot give back (db/tsql/exact.h)
+            int digits = 0;
+            bool any = false;
+            for (QChar c : k.text) {
+                any = any || (c >= u'1' && c <= u'9');
+                if (any && c.isDigit()) ++digits;
+            }
+            if (digits > 15) return true;
+            break;
+        }
         case TokenKind::Op:
             if (k.text == u"+" || k.text == u"/" || k.text == u"%") return true;
+            if (k.text == u"-" && j + 1 < e && t[j + 1].kind != TokenKind::Number) return true; // -x: 0 - x
             if ((k.text == u"-" || k.text == u"*") && j > b &&
                 (t[j - 1].kind == TokenKind::Number || t[j - 1].kind == TokenKind::Name ||
                  t[j - 1].kind == TokenKind::String || t[j - 1].kind == TokenKind::RParen ||
@@ -1447,12 +1507,41 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
         case u'/': // division and its errors go through the adapter
         case u'%':
             return false;
-        case u'-': // unary minus of a value stays; subtraction is rewritten
+        case u'-': { // unary minus of a number stays; subtraction is rewritten
             if (i + 1 < n && s[i + 1] == u'-') return false;
             if (prev == u'a' || prev == u'\'' || prev == u')' || (prev >= u'0' && prev <= u'9') ||
                 prev == u'.')
                 return false;
+            qsizetype j = i + 1;
+            while (j < n && (s[j] == u' ' || s[j] == u'\t'))
+                ++j;
+            if (j >= n || !((s[j] >= u'0' && s[j] <= u'9') || s[j] == u'.')) return false; // -x of a wide value
             break;
+        }
+        case u'0':
+        case u'1':
+        case u'2':
+        case u'3':
+        case u'4':
+        case u'5':
+        case u'6':
+        case u'7':
+        case u'8':
+        case u'9': {
+            // a number a double cannot give back is rewritten (db/tsql/exact.h)
+            qsizetype j = i;
+            int digits = 0;
+            bool any = false;
+            while (j < n && ((s[j] >= u'0' && s[j] <= u'9') || s[j] == u'.')) {
+                any = any || (s[j] >= u'1' && s[j] <= u'9');
+                if (any && s[j] != u'.') ++digits;
+                ++j;
+            }
+            if (digits > 15) return false;
+            prev = s[j - 1].unicode();
+            i = j;
+            continue;
+        }
         case u'*': // SELECT *, COUNT(*), t.* stay; multiplication is rewritten
             if (!(prev == u'(' || prev == u',' || prev == u'.' || (prev == u'a' && prevSelect))) return false;
             break;

@@ -25,6 +25,12 @@ protected:
             "Tasa decimal(10,4), Cant int, Nombre varchar(3), Fecha datetime, Dia date, Activo bit)"));
     }
 
+    // the first field as text, as Field reads it (Currency included)
+    QString text(const QString& sql) {
+        db::Recordset rs = cnn.Execute(sql);
+        return rs.Fields(0).toString();
+    }
+
     QVariant scalar(const QString& sql) {
         db::Recordset rs = cnn.Execute(sql);
         return rs.Fields(0).Value();
@@ -229,6 +235,160 @@ TEST_F(ExactValues, ConversionErrorsEndTheBatchOtherErrorsOnlyTheStatement) {
     natives = failing(QStringLiteral("SELECT 1/0; INSERT INTO Mov (id) VALUES (4)"));
     EXPECT_EQ(natives, std::vector<long>{8134});
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ExactValues, AmountsAreExactToTheLastDigitUpToThirtyEightDigits) {
+    // the value as the field gives it as text, or the native error of the batch
+    struct Case {
+        const char* sql;
+        const char* text;
+        long native;
+    };
+    const QString big = QStringLiteral("CAST(12345678901234567890123456789.123456789 AS decimal(38,9))");
+    const Case cases[] = {
+        // literals never pass through a double
+        {"SELECT 9999999999999999.99", "9999999999999999.99", 0},
+        {"SELECT -9999999999999999.99", "-9999999999999999.99", 0},
+        {"SELECT CAST(9999999999999999.99 AS decimal(18,2))", "9999999999999999.99", 0},
+        {"SELECT CAST(99999999999999999.99 AS decimal(18,2))", nullptr, 8115},
+        // the money range
+        {"SELECT CAST(922337203685477.5807 AS money)", "922337203685477.5807", 0},
+        {"SELECT CAST(-922337203685477.5808 AS money)", "-922337203685477.5808", 0},
+        {"SELECT CAST(922337203685477.5808 AS money)", nullptr, 8115},
+        {"SELECT CAST(214748.3647 AS smallmoney)", "214748.3647", 0},
+        {"SELECT CAST(214748.3648 AS smallmoney)", nullptr, 8115},
+        // results: decimal(18,2) * decimal(1,1) is decimal(20,3)
+        {"SELECT CAST('1234567890123456.78' AS decimal(18,2)) * 0.5", "617283945061728.39", 0},
+        {"SELECT CAST('1234567890123456.78' AS decimal(18,2)) / 3", "411522630041152.26", 0},
+        {"SELECT 1234567890123456.78 - 0.01 + 0.02", "1234567890123456.79", 0},
+        // decimal(38,9): + - and / keep the scale, * passes 38 digits and cuts the scale to 6
+        {"SELECT BIG", "12345678901234567890123456789.123456789", 0},
+        {"SELECT BIG + 0", "12345678901234567890123456789.123456789", 0},
+        {"SELECT BIG - 0", "12345678901234567890123456789.123456789", 0},
+        {"SELECT BIG / 1", "12345678901234567890123456789.123456789", 0},
+        {"SELECT BIG * 1", "12345678901234567890123456789.123457", 0},
+        {"SELECT BIG * 2", "24691357802469135780246913578.246914", 0},
+        {"SELECT x + x FROM (SELECT BIG AS x) t", "24691357802469135780246913578.246913578", 0},
+        {"SELECT -BIG", "-12345678901234567890123456789.123456789", 0},
+        {"SELECT BIG * 10000000000", nullptr, 8115},
+        // decimal(38,0)'s largest, negative values, scale 0 and 38
+        {"SELECT CAST(99999999999999999999999999999999999999 AS decimal(38,0))",
+         "99999999999999999999999999999999999999", 0},
+        {"SELECT CAST(99999999999999999999999999999999999999 AS decimal(38,0)) + 1", nullptr, 8115},
+        {"SELECT CAST(-99999999999999999999999999999999999999 AS decimal(38,0)) - 1", nullptr, 8115},
+        {"SELECT CAST(-99999999999999999999999999999999999999 AS decimal(38,0)) + 1",
+         "-99999999999999999999999999999999999998", 0},
+        {"SELECT CAST(0.12345678901234567890123456789012345678 AS decimal(38,38))",
+         "0.12345678901234567890123456789012345678", 0},
+        {"SELECT CAST(1 AS decimal(38,38))", nullptr, 8115},
+        {"SELECT CAST(-2.5 AS decimal(10,0))", "-3", 0},
+        {"SELECT ROUND(1234567890123456.785, 2)", "1234567890123456.79", 0},
+        {"SELECT ROUND(-1234567890123456.785, 2, 1)", "-1234567890123456.78", 0},
+        {"SELECT FLOOR(-1234567890123456.5)", "-1234567890123457", 0},
+        {"SELECT CONVERT(varchar(40), 9999999999999999.99)", "9999999999999999.99", 0},
+        {"SELECT CONVERT(bigint, 9999999999999999.99)", "9999999999999999", 0},
+        // text with a number takes the number's type; text with text joins
+        {"SELECT '1' + 2", "3", 0},
+        {"SELECT 't1' + 2", nullptr, 245},
+        {"SELECT 1 + 'x'", nullptr, 245},
+        {"SELECT '1.5' + 2", nullptr, 245},
+        {"SELECT '1.5' + 2.25", "3.75", 0},
+        {"SELECT 'x' + 2.5", nullptr, 8114},
+        {"SELECT 'a' + '1'", "a1", 0},
+        // money as text has two decimals; smalldatetime ends in 2079
+        {"SELECT CONVERT(varchar, CAST(100.10 AS money))", "100.10", 0},
+        {"SELECT CONVERT(varchar(20), CONVERT(money, 1234567.5), 1)", "1,234,567.50", 0},
+        {"SELECT CONVERT(varchar(20), CAST(3 AS money), 2)", "3.0000", 0},
+        {"SELECT CONVERT(smalldatetime, '2080-01-01')", nullptr, 242},
+        {"SELECT CONVERT(smalldatetime, '1899-12-31')", nullptr, 242},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql).replace(QStringLiteral("BIG"), big);
+        if (c.native) {
+            const auto natives = failing(sql);
+            ASSERT_FALSE(natives.empty()) << c.sql;
+            EXPECT_EQ(natives.front(), c.native) << c.sql;
+            continue;
+        }
+        cnn.errors().Clear();
+        db::Recordset rs;
+        ASSERT_TRUE(cnn.tryExecute(sql, &rs)) << c.sql;
+        EXPECT_EQ(rs.Fields(0).toString(), QString::fromUtf8(c.text)) << c.sql;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(smalldatetime, '2079-06-06')")).toString().left(10),
+              QStringLiteral("2079-06-06"));
+}
+
+TEST_F(ExactValues, WideAmountsAreStoredAndReadBackDigitForDigitAndAddUpExactly) {
+    cnn.Execute(QStringLiteral("CREATE TABLE Big (id int, v decimal(38,9), m money)"));
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO Mov (id, Debe, Imp) VALUES (1, 99999999999999.99, 922337203685477.5807);"
+        "INSERT INTO Mov (id, Debe, Imp) VALUES (2, -99999999999999.99, -922337203685477.5808);"
+        "INSERT INTO Mov (id, Debe) VALUES (3, 56789012345678.91);"
+        "INSERT INTO Mov (id, Debe) VALUES (4, 56789012345678.905);"
+        "INSERT INTO Big (id, v) VALUES (1, 12345678901234567890123456789.123456789);"
+        "INSERT INTO Big (id, v) VALUES (2, -0.000000001)"));
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Debe, Imp FROM Mov ORDER BY id"));
+    EXPECT_EQ(rs.Fields(0).toCurrency(), Currency::fromRaw(999999999999999900));
+    EXPECT_EQ(rs.Fields(1).toCurrency(), Currency::fromRaw(INT64_MAX));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("-99999999999999.99"));
+    EXPECT_EQ(rs.Fields(1).toCurrency(), Currency::fromRaw(INT64_MIN));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("56789012345678.91"));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("56789012345678.91")); // rounded to the column's scale
+    EXPECT_EQ(text(QStringLiteral("SELECT SUM(Debe) FROM Mov")), QStringLiteral("113578024691357.82"));
+    EXPECT_EQ(text(QStringLiteral("SELECT SUM(Debe) FROM Mov WHERE id > 2")),
+              QStringLiteral("113578024691357.82"));
+    EXPECT_EQ(count(QStringLiteral(" WHERE Debe = 56789012345678.910")), 2);
+    EXPECT_EQ(count(QStringLiteral(" WHERE Debe = -99999999999999.99")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT v FROM Big WHERE id = 1")),
+              QStringLiteral("12345678901234567890123456789.123456789"));
+    EXPECT_EQ(text(QStringLiteral("SELECT SUM(v) FROM Big")),
+              QStringLiteral("12345678901234567890123456789.123456788"));
+    // a recordset's write keeps every digit too
+    db::Recordset w;
+    w.Open(QStringLiteral("SELECT id, m FROM Big WHERE id = 1"), cnn, db::adOpenKeyset, db::adLockOptimistic);
+    w.Fields(1).setValue(QVariant::fromValue(Currency::fromRaw(INT64_MAX - 1)));
+    w.Update();
+    EXPECT_EQ(text(QStringLiteral("SELECT m FROM Big WHERE id = 1")),
+              QStringLiteral("922337203685477.5806"));
+    // a sum past 38 digits overflows
+    cnn.Execute(QStringLiteral("INSERT INTO Big (id, v) VALUES (3, 99999999999999999999999999999.999999999);"
+                               "INSERT INTO Big (id, v) VALUES (4, 99999999999999999999999999999.999999999)"));
+    const auto natives = failing(QStringLiteral("SELECT SUM(v) FROM Big WHERE id > 2"));
+    ASSERT_FALSE(natives.empty());
+    EXPECT_EQ(natives.front(), 8115);
+}
+
+TEST_F(ExactValues, ABatchThatDoesNotCompileRunsNothing) {
+    struct Case {
+        QString sql;
+        long native;
+    };
+    const Case cases[] = {
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1); SELEC 2"), 102},
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1)\nINSERT INTO Mov (id) VALUES (2)\nSELECT FROM WHERE"), 102},
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1); IF 1 = 1 SELECT ((2"), 102},
+        {QStringLiteral("IF 1 = 1 INSERT INTO Mov (id) VALUES (1) ELSE SELEC 2"), 102},
+        {QStringLiteral("INSERT INTO Mov (id) VALUES (1);") + QChar(0) + QStringLiteral("SELECT 2"), 102},
+    };
+    for (const Case& c : cases) {
+        const auto natives = failing(c.sql);
+        ASSERT_FALSE(natives.empty()) << c.sql.toStdString();
+        EXPECT_EQ(natives.front(), c.native) << c.sql.toStdString();
+        EXPECT_EQ(count(), 0) << c.sql.toStdString();
+    }
+    // names are resolved as each statement runs: a table the batch creates is there for the rest;
+    // a missing one is a run-time error after what ran before it
+    cnn.Execute(QStringLiteral("CREATE TABLE Nueva (n int); INSERT INTO Nueva (n) VALUES (7);"
+                               "INSERT INTO Mov (id, Cant) SELECT 1, n FROM Nueva"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Cant FROM Mov")).toInt(), 7);
+    const auto natives = failing(QStringLiteral("INSERT INTO Mov (id) VALUES (2); SELECT * FROM NoEsta"));
+    ASSERT_FALSE(natives.empty());
+    EXPECT_EQ(natives.front(), 208);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(ExactValues, ColumnsAddedThroughTheAdapterAreCheckedLikeOthers) {
