@@ -453,6 +453,8 @@ public:
         const bool several = script && (script->nodes.size() > 1 ||
                                         (script->nodes.size() == 1 && (script->nodes.front().kind == Node::Kind::If ||
                                                                        script->nodes.front().sql.contains(u';'))));
+        m_parsed.clear();
+        m_parsedAt = 0;
         if (several && !compiles(script->nodes, out)) {
             // nothing ran
         } else if (script && !runNodes(script->nodes, out) && m_db && depthBefore == 0 && m_depth > 0) {
@@ -462,6 +464,7 @@ public:
             m_depth = 0;
             exec("ROLLBACK", ignored);
         }
+        m_parsed.clear();
         if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
         m_streamCandidate = false;
@@ -951,10 +954,10 @@ private:
         for (const auto& node : nodes) {
             switch (node.kind) {
             case Node::Kind::Sql:
-                if (!compilesSql(node.sql, out)) return false;
+                if (!compilesSql(node.sql, out, &node)) return false;
                 break;
             case Node::Kind::If:
-                if (!compilesSql("SELECT CASE WHEN (" + node.sql + ") THEN 1 ELSE 0 END", out) ||
+                if (!compilesSql("SELECT CASE WHEN (" + node.sql + ") THEN 1 ELSE 0 END", out, nullptr) ||
                     !compiles(node.thenBlock, out) || !compiles(node.elseBlock, out))
                     return false;
                 break;
@@ -972,13 +975,14 @@ private:
         return true;
     }
 
-    bool compilesSql(const QString& text, BatchResult& out) {
+    bool compilesSql(const QString& text, BatchResult& out, const Node* node) {
         const QByteArray utf8 = text.toUtf8();
         QByteArray shape;
         std::vector<Literal> literals;
         BatchResult local;
         if (parameterize(utf8, shape, literals)) {
             shaped(shape, local); // kept prepared for the run
+            if (node && local.errors.empty()) m_parsed.push_back({node, std::move(shape), std::move(literals)});
             return keepCompileErrors(local, out);
         }
         const char* tail = utf8.constData();
@@ -1000,6 +1004,25 @@ private:
             tail = next;
         }
         return true;
+    }
+
+    // An INSERT of literals split into its shape and values while the batch was compiled, taken by
+    // its run (nodes run in the order they were compiled; a branch not taken is passed over).
+    struct Parsed {
+        const Node* node;
+        QByteArray shape;
+        std::vector<Literal> literals;
+    };
+    std::vector<Parsed> m_parsed;
+    size_t m_parsedAt = 0;
+
+    Parsed* parsedOf(const Node& node) {
+        for (size_t k = m_parsedAt; k < m_parsed.size(); ++k)
+            if (m_parsed[k].node == &node) {
+                m_parsedAt = k + 1;
+                return &m_parsed[k];
+            }
+        return nullptr;
     }
 
     static bool keepCompileErrors(BatchResult& local, BatchResult& out) {
@@ -1075,7 +1098,10 @@ private:
 #ifdef PAGOS_HAVE_TSQL
         if (!node.into.isEmpty()) return selectInto(node, out);
         const size_t errorsBefore = out.errors.size();
-        runSql(node.sql, out);
+        if (Parsed* p = m_parsed.empty() ? nullptr : parsedOf(node))
+            runShaped(p->shape, p->literals, out);
+        else
+            runSql(node.sql, out);
         if (!node.table.isEmpty() && out.errors.size() == errorsBefore && m_db) {
             QString why;
             if (!db::tsql::installChecks(m_db, node.table, false, &why))
@@ -1184,27 +1210,7 @@ private:
         const QByteArray utf8 = text.toUtf8();
         QByteArray shape;
         std::vector<Literal> literals;
-        if (parameterize(utf8, shape, literals)) {
-            if (sqlite3_stmt* st = shaped(shape, out)) {
-                for (size_t k = 0; k < literals.size(); ++k) {
-                    const Literal& l = literals[k];
-                    const int at = int(k) + 1;
-                    if (l.kind == Literal::Kind::Int)
-                        sqlite3_bind_int64(st, at, l.i);
-                    else if (l.kind == Literal::Kind::Real)
-                        sqlite3_bind_double(st, at, l.r);
-                    else if (l.kind == Literal::Kind::Text)
-                        sqlite3_bind_text(st, at, l.text.constData(), int(l.text.size()), SQLITE_TRANSIENT);
-                    else
-                        sqlite3_bind_null(st, at);
-                }
-                runStatement(st, out);
-                sqlite3_reset(st);
-                sqlite3_clear_bindings(st);
-                syncDepth();
-            }
-            return;
-        }
+        if (parameterize(utf8, shape, literals)) return runShaped(shape, literals, out);
         if (m_streamCandidate) {
             // A page read again (the grid's "Actualizar", paging back and forth) runs the statement
             // prepared the last time for the very same text.
@@ -1252,6 +1258,27 @@ private:
             sqlite3_finalize(st);
             syncDepth();
         }
+    }
+
+    void runShaped(const QByteArray& shape, const std::vector<Literal>& literals, BatchResult& out) {
+        sqlite3_stmt* st = shaped(shape, out);
+        if (!st) return;
+        for (size_t k = 0; k < literals.size(); ++k) {
+            const Literal& l = literals[k];
+            const int at = int(k) + 1;
+            if (l.kind == Literal::Kind::Int)
+                sqlite3_bind_int64(st, at, l.i);
+            else if (l.kind == Literal::Kind::Real)
+                sqlite3_bind_double(st, at, l.r);
+            else if (l.kind == Literal::Kind::Text)
+                sqlite3_bind_text(st, at, l.text.constData(), int(l.text.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(st, at);
+        }
+        runStatement(st, out);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        syncDepth();
     }
 
     static bool onlyBlanks(const char* p, const char* end) {
