@@ -61,6 +61,38 @@ inline Razon alterna(int rondas, const std::function<void()>& a, const std::func
     return resume(ta, tb, r);
 }
 
+// Several sides a round, the one that goes first changing each round (one warm-up round, then
+// `rondas`, at least 5); `antes` and `despues` run untimed around each side with its number. The
+// times of each side, round by round.
+inline std::vector<std::vector<double>> alternaLados(int rondas, const std::vector<std::function<void()>>& lados,
+                                                     const std::function<void(size_t)>& antes = {},
+                                                     const std::function<void(size_t)>& despues = {}) {
+    rondas = std::max(rondas, 5);
+    const size_t n = lados.size();
+    std::vector<std::vector<double>> t(n);
+    for (int i = 0; i <= rondas; ++i) {
+        std::vector<double> d(n, 0);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t lado = (size_t(i) + k) % n;
+            if (antes) antes(lado);
+            d[lado] = mide(lados[lado]);
+            if (despues) despues(lado);
+        }
+        if (i == 0) continue; // warm-up
+        for (size_t k = 0; k < n; ++k)
+            t[k].push_back(d[k]);
+    }
+    return t;
+}
+
+// Side 0 against side `k` of alternaLados' times.
+inline Razon razon(const std::vector<std::vector<double>>& t, size_t k) {
+    std::vector<double> r;
+    for (size_t i = 0; i < t[0].size(); ++i)
+        r.push_back(t[k][i] > 0 ? t[0][i] / t[k][i] : 0);
+    return resume(t[0], t[k], r);
+}
+
 // One line: "<what>: <a> X ms, <b> Y ms, ratio M (min-max) over N rounds, bound L"; a bound of 0
 // when the bound is not on the ratio (the caller prints its own).
 inline void imprime(const char* que, const char* nombreA, const char* nombreB, const Razon& z, int rondas,

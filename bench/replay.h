@@ -1,14 +1,31 @@
 #pragma once
 // The bare side of a database benchmark: the statements our connection handed to SQLite (as
 // SQLite ran them, bound values written in), recorded once and replayed through the sqlite3 C
-// API alone on a connection of its own, in one committed transaction, every row stepped and
-// every column read.
+// API alone, in one committed transaction, every row stepped and every column read in its own
+// type.
+//
+// The replay is what a careful C programmer writes for the same work: each statement shape is
+// prepared once per replay and its values are bound. A shape is the statement's text with its
+// literals taken out; a literal that is the same in every statement of the shape stays in the
+// text (a constant of the statement: ORDER BY 1, a type's length), one that varies becomes a
+// parameter. `reproducePorTexto` is the replay as it was first written, each statement prepared
+// again from its text, printed beside it by name.
+//
+// `huella` sums every cell of every table of a file, so the benchmarks check that both sides
+// left the same rows.
 #include "db/tsql/tsql.h"
 
 #include <QString>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -26,6 +43,19 @@ public:
         return m_sentencias;
     }
 
+    // A transaction's own statements: the replay opens and closes its own.
+    static bool esControl(std::string_view t) {
+        std::string cabeza;
+        size_t i = 0;
+        while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i])))
+            ++i;
+        for (; i < t.size() && cabeza.size() < 12; ++i)
+            cabeza += char(std::toupper(static_cast<unsigned char>(t[i])));
+        for (const char* control : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA"})
+            if (cabeza.rfind(control, 0) == 0) return true;
+        return false;
+    }
+
 private:
     static int traza(unsigned, void* ctx, void* p, void* x) {
         auto* self = static_cast<Grabadora*>(ctx);
@@ -35,12 +65,7 @@ private:
         char* expandida = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
         std::string t = expandida ? expandida : sql;
         sqlite3_free(expandida);
-        // The replay opens and closes its own transaction.
-        std::string cabeza;
-        for (char c : t.substr(0, 12))
-            cabeza += char(std::toupper(static_cast<unsigned char>(c)));
-        for (const char* control : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
-            if (cabeza.rfind(control, 0) == 0) return 0;
+        if (esControl(t)) return 0;
         self->m_sentencias.push_back(std::move(t));
         return 0;
     }
@@ -53,7 +78,8 @@ private:
 // functions the recorded statements and the tables' triggers call.
 inline sqlite3* abreBare(const QString& ruta) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(ruta));
         return nullptr;
     }
@@ -63,15 +89,38 @@ inline sqlite3* abreBare(const QString& ruta) {
     return db;
 }
 
-// Runs the statements in one transaction and commits (or rolls back when `deshace`); the errors
-// counted (a replay meant to match must have none).
-inline int reproduce(sqlite3* db, const std::vector<std::string>& sentencias, bool deshace = false) {
+// Every column of the current row read in its own storage type, as a C programmer reads it.
+inline long long leeFila(sqlite3_stmt* st) {
+    long long n = 0;
+    for (int c = 0, k = sqlite3_column_count(st); c < k; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            n += sqlite3_column_int64(st, c);
+            break;
+        case SQLITE_FLOAT:
+            n += static_cast<long long>(sqlite3_column_double(st, c));
+            break;
+        case SQLITE_TEXT:
+            n += reinterpret_cast<const char*>(sqlite3_column_text(st, c))[0] + sqlite3_column_bytes(st, c);
+            break;
+        case SQLITE_BLOB:
+            n += sqlite3_column_bytes(st, c);
+            break;
+        default:
+            break;
+        }
+    }
+    return n;
+}
+
+// The statements as first replayed: each one prepared from its own text, in one committed
+// transaction (or rolled back when `deshace`); the errors counted.
+inline int reproducePorTexto(sqlite3* db, const std::vector<std::string>& sentencias, bool deshace = false) {
     int errores = 0;
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     long long leidas = 0;
     for (const std::string& s : sentencias) {
         sqlite3_stmt* st = nullptr;
-        // The first failure is shown: a replay that fails does less work than what it stands for.
         const auto falla = [&] {
             if (!errores++) std::fprintf(stderr, "replay: %s in %.300s\n", sqlite3_errmsg(db), s.c_str());
         };
@@ -81,14 +130,376 @@ inline int reproduce(sqlite3* db, const std::vector<std::string>& sentencias, bo
         }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-                leidas += sqlite3_column_bytes(st, c);
+            leidas += leeFila(st);
         if (rc != SQLITE_DONE) falla();
         sqlite3_finalize(st);
     }
     sqlite3_exec(db, deshace ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
-    if (leidas < 0) std::printf("?\n");
+    if (leidas == 0x7fffffffffffffffLL) std::printf("?\n");
     return errores;
+}
+
+// A literal of a recorded statement: its text as written and the value it binds.
+struct Valor {
+    enum class Tipo { Nulo, Entero, Real, Texto } tipo = Tipo::Nulo;
+    long long i = 0;
+    double r = 0;
+    std::string texto;  // the text of a Texto
+    std::string fuente; // as written in the statement
+    bool operator==(const Valor& o) const { return fuente == o.fuente; }
+};
+
+inline bool letraDeNombre(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The statement's text with "\x01" in place of each literal, and the literals in order.
+inline void descompone(const std::string& s, std::string& esqueleto, std::vector<Valor>& valores) {
+    esqueleto.clear();
+    valores.clear();
+    const size_t n = s.size();
+    // Where a minus sign belongs to the number after it: after an operator, a comma, a parenthesis
+    // or a literal's place.
+    const auto signoDeNumero = [&] {
+        size_t k = esqueleto.size();
+        while (k > 0 && esqueleto[k - 1] == ' ')
+            --k;
+        if (k == 0) return false;
+        const char c = esqueleto[k - 1];
+        return std::strchr("(,=<>+-*/|%", c) != nullptr;
+    };
+    for (size_t i = 0; i < n;) {
+        const char c = s[i];
+        const bool inicio = i == 0 || !letraDeNombre(s[i - 1]);
+        if (c == '"' || c == '[' || c == '`') { // a name, copied as it is
+            const char cierre = c == '[' ? ']' : c;
+            size_t j = i + 1;
+            while (j < n && s[j] != cierre)
+                ++j;
+            esqueleto.append(s, i, std::min(n, j + 1) - i);
+            i = j + 1;
+        } else if (c == '\'') {
+            Valor v;
+            v.tipo = Valor::Tipo::Texto;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                if (s[j] == '\'') {
+                    if (j + 1 < n && s[j + 1] == '\'') {
+                        v.texto += '\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                v.texto += s[j];
+            }
+            v.fuente = s.substr(i, j + 1 - i);
+            valores.push_back(std::move(v));
+            esqueleto += '\x01';
+            i = j + 1;
+        } else if (inicio && (std::isdigit(static_cast<unsigned char>(c)) ||
+                              ((c == '.' || c == '-') && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) &&
+                   (c != '-' || signoDeNumero())) {
+            size_t j = i + (c == '-' ? 1 : 0);
+            if (s.compare(j, 2, "0x") == 0 || s.compare(j, 2, "0X") == 0) { // hexadecimal: kept
+                size_t k = j + 2;
+                while (k < n && std::isxdigit(static_cast<unsigned char>(s[k])))
+                    ++k;
+                esqueleto.append(s, i, k - i);
+                i = k;
+                continue;
+            }
+            bool entero = true;
+            while (j < n && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) {
+                entero = entero && s[j] != '.';
+                ++j;
+            }
+            if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+                entero = false;
+                ++j;
+                if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+                while (j < n && std::isdigit(static_cast<unsigned char>(s[j])))
+                    ++j;
+            }
+            if (j < n && letraDeNombre(s[j])) { // not a number after all
+                esqueleto.append(s, i, j - i);
+                i = j;
+                continue;
+            }
+            Valor v;
+            v.fuente = s.substr(i, j - i);
+            errno = 0;
+            char* fin = nullptr;
+            if (entero) {
+                v.i = std::strtoll(v.fuente.c_str(), &fin, 10);
+                v.tipo = errno == ERANGE ? Valor::Tipo::Real : Valor::Tipo::Entero;
+            }
+            if (!entero || v.tipo == Valor::Tipo::Real) {
+                v.r = std::strtod(v.fuente.c_str(), &fin);
+                v.tipo = Valor::Tipo::Real;
+            }
+            valores.push_back(std::move(v));
+            esqueleto += '\x01';
+            i = j;
+        } else if (inicio && (c == 'N' || c == 'n') && i + 4 <= n && sqlite3_strnicmp(s.c_str() + i, "NULL", 4) == 0 &&
+                   (i + 4 == n || !letraDeNombre(s[i + 4]))) {
+            Valor v;
+            v.fuente = s.substr(i, 4);
+            valores.push_back(std::move(v));
+            esqueleto += '\x01';
+            i += 4;
+        } else if (inicio && letraDeNombre(c)) { // a word, whole
+            size_t j = i;
+            while (j < n && letraDeNombre(s[j]))
+                ++j;
+            esqueleto.append(s, i, j - i);
+            i = j;
+        } else {
+            esqueleto += c;
+            ++i;
+        }
+    }
+}
+
+// Recorded statements ready to be replayed shape by shape.
+class Repeticion {
+public:
+    explicit Repeticion(const std::vector<std::string>& sentencias) {
+        std::map<std::string, int> porEsqueleto;
+        std::vector<std::vector<Valor>> valores(sentencias.size());
+        std::vector<int> formaDe(sentencias.size());
+        std::vector<std::string> esqueletos;
+        for (size_t k = 0; k < sentencias.size(); ++k) {
+            std::string esq;
+            descompone(sentencias[k], esq, valores[k]);
+            auto [it, nueva] = porEsqueleto.emplace(esq, int(m_formas.size()));
+            if (nueva) {
+                m_formas.push_back({});
+                esqueletos.push_back(esq);
+                m_formas.back().primera = int(k);
+            }
+            formaDe[k] = it->second;
+        }
+        // The places whose literal varies within a shape become its parameters.
+        std::vector<std::vector<char>> varia(m_formas.size());
+        for (size_t f = 0; f < m_formas.size(); ++f)
+            varia[f].assign(valores[size_t(m_formas[f].primera)].size(), 0);
+        for (size_t k = 0; k < sentencias.size(); ++k) {
+            const int f = formaDe[k];
+            const auto& primera = valores[size_t(m_formas[size_t(f)].primera)];
+            for (size_t p = 0; p < primera.size(); ++p)
+                if (!(valores[k][p] == primera[p])) varia[size_t(f)][p] = 1;
+        }
+        for (size_t f = 0; f < m_formas.size(); ++f) {
+            const auto& primera = valores[size_t(m_formas[f].primera)];
+            std::string& texto = m_formas[f].texto;
+            size_t p = 0;
+            for (char c : esqueletos[f]) {
+                if (c != '\x01') {
+                    texto += c;
+                    continue;
+                }
+                texto += varia[f][p] ? std::string("?") : primera[p].fuente;
+                ++p;
+            }
+        }
+        for (size_t k = 0; k < sentencias.size(); ++k) {
+            Paso paso;
+            paso.forma = formaDe[k];
+            paso.texto = sentencias[k];
+            for (size_t p = 0; p < valores[k].size(); ++p)
+                if (varia[size_t(paso.forma)][p]) paso.valores.push_back(std::move(valores[k][p]));
+            m_pasos.push_back(std::move(paso));
+        }
+    }
+
+    size_t sentencias() const { return m_pasos.size(); }
+    size_t formas() const { return m_formas.size(); }
+    // Statements whose shape SQLite refused with parameters: each prepared from its own text.
+    size_t porTexto() const {
+        size_t n = 0;
+        for (const auto& p : m_pasos)
+            n += m_formas[size_t(p.forma)].porTexto;
+        return n;
+    }
+    const std::string& textoDeForma(size_t f) const { return m_formas[f].texto; }
+
+    // One replay: each shape prepared once and bound per statement, in one committed transaction
+    // (rolled back when `deshace`); the errors counted.
+    int reproduce(sqlite3* db, bool deshace = false) {
+        int errores = 0;
+        long long leidas = 0;
+        std::vector<sqlite3_stmt*> preparadas(m_formas.size(), nullptr);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const Paso& paso : m_pasos) {
+            Forma& forma = m_formas[size_t(paso.forma)];
+            const auto falla = [&](const std::string& texto) {
+                if (!errores++) std::fprintf(stderr, "replay: %s in %.300s\n", sqlite3_errmsg(db), texto.c_str());
+            };
+            sqlite3_stmt*& st = preparadas[size_t(paso.forma)];
+            if (forma.porTexto) {
+                sqlite3_stmt* suelta = nullptr;
+                if (sqlite3_prepare_v2(db, paso.texto.c_str(), int(paso.texto.size()), &suelta, nullptr) != SQLITE_OK) {
+                    falla(paso.texto);
+                    continue;
+                }
+                int rc;
+                while ((rc = sqlite3_step(suelta)) == SQLITE_ROW)
+                    leidas += leeFila(suelta);
+                if (rc != SQLITE_DONE) falla(paso.texto);
+                sqlite3_finalize(suelta);
+                continue;
+            }
+            if (!st && sqlite3_prepare_v2(db, forma.texto.c_str(), int(forma.texto.size()), &st, nullptr) != SQLITE_OK) {
+                // A literal SQLite takes in no parameter's place: this shape goes by its texts.
+                sqlite3_finalize(st);
+                st = nullptr;
+                forma.porTexto = true;
+                sqlite3_stmt* suelta = nullptr;
+                if (sqlite3_prepare_v2(db, paso.texto.c_str(), int(paso.texto.size()), &suelta, nullptr) != SQLITE_OK) {
+                    falla(paso.texto);
+                    continue;
+                }
+                int rc;
+                while ((rc = sqlite3_step(suelta)) == SQLITE_ROW)
+                    leidas += leeFila(suelta);
+                if (rc != SQLITE_DONE) falla(paso.texto);
+                sqlite3_finalize(suelta);
+                continue;
+            }
+            int at = 1;
+            for (const Valor& v : paso.valores) {
+                switch (v.tipo) {
+                case Valor::Tipo::Nulo:
+                    sqlite3_bind_null(st, at);
+                    break;
+                case Valor::Tipo::Entero:
+                    sqlite3_bind_int64(st, at, v.i);
+                    break;
+                case Valor::Tipo::Real:
+                    sqlite3_bind_double(st, at, v.r);
+                    break;
+                case Valor::Tipo::Texto:
+                    sqlite3_bind_text(st, at, v.texto.data(), int(v.texto.size()), SQLITE_STATIC);
+                    break;
+                }
+                ++at;
+            }
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                leidas += leeFila(st);
+            if (rc != SQLITE_DONE) falla(paso.texto);
+            sqlite3_reset(st);
+        }
+        sqlite3_exec(db, deshace ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* st : preparadas)
+            sqlite3_finalize(st);
+        if (leidas == 0x7fffffffffffffffLL) std::printf("?\n");
+        return errores;
+    }
+
+private:
+    struct Forma {
+        std::string texto; // with "?" where the literal varies
+        int primera = 0;
+        bool porTexto = false;
+    };
+    struct Paso {
+        int forma = 0;
+        std::vector<Valor> valores; // the parameters' values
+        std::string texto;          // as recorded
+    };
+    std::vector<Forma> m_formas;
+    std::vector<Paso> m_pasos;
+};
+
+// The whole file of `de` written over that of `a` (the backup API): each side starts from the same
+// rows. Every statement prepared on `a` is prepared again at its next step.
+inline bool copia(sqlite3* de, sqlite3* a) {
+    sqlite3_backup* b = sqlite3_backup_init(a, "main", de, "main");
+    if (!b) return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE;
+}
+
+// ---- What both sides left in the file ----
+
+inline uint64_t fnv(uint64_t h, const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= b[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// A clock time written by either side ('yyyy-mm-dd hh:mm:ss...') counts by its date alone: the
+// recorded statements carry the time of the recording.
+inline bool esMomento(const char* t, int n) {
+    if (n < 19) return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    return t[4] == '-' && t[7] == '-' && (t[10] == ' ' || t[10] == 'T') && t[13] == ':' && t[16] == ':';
+}
+
+// One number for every row of the tables of the file (order aside): every cell by type and value,
+// clock times by their date, a rowid alias left out (each side numbers its own rows). `excepto`
+// names tables left out (space-separated, each between spaces).
+inline uint64_t huella(sqlite3* db, long long* filas = nullptr, const char* excepto = "") {
+    uint64_t total = 0;
+    long long cuenta = 0;
+    sqlite3_stmt* st = nullptr;
+    std::vector<std::string> tablas;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tablas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string& t : tablas) {
+        if (std::strstr(excepto, (" " + t + " ").c_str())) continue;
+        // The rowid alias: the one INTEGER PRIMARY KEY column.
+        std::string alias;
+        int claves = 0;
+        const std::string info = "SELECT name, type, pk FROM pragma_table_info('" + t + "')";
+        sqlite3_prepare_v2(db, info.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_column_int(st, 2) > 0) {
+                ++claves;
+                if (sqlite3_strnicmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "INTEGER", 8) == 0)
+                    alias = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            }
+        sqlite3_finalize(st);
+        if (claves != 1) alias.clear();
+        const std::string sql = "SELECT * FROM \"" + t + "\"";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+        const uint64_t semilla = fnv(14695981039346656037ULL, t.data(), t.size());
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            uint64_t h = semilla;
+            for (int c = 0, k = sqlite3_column_count(st); c < k; ++c) {
+                if (!alias.empty() && sqlite3_stricmp(sqlite3_column_name(st, c), alias.c_str()) == 0) continue;
+                const int tipo = sqlite3_column_type(st, c);
+                h = fnv(h, &tipo, sizeof tipo);
+                if (tipo == SQLITE_INTEGER) {
+                    const long long v = sqlite3_column_int64(st, c);
+                    h = fnv(h, &v, sizeof v);
+                } else if (tipo == SQLITE_FLOAT) {
+                    const double v = sqlite3_column_double(st, c);
+                    h = fnv(h, &v, sizeof v);
+                } else if (tipo != SQLITE_NULL) {
+                    const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+                    int bytes = sqlite3_column_bytes(st, c);
+                    if (tipo == SQLITE_TEXT && esMomento(p, bytes)) bytes = 10;
+                    h = fnv(h, p, size_t(bytes));
+                }
+            }
+            total += h * 0x9E3779B97F4A7C15ULL + (h >> 29);
+            ++cuenta;
+        }
+        sqlite3_finalize(st);
+    }
+    if (filas) *filas = cuenta;
+    return total;
 }
 
 } // namespace bench

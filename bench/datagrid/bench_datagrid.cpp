@@ -1,8 +1,9 @@
 // The paged grid on 1,000,000 rows of SQLite, 50 rows a page: its first and last page of
 // "SELECT * FROM t WHERE Activo = 1 ORDER BY Nombre" (the page text the grid composes, run
 // through the program's connection and every value read as the grid shows it) against the bare
-// sqlite3 C API running "... ORDER BY Nombre LIMIT 50 OFFSET k" with the same offset on its own
-// handle and reading every column as text. A and B alternate within each round; the median ratio
+// sqlite3 C API running "... ORDER BY Nombre LIMIT ? OFFSET ?", prepared once and bound with the
+// same offset, on its own handle and reading every column as the text shown; both sides' cells
+// are compared. The old figure, the bare statement prepared on every call, is printed beside it. A and B alternate within each round; the median ratio
 // of the rounds is printed with its extremes. Targets: first page within 1.5, last within 1.1.
 // Also printed: the record count beside the bare COUNT(*), the whole load of the control, and the
 // first page of a join of 10,000 and of 100,000 rows (it pages like any other query).
@@ -11,6 +12,7 @@
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/tsql/tsql.h"
+#include "platform/currency.h"
 #include "platform/numbers.h"
 #include "widgets/flexgrid.h"
 
@@ -56,8 +58,22 @@ void prepararArchivo() {
     cnn.Close();
 }
 
+// What a cell holds, the same from either side (for the comparison, outside the timing).
+QString canonica(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
+    if (v.metaType() == QMetaType::fromType<platform::Currency>()) return v.value<platform::Currency>().toSqlString();
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.date().toString(Qt::ISODate) : d.toString(Qt::ISODate);
+    }
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::Double) return platform::Currency::fromDouble(v.toDouble()).toSqlString();
+    return v.toString();
+}
+
 // A: the page as the grid reads it (its text, its connection, each value as shown).
-long paginaGrilla(BxDbGridCFiltros& grilla, int pagina) {
+long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* celdas = nullptr) {
     datagrid::ConsultaGrilla& q = grilla.consulta();
     const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina,
                                                 [&](const QString& o) { return grilla.AdaptarOrdenPaginacion(o); });
@@ -69,13 +85,47 @@ long paginaGrilla(BxDbGridCFiltros& grilla, int pagina) {
         for (int i = 0; i < campos; ++i) {
             const QVariant v = rs.Fields(i).Value();
             n += (!v.isValid() || v.isNull()) ? 0 : platform::CStr(v).size();
+            if (celdas) celdas->push_back(canonica(v));
         }
     gDB().CierraRecordset(rs);
     return n;
 }
 
-// B: the bare C API on its own handle, every column read as text.
-long paginaDesnuda(sqlite3* db, const QByteArray& sql) {
+// B: the bare C API on its own handle, the page's statement prepared once ("... LIMIT ? OFFSET ?")
+// and bound for each call, every column read as the text shown.
+class PaginaDesnuda {
+public:
+    PaginaDesnuda(sqlite3* db, const QByteArray& sql) {
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
+            std::printf("desnuda: %s\n", sqlite3_errmsg(db));
+    }
+    ~PaginaDesnuda() { sqlite3_finalize(m_st); }
+    long operator()(long pagina, std::vector<QString>* celdas = nullptr) {
+        sqlite3_bind_int64(m_st, 1, kPorPagina);
+        sqlite3_bind_int64(m_st, 2, (pagina - 1) * kPorPagina);
+        long n = 0;
+        const int campos = sqlite3_column_count(m_st);
+        while (sqlite3_step(m_st) == SQLITE_ROW)
+            for (int i = 0; i < campos; ++i) {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+                const QString texto = p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, i)) : QString();
+                n += texto.size();
+                if (celdas)
+                    celdas->push_back(!p ? QStringLiteral("NULL")
+                                         : sqlite3_column_type(m_st, i) == SQLITE_FLOAT
+                                             ? platform::Currency::fromDouble(sqlite3_column_double(m_st, i)).toSqlString()
+                                             : texto);
+            }
+        sqlite3_reset(m_st);
+        return n;
+    }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// The old bare side: the page's text prepared again on every call.
+long paginaDesnudaPorTexto(sqlite3* db, const QByteArray& sql) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     long n = 0;
@@ -182,6 +232,7 @@ int main(int argc, char** argv) {
             .toUtf8();
     };
     const QByteArray primera = desnudaPagina(1), ultimaSql = desnudaPagina(ultima);
+    PaginaDesnuda pagina(desnuda, (kConsulta + QStringLiteral(" LIMIT ? OFFSET ?")).toUtf8());
     const QString textoGrilla = grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, ultima);
     std::printf("pagina de la grilla: %s\n", textoGrilla.toUtf8().constData());
     std::printf("traducida: %s\n", db::tsql::translateStatement(textoGrilla).toUtf8().constData());
@@ -195,27 +246,34 @@ int main(int argc, char** argv) {
             std::printf("plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
         sqlite3_finalize(st);
     }
-    if (paginaDesnuda(desnuda, primera) == 0) {
-        std::printf("la consulta desnuda no devuelve filas: %s\n", sqlite3_errmsg(desnuda));
-        return 1;
+    // Both sides read the same page: every cell compared.
+    for (long p : {1L, long(ultima)}) {
+        std::vector<QString> a, b;
+        paginaGrilla(grilla, int(p), &a);
+        pagina(p, &b);
+        if (b.empty()) {
+            std::printf("la consulta desnuda no devuelve filas: %s\n", sqlite3_errmsg(desnuda));
+            return 1;
+        }
+        std::printf("pagina %ld: %zu celdas, %s\n", p, a.size(),
+                    a == b ? "iguales en ambos lados" : "DISTINTAS ** LOS LADOS NO LEEN LO MISMO **");
     }
 
     // "perfil": the first page, grid and bare, over and over, for a profiler.
     if (argc > 1 && qstrcmp(argv[1], "perfil") == 0) {
         for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
             paginaGrilla(grilla, 1);
-            paginaDesnuda(desnuda, primera);
+            pagina(1);
         }
         return 0;
     }
     constexpr int kRondas = 9;
     // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
-    informa("primera pagina",
-            alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnuda(desnuda, primera); }),
-            1.5);
-    informa("ultima pagina",
-            alternar(kRondas, 2, [&] { paginaGrilla(grilla, ultima); },
-                     [&] { paginaDesnuda(desnuda, ultimaSql); }),
+    informa("primera pagina", alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }), 1.5);
+    informa("  (cifra anterior: la desnuda prepara cada vez)",
+            alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
+            0);
+    informa("ultima pagina", alternar(kRondas, 2, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); }),
             1.1);
     const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
     informa("conteo",
@@ -224,7 +282,7 @@ int main(int argc, char** argv) {
                          db::Recordset rs;
                          gDB().gCnn.tryExecute(cuenta, &rs);
                      },
-                     [&] { paginaDesnuda(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
+                     [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
             0);
     {
         QElapsedTimer t;

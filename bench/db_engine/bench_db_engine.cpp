@@ -6,10 +6,11 @@
 // Cases: 1,000 INSERTs as one text batch in a transaction (the bare side runs the same text with
 // sqlite3_exec); 1,000 rows written with bound values (the layer's updatable recordset against one
 // prepared statement bound and stepped, into a table with the same write checks, and for
-// comparison into one without); 100,000 rows read with dates and amounts (the bare side
-// steps the same SELECT into QString / qint64 / double); CONVERT(NVARCHAR, date, 103) over
-// 100,000 rows against the bare read of the same dates into QString; SUM of 100,000 decimals
-// against SQLite's own SUM.
+// comparison into one without); 100,000 rows read with dates and amounts (the layer's Field
+// reads build int, QString, Currency and QDateTime; the bare side steps the same SELECT into
+// qint64, QString, double and the date's QString); CONVERT(NVARCHAR, date, 103) over 100,000
+// rows against SQLite's own strftime('%d/%m/%Y') making the same texts; SUM of 100,000 decimals
+// against SQLite's own SUM. Each case's outputs are compared once before the timing.
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 
@@ -17,6 +18,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -97,7 +99,27 @@ struct Case {
     const char* name;
     double target;
     std::function<void()> layer, bare, reset;
+    // Both sides' output, compared once before the timing (empty: compared elsewhere).
+    std::function<bool()> same;
 };
+
+// The rows of a table, in order, as one text.
+QByteArray tableText(sqlite3* db, const char* table) {
+    QByteArray out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, QByteArray("SELECT * FROM ").append(table).append(" ORDER BY 1").constData(), -1, &st,
+                       nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            out.append(QByteArray::number(sqlite3_column_type(st, c)))
+                .append(':')
+                .append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
+                .append('|');
+        out.append('\n');
+    }
+    sqlite3_finalize(st);
+    return out;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -122,6 +144,7 @@ int main(int argc, char** argv) {
     prepareFile(cnn, bare);
 
     long long sink = 0;
+    bool collect = false; // the warm-up run keeps each side's output
     const QString layerBatch = insertBatch(QStringLiteral("Ins"), true);
     const QByteArray bareBatch = insertBatch(QStringLiteral("InsBare"), false).toUtf8();
 
@@ -136,7 +159,8 @@ int main(int argc, char** argv) {
                      [&] {
                          cnn.Execute(QStringLiteral("DELETE FROM Ins"));
                          bareExec(bare, "DELETE FROM InsBare");
-                     }});
+                     },
+                     [&] { return tableText(bare, "Ins") == tableText(bare, "InsBare"); }});
     // One prepared INSERT bound and stepped per row, in one transaction.
     auto bareBound = [](sqlite3* db, const char* insert) {
         bareExec(db, "BEGIN");
@@ -180,21 +204,33 @@ int main(int argc, char** argv) {
                      [&] {
                          cnn.Execute(QStringLiteral("DELETE FROM Ins"));
                          cnn.Execute(QStringLiteral("DELETE FROM InsChk"));
-                     }});
+                     },
+                     [&] { return tableText(bare, "Ins") == tableText(bare, "InsChk"); }});
     cases.push_back({"  (bare without the checks)", 0, layerBound,
                      [&] { bareBound(bare, "INSERT INTO InsBare (id, nombre, importe) VALUES (?, ?, ?)"); },
                      [&] {
                          cnn.Execute(QStringLiteral("DELETE FROM Ins"));
                          bareExec(bare, "DELETE FROM InsBare");
-                     }});
+                     },
+                     [&] { return tableText(bare, "Ins") == tableText(bare, "InsBare"); }});
+    // Each side reads in its own types: the layer int, QString, Currency and QDateTime (what the
+    // program's Field reads give); the bare side qint64, QString, double and the date's QString.
+    std::vector<QString> readA, readB;
     cases.push_back({"read 100000 rows", 1.5,
                      [&] {
                          db::Recordset rs = cnn.Execute(QStringLiteral("SELECT id, nombre, importe, alta FROM Big"));
                          const db::Field id = rs.Fields(0), nombre = rs.Fields(1), importe = rs.Fields(2),
                                          alta = rs.Fields(3);
-                         for (; !rs.Eof(); rs.MoveNext())
-                             sink += id.toInt() + nombre.toString().size() + importe.toCurrency().raw() +
-                                     alta.toDateTime().isValid();
+                         for (; !rs.Eof(); rs.MoveNext()) {
+                             const int i = id.toInt();
+                             const QString n = nombre.toString();
+                             const platform::Currency c = importe.toCurrency();
+                             const QDateTime d = alta.toDateTime();
+                             sink += i + n.size() + c.raw() + d.isValid();
+                             if (collect)
+                                 readA.push_back(QString::number(i) + u'|' + n + u'|' + QString::number(c.raw()) +
+                                                 u'|' + d.toString(Qt::ISODate));
+                         }
                      },
                      [&] {
                          sqlite3_stmt* st = nullptr;
@@ -209,44 +245,65 @@ int main(int argc, char** argv) {
                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
                                                    sqlite3_column_bytes(st, 3));
                              sink += id + nombre.size() + qint64(importe) + alta.size();
+                             if (collect)
+                                 readB.push_back(QString::number(id) + u'|' + nombre + u'|' +
+                                                 QString::number(std::llround(importe * 10000)) + u'|' + alta +
+                                                 QStringLiteral("T00:00:00"));
                          }
                          sqlite3_finalize(st);
                      },
-                     nullptr});
+                     nullptr, [&] { return readA == readB && !readA.empty(); }});
+    std::vector<QString> convA, convB;
+    // The bare side formats the dates with SQLite's own strftime, as a C programmer would.
     cases.push_back({"CONVERT(NVARCHAR, date, 103)", 1.5,
                      [&] {
                          db::Recordset rs = cnn.Execute(QStringLiteral("SELECT CONVERT(NVARCHAR, alta, 103) FROM Big"));
                          const db::Field f = rs.Fields(0);
-                         for (; !rs.Eof(); rs.MoveNext())
-                             sink += f.toString().size();
+                         for (; !rs.Eof(); rs.MoveNext()) {
+                             const QString t = f.toString();
+                             sink += t.size();
+                             if (collect) convA.push_back(t);
+                         }
                      },
                      [&] {
                          sqlite3_stmt* st = nullptr;
-                         sqlite3_prepare_v2(bare, "SELECT alta FROM Big", -1, &st, nullptr);
-                         while (sqlite3_step(st) == SQLITE_ROW)
-                             sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                                       sqlite3_column_bytes(st, 0))
-                                         .size();
+                         sqlite3_prepare_v2(bare, "SELECT strftime('%d/%m/%Y', alta) FROM Big", -1, &st, nullptr);
+                         while (sqlite3_step(st) == SQLITE_ROW) {
+                             const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                                 sqlite3_column_bytes(st, 0));
+                             sink += t.size();
+                             if (collect) convB.push_back(t);
+                         }
                          sqlite3_finalize(st);
                      },
-                     nullptr});
+                     nullptr, [&] { return convA == convB && !convA.empty(); }});
+    platform::Currency sumA;
+    double sumB = 0;
     cases.push_back({"SUM of 100000 decimals", 1.3,
-                     [&] { sink += cnn.Execute(QStringLiteral("SELECT SUM(importe) FROM Big")).Fields(0).toCurrency().raw(); },
+                     [&] {
+                         sumA = cnn.Execute(QStringLiteral("SELECT SUM(importe) FROM Big")).Fields(0).toCurrency();
+                         sink += sumA.raw();
+                     },
                      [&] {
                          sqlite3_stmt* st = nullptr;
                          sqlite3_prepare_v2(bare, "SELECT SUM(importe) FROM Big", -1, &st, nullptr);
-                         if (sqlite3_step(st) == SQLITE_ROW) sink += qint64(sqlite3_column_double(st, 0));
+                         if (sqlite3_step(st) == SQLITE_ROW) sumB = sqlite3_column_double(st, 0);
+                         sink += qint64(sumB);
                          sqlite3_finalize(st);
                      },
-                     nullptr});
+                     nullptr, [&] { return sumA.raw() == std::llround(sumB * 10000); }});
 
     std::printf("%-30s %10s %10s %8s %8s %8s %7s\n", "case (CPU ms, medians)", "layer", "bare", "ratio", "min",
                 "max", "target");
     for (const auto& c : cases) {
         if (!only.isEmpty() && !QByteArray(c.name).contains(only)) continue;
         std::vector<double> ratios, layerMs, bareMs;
-        c.layer(); // warm both: caches, prepared shapes, pages
+        // warm both (caches, prepared shapes, pages), their outputs compared
+        if (c.same) collect = true;
+        c.layer();
         c.bare();
+        collect = false;
+        const bool same = !c.same || c.same();
         if (c.reset) c.reset();
         for (int r = 0; r < rounds; ++r) {
             double a = 0, b = 0;
@@ -266,9 +323,10 @@ int main(int argc, char** argv) {
                     *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()));
         if (c.target > 0)
-            std::printf(" %7.2f %s\n", c.target, m <= c.target ? "ok" : "OVER");
+            std::printf(" %7.2f %s", c.target, m <= c.target ? "ok" : "OVER");
         else
-            std::printf("       -\n");
+            std::printf("       -");
+        std::printf("%s\n", !c.same ? "" : same ? "  outputs equal" : "  OUTPUTS DIFFER");
     }
     std::printf("(%d rounds, layer and bare alternated; checksum %lld)\n", rounds, sink);
     sqlite3_close(bare);

@@ -3,7 +3,8 @@
 // amount on an order of 100 documents and 20 means lines; no bare counterpart, bound 1 ms),
 // validate, save, print. The save (GRABAR less the report calls) is compared with the statements
 // SQLite ran for it, replayed through the sqlite3 C API in one committed transaction on a copy of
-// the file as it was before GRABAR. Each round also saves the same order as bench/saving does
+// the file as it was before GRABAR, each statement shape prepared once and bound (and, for the
+// old figure, each statement prepared again), the files left compared. Each round also saves the same order as bench/saving does
 // (its services on the form in memory, the receipt's print data written), the two sides
 // alternated and each starting from the same file; one round of warm-up, then at least 5. Only
 // the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
@@ -365,7 +366,11 @@ int main(int argc, char** argv) {
                 .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
 
     const QString copia = carpeta.filePath(QStringLiteral("replay.db"));
+    const QString copiaTexto = carpeta.filePath(QStringLiteral("replay_texto.db"));
     const QString foto = carpeta.filePath(QStringLiteral("ronda.db"));
+    std::vector<double> tBareTexto, razonTexto;
+    size_t formas = 0;
+    int distintas = 0;
     std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving;
     std::vector<double> tSaving, tSavingSinVentana, razonSaving, razonComparable;
     // GRABAR's validation, printouts' preparation and cost-centre confirmation window.
@@ -455,10 +460,10 @@ int main(int argc, char** argv) {
         ventana.estado().mGrabando = false;
         if (!valida) std::printf("  round %d: the order was refused\n", ronda + 1);
 
-        QFile::remove(copia);
-        {
+        for (const QString& c : {copia, copiaTexto}) {
+            QFile::remove(c);
             sqlite3* destino = nullptr;
-            sqlite3_open(copia.toUtf8().constData(), &destino);
+            sqlite3_open(c.toUtf8().constData(), &destino);
             copiaBase(gDB().gCnn.sqliteHandle(), destino);
             sqlite3_close(destino);
         }
@@ -488,12 +493,23 @@ int main(int argc, char** argv) {
                         qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
         }
         sentencias = grabadas.size();
-        sqlite3* bare = bench::abreBare(copia);
-        t.restart();
-        errores += bench::reproduce(bare, grabadas);
-        tBare.push_back(ms(t.nsecsElapsed()));
-        sqlite3_close(bare);
+        const uint64_t huellaCamino = bench::huella(gDB().gCnn.sqliteHandle());
+        // Bare: each shape prepared once and bound; and, for the old figure, each statement
+        // prepared again; each on its own copy of the file as GRABAR found it. The side that
+        // goes first changes each round.
+        bench::Repeticion repeticion(grabadas);
+        formas = repeticion.formas();
+        for (int k = 0; k < 2; ++k) {
+            const bool porFormas = (k == 0) == (ronda % 2 == 0);
+            sqlite3* bare = bench::abreBare(porFormas ? copia : copiaTexto);
+            t.restart();
+            errores += porFormas ? repeticion.reproduce(bare) : bench::reproducePorTexto(bare, grabadas);
+            (porFormas ? tBare : tBareTexto).push_back(ms(t.nsecsElapsed()));
+            if (bench::huella(bare) != huellaCamino) ++distintas;
+            sqlite3_close(bare);
+        }
         razon.push_back(tGrabar.back() / tBare.back());
+        razonTexto.push_back(tGrabar.back() / tBareTexto.back());
     };
 
     // B: the same order saved as bench/saving saves it: its services on the form in memory.
@@ -544,7 +560,7 @@ int main(int argc, char** argv) {
         }
         if (ronda == 0) {
             // Warm-up: the figures of both sides are kept from the next round on.
-            for (auto* v : {&tListas, &tValida, &tGrabar, &tBare, &tImprime, &razon, &tComoSaving, &tSaving,
+            for (auto* v : {&tListas, &tValida, &tGrabar, &tBare, &tBareTexto, &razonTexto, &tImprime, &razon, &tComoSaving, &tSaving,
                             &tSavingSinVentana, &tPartes[0], &tPartes[1], &tPartes[2]})
                 v->clear();
             continue;
@@ -561,8 +577,12 @@ int main(int argc, char** argv) {
                 ms(pasadas[pasadas.size() / 2]) <= 1.0 ? "" : "  ** OVER THE BOUND **");
     std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
     const bench::Razon z = bench::resume(tGrabar, tBare, razon);
-    bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay", z, rondas, 0);
-    std::printf("    %zu statements, %d failed in the replay%s\n", sentencias, errores,
+    bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay, prepared once per shape and bound",
+                   z, rondas, 0);
+    bench::imprime("    (old figure)", "GRABAR", "sqlite3 replay prepared per statement",
+                   bench::resume(tGrabar, tBareTexto, razonTexto), rondas, 0);
+    std::printf("    %zu statements of %zu shapes, %d failed in the replays; files after GRABAR and the replays: %s%s\n",
+                sentencias, formas, errores, distintas ? "DIFFERENT" : "equal",
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
     // The same order saved both ways in this process, the first round a warm-up.
     const bench::Razon zs = bench::resume(tGrabar, tSaving, razonSaving);

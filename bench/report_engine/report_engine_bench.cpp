@@ -1,9 +1,13 @@
 // A 200-page report of 10,000 detail rows rendered to PDF by the report engine, against bare
 // QPdfWriter painting the same texts at the same places from the same rows read through the
-// sqlite3 C API, alternated. Bounds: at most 1.5 times the bare painting, under 5 s.
+// sqlite3 C API, alternated. The engine reads its rows through the program's own data source (its
+// connection and recordset); the texts of both PDFs are compared. Bounds: at most 1.5 times the
+// bare painting, under 5 s.
 #include "../alternado.h"
 #include "printing/engine/ext_reportes.h"
-#include "sqlite_report_source.h"
+#include "db/engine/connection.h"
+#include "db/tsql/tsql.h"
+#include "printing/engine/db/connection_report_source.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -11,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QProcess>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -49,6 +54,8 @@ constexpr int kFilas = 10000;
 void pintaBare(const QString& base, const QString& salida) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // The text columns the program's connection created compare with its collation.
+    db::tsql::registerOn(db, {});
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT r.ID, r.CUENTA, r.DESCRIPCION, r.IMPORTE, r.FECHA, r.GRUPO FROM RENGLONES r "
@@ -122,22 +129,63 @@ void pintaBare(const QString& base, const QString& salida) {
     f.write(pdf);
 }
 
+// The texts of both files as pdftotext reads them, line by line in order of place: "equal", or
+// what differs.
+QString comparaTextos(const QString& a, const QString& b) {
+    auto texto = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringList();
+        QStringList lineas;
+        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+            if (!l.trimmed().isEmpty()) lineas << l.simplified();
+        return lineas;
+    };
+    const QStringList ta = texto(a), tb = texto(b);
+    if (ta.isEmpty() || tb.isEmpty()) return QStringLiteral("not compared (pdftotext gave nothing)");
+    if (ta == tb) return QStringLiteral("equal (%1 lines)").arg(ta.size());
+    for (qsizetype i = 0; i < std::min(ta.size(), tb.size()); ++i)
+        if (ta[i] != tb[i])
+            return QStringLiteral("DIFFERENT at line %1: \"%2\" / \"%3\"").arg(i + 1).arg(ta[i], tb[i]);
+    return QStringLiteral("DIFFERENT: %1 / %2 lines").arg(ta.size()).arg(tb.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir tmp;
+    qputenv("PAGOS_HOME", tmp.path().toUtf8());
     const QString base = tmp.filePath(QStringLiteral("b.db"));
-    auto db = std::make_shared<testsupport::SqliteReportSource>(base);
-    db->exec(QStringLiteral("CREATE TABLE RENGLONES (ID INTEGER PRIMARY KEY, CUENTA TEXT, DESCRIPCION TEXT,"
-                            " IMPORTE NUMERIC, FECHA TEXT, GRUPO INTEGER); BEGIN;"));
-    for (int i = 1; i <= kFilas; ++i)
-        db->run(QStringLiteral("INSERT INTO RENGLONES VALUES (?,?,?,?,?,?)"),
-                {i, QStringLiteral("P%1").arg(i % 500, 5, 10, QChar(u'0')),
-                 QStringLiteral("Comprobante de prueba numero %1").arg(i), (i % 997) * 12.25,
-                 QStringLiteral("2024-%1-15").arg(i % 12 + 1, 2, 10, QChar(u'0')), i % 7});
-    db->exec(QStringLiteral("COMMIT;"));
+    // The rows come through the program's own data source: its connection and recordset.
+    db::Connection cnn;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(base));
+    cnn.Execute(QStringLiteral("CREATE TABLE RENGLONES (ID INTEGER PRIMARY KEY, CUENTA TEXT, DESCRIPCION TEXT,"
+                               " IMPORTE NUMERIC, FECHA TEXT, GRUPO INTEGER)"));
+    {
+        sqlite3* h = cnn.sqliteHandle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO RENGLONES VALUES (?,?,?,?,?,?)", -1, &st, nullptr);
+        for (int i = 1; i <= kFilas; ++i) {
+            const QByteArray cuenta = QStringLiteral("P%1").arg(i % 500, 5, 10, QChar(u'0')).toUtf8();
+            const QByteArray desc = QStringLiteral("Comprobante de prueba numero %1").arg(i).toUtf8();
+            const QByteArray fecha = QStringLiteral("2024-%1-15").arg(i % 12 + 1, 2, 10, QChar(u'0')).toUtf8();
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, cuenta.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, desc.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 4, (i % 997) * 12.25);
+            sqlite3_bind_text(st, 5, fecha.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 6, i % 7);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    auto db = std::make_shared<ConnectionReportSource>(cnn);
     QFile def(tmp.filePath(QStringLiteral("BENCH.json")));
     def.open(QIODevice::WriteOnly);
     def.write(kDefinition);
@@ -155,10 +203,12 @@ int main(int argc, char** argv) {
     const int paginas = reportes.Renderizar(QStringLiteral("Bench.rpt"), {}, {}, {}, {}).pageCount();
 
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 5;
-    std::printf("report of %d rows on %d pages to PDF\n", kFilas, paginas);
+    std::printf("report of %d rows on %d pages to PDF, rows read through the program's connection\n", kFilas,
+                paginas);
     const auto z = bench::alterna(
         rondas, [&] { reportes.Imprimir(QStringLiteral("Bench.rpt"), {}, QStringLiteral("{RENGLONES.ID} > 0")); },
         [&] { pintaBare(base, bare); });
+    std::printf("  texts of both PDFs: %s\n", qPrintable(comparaTextos(out, bare)));
     bench::imprime("  to PDF", "report engine", "bare QPdfWriter", z, rondas, 1.5);
     std::printf("  one report %.0f ms (bound 5000 ms), PDF %lld KiB, bare PDF %lld KiB\n", z.medianaA,
                 QFileInfo(out).size() / 1024, QFileInfo(bare).size() / 1024);

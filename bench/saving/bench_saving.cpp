@@ -3,12 +3,16 @@
 // 1. One order of 100 paid documents and 20 means lines on a database with 10,000 other entry
 //    lines, printed (the receipt's print data written; the report itself is not called), against
 //    the very statements SQLite ran for it (traced at the engine) replayed through the bare
-//    sqlite3 C API in one committed transaction, on the same file and handle. Rounds
-//    alternate A (our save) and B (the bare replay); prints the median ratio with min and max.
-//    Goal: within 2x.
+//    sqlite3 C API in one committed transaction, on the same file and handle, each statement
+//    shape prepared once and its values bound. Each side starts from the file as the traced save
+//    found it, and the files they leave are compared. Rounds alternate A (our save), B (the bare
+//    replay) and the replay that prepares every statement again (the figure first printed);
+//    prints the median ratios with min and max. Goal: within 2x of B.
 // 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
 //    number drawn before the lock as a clerk's form does. Prints throughput, p50/p99/max of a
 //    save (lock wait included), renumberings per save and refusals.
+#include "../alternado.h"
+#include "../replay.h"
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
@@ -26,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -88,12 +91,6 @@ void abre(const QString& path) {
     ModGlobal::gUNegocio = QStringLiteral("   1");
     ModGlobal::gCaja = QStringLiteral("   1");
     ModGlobal::gPuestoTrabajo = QStringLiteral("BENCH|PC");
-}
-
-double mediana(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double percentil(std::vector<double> v, double p) {
@@ -178,63 +175,15 @@ void deshaceAplicaciones() {
             .arg(q(QStringLiteral("%1").arg(g_numero, 8, 10, QLatin1Char('0')))));
 }
 
-// Every statement SQLite runs on the handle while tracing, as it ran (parameters bound).
-QStringList g_traza;
-bool g_trazando = false;
+// Both sides start from this copy of the file, taken as the traced save found it.
+sqlite3* g_foto = nullptr;
 
-int traza(unsigned tipo, void*, void* p, void* x) {
-    if (!g_trazando || tipo != SQLITE_TRACE_STMT) return 0;
-    // Statements inside triggers come as "-- trigger": the replay runs the triggers itself.
-    if (static_cast<const char*>(x)[0] == '-' && static_cast<const char*>(x)[1] == '-') return 0;
-    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-    if (sql) g_traza << QString::fromUtf8(sql);
-    sqlite3_free(sql);
-    return 0;
-}
-
-bool esControl(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PRAGMA)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(s).hasMatch();
-}
-
-// Runs one statement bare, stepping through its rows.
-bool corre(sqlite3* h, const QByteArray& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        (void)sqlite3_column_value(st, 0);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
-
-// The rowid tables of the file with their last rowid: what a save or a replay adds comes after.
-std::vector<std::pair<QString, qint64>> ultimasFilas(sqlite3* h) {
-    std::vector<std::pair<QString, qint64>> r;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
-                       &st, nullptr);
-    QStringList tablas;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tablas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const QString& t : tablas) {
-        const QByteArray sql = QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM \"%1\"").arg(t).toUtf8();
-        // A table without rowid has no such column and is left out.
-        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            r.push_back({t, sqlite3_column_int64(st, 0)});
-        sqlite3_finalize(st);
-    }
-    return r;
-}
-
-// Removes every row added since `antes` was taken (the triggers' rows included).
-void quitaAgregadas(sqlite3* h, const std::vector<std::pair<QString, qint64>>& antes) {
-    corre(h, "BEGIN IMMEDIATE");
-    for (const auto& [tabla, max] : antes)
-        corre(h, QStringLiteral("DELETE FROM \"%1\" WHERE rowid > %2").arg(tabla).arg(max).toUtf8());
-    corre(h, "COMMIT");
+// The file put back as the traced save found it, its log emptied and its schema read again
+// (outside the timing), so neither side pays for the other's writes.
+void restaura(sqlite3* h) {
+    bench::copia(g_foto, h);
+    sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_exec(h, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
 void parteGrande(const QString& dir, int rondas) {
@@ -246,79 +195,81 @@ void parteGrande(const QString& dir, int rondas) {
         pago::ActualizarDatos(*f);
         deshaceAplicaciones();
     }
-    const auto antesDeLaTrazada = ultimasFilas(h);
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traza, nullptr);
+    sqlite3_open(":memory:", &g_foto);
+    bench::copia(h, g_foto);
+    const int numero = g_numero + 1;
+    std::vector<std::string> sentencias;
     {
         auto f = ordenGrande();
-        g_trazando = true;
+        bench::Grabadora g(h);
         pago::ActualizarDatos(*f);
-        g_trazando = false;
+        sentencias = g.termina();
         if (f->estado().mErrorValidacion) {
             std::fprintf(stderr, "the traced save did not go through: %s\n", qPrintable(g_silencio->ultimo));
             std::exit(1);
         }
     }
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    // The replay inserts the traced order's own keys (its voucher, its entry number): the rows of
-    // the traced save go, or each replayed insert of them would fail on its unique key and do
-    // less work than the save did. The counters it moved stay moved, so later saves take numbers
-    // of their own.
-    quitaAgregadas(h, antesDeLaTrazada);
-    std::vector<QByteArray> sentencias;
-    for (const QString& s : g_traza)
-        if (!esControl(s)) sentencias.push_back(s.toUtf8());
+    bench::Repeticion repeticion(sentencias);
 
-    std::vector<double> a, b, ratio;
-    int fallidasEnTotal = 0;
-    // One warm-up round, then the rounds; the side that goes first changes each round.
+    // Three sides a round, the first changing each round: A our save of the traced order (the
+    // same number, on the same file), B the replay prepared once per shape and bound, C the
+    // replay prepared per statement (the figure first printed).
+    std::vector<double> a, b, c, razon, razonTexto;
+    int fallidasB = 0, fallidasC = 0, distintas = 0;
+    uint64_t huellaA = 0;
+    long long filas = 0;
     for (int r = 0; r <= rondas; ++r) {
-        double msA = 0, msB = 0;
-        for (int lado = 0; lado < 2; ++lado) {
-            const bool esA = (lado == 0) == (r % 2 == 0);
+        double ms[3] = {0, 0, 0};
+        uint64_t huellas[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int lado = (r + k) % 3;
+            restaura(h);
             QElapsedTimer t;
-            // Each side starts from the file as the traced save found it: what it adds goes after it
-            // (the save would take the next entry number, the one the replay inserts).
-            const auto antes = ultimasFilas(h);
-            if (esA) {
+            if (lado == 0) {
+                g_numero = numero - 1;
                 auto f = ordenGrande();
                 t.start();
                 pago::ActualizarDatos(*f);
-                msA = t.nsecsElapsed() / 1e6;
+                ms[0] = t.nsecsElapsed() / 1e6;
                 if (f->estado().mErrorValidacion)
                     std::fprintf(stderr, "save refused: %s\n", qPrintable(g_silencio->ultimo));
-                deshaceAplicaciones();
-                quitaAgregadas(h, antes);
-                continue;
+            } else if (lado == 1) {
+                t.start();
+                fallidasB += repeticion.reproduce(h);
+                ms[1] = t.nsecsElapsed() / 1e6;
+            } else {
+                t.start();
+                fallidasC += bench::reproducePorTexto(h, sentencias);
+                ms[2] = t.nsecsElapsed() / 1e6;
             }
-            int fallidas = 0;
-            t.start();
-            corre(h, "BEGIN IMMEDIATE");
-            for (const QByteArray& s : sentencias)
-                if (!corre(h, s)) {
-                    if (!fallidas++) std::fprintf(stderr, "replay: %s in %.200s\n", sqlite3_errmsg(h), s.constData());
-                }
-            corre(h, "COMMIT");
-            msB = t.nsecsElapsed() / 1e6;
-            fallidasEnTotal += fallidas;
-            // What the replay wrote goes, outside the timing.
-            quitaAgregadas(h, antes);
+            huellas[lado] = bench::huella(h, &filas);
         }
+        // Both replays and the save left the same rows.
+        if (huellas[0] != huellas[1] || huellas[0] != huellas[2]) ++distintas;
+        huellaA = huellas[0];
         if (r == 0) continue;
-        a.push_back(msA);
-        b.push_back(msB);
-        ratio.push_back(msA / msB);
+        a.push_back(ms[0]);
+        b.push_back(ms[1]);
+        c.push_back(ms[2]);
+        razon.push_back(ms[0] / ms[1]);
+        razonTexto.push_back(ms[0] / ms[2]);
     }
-    if (fallidasEnTotal) std::fprintf(stderr, "replay: %d statements failed in all\n", fallidasEnTotal);
-    std::printf("large order (100 documents, 20 means lines, 10,000 other entry lines), %d rounds A/B "
-                "alternated, %zu statements replayed, %d failed:\n",
-                rondas, sentencias.size(), fallidasEnTotal);
-    std::printf("  our save      median %.2f ms (min %.2f, max %.2f)\n", mediana(a),
-                *std::min_element(a.begin(), a.end()), *std::max_element(a.begin(), a.end()));
-    std::printf("  bare sqlite3  median %.2f ms (min %.2f, max %.2f), one committed transaction\n", mediana(b),
-                *std::min_element(b.begin(), b.end()), *std::max_element(b.begin(), b.end()));
-    std::printf("  ratio         median %.2f (min %.2f, max %.2f), goal <= 2\n", mediana(ratio),
-                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+    restaura(h);
+    std::printf("large order (100 documents, 20 means lines, 10,000 other entry lines), %d rounds, our save "
+                "and two replays alternated, %zu statements of %zu shapes (%zu prepared by their text), "
+                "%d+%d failed:\n",
+                rondas, repeticion.sentencias(), repeticion.formas(), repeticion.porTexto(), fallidasB, fallidasC);
+    std::printf("  files after each side: %s (%lld rows, checksum %016llx)\n",
+                distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal", filas,
+                static_cast<unsigned long long>(huellaA));
+    const bench::Razon z = bench::resume(a, b, razon);
+    bench::imprime("  save", "our save", "sqlite3 replay, prepared once per shape and bound", z, rondas, 2.0);
+    const bench::Razon zt = bench::resume(a, c, razonTexto);
+    bench::imprime("  (old figure)", "our save", "sqlite3 replay prepared per statement", zt, rondas, 0);
+    std::printf("  goal: under 300 ms%s\n", z.medianaA < 300 ? "" : "  ** OVER THE BOUND **");
     std::fflush(stdout);
+    sqlite3_close(g_foto);
+    g_foto = nullptr;
     gDB().gCnn.Close();
 }
 

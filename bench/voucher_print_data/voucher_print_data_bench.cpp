@@ -1,6 +1,7 @@
 // The print data of an invoice of 1,000 supply lines, each with two batches and their serial
 // numbers, one of them a customs dispatch, against the same statements as SQLite ran them,
-// replayed through the sqlite3 C API in one committed transaction, alternated. Bounds: one build
+// replayed through the sqlite3 C API in one committed transaction, each statement shape prepared
+// once and its values bound, alternated; the files both sides leave are compared. Bounds: one build
 // under 2 s, at most 1.5 times the bare statements.
 #include "../alternado.h"
 #include "../demo_bench.h"
@@ -67,15 +68,32 @@ int main(int argc, char** argv) {
         sentencias = g.termina();
     }
     sqlite3* bare = bench::abreBare(ruta);
-    if (const int e = bench::reproduce(bare, sentencias)) {
+    if (const int e = bench::reproducePorTexto(bare, sentencias)) {
         std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
         return 1;
     }
+    bench::Repeticion repeticion(sentencias);
+    if (const int e = repeticion.reproduce(bare)) {
+        std::fprintf(stderr, "%d recorded statements fail when replayed shape by shape\n", e);
+        return 1;
+    }
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
-    std::printf("print data of an invoice of 1,000 supply lines with batches (%zu statements)\n",
-                sentencias.size());
-    const auto z = bench::alterna(rondas, [] { rutina(); }, [&] { bench::reproduce(bare, sentencias); });
-    bench::imprime("  print data", "routine", "sqlite3 replay", z, rondas, 1.5);
+    std::printf("print data of an invoice of 1,000 supply lines with batches (%zu statements of %zu shapes, %zu prepared by their text)\n",
+                repeticion.sentencias(), repeticion.formas(), repeticion.porTexto());
+    // A the routine, B the replay prepared once per shape and bound, C the replay prepared per
+    // statement (the figure first printed); the file each leaves is compared.
+    uint64_t huellas[3] = {0, 0, 0};
+    int distintas = 0, hechos = 0;
+    const auto t = bench::alternaLados(
+        rondas, {[] { rutina(); }, [&] { repeticion.reproduce(bare); }, [&] { bench::reproducePorTexto(bare, sentencias); }}, {},
+        [&](size_t lado) {
+            huellas[lado] = bench::huella(bare);
+            if (++hechos % 3 == 0 && (huellas[0] != huellas[1] || huellas[0] != huellas[2])) ++distintas;
+        });
+    std::printf("  files after each side: %s\n", distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal");
+    const auto z = bench::razon(t, 1);
+    bench::imprime("  print data", "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, 1.5);
+    bench::imprime("  (old figure)", "routine", "sqlite3 replay prepared per statement", bench::razon(t, 2), rondas, 0);
     std::printf("  one build %.1f ms (bound 2000 ms)\n", z.medianaA);
     sqlite3_close(bare);
     gDB().gCnn.Close();

@@ -4,8 +4,9 @@
 //   pagos-sql --connection-file <file> [script]    a connection text kept in a file
 //   PAGOS_SQL_CONNECTION=<text> pagos-sql [script] a connection text from the environment
 // Without a script (or with "-") the text comes from standard input. Lines holding only "GO"
-// separate batches. Every result set is printed as tab-separated lines, header first; every
-// error as "native<TAB>description". The exit status is 1 when any batch failed.
+// separate batches. Every result set is printed as tab-separated lines, header first, as its rows
+// are read (an error met among the rows follows the rows read before it); every error as
+// "native<TAB>description". The exit status is 1 when any batch failed.
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 
@@ -19,37 +20,90 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
 
-QString cell(const db::Field& field) {
-    const QVariant v = field.Value();
-    if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QByteArray)
-        return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    QString text = field.toString();
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .remove(QLatin1Char('\r'));
-    return text;
-}
-
-void printResults(db::Recordset rs, QTextStream& out) {
-    for (bool first = true; rs.State() == db::adStateOpen; rs = rs.NextRecordset(), first = false) {
-        if (!first) out << '\n';
-        QStringList header;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            header << rs.Fields(i).Name();
-        out << header.join(QLatin1Char('\t')) << '\n';
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QStringList row;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                row << cell(rs.Fields(i));
-            out << row.join(QLatin1Char('\t')) << '\n';
+// Result lines go out through one buffer of UTF-8 written in large pieces: a result of many rows
+// costs its cells, not a call per line.
+class Salida {
+public:
+    ~Salida() { flush(); }
+    void append(char c) {
+        m_buf.append(c);
+        if (m_buf.size() >= kPiece) flush();
+    }
+    // Tabs and line ends of a cell become blanks, carriage returns go: one row to a line.
+    void appendCell(const QString& text) {
+        const qsizetype at = m_buf.size();
+        appendUtf8(text);
+        char* p = m_buf.data() + at;
+        char* end = m_buf.data() + m_buf.size();
+        char* w = p;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (c == '\r') continue;
+            *w++ = (c == '\t' || c == '\n') ? ' ' : c;
+        }
+        m_buf.truncate(w - m_buf.data());
+    }
+    void appendLatin1(const QByteArray& text) { m_buf.append(text); }
+    // ASCII, the usual case, byte for byte without a temporary.
+    void appendUtf8(const QString& text) {
+        const qsizetype n = text.size();
+        const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+        qsizetype i = 0;
+        const qsizetype at = m_buf.size();
+        m_buf.resize(at + n);
+        char* w = m_buf.data() + at;
+        for (; i < n && u[i] < 0x80; ++i)
+            w[i] = char(u[i]);
+        if (i < n) {
+            m_buf.truncate(at + i);
+            m_buf.append(QStringView(text).mid(i).toUtf8());
         }
     }
+    void flush() {
+        if (!m_buf.isEmpty()) std::fwrite(m_buf.constData(), 1, size_t(m_buf.size()), stdout);
+        m_buf.clear();
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr qsizetype kPiece = 1 << 16;
+    QByteArray m_buf;
+};
+
+// Every result set of the batch, rows as they come. False when reading the rows failed: the
+// errors are then in the connection's collection.
+bool printResults(db::Recordset rs, QTextStream& text) {
+    text.flush();
+    Salida out;
+    try {
+        for (bool first = true; rs.State() == db::adStateOpen; rs = rs.NextRecordset(), first = false) {
+            if (!first) out.append('\n');
+            const int n = rs.fieldCount();
+            std::vector<db::Field> fields;
+            for (int i = 0; i < n; ++i) {
+                fields.push_back(rs.Fields(i));
+                if (i) out.append('\t');
+                out.appendLatin1(fields.back().Name().toUtf8());
+            }
+            out.append('\n');
+            for (; !rs.Eof(); rs.MoveNext()) {
+                for (int i = 0; i < n; ++i) {
+                    if (i) out.append('\t');
+                    out.appendCell(fields[size_t(i)].toText());
+                }
+                out.append('\n');
+            }
+        }
+    } catch (const platform::VbError&) {
+        out.append('\n');
+        return false;
+    }
+    return true;
 }
 
 // As the program reads a database name: a bare name lies in the data folder, one with a folder
@@ -146,13 +200,14 @@ int main(int argc, char** argv) {
         db::Recordset rs;
         cnn.errors().Clear();
         try {
-            if (!cnn.tryExecute(batch, &rs)) failed = true;
+            // A lone SELECT's rows are printed as they are read: memory stays flat in the rows.
+            if (!cnn.tryExecute(batch, &rs, nullptr, true)) failed = true;
         } catch (const platform::VbError& e) {
             out << 0 << '\t' << oneLine(e.description()) << '\n';
             failed = true;
             break;
         }
-        printResults(rs, out);
+        if (!printResults(rs, out)) failed = true;
         for (const auto& e : cnn.errors())
             out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         out.flush();

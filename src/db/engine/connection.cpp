@@ -206,17 +206,24 @@ Recordset Connection::Execute(const QString& text, long* rowsAffected, int optio
 }
 
 bool Connection::tryExecute(const QString& text, Recordset* results, long* rowsAffected) {
+    return tryExecute(text, results, rowsAffected, false);
+}
+
+bool Connection::tryExecute(const QString& text, Recordset* results, long* rowsAffected, bool streamed) {
     m->requireOpen();
-    // every row fetched here: the answer tells every error of the batch
+    // every row fetched here, unless streamed: the answer tells every error of the batch
     detail::BatchResult out;
-    m->backend->execute(text, m->commandTimeout, out);
+    if (streamed && results)
+        m->backend->executeStreamed(text, m->commandTimeout, out);
+    else
+        m->backend->execute(text, m->commandTimeout, out);
     if (rowsAffected) *rowsAffected = long(out.rowsAffected);
     if (!m->backend->isOpen()) m->backend.reset();
     const bool ok = out.errors.empty();
     if (!ok) m->errors.replaceWith(std::move(out.errors));
     if (results)
         *results = Recordset::fromResults(std::make_shared<std::vector<ResultSet>>(std::move(out.results)), 0,
-                                          this, text, adLockReadOnly);
+                                          this, text, adLockReadOnly, std::move(out.stream));
     return ok;
 }
 

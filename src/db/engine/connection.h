@@ -76,8 +76,11 @@ public:
     // is kept in order and reachable through Recordset::NextRecordset().
     Recordset Execute(const QString& text, long* rowsAffected = nullptr, int options = -1);
     // Same without raising: false when the batch reported errors (they are in Errors()); the
-    // result sets of the statements that ran are kept in `results` all the same.
+    // result sets of the statements that ran are kept in `results` all the same. With `streamed`,
+    // a batch of one SELECT hands its rows as `results` moves forward (memory flat in the rows):
+    // an error met past the first row then raises from MoveNext, its errors in Errors().
     bool tryExecute(const QString& text, Recordset* results = nullptr, long* rowsAffected = nullptr);
+    bool tryExecute(const QString& text, Recordset* results, long* rowsAffected, bool streamed);
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();

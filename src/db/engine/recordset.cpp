@@ -208,6 +208,18 @@ QString Field::toString() const {
     if (v.typeId() == QMetaType::QDateTime) return detail::isoText(v.toDateTime());
     return v.toString();
 }
+QString Field::toText() const {
+    m_rs->requireCurrent();
+    if (auto* st = m_rs->direct(m_index)) {
+        QString s;
+        if (st->readText(m_index, s)) return s; // never a bit's or bytes' cell
+    }
+    const QVariant& v = ref();
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QByteArray) return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return toString();
+}
 qlonglong Field::toLongLong() const {
     m_rs->requireCurrent();
     if (auto* st = m_rs->direct(m_index)) {

@@ -62,6 +62,9 @@ public:
     QDate toDate() const;
     QByteArray toBytes() const;
     bool toBool() const;
+    // The cell as a line of a text listing shows it: Null empty, bytes "0x" and their hex digits
+    // in capitals, a bit 1 or 0, anything else as toString.
+    QString toText() const;
 
 private:
     friend class Recordset;

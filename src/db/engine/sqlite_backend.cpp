@@ -13,8 +13,10 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -327,6 +329,7 @@ public:
     bool readDouble(int column, double& out) override;
     bool readCurrency(int column, platform::Currency& out) override;
     bool readDateTime(int column, QDateTime& out) override;
+    bool dateText(int column, sqlite3_value* v, QString& out);
     // Fetches the current row and the rest into memory and lets the statement go.
     void detach();
     template <class T, class Read>
@@ -1675,11 +1678,95 @@ bool SqliteStream::readText(int c, QString& out) {
                 plainText = true; // read as text whatever the storage
             }
         }
-        if (!plainText) return false;
-        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        out = QString::fromUtf8(p, sqlite3_value_bytes(v));
-        return true;
+        if (plainText) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            out = QString::fromUtf8(p, sqlite3_value_bytes(v));
+            return true;
+        }
+        // Numbers, amounts and dates: the value read directly and written as Field::toString
+        // writes the value readValueOf makes (QVariant's number text, Currency::toSqlString,
+        // isoText), without the QVariant.
+        if (!m_typed[size_t(c)]) {
+            if (storage == SQLITE_INTEGER) {
+                out = QString::number(sqlite3_value_int64(v));
+                return true;
+            }
+            if (storage == SQLITE_FLOAT) {
+                out = QString::number(sqlite3_value_double(v), 'g', QLocale::FloatingPointShortest);
+                return true;
+            }
+            return false;
+        }
+        const ColumnInfo& col = m_columns[size_t(c)];
+        switch (col.type) {
+        case adtype::Integer:
+        case adtype::SmallInt:
+        case adtype::UnsignedTinyInt:
+        case adtype::BigInt: {
+            qint64 n = 0;
+            if (!readInt64(c, n)) return false;
+            out = QString::number(n);
+            return true;
+        }
+        case adtype::Double:
+        case adtype::Single:
+            if (storage == SQLITE_TEXT) return false;
+            out = QString::number(sqlite3_value_double(v), 'g', QLocale::FloatingPointShortest);
+            return true;
+        case adtype::Currency:
+        case adtype::Numeric:
+        case adtype::Decimal: {
+            if (storage == SQLITE_FLOAT && col.numericScale > 4) return false; // a double, not an amount
+            platform::Currency money;
+            if (!readCurrency(c, money)) return false;
+            char text[32];
+            out = QString::fromLatin1(text, currencyText(money.raw(), text));
+            return true;
+        }
+        case adtype::DBTimeStamp:
+        case adtype::DBDate:
+        case adtype::Date:
+            return storage == SQLITE_TEXT && dateText(c, v, out);
+        default:
+            return false;
+        }
     });
+}
+
+// A stored date's text as readText gives it, kept for the stored texts met last (per type of
+// column): the dates of a result repeat, and each is read and written once.
+bool SqliteStream::dateText(int c, sqlite3_value* v, QString& out) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    const char dateOnly = m_columns[size_t(c)].type == adtype::DBDate ? 1 : 0;
+    struct Slot {
+        char key[32];
+        int n = -1;
+        QString text;
+    };
+    thread_local std::array<Slot, 1024> kept;
+    if (n >= int(sizeof(Slot::key))) {
+        QDateTime dt;
+        if (!readDateTime(c, dt)) return false;
+        out = isoText(dt);
+        return true;
+    }
+    uint32_t h = 2166136261u ^ uint32_t(dateOnly);
+    for (int i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+    Slot& slot = kept[(h ^ (h >> 15)) & 1023];
+    if (slot.n == n + 1 && slot.key[0] == dateOnly && std::memcmp(slot.key + 1, p, size_t(n)) == 0) {
+        out = slot.text;
+        return true;
+    }
+    QDateTime dt;
+    if (!readDateTime(c, dt)) return false;
+    out = isoText(dt);
+    slot.key[0] = dateOnly;
+    std::memcpy(slot.key + 1, p, size_t(n));
+    slot.n = n + 1;
+    slot.text = out;
+    return true;
 }
 
 bool SqliteStream::readDouble(int c, double& out) {

@@ -239,7 +239,36 @@ void inferColumnType(ResultSet& rs, int c) {
 // Same rule as the adapter's date literals: a midnight date is stored without its time, so that
 // equal dates compare equal as text whichever road wrote them.
 QString isoText(const QDateTime& value) {
+    const QDate d = value.date();
     const QTime t = value.time();
+    // The usual years written digit by digit: every date and time a large read or write handles
+    // passes here, and the format text would be read again for each.
+    if (d.isValid() && t.isValid() && d.year() >= 1 && d.year() <= 9999) {
+        char b[23];
+        const auto two = [&b](int at, int v) {
+            b[at] = char('0' + v / 10);
+            b[at + 1] = char('0' + v % 10);
+        };
+        const int y = d.year();
+        two(0, y / 100);
+        two(2, y % 100);
+        b[4] = '-';
+        two(5, d.month());
+        b[7] = '-';
+        two(8, d.day());
+        if (t == QTime(0, 0)) return QString::fromLatin1(b, 10);
+        b[10] = ' ';
+        two(11, t.hour());
+        b[13] = ':';
+        two(14, t.minute());
+        b[16] = ':';
+        two(17, t.second());
+        if (t.msec() == 0) return QString::fromLatin1(b, 19);
+        b[19] = '.';
+        b[20] = char('0' + t.msec() / 100);
+        two(21, t.msec() % 100);
+        return QString::fromLatin1(b, 23);
+    }
     if (t == QTime(0, 0)) return value.toString(QStringLiteral("yyyy-MM-dd"));
     if (t.msec() != 0) return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
