@@ -8,6 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev libxlsxwriter-dev libqrencode-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth python3 fonts-dejavu-core
+  xdotool # the start-up tests type into the program's own windows on a private Xvfb
   zbar-tools # the voucher print-data tests decode the QR pictures
   python3-openpyxl # the Excel export tests read workbooks back
   qt6-translations-l10n

@@ -8,7 +8,6 @@
 #include "platform/paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <sqlite3.h>
@@ -47,6 +46,17 @@ QString RutaBaseLocal(const QString& nombre) {
     return platform::paths::dataFile(n);
 }
 
+QByteArray UriSoloLectura(const QString& ruta) {
+    QUrl uri = QUrl::fromLocalFile(ruta);
+    // With both side files there, a reader joins the connections that use them and creates
+    // nothing. Without them the file alone holds every commit: read as it stands, neither
+    // creating side files (a read-only connection could not remove them) nor taking a lock.
+    const bool conLaterales = QFileInfo::exists(ruta + QStringLiteral("-wal")) &&
+                              QFileInfo::exists(ruta + QStringLiteral("-shm"));
+    uri.setQuery(conLaterales ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
+    return uri.toEncoded();
+}
+
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
     RevisionBaseLocal r;
     r.ruta = RutaBaseLocal(nombre);
@@ -64,29 +74,30 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
                                       "permiso para leerlo.")
                            .arg(r.ruta));
     const QString noEsNuestra = QStringLiteral("El archivo %1 no es una base de datos de este programa: %2");
-    QByteArray cabecera;
-    {
-        QFile archivo(r.ruta);
-        if (archivo.open(QIODevice::ReadOnly)) cabecera = archivo.read(100);
-    }
-    static const QByteArray kFirma("SQLite format 3\0", 16);
     if (info.size() == 0)
         return rechazo(r, EstadoBaseLocal::NoEsBase, noEsNuestra.arg(r.ruta, QStringLiteral("está vacío.")));
-    if (cabecera.size() < 100 || !cabecera.startsWith(kFirma))
+    if (info.size() < 100)
         return rechazo(r, EstadoBaseLocal::NoEsBase,
                        noEsNuestra.arg(r.ruta, QStringLiteral("no es un archivo SQLite.")));
 
-    // Read-only, and without the side files a WAL database would get: when none is there the
-    // file holds everything and is read as it stands.
-    QUrl uri = QUrl::fromLocalFile(r.ruta);
-    uri.setQuery(QFileInfo::exists(r.ruta + QStringLiteral("-wal")) ? QStringLiteral("mode=ro")
-                                                                    : QStringLiteral("mode=ro&immutable=1"));
+    // Everything, the header included, is read through SQLite: a descriptor of our own on the
+    // file, once closed, would drop every lock the program's connections hold on it (POSIX locks
+    // belong to the process), and another process would then fold and delete the -wal the
+    // program still writes into.
     sqlite3* db = nullptr;
     int tabla = -1;
-    if (sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-        SQLITE_OK) {
+    bool firma = false;
+    if (sqlite3_open_v2(UriSoloLectura(r.ruta).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
+        static const QByteArray kFirma("SQLite format 3\0", 16);
+        sqlite3_file* archivo = nullptr;
+        char cabecera[100] = {};
+        firma = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &archivo) == SQLITE_OK && archivo &&
+                archivo->pMethods && archivo->pMethods->xRead(archivo, cabecera, 100, 0) == SQLITE_OK &&
+                QByteArray::fromRawData(cabecera, 100).startsWith(kFirma);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db,
+        if (firma &&
+            sqlite3_prepare_v2(db,
                                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                "name = 'SchemaVersion' COLLATE NOCASE",
                                -1, &st, nullptr) == SQLITE_OK &&
@@ -96,6 +107,9 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
         if (tabla > 0) r.version = db::schema::currentVersion(db);
     }
     sqlite3_close_v2(db);
+    if (!firma)
+        return rechazo(r, EstadoBaseLocal::NoEsBase,
+                       noEsNuestra.arg(r.ruta, QStringLiteral("no es un archivo SQLite.")));
     if (tabla < 0)
         return rechazo(r, EstadoBaseLocal::NoEsBase,
                        noEsNuestra.arg(r.ruta, QStringLiteral("no es un archivo SQLite que se pueda leer.")));

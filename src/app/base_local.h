@@ -2,6 +2,7 @@
 // The embedded database file named by a connection: where it lies, and whether it is one of
 // ours, checked before anything opens it for writing (the engine would turn any file into a
 // SQLite database and the start-up would then fail on every table).
+#include <QByteArray>
 #include <QString>
 
 namespace app {
@@ -34,7 +35,12 @@ struct RevisionBaseLocal {
     QString mensaje;
 };
 
-// Looks at the file without writing to it or beside it.
+// The URI a read-only look at the file opens: it creates no side file and, within this process,
+// leaves the locks of the other connections as they are.
+QByteArray UriSoloLectura(const QString& ruta);
+
+// Looks at the file without writing to it or beside it, and only through SQLite, so it may run
+// while the program's own connections have the file open.
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre);
 
 // Checks the file and brings an older one up to date. False with the message of what is

@@ -5,8 +5,6 @@
 #include "db/tsql/tsql.h"
 #include "ext/clave_usuario.h"
 
-#include <QFileInfo>
-#include <QUrl>
 #include <future>
 #include <memory>
 #include <optional>
@@ -33,6 +31,14 @@ std::optional<Anticipada>& anticipada() {
     return a;
 }
 
+// Ready once the thread's connection is closed: every end waits for it before the program's own
+// connections close, so the last of them may fold and remove the side files. Kept after the
+// sign-in forgets the check.
+std::shared_future<void>& lecturaEnCurso() {
+    static std::shared_future<void> f;
+    return f;
+}
+
 struct Mientras {
     std::function<void()> hacer, deshacer;
 };
@@ -41,15 +47,14 @@ Mientras& mientras() {
     return m;
 }
 
-// The user's stored hash read on a connection of the thread's own, read-only; nothing when it
-// cannot be read (the sign-in then checks as always).
+// The user's stored hash read on a connection of the thread's own, read-only and creating no side
+// file; nothing when it cannot be read (the sign-in then checks as always). A hash read from a file
+// changing meanwhile is harmless: the answer is taken only for the hash the sign-in reads itself.
 std::optional<QString> leeGuardada(const QString& ruta, const QString& usuario) {
-    QUrl uri = QUrl::fromLocalFile(ruta);
-    uri.setQuery(QStringLiteral("mode=ro"));
     sqlite3* db = nullptr;
     std::optional<QString> guardada;
-    if (sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-            SQLITE_OK &&
+    if (sqlite3_open_v2(UriSoloLectura(ruta).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK &&
         db::tsql::registerOn(db, {})) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt* st = nullptr;
@@ -75,16 +80,25 @@ void AnticipaVerificacionClave(const QString& parametros) {
     if (!p.password || p.password->isEmpty() || p.usuarioLogeado.trimmed().isEmpty() ||
         !EsServidorLocal(ModGlobal::ObtieneIP(p.server)))
         return;
-    const QString ruta = RutaBaseLocal(NombreBaseLocal(p.dbName));
-    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return;
+    // Only a file already checked to be one of ours, at this program's version, is read ahead.
+    const RevisionBaseLocal revision = RevisaBaseLocal(NombreBaseLocal(p.dbName));
+    if (revision.estado != EstadoBaseLocal::Valida) return;
     auto promesa = std::make_shared<std::promise<std::optional<Respuesta>>>();
+    auto cerrada = std::make_shared<std::promise<void>>();
     anticipada() = Anticipada{p.usuarioLogeado, *p.password, promesa->get_future().share()};
-    // Detached: a start-up that ends early does not wait for it.
-    std::thread([promesa, ruta, usuario = p.usuarioLogeado, password = *p.password] {
+    lecturaEnCurso() = cerrada->get_future().share();
+    // Detached: a start-up that ends early waits only for its connection, not for the check.
+    std::thread([promesa, cerrada, ruta = revision.ruta, usuario = p.usuarioLogeado, password = *p.password] {
+        std::optional<QString> guardada;
+        try {
+            guardada = leeGuardada(ruta, usuario);
+        } catch (...) {
+            guardada.reset();
+        }
+        cerrada->set_value();
         std::optional<Respuesta> r;
         try {
-            if (const std::optional<QString> guardada = leeGuardada(ruta, usuario))
-                r = Respuesta{*guardada, ext::claves::verifyPassword(password, *guardada)};
+            if (guardada) r = Respuesta{*guardada, ext::claves::verifyPassword(password, *guardada)};
         } catch (...) {
             r.reset();
         }
@@ -105,6 +119,10 @@ bool VerificaClaveUsuario(const QString& usuario, const QString& password, const
 
 void MientrasSeVerifica(std::function<void()> hacer, std::function<void()> deshacer) {
     mientras() = {std::move(hacer), std::move(deshacer)};
+}
+
+void EsperaLecturaAnticipada() {
+    if (lecturaEnCurso().valid()) lecturaEnCurso().wait();
 }
 
 void OlvidaVerificacionAnticipada() {

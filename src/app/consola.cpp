@@ -1,5 +1,7 @@
 #include "app/consola.h"
 
+#include "app/clave_anticipada.h"
+
 #include "core/login_context.h"
 #include "db/dbdll.h"
 
@@ -100,6 +102,9 @@ void InstalaCierreAlSalir() {
 }
 
 void CierraConexiones() {
+    // A connection of the early password check still reading would keep the last of ours from
+    // folding the side files into the file.
+    EsperaLecturaAnticipada();
     cierra(gDB());
     cierra(ModGlobal::gDBEstadisticas());
     // The rest: the code-search controls', the lookups' and any other a window opened.

@@ -65,29 +65,48 @@ int creaDemo(const QString& archivo) {
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as CERRAR does, from the event loop: the handler
-// only writes the signal's number into a pipe that the loop watches.
+// only writes the signal's number into a pipe that the loop watches. The handler is installed
+// before anything opens the database, so no signal at any moment ends the program without
+// closing its connections; one that comes before the loop runs waits in the pipe.
 int gTuberiaSenales[2] = {-1, -1};
 
+volatile sig_atomic_t gSenalPendiente = 0;
+
 void alRecibirSenal(int senal) {
+    // A second signal while the first still waits for the loop (a start-up stuck where no event
+    // is processed) ends the program at once, as it would have without the handler.
+    if (gSenalPendiente) {
+        ::signal(senal, SIG_DFL);
+        ::raise(senal);
+        return;
+    }
+    gSenalPendiente = 1;
     const char c = char(senal);
     [[maybe_unused]] const ssize_t n = ::write(gTuberiaSenales[1], &c, 1);
 }
 
-void instalaSenales(QObject* dueno, std::function<void()> termina) {
-    if (::pipe2(gTuberiaSenales, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* aviso = new QSocketNotifier(gTuberiaSenales[0], QSocketNotifier::Read, dueno);
-    QObject::connect(aviso, &QSocketNotifier::activated, dueno, [termina = std::move(termina)] {
-        char c = 0;
-        while (::read(gTuberiaSenales[0], &c, 1) > 0) {
-        }
-        termina();
-    });
+bool instalaSenales() {
+    if (::pipe2(gTuberiaSenales, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     struct sigaction sa {};
     sa.sa_handler = alRecibirSenal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int senal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(senal, &sa, nullptr);
+    return true;
+}
+
+void atiendeSenales(QObject* dueno, std::function<void()> termina) {
+    if (gTuberiaSenales[0] < 0) return;
+    auto* aviso = new QSocketNotifier(gTuberiaSenales[0], QSocketNotifier::Read, dueno);
+    QObject::connect(aviso, &QSocketNotifier::activated, dueno, [termina = std::move(termina)] {
+        char c = 0;
+        while (::read(gTuberiaSenales[0], &c, 1) > 0) {
+        }
+        // Taken: a further signal while the program closes waits its turn.
+        gSenalPendiente = 0;
+        termina();
+    });
 }
 
 // The new password from standard input, without echo on a terminal.
@@ -125,16 +144,17 @@ int cambiaClave(const QString& usuario, const QString& parametros) {
             return 1;
         }
     }
-    db.gDBName = db.gUsuario = db.gUserPassWord = base;
-    db.OpenServerADODB(false, 3, QString(), false, false);
-    if (!db.gOpenFlag) {
-        std::fputs("No se pudo conectar a la base de datos.\n", stderr);
-        return 1;
-    }
+    // Asked before the file is opened: an interrupt at the prompt leaves no connection behind.
     const QString clave = leeClave();
     const QString motivo = ModGlobal::ValidaClaveNueva(clave);
     if (!motivo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(motivo));
+        return 1;
+    }
+    db.gDBName = db.gUsuario = db.gUserPassWord = base;
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    if (!db.gOpenFlag) {
+        std::fputs("No se pudo conectar a la base de datos.\n", stderr);
         return 1;
     }
     QString error;
@@ -173,6 +193,7 @@ int main(int argc, char** argv) {
         return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')));
     }
 
+    instalaSenales();
     if (!app::HayPantalla()) {
         std::fputs(
             "pagos necesita una pantalla para sus ventanas; sin ella, ejecutelo con: xvfb-run -a pagos "
@@ -181,6 +202,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication qapp(argc, argv);
+    // Every end, also one through the exit hook or a signal, leaves the database file complete.
+    app::InstalaCierreAlSalir();
+    CierraAlSalir cierre;
+    // A signal before the main window exists ends the start-up through the exit hook.
+    QPointer<FrmMvPagos> principal;
+    atiendeSenales(&qapp, [&principal] {
+        if (principal)
+            principal->Form_Unload();
+        else
+            platform::ExitHook::exitProgram(0);
+    });
     app::InstalaTraducciones(qapp);
     QApplication::setApplicationName(QStringLiteral("Orden de Pago"));
     QApplication::setApplicationVersion(app::versionText());
@@ -214,16 +246,6 @@ int main(int argc, char** argv) {
     ccosto::ui::registrarVentanas();
     ModGlobal::EstableceLineaComando(args.join(QLatin1Char(' ')));
 
-    // Every end, also one through the exit hook or a signal, leaves the database file complete.
-    app::InstalaCierreAlSalir();
-    CierraAlSalir cierre;
-    QPointer<FrmMvPagos> principal;
-    instalaSenales(&qapp, [&principal] {
-        if (principal)
-            principal->Form_Unload();
-        else
-            platform::ExitHook::exitProgram(0);
-    });
     QString parametros, conexion;
     // The main window needs no signed-in user to be built: it is built while the password check
     // runs, and dropped if the password is wrong.
@@ -243,7 +265,6 @@ int main(int argc, char** argv) {
         // The payment-order form is the main window; closing it ends the program.
         const std::unique_ptr<FrmMvPagos> propia = adelantada ? std::move(adelantada) : std::make_unique<FrmMvPagos>();
         FrmMvPagos& ventana = *propia;
-        principal = &ventana;
         platform::DialogService::setParentWindow(&ventana);
         ventana.setLineaComando(args.join(QLatin1Char(' ')));
         ventana.Form_Load();
@@ -251,6 +272,9 @@ int main(int argc, char** argv) {
         if (hastaPintar) alPintar = std::make_unique<app::FinAlPrimerPintado>(&ventana);
         ventana.show();
         ventana.Form_Resize();
+        // Loaded and shown: from now on a signal closes it as CERRAR does. One that came while it
+        // loaded ended the program through the exit hook, nothing of the clerk's yet to save.
+        principal = &ventana;
         codigo = QApplication::exec();
         platform::DialogService::setParentWindow(nullptr);
     }

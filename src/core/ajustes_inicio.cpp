@@ -3,7 +3,9 @@
 #include "db/engine/connection_text.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"
+#include "ext/ext_ini.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -17,10 +19,27 @@ AjustesInicio& ajustesInicio() {
     return ajustes;
 }
 
+namespace {
+
+// A settings file that a setting names and that cannot be read as text (a device, a pipe, a
+// file past the limit) is named to the user once; its keys then read as their defaults.
+bool esTextoLegible(const QString& ruta) {
+    if (!QFileInfo::exists(ruta)) return true;
+    bool ok = false;
+    QString motivo;
+    platform::readCp1252Lines(ruta, &ok, &motivo);
+    if (ok) return true;
+    platform::MsgBox(motivo + QStringLiteral("\r\nSe usan los valores por defecto."), platform::mb::Critical,
+                     QStringLiteral("Atencion!"));
+    return false;
+}
+
+} // namespace
+
 void CargaAjustesInicio() {
     const QString ruta =
         platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    if (!QFileInfo::exists(ruta)) return;
+    if (!QFileInfo::exists(ruta) || !esTextoLegible(ruta)) return;
     platform::IniFile ini(ruta);
     AjustesInicio& a = ajustesInicio();
     const QString s = QStringLiteral("Inicio");
@@ -32,6 +51,7 @@ void CargaAjustesInicio() {
     lee("UsuarioEstadisticas", a.usuarioEstadisticas);
     lee("PasswordEstadisticas", a.passwordEstadisticas);
     lee("ArchivoIni", a.archivoIni);
+    if (!esTextoLegible(ExtIni::RutaLectura(a.archivoIni))) a.archivoIni = AjustesInicio{}.archivoIni;
     lee("IniUsuarioPorDefecto", a.iniUsuarioPorDefecto);
     lee("IniPasswordPorDefecto", a.iniPasswordPorDefecto);
     lee("ProgramaRegistro", a.programaRegistro);

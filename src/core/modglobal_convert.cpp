@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -72,9 +73,8 @@ bool ContieneApostrofo(const QString& texto) {
 bool PuedeAbrirArchivo(const QString& ruta) {
     if (ruta.isEmpty()) return false;
     const QString real = platform::paths::findCaseInsensitive(ruta);
-    if (!QFileInfo(real).isFile()) return false;
-    QFile f(real);
-    return f.open(QIODevice::ReadOnly);
+    // Asked without opening it (a descriptor on an open database file would drop its locks).
+    return QFileInfo(real).isFile() && ::access(QFile::encodeName(real).constData(), R_OK) == 0;
 }
 
 void DibujaBarraProgreso(QImage& caja, double porcentaje, uint32_t color, const QString& leyenda,

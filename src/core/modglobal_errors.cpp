@@ -7,9 +7,11 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace ModGlobal {
 namespace {
@@ -43,7 +45,11 @@ QString CarpetaLogErrores() {
 }
 
 QString ArchivoLogErrores() {
-    return CarpetaLogErrores() + QStringLiteral("BXERR.LOG");
+    // A temporary folder that does not exist is not created (TEMP may name anything): the line
+    // goes to the data folder's log instead of being lost.
+    const QString carpeta = CarpetaLogErrores();
+    if (!QFileInfo(carpeta).isDir()) return platform::paths::dataFile(QStringLiteral("BXERR.LOG"));
+    return carpeta + QStringLiteral("BXERR.LOG");
 }
 
 QString PalabraRespuesta(int resultado, bool conAcento) {

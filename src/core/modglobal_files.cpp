@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -62,9 +63,9 @@ bool ExisteArchivo(const QString& ruta) {
     limpia.remove(u'"');
     if (limpia.isEmpty()) return false;
     const QString real = platform::paths::findCaseInsensitive(limpia);
-    if (!QFileInfo(real).isFile()) return false;
-    QFile f(real);
-    return f.open(QIODevice::ReadOnly);
+    // Asked without opening it: a descriptor of ours on a database file the program has open,
+    // once closed, would drop the connections' locks.
+    return QFileInfo(real).isFile() && ::access(QFile::encodeName(real).constData(), R_OK) == 0;
 }
 
 bool CopiaArchivo(const QString& origen, const QString& destino) {
@@ -76,6 +77,8 @@ bool CopiaArchivo(const QString& origen, const QString& destino) {
     const QFileInfo io(o), id(destino);
     if (id.exists() && io.canonicalFilePath() == id.canonicalFilePath()) return true;
 
+    // A database file this program has open is never copied behind its connections' back.
+    if (platform::files::esBaseAbierta(o)) return false;
     QFile entrada(o);
     if (!entrada.open(QIODevice::ReadOnly)) return false;
     // Written aside and put in place at the end: a failed copy leaves the old destination whole.

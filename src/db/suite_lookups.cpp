@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/text.h"
 
 #include <QFile>
@@ -370,7 +371,13 @@ void registraFalloArchivo(const QString& rutina, const QString& ruta, const QStr
 }
 
 bool cargaArchivo(db::Field& campo, const QString& ruta, const QString& rutina, bool porPartes) {
-    QFile archivo(platform::paths::findCaseInsensitive(platform::paths::fromWindowsPath(ruta)));
+    const QString real = platform::paths::findCaseInsensitive(platform::paths::fromWindowsPath(ruta));
+    // Reading a database file the program has open would drop its connections' locks.
+    if (platform::files::esBaseAbierta(real)) {
+        registraFalloArchivo(rutina, ruta, QStringLiteral("es una base de datos abierta por el programa"));
+        return false;
+    }
+    QFile archivo(real);
     if (!archivo.open(QIODevice::ReadOnly)) {
         registraFalloArchivo(rutina, ruta, archivo.errorString());
         return false;

@@ -1,4 +1,5 @@
 #include "platform/encoding.h"
+#include "platform/safe_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,13 +61,14 @@ QByteArray toCp1252(const QString& text) {
     return out;
 }
 
-QStringList readCp1252Lines(const QString& path, bool* ok) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+QStringList readCp1252Lines(const QString& path, bool* ok, QString* motivo) {
+    // A path from a setting may name a device or a pipe: checked before anything is read.
+    const std::optional<QByteArray> bytes = files::leeArchivoLimitado(path, kLimiteArchivoTexto, motivo);
+    if (!bytes) {
         if (ok) *ok = false;
         return {};
     }
-    const QString text = fromCp1252(f.readAll());
+    const QString text = fromCp1252(*bytes);
     if (ok) *ok = true;
     QStringList lines;
     qsizetype start = 0;

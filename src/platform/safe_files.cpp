@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +85,93 @@ bool writeAtomic(const QString& path, const QByteArray& data) {
         return false;
     work.setAutoRemove(false);
     return true;
+}
+
+std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo) {
+    auto rechazo = [&](const QString& porque) -> std::optional<QByteArray> {
+        if (motivo) *motivo = QStringLiteral("No se puede leer el archivo %1: %2").arg(path, porque);
+        return std::nullopt;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return rechazo(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    std::optional<QByteArray> datos;
+    if (::fstat(fd, &st) != 0) {
+        datos = rechazo(QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (!S_ISREG(st.st_mode)) {
+        datos = rechazo(QStringLiteral("no es un archivo común (es una carpeta, un dispositivo o una tubería)."));
+    } else if (st.st_size > limite) {
+        datos = rechazo(QStringLiteral("pasa del tamaño máximo de %1 MB.").arg(limite / (1024 * 1024)));
+    } else {
+        // Read to its end, no further than one byte past the limit: a file growing meanwhile is
+        // refused like one that was too large.
+        QByteArray leido;
+        qsizetype hecho = 0;
+        bool error = false;
+        while (!error && hecho <= limite) {
+            if (hecho == leido.size())
+                leido.resize(std::min<qsizetype>(limite + 1, std::max<qsizetype>(hecho * 2, st.st_size + 1)));
+            const ssize_t n = ::read(fd, leido.data() + hecho, size_t(leido.size() - hecho));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = true;
+            if (n <= 0) break;
+            hecho += n;
+        }
+        if (error)
+            datos = rechazo(QString::fromLocal8Bit(std::strerror(errno)));
+        else if (hecho > limite)
+            datos = rechazo(QStringLiteral("pasa del tamaño máximo de %1 MB.").arg(limite / (1024 * 1024)));
+        else
+            datos = leido.left(hecho);
+    }
+    ::close(fd);
+    return datos;
+}
+
+namespace {
+
+std::mutex& mutexBases() {
+    static std::mutex m;
+    return m;
+}
+
+// Per file, how many connections have it open; kept by the file's identity, not its name.
+std::map<IdArchivo, int>& basesAbiertas() {
+    static std::map<IdArchivo, int> b;
+    return b;
+}
+
+std::optional<IdArchivo> idDe(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+} // namespace
+
+IdArchivo registraBaseAbierta(const QString& path) {
+    const auto id = idDe(path);
+    if (!id) return {};
+    std::lock_guard<std::mutex> l(mutexBases());
+    ++basesAbiertas()[*id];
+    return *id;
+}
+
+void quitaBaseAbierta(IdArchivo id) {
+    if (id == IdArchivo{}) return;
+    std::lock_guard<std::mutex> l(mutexBases());
+    auto it = basesAbiertas().find(id);
+    if (it != basesAbiertas().end() && --it->second <= 0) basesAbiertas().erase(it);
+}
+
+bool esBaseAbierta(const QString& path) {
+    QString base = path;
+    for (const char* lado : {"-wal", "-shm", "-journal"})
+        if (base.endsWith(QLatin1String(lado))) base.chop(qsizetype(std::strlen(lado)));
+    const auto id = idDe(base);
+    if (!id) return false;
+    std::lock_guard<std::mutex> l(mutexBases());
+    return basesAbiertas().count(*id) > 0;
 }
 
 } // namespace platform::files

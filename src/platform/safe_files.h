@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 class QFile;
 
 namespace platform::files {
@@ -20,5 +23,22 @@ QString createNew(const QString& path, QFile& file, bool replaceOwn = false);
 // `path`: a failure leaves the old file whole and no half file behind. A link at `path` is
 // replaced, not followed.
 bool writeAtomic(const QString& path, const QByteArray& data);
+
+// Reads a whole file that a setting or the user named, checked first on the descriptor it reads
+// (opened without blocking, so a named pipe never stalls the program): a plain file of at most
+// `limite` bytes. Otherwise nothing, and `motivo` says why in Spanish, naming the file.
+std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo = nullptr);
+
+// The database files this process's connections have open. A descriptor of anyone else's on such
+// a file (or its -wal/-shm), once closed, would drop every lock the connections hold on it (POSIX
+// locks belong to the process): file utilities refuse them. The engine registers each file as a
+// connection opens it and lets it go as the connection closes.
+// The identity registered (device and inode; zeros when the file cannot be seen), handed back on
+// closing: the file may have been renamed or removed meanwhile.
+using IdArchivo = std::pair<quint64, quint64>;
+IdArchivo registraBaseAbierta(const QString& path);
+void quitaBaseAbierta(IdArchivo id);
+// True when `path` is, through any name or link, such a file or one of its side files.
+bool esBaseAbierta(const QString& path);
 
 } // namespace platform::files

@@ -6,6 +6,7 @@
 #include "app/consola.h"
 #include "app/lbm_common.h"
 #include "app/user_check.h"
+#include "core/ajustes_inicio.h"
 #include "core/modglobal_errors.h"
 #include "db/schema/schema.h"
 #include "formkit/dll_display.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,6 +195,67 @@ TEST_F(BaseDemo, EveryStartUpErrorLeavesItsLineInTheErrorLog) {
         EXPECT_TRUE(texto.last().contains(QString::fromLatin1(c.numero))) << texto.last().toStdString();
     }
     QFile::remove(log);
+}
+
+// TEMP may name a folder that does not exist: the start-up's error line goes to the data folder's
+// log, and the folder is not created.
+TEST_F(BaseDemo, WithTheTemporaryFolderMissingTheErrorLineGoesToTheDataFolder) {
+    const QString falta = platform::paths::dataFile(QStringLiteral("no_existe_temp"));
+    testsupport::ScopedEnv entorno("TEMP", falta);
+    entorno.set("TMP", falta.toUtf8());
+    const QString log = platform::paths::dataFile(QStringLiteral("BXERR.LOG"));
+    QFile::remove(log);
+    EXPECT_EQ(ModGlobal::ArchivoLogErrores(), log);
+    QFile::remove(ruta);
+    ScopedExitHook salida;
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(QString::fromLatin1(leer(log)).contains(QStringLiteral("VerificaConexion Mensaje Ha ocurrido")))
+        << leer(log).constData();
+    EXPECT_FALSE(QFileInfo::exists(falta));
+    QFile::remove(log);
+}
+
+// pagos.ini, or the settings file it names, on a device, a pipe or a huge file: one message that
+// names it, the defaults, and a start-up that goes on instead of hanging or filling the memory.
+TEST_F(BaseDemo, ASettingsFileThatIsNoPlainFileIsNamedAndItsDefaultsUsed) {
+    const QString pagosIni = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    const QString tuberia = platform::paths::dataFile(QStringLiteral("tuberia.ini"));
+    QFile::remove(tuberia);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+    const ModGlobal::AjustesInicio previos = ModGlobal::ajustesInicio();
+    const struct {
+        QByteArray ini;  // pagos.ini's bytes; empty: pagos.ini is a link to the pipe
+        const char* nombrado;
+    } casos[] = {
+        {"[Inicio]\r\nArchivoIni=/dev/zero\r\nDireccionWeb=http://a.b/\r\n", "/dev/zero"},
+        {"[Inicio]\r\nArchivoIni=" + tuberia.toUtf8() + "\r\nDireccionWeb=http://a.b/\r\n", "tuberia.ini"},
+        {QByteArray(), "pagos.ini"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombrado);
+        QFile::remove(pagosIni);
+        if (c.ini.isEmpty())
+            ASSERT_TRUE(QFile::link(tuberia, pagosIni));
+        else
+            escribir(pagosIni, c.ini);
+        ModGlobal::ajustesInicio() = ModGlobal::AjustesInicio{};
+        dialogos->clear();
+        ModGlobal::CargaAjustesInicio();
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("no es un archivo común")))
+            << dialogos->calls()[0].text.toStdString();
+        EXPECT_TRUE(dialogos->calls()[0].text.contains(QString::fromUtf8(c.nombrado)));
+        EXPECT_EQ(ModGlobal::ajustesInicio().archivoIni, QStringLiteral("Vk712ds.INI"));
+        if (!c.ini.isEmpty()) {
+            EXPECT_EQ(ModGlobal::ajustesInicio().direccionWeb, QStringLiteral("http://a.b/"));
+        }
+    }
+    QFile::remove(pagosIni);
+    QFile::remove(tuberia);
+    ModGlobal::ajustesInicio() = previos;
+    // The sign-in still works on the defaults.
+    EXPECT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
 }
 
 TEST_F(BaseDemo, AnOlderDatabaseIsBroughtUpToDateAndOpens) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -45,6 +46,55 @@ TEST(Encoding, Windows1252LinesWithCrLf) {
     EXPECT_EQ(bytesOf(path), QByteArray("x\r\n"));
     EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList({"a.txt"}));
     EXPECT_EQ(fromCp1252("\x81\x9F"), QString(QChar(0x81)) + QChar(0x178));
+}
+
+// A path from a setting may name a device, a pipe or a huge file: each is refused at once, saying
+// why, and never read whole (the zero device would fill the memory, a pipe would block forever).
+TEST(Encoding, OnlyPlainFilesWithinTheLimitAreReadAsText) {
+    QTemporaryDir dir;
+    const QString tuberia = dir.filePath("tuberia");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+    const QString grande = dir.filePath("grande.ini");
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kLimiteArchivoTexto + 1)); // sparse: no time spent writing it
+    }
+    const QString justo = dir.filePath("justo.ini");
+    {
+        QFile f(justo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kLimiteArchivoTexto));
+    }
+    const struct {
+        QString ruta;
+        bool leido;
+        const char* dice;
+    } casos[] = {
+        {QStringLiteral("/dev/zero"), false, "no es un archivo común"},
+        {tuberia, false, "no es un archivo común"},
+        {dir.path(), false, "no es un archivo común"},
+        {grande, false, "pasa del tamaño máximo de 16 MB"},
+        {justo, true, ""},
+        {dir.filePath("falta.ini"), false, "falta.ini"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        bool ok = !c.leido;
+        QString motivo;
+        const QStringList lineas = readCp1252Lines(c.ruta, &ok, &motivo);
+        EXPECT_EQ(ok, c.leido);
+        if (!c.leido) {
+            EXPECT_TRUE(lineas.isEmpty());
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.dice))) << motivo.toStdString();
+            EXPECT_TRUE(motivo.contains(c.ruta)) << motivo.toStdString();
+            // The INI reader gives the default and never writes over what it could not read.
+            EXPECT_EQ(GetIni(c.ruta, "S", "K", "defecto"), QStringLiteral("defecto"));
+        }
+    }
+    EXPECT_FALSE(PutIni(tuberia, "S", "K", "v"));
+    EXPECT_FALSE(PutIni(grande, "S", "K", "v"));
+    EXPECT_EQ(QFileInfo(grande).size(), kLimiteArchivoTexto + 1);
 }
 
 class Ini : public ::testing::Test {

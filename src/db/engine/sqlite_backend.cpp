@@ -5,6 +5,7 @@
 #include "db/engine/values.h"
 
 #include "platform/currency.h"
+#include "platform/safe_files.h"
 
 #ifdef PAGOS_HAVE_TSQL
 #include "db/tsql/exact.h"
@@ -371,6 +372,7 @@ public:
             close();
             return false;
         }
+        if (!memory) m_archivo = platform::files::registraBaseAbierta(m_path);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, (connectTimeout > 0 ? connectTimeout : 5) * 1000);
         char* err = nullptr;
@@ -419,6 +421,7 @@ public:
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
+        platform::files::quitaBaseAbierta(std::exchange(m_archivo, {}));
     }
 
     bool isOpen() const override {
@@ -1536,6 +1539,7 @@ private:
     } m_lastWrite;
     std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds
     QString m_path;
+    platform::files::IdArchivo m_archivo{}; // the file as registered open, until closed
     bool m_createIfMissing = false;
     int m_depth = 0;
     long long m_lastRowCount = 0;

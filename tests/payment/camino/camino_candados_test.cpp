@@ -1,0 +1,133 @@
+// Orders saved after a first sign-in through the login form, while other programs open, read and
+// write the same file: every order is in the file once the program has ended.
+#include "camino_fixture.h"
+
+#include "app/consola.h"
+
+#include <sys/stat.h>
+
+namespace caminotest {
+namespace {
+
+// sqlite3's own shell as another program on the file: its output, or its error.
+QString sqlite3(const QString& ruta, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("<no termino>");
+    }
+    if (p.exitCode() != 0) return QStringLiteral("<error> ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Whether this process holds a POSIX lock on the file (what lslocks lists, from /proc/locks).
+bool tengoCandado(const QString& ruta) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    const QString inodo = QStringLiteral(":%1").arg(qulonglong(st.st_ino));
+    for (const QByteArray& l : locks.readAll().split('\n')) {
+        const QStringList c = QString::fromLatin1(l).simplified().split(u' ');
+        if (c.size() >= 6 && c[1] == QLatin1String("POSIX") && c[4] == QString::number(QCoreApplication::applicationPid()) &&
+            c[5].endsWith(inodo))
+            return true;
+    }
+    return false;
+}
+
+class CaminoCandados : public CaminoPago {
+protected:
+    // The start-up of ./run.sh on a first run: no BASES.TXT, no password in the parameter text,
+    // the password typed in the login form and Conectar pressed.
+    bool iniciaConFormulario() {
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        ModGlobal::gUsuarioSistema.clear();
+        ModGlobal::gPasswordSistema.clear();
+        db::session::gUsuarioSistema.clear();
+        db::session::gPasswordSistema.clear();
+        ModGlobal::ReiniciaRegistroIngreso();
+        QFile::remove(platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("BASES.TXT"))));
+        int formularios = 0;
+        ModGlobal::mostrarAcceso() = [&formularios](frmAcceso& f) {
+            ++formularios;
+            f.TxtUserPassword->setFocus();
+            QTest::keyClicks(f.TxtUserPassword, QStringLiteral("admin"));
+            QTest::mouseClick(f.bcAceptar, Qt::LeftButton);
+        };
+        QString parametros = QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=;").arg(ruta), conexion;
+        try {
+            ModGlobal::VerificaConexion(false, parametros, conexion, 3);
+        } catch (const platform::ProgramExitRequested&) {
+            return false;
+        }
+        ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
+        return formularios == 1;
+    }
+
+    // A cash order of one invoice of the demo supplier, saved with F2; its identifier.
+    QString grabaOrdenContado(const QString& factura) {
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
+        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        const QString id = idEnPantalla();
+        grabar();
+        return id;
+    }
+};
+
+TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileAreInItAtTheEnd) {
+    ASSERT_TRUE(iniciaConFormulario());
+    // Signed in: the file keeps this program's locks.
+    EXPECT_TRUE(tengoCandado(ruta));
+    abreVentana();
+    aceptaCentrosDeCosto();
+
+    // Another program opens, reads and closes the file; then the first order.
+    EXPECT_EQ(sqlite3(ruta, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'MV_CPTE';")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(tengoCandado(ruta));
+    const QString primera = grabaOrdenContado(QStringLiteral("00001301"));
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                    db::sqlLiteral(primera)),
+              QStringLiteral("1"));
+
+    // A second station writes and closes between the program's saves; then the second order.
+    EXPECT_EQ(sqlite3(ruta, QStringLiteral("CREATE TABLE Estacion2 (N INTEGER); INSERT INTO Estacion2 VALUES (2); "
+                                           "SELECT COUNT(*) FROM Estacion2;")),
+              QStringLiteral("1"));
+    const QString segunda = grabaOrdenContado(QStringLiteral("00001302"));
+    ASSERT_NE(segunda, primera);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                    db::sqlLiteral(segunda)),
+              QStringLiteral("1"));
+    EXPECT_TRUE(tengoCandado(ruta));
+
+    // The program ends as its exit hook ends it; a fresh process reads the file alone.
+    frm->hide();
+    delete frm;
+    frm = nullptr;
+    app::CierraConexiones();
+    EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-shm")));
+    const QString solo = ruta + QStringLiteral(".solo");
+    QFile::remove(solo);
+    ASSERT_TRUE(QFile::copy(ruta, solo));
+    EXPECT_EQ(sqlite3(solo, QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante IN ('%1', '%2'); "
+                                           "SELECT N FROM Estacion2; PRAGMA quick_check;")
+                                .arg(primera, segunda)),
+              QStringLiteral("2\n2\nok"));
+    QFile::remove(solo);
+}
+
+} // namespace
+} // namespace caminotest
