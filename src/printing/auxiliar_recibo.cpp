@@ -540,7 +540,9 @@ void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
                   (!propio.isNull() && platform::CBool(propio) ? QStringLiteral("(Propio)") : QString());
     });
     paso([&] {
-        const QString numero = campo(l, "NROCOMPROBANTEBANCARIO").toUpper();
+        // Stored as series + "-" + number: without a series only the number prints.
+        QString numero = campo(l, "NROCOMPROBANTEBANCARIO").toUpper();
+        if (numero.startsWith(u'-')) numero.remove(0, 1);
         const QString obs = campo(l, "tj_observaciones").trimmed();
         fila[5] = m_incluirCuitLibrador && !obs.isEmpty()
                       ? numero + QStringLiteral(" (") + QString(obs).replace(u'-', u'/') + u')'
@@ -766,9 +768,13 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
     agrega([&] { return QStringLiteral("Prm_ImporteCpte = '") + F(m_totalCpte) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_ImporteAplicado = '") + F(m_aplicado) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_ImporteSaldo = '") + F(m_saldo) + u'\''; });
-    // An order saved without means is paid later: what it gives to pay is its debits.
+    // An order saved without means is paid later: what it gives to pay is its debits less its
+    // credits, withholdings and discounts, so the page adds up to what the liquidation pays.
     const Currency valores =
-        esOrden() && m_cantLineas == 0 && m_mediosPago.isZero() ? m_aplicado : m_mediosPago;
+        esOrden() && m_cantLineas == 0
+            ? m_aplicado - m_mediosPago - m_retGanancias - m_retIVA - m_retOtras - m_retIIBB - m_retSUSS -
+                  m_descuentos
+            : m_mediosPago;
     agrega([&] {
         const QString letras =
             ModGlobal::ConvierteImporteALetras(textoImporte(valores), 0, QStringLiteral(" Pesos "));

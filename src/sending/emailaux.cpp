@@ -179,12 +179,20 @@ QString GeneraEstilosCss(const QString& carpeta) {
 
 QString TextoAHtml(QString& texto) {
     // CR LF, LF alone (what a text box gives) and CR alone each end a line: a "<BR>" in place
-    // of the CR, any LF kept after it.
+    // of the CR, any LF kept after it. Plain text is shown as typed: its "<", ">" and "&" are
+    // escaped; a whole page ("<html") is the clerk's own markup and passes as it is.
+    const bool pagina = texto.contains(QLatin1String("<html"), Qt::CaseInsensitive);
     QString r;
     r.reserve(texto.size() + texto.size() / 8);
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto[i];
-        if (c == QLatin1Char('\r')) {
+        if (!pagina && c == QLatin1Char('<')) {
+            r += QStringLiteral("&lt;");
+        } else if (!pagina && c == QLatin1Char('>')) {
+            r += QStringLiteral("&gt;");
+        } else if (!pagina && c == QLatin1Char('&')) {
+            r += QStringLiteral("&amp;");
+        } else if (c == QLatin1Char('\r')) {
             r += QStringLiteral("<BR>");
         } else if (c == QLatin1Char('\n')) {
             if (i == 0 || texto[i - 1] != QLatin1Char('\r')) r += QStringLiteral("<BR>");

@@ -5,6 +5,7 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "printing/engine/ext_reportes.h"
 #include "sending/emailaux.h"
@@ -37,6 +38,7 @@ bool esUno(const QString& a, std::initializer_list<const char*> lista) {
 struct Exportador {
     QString carpeta, cuenta, id, formato;
     int16_t destino = ExtReportes::kArchivo;
+    mutable QStringList enPdf; // files written as PDF in place of a format the program cannot write
 
     // Exports one document and returns its path.
     QString documento(const QString& tipo, const QString& tcImpresion, const QString& reporte,
@@ -65,6 +67,7 @@ struct Exportador {
             gReportes().Imprimir(reporte, {}, formula);
         }
         if (!html) eMailAux::ExportarArchivo(exportado, final, eMailAux::kFormatoPdf);
+        if (!html && !es(formato, "PDF")) enPdf << final;
         return final;
     }
 };
@@ -162,6 +165,13 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
             servicios().GeneraAuxiliarComprobantes(TC, suc, num, letra);
         lista = ex.documento(TC, TC, TC, formula, {}, QStringLiteral("Todos"));
     }
+    // RTF, XLS and the like are not written here: the clerk learns what went instead.
+    if (!ex.enPdf.isEmpty())
+        platform::DialogService::instance().timedNotice(
+            QStringLiteral("El formato de adjunto %1 no está disponible. Se adjuntó en PDF:\r\n")
+                    .arg(ex.formato.toUpper()) +
+                ex.enPdf.join(QStringLiteral("\r\n")),
+            QStringLiteral("Aviso al operador"), 5000);
     return lista;
 }
 

@@ -171,15 +171,38 @@ void FrmEnviarWeb::EnviarPyMail() {
     };
     const int critico = platform::mb::Critical;
     const QString titulo = QStringLiteral("Aviso al operador");
+    const bool porOutlook = igual(ModGlobal::Cfg(QStringLiteral("eMail_Outlook")), "SI");
 
-    if (igual(ModGlobal::Cfg(QStringLiteral("eMail_Outlook")), "SI")) {
-        try {
-            if (EnviarDesdeOutLook)
-                EnviarDesdeOutLook();
+    // A send reaches every address or none: one that cannot be an address stops it before anything
+    // goes out, named so the clerk can mend it.
+    if (!porOutlook) {
+        QStringList malas;
+        for (const QString& d : piezas(ParaEnvio()))
+            if (!PyEmail::DireccionValida(d)) malas << d;
+        if (!malas.isEmpty()) {
+            const QString texto =
+                (malas.size() == 1 ? QStringLiteral("La dirección de correo no es válida: ")
+                                   : QStringLiteral("Las direcciones de correo no son válidas: ")) +
+                malas.join(QStringLiteral("; ")) + QStringLiteral(". Corríjala y vuelva a intentarlo.");
+            aviso(pSilencioso, texto, critico, titulo);
+            EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
+            if (MostrarAntes)
+                reabre();
             else
-                EnviarPorProgramaExterno();
+                cierre();
+            return;
+        }
+    }
+
+    if (porOutlook) {
+        bool enviado = false;
+        try {
+            enviado = EnviarDesdeOutLook ? EnviarDesdeOutLook() : EnviarPorProgramaExterno();
         } catch (const platform::VbError& e) {
             aviso(pSilencioso, e.description(), critico, QStringLiteral("Error al enviar correo"));
+        }
+        // The clerk's typed message is not lost: a form on screen stays open for another try.
+        if (!enviado && MostrarAntes) {
             reabre();
             return;
         }
@@ -291,12 +314,33 @@ void FrmEnviarWeb::EnviarPyMail() {
     }
 
     if (correo->Enviar()) {
-        if (!correo->Rechazados().isEmpty())
+        const QStringList rechazados = correo->Rechazados();
+        if (rechazados.isEmpty()) {
+            MensajeEnviado();
+        } else {
+            // Not every address got it: never told or logged as sent to all. The log keeps who
+            // got it and who did not, a row each.
+            QStringList llegaron;
+            for (const QString& d : destinatarios)
+                if (!rechazados.contains(d, Qt::CaseInsensitive)) llegaron << d;
             aviso(pSilencioso,
                   QStringLiteral("El servidor rechazó estos destinatarios:\r\n") +
-                      correo->Rechazados().join(QStringLiteral("\r\n")),
+                      rechazados.join(QStringLiteral("\r\n")) +
+                      QStringLiteral("\r\nEl mensaje se envió solamente a:\r\n") +
+                      llegaron.join(QStringLiteral("\r\n")),
                   platform::mb::Exclamation, titulo);
-        MensajeEnviado();
+            EnvioMensajes::DatosEnvio d = DatosEnvio();
+            d.Para = llegaron.join(QLatin1Char(';'));
+            EnvioMensajes::RegistrarEnvio(d, false, {}, {}, false);
+            d.Para = rechazados.join(QLatin1Char(';'));
+            EnvioMensajes::RegistrarEnvio(d, true, QStringLiteral("El servidor rechazó el destinatario"), {},
+                                          false);
+            lblProgress.clear();
+            if (MostrarAntes) {
+                reabre();
+                return;
+            }
+        }
     } else {
         if (!correo->UltimoError().isEmpty()) lstStatus << correo->UltimoError();
         MensajeNoEnviado(correo->UltimoError());

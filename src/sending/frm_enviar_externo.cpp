@@ -122,7 +122,7 @@ QString FrmEnviarWeb::ProgramaExterno(const ModCorreo::AjustesCorreo& a) {
     return QStandardPaths::findExecutable(nombre);
 }
 
-void FrmEnviarWeb::EnviarPorProgramaExterno() {
+bool FrmEnviarWeb::EnviarPorProgramaExterno() {
     const ModCorreo::AjustesCorreo a = ModCorreo::LeeAjustes();
     const QString programa = ProgramaExterno(a);
     if (programa.isEmpty()) {
@@ -133,7 +133,7 @@ void FrmEnviarWeb::EnviarPorProgramaExterno() {
             QStringLiteral("AVISO AL OPERADOR"), 5000);
         EnvioMensajes::RegistrarEnvio(DatosEnvio(), true,
                                       QStringLiteral("NO SE ENCUENTRA EL ARCHIVO:") + esperado, {}, false);
-        return;
+        return false;
     }
     const QString para = ParaEnvio();
     const QString asunto = (Asunto.left(1).toUpper() + Asunto.mid(1).toLower()).trimmed();
@@ -214,6 +214,9 @@ void FrmEnviarWeb::EnviarPorProgramaExterno() {
             if (!errores.isEmpty()) AppendLogFile(log, QStringLiteral("STDERR:\r\n") + errores);
             if (codigo == 0) {
                 MensajeEnviado();
+                AppendLogFile(log, QStringLiteral("OK - enviado."));
+                limpia();
+                return true;
             } else {
                 MensajeNoEnviado();
                 const platform::VbError e(-2147221501,
@@ -233,14 +236,10 @@ void FrmEnviarWeb::EnviarPorProgramaExterno() {
                     EnvioMensajes::RegistrarEnvio(
                         DatosEnvio(), true, {},
                         QStringLiteral("EXE devolvió código ") + QString::number(codigo), false);
-                else {
-                    limpia();
-                    return;
-                }
+                // Ignored or abandoned, the mail did not go.
+                limpia();
+                return false;
             }
-            AppendLogFile(log, QStringLiteral("OK - enviado."));
-            limpia();
-            return;
         } catch (const platform::VbError& e) {
             if (e.number() == -2147221405) throw;
             AppendLogFile(log, QStringLiteral("ERROR VB: ") + QString::number(e.number()) +
@@ -248,7 +247,7 @@ void FrmEnviarWeb::EnviarPorProgramaExterno() {
             limpia();
             const int r = gFunciones().PreguntaError(e, std::nullopt, QStringLiteral("EnviarDesdeOutLook"));
             if (r == 4) continue;
-            return;
+            return false;
         }
     }
 }

@@ -64,7 +64,7 @@ public:
     } ventana;
     // Pieces of other roads, reached through hooks until they are built.
     std::function<void()> GrabarContacto;
-    std::function<void()> EnviarDesdeOutLook;
+    std::function<bool()> EnviarDesdeOutLook; // true when the mail went
     std::function<std::unique_ptr<PyEmail>()> getPyMail;
 
     void CargaCuentaCorreo();
@@ -84,7 +84,8 @@ public:
     // The external sending program's road (eMail_Outlook "SI"): the HTML body goes in a UTF-8
     // file, the program gets the options as arguments and is waited for with the window live;
     // a time-out ends its process group and raises the time-out error.
-    void EnviarPorProgramaExterno();
+    // True when the program sent the mail.
+    bool EnviarPorProgramaExterno();
     // The program: <program folder>/<ProgramaExterno>, else found on the PATH; "" when none.
     static QString ProgramaExterno(const ModCorreo::AjustesCorreo& a);
     static QString QuoteArg(const QString& texto);

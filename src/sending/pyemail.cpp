@@ -187,10 +187,14 @@ bool PyEmail::Crear() {
     return true;
 }
 
+bool PyEmail::DireccionValida(const QString& direccion) {
+    static const QRegularExpression forma(QStringLiteral("^[^\\s<>@,;\"]+@[^\\s<>@,;\"]+$"));
+    return forma.match(direccion.trimmed()).hasMatch();
+}
+
 bool PyEmail::AgregarDestinatario(const QString& direccion) {
     const QString d = direccion.trimmed();
-    static const QRegularExpression forma(QStringLiteral("^[^\\s<>@,;\"]+@[^\\s<>@,;\"]+$"));
-    if (!forma.match(d).hasMatch()) return false;
+    if (!DireccionValida(d)) return false;
     m_destinatarios << d;
     return true;
 }

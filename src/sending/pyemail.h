@@ -23,12 +23,15 @@ public:
     void ResponderA(const QString& v) { m_responderA = v; }
     // False for an empty address or one that cannot be one.
     bool AgregarDestinatario(const QString& direccion);
+    // Whether the text can be a mail address (no blanks, one "@", something on each side).
+    static bool DireccionValida(const QString& direccion);
     void Motivo(const QString& v) { m_motivo = v; }
     void MensajeTexto(const QString& v) { m_texto = v; }
     void MensajeHTML(const QString& v) { m_html = v; }
     // False when the file cannot be read.
     bool Adjuntar(const QString& ruta);
-    // True when the server took the message for at least one recipient.
+    // True when the server took the message for at least one recipient; Rechazados() names those
+    // it refused.
     bool Enviar();
 
     // The text for the user of the last failure ("" after a success).

@@ -210,19 +210,25 @@ TEST_F(AuxiliarTest, AnOrderPrintsEachWithholdingOnceAsItSavedIt) {
     EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '300,00'"));
 }
 
-// An order saved without means gives to pay its debits: in figures, in words and with the
-// concept typed, since it has no entry to take them from.
-TEST_F(AuxiliarTest, AnOrderWithoutMeansPrintsItsDebitsAsTheAmountToPay) {
+// An order saved without means gives to pay its debits less its withholdings (what the later
+// liquidation pays): in figures, in words and with the concept typed, since it has no entry to take
+// them from.
+TEST_F(AuxiliarTest, AnOrderWithoutMeansPrintsWhatItLeavesToPay) {
     const QString orden = QStringLiteral("000100000007X");
-    cabecera(QStringLiteral("OPG"), orden, QStringLiteral("0"), QStringLiteral("COMENTARIOS='Pago factura 1302'"));
+    cabecera(QStringLiteral("OPG"), orden, QStringLiteral("0"),
+             QStringLiteral("COMENTARIOS, RETGAN_Importe, RETIVA_Importe, RETIBR_Importe='Pago factura 1302', "
+                            "5000, 10000, 2500"));
     cabecera(QStringLiteral("FCC"), QStringLiteral("000100009302A"), QStringLiteral("121000"));
     aplica(QStringLiteral("OPG"), orden, QStringLiteral("FCC"), QStringLiteral("000100009302A"),
            QStringLiteral("121000"));
     const QStringList f = genera(QStringLiteral("OPG"), orden, kProv);
     ASSERT_EQ(f.size(), 13);
     EXPECT_EQ(f[2], QStringLiteral("Prm_ImporteAplicado = '121.000,00'"));
-    EXPECT_EQ(f[4], QStringLiteral("Prm_ImporteEnLetras = 'Ciento Veintiun Mil Pesos Con 00/100'"));
-    EXPECT_EQ(f[5], QStringLiteral("Prm_ImporteMP = '121.000,00'"));
+    EXPECT_EQ(f[4], QStringLiteral("Prm_ImporteEnLetras = 'Ciento Tres Mil Quinientos Pesos Con 00/100'"));
+    EXPECT_EQ(f[5], QStringLiteral("Prm_ImporteMP = '103.500,00'"));
+    EXPECT_EQ(f[6], QStringLiteral("Prm_RetGanancias = '5.000,00'"));
+    EXPECT_EQ(f[7], QStringLiteral("Prm_RetIVA = '10.000,00'"));
+    EXPECT_EQ(f[8], QStringLiteral("Prm_RetIBrtos = '2.500,00'"));
     EXPECT_EQ(f[11], QStringLiteral("Prm_Concepto = 'Pago factura 1302'"));
     EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '0'"));
 }
@@ -457,14 +463,18 @@ TEST_F(AuxiliarTest, ChequeNumberDrawerAndBank) {
         const char* columna6;
     } casos[] = {{"si", "'007'", "A-0012345 (30/12345678/9)", "007-BANCO UNO"},
                  {"NO", "'008'", "A-0012345", "008-"},
-                 {"SI", "NULL", "A-0012345 (30/12345678/9)", "-"}};
+                 {"SI", "NULL", "A-0012345 (30/12345678/9)", "-"},
+                 // a bank debit without series: the number alone, no lone dash
+                 {"NO", "'007'", "777", "007-BANCO UNO"}};
     for (const auto& k : casos) {
         cfg(QStringLiteral("IncluirCuitLibrador"), QString::fromUtf8(k.flag));
         exec(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal = '0009'"));
         linea(QStringLiteral("PG"), kOrden, QStringLiteral("9.4.01"), QStringLiteral("80"),
               QStringLiteral("H"),
               QStringLiteral("NroComprobanteBancario, Tj_Observaciones, IdBanco=") +
-                  QStringLiteral("'a-0012345', ' 30-12345678-9 ', ") + QString::fromUtf8(k.banco));
+                  (QString::fromUtf8(k.numero) == QStringLiteral("777") ? QStringLiteral("'-777', NULL, ")
+                                                                        : QStringLiteral("'a-0012345', ' 30-12345678-9 ', ")) +
+                  QString::fromUtf8(k.banco));
         genera(QStringLiteral("PG"), kOrden, kProv);
         const auto r = filas();
         ASSERT_EQ(r.size(), 1u);

@@ -25,7 +25,8 @@ protected:
         QDir().mkpath(carpeta);
         for (const QString& n :
              {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN"), QStringLiteral("RETIBR"),
-              QStringLiteral("RETIVA"), QStringLiteral("RETSUSS"), QStringLiteral("AsientoCCosto")})
+              QStringLiteral("RETIVA"), QStringLiteral("RETSUSS"), QStringLiteral("AsientoCCosto"),
+              QStringLiteral("CpteCompras")})
             QFile::copy(QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + n + QStringLiteral(".json"),
                         carpeta + u'/' + n + QStringLiteral(".json"));
     }
@@ -190,6 +191,78 @@ TEST_F(FormulariosTest, EntryWithCostCentresShowsEachLinesCentres) {
               QStringLiteral("40,00 %"), QStringLiteral("151.000,00")},
              QStringLiteral("AsientoCCosto"));
     EXPECT_EQ(texto.count(QStringLiteral("C. Costo")), 2); // only the line that was spread
+}
+
+// An order saved without means, printed as the save prints it: what it gives to pay plus its
+// withholdings and discounts is what it applies (debits less credits), and the words say the same.
+TEST_F(FormulariosTest, AnOrderWithoutMeansAddsUpOnPaper) {
+    const QString id = QStringLiteral("000100000001X");
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Nombre, Importe, RETGAN_Importe, "
+                        "RETIVA_Importe, RETIBR_Importe, COMENTARIOS) VALUES ('2026-12-15', 'OPG', %1, "
+                        "'2.1.01.101', 'Ferreteria Norte', 0, 5000, 10000, 2500, 'Pago factura 1234')")
+             .arg(q(id)));
+    exec(QStringLiteral("INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, Tco_Origen, "
+                        "Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, Importe, TC_PRINT, "
+                        "IdComprobante_PRINT) VALUES ('2.1.01.101', 'OPG', '0001', '00000001', 'X', %1, 'FCC', "
+                        "'0001', '00001234', 'A', '000100001234A', 121000, 'OPG', %1)")
+             .arg(q(id)));
+    QStringList formulas{QString()};
+    IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("OPG"), QStringLiteral("0001"),
+                                                   QStringLiteral("00000001"), QStringLiteral("X"),
+                                                   QStringLiteral("2.1.01.101"), formulas, 1, -1);
+    auto& r = printing::engine::gReportes();
+    const QString archivo = dir.filePath(QStringLiteral("opg.pdf"));
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    r.AsignarDestino(r.DestinoArchivo());
+    r.AsignarFormulas(formulas);
+    r.Imprimir(programa() + QStringLiteral("/reports/LiqOPG.rpt"), {QString()},
+               QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '000100000001X' AND {AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    r.AsignarFormulas({});
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), archivo, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    // The figure printed after a label, every separator dropped but the decimal one.
+    const auto cifra = [&](const QString& rotulo) {
+        const QRegularExpression re(QRegularExpression::escape(rotulo) + QStringLiteral(" +([0-9.,]+)"));
+        const auto m = re.match(texto);
+        EXPECT_TRUE(m.hasMatch()) << rotulo.toStdString() << "\n" << texto.toStdString();
+        QString t = m.captured(1);
+        const QString decimales = t.right(2);
+        t.chop(3);
+        t.remove(u'.').remove(u',');
+        return (t + u'.' + decimales).toDouble();
+    };
+    const double valores = cifra(QStringLiteral("Total valores"));
+    const double retenciones = cifra(QStringLiteral("Ret. Ganancias")) + cifra(QStringLiteral("Ret. IVA y otras")) +
+                               cifra(QStringLiteral("Ret. IIBB")) + cifra(QStringLiteral("Ret. SUSS"));
+    const double descuentos = cifra(QStringLiteral("Descuentos"));
+    const double aplicado = cifra(QStringLiteral("Total aplicado"));
+    EXPECT_DOUBLE_EQ(aplicado, 121000.0);
+    EXPECT_DOUBLE_EQ(retenciones, 17500.0);
+    EXPECT_DOUBLE_EQ(valores + retenciones + descuentos, aplicado) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Ciento Tres Mil Quinientos Pesos"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Ciento Veintiun Mil"))) << texto.toStdString();
+}
+
+// A purchase voucher saved without the supplier's CUIT prints the one its account keeps.
+TEST_F(FormulariosTest, APurchaseVoucherPrintsTheSuppliersCuit) {
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Nombre, Importe, "
+                        "IMPORTE_S_IVA) VALUES ('2026-12-01', 'FCC', '000100009999A', 0, '2.1.01.101', "
+                        "'Ferreteria Industrial del Norte S.A.', 1210, 1000)"));
+    auto& r = printing::engine::gReportes();
+    const QString archivo = dir.filePath(QStringLiteral("compra.pdf"));
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    r.AsignarDestino(r.DestinoArchivo());
+    r.Imprimir(programa() + QStringLiteral("/reports/CpteCompras.rpt"), {QString()},
+               QStringLiteral("{C_MV_CPTE.TC} = 'FCC' AND {C_MV_CPTE.IDCOMPROBANTE} = '000100009999A'"), {},
+               QStringLiteral("CUIT = 'CUIT:30-70000000-7'"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    contiene(texto, {QStringLiteral("30-71234567-8"), QStringLiteral("CUIT:30-70000000-7"), QStringLiteral("1.210,00")},
+             QStringLiteral("CpteCompras"));
 }
 
 } // namespace

@@ -76,9 +76,14 @@ TEST(ColorAHtml, SwapsRedAndBlue) {
 }
 
 TEST(TextoAHtml, EveryKindOfLineEndIsABreak) {
-    QString texto = QStringLiteral("a\r\nb <a href='x'>y</a>");
-    EXPECT_EQ(TextoAHtml(texto), QStringLiteral("<HTML><BODY>a<BR>\nb <a href='x'>y</a></BODY></HTML>"));
-    EXPECT_EQ(texto, QStringLiteral("a<BR>\nb <a href='x'>y</a>"));
+    // Typed text shows as typed, never as markup; a whole page is the clerk's markup.
+    QString texto = QStringLiteral("a\r\nb <a href='x'>y</a> & <b>");
+    EXPECT_EQ(TextoAHtml(texto),
+              QStringLiteral("<HTML><BODY>a<BR>\nb &lt;a href='x'&gt;y&lt;/a&gt; &amp; &lt;b&gt;</BODY></HTML>"));
+    EXPECT_EQ(texto, QStringLiteral("a<BR>\nb &lt;a href='x'&gt;y&lt;/a&gt; &amp; &lt;b&gt;"));
+    QString pagina = QStringLiteral("<html><body><b>Hola</b> &amp;\r\nchau</body></html>");
+    EXPECT_EQ(TextoAHtml(pagina), QStringLiteral("<HTML><BODY><html><body><b>Hola</b> &amp;<BR>\nchau</body>"
+                                                 "</html></BODY></HTML>"));
     // What the window's box gives (LF), old files (CR) and a mix: one break per line end.
     const std::pair<const char*, const char*> casos[] = {{"a\nb", "a<BR>\nb"},
                                                          {"a\rb", "a<BR>b"},

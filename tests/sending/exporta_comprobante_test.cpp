@@ -1,4 +1,5 @@
 #include "base_fixture.h"
+#include "ftp_peer.h"
 #include "printing/engine/ext_reportes.h"
 #include "sending/exporta_comprobante.h"
 
@@ -116,6 +117,31 @@ TEST_F(Exporta, KindsAndFormats) {
     lista = ExportaComprobante(vacia, tc, QStringLiteral("000100000001A"), false);
     EXPECT_EQ(vacia, QStringLiteral("000100000001A"));
     EXPECT_EQ(QFileInfo(lista).fileName(), QStringLiteral("000100000001A_PR1.PDF"));
+}
+
+// A format the program cannot write goes as a PDF, its extension saying so, and the clerk is told
+// which file went in its place; PDF and HTML say nothing.
+TEST_F(Exporta, AFormatThatCannotBeWrittenIsReportedWithTheFileSentInstead) {
+    for (const char* f : {"RTF", "xls"}) {
+        formato(QString::fromLatin1(f));
+        dialogos->clear();
+        QString cuenta = QStringLiteral("C1"), tc = QStringLiteral("CB");
+        const QString lista = ExportaComprobante(cuenta, tc, QStringLiteral("000100000001A"), false);
+        EXPECT_EQ(QFileInfo(lista).fileName(), QStringLiteral("C1_CB1.PDF")) << f;
+        EXPECT_TRUE(sendingtest::readFile(lista).startsWith("%PDF")) << f;
+        ASSERT_EQ(dialogos->calls().size(), 1u) << f;
+        const QString aviso = dialogos->calls()[0].text;
+        EXPECT_TRUE(aviso.contains(QString::fromLatin1(f).toUpper() + QStringLiteral(" no está disponible")))
+            << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(lista)) << aviso.toStdString();
+    }
+    for (const char* f : {"PDF", "HTML"}) {
+        formato(QString::fromLatin1(f));
+        dialogos->clear();
+        QString cuenta = QStringLiteral("C1"), tc = QStringLiteral("CB");
+        ExportaComprobante(cuenta, tc, QStringLiteral("000100000001A"), false);
+        EXPECT_TRUE(dialogos->calls().empty()) << f;
+    }
 }
 
 } // namespace

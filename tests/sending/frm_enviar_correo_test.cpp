@@ -195,14 +195,56 @@ TEST_F(EnvioCorreo, ARefusedSendKeepsTheShownFormAndClosesTheUnshownOne) {
         EXPECT_TRUE(fila(QStringLiteral("status"), id).startsWith(QStringLiteral("ERROR AL ENVIAR: "))) << id;
 }
 
-TEST_F(EnvioCorreo, RefusedRecipientsOfAListAreNamed) {
+// A list the server takes only in part is no success: the refused address is named, the clerk is
+// never told it went, and the log keeps who got it apart from who did not.
+TEST_F(EnvioCorreo, RefusedRecipientsOfAListAreNamedAndNotLoggedAsSent) {
     f.Para = QStringLiteral("a@x;rechazado@x;");
+    f.MostrarAntes = true;
     dialogos->answer(platform::mb::Ok);
     f.cmdSend_Click();
     ASSERT_EQ(smtp.correos().size(), 1);
     EXPECT_EQ(smtp.sobre(1)[QStringLiteral("to")].toArray().size(), 1);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("rechazado@x")));
-    EXPECT_EQ(fila(QStringLiteral("status"), 1), QStringLiteral("OK"));
+    EXPECT_FALSE(dialogos->calls()[0].text.contains(QStringLiteral("correctamente")));
+    EXPECT_EQ(fila(QStringLiteral("Para, status"), 1), QStringLiteral("a@x|OK"));
+    EXPECT_TRUE(fila(QStringLiteral("Para, status"), 2).startsWith(QStringLiteral("rechazado@x|ERROR AL ENVIAR: ")));
+    EXPECT_EQ(cierres, 0);
+}
+
+// An address that cannot be one stops the whole send before anything goes out, named; nothing is
+// logged as sent and the shown form keeps what was typed.
+TEST_F(EnvioCorreo, AMalformedAddressInAListFailsTheSendNamingIt) {
+    f.Para = QStringLiteral("pagos@ferreterianorte.example;juan perez@x.com");
+    f.MostrarAntes = true;
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    EXPECT_TRUE(smtp.correos().isEmpty());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("juan perez@x.com")));
+    EXPECT_FALSE(dialogos->calls()[0].text.contains(QStringLiteral("pagos@ferreterianorte.example")));
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1).startsWith(QStringLiteral("ERROR AL ENVIAR: ")));
+    EXPECT_EQ(fila(QStringLiteral("status"), 2), QStringLiteral("<sin filas>"));
+    EXPECT_EQ(cierres, 0);
+    EXPECT_EQ(f.Para, QStringLiteral("pagos@ferreterianorte.example;juan perez@x.com"));
+}
+
+// What the clerk types is text: "<b>&" reaches the HTML part as those characters, the plain part as
+// typed; a whole page in the message passes as markup.
+TEST_F(EnvioCorreo, TypedMarkupReachesTheHtmlPartAsText) {
+    f.Mensaje = QStringLiteral("Total <b>& IVA");
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    QJsonObject sobre = smtp.sobre(1);
+    EXPECT_EQ(sobre[QStringLiteral("texto")].toString().trimmed(), QStringLiteral("Total <b>& IVA"));
+    const QString html = sobre[QStringLiteral("html")].toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Total &lt;b&gt;&amp; IVA"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>"))) << html.toStdString();
+
+    f.Mensaje = QStringLiteral("<html><body><b>Total</b></body></html>");
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 2);
+    EXPECT_TRUE(smtp.sobre(2)[QStringLiteral("html")].toString().contains(QStringLiteral("<b>Total</b>")));
 }
 
 TEST_F(EnvioCorreo, BlankSubjectAndExit) {

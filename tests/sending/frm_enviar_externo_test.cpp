@@ -31,7 +31,8 @@ protected:
         f.De = QStringLiteral("tesoreria@empresa.com.ar");
         f.Para = QStringLiteral("uno@x.com;dos@x.com");
         f.Asunto = QStringLiteral("ORDEN \"12\"");
-        f.Mensaje = QStringLiteral("<table><tr class=TableRow><td>x&nbsp</td></tr></table>");
+        // A whole page: the clerk's own markup (typed text would be escaped).
+        f.Mensaje = QStringLiteral("<html><body><table><tr class=TableRow><td>x&nbsp</td></tr></table></body></html>");
         args = programa.filePath(QStringLiteral("args.txt"));
         cuerpo = programa.filePath(QStringLiteral("cuerpo.html"));
     }
@@ -135,6 +136,7 @@ TEST_F(ProgramaExterno, ASleeperIsStoppedWithItsGroup) {
     programaQue(QStringLiteral("sleep 30 & sleep 30"));
     platform::PutIni(platform::paths::dataFile(QStringLiteral("pagos.ini")), QStringLiteral("Correo"),
                      QStringLiteral("EsperaProgramaMs"), QStringLiteral("1000"));
+    f.MostrarAntes = true;
     dialogos->answer(platform::mb::Ok);
     f.cmdSend_Click();
     ASSERT_EQ(dialogos->calls().size(), 1u);
@@ -157,6 +159,47 @@ TEST_F(ProgramaExterno, MissingProgramSaysSoAndLogsIt) {
                     .startsWith(QStringLiteral("ERROR AL ENVIAR: NO SE ENCUENTRA EL ARCHIVO:")));
     EXPECT_TRUE(
         QDir(platform::paths::tempFolder()).entryList({QStringLiteral("quorinbrix_mail_body_*")}).isEmpty());
+}
+
+// A mail that did not go leaves the shown form open with everything typed; a send without a shown
+// form closes, its failure logged.
+TEST_F(ProgramaExterno, AFailedSendKeepsTheShownFormWithItsText) {
+    struct Caso {
+        const char* que;
+        const char* programa; // nullptr: no program at all
+        int respuesta;        // answer to the error question
+    };
+    const Caso casos[] = {{"sin programa", nullptr, 0},
+                          {"codigo 3, Anular", "exit 3", platform::mb::Abort},
+                          {"codigo 3, Ignorar", "exit 3", platform::mb::Ignore}};
+    const QString mensaje = QStringLiteral("Texto que el operador escribió\nen dos líneas");
+    int fila0 = 0;
+    for (const Caso& c : casos) {
+        if (c.programa)
+            programaQue(QString::fromLatin1(c.programa));
+        else
+            QFile::remove(programa.filePath(QStringLiteral("enviar_pdf_outlook")));
+        for (const bool mostrado : {true, false}) {
+            f.MostrarAntes = mostrado;
+            f.Mensaje = mensaje;
+            if (c.programa && mostrado) dialogos->answer(platform::mb::Ok); // the failure shown
+            if (c.programa) dialogos->answer(c.respuesta);
+            const int antes = cierres;
+            f.cmdSend_Click();
+            EXPECT_EQ(cierres - antes, mostrado ? 0 : 1) << c.que << " " << mostrado;
+            EXPECT_EQ(f.Mensaje, mensaje) << c.que;
+            EXPECT_EQ(f.Para, QStringLiteral("uno@x.com;dos@x.com")) << c.que;
+            EXPECT_EQ(f.Asunto, QStringLiteral("ORDEN \"12\"")) << c.que;
+            ++fila0;
+            EXPECT_TRUE(fila(QStringLiteral("status"), fila0).startsWith(QStringLiteral("ERROR AL ENVIAR: ")))
+                << c.que << " " << mostrado;
+            if (c.respuesta == platform::mb::Ignore) ++fila0; // Ignore logs the exit code as well
+        }
+    }
+    EXPECT_EQ(fila(QStringLiteral("status"), fila0 + 1), QStringLiteral("<sin filas>"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT COUNT(*) FROM v_ma_emailmov WHERE status = 'OK'"), gDB().gCnn);
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("0"));
 }
 
 } // namespace

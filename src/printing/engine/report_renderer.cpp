@@ -36,6 +36,7 @@ struct PlacedBand {
     QVariantList row;
     double y = 0; // mm from the page top
     std::shared_ptr<const Sums> sums;
+    std::vector<double> shift; // per element: mm it moves down below a growing element above it
 };
 
 struct PageLayout {
@@ -66,6 +67,14 @@ struct RenderedReport::Impl {
     QString elementText(const PlacedBand& pb, const Element& e, const PageLayout& page) const;
     bool shown(const PlacedBand& pb, const Element& e) const;
     QImage elementImage(const PlacedBand& pb, const Element& e) const;
+
+    struct BandLayout {
+        double height = 0;
+        std::vector<double> shift;
+    };
+    // The band's height for its row and how far each element moves down: a growing element as
+    // tall as its wrapped text pushes down whatever starts below it, so nothing prints over it.
+    BandLayout bandLayout(const PlacedBand& pb) const;
 };
 
 int ReportRows::columnIndex(const QString& name) const {
@@ -328,37 +337,68 @@ QTextOption opcionCrece(const Element& e) {
     return o;
 }
 
-// A band's height for a row: its own, or more where a growing field's wrapped text needs it.
-double alturaBanda(const Band& band, const ReportRows* rows, const QVariantList& row) {
-    double h = band.height;
-    for (const Element& e : band.elements) {
-        if (!e.grow || e.kind != ElementKind::Field || e.w <= 0) continue;
-        const QString text = formatReportValue(valueOf(rows, row, e.field), e.format);
-        if (text.isEmpty()) continue;
-        // Measured in points on a 72-dpi surface, then turned into millimetres.
-        static const QImage superficie = [] {
-            QImage i(1, 1, QImage::Format_RGB32);
-            i.setDotsPerMeterX(2835);
-            i.setDotsPerMeterY(2835);
-            return i;
-        }();
-        const double puntos = 72.0 / 25.4;
-        // Laid out as it is painted: at word boundaries, and inside a word longer than the width.
-        double alto = 0;
-        for (const QString& parrafo : text.split(u'\n')) {
-            QTextLayout l(parrafo, fontOf(e), &superficie);
-            l.setTextOption(opcionCrece(e));
-            l.beginLayout();
-            for (QTextLine linea = l.createLine(); linea.isValid(); linea = l.createLine()) {
-                linea.setLineWidth(e.w * puntos);
-                alto += linea.height();
-            }
-            l.endLayout();
-        }
-        h = std::max(h, e.y + alto / puntos);
-    }
-    return h;
+bool grows(const Element& e) {
+    return e.grow && e.w > 0 &&
+           (e.kind == ElementKind::Field || e.kind == ElementKind::Formula || e.kind == ElementKind::Text);
 }
+
+// Height in mm of a text laid out as it is painted: at word boundaries, and inside a word longer
+// than the width. Measured in points on a 72-dpi surface.
+double altoTexto(const QString& text, const Element& e) {
+    static const QImage superficie = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(2835);
+        i.setDotsPerMeterY(2835);
+        return i;
+    }();
+    const double puntos = 72.0 / 25.4;
+    double alto = 0;
+    for (const QString& parrafo : text.split(u'\n')) {
+        QTextLayout l(parrafo, fontOf(e), &superficie);
+        l.setTextOption(opcionCrece(e));
+        l.beginLayout();
+        for (QTextLine linea = l.createLine(); linea.isValid(); linea = l.createLine()) {
+            linea.setLineWidth(e.w * puntos);
+            alto += linea.height();
+        }
+        l.endLayout();
+    }
+    return alto / puntos;
+}
+
+} // namespace
+
+RenderedReport::Impl::BandLayout RenderedReport::Impl::bandLayout(const PlacedBand& pb) const {
+    const Band& band = *pb.band;
+    const auto& els = band.elements;
+    BandLayout out{band.height, std::vector<double>(els.size(), 0.0)};
+    const auto alto0 = [&](const Element& e) { return e.h > 0 ? e.h : std::max(0.0, band.height - e.y); };
+    std::vector<size_t> orden(els.size());
+    for (size_t i = 0; i < orden.size(); ++i)
+        orden[i] = i;
+    std::stable_sort(orden.begin(), orden.end(), [&](size_t a, size_t b) { return els[a].y < els[b].y; });
+    std::vector<size_t> crecidos;
+    std::vector<double> extra(els.size(), 0.0);
+    const PageLayout sinPagina;
+    for (const size_t i : orden) {
+        const Element& e = els[i];
+        double s = 0;
+        for (const size_t j : crecidos)
+            if (els[j].y + alto0(els[j]) <= e.y + 0.01) s = std::max(s, out.shift[j] + extra[j]);
+        out.shift[i] = s;
+        if (s > 0) out.height = std::max(out.height, band.height + s);
+        if (!grows(e) || !shown(pb, e)) continue;
+        const QString text = e.kind == ElementKind::Text ? e.text : elementText(pb, e, sinPagina);
+        if (text.isEmpty()) continue;
+        const double necesita = altoTexto(text, e);
+        extra[i] = std::max(0.0, necesita - alto0(e));
+        out.height = std::max(out.height, e.y + s + std::max(necesita, alto0(e)));
+        if (extra[i] > 0) crecidos.push_back(i);
+    }
+    return out;
+}
+
+namespace {
 
 class Layouter {
 public:
@@ -377,10 +417,14 @@ public:
         body(m_main, rows, true);
         finishPage();
         if (m_main.page.roll) {
-            m_out.pageMm.setHeight(m_y + m_main.pageFooter.height + m_main.page.bottom);
+            double pie = m_main.pageFooter.height;
             if (!m_out.pages.empty())
                 for (PlacedBand& pb : m_out.pages.back().items)
-                    if (pb.band == &m_main.pageFooter) pb.y = m_y;
+                    if (pb.band == &m_main.pageFooter) {
+                        pie = m_out.bandLayout(pb).height;
+                        pb.y = m_y;
+                    }
+            m_out.pageMm.setHeight(m_y + pie + m_main.page.bottom);
         }
         m_out.segmentPages.assign(static_cast<size_t>(m_segment + 1), 0);
         for (const PageLayout& p : m_out.pages)
@@ -441,14 +485,24 @@ private:
 
     void finishPage() {
         if (m_main.pageFooter.present()) {
-            PlacedBand pb{&m_main,
-                          &m_main.pageFooter,
-                          m_lastRows,
-                          m_lastRow,
-                          m_main.page.sizeMm.height() - m_main.page.bottom - m_main.pageFooter.height,
-                          nullptr};
+            PlacedBand pb{&m_main, &m_main.pageFooter, m_lastRows, m_lastRow, 0, nullptr, {}};
+            auto layout = m_out.bandLayout(pb);
+            // A grown footer still ends at the bottom margin: it takes room from the body above.
+            pb.y = m_main.page.sizeMm.height() - m_main.page.bottom - layout.height;
+            pb.shift = std::move(layout.shift);
             m_out.pages.back().items.push_back(std::move(pb));
         }
+    }
+
+    // Where the body must end for a row: above the page footer as that row would grow it.
+    double bodyBottom(const ReportRows* rows, const QVariantList& row) const {
+        if (m_main.page.roll || !m_main.pageFooter.present()) return m_bodyBottom;
+        bool crece = false;
+        for (const Element& e : m_main.pageFooter.elements)
+            crece = crece || grows(e);
+        if (!crece) return m_bodyBottom;
+        const double alto = m_out.bandLayout({&m_main, &m_main.pageFooter, rows, row, 0, nullptr, {}}).height;
+        return std::min(m_bodyBottom, m_main.page.sizeMm.height() - m_main.page.bottom - alto);
     }
 
     void breakPage(bool resetNumber) {
@@ -458,15 +512,20 @@ private:
 
     void put(const ReportDefinition& def, const Band& band, const ReportRows* rows, const QVariantList& row,
              std::shared_ptr<const Sums> sums) {
-        m_out.pages.back().items.push_back({&def, &band, rows, row, m_y, std::move(sums)});
-        m_y += alturaBanda(band, rows, row);
+        PlacedBand pb{&def, &band, rows, row, m_y, std::move(sums), {}};
+        auto layout = m_out.bandLayout(pb);
+        pb.shift = std::move(layout.shift);
+        m_out.pages.back().items.push_back(std::move(pb));
+        m_y += layout.height;
     }
 
     // A body band: a new page first when it does not fit (and the page already has body bands).
     void place(const ReportDefinition& def, const Band& band, const ReportRows* rows, const QVariantList& row,
                std::shared_ptr<const Sums> sums = nullptr) {
         if (!band.present()) return;
-        if (m_bodyOnPage && m_y + alturaBanda(band, rows, row) > m_bodyBottom + 1e-6) breakPage(false);
+        if (m_bodyOnPage && m_y + m_out.bandLayout({&def, &band, rows, row, m_y, sums, {}}).height >
+                                bodyBottom(rows, row) + 1e-6)
+            breakPage(false);
         m_lastRows = rows;
         m_lastRow = row;
         put(def, band, rows, row, std::move(sums));
@@ -613,15 +672,17 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
     std::unordered_map<const Element*, QFont> fonts;
     p.save();
     for (const PlacedBand& pb : page.items) {
-        for (const Element& e : pb.band->elements) {
+        for (size_t i = 0; i < pb.band->elements.size(); ++i) {
+            const Element& e = pb.band->elements[i];
             if (!d->shown(pb, e)) continue;
+            const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
             const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
-            const QRectF r((left + e.x) * k, (pb.y + e.y) * k, e.w * k, h * k);
+            const QRectF r((left + e.x) * k, top * k, e.w * k, h * k);
             switch (e.kind) {
             case ElementKind::Line:
                 p.setPen(QPen(e.color, e.lineWidth * k));
-                p.drawLine(QPointF((left + e.x) * k, (pb.y + e.y) * k),
-                           QPointF((left + e.x + e.w) * k, (pb.y + e.y + e.h) * k));
+                p.drawLine(QPointF((left + e.x) * k, top * k),
+                           QPointF((left + e.x + e.w) * k, (top + e.h) * k));
                 break;
             case ElementKind::Box:
                 p.setPen(QPen(e.color, e.lineWidth * k));
@@ -643,7 +704,7 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
                 p.setFont(it->second);
                 p.setPen(e.color);
                 const QRectF tr = e.w > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, h * k));
-                if (e.grow && e.kind == ElementKind::Field && e.w > 0)
+                if (grows(e))
                     // Its band grew to hold every line.
                     p.drawText(QRectF(r.topLeft(), QSizeF(r.width(), 1e6)), text, opcionCrece(e));
                 else
@@ -723,11 +784,13 @@ void RenderedReport::writeHtml(const QString& path) const {
         out << "<div class=\"page\" style=\"position:relative;width:" << mm(d->pageMm.width())
             << ";height:" << mm(d->pageMm.height()) << ";page-break-after:always;font-family:sans-serif\">\n";
         for (const PlacedBand& pb : page.items) {
-            for (const Element& e : pb.band->elements) {
+            for (size_t i = 0; i < pb.band->elements.size(); ++i) {
+                const Element& e = pb.band->elements[i];
                 if (!d->shown(pb, e)) continue;
+                const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
                 const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
                 const QString box = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
-                                        .arg(mm(left + e.x), mm(pb.y + e.y), mm(e.w), mm(h));
+                                        .arg(mm(left + e.x), mm(top), mm(e.w), mm(h));
                 switch (e.kind) {
                 case ElementKind::Line:
                     out << "<div style=\"" << box << "border-top:1px solid " << e.color.name()

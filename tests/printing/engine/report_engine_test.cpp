@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace printing::engine;
 
@@ -631,6 +633,206 @@ TEST(ReportLayout, GrowingFieldsGrowTheirRowAndEmptyConditionalsHide) {
     l = lineas({{QStringLiteral("ANTICIPO"), QStringLiteral("1.250,00")}});
     EXPECT_TRUE(l.join(u'\n').contains(QRegularExpression(QStringLiteral("Anticipo +1.250,00"))))
         << l.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Every shipped form filled with the longest texts its data can hold: names, descriptions and
+// addresses as long as their columns (100 characters), codes as wide as they are kept, amounts of
+// ten million less a cent, the longest amount in words of them. Whatever wraps must push what
+// follows down: no two printed words may overlap.
+class TextosLargos : public ReportDataSource {
+public:
+    // `cortos`: names and descriptions of one word, so rows stay one line high under the longest
+    // amounts and codes.
+    TextosLargos(const ReportDefinition& def, bool cortos) : m_cortos(cortos) {
+        recoge(def);
+        // A detail field laid over others (a section title across the item columns) fills rows of
+        // its own, as the print data writes them; the other rows leave it empty.
+        std::set<QString> solos, deItems;
+        const auto& els = def.detail.elements;
+        for (size_t i = 0; i < els.size(); ++i)
+            for (size_t j = 0; j < els.size(); ++j) {
+                if (i == j || els[i].kind != ElementKind::Field || els[j].kind != ElementKind::Field) continue;
+                const QRectF a(els[i].x, els[i].y, els[i].w, std::max(els[i].h, 0.1));
+                const QRectF b(els[j].x, els[j].y, els[j].w, std::max(els[j].h, 0.1));
+                if (a.intersects(b) && els[i].w > els[j].w) {
+                    solos.insert(columna(els[i].field).toUpper());
+                    deItems.insert(columna(els[j].field).toUpper());
+                }
+            }
+        filas.columns = QStringList(nombres.begin(), nombres.end());
+        const auto fila = [&](bool titulo) {
+            QVariantList f;
+            for (const QString& c : filas.columns) {
+                const QString u = c.toUpper();
+                const bool vacia = titulo ? deItems.count(u) > 0 : solos.count(u) > 0;
+                f << (vacia ? QVariant() : valor(c));
+            }
+            return f;
+        };
+        if (!solos.empty()) filas.rows.push_back(fila(true));
+        for (int i = 0; i < 3; ++i)
+            filas.rows.push_back(fila(false));
+    }
+    ReportRows select(const QString&, const QVariantList&) override { return filas; }
+
+    static QString largo() {
+        return QStringLiteral("Banco de la Nacion Argentina cuenta corriente en pesos sucursal Plaza de Mayo "
+                              "Ciudad Autonoma de Bs As")
+            .left(100);
+    }
+    static QString formula(const QString& nombre) {
+        const QString n = nombre.toUpper();
+        if (n == u"PRM_IMPORTEENLETRAS")
+            return QStringLiteral("Nueve Millones Novecientos Noventa Y Nueve Mil Novecientos Noventa Y Nueve "
+                                  "Pesos Con 99/100");
+        if (n.startsWith(u"PRM_IMPORTE") || n.startsWith(u"PRM_RET") || n.startsWith(u"PRM_DESCUENTOS") ||
+            n == u"ANTICIPO" || n == u"TOTAL")
+            return QStringLiteral("9.999.999,99");
+        if (n == u"CUIT") return QStringLiteral("CUIT:30-70000000-7");
+        if (n == u"ENQUEMONEDA") return QStringLiteral("1");
+        return largo();
+    }
+
+private:
+    bool m_cortos = false;
+    std::map<QString, QString> formatos; // upper-case column -> format of an element showing it
+    std::set<QString> nombres;
+
+    static QString columna(const QString& campo) {
+        QString f = campo.trimmed();
+        if (f.startsWith(u'{')) f = f.mid(1, f.size() - 2);
+        return f.section(u'.', -1).trimmed();
+    }
+    void banda(const Band& b, const ReportDefinition& def) {
+        for (const Element& e : b.elements) {
+            if (e.kind == ElementKind::Field || e.kind == ElementKind::Sum) {
+                const QString f = columna(e.field);
+                nombres.insert(f);
+                formatos[f.toUpper()] = e.format;
+            }
+            if (!e.when.isEmpty() && !def.formulaDefaults.count(e.when.toUpper())) nombres.insert(e.when);
+        }
+    }
+    void recoge(const ReportDefinition& def) {
+        for (const Band* b : {&def.reportHeader, &def.pageHeader, &def.detail, &def.pageFooter, &def.reportFooter})
+            banda(*b, def);
+        for (const Group& g : def.groups) {
+            nombres.insert(g.column);
+            banda(g.header, def);
+            banda(g.footer, def);
+        }
+        for (const auto& [k, sub] : def.subreports) {
+            recoge(*sub);
+            for (const auto& link : sub->links)
+                nombres.insert(link.second);
+        }
+    }
+    QVariant valor(const QString& columna) const {
+        const QString c = columna.toUpper();
+        const auto it = formatos.find(c);
+        const QString formato = it == formatos.end() ? QString() : it->second;
+        if (!formato.isEmpty() && formato.contains(u'0') && !formato.contains(u'd'))
+            return c.contains(u"ALICUOTA") || c.contains(u"PORCENTAJE") ? QVariant(99.99) : QVariant(9999999.99);
+        if (formato.contains(u'd') || c.startsWith(u"FECHA") || c.startsWith(u"VENCIMIENTO"))
+            return QDate(2026, 12, 31);
+        // Codes as wide as the tables keep them.
+        static const std::map<QString, QString> codigos{
+            {QStringLiteral("TC"), QStringLiteral("NCCP")},
+            {QStringLiteral("LETRA"), QStringLiteral("X")},
+            {QStringLiteral("SUCURSAL"), QStringLiteral("0001")},
+            {QStringLiteral("NUMERO"), QStringLiteral("00000001")},
+            {QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000100000001X")},
+            {QStringLiteral("NUMEROCPTE"), QStringLiteral("0001-00000001 X")},
+            {QStringLiteral("NUMERO_ASIENTO"), QStringLiteral("9999999")},
+            {QStringLiteral("MES_OPERATIVO"), QStringLiteral("12")},
+            {QStringLiteral("CUENTA"), QStringLiteral("2.1.01.101.0001")},
+            {QStringLiteral("DOCUMENTONUMERO"), QStringLiteral("30-70000000-7")},
+            {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("B1900ABC")},
+            {QStringLiteral("CCOSTO"), QStringLiteral("9999")},
+            {QStringLiteral("TIPO"), QStringLiteral("1")},
+            {QStringLiteral("COPIA"), QStringLiteral("1")},
+            {QStringLiteral("IDCOMPLEMENTO"), QStringLiteral("0")},
+        };
+        if (const auto k = codigos.find(c); k != codigos.end()) return k->second;
+        if (c.endsWith(u"_NRO")) return QStringLiteral("0001-00000001");
+        if (c.endsWith(u"_IDRETENCION")) return QStringLiteral("9999");
+        return m_cortos ? QStringLiteral("Texto") : largo();
+    }
+
+    ReportRows filas;
+};
+
+struct Palabra {
+    int pagina;
+    QRectF caja;
+    QString texto;
+};
+
+// The words of a PDF with their boxes, as poppler reads them.
+std::vector<Palabra> palabras(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<Palabra> r;
+    int pagina = -1;
+    static const QRegularExpression re(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++pagina;
+            continue;
+        }
+        r.push_back({pagina,
+                     QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                     m.captured(5)});
+    }
+    return r;
+}
+
+TEST(FormulariosEnviados, LongestTextsNeverPrintOverOneAnother) {
+    QTemporaryDir tmp;
+    const QStringList formularios =
+        QDir(QStringLiteral(PAGOS_SHIPPED_REPORTS)).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    ASSERT_GE(formularios.size(), 10);
+    for (const QString& archivo : formularios)
+        for (const bool cortos : {false, true}) {
+        const auto def = loadDefinition(QStringLiteral(PAGOS_SHIPPED_REPORTS "/") + archivo);
+        TextosLargos fuente(*def, cortos);
+        RenderRequest pedido;
+        pedido.definition = def;
+        for (const auto& [nombre, valor] : def->formulaDefaults)
+            pedido.formulas[nombre] = TextosLargos::formula(nombre);
+        for (const auto& [nombre, sub] : def->subreports)
+            pedido.subreports.insert(nombre);
+        const QString pdf = tmp.filePath(archivo + (cortos ? QStringLiteral("-cortos.pdf") : QStringLiteral(".pdf")));
+        renderReport(pedido, fuente).writePdf(pdf);
+        if (const QString copia = qEnvironmentVariable("PAGOS_FORMULARIOS_PDF"); !copia.isEmpty()) {
+            QFile::remove(copia + u'/' + QFileInfo(pdf).fileName());
+            QFile::copy(pdf, copia + u'/' + QFileInfo(pdf).fileName());
+        }
+        const std::vector<Palabra> w = palabras(pdf);
+        ASSERT_FALSE(w.empty()) << archivo.toStdString();
+        int encimadas = 0;
+        for (size_t i = 0; i < w.size(); ++i)
+            for (size_t j = i + 1; j < w.size(); ++j) {
+                if (w[i].pagina != w[j].pagina) continue;
+                // Glyph boxes of lines that merely touch are not text printed over text.
+                const QRectF a = w[i].caja.adjusted(0.3, w[i].caja.height() * 0.2, -0.3, -w[i].caja.height() * 0.2);
+                const QRectF b = w[j].caja.adjusted(0.3, w[j].caja.height() * 0.2, -0.3, -w[j].caja.height() * 0.2);
+                if (!a.intersects(b)) continue;
+                if (++encimadas <= 5)
+                    ADD_FAILURE() << archivo.toStdString() << (cortos ? " (short texts)" : "") << " page " << w[i].pagina + 1 << ": \""
+                                  << w[i].texto.toStdString() << "\" over \"" << w[j].texto.toStdString() << "\"";
+            }
+        EXPECT_EQ(encimadas, 0) << archivo.toStdString() << (cortos ? " (short texts)" : "");
+    }
 }
 
 } // namespace
