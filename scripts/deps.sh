@@ -16,6 +16,7 @@ PACKAGES=(
   python3-openssl # the FTP peer's TLS mode (pyftpdlib's TLS_FTPHandler)
   socat # the ticket-printer test joins two pseudo-terminals
   vsftpd # a second FTP server offering TLS, started by the FTP tests on the loopback
+  openbox x11-utils # the window tests run the payment window under Xvfb with a window manager
 )
 # One query for all: a start with nothing to install should not wait on dozens of them.
 installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test that runs itself again under an X server with a window manager asks for xcb there.
+    const QByteArray plataforma = qgetenv("PAGOS_TEST_QPA");
+    qputenv("QT_QPA_PLATFORM", plataforma.isEmpty() ? QByteArray("offscreen") : plataforma);
     // Each test process gets its own data and temporary folders: tests run in parallel and the
     // error logs and work files live there.
     QTemporaryDir home, temp, runtime;

@@ -410,7 +410,10 @@ void BusquedaCodigo::escape() {
     }
     LstBusqueda->clear();
     Buscar.clear();
-    ObtieneCodigo(true);
+    codigo = TxtBusqueda->text().trimmed();
+    Cerrado = true;
+    emit CodigoSeleccionado();
+    Cerrado = false;
 }
 
 bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {

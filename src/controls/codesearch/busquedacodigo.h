@@ -40,6 +40,9 @@ public:
     QString codigo;
     QString CodigoNoConfirmado;
     QString CodigoAnt;
+    // The last hand-back came from Esc or the close image: the clerk only closed the list, and
+    // the host may take it as such (the code is then CodigoAnt).
+    bool Cerrado = false;
     QString idLista;
     QString Cuenta;
     QString Usuario;

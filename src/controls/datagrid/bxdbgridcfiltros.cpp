@@ -223,6 +223,11 @@ void BxDbGridCFiltros::construir() {
     txtBuscar = new QLineEdit(FrmFiltros1);
     txtBuscar->setObjectName(QStringLiteral("txtBuscar"));
     datagrid::coloca(txtBuscar, 6140, 120, 2355, 315);
+    // The prompt text reads from its start: the caret left at its end scrolled its "I" away.
+    connect(txtBuscar, &QLineEdit::textChanged, txtBuscar, [this](const QString& t) {
+        if (t.compare(QStringLiteral("Ingrese el texto a buscar..."), Qt::CaseInsensitive) == 0)
+            txtBuscar->setCursorPosition(0);
+    });
     ImagenBuscar = new QLabel(FrmFiltros1);
     ImagenBuscar->setObjectName(QStringLiteral("ImagenBuscar"));
     ImagenBuscar->setProperty("Tag", QStringLiteral("Buscar"));

@@ -211,7 +211,17 @@ BarLayout arrangeItems(const std::vector<ToolbarItem>& items, int count, int loa
         ItemPlacement& p = L.items[i];
         p.shown = true;
         if (L.horizontal) {
-            p.face = QRectF(x, y0, w, h);
+            // A row has the room: a face is as wide as its caption, which then reads whole
+            // ("Comprobante", "Unidad de Negocio") instead of ending in "...".
+            double fw = w;
+            if (m.width && (s.showCaptions || !items[i].hasIconFile)) {
+                QString texto = platform::Trim(items[i].caption);
+                texto.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                const double cw = m.width(i, withNoBreakSpaces(texto)) + 60;
+                if (std::isfinite(cw)) fw = std::max(w, cw);
+            }
+            p.face = QRectF(x, y0, fw, h);
+            step = fw + s.horizontalGap + s.itemGap;
         } else {
             p.face = QRectF(120, y, w, h);
         }

@@ -668,7 +668,8 @@ void UtilBrix::PaintItem(int i) {
         lk.badgeTransparent = true;
     }
     lk.badgeFore = enabled ? rgbColour(255, 255, 255) : rgbColour(120, 120, 120);
-    lk.border = !hasIcon;
+    // A framed face reads as a pressed button: a face without picture is drawn as the others.
+    lk.border = false;
 }
 
 void UtilBrix::ApplyColorStyle(int16_t nStyle) {
@@ -890,9 +891,8 @@ void UtilBrix::drawCheckGlyph(QPainter& p, int i, const QRectF& target, Colour b
         tick(0, 0, AdjustColor(back, -55));
         tick(-1 * tpp, -1 * tpp, rgbColour(255, 255, 255));
         tick(1 * tpp, 1 * tpp, rgbColour(255, 255, 255));
-    } else {
-        tick(-1, -1, AdjustColor(back, 34));
     }
+    // Unticked is the empty box: a faint tick there made on and off look alike.
     p.restore();
 }
 

@@ -346,6 +346,8 @@ void Lib_FrmCons3::Form_Load() {
             base.CierraRecordset(m_rs);
             m_rs = db::Recordset();
         },
+        // Widths the clerk saved for this table win over the fitted ones.
+        [&] { AnchosAlContenido(); },
         [&] { LeerAnchosColumnas(); },
         [&] { CalcularAncho(); },
         [&] { gFunciones().PreparaFormulario(this, false); },
@@ -481,6 +483,18 @@ void Lib_FrmCons3::LeerAnchosColumnas() {
             caja->move(ListView1->header()->sectionPosition(c - 1), caja->y());
             anchos = anchos.mid(barra + 1);
         }
+    }
+}
+
+void Lib_FrmCons3::AnchosAlContenido() {
+    // A column reads whole: as wide as its heading and its widest value, up to 60 characters. A
+    // computed column (the cheques' due date and key) reports no size that would give it room.
+    const int tope = widgets::textWidthTwips(ListView1->font(), QString(60, u'X'), this);
+    for (int c = 0; c < ListView1->ColumnHeadersCount(); ++c) {
+        const int actual = ListView1->ColumnHeaderWidth(c);
+        if (actual <= 0) continue; // a hidden column stays hidden
+        const int necesario = std::min(tope, widgets::pixelsToTwips(ListView1->ColumnContentsWidth(c), this));
+        if (necesario > actual) ListView1->setColumnHeaderWidth(c, necesario);
     }
 }
 

@@ -98,6 +98,7 @@ private:
     void Leer(long Cdesde, int Cuantas);
     void LeerAnchosColumnas();
     void CalcularAncho();
+    void AnchosAlContenido();
     void Distribuir();
     void busquedaF5(int indice);
     void tipeo(int indice);

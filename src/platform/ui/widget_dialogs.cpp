@@ -5,15 +5,32 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
 namespace {
+
+// The window manager cuts a title wider than the box ("Aviso al ...erador"): the box is made
+// wide enough for its title, the frame's buttons and icon beside it.
+void anchoParaTitulo(QMessageBox& box) {
+    auto* grilla = qobject_cast<QGridLayout*>(box.layout());
+    if (!grilla) return;
+    QFont negrita = box.font();
+    negrita.setBold(true);
+    int ancho = QFontMetrics(negrita).horizontalAdvance(box.windowTitle()) + 140;
+    if (const QScreen* pantalla = box.screen()) ancho = std::min(ancho, pantalla->availableGeometry().width() * 9 / 10);
+    grilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grilla->rowCount(), 0, 1,
+                    grilla->columnCount());
+}
 
 class WidgetDialogService : public DialogService {
 public:
@@ -74,6 +91,7 @@ public:
             made.push_back(box.addButton(QString::fromUtf8(b.caption), b.role));
         int def = (style & 0xF00) == mb::DefaultButton2 ? 1 : (style & 0xF00) == mb::DefaultButton3 ? 2 : 0;
         if (def < static_cast<int>(made.size())) box.setDefaultButton(made[def]);
+        anchoParaTitulo(box);
         box.exec();
         for (size_t i = 0; i < made.size(); ++i)
             if (box.clickedButton() == made[i]) return buttons[i].code;
@@ -107,6 +125,7 @@ public:
         box.setText(text);
         box.setStandardButtons(QMessageBox::Ok);
         QTimer::singleShot(milliseconds, &box, &QMessageBox::accept);
+        anchoParaTitulo(box);
         box.exec();
     }
 

@@ -54,7 +54,8 @@ TEST(ToolbarLayout, GroupBreakAddsTheGapAfterItsKey) {
     auto L = layout(v, s);
     EXPECT_DOUBLE_EQ(L.items[1].face.left() - L.items[0].face.left(), 960);
     EXPECT_DOUBLE_EQ(L.items[2].face.left() - L.items[1].face.left(), 960 + 300);
-    EXPECT_DOUBLE_EQ(L.items[3].face.left() - L.items[2].face.left(), 960);
+    // A face is as wide as its caption needs: "IMPRESORA" (900) takes 960.
+    EXPECT_DOUBLE_EQ(L.items[3].face.left() - L.items[2].face.left(), 960 + 120);
     s.groupGap = 0;
     EXPECT_DOUBLE_EQ(layout(v, s).items[2].face.left() - layout(v, s).items[1].face.left(), 960);
     s.groupGap = 300;
@@ -134,9 +135,10 @@ TEST(ToolbarLayout, CaptionPlacementForFileAndBuiltInIcons) {
     const auto& b = L.items[1];
     EXPECT_EQ(b.caption, b.face);
     EXPECT_TRUE(b.captionWrap);
-    // 820 wide: the longest prefix that fits, with no-break spaces.
-    EXPECT_EQ(b.captionText, QStringLiteral("Unida..."));
-    EXPECT_EQ(b.badge, QRectF(b.face.left() + 840 - 315, 30 + 75, 240, 225));
+    // A row has the room: the face widens to the caption, which reads whole (no-break spaces).
+    EXPECT_EQ(b.face.width(), 1700 + 60);
+    EXPECT_EQ(b.captionText, QStringLiteral("Unidad\u00A0de\u00A0Negocio"));
+    EXPECT_EQ(b.badge, QRectF(b.face.left() + 1760 - 315, 30 + 75, 240, 225));
     EXPECT_TRUE(b.badgeShown);
     EXPECT_FALSE(L.items[0].badgeShown);
 

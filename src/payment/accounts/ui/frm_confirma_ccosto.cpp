@@ -261,8 +261,17 @@ void FrmConfirmaCCosto::TextPropiedades(QLineEdit* texto, int Columna) {
 }
 
 void FrmConfirmaCCosto::CmdConsultar_Click() {
-    // Nothing to serve before the grid or its editor had an event.
-    if (!m_textoActivo) return;
+    // From the grid, a cell being edited or not, the lookup serves the current line's cost
+    // centre (the clerk on its line number or percentage wants the centre looked up too); an
+    // open box on another column keeps its own text.
+    if (!m_textoActivo || m_textoActivo == txtEdit2) {
+        if (!m_editor->isOpen()) {
+            if (FgCCosto->Row() < 1 || FgCCosto->Row() >= FgCCosto->Rows()) return;
+            FgCCosto->setCol(ColCCosto);
+            TextPropiedades(txtEdit2, ColCCosto);
+        }
+        m_textoActivo = txtEdit2;
+    }
     if (m_textoActivo->property("Tag").toString() != QStringLiteral("CCOSTO")) return;
     Lib_ClsCons3& c = gConsultas();
     c.CampoDevuelto = QStringLiteral("Codigo");

@@ -35,7 +35,7 @@ bool esMascara(const QLineEdit* box) {
 EventosCampos::EventosCampos(FrmMvPagos& form, std::vector<QLineEdit*> campos,
                              std::function<void(QLineEdit*)> validar)
     : QObject(&form), m_form(form), m_campos(std::move(campos)), m_validaAlSalir(m_campos.size(), true),
-      m_validar(std::move(validar)) {
+      m_validar(std::move(validar)), m_teclasSueltas(m_campos.size()) {
     setObjectName(QStringLiteral("EventosCampos"));
     for (QLineEdit* box : m_campos)
         box->installEventFilter(this);
@@ -93,6 +93,9 @@ void EventosCampos::KeyUp(int Index, int KeyCode, int Shift) {
     if (!b) return;
     // Ctrl or Alt with a letter is an editing command (Ctrl+A, Ctrl+C), nothing typed to look up.
     if (Shift & 6) return;
+    // A function key is a command of the form (F5 is the lookup, F6 the data sheet): its release
+    // opens no list beside the window that command opened.
+    if (KeyCode >= 112 && KeyCode <= 123) return;
     QLineEdit* box = m_campos[size_t(Index)];
     b->Buscar = box->text();
     int16_t codigo = int16_t(KeyCode);
@@ -142,6 +145,7 @@ bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
     if (i < 0) return false;
     switch (event->type()) {
     case QEvent::FocusIn:
+        m_teclasSueltas[size_t(i)].clear();
         GotFocus(i);
         break;
     case QEvent::FocusOut: {
@@ -157,6 +161,11 @@ bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int codigo = widgets::keyCode(ke);
         const int shift = widgets::shiftState(ke->modifiers());
+        QSet<int>& sueltas = m_teclasSueltas[size_t(i)];
+        if (shift & 6)
+            sueltas.remove(ke->key());
+        else
+            sueltas.insert(ke->key());
         if (Dll_Texto::ClsValidar(codigo)) {
             // Enter also reaches the input rules, which complete a date before it is checked.
             if (codigo == 13) {
@@ -170,7 +179,10 @@ bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        KeyUp(i, widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
+        // The press decides: Ctrl let go before A still leaves Ctrl+A an editing command.
+        QSet<int>& sueltas = m_teclasSueltas[size_t(i)];
+        if (sueltas.remove(ke->key()))
+            KeyUp(i, widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
         break;
     }
     default:

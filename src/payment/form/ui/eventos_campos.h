@@ -4,6 +4,7 @@
 // value passed, and open the code search while the clerk types in a field whose Tag names a table.
 // Leaving a field by Tab or the mouse validates nothing: the save checks the whole order.
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -40,4 +41,8 @@ private:
     std::vector<QLineEdit*> m_campos;
     std::vector<bool> m_validaAlSalir;
     std::function<void(QLineEdit*)> m_validar;
+    // Keys pressed in a field without Ctrl or Alt and not yet released: only their release may
+    // search. A release whose press went elsewhere (a window that closed, Ctrl held at the press
+    // and let go first) looks up nothing.
+    std::vector<QSet<int>> m_teclasSueltas;
 };

@@ -38,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -90,6 +91,32 @@ QLabel* nuevaEtiqueta(const QString& nombre, const QString& texto, QWidget* padr
     return l;
 }
 
+// A header caption that takes the room its cell has, never more: a long address is shortened
+// with "..." (whole in its tooltip) instead of widening the window.
+class EtiquetaAjustada : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        const QString corto = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, int(alignment()) | Qt::TextSingleLine, corto);
+        setToolTip(corto == text() ? QString() : text());
+    }
+};
+
+QLabel* etiquetaAjustada(const QString& nombre, QWidget* padre) {
+    auto* l = new EtiquetaAjustada(padre);
+    l->setObjectName(nombre);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return l;
+}
+
 } // namespace
 
 FrmMvPagos::FrmMvPagos(ServiciosPago* servicios, QWidget* parent)
@@ -104,8 +131,6 @@ FrmMvPagos::~FrmMvPagos() {
     // The children die after this body: the focus leaving a box then, or an open editor writing
     // back, must reach no handler of a form that is gone. Filters and editors go first, and no
     // child signals the form any more.
-    for (QLineEdit* box : m_txtfields)
-        box->removeEventFilter(this);
     delete m_filtroEditores;
     delete m_filtroTotales;
     delete m_eventosCampos;
@@ -143,6 +168,9 @@ void FrmMvPagos::construye() {
     m_frmEnc->setProperty("Index", 0);
     m_frmEnc->setFrameShape(QFrame::StyledPanel);
     construyeCabecera(m_frmEnc);
+    // The window has no minimum size: its fixed-width header fields never hold it wider than the
+    // screen (on a narrow one the header's right end is cut, as the rest of the layout allows).
+    m_frmEnc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     capas->addWidget(m_frmEnc);
 
     m_frmChange = new QFrame(centro);
@@ -150,6 +178,7 @@ void FrmMvPagos::construye() {
     m_frmChange->setFrameShape(QFrame::StyledPanel);
     construyeCambio(m_frmChange);
     m_frmChange->hide();
+    m_frmChange->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     capas->addWidget(m_frmChange);
 
     m_cuerpo = new QWidget(centro);
@@ -189,12 +218,24 @@ void FrmMvPagos::construye() {
     setCentralWidget(centro);
     statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
     ModGlobal::PreparaBarraEstado(statusBar());
+    // Its panels are sized from the bar's width: they follow the window, never hold it wide.
+    statusBar()->setSizePolicy(QSizePolicy::Ignored, statusBar()->sizePolicy().verticalPolicy());
     // The status panels are laid out over the bar's width: again once it has its real size.
     m_barraEstado = new QTimer(this);
     m_barraEstado->setSingleShot(true);
     m_barraEstado->setInterval(150);
     connect(m_barraEstado, &QTimer::timeout, this,
             [this] { silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado); }); });
+    // A text written into a grid may need a wider column: fitted once the writing is done.
+    m_ajusteColumnas = new QTimer(this);
+    m_ajusteColumnas->setSingleShot(true);
+    m_ajusteColumnas->setInterval(0);
+    connect(m_ajusteColumnas, &QTimer::timeout, this, [this] { silencioso([&] { AnchoColumnasAlTexto(); }); });
+    for (widgets::FlexGrid* g : {m_grid1, m_grid2})
+        connect(g->model(), &QAbstractItemModel::dataChanged, m_ajusteColumnas, qOverload<>(&QTimer::start));
+    m_ajusteMarco = new QTimer(this);
+    m_ajusteMarco->setInterval(50);
+    connect(m_ajusteMarco, &QTimer::timeout, this, [this] { ajusteMarcoPendiente(); });
 
     m_txtEditCaja = std::make_unique<CajaWidget>(m_txtEdit);
     m_txtEdit2Caja = std::make_unique<CajaWidget>(m_txtEdit2);
@@ -271,9 +312,9 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     venc->addStretch(1);
     g->addLayout(venc, 1, 7);
 
-    g->addWidget(nuevaEtiqueta(QStringLiteral("LblCuit"), QString(), padre), 2, 1);
-    g->addWidget(nuevaEtiqueta(QStringLiteral("LblDatos1"), QString(), padre), 2, 2, 1, 2);
-    g->addWidget(nuevaEtiqueta(QStringLiteral("LblDatos2"), QString(), padre), 2, 4, 1, 2);
+    g->addWidget(etiquetaAjustada(QStringLiteral("LblCuit"), padre), 2, 1);
+    g->addWidget(etiquetaAjustada(QStringLiteral("LblDatos1"), padre), 2, 2, 1, 2);
+    g->addWidget(etiquetaAjustada(QStringLiteral("LblDatos2"), padre), 2, 4, 1, 2);
     m_chkProforma = new QCheckBox(QStringLiteral("Pagos Proformas"), padre);
     m_chkProforma->setObjectName(QStringLiteral("chkProforma"));
     // Only the user's click asks; ticks set by the program stop at the handler's first tests.
@@ -433,12 +474,10 @@ void FrmMvPagos::construyeMedios(QWidget* pagina) {
 }
 
 void FrmMvPagos::instalaCampos() {
+    // The form's own keys see the fields' keys first through its filter on the application.
     m_eventosCampos = new EventosCampos(*this, m_txtfields, [this](QLineEdit* box) {
         if (!validaCampo(box)) m_estado.mErrorValidacion = true;
     });
-    // The form's own keys see the fields' keys first.
-    for (QLineEdit* box : m_txtfields)
-        box->installEventFilter(this);
 }
 
 bool FrmMvPagos::validaCampo(QLineEdit* box) {
@@ -572,6 +611,31 @@ QStatusBar* FrmMvPagos::sbStatusBar() const {
 
 void FrmMvPagos::InicializaGrids() {
     InicializaGridsPago(*this);
+    AnchoColumnasAlTexto();
+}
+
+void FrmMvPagos::AnchoColumnasAlTexto() {
+    // Columns keep their order and names; one too narrow for its heading ("Let", "Base Imponible")
+    // or for a text it holds ("Banco Nacion cuenta corriente") grows, up to 40 characters.
+    for (widgets::FlexGrid* g : {m_grid1, m_grid2}) {
+        QFont negrita = g->font();
+        negrita.setBold(true);
+        const QFontMetrics titulo(negrita), celda(g->font());
+        const int margen = 12;
+        const int tope = celda.horizontalAdvance(QString(40, u'X'));
+        for (int c = 0; c < g->Cols(); ++c) {
+            const int actual = g->ColWidth(c);
+            if (actual <= 0) continue; // hidden columns stay hidden
+            int necesario = 0;
+            for (int r = 0; r < g->Rows(); ++r) {
+                const QString t = g->TextMatrix(r, c);
+                if (!t.isEmpty())
+                    necesario = std::max(necesario, (r < g->FixedRows() ? titulo : celda).horizontalAdvance(t));
+            }
+            necesario = tw(std::min(necesario, tope) + margen, g);
+            if (necesario > actual) g->setColWidth(c, necesario);
+        }
+    }
 }
 
 void FrmMvPagos::DetalleOn(bool on) {
@@ -712,12 +776,48 @@ QString FrmMvPagos::ClaveVentana() {
 void FrmMvPagos::RestauraVentana() {
     const QString guardada =
         gIni().LeerClave(ArchivoIni(), SeccionIni(), ClaveVentana(), QString()).trimmed();
-    if (!guardada.isEmpty() && restoreGeometry(QByteArray::fromBase64(guardada.toLatin1()))) return;
+    m_ajustaMarco = true;
+    m_llenaAlto = false;
+    if (!guardada.isEmpty() && restoreGeometry(QByteArray::fromBase64(guardada.toLatin1()))) {
+        // Left on a larger screen, or grown there: brought inside this one (again once framed).
+        AjustaAPantalla();
+        return;
+    }
     // The means grid needs the height: all the screen gives, at the designed width or wider.
+    // The window manager's frame is not known before the window is shown: the frame's corner is
+    // placed (move places the frame, not the client) and the height allows for a title bar until
+    // the frame is known.
     const QRect util = screen()->availableGeometry();
     const int ancho = std::min(util.width(), std::max(px(15000, this), util.width() * 3 / 4));
-    setGeometry(util.left() + (util.width() - ancho) / 2, util.top(), ancho, util.height());
-    m_ajustaMarco = true;
+    const int titulo = std::min(util.height() / 4, 40);
+    resize(ancho, std::max(1, util.height() - titulo));
+    move(util.left() + (util.width() - ancho) / 2, util.top());
+    m_llenaAlto = true;
+}
+
+bool FrmMvPagos::AjustaAPantalla() {
+    const QRect util = screen()->availableGeometry();
+    const QRect marco = frameGeometry();
+    const int bordeAncho = marco.width() - width();
+    const int bordeAlto = marco.height() - height();
+    // The first start takes the screen's whole height once the frame's is known.
+    const bool llena = m_llenaAlto && bordeAlto > 0;
+    if (util.contains(marco) && (!llena || marco.height() == util.height())) {
+        if (llena) m_llenaAlto = false;
+        return true;
+    }
+    const int ancho = std::max(1, std::min(width(), util.width() - bordeAncho));
+    const int alto = std::max(1, llena ? util.height() - bordeAlto : std::min(height(), util.height() - bordeAlto));
+    if (ancho != width() || alto != height()) resize(ancho, alto);
+    const int x =
+        std::clamp(marco.x(), util.left(), std::max(util.left(), util.right() + 1 - ancho - bordeAncho));
+    const int y = llena ? util.top()
+                        : std::clamp(marco.y(), util.top(),
+                                     std::max(util.top(), util.bottom() + 1 - alto - bordeAlto));
+    if (x != marco.x() || y != marco.y()) move(x, y);
+    // Filled once: after that the clerk's own size stands, kept inside the screen.
+    if (llena) m_llenaAlto = false;
+    return false;
 }
 
 void FrmMvPagos::GuardaVentana() {
@@ -791,6 +891,12 @@ void FrmMvPagos::AbrirComprobanteDesdePlanilla(const QString& tipo, const QStrin
     };
     silencioso(preseleccion);
     if (m_estado.mTCPreseleccion.isEmpty() || cta.isEmpty() || id.size() < 13) return;
+    // A code search left open over the header belongs to the order being replaced: its close
+    // would write back the prefix it was opened on.
+    silencioso([&] {
+        m_busqueda1->hide();
+        m_busqueda2->hide();
+    });
     silencioso([&] { Inicializa(); });
     silencioso(preseleccion);
     silencioso([&] {
@@ -1204,15 +1310,25 @@ void FrmMvPagos::resizeEvent(QResizeEvent* event) {
 
 void FrmMvPagos::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The frame is known once shown: the whole window, title included, fits the screen's height.
+    // The whole window, title bar included, inside the screen. The window manager frames the
+    // window some time after it is shown: the fit is tried again until the frame is known.
     if (m_ajustaMarco) {
         m_ajustaMarco = false;
-        const QRect util = screen()->availableGeometry();
-        const int marco = frameGeometry().height() - height();
-        if (frameGeometry().height() > util.height() && util.height() > marco)
-            setGeometry(x(), util.top() + marco, width(), util.height() - marco);
+        AjustaAPantalla();
+        m_intentosMarco = 0;
+        m_ajusteMarco->start();
     }
     if (gDB().gOpenFlag) m_barraEstado->start();
+}
+
+void FrmMvPagos::ajusteMarcoPendiente() {
+    if (!isVisible() || ++m_intentosMarco > 40) {
+        m_ajusteMarco->stop();
+        m_llenaAlto = false;
+        return;
+    }
+    // Some managers move the frame again after framing it: every tick of the first two seconds.
+    if (frameGeometry() != geometry()) AjustaAPantalla();
 }
 
 void FrmMvPagos::Form_Resize() {
@@ -1265,6 +1381,17 @@ void FrmMvPagos::Form_Resize() {
         m_lblDetalle[i]->move(p(d.detalleLeft[i]), p(d.detalleTop[i]));
         m_lblTotRet[i]->move(p(d.totRetLeft[i]), p(d.totRetTop[i]));
     }
+    // The balances stand on the documents page, under the tab bar: their last line ("Saldo")
+    // is kept inside the page, the pending list ending above them.
+    {
+        const int pagina = m_tab->height() - m_tab->tabBar()->sizeHint().height() - 4;
+        const int arriba = std::min(m_frmSaldos->y(), pagina - m_frmSaldos->height() - 2);
+        if (arriba > m_lvwPendientes->y()) {
+            m_frmSaldos->move(m_frmSaldos->x(), arriba);
+            m_lvwPendientes->resize(m_lvwPendientes->width(),
+                                    std::min(m_lvwPendientes->height(), arriba - m_lvwPendientes->y() - 2));
+        }
+    }
     m_lblMensaje->setGeometry(0, p(d.mensajeTop), p(d.mensajeWidth), m_lblMensaje->sizeHint().height());
     // Under the withholding detail, on the means tab.
     m_chkManual->move(p(d.detalleLeft[0]), p(d.chkManualTop));
@@ -1302,9 +1429,13 @@ bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* ke = static_cast<QKeyEvent*>(event);
-        // A key the focused control ignores goes on to its parents: the form sees it once.
+        // A key the focused control ignores goes on to its parents: the form sees it once. The
+        // same event climbs to a parent, never to the focused control again; a new key may come
+        // in an event at the same address (a second F2 after a dialog answered with the mouse).
         const bool propagada = event == m_ultimaTecla && ke->key() == m_ultimaClave && m_ultimoReceptor &&
-                               w && w->isAncestorOf(m_ultimoReceptor);
+                               w && w != m_ultimoReceptor && w != QApplication::focusWidget() &&
+                               w->isAncestorOf(m_ultimoReceptor);
+        if (propagada) m_ultimoReceptor = w;
         if (w && w->window() == this && isVisible() && !propagada) {
             m_ultimaTecla = event;
             m_ultimaClave = ke->key();

@@ -81,6 +81,8 @@ public:
     bool CompartirChecked() const override;
     int TextWidth(const QString& texto) const override;
     void InicializaGrids() override;
+    // Grid columns as wide as their headings and texts (never narrower than laid out).
+    void AnchoColumnasAlTexto();
     void DetalleOn(bool on) override;
     void Inicializa() override;
     void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
@@ -163,6 +165,9 @@ public:
     static QString ClaveVentana();
     void RestauraVentana();
     void GuardaVentana();
+    // The frame (title bar included) brought inside the screen's available area, narrowed and
+    // lowered when larger; true when it was inside already.
+    bool AjustaAPantalla();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -193,6 +198,11 @@ private:
     db::Recordset m_rsTabla;
     bool m_cerrando = false;
     bool m_ajustaMarco = false;
+    QTimer* m_ajusteMarco = nullptr;
+    QTimer* m_ajusteColumnas = nullptr;
+    int m_intentosMarco = 0;
+    bool m_llenaAlto = false;
+    void ajusteMarcoPendiente();
     std::optional<QString> m_lineaComando;
     const QEvent* m_ultimaTecla = nullptr;
     int m_ultimaClave = 0;

@@ -89,6 +89,12 @@ void FrmMvPagos::BusquedaCodigo1_CodigoSeleccionado() {
         return;
     }
     QLineEdit* box = m_txtfields[size_t(i)];
+    // Esc or the close image only closes the list: the field keeps what it held, unchecked, as
+    // when the list loses the focus (the prefix "2.1.01." alone is no account to refuse yet).
+    if (m_busqueda1->Cerrado) {
+        cadaPaso([&] { m_busqueda1->hide(); }, [&] { box->setFocus(); });
+        return;
+    }
     cadaPaso([&] { box->setText(m_busqueda1->codigo.trimmed()); }, [&] { box->setFocus(); },
              [&] { CampoTeclaAbajo(i, 13, 0); }, [&] { m_busqueda1->hide(); });
 }

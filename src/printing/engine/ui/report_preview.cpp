@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace printing::engine::ui {
 namespace {
@@ -51,6 +52,9 @@ std::optional<ReportPreviewDialog::PrintChoice> eligeEnVentana(ReportPreviewDial
     QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     l->addWidget(botones);
+    // Wide enough for its title (the document's name), which the window manager would cut.
+    d.setMinimumWidth(std::min(d.fontMetrics().horizontalAdvance(d.windowTitle()) + 160,
+                               padre.screen()->availableGeometry().width() * 9 / 10));
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     if (cmb->currentText() == kArchivoPdf) return ReportPreviewDialog::PrintChoice{QString(), true};
     return ReportPreviewDialog::PrintChoice{cmb->currentText(), false};

@@ -5,6 +5,7 @@
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 
 #include "core/login_context.h"
+#include "lookup/lookup_window.h"
 #include "platform/regional.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
@@ -136,6 +137,37 @@ TEST_F(FrmConfirmaCCostoTest, KeysCloseTheDialog) {
         EXPECT_EQ(f.modelo().gCancelar, c.cancelado) << c.tecla << " " << c.enGrilla;
         EXPECT_FALSE(f.isVisible());
     }
+}
+
+// The centres' tree lookup, choosing 202.
+class ArbolElige : public lookup::VentanaArbol {
+public:
+    explicit ArbolElige(QStringList& consultas) : m_consultas(consultas) {}
+    void mostrarModal() override {
+        m_consultas << sql;
+        ValorDevuelto = QStringLiteral("202");
+    }
+
+private:
+    QStringList& m_consultas;
+};
+
+// F5 on the grid with no cell being edited, the clerk on a line's number: the centres' lookup,
+// and its choice goes into that line's centre.
+TEST_F(FrmConfirmaCCostoTest, F5OnTheGridLooksUpTheLinesCentreWithNoCellOpen) {
+    auto f = descuentos();
+    QStringList consultas;
+    lookup::setFabricaVentanaArbol([&] { return std::make_unique<ArbolElige>(consultas); });
+    f->FgCCosto->setFocus();
+    f->FgCCosto->setRow(3);
+    f->FgCCosto->setCol(0);
+    QApplication::processEvents();
+    QTest::keyClick(f->FgCCosto, Qt::Key_F5);
+    QApplication::processEvents();
+    lookup::setFabricaVentanaArbol({});
+    ASSERT_EQ(consultas.size(), 1);
+    EXPECT_TRUE(consultas[0].contains(QStringLiteral("Ta_Ccosto")));
+    EXPECT_EQ(f->FgCCosto->TextMatrix(3, 1), QStringLiteral("202"));
 }
 
 TEST_F(FrmConfirmaCCostoTest, RegisteredWindowServesTheClass) {

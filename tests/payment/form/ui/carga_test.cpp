@@ -209,10 +209,12 @@ TEST_F(CargaPagos, TheWindowOpensAtTheScreensHeightThenWhereItWasLeft) {
     frm->show();
     const QRect util = frm->screen()->availableGeometry();
     EXPECT_EQ(frm->frameGeometry().height(), util.height());
-    EXPECT_GE(frm->width(), std::min(util.width(), 1000));
+    EXPECT_GE(frm->frameGeometry().width(), std::min(util.width(), 1000));
 
-    // Moved and made lower by the clerk, kept for this workstation when the program ends.
-    const QRect dejada(util.left() + 10, util.top() + 30, frm->width(), util.height() - 100);
+    EXPECT_TRUE(util.contains(frm->frameGeometry()));
+    // Moved and made lower by the clerk (still inside the screen), kept for this workstation when
+    // the program ends.
+    const QRect dejada(util.left() + 10, util.top() + 30, frm->width() - 20, util.height() - 100);
     frm->setGeometry(dejada);
     EXPECT_THROW(frm->Form_Unload(), platform::ProgramExitRequested);
     delete frm;

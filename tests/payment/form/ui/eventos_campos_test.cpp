@@ -133,19 +133,65 @@ TEST_F(EventosCamposPagos, TypingADigitInTheSupplierOpensTheCodeSearchNotInTheCo
     EXPECT_FALSE(frm->BusquedaCodigo1()->isHidden());
 }
 
-TEST_F(EventosCamposPagos, CtrlASelectsTheSupplierWithoutOpeningTheSearch) {
+TEST_F(EventosCamposPagos, CtrlASelectsTheSupplierWithoutOpeningTheSearchWhicheverKeyIsLetGoFirst) {
     abreReal();
     frm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
     QLineEdit* cuenta = frm->campo(Cuenta);
-    cuenta->setFocus();
-    cuenta->setText(QStringLiteral("2.1.01.101"));
-    cuenta->setCursorPosition(3);
-    QTest::keyClick(cuenta, Qt::Key_A, Qt::ControlModifier);
-    QApplication::processEvents();
-    EXPECT_EQ(cuenta->selectedText(), QStringLiteral("2.1.01.101"));
-    EXPECT_TRUE(frm->BusquedaCodigo1()->isHidden());
-    EXPECT_EQ(foco(), cuenta);
+    for (const bool ctrlPrimero : {false, true}) {
+        SCOPED_TRACE(ctrlPrimero ? "Ctrl let go first" : "A let go first");
+        frm->BusquedaCodigo1()->hide();
+        cuenta->setFocus();
+        cuenta->setText(QStringLiteral("2.1.01.101"));
+        cuenta->setCursorPosition(3);
+        QTest::keyPress(cuenta, Qt::Key_Control);
+        QTest::keyPress(cuenta, Qt::Key_A, Qt::ControlModifier);
+        if (ctrlPrimero) {
+            QTest::keyRelease(cuenta, Qt::Key_Control);
+            // The release of A then carries no modifier.
+            QTest::keyRelease(cuenta, Qt::Key_A);
+        } else {
+            QTest::keyRelease(cuenta, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyRelease(cuenta, Qt::Key_Control);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(cuenta->selectedText(), QStringLiteral("2.1.01.101"));
+        EXPECT_TRUE(frm->BusquedaCodigo1()->isHidden());
+        EXPECT_EQ(foco(), cuenta);
+    }
+}
+
+// Esc, or the list's close image, only closes the supplier's search: the field keeps the prefix
+// the clerk had not finished, and no refusal comes up for it.
+TEST_F(EventosCamposPagos, ClosingTheSupplierSearchOnlyClosesIt) {
+    abreReal();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    QLineEdit* cuenta = frm->campo(Cuenta);
+    BusquedaCodigo* busqueda = frm->BusquedaCodigo1();
+    for (const bool conImagen : {false, true}) {
+        SCOPED_TRACE(conImagen ? "close image" : "Esc");
+        cuenta->setFocus();
+        cuenta->setText(QStringLiteral("2.1.01."));
+        cuenta->end(false);
+        QTest::keyClick(cuenta, Qt::Key_1);
+        ASSERT_FALSE(busqueda->isHidden());
+        ASSERT_EQ(foco(), busqueda->TxtBusqueda);
+        if (conImagen)
+            QTest::mouseClick(busqueda->ImgX, Qt::LeftButton);
+        else
+            QTest::keyClick(busqueda->TxtBusqueda, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(busqueda->isHidden());
+        EXPECT_EQ(cuenta->text(), QStringLiteral("2.1.01.1"));
+        EXPECT_EQ(foco(), cuenta);
+        EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
+        EXPECT_FALSE(frm->estado().mErrorValidacion);
+    }
+    // Enter in the field still checks what it holds.
+    QTest::keyClick(cuenta, Qt::Key_Return);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(frm->estado().mErrorValidacion);
 }
 
 } // namespace

@@ -182,6 +182,50 @@ TEST_F(TeclasPagos, FunctionKeysReachTheToolbarUnlessASearchIsOpen) {
     EXPECT_EQ(servicios.consultas, 3);
 }
 
+// F5 typed in the supplier field: the lookup alone; its release opens no code search beside it.
+TEST_F(TeclasPagos, F5InTheSupplierOpensOneLookup) {
+    FrmMvPagos& f = abre();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QLineEdit* cuenta = f.campo(0);
+    cuenta->setFocus();
+    QTest::keyClick(cuenta, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_EQ(servicios.consultas, 1);
+    EXPECT_TRUE(f.BusquedaCodigo1()->isHidden());
+    // A release whose press went to another window (the lookup, closed meanwhile) looks up nothing
+    // either, while a key typed in the field still opens the search.
+    QTest::keyRelease(cuenta, Qt::Key_5);
+    EXPECT_TRUE(f.BusquedaCodigo1()->isHidden());
+    QTest::keyClick(cuenta, Qt::Key_1);
+    EXPECT_FALSE(f.BusquedaCodigo1()->isHidden());
+    f.hide();
+}
+
+// F2 pressed again after the save's message was answered (with the mouse: no key in between)
+// saves again; the form's filter once took the second F2 for the first one passing on.
+TEST_F(TeclasPagos, F2AgainAfterAMessageSavesAgain) {
+    FrmMvPagos& f = abre();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.setBotonHabilitado(QStringLiteral("GRABAR"), true);
+    servicios.datosValidos = false;
+    servicios.alValidar = [] {
+        platform::MsgBox(QStringLiteral("Falta el proveedor"), mb::Exclamation, QStringLiteral("Atencion"));
+    };
+    QLineEdit* cuenta = f.campo(0);
+    cuenta->setFocus();
+    for (int vez = 1; vez <= 2; ++vez) {
+        QTest::keyClick(cuenta, Qt::Key_F2);
+        QApplication::processEvents();
+        EXPECT_EQ(servicios.validaciones, vez);
+    }
+    EXPECT_EQ(dialogos->calls().size(), 2u);
+    f.hide();
+}
+
 TEST_F(TeclasPagos, TheLayoutFollowsTheWindowAndKeepsTheManualBoxOnItsTab) {
     FrmMvPagos& f = abre();
     f.resize(1200, 800);
