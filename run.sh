@@ -4,7 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-./scripts/build.sh programa
+# Nothing newer than the last build of the program: it starts without asking make (which walks
+# every target and its generated files for seconds).
+marca=build/.programa-construido
+if [ -f "$marca" ] && [ -x build/src/app/pagos ] &&
+   [ -z "$(find src tools reports config cmake CMakeLists.txt scripts/build.sh -newer "$marca" -print -quit)" ]; then
+  :
+else
+  # The mark is taken before the build: a file saved while it runs is seen on the next start.
+  touch build/.programa-inicio 2>/dev/null || { mkdir -p build && touch build/.programa-inicio; }
+  ./scripts/build.sh programa
+  mv build/.programa-inicio "$marca"
+fi
 export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
 mkdir -p "$PAGOS_HOME"
 echo "Carpeta de datos: $PAGOS_HOME"
@@ -41,10 +52,13 @@ if [ -n "${PAGOS_PARAMS:-}" ]; then
 else
   ARGS=("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;")
 fi
-# With QT_QPA_PLATFORM set (offscreen, vnc...) the program needs no display; without it, one.
+# With QT_QPA_PLATFORM set (vnc, offscreen...) the program needs no display; without it, one.
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No hay pantalla disponible. Para verlo sin pantalla:"
-  echo "  xvfb-run -a ./build/src/app/pagos ${ARGS[*]:+\"${ARGS[*]}\"}"
+  echo "No hay pantalla disponible. Para ver las ventanas desde un visor VNC:"
+  echo "  QT_QPA_PLATFORM=vnc:size=1280x800:port=5900 ./run.sh"
+  echo "y conecte un visor (por ejemplo vncviewer de tigervnc-viewer) a esta maquina, puerto 5900."
+  echo "El servidor VNC de Qt no pide clave y escucha en todas las interfaces: desde otra maquina,"
+  echo "use un tunel SSH (ssh -L 5900:localhost:5900 esta-maquina) y un cortafuegos que cierre el puerto."
   exit 0
 fi
 exec ./build/src/app/pagos "${ARGS[@]}"
