@@ -28,10 +28,26 @@ function(pagos_use_pch target)
   endif()
 endfunction()
 
-# pagos_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Source files whose names at file scope clash with another file's of their library: with
+# PAGOS_UNITY each is compiled on its own (see pagos_library).
+include(${CMAKE_CURRENT_LIST_DIR}/unity_separate.cmake)
+
+# pagos_library(<target> SOURCES ... [SEPARATE ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# With PAGOS_UNITY its files are compiled eight to a unit; a file named under SEPARATE (or listed
+# in cmake/unity_separate.cmake) is compiled on its own.
 function(pagos_library target)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${target} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "" "" "SOURCES;SEPARATE;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES} ${A_SEPARATE})
+  foreach(f ${A_SOURCES} ${A_SEPARATE})
+    get_filename_component(f ${f} ABSOLUTE)
+    file(RELATIVE_PATH r ${PROJECT_SOURCE_DIR} ${f})
+    if(r IN_LIST PAGOS_UNITY_SEPARATE)
+      set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  foreach(f ${A_SEPARATE})
+    set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_compile_options(${target} PRIVATE ${PAGOS_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
