@@ -52,13 +52,17 @@ if [ -n "${PAGOS_PARAMS:-}" ]; then
 else
   ARGS=("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;")
 fi
-# With QT_QPA_PLATFORM set (vnc, offscreen...) the program needs no display; without it, one.
+# With QT_QPA_PLATFORM set the program needs no display; without it, one. Without a desktop the
+# windows are seen through a VNC server of their own: Xvnc listens on this machine only and asks
+# for a password (Qt's own vnc platform would listen on every interface and ask nothing).
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No hay pantalla disponible. Para ver las ventanas desde un visor VNC:"
-  echo "  QT_QPA_PLATFORM=vnc:size=1280x800:port=5900 ./run.sh"
-  echo "y conecte un visor (por ejemplo vncviewer de tigervnc-viewer) a esta maquina, puerto 5900."
-  echo "El servidor VNC de Qt no pide clave y escucha en todas las interfaces: desde otra maquina,"
-  echo "use un tunel SSH (ssh -L 5900:localhost:5900 esta-maquina) y un cortafuegos que cierre el puerto."
+  echo "No hay pantalla disponible. Para ver las ventanas con un visor VNC (como root, una vez:"
+  echo "apt-get install tigervnc-standalone-server tigervnc-tools):"
+  echo "  vncpasswd                                   # una vez: la clave del visor"
+  echo "  Xvnc :5 -localhost -rfbauth ~/.vnc/passwd -geometry 1280x800 &"
+  echo "  DISPLAY=:5 ./run.sh"
+  echo "y conecte un visor VNC (tigervnc-viewer) a localhost:5; desde otra maquina, por un tunel SSH:"
+  echo "  ssh -L 5905:localhost:5905 <esta maquina>     y el visor a localhost:5"
   exit 0
 fi
 exec ./build/src/app/pagos "${ARGS[@]}"
