@@ -4,7 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-./scripts/build.sh programa
+# Nothing newer than the last build of the program: it starts without asking make (which walks
+# every target and its generated files for seconds).
+marca=build/.programa-construido
+if [ -f "$marca" ] && [ -x build/src/app/pagos ] &&
+   [ -z "$(find src tools reports config cmake CMakeLists.txt scripts/build.sh -newer "$marca" -print -quit)" ]; then
+  :
+else
+  # The mark is taken before the build: a file saved while it runs is seen on the next start.
+  touch build/.programa-inicio 2>/dev/null || { mkdir -p build && touch build/.programa-inicio; }
+  ./scripts/build.sh programa
+  mv build/.programa-inicio "$marca"
+fi
 export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
 mkdir -p "$PAGOS_HOME"
 echo "Carpeta de datos: $PAGOS_HOME"
@@ -41,10 +52,17 @@ if [ -n "${PAGOS_PARAMS:-}" ]; then
 else
   ARGS=("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;")
 fi
-# With QT_QPA_PLATFORM set (offscreen, vnc...) the program needs no display; without it, one.
+# With QT_QPA_PLATFORM set the program needs no display; without it, one. Without a desktop the
+# windows are seen through a VNC server of their own: Xvnc listens on this machine only and asks
+# for a password (Qt's own vnc platform would listen on every interface and ask nothing).
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No hay pantalla disponible. Para verlo sin pantalla:"
-  echo "  xvfb-run -a ./build/src/app/pagos ${ARGS[*]:+\"${ARGS[*]}\"}"
+  echo "No hay pantalla disponible. Para ver las ventanas con un visor VNC (como root, una vez:"
+  echo "apt-get install tigervnc-standalone-server tigervnc-tools):"
+  echo "  vncpasswd                                   # una vez: la clave del visor"
+  echo "  Xvnc :5 -localhost -rfbauth ~/.vnc/passwd -geometry 1280x800 &"
+  echo "  DISPLAY=:5 ./run.sh"
+  echo "y conecte un visor VNC (tigervnc-viewer) a localhost:5; desde otra maquina, por un tunel SSH:"
+  echo "  ssh -L 5905:localhost:5905 <esta maquina>     y el visor a localhost:5"
   exit 0
 fi
 exec ./build/src/app/pagos "${ARGS[@]}"

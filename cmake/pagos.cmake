@@ -28,23 +28,59 @@ function(pagos_use_pch target)
   endif()
 endfunction()
 
-# pagos_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Source files whose names at file scope clash with another file's of their library: with
+# PAGOS_UNITY each is compiled on its own (see pagos_library).
+include(${CMAKE_CURRENT_LIST_DIR}/unity_separate.cmake)
+
+# pagos_library(<target> SOURCES ... [SEPARATE ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# With PAGOS_UNITY its files are compiled eight to a unit; a file named under SEPARATE (or listed
+# in cmake/unity_separate.cmake) is compiled on its own.
 function(pagos_library target)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${target} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "" "" "SOURCES;SEPARATE;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES} ${A_SEPARATE})
+  foreach(f ${A_SOURCES} ${A_SEPARATE})
+    get_filename_component(f ${f} ABSOLUTE)
+    file(RELATIVE_PATH r ${PROJECT_SOURCE_DIR} ${f})
+    if(r IN_LIST PAGOS_UNITY_SEPARATE)
+      set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  foreach(f ${A_SEPARATE})
+    set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_compile_options(${target} PRIVATE ${PAGOS_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   pagos_use_pch(${target})
+  if(PAGOS_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
-# pagos_test(<target> SOURCES ... LIBS ...): one gtest executable, registered with ctest.
+# pagos_test(<target> SOURCES ... [SEPARATE ...] LIBS ...): one gtest executable, registered with
+# ctest. Its files are compiled as one unit (PAGOS_UNITY): the headers they share (Qt, gtest, the
+# fixtures) are read once per folder, not once per file. Names at file scope, those in unnamed
+# namespaces too, must then differ between the files of one folder; a file whose names clash with
+# another's is named under SEPARATE (it may also be in SOURCES) and compiled on its own.
 function(pagos_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${A_SOURCES})
+  cmake_parse_arguments(A "" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
+  set(fuentes)
+  foreach(f ${A_SOURCES} ${A_SEPARATE})
+    get_filename_component(f ${f} ABSOLUTE)
+    list(APPEND fuentes ${f})
+  endforeach()
+  list(REMOVE_DUPLICATES fuentes)
+  add_executable(${target} ${fuentes})
+  foreach(f ${A_SEPARATE})
+    get_filename_component(f ${f} ABSOLUTE)
+    set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_compile_options(${target} PRIVATE ${PAGOS_WARNINGS})
   target_link_libraries(${target} PRIVATE test_support ${A_LIBS})
   pagos_use_pch(${target})
+  if(PAGOS_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAGOS_TEST=1")

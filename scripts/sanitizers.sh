@@ -5,10 +5,10 @@
 # JOBS sets the parallelism of the build and of ctest (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
+./scripts/deps.sh pruebas
 JOBS="${JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGOS_SANITIZE=ON >/dev/null
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGOS_SANITIZE=ON -DPAGOS_TESTS=ON >/dev/null
 cmake --build build-san -j"$JOBS"
 cd build-san
 # intercept_tls_get_addr=0: GCC 12's leak checker misreads glibc 2.36's dynamic TLS blocks and its

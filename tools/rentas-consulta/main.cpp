@@ -6,12 +6,28 @@
 #include "payment/withholdings/modiibbretperconline.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "platform/dates.h"
+#include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <sys/stat.h>
+
+namespace {
+
+// As the program reads a database name: a bare name lies in the data folder, one with a folder
+// part (./x.db, ../x.db, sub/x.db) or an absolute one is taken from the current folder.
+QString archivoBase(const QString& nombre) {
+    const QString n = QDir::fromNativeSeparators(nombre.trimmed());
+    if (QFileInfo(n).isAbsolute() || n.contains(QLatin1Char('/')))
+        return QDir::cleanPath(QFileInfo(n).absoluteFilePath());
+    return platform::paths::dataFile(n);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
@@ -23,14 +39,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n");
         return 2;
     }
+    // Opening a missing file would create an empty database in its place: it is looked for first.
+    const QString archivo = args[0].trimmed().isEmpty() ? QString() : archivoBase(args[0]);
+    if (archivo.isEmpty() || !QFileInfo(archivo).isFile()) {
+        std::fprintf(stderr, "No existe la base %s (se busco en %s).\n", qPrintable(args[0]),
+                     qPrintable(archivo.isEmpty() ? QDir::currentPath() : archivo));
+        std::fprintf(stderr, "Un nombre solo se busca en la carpeta de datos (%s); con una carpeta "
+                             "(./x.db) o una ruta completa, desde la carpeta actual.\n",
+                     qPrintable(platform::paths::dataFolder()));
+        return 1;
+    }
+    std::fprintf(stderr, "Base: %s\n", qPrintable(archivo));
     platform::RegionalSettings::resetToDefault();
     platform::DialogService::install(platform::makeWidgetDialogService());
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
-    base.gDBName = args[0];
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(args[0]), false, false);
+    base.gDBName = archivo;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(archivo), false, false);
     if (!base.gOpenFlag) {
-        std::fprintf(stderr, "No se pudo abrir la base %s\n", qPrintable(args[0]));
+        std::fprintf(stderr, "No se pudo abrir la base %s\n", qPrintable(archivo));
         return 1;
     }
     base.gEsAdmin = true;

@@ -1,0 +1,65 @@
+# Program files compiled on their own when PAGOS_UNITY joins the files of a library: each defines,
+# at file scope, a name that another file of its library defines too (a helper in an unnamed
+# namespace, a constant, a type) or opens a namespace for the files after it. Joined, they would
+# not compile or, worse, a call could reach the other file's overload. A new clash shows as a
+# redefinition or an ambiguous call in a unity_*.cxx file: add the later file here (or rename).
+set(PAGOS_UNITY_SEPARATE
+  src/app/user_check.cpp
+  src/controls/codesearch/busquedacodigo.cpp
+  src/controls/codesearch/rt_busquedacodigo.cpp
+  src/controls/datagrid/filters/filtro_sql.cpp
+  src/controls/datagrid/filters/guardar_vista.cpp
+  src/controls/datagrid/frm_planilla_datos_documentos.cpp
+  src/controls/toolbar/utilbrix.cpp
+  src/controls/toolbar/utilbrix_properties.cpp
+  src/db/dbdll_lookups.cpp
+  src/db/demo/busqueda_codigo_demo.cpp
+  src/db/demo/ccosto_demo.cpp
+  src/db/demo/datos_impresion_demo.cpp
+  src/db/demo/demo.cpp
+  src/db/demo/pagos_demo.cpp
+  src/db/demo/planilla_demo.cpp
+  src/db/engine/recordset.cpp
+  src/db/engine/sqlite_backend.cpp
+  src/db/oracle.cpp
+  src/db/tsql/checks.cpp
+  src/ext/ext_cifrado.cpp
+  src/lookup/def_qconsulta.cpp
+  src/lookup/lib_clscons3.cpp
+  src/lookup/ui/lib_frmcons3tree.cpp
+  src/lookup/vista_general.cpp
+  src/payment/accounts/confirma_ccosto.cpp
+  src/payment/accounts/cotizacion.cpp
+  src/payment/accounts/cuentas_medios.cpp
+  src/payment/accounts/ui/frm_cotiz.cpp
+  src/payment/form/asignar_datos_opg.cpp
+  src/payment/form/cmd_consultar.cpp
+  src/payment/form/frm_mvpagos_cheques.cpp
+  src/payment/form/frm_mvpagos_listas.cpp
+  src/payment/form/listas_pago.cpp
+  src/payment/form/sentencias_liquidacion.cpp
+  src/payment/form/ui/frm_mvpagos_edicion.cpp
+  src/payment/saving/aplicaciones_pago.cpp
+  src/payment/saving/asiento_pago.cpp
+  src/payment/saving/cabecera_comprobante.cpp
+  src/payment/saving/conciliaciones.cpp
+  src/payment/saving/controles_numeracion.cpp
+  src/payment/saving/talonarios.cpp
+  src/payment/withholdings/alicuotas.cpp
+  src/payment/withholdings/archivos_retencion.cpp
+  src/payment/withholdings/base_imponible.cpp
+  src/payment/withholdings/calculo_retenciones.cpp
+  src/payment/withholdings/codigos_retencion.cpp
+  src/payment/withholdings/estado_retenciones.cpp
+  src/payment/withholdings/totales.cpp
+  src/platform/dates.cpp
+  src/platform/ini.cpp
+  src/printing/auxiliar_recibo.cpp
+  src/printing/data/qr_afip.cpp
+  src/printing/engine/selection_formula.cpp
+  src/printing/imprimir_comprobante.cpp
+  src/sending/correo_config.cpp
+  src/sending/frm_enviar_correo.cpp
+  src/sending/frm_enviar_externo.cpp
+  src/sending/ui/frm_main_ftp.cpp
+)
