@@ -94,8 +94,9 @@ TEST_F(CaminoPago, AnOrderWithoutMeansIsSavedThenLiquidatedByAPayment) {
               aplicadoOrden);
 }
 
-// Printed as it is saved, an order without means gives to pay its debits, in figures and words.
-TEST_F(CaminoPago, AnOrderWithoutMeansPrintsItsDebitsAsTheAmountToPay) {
+// Printed as it is saved, an order without means gives to pay its debits less its withholdings and
+// discounts, in figures and words: the page adds up to what the liquidation pays.
+TEST_F(CaminoPago, AnOrderWithoutMeansPrintsWhatItLeavesToPay) {
     ASSERT_TRUE(reinicia(QStringLiteral("OPGSinMedios")));
     abreVentana();
     eligeProveedor(QStringLiteral("2.1.01.101"));
@@ -113,10 +114,16 @@ TEST_F(CaminoPago, AnOrderWithoutMeansPrintsItsDebitsAsTheAmountToPay) {
             "SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'OPG' AND IdComprobante_PRINT = ") +
         db::sqlLiteral(orden));
     ASSERT_EQ(debitos, importe("121000"));
-    for (const QString& e :
-         {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Total valores 121.000,00"),
-          QStringLiteral("Son: Ciento Veintiun Mil Pesos Con 00/100")})
+    const Currency retenido = monto(
+        QStringLiteral("SELECT ISNULL(RetGan_Importe, 0) + ISNULL(RetIVA_importe, 0) + ISNULL(RETIBR_Importe, 0) + "
+                       "ISNULL(retsuss_importe, 0) + ISNULL(ImpDescuento1, 0) FROM V_MV_CPTE WHERE TC = 'OPG' AND "
+                       "IdComprobante = ") +
+        db::sqlLiteral(orden));
+    ASSERT_TRUE(Currency() < retenido);
+    const QString aPagar = (debitos - retenido).toString(2, true);
+    for (const QString& e : {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Total valores ") + aPagar})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Ciento Veintiun Mil"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Anticipo"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Concepto: Pago factura 1302"))) << texto.toStdString();
 }
