@@ -334,6 +334,24 @@ void resultWhole(sqlite3_context* ctx, double r) {
         sqlite3_result_double(ctx, r);
 }
 
+// ABS as SQLite's own, and exact for a wide value (SQLite's would make a REAL of it).
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (const auto w = wideOf(argv[0])) return resultDecimal(ctx, Decimal{w->mantissa < 0 ? -w->mantissa : w->mantissa, w->scale});
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+        const long long v = sqlite3_value_int64(argv[0]);
+        if (v == INT64_MIN)
+            return resultTagged(ctx, 8115, QStringLiteral("Arithmetic overflow error converting expression to data "
+                                                          "type bigint."));
+        return sqlite3_result_int64(ctx, v < 0 ? -v : v);
+    }
+    default:
+        return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
+    }
+}
+
 // FLOOR / CEILING of a wide value: its whole part, one further down or up when it had decimals.
 bool wholeOfWide(sqlite3_context* ctx, sqlite3_value* v, bool up) {
     const auto w = wideOf(v);
@@ -1235,6 +1253,7 @@ bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
     add("round", 1, fnRound);
     add("round", 2, fnRound);
     add("round", 3, fnRound);
+    add("abs", 1, fnAbs);
     add("floor", 1, fnFloor);
     add("ceiling", 1, fnCeiling);
     add("ceil", 1, fnCeiling);

@@ -285,6 +285,7 @@ TEST_F(ExactValues, AmountsAreExactToTheLastDigitUpToThirtyEightDigits) {
         {"SELECT ROUND(1234567890123456.785, 2)", "1234567890123456.79", 0},
         {"SELECT ROUND(-1234567890123456.785, 2, 1)", "-1234567890123456.78", 0},
         {"SELECT FLOOR(-1234567890123456.5)", "-1234567890123457", 0},
+        {"SELECT ABS(-1234567890123456.5)", "1234567890123456.5", 0},
         {"SELECT CONVERT(varchar(40), 9999999999999999.99)", "9999999999999999.99", 0},
         {"SELECT CONVERT(bigint, 9999999999999999.99)", "9999999999999999", 0},
         // text with a number takes the number's type; text with text joins
