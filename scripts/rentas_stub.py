@@ -3,6 +3,11 @@
 tests: answers every POST with a success that carries a fixed withholding rate.
 
     python3 scripts/rentas_stub.py [--puerto 8765] [--alicuota 3.00] [--retardo 0]
+                                   [--estado 200] [--corte TEXTO] [--sin-largo]
+
+--estado answers with another HTTP status; --corte sends the body only up to the end of TEXTO
+and closes the connection (a cut answer); --sin-largo announces no Content-Length, so the body
+ends where the connection closes.
 
 Prints the address to put in URLRentas on its first line."""
 import argparse
@@ -16,6 +21,9 @@ def main():
     p.add_argument("--puerto", type=int, default=8765)
     p.add_argument("--alicuota", default="3.00")
     p.add_argument("--retardo", type=float, default=0.0, help="seconds before answering")
+    p.add_argument("--estado", type=int, default=200, help="HTTP status of the answer")
+    p.add_argument("--corte", default="", help="close the connection after this text of the body")
+    p.add_argument("--sin-largo", action="store_true", help="no Content-Length header")
     a = p.parse_args()
 
     class Rentas(http.server.BaseHTTPRequestHandler):
@@ -28,11 +36,20 @@ def main():
                       "<numeroComprobante>1</numeroComprobante><contribuyentes><contribuyente>"
                       "<alicuotaRetencion>%s</alicuotaRetencion></contribuyente></contribuyentes>"
                       "</DFEServicioConsulta>" % a.alicuota).encode("ascii")
-            self.send_response(200)
+            enviado = cuerpo
+            if a.corte:
+                fin = cuerpo.find(a.corte.encode("ascii"))
+                if fin >= 0:
+                    enviado = cuerpo[:fin + len(a.corte)]
+            self.send_response(a.estado)
             self.send_header("Content-Type", "text/xml")
-            self.send_header("Content-Length", str(len(cuerpo)))
+            if not a.sin_largo:
+                self.send_header("Content-Length", str(len(cuerpo)))
+            self.send_header("Connection", "close")
             self.end_headers()
-            self.wfile.write(cuerpo)
+            self.wfile.write(enviado)
+            self.wfile.flush()
+            self.close_connection = True
 
         def log_message(self, formato, *args):
             pass

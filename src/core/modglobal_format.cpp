@@ -1,4 +1,5 @@
 #include "core/modglobal_format.h"
+#include "core/decimales.h"
 
 #include "core/login_context.h"
 #include "ext/ext_funciones.h"
@@ -78,6 +79,10 @@ QString reduceBlancos(const QString& s) {
 }
 
 } // namespace
+
+int DecimalesConfigurados() {
+    return decimalesEfectivos(-1);
+}
 
 QString FmtMoneda(const QString& importe, int decimales, bool separadores, int16_t& ancho) {
     if (decimales == -3) return importe;

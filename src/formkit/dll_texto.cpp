@@ -1,9 +1,11 @@
 #include "formkit/dll_texto.h"
 
+#include "core/decimales.h"
 #include "core/modglobal_format.h"
 #include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/importe_tecleado.h"
 #include "platform/regional.h"
 
 #include <QApplication>
@@ -105,20 +107,30 @@ QString Dll_Texto::SimboloDec() {
     return QString(platform::RegionalSettings::current().decimalSeparator);
 }
 
-void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii) {
-    const QChar dec = SimboloDec().at(0);
-    if (KeyAscii != ',' && KeyAscii != '.') return;
-    const QString texto = box->text();
-    if (KeyAscii == ',' || dec == u'.') {
-        KeyAscii = dec.unicode();
-        // The selection is replaced by the key: a decimal symbol inside it does not count.
-        QString queda = texto;
-        if (box->hasSelectedText()) queda.remove(box->selectionStart(), box->selectedText().size());
-        if (queda.contains(dec)) KeyAscii = 0;
+void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales) {
+    if (KeyAscii < 32) return;
+    const QChar c(KeyAscii);
+    // Anything but digits, signs and separators is no part of an amount.
+    if (!esDigito(c) && c != u'-' && c != u'+' && c != u'.' && c != u',') {
+        KeyAscii = 0;
         return;
     }
-    const int caret = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
-    if (texto.left(caret).contains(dec) || texto.left(caret).endsWith(u'.')) KeyAscii = 0;
+    // The key goes where the caret stands, or in place of the selection.
+    QString queda = box->text();
+    int caret = box->cursorPosition();
+    if (box->hasSelectedText()) {
+        caret = box->selectionStart();
+        queda.remove(caret, box->selectedText().size());
+    }
+    queda.insert(caret, c);
+    const int d = decimales < 0 ? ModGlobal::DecimalesConfigurados() : decimales;
+    if (platform::PuedeSerImporte(queda, d)) return;
+    // Refused as typed, never taken as something else: the box keeps its text and says why.
+    KeyAscii = 0;
+    const QString texto = platform::PuedeSerImporte(queda, 4)
+                              ? QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(d)
+                              : QStringLiteral("Campo Importe: Se requiere un valor numerico");
+    platform::DialogService::instance().timedNotice(texto, QStringLiteral("Aviso al Operador"), 2000);
 }
 
 void Dll_Texto::ClsAsignarDatos(const TextArray& texto, const FilaRecordset& LRCS) {
@@ -287,10 +299,11 @@ void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
     }
 
     if (MaxLength(Textos) == 0 && !esTag(Textos, "FMTPATENTE")) {
-        if (k == ',' || k == '.') {
+        // A box without a limit holds a number: read as an amount is read.
+        if (esTag(Textos, "FMTHORA")) {
+            if (!(k >= '0' && k <= '9') && k != '-' && k != 8) KeyAscii = 0;
+        } else {
             TeclaImporte(Textos, KeyAscii);
-        } else if (!(k >= '0' && k <= '9') && k != '-' && k != 8) {
-            KeyAscii = 0;
         }
     }
 

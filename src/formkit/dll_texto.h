@@ -55,10 +55,12 @@ public:
     // KeyAscii is the typed character's code; 0 afterwards cancels the key.
     void ClsDatosOk(QLineEdit* Textos, int& KeyAscii);
     static QString SimboloDec();
-    // The key rule of an amount box: "," is the decimal symbol, once; "." stays as typed (a
-    // thousands separator, or the keypad's decimal point), never after the decimal symbol or
-    // another point. The amount reader decides which. KeyAscii 0 refuses the key.
-    static void TeclaImporte(const QLineEdit* box, int& KeyAscii);
+    // The key rule of an amount box: a key passes when the text it makes is an amount, or can still
+    // become one, as the amount reader (platform::LeeImporte) reads it, with at most `decimales`
+    // decimals (-1: the configured ones). A digit, sign or separator refused is told in a timed
+    // notice; other characters are refused quietly. KeyAscii 0 refuses the key; the key is never
+    // changed into another.
+    static void TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales = -1);
     // The index of the box bound to the column, or NoEncontrado (after the message when MostrarError).
     int ClsID(const QString& NombreField, const TextArray& texto, bool MostrarError = true);
     // The box bound to the column, or null.

@@ -1,10 +1,12 @@
 #include "platform/numbers.h"
+#include "platform/importe_tecleado.h"
 #include "platform/number_types.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
 #include "platform/vbdecimal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -402,6 +404,28 @@ std::optional<Currency> LeeImporte(const QString& texto) {
     // Without the decimal separator one point is the keypad's decimal point.
     if (d < 0 && miles == u'.' && t.count(u'.') == 1) return Currency::parseInvariant(t);
     return std::nullopt;
+}
+
+std::optional<int> DecimalesTecleados(const QString& texto) {
+    if (!LeeImporte(texto)) return std::nullopt;
+    const QString t = texto.trimmed();
+    const auto& rs = RegionalSettings::current();
+    qsizetype d = t.indexOf(rs.decimalSeparator);
+    // Read as the keypad's decimal point: one point without the decimal separator, no grouping.
+    if (d < 0 && rs.thousandsSeparator == u'.' && t.count(u'.') == 1 &&
+        !agrupaMiles(QStringView(t), rs.thousandsSeparator))
+        d = t.indexOf(u'.');
+    return d < 0 ? 0 : int(t.size() - d - 1);
+}
+
+bool PuedeSerImporte(const QString& texto, int decimales) {
+    if (texto.trimmed().isEmpty()) return true;
+    // Zeros typed on complete a sign, a decimal separator or a thousands group begun.
+    for (const char* resto : {"", "0", "00", "000"}) {
+        const std::optional<int> d = DecimalesTecleados(texto + QLatin1String(resto));
+        if (d && *d <= std::max(decimales, 0)) return true;
+    }
+    return false;
 }
 
 double Int(double value) {

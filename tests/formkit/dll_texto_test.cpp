@@ -66,37 +66,54 @@ TEST(DllTexto, TypingIntoTheDateBoxThroughTheEventFilter) {
     EXPECT_EQ(f->text(), "12/03/2024");
 }
 
-TEST(DllTexto, NumberBoxTakesOneDecimalSeparator) {
+// A number box takes a key only when the text stays an amount, or can still become one, as the
+// amount reader reads it; a digit, sign or separator refused is told, never changed into another.
+TEST(DllTexto, NumberBoxRefusesKeysThatWouldMakeNoAmount) {
+    testsupport::ScopedDialogs dialogos;
     Dll_Texto t;
     QWidget w;
-    QLineEdit* n = caja(&w);
-    t.Instalar(n);
-    QTest::keyClicks(n, "-12,5,3a.");
-    EXPECT_EQ(n->text(), "-12,53");
-    // Points stay as typed, the amount reader tells thousands from the keypad's decimal point;
-    // none after the decimal comma or another point.
+    const QString numerico = QStringLiteral("Campo Importe: Se requiere un valor numerico");
+    const QString decimales = QStringLiteral("Campo Importe: Se admiten hasta 2 decimales");
     const struct {
         const char* teclas;
         const char* queda;
-    } casos[] = {{"60.000,00", "60.000,00"}, {"1.5", "1.5"}, {"1..5", "1.5"}, {"2,5.0", "2,50"},
-                 {"1.234.567,8,9", "1.234.567,89"}};
+        QStringList avisos;
+    } casos[] = {
+        {"60.000,00", "60.000,00", {}},
+        {"1.5", "1.5", {}},
+        {"-12,5,3a.", "-12,53", {numerico, numerico}},
+        {"1..5", "1.5", {numerico}},
+        {"2,5.0", "2,50", {numerico}},
+        {"1,2,3", "1,23", {numerico}},
+        {"5-00", "500", {numerico}},
+        {"1,234", "1,23", {decimales}},
+        {"1.234.567,8,9", "1.234.567,89", {numerico}},
+    };
     for (const auto& c : casos) {
+        dialogos->clear();
         QLineEdit* a = caja(&w);
         t.Instalar(a);
         QTest::keyClicks(a, c.teclas);
         EXPECT_EQ(a->text(), QString::fromLatin1(c.queda)) << c.teclas;
+        EXPECT_EQ(dialogos->texts(), std::vector<QString>(c.avisos.begin(), c.avisos.end())) << c.teclas;
+        for (const auto& d : dialogos->calls())
+            EXPECT_EQ(d.kind, testsupport::RecordedDialog::Kind::TimedNotice);
     }
-    platform::RegionalSettings::current().decimalSeparator = u'.';
-    int k = ',';
+    // A key typed in the middle counts where it lands; a selection is replaced by it.
     QLineEdit* m = caja(&w);
-    t.ClsDatosOk(m, k);
-    EXPECT_EQ(k, '.');
+    m->setText(QStringLiteral("1234"));
+    m->setCursorPosition(1);
+    EXPECT_EQ(teclea(t, m, '.'), '.');
+    m->setSelection(0, 4);
+    EXPECT_EQ(teclea(t, m, ','), ',');
+    // With the point as decimal symbol the comma is never turned into it.
+    platform::RegionalSettings::current().decimalSeparator = u'.';
+    platform::RegionalSettings::current().thousandsSeparator = u',';
     m->setText("1.5");
-    k = ',';
-    t.ClsDatosOk(m, k);
-    EXPECT_EQ(k, 0);
+    m->end(false);
+    EXPECT_EQ(teclea(t, m, ','), 0);
     platform::RegionalSettings::resetToDefault();
-    k = 13;
+    int k = 13;
     t.ClsDatosOk(m, k);
     EXPECT_EQ(k, 0); // Enter never reaches the box
     QLineEdit* texto = caja(&w, {}, 30);

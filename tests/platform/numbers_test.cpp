@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/importe_tecleado.h"
 #include "platform/numbers.h"
 #include "platform/regional.h"
 
@@ -192,4 +193,29 @@ TEST_F(Numbers, LeeImporteReadsAmountsAsTheClerkTypesThem) {
         ASSERT_TRUE(v.has_value()) << c.text;
         EXPECT_EQ(*v, *Currency::parseInvariant(QString::fromLatin1(c.expected))) << c.text;
     }
+}
+
+// What an amount box lets the clerk type: the text so far must be an amount, or become one by
+// typing on, with at most the configured decimals.
+TEST_F(Numbers, PuedeSerImporteFollowsTheAmountReaderWhileTyping) {
+    const struct {
+        const char* text;
+        bool takes;      // with 2 decimals
+        int decimals;    // DecimalesTecleados; -1: no amount
+    } cases[] = {
+        {"", true, 0},          {"-", true, -1},        {"1,", true, 0},         {"60.", true, 0},
+        {"60.0", true, 1},      {"60.00", true, 2},     {"60.000", true, 0},     {"1.234.5", true, -1},
+        {"999.999.999.999,99", true, 2},                {"-1.500,5", true, 1},   {"0.500", false, 3},
+        {"1,2,", false, -1},    {"5-", false, -1},      {"5-00", false, -1},     {"60,000.", false, -1},
+        {"60000,006", false, 3}, {"1.2345", false, 4},  {"1.2,", false, -1},     {"7a", false, -1},
+    };
+    for (const auto& c : cases) {
+        const QString t = QString::fromLatin1(c.text);
+        EXPECT_EQ(PuedeSerImporte(t, 2), c.takes) << c.text;
+        const auto d = DecimalesTecleados(t);
+        EXPECT_EQ(d.value_or(-1), c.text[0] ? c.decimals : 0) << c.text;
+    }
+    // No decimals configured: a keypad point begun may still turn into thousands.
+    EXPECT_TRUE(PuedeSerImporte(QStringLiteral("1.2"), 0));
+    EXPECT_FALSE(PuedeSerImporte(QStringLiteral("1,5"), 0));
 }

@@ -92,6 +92,30 @@ bool ValidaNumeroChequera(const QString& banco, const QString& serie, double num
     return false;
 }
 
+bool MismoNumeroCheque(const QString& a, const QString& b) {
+    const QString x = a.trimmed(), y = b.trimmed();
+    auto digitos = [](const QString& t) {
+        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digitos(x) || !digitos(y)) return x.compare(y, Qt::CaseInsensitive) == 0;
+    // Leading zeros apart, the digits themselves: no number is too long to compare.
+    auto sinCeros = [](const QString& t) {
+        qsizetype i = 0;
+        while (i + 1 < t.size() && t[i] == u'0')
+            ++i;
+        return t.mid(i);
+    };
+    return sinCeros(x) == sinCeros(y);
+}
+
+bool MismoCheque(const QString& a, const QString& b) {
+    const QString x = a.trimmed(), y = b.trimmed();
+    const qsizetype i = x.lastIndexOf(u'-'), j = y.lastIndexOf(u'-');
+    if (i < 0 || j < 0) return x.compare(y, Qt::CaseInsensitive) == 0;
+    return x.left(i).trimmed().compare(y.left(j).trimmed(), Qt::CaseInsensitive) == 0 &&
+           MismoNumeroCheque(x.mid(i + 1), y.mid(j + 1));
+}
+
 bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
     // One number of one book is issued once, whichever of the book's accounts the entry credited
     // (a cheque is booked to its means account, current or deferred alike): the cheque is looked
@@ -100,13 +124,27 @@ bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
     const QString c = db::sqlLiteral(cuenta.trimmed());
     const QString libros = QStringLiteral(" FROM V_TA_CTRL_CHEQUERAS with(nolock) Where CuentaBanco = ") + c +
                            QStringLiteral(" or CuentaBancoDiferido = ") + c;
-    return tieneFilas(QStringLiteral("SELECT * FROM V_ChequesFirmados  with(nolock)  Where "
-                                     "NroComprobanteBancario = ") +
-                      db::sqlLiteral(identificador.trimmed()) + QStringLiteral(" and (CUENTA = ") + c +
-                      QStringLiteral(" or CUENTA IN (SELECT CuentaBanco") + libros +
-                      QStringLiteral(") or CUENTA IN (SELECT CuentaBancoDiferido") + libros +
-                      QStringLiteral(") or LTRIM(IdBanco) IN (SELECT LTRIM(IdBanco)") + libros +
-                      QStringLiteral("))"));
+    const QString id = identificador.trimmed();
+    const qsizetype guion = id.lastIndexOf(u'-');
+    // The cheques of the series, whatever zeros their numbers were typed with; the number is
+    // compared here by its value.
+    QString serie;
+    for (QChar ch : guion < 0 ? id : id.left(guion + 1))
+        serie += (ch == u'%' || ch == u'_' || ch == u'[') ? QStringLiteral("[") + ch + u']' : QString(ch);
+    db::Recordset rs;
+    gDB().AbrirRecordset(QStringLiteral("SELECT NroComprobanteBancario FROM V_ChequesFirmados  with(nolock)  "
+                                        "Where NroComprobanteBancario LIKE ") +
+                             db::sqlLiteral(guion < 0 ? serie : serie + u'%') + QStringLiteral(" and (CUENTA = ") +
+                             c + QStringLiteral(" or CUENTA IN (SELECT CuentaBanco") + libros +
+                             QStringLiteral(") or CUENTA IN (SELECT CuentaBancoDiferido") + libros +
+                             QStringLiteral(") or LTRIM(IdBanco) IN (SELECT LTRIM(IdBanco)") + libros +
+                             QStringLiteral("))"),
+                         rs);
+    bool hay = false;
+    for (; !hay && !rs.Eof(); rs.MoveNext())
+        hay = MismoCheque(texto(rs, "NroComprobanteBancario"), id);
+    gDB().CierraRecordset(rs);
+    return hay;
 }
 
 bool BuscaChequeEnCartera(const QString& banco, const QString& identificador, db::Recordset& rs,

@@ -19,8 +19,15 @@ namespace ast {
 bool ValidaNumeroChequera(const QString& banco, const QString& serie, double numero, bool mostrarMensaje);
 
 // An own cheque with that identifier (series + "-" + number) was already issued from the account,
-// or from the other account or the bank of a cheque book that names the account.
+// or from the other account or the bank of a cheque book that names the account. The number is
+// compared by its value: "A-014" and "A-14" are one cheque.
 bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador);
+
+// Two cheque numbers as typed are one number: the same value when both are digits ("014" and
+// "14"), else the same text without regard to case or surrounding blanks.
+bool MismoNumeroCheque(const QString& a, const QString& b);
+// Two cheque identifiers (series + "-" + number) name one cheque: the same series and number.
+bool MismoCheque(const QString& a, const QString& b);
 
 // The portfolio holds the cheque of that bank and identifier; `rs` is left open on it. With an
 // amount above 0 and several rows, on the row of that amount when there is one, else the first.

@@ -109,6 +109,9 @@ void GrabacionPago::cabecera() {
                 figuras = er->ultimo[i.impuesto];
                 base = figuras.propia;
                 alicuota = figuras.alicuota;
+            } else if (er && er->ultimo.exento) {
+                // An exempt payment was taxed on nothing: the base stored agrees with its figures.
+                base = Currency();
             }
             l.push_back({p + QStringLiteral("_IdRetencion"),
                          gDB().SQLValue(ast::detalle::codigo4(*i.codigo), QStringLiteral("'")).toString()});

@@ -12,6 +12,7 @@
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "core/modglobal_convert.h"
+#include "core/decimales.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
@@ -22,6 +23,8 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/importe_tecleado.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 
 #include <QDate>
@@ -612,8 +615,16 @@ void reglaCuentaMedio(Validacion& v) {
 void reglaImporteMedio(Validacion& v) {
     v.paso([&v] {
         if (v.valor.isEmpty()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
-        if (!validacion::EsNumero(QString(v.valor).remove(QLatin1Char('-'))))
-            return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+        // A minus sign counts only in front; inside the figures the text is no amount.
+        const std::optional<Currency> importe = platform::LeeImporte(v.valor);
+        if (!importe) return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+        // A line left at 0 would be dropped from the entry without a word.
+        if (v.grabando() && importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
+        // Typed with more decimals than the order keeps it would be rounded: refused instead. The
+        // save reads cells the program wrote too, with the decimals it gave them.
+        const int decimales = ModGlobal::DecimalesConfigurados();
+        if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales)
+            return v.rechaza(QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales));
         v.totales = true;
     });
 }
@@ -649,14 +660,13 @@ void chequeCheck(Validacion& v) {
             return v.rechaza(
                 QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"));
         const QString diferida = ast::ObtieneCuentaBancoCheque(celda(v, 2), true, false);
+        // One number of a book and series whatever zeros it is typed with, as the range reads it.
         if (ast::ExisteChequeEmitido(diferida, cheque))
             return v.rechaza(QStringLiteral("El Numero de Cheque ya se encuentra registrado"));
-        const QString juntos = banco + serie + v.valor;
         for (int i = 1; i < g.Rows(); ++i) {
             if (i == fila) continue;
-            if (igual(g.TextMatrix(i, 2).trimmed() + g.TextMatrix(i, 4).trimmed() +
-                          g.TextMatrix(i, 5).trimmed(),
-                      juntos))
+            if (igual(g.TextMatrix(i, 2).trimmed(), banco) && igual(g.TextMatrix(i, 4).trimmed(), serie) &&
+                ast::MismoNumeroCheque(g.TextMatrix(i, 5), v.valor))
                 return v.rechaza(QStringLiteral("El Cheque Informado Ya fue Cargado en la Fila ") +
                                  QString::number(i));
         }
@@ -685,7 +695,7 @@ void reglaComprobanteMedio(Validacion& v) {
             const int fila = g.Row();
             for (int i = 1; i < g.Rows(); ++i) {
                 if (i == fila) continue;
-                if (igual(g.TextMatrix(i, 5).trimmed(), v.valor) &&
+                if (ast::MismoNumeroCheque(g.TextMatrix(i, 5), v.valor) &&
                     igual(g.TextMatrix(i, 2).trimmed(), g.TextMatrix(fila, 2).trimmed()) &&
                     igual(g.TextMatrix(i, 4).trimmed(), g.TextMatrix(fila, 4).trimmed()))
                     return v.rechaza(QStringLiteral(
@@ -854,6 +864,11 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     e.mGrabando = true;
     GrillaPago& g2 = f.MSFlexGrid2();
     CajaTexto& ed2 = f.txtEdit2();
+    // A refused cell is left current, so the clerk stands on it.
+    auto enCelda = [&] {
+        g2.SetFocus();
+        return termina();
+    };
     for (int fila = 1; fila < g2.Rows(); ++fila) {
         f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
         g2.setRow(fila);
@@ -862,19 +877,24 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         ed2.setText(g2.TextMatrix(fila, 0));
         f.TextPropiedades(ed2, g2, 0);
         CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return termina();
+        if (e.mErrorValidacion) return enCelda();
+        g2.setCol(5);
         f.TextPropiedades(ed2, g2, 5);
         ed2.setText(g2.TextMatrix(fila, 5));
         CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return termina();
-        ed2.setText(gFunciones().TextoANumero(g2.TextMatrix(fila, 7)).toString(4, false));
+        if (e.mErrorValidacion) return enCelda();
+        // The amount as the cell holds it: an empty or unreadable cell is refused, never read as 0
+        // and dropped from the entry.
+        g2.setCol(7);
+        ed2.setText(g2.TextMatrix(fila, 7));
         f.TextPropiedades(ed2, g2, 7);
         CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return termina();
+        if (e.mErrorValidacion) return enCelda();
+        g2.setCol(6);
         ed2.setText(g2.TextMatrix(fila, 6));
         f.TextPropiedades(ed2, g2, 6);
         CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return termina();
+        if (e.mErrorValidacion) return enCelda();
     }
     return termina();
 }

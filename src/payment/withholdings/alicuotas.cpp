@@ -7,6 +7,7 @@
 #include "core/config_store.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 
 using platform::Currency;
@@ -60,6 +61,13 @@ bool buscaEnPadron(FormularioPago& f) {
     emision = conBarras(emision);
     desde = conBarras(desde);
     hasta = conBarras(hasta);
+    // A file whose first record holds no dates is no padron: the clerk is told which file it is.
+    if (!platform::IsDate(desde) || !platform::IsDate(hasta)) {
+        platform::MsgBox(QStringLiteral("No se puede leer el padron ") + c +
+                             QStringLiteral(": su primer registro no tiene las fechas de vigencia (DDMMAAAA)."),
+                         platform::mb::Critical, QStringLiteral("Atencion!"));
+        return false;
+    }
     if (!esSi(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron"))) {
         if (ComoFecha(desde) > fecha || ComoFecha(hasta) < fecha) {
             platform::MsgBox(MensajePadronDesactualizado(emision, desde, hasta), platform::mb::Critical,

@@ -212,7 +212,10 @@ void CalculaRetenciones(FormularioPago& f) {
     }
     if (f.Marcado(QStringLiteral("chkProforma"))) return;
     if (const auto vence = VencimientoExencion(st, CuentaProveedor(f)))
-        if (ComoFecha(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) return;
+        if (ComoFecha(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) {
+            st.ultimo.exento = true;
+            return;
+        }
 
     const Currency b = baseDeLaOrden(f, st);
     res.base = b;

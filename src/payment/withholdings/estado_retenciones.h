@@ -61,6 +61,7 @@ struct CalculoImpuesto {
 
 struct ResultadoRetenciones {
     bool calculado = false;  // the pass got past its early returns
+    bool exento = false;     // it stopped at the supplier's exemption: no tax has a base
     platform::Currency base; // B: the order's base after the credits
     std::array<CalculoImpuesto, kImpuestos> impuestos;
     const CalculoImpuesto& operator[](Impuesto i) const { return impuestos[size_t(i)]; }

@@ -24,6 +24,7 @@ bool Inet1::Execute(const QUrl& url, const QByteArray& operacion, const QByteArr
     if (StillExecuting()) return false;
     m_cuerpo.clear();
     m_leido = 0;
+    m_recibido = 0;
     m_error.clear();
     m_vencido = false;
     QNetworkRequest pedido(url);
@@ -45,6 +46,7 @@ bool Inet1::StillExecuting() const {
 void Inet1::leeDatos() {
     if (!m_respuesta || !m_respuesta->isOpen()) return;
     const QByteArray datos = m_respuesta->readAll();
+    m_recibido += datos.size();
     const qint64 cabe = kMaxRespuesta - m_cuerpo.size();
     if (cabe > 0) m_cuerpo += datos.left(cabe);
 }
@@ -54,13 +56,18 @@ void Inet1::fin() {
     if (!r) return;
     m_limite->stop();
     leeDatos();
-    const bool conEstado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const QVariant estado = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant largo = r->header(QNetworkRequest::ContentLengthHeader);
+    // Only a whole answer of status 200 is an answer: a cut one would give a wrong rate.
     if (m_vencido) {
         m_error = QStringLiteral("Tiempo de espera agotado");
-    } else if (r->error() != QNetworkReply::NoError && !conEstado) {
-        // Refused, unknown host, TLS... An HTTP error status still brings an answer to read.
+    } else if (r->error() != QNetworkReply::NoError) {
         m_error = r->errorString();
         if (m_error.isEmpty()) m_error = QStringLiteral("Error de transferencia %1").arg(int(r->error()));
+    } else if (!estado.isValid() || estado.toInt() != 200) {
+        m_error = QStringLiteral("Respuesta HTTP %1").arg(estado.isValid() ? estado.toString() : QStringLiteral("sin estado"));
+    } else if (largo.isValid() && m_recibido != largo.toLongLong()) {
+        m_error = QStringLiteral("Respuesta incompleta: %1 de %2 bytes").arg(m_recibido).arg(largo.toLongLong());
     }
     m_respuesta = nullptr;
     r->deleteLater();

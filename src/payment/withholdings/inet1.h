@@ -45,6 +45,7 @@ private:
     QTimer* m_limite = nullptr;
     QByteArray m_cuerpo; // the answer read so far
     qint64 m_leido = 0;  // what GetChunk has handed out
+    qint64 m_recibido = 0; // bytes of the body that arrived, kept or not
     QString m_error;
     bool m_vencido = false;
 };

@@ -175,8 +175,10 @@ QString LeeRespuesta(const QByteArray& bytes, QString* motivo) {
         const qsizetype i = respuesta.indexOf(QLatin1String("<alicuotaRetencion>"), 0, Qt::CaseInsensitive);
         if (i < 0) return sinTasa(QStringLiteral("Respuesta sin alicuotaRetencion"));
         const qsizetype desde = i + int(qstrlen("<alicuotaRetencion>"));
-        const qsizetype hasta = respuesta.indexOf(u'<', desde);
-        const QString tasa = respuesta.mid(desde, hasta < 0 ? -1 : hasta - desde).trimmed();
+        // The rate ends at its closing tag; an answer cut before it is no rate.
+        const qsizetype hasta = respuesta.indexOf(QLatin1String("</alicuotaRetencion>"), desde, Qt::CaseInsensitive);
+        if (hasta < 0) return sinTasa(QStringLiteral("Respuesta sin el cierre de alicuotaRetencion"));
+        const QString tasa = respuesta.mid(desde, hasta - desde).trimmed();
         static const QRegularExpression numero(QStringLiteral("^\\d{1,3}([.,]\\d+)?$"));
         bool ok = numero.match(tasa).hasMatch();
         const double valor = ok ? QString(tasa).replace(u',', u'.').toDouble(&ok) : 0;

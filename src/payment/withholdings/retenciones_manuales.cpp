@@ -15,6 +15,9 @@ bool sinCodigo(FormularioPago& f, TotalPago caja) {
     return !campo.isEmpty() && f.TextoCampo(campo).trimmed().isEmpty();
 }
 
+// The key whose key-down already told the clerk: its key-press does not tell again.
+bool gAvisadoEnTecla = false;
+
 void avisaSinCodigo() {
     platform::DialogService::instance().timedNotice(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"),
                                                     QStringLiteral("ATENCION"), 2000);
@@ -60,11 +63,13 @@ QString DestinoEnter(TotalPago caja) {
 }
 
 bool TeclaAbajo(FormularioPago& f, TotalPago caja, int /*keyCode*/) {
+    gAvisadoEnTecla = false;
     if (!sinCodigo(f, caja)) return false;
     CajaTexto& c = f.Total(caja);
     if (c.Text().trimmed().isEmpty()) return false;
     c.setText(QString());
     avisaSinCodigo();
+    gAvisadoEnTecla = true;
     return true;
 }
 
@@ -81,11 +86,10 @@ int TeclaPresionada(FormularioPago& f, TotalPago caja, int keyAscii) {
         return keyAscii;
     }
     if (keyAscii >= 32 && sinCodigo(f, caja)) {
-        // Without its code a withholding cannot be typed.
-        if (!f.Total(caja).Text().isEmpty()) {
-            f.Total(caja).setText(QString());
-            avisaSinCodigo();
-        }
+        // Without its code a withholding cannot be typed, and every key refused says why.
+        if (!f.Total(caja).Text().isEmpty()) f.Total(caja).setText(QString());
+        if (!gAvisadoEnTecla) avisaSinCodigo();
+        gAvisadoEnTecla = false;
         return 0;
     }
     return keyAscii;

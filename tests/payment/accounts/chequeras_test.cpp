@@ -89,6 +89,31 @@ TEST_F(Chequeras, IssuedCheques) {
     EXPECT_FALSE(ast::ExisteChequeEmitido(QStringLiteral("1.1.02.002"), QStringLiteral("A-12")));
 }
 
+TEST_F(Chequeras, AnIssuedChequeIsFoundWhateverZerosEitherNumberHolds) {
+    const QString diferida = QStringLiteral("2.1.02.001");
+    for (const char* pedido : {"A-012", "A-0012", "a-12"})
+        EXPECT_TRUE(ast::ExisteChequeEmitido(diferida, QString::fromLatin1(pedido))) << pedido;
+    gDB().gCnn.Execute(
+        QStringLiteral("UPDATE MV_ASIENTOS SET NroComprobanteBancario = 'A-0012' WHERE NroComprobanteBancario = 'A-12'"));
+    EXPECT_TRUE(ast::ExisteChequeEmitido(diferida, QStringLiteral("A-12")));
+    EXPECT_FALSE(ast::ExisteChequeEmitido(diferida, QStringLiteral("A-120")));
+    EXPECT_FALSE(ast::ExisteChequeEmitido(diferida, QStringLiteral("B-12")));
+    // The series stays a value, wildcards included.
+    EXPECT_FALSE(ast::ExisteChequeEmitido(diferida, QStringLiteral("%-12")));
+    EXPECT_FALSE(ast::ExisteChequeEmitido(diferida, QStringLiteral("_-12")));
+
+    const struct {
+        const char *a, *b;
+        bool uno;
+    } casos[] = {{"14", "014", true}, {" 0 ", "000", true}, {"14", "140", false},
+                 {"14a", "014a", false}, {"X1", "x1", true}, {"", "0", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ast::MismoNumeroCheque(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.uno)
+            << c.a << " " << c.b;
+    EXPECT_TRUE(ast::MismoCheque(QStringLiteral("A-014"), QStringLiteral(" a-14")));
+    EXPECT_FALSE(ast::MismoCheque(QStringLiteral("A-014"), QStringLiteral("B-14")));
+}
+
 TEST_F(Chequeras, BankOfAnAccount) {
     planNumerico();
     EXPECT_EQ(ast::ObtieneBancoDeCuenta(QStringLiteral("11110203")), QStringLiteral("3"));

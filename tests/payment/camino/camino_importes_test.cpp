@@ -45,12 +45,12 @@ TEST_F(CaminoPago, AmountsAreReadInTheRegionalFormTheWindowShows) {
         EXPECT_EQ(pagado(), importe(c.efectivo)) << c.tecleado;
     }
 
-    // Text that is no amount is refused and the clerk told so; the cell keeps its amount.
+    // A key that would make the text no amount is refused and the clerk told so at that key.
     dialogos->clear();
-    EXPECT_FALSE(escribe(2, 1, 7, QStringLiteral("1.00,5")));
+    escribe(2, 1, 7, QStringLiteral("1.00,5"));
     ASSERT_FALSE(dialogos->calls().empty());
-    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Campo Importe: Se requiere un valor numerico"));
-    EXPECT_EQ(pagado(), importe("1.5"));
+    EXPECT_EQ(dialogos->calls().front().kind, testsupport::RecordedDialog::Kind::TimedNotice);
+    EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Campo Importe: Se requiere un valor numerico"));
     frm->txtEdit2Box()->hide();
 }
 

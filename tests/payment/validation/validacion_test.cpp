@@ -623,10 +623,17 @@ TEST_F(Validacion, TheWholeOrderSkipsEmptyLinesAndNormalisesAmounts) {
     if (g2.Cols() < 18) g2.setCols(18);
     g2.setRows(3);
     g2.setTextMatrix(1, 0, QStringLiteral("CAJA"));
-    // Typed, "15a" is refused; at saving it is read as an amount first.
+    // A cell that is no amount is refused at saving too, never read as some other amount.
     g2.setTextMatrix(1, 7, QStringLiteral("15a"));
     dialogos->clear();
     servicios.totales = 0;
+    f.estado().mGrabando = true;
+    EXPECT_FALSE(validacion::DatosValidos(f, servicios));
+    EXPECT_EQ(ultimo(), QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+    EXPECT_EQ(g2.Row(), 1);
+    EXPECT_EQ(g2.Col(), 7);
+    g2.setTextMatrix(1, 7, QStringLiteral("15"));
+    dialogos->clear();
     f.estado().mGrabando = true;
     EXPECT_TRUE(validacion::DatosValidos(f, servicios)) << ultimo().toStdString();
     EXPECT_EQ(f.estado().mMensajeEstado, QStringLiteral(".."));

@@ -2,6 +2,9 @@
 // the breakdown, the colours and the rate choice.
 #include "retenciones_pago_fixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "payment/withholdings/retencion_anterior.h"
 
 namespace {
@@ -297,6 +300,36 @@ TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedEachPass) {
     config(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), QStringLiteral(" "));
     totales();
     EXPECT_EQ(dialogos->calls().size(), 2u);
+}
+
+// A padron file that holds no dates where they belong is named to the clerk; IIBB computes
+// nothing from it.
+TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
+    struct SoloPadron : retenciones::FuentesAlicuota {
+        void PideAlicuotaIIBB(QString&, const QString&, const QDate&, const QString&) override {}
+    };
+    retenciones::instalaFuentesAlicuota(std::make_shared<SoloPadron>());
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("PadronRGSRet032024.txt"));
+    {
+        QFile a(archivo);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 3; ++i)
+            a.write(QByteArray(54, '#') + "\r\n");
+    }
+    config(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), carpeta.path() + u'/');
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_TRUE(dialogos->calls()[1].text.contains(archivo)) << dialogos->calls()[1].text.toStdString();
+    EXPECT_EQ(dialogos->calls()[1].icon(), platform::mb::Critical);
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
+    EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
+    retenciones::instalaFuentesAlicuota(fuentes);
 }
 
 TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {

@@ -220,6 +220,44 @@ TEST_F(IIBBOnLineTest, ElScriptDeRentasContesta) {
     py.waitForFinished(5000);
 }
 
+// The stand-in's answer cut after the first digit of 12.50, closed without its length, or sent
+// with an error status: no rate is taken from it, the failure is told and the padron may follow.
+TEST_F(IIBBOnLineTest, UnaRespuestaCortadaOConOtroEstadoNoDaTasa) {
+    const QStringList casos[] = {
+        {QStringLiteral("--corte"), QStringLiteral("<alicuotaRetencion>1")},
+        {QStringLiteral("--corte"), QStringLiteral("<alicuotaRetencion>1"), QStringLiteral("--sin-largo")},
+        {QStringLiteral("--corte"), QStringLiteral("12.50</alicuotaRetencion>"), QStringLiteral("--sin-largo")},
+        {QStringLiteral("--estado"), QStringLiteral("500")},
+    };
+    for (const QStringList& extra : casos) {
+        QProcess py;
+        testsupport::terminaConLaPrueba(py);
+        py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                   : QStringLiteral("python3"),
+                 QStringList{QStringLiteral(RENTAS_STUB), QStringLiteral("--puerto"), QStringLiteral("0"),
+                             QStringLiteral("--alicuota"), QStringLiteral("12.50")} +
+                     extra);
+        ASSERT_TRUE(py.waitForStarted(10000));
+        ASSERT_TRUE(py.waitForReadyRead(10000));
+        config(QStringLiteral("URLRentas"), QString::fromLatin1(py.readLine().trimmed()));
+        dialogos->clear();
+        alicuota.clear();
+        const bool tasa = pide();
+        const QString caso = extra.join(u' ');
+        // A cut that keeps the closing tag lost only the document's end: the rate is whole.
+        if (extra.contains(QStringLiteral("12.50</alicuotaRetencion>"))) {
+            EXPECT_TRUE(tasa) << caso.toStdString();
+            EXPECT_EQ(alicuota, QStringLiteral("12.50")) << caso.toStdString();
+        } else {
+            EXPECT_FALSE(tasa) << caso.toStdString();
+            EXPECT_TRUE(alicuota.isEmpty()) << caso.toStdString() << " " << alicuota.toStdString();
+            EXPECT_EQ(textos(), QStringList{kOnLine}) << caso.toStdString();
+        }
+        py.terminate();
+        py.waitForFinished(5000);
+    }
+}
+
 TEST(FrmStatusPeticionRentas, ModoYPuntos) {
     frmStatusPeticionRentas produccion(QStringLiteral("https://servicios.example/wsfe"));
     EXPECT_EQ(produccion.windowTitle(), QStringLiteral("Enviando Petición"));

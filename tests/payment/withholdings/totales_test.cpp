@@ -151,6 +151,11 @@ TEST_F(Totales, KeysAndLeavingTheBoxes) {
     EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("ATENCION"));
     EXPECT_EQ(retenciones::TeclaPresionada(*f, TotalPago::RetIB, '1'), 0);
     EXPECT_EQ(dialogos->calls().size(), 1u);
+    // The box now empty: the next key refused is told too, once.
+    EXPECT_FALSE(retenciones::TeclaAbajo(*f, TotalPago::RetIB, 50));
+    EXPECT_EQ(retenciones::TeclaPresionada(*f, TotalPago::RetIB, '2'), 0);
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls()[1].text, QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"));
     // With a code the key goes through; the discount has no code to test.
     codigos({}, QStringLiteral("91"));
     EXPECT_EQ(retenciones::TeclaPresionada(*f, TotalPago::RetIB, '1'), int('1'));

@@ -1416,7 +1416,16 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
         if (KeyCode != 116) return;
         if (!m_busqueda2->isHidden()) {
             m_txtEdit2->setFocus();
-            m_txtEdit2Caja->setText(m_busqueda2->TextoIngresado.trimmed());
+            // A code typed in the search longer than the box is refused, never cut into another.
+            const QString escrito = m_busqueda2->TextoIngresado.trimmed();
+            if (!CodigoCabe(*m_txtEdit2Caja, escrito)) {
+                m_busqueda2->hide();
+                m_txtEdit2->clear();
+                m_txtEdit2->setFocus();
+                KeyCode = 0;
+                return;
+            }
+            m_txtEdit2Caja->setText(escrito);
             m_estado.mTextoActual = m_txtEdit2Caja.get();
         }
         if (!m_busqueda1->isHidden() && m_estado.mTextoActual)

@@ -288,6 +288,8 @@ public:
     void txtEdit2_KeyDown(int KeyCode, int Shift);
     void txtEdit2_KeyPress(int& KeyAscii);
     void txtEdit2_KeyUp(int KeyCode, int Shift);
+    // Whether the clipboard's text pasted into the means editor fits it; tells the clerk when not.
+    bool pegadoCabe();
     void txtEdit2_LostFocus();
     // The means code chosen in the code search goes into txtEdit2 and is confirmed as by Enter.
     void BusquedaCodigo2_CodigoSeleccionado();

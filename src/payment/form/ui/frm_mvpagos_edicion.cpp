@@ -17,6 +17,8 @@
 #include "widgets/grid_cell_editor.h"
 #include "widgets/vb.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -81,6 +83,8 @@ protected:
 
 private:
     bool tecla(bool uno, QKeyEvent* ke) {
+        // A code pasted longer than the box is refused, as typed, never cut into another.
+        if (!uno && ke->matches(QKeySequence::Paste) && !m_f.pegadoCabe()) return true;
         const int codigo = widgets::keyCode(ke);
         const int shift = widgets::shiftState(ke->modifiers());
         uno ? m_f.TxtEdit_KeyDown(codigo, shift) : m_f.txtEdit2_KeyDown(codigo, shift);
@@ -134,6 +138,8 @@ void FrmMvPagos::instalaEdicion() {
     m_filtroEditores = new FiltroEditores(*this);
     m_txtEdit->installEventFilter(m_filtroEditores);
     m_txtEdit2->installEventFilter(m_filtroEditores);
+    // Pasting goes through the keys, where a code too long for the box is refused.
+    m_txtEdit2->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(m_grid1, &widgets::FlexGrid::Click, this, [this] { MSFlexGrid1_Click(); });
     connect(m_grid1, &widgets::FlexGrid::EnterCell, this, [this] { MSFlexGrid1_Click(); });
@@ -145,7 +151,23 @@ void FrmMvPagos::instalaEdicion() {
     connect(m_grid2, &widgets::FlexGrid::GotFocus, this, [this] { MSFlexGrid2_GotFocus(); });
     // A key typed on the means grid that opened the box passes the box's input rule too: the date
     // mask shows at once.
-    connect(m_editor2, &GridCellEditor::openedByKey, this, [this](int ascii) { txtEdit2_KeyPress(ascii); });
+    connect(m_editor2, &GridCellEditor::openedByKey, this, [this](int ascii) {
+        if (ascii > 32 && m_txtEdit2Caja->MaxLength() == 0 && m_txtEdit2Caja->Tag().trimmed().isEmpty()) {
+            // The key that opened a number cell replaces its text only when the cell's rule takes it.
+            m_txtEdit2->clear();
+            txtEdit2_KeyPress(ascii);
+            if (ascii) m_txtEdit2->insert(QString(QChar(ascii)));
+            return;
+        }
+        txtEdit2_KeyPress(ascii);
+    });
+    connect(m_editor1, &GridCellEditor::openedByKey, this, [this](int ascii) {
+        // Space opens the cell's own text to edit.
+        if (ascii <= 32 || m_grid1->Col() != 5) return;
+        m_txtEdit->clear();
+        TxtEdit_KeyPress(ascii);
+        if (ascii) m_txtEdit->insert(QString(QChar(ascii)));
+    });
     // The means grid's write-back by a key or by the grid taking the focus back recomputes the
     // totals; the save recomputes them itself.
     connect(m_editor2, &GridCellEditor::wroteBack, this, [this](GridCellEditor::WriteBack causa) {
@@ -258,7 +280,8 @@ void FrmMvPagos::TxtEdit_KeyDown(int KeyCode, int Shift) {
 }
 
 void FrmMvPagos::TxtEdit_KeyPress(int& KeyAscii) {
-    if (m_grid1->Col() == 0) return;
+    // Only the amount paid is typed; the lookup fills the other columns.
+    if (m_grid1->Col() != 5) return;
     Dll_Texto::TeclaImporte(m_txtEdit, KeyAscii);
 }
 
@@ -319,6 +342,21 @@ void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
         m_txtEdit2->clear();
         m_txtEdit2->setFocus();
     }
+}
+
+bool FrmMvPagos::pegadoCabe() {
+    const int maximo = m_txtEdit2Caja->MaxLength();
+    if (maximo <= 0) return true;
+    QString queda = m_txtEdit2->text();
+    int caret = m_txtEdit2->cursorPosition();
+    if (m_txtEdit2->hasSelectedText()) {
+        caret = m_txtEdit2->selectionStart();
+        queda.remove(caret, m_txtEdit2->selectedText().size());
+    }
+    queda.insert(caret, QGuiApplication::clipboard()->text().trimmed());
+    if (CodigoCabe(*m_txtEdit2Caja, queda)) return true;
+    m_txtEdit2->setFocus();
+    return false;
 }
 
 void FrmMvPagos::txtEdit2_KeyUp(int KeyCode, int /*Shift*/) {

@@ -4,6 +4,7 @@
 
 #include "payment/withholdings/retenciones_manuales.h"
 
+#include "formkit/dll_texto.h"
 #include "widgets/vb.h"
 
 #include <QFocusEvent>
@@ -87,8 +88,9 @@ void FrmMvPagos::TxtTot_KeyDown(TotalPago cual, int KeyCode, int /*Shift*/) {
 
 void FrmMvPagos::TxtTot_KeyPress(TotalPago cual, int& KeyAscii) {
     // The discount has no code to ask for and no Enter of its own.
-    if (cual == TotalPago::Descuentos) return;
-    KeyAscii = retenciones::TeclaPresionada(*this, cual, KeyAscii);
+    if (cual != TotalPago::Descuentos) KeyAscii = retenciones::TeclaPresionada(*this, cual, KeyAscii);
+    // What is typed is an amount as the means cells read it.
+    if (KeyAscii >= 32) Dll_Texto::TeclaImporte(m_totales[size_t(cual)], KeyAscii);
 }
 
 void FrmMvPagos::TxtTot_Validate(TotalPago cual, bool& Cancel) {

@@ -300,9 +300,9 @@ TEST_F(EdicionVentana, InputRulesOfTheBoxes) {
     for (char c : {'5', '0', '0', ',', '5', ',', '.'})
         QTest::keyClick(box1, c);
     EXPECT_EQ(box1->text(), QStringLiteral("12.500,5"));
-    // Letters pass: the cell's validation refuses them.
+    // Letters are no part of an amount: refused.
     QTest::keyClick(box1, 'x');
-    EXPECT_EQ(box1->text(), QStringLiteral("12.500,5x"));
+    EXPECT_EQ(box1->text(), QStringLiteral("12.500,5"));
     // Column 0 is not filtered.
     g1->setFocus();
     irA(g1, 1, 0);
@@ -320,13 +320,13 @@ TEST_F(EdicionVentana, InputRulesOfTheBoxes) {
     EXPECT_EQ(box2->text(), QStringLiteral("1 /  /    "));
     QTest::keyClick(box2, '5');
     EXPECT_EQ(box2->text(), QStringLiteral("15/  /    "));
-    // Amounts: numeric, one decimal symbol.
+    // Amounts: only keys that keep an amount ("3.5," is none: the keypad's point is its decimal).
     g2->setFocus();
     irA(g2, 1, 7);
     QTest::keyClick(g2, '3');
     for (char c : {'a', '.', '.', '5', ','})
         QTest::keyClick(box2, c);
-    EXPECT_EQ(box2->text(), QStringLiteral("3.5,"));
+    EXPECT_EQ(box2->text(), QStringLiteral("3.5"));
 }
 
 TEST_F(EdicionVentana, InsertAddsALineBelowAndDeleteGivesTheLineBack) {

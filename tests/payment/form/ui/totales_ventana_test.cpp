@@ -185,10 +185,12 @@ TEST_F(VentanaAgente, AWithholdingWithoutItsCodeIsRefusedWithTheNotice) {
     EXPECT_EQ(dialogos->calls()[0].kind, testsupport::RecordedDialog::Kind::TimedNotice);
     EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"));
     EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("ATENCION"));
-    // Typing goes on being refused, now silently.
+    // Typing goes on being refused, each key with the notice.
     QTest::keyClicks(ib, QStringLiteral("25"));
     EXPECT_EQ(ib->text(), QString());
-    EXPECT_EQ(dialogos->calls().size(), 1u);
+    ASSERT_EQ(dialogos->calls().size(), 3u);
+    for (const auto& c : dialogos->calls())
+        EXPECT_EQ(c.text, QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"));
 }
 
 TEST_F(VentanaAgente, ACreditNoLongerPendingIsUntickedWithAWord) {

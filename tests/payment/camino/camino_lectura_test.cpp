@@ -1,0 +1,217 @@
+// What the clerk types is read as meant or refused: cheque numbers by their value, amounts by the
+// one amount reader, codes never cut into another, and no line left at 0 silently dropped.
+#include "camino_fixture.h"
+
+#include "controls/codesearch/busquedacodigo.h"
+#include "payment/form/formulario_pago.h"
+
+namespace caminotest {
+namespace {
+
+const QString kNumerico = QStringLiteral("Campo Importe: Se requiere un valor numerico");
+
+class Lectura : public CaminoPago {
+protected:
+    // The texts of the timed notices shown since the last clear.
+    QStringList avisos() {
+        QStringList t;
+        for (const auto& c : dialogos->calls())
+            if (c.kind == testsupport::RecordedDialog::Kind::TimedNotice) t << c.text;
+        return t;
+    }
+
+    // Any modal window left open is named and closed, so a road never hangs on it.
+    void cierraVentanasInesperadas() {
+        auto* reloj = new QTimer(frm);
+        QObject::connect(reloj, &QTimer::timeout, frm, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            ventanas << QString::fromLatin1(w->metaObject()->className()) + u'|' + w->windowTitle();
+            w->close();
+        });
+        reloj->start(10);
+    }
+};
+
+// Banco Nacion's deferred cheque A-12 is issued in the demo: the same number with other zeros,
+// typed or stored, is the same cheque.
+TEST_F(Lectura, AChequeNumberIsOneNumberWhateverItsLeadingZeros) {
+    cargaOrdenContado();
+    const struct {
+        const char* guardado;
+        const char* tecleado;
+    } casos[] = {{"A-12", "012"}, {"A-12", "0012"}, {"A-0012", "12"}, {"A-012", "0012"}};
+    for (const auto& c : casos) {
+        gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET NroComprobanteBancario = %1 WHERE "
+                                          "NroComprobanteBancario LIKE 'A-%12'")
+                               .arg(db::sqlLiteral(QString::fromLatin1(c.guardado))));
+        ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("BNA")));
+        ASSERT_TRUE(escribe(2, 2, 4, QStringLiteral("A")));
+        dialogos->clear();
+        EXPECT_FALSE(escribe(2, 2, 5, QString::fromLatin1(c.tecleado))) << c.guardado << " " << c.tecleado;
+        ASSERT_FALSE(dialogos->calls().empty()) << c.tecleado;
+        EXPECT_EQ(dialogos->calls().back().text.toStdString(), "El Numero de Cheque ya se encuentra registrado")
+            << c.guardado << " " << c.tecleado;
+        // The clerk corrects the number in the box still open: one not issued passes, kept as typed.
+        QLineEdit* caja = frm->txtEdit2Box();
+        ASSERT_FALSE(caja->isHidden());
+        caja->setText(QStringLiteral("013"));
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_TRUE(caja->isHidden()) << c.tecleado;
+        EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5).toStdString(), "013");
+        frm->BusquedaCodigo2()->hide();
+    }
+}
+
+// The amount cell typed key by key: a key that would make the text no amount is refused and the
+// clerk told; what stays is an amount read as typed.
+TEST_F(Lectura, TheAmountCellTakesOnlyKeysThatKeepAnAmount) {
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    const QString decimales = QStringLiteral("Campo Importe: Se admiten hasta 2 decimales");
+    const struct {
+        const char* teclas;
+        QStringList avisos; // one per refused key
+        const char* importe;
+    } casos[] = {
+        {"60.000,00", {}, "60000"},
+        {"1,5", {}, "1.5"},
+        {"1.5", {}, "1.5"},
+        {"999.999.999.999,99", {}, "999999999999.99"},
+        {"-250", {}, "-250"},
+        {"1,2,3", {kNumerico}, "1.23"},
+        {"60,000.00", {decimales, kNumerico, decimales, decimales}, "60"},
+        {"5-00", {kNumerico}, "500"},
+        {"12,345", {decimales}, "12.34"},
+        {"7a", {}, "7"},
+    };
+    for (const auto& c : casos) {
+        dialogos->clear();
+        EXPECT_TRUE(escribe(2, 1, 7, QString::fromLatin1(c.teclas))) << c.teclas;
+        EXPECT_EQ(avisos().join(u'|').toStdString(), c.avisos.join(u'|').toStdString()) << c.teclas;
+        EXPECT_EQ(gFunciones().TextoAImporte(frm->MSFlexGrid2().TextMatrix(1, 7)), importe(c.importe))
+            << c.teclas << " " << frm->MSFlexGrid2().TextMatrix(1, 7).toStdString();
+    }
+
+    // A character key replaces the cell's amount; Enter edits it, and a decimal too many is refused.
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("60000,00")));
+    irA(2, 1, 7);
+    QTest::keyClick(frm->grid2(), Qt::Key_Return);
+    QLineEdit* caja = frm->txtEdit2Box();
+    ASSERT_FALSE(caja->isHidden());
+    EXPECT_EQ(caja->text(), QStringLiteral("60000,00"));
+    dialogos->clear();
+    QTest::keyClicks(caja, QStringLiteral("6000000"));
+    EXPECT_EQ(caja->text().toStdString(), "60000,00");
+    EXPECT_EQ(avisos().size(), 7);
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(gFunciones().TextoAImporte(frm->MSFlexGrid2().TextMatrix(1, 7)), importe("60000"));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("7")));
+    EXPECT_EQ(gFunciones().TextoAImporte(frm->MSFlexGrid2().TextMatrix(1, 7)), importe("7"));
+
+    // On leaving, a text that is no amount (as pasted) is refused and the box keeps the focus.
+    const struct {
+        const char* texto;
+        QString mensaje;
+    } pegados[] = {{"1,2,3", kNumerico}, {"5-00", kNumerico}, {"60,000.00", kNumerico}, {"1,234", decimales}};
+    for (const auto& p : pegados) {
+        irA(2, 1, 7);
+        QTest::keyClick(frm->grid2(), Qt::Key_Space);
+        ASSERT_FALSE(caja->isHidden());
+        caja->setText(QString::fromLatin1(p.texto));
+        dialogos->clear();
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_FALSE(caja->isHidden()) << p.texto;
+        ASSERT_FALSE(dialogos->calls().empty()) << p.texto;
+        EXPECT_EQ(dialogos->calls().back().text.toStdString(), p.mensaje.toStdString()) << p.texto;
+        EXPECT_EQ(gFunciones().TextoAImporte(frm->MSFlexGrid2().TextMatrix(1, 7)), importe("7")) << p.texto;
+        // Corrected, the box is accepted.
+        caja->setText(QStringLiteral("7"));
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_TRUE(caja->isHidden()) << p.texto;
+    }
+}
+
+// A means code longer than its box, typed into the code search and looked up with F5: refused
+// with its message, never cut into another account's code.
+TEST_F(Lectura, ACodeTooLongForItsBoxIsRefusedThroughF5) {
+    cargaOrdenContado();
+    gDB().gCnn.Execute(
+        QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago, Moneda) VALUES "
+                       "('1.1.01.009', 'CAJAUS', 'Caja en dolares vieja', 'EF', 2)"));
+    cierraVentanasInesperadas();
+    irA(2, 2, 0);
+    QTest::keyClick(frm->grid2(), 'C');
+    QLineEdit* caja = frm->txtEdit2Box();
+    ASSERT_FALSE(caja->isHidden());
+    // The rest of the code went into the code search the first key opened.
+    BusquedaCodigo* b = frm->BusquedaCodigo2();
+    b->TextoIngresado = QStringLiteral("CAJAUS");
+    b->show();
+    dialogos->clear();
+    QTest::keyClick(caja, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(ventanas.isEmpty()) << ventanas.join(u',').toStdString();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().front().text.toStdString(), MensajeCodigoLargo(4, QStringLiteral("CAJAUS")).toStdString());
+    // Enter confirms nothing cut: the line holds no account.
+    EXPECT_NE(caja->text(), QStringLiteral("CAJA"));
+    caja->setFocus();
+    QTest::keyClick(caja, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NE(frm->MSFlexGrid2().TextMatrix(2, 0).trimmed(), QStringLiteral("CAJA"));
+    EXPECT_TRUE(frm->MSFlexGrid2().TextMatrix(2, 1).trimmed().isEmpty());
+    frm->txtEdit2Box()->hide();
+}
+
+// A transfer line whose amount was left at 0 is refused at the save, the cursor on its amount,
+// and nothing is written; a leading minus stays an amount.
+TEST_F(Lectura, AMeansLineLeftAtZeroIsRefusedAtTheSave) {
+    cargaOrdenContado();
+    aceptaCentrosDeCosto();
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("SANT")));
+    ASSERT_TRUE(escribe(2, 2, 5, QStringLiteral("4455")));
+    frm->BusquedaCodigo2()->hide();
+    GrillaPago& g = frm->MSFlexGrid2();
+    const auto antes = foto();
+    for (const char* dejado : {"", "0,00", "0"}) {
+        g.setTextMatrix(2, 7, QString::fromLatin1(dejado));
+        g.setRow(1);
+        g.setCol(0);
+        dialogos->clear();
+        pulsa(QStringLiteral("GRABAR"));
+        ASSERT_FALSE(dialogos->calls().empty()) << dejado;
+        EXPECT_EQ(dialogos->calls().back().text.toStdString(), "Debe informar el Importe") << dejado;
+        EXPECT_EQ(celdaActual(2), QStringLiteral("2,7")) << dejado;
+        EXPECT_TRUE(foto() == antes) << dejado;
+    }
+    // A leading minus is an amount, one inside the figures is not.
+    g.setTextMatrix(2, 7, QStringLiteral("5-00"));
+    dialogos->clear();
+    pulsa(QStringLiteral("GRABAR"));
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().back().text, kNumerico);
+    EXPECT_TRUE(foto() == antes);
+    EXPECT_TRUE(ventanas.isEmpty()) << ventanas.join(u',').toStdString();
+}
+
+// A supplier exempt on the payment date: no withholding, and no base stored for one.
+TEST_F(Lectura, AnExemptSuppliersOrderStoresNoBase) {
+    ejecuta({QStringLiteral("UPDATE MA_CUENTASADIC SET FHVTOEXENTO = %1 WHERE CODIGO = '2.1.01.101'")
+                 .arg(db::sqlLiteral(platform::Date().addDays(30).toString(QStringLiteral("yyyy-MM-dd"))))});
+    cargaOrdenContado();
+    EXPECT_TRUE(total(TotalPago::RetGan).isEmpty());
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    const QString donde = QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde), QStringLiteral("1"));
+    EXPECT_FALSE(valor(QStringLiteral("SELECT RETGAN_IdRetencion") + donde).trimmed().isEmpty());
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde), Currency());
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_Importe") + donde), Currency());
+}
+
+} // namespace
+} // namespace caminotest
