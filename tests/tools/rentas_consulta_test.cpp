@@ -9,9 +9,15 @@
 namespace {
 
 struct RentasCaso {
+    const char* caso;
     const char* nombre;   // as typed
     const char* buscada;  // where the message says it looked, under the case's folders
 };
+
+// ctest names each case by this.
+void PrintTo(const RentasCaso& c, std::ostream* os) {
+    *os << c.caso;
+}
 
 class RentasConsultaBase : public ::testing::TestWithParam<RentasCaso> {};
 
@@ -47,8 +53,8 @@ TEST_P(RentasConsultaBase, SaysWhereItLookedAndCreatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nombres, RentasConsultaBase,
-                         ::testing::Values(RentasCaso{"demo.db", "{datos}/demo.db"},
-                                           RentasCaso{"./demo.db", "{actual}/demo.db"},
-                                           RentasCaso{"sub/../demo.db", "{actual}/demo.db"}));
+                         ::testing::Values(RentasCaso{"NombreSolo", "demo.db", "{datos}/demo.db"},
+                                           RentasCaso{"CarpetaActual", "./demo.db", "{actual}/demo.db"},
+                                           RentasCaso{"ConCarpeta", "sub/../demo.db", "{actual}/demo.db"}));
 
 } // namespace
