@@ -1,8 +1,8 @@
 // The paged grid on 1,000,000 rows of SQLite, 50 rows a page: its first and last page of
 // "SELECT * FROM t WHERE Activo = 1 ORDER BY Nombre" (the page text the grid composes, run
 // through the program's connection and every value read as the grid shows it) against the bare
-// sqlite3 C API running "... ORDER BY Nombre LIMIT ? OFFSET ?", prepared once and bound with the
-// same offset, on its own handle and reading every column as the text shown; both sides' cells
+// sqlite3 C API running the same page ("SELECT ID, ..., strftime('%d/%m/%Y', Fecha) ... ORDER BY
+// Nombre, ID LIMIT ? OFFSET ?"), prepared once and bound with the same offset, on its own handle and reading every column as the text shown; both sides' cells
 // are compared. The old figure, the bare statement prepared on every call, is printed beside it. A and B alternate within each round; the median ratio
 // of the rounds is printed with its extremes. Targets: first page within 1.5, last within 1.1.
 // Also printed: the record count beside the bare COUNT(*), the whole load of the control, and the
@@ -232,7 +232,9 @@ int main(int argc, char** argv) {
             .toUtf8();
     };
     const QByteArray primera = desnudaPagina(1), ultimaSql = desnudaPagina(ultima);
-    PaginaDesnuda pagina(desnuda, (kConsulta + QStringLiteral(" LIMIT ? OFFSET ?")).toUtf8());
+    // The same page as the grid shows it: its columns, dates as dd/mm/yyyy, its order.
+    PaginaDesnuda pagina(desnuda, "SELECT ID, Codigo, Nombre, strftime('%d/%m/%Y', Fecha) AS Fecha, Importe, Activo "
+                                  "FROM t WHERE Activo = 1 ORDER BY Nombre, ID LIMIT ? OFFSET ?");
     const QString textoGrilla = grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, ultima);
     std::printf("pagina de la grilla: %s\n", textoGrilla.toUtf8().constData());
     std::printf("traducida: %s\n", db::tsql::translateStatement(textoGrilla).toUtf8().constData());
@@ -257,6 +259,11 @@ int main(int argc, char** argv) {
         }
         std::printf("pagina %ld: %zu celdas, %s\n", p, a.size(),
                     a == b ? "iguales en ambos lados" : "DISTINTAS ** LOS LADOS NO LEEN LO MISMO **");
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                std::printf("  celda %zu: grilla \"%s\", desnuda \"%s\"\n", i, qPrintable(a[i]), qPrintable(b[i]));
+                break;
+            }
     }
 
     // "perfil": the first page, grid and bare, over and over, for a profiler.

@@ -51,7 +51,8 @@ Corrida corre(const std::vector<std::string>& args, const QString& salida) {
     return c;
 }
 
-// The table: every value prints alike in both (reals are exact binary fractions, never whole).
+// The table: every value prints alike in both (reals are exact binary fractions, never whole;
+// no time of day is midnight, which the program writes as the date alone).
 bool creaBase(const QString& ruta, int filas) {
     sqlite3* db = nullptr;
     if (sqlite3_open(ruta.toUtf8().constData(), &db) != SQLITE_OK) return false;
@@ -64,7 +65,7 @@ bool creaBase(const QString& ruta, int filas) {
             "INSERT INTO t SELECT x, printf('C%07d', x), printf('Proveedor numero %d de la lista', x), "
             "date('2020-01-01', '+' || (x % 1500) || ' days'), (x % 100000) / 100.0, (x % 7777 + 1) / 10000.0, "
             "x % 1000, x * 3, printf('S%03d', x % 100), printf('Detalle %d', x % 977), "
-            "datetime('2021-01-01 10:30:00', '+' || (x % 900) || ' minutes'), (x % 1000) / 8.0 + 0.0625, x % 2, "
+            "datetime('2021-01-01 10:30:00', '+' || (x % 600) || ' minutes'), (x % 1000) / 8.0 + 0.0625, x % 2, "
             "printf('Observaciones del comprobante %d', x), (x % 5000) * 1.25, x * 100000 FROM c;")
             .arg(filas)
             .toUtf8();

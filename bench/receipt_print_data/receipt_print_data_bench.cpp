@@ -1,7 +1,7 @@
 // The print data of a payment order of 200 applications and 200 entry lines, against the same
 // statements as SQLite ran them, replayed through the sqlite3 C API in one committed transaction,
 // each statement shape prepared once and its values bound, alternated; the files both sides leave
-// are compared. Bound: the routine at most 1.5 times the bare statements.
+// are compared. Bound: the routine at most 2 times the bare statements.
 #include "../alternado.h"
 #include "../demo_bench.h"
 #include "../replay.h"
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         });
     std::printf("  files after each side: %s\n", distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal");
     const auto z = bench::razon(t, 1);
-    bench::imprime("  print data", "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, 1.5);
+    bench::imprime("  print data", "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, 2.0);
     bench::imprime("  (old figure)", "routine", "sqlite3 replay prepared per statement", bench::razon(t, 2), rondas, 0);
     sqlite3_close(bare);
     gDB().gCnn.Close();

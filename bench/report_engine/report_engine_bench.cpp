@@ -95,7 +95,7 @@ void pintaBare(const QString& base, const QString& salida) {
     };
     auto pie = [&] {
         p.drawText(rect(130, 297 - 10 - 10 + 2, 60, 6), flags | Qt::AlignRight,
-                   QStringLiteral("Pagina %1 de %2").arg(pagina).arg(paginas));
+                   QStringLiteral("P\u00e1gina %1 de %2").arg(pagina).arg(paginas));
     };
     cabecera();
     while (sqlite3_step(st) == SQLITE_ROW) {
