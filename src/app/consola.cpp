@@ -66,7 +66,8 @@ QString TextoUso() {
         "      pagos --help | --version\n"
         "Con @Server=SQLITE, @DbName es un archivo: un nombre solo se busca en la carpeta de datos; con una\n"
         "carpeta (./x.db, ../x.db, sub/x.db) o una ruta completa se toma desde la carpeta actual.\n"
-        "Sin pantalla, las ventanas se ven con: xvfb-run -a pagos ...\n");
+        "Sin pantalla, las ventanas se ven con un visor VNC: Xvnc :5 -localhost -rfbauth ~/.vnc/passwd &\n"
+        "y DISPLAY=:5 pagos ... (vea README.md).\n");
 }
 
 bool HayPantalla() {

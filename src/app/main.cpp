@@ -196,8 +196,8 @@ int main(int argc, char** argv) {
     instalaSenales();
     if (!app::HayPantalla()) {
         std::fputs(
-            "pagos necesita una pantalla para sus ventanas; sin ella, ejecutelo con: xvfb-run -a pagos "
-            "\"@Server=...;@DbName=...;...\"\n",
+            "pagos necesita una pantalla para sus ventanas; sin ella, abra una con un visor VNC: "
+            "Xvnc :5 -localhost -rfbauth ~/.vnc/passwd & y DISPLAY=:5 pagos (vea README.md)\n",
             stderr);
         return 2;
     }

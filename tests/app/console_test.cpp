@@ -80,8 +80,8 @@ TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing)
     } casos[] = {
         {{QStringLiteral("--help")}, sinPantalla, 0, "Uso: pagos", true},
         {{QStringLiteral("--version")}, sinPantalla, 0, "pagos 1.", true},
-        {{}, sinPantalla, 2, "xvfb-run -a", false},
-        {{QStringLiteral("@Server=SQLITE;@DbName=demo.db;")}, sinPantalla, 2, "xvfb-run -a", false},
+        {{}, sinPantalla, 2, "Xvnc :5 -localhost", false},
+        {{QStringLiteral("@Server=SQLITE;@DbName=demo.db;")}, sinPantalla, 2, "Xvnc :5 -localhost", false},
         // A display that does not answer is no display either (never Qt's abort).
         {{},
          [](QProcessEnvironment& env) {
