@@ -317,7 +317,9 @@ TEST_F(BaseDemo, ASignalEndsTheProgramAsCerrarDoesAndTheFileAloneHoldsTheSession
             QTest::qWait(100);
         ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
         // A signal before the sign-in proves nothing about the session row.
-        ASSERT_GT(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 0) << "no sign-in within 60 s";
+        ASSERT_GT(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 0)
+            << "no sign-in within 60 s; the program said: " << p.readAllStandardError().toStdString()
+            << p.readAllStandardOutput().toStdString();
         QTest::qWait(1500);
         ::kill(pid_t(p.processId()), senal);
         ASSERT_TRUE(p.waitForFinished(30000));
