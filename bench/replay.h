@@ -337,17 +337,21 @@ public:
                 if (!errores++) std::fprintf(stderr, "replay: %s in %.300s\n", sqlite3_errmsg(db), texto.c_str());
             };
             sqlite3_stmt*& st = preparadas[size_t(paso.forma)];
-            if (forma.porTexto) {
+            // A shape SQLite cannot bind runs each step's own text, prepared and finalized.
+            const auto correPorTexto = [&] {
                 sqlite3_stmt* suelta = nullptr;
                 if (sqlite3_prepare_v2(db, paso.texto.c_str(), int(paso.texto.size()), &suelta, nullptr) != SQLITE_OK) {
                     falla(paso.texto);
-                    continue;
+                    return;
                 }
                 int rc;
                 while ((rc = sqlite3_step(suelta)) == SQLITE_ROW)
                     leidas += leeFila(suelta);
                 if (rc != SQLITE_DONE) falla(paso.texto);
                 sqlite3_finalize(suelta);
+            };
+            if (forma.porTexto) {
+                correPorTexto();
                 continue;
             }
             if (!st && sqlite3_prepare_v2(db, forma.texto.c_str(), int(forma.texto.size()), &st, nullptr) != SQLITE_OK) {
@@ -355,16 +359,7 @@ public:
                 sqlite3_finalize(st);
                 st = nullptr;
                 forma.porTexto = true;
-                sqlite3_stmt* suelta = nullptr;
-                if (sqlite3_prepare_v2(db, paso.texto.c_str(), int(paso.texto.size()), &suelta, nullptr) != SQLITE_OK) {
-                    falla(paso.texto);
-                    continue;
-                }
-                int rc;
-                while ((rc = sqlite3_step(suelta)) == SQLITE_ROW)
-                    leidas += leeFila(suelta);
-                if (rc != SQLITE_DONE) falla(paso.texto);
-                sqlite3_finalize(suelta);
+                correPorTexto();
                 continue;
             }
             int at = 1;
