@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <span>
 #include <sqlite3.h>
 
 namespace app {
@@ -46,15 +47,27 @@ QString RutaBaseLocal(const QString& nombre) {
     return platform::paths::dataFile(n);
 }
 
-QByteArray UriSoloLectura(const QString& ruta) {
+sqlite3* AbreParaMirar(const QString& ruta) {
     QUrl uri = QUrl::fromLocalFile(ruta);
-    // With both side files there, a reader joins the connections that use them and creates
-    // nothing. Without them the file alone holds every commit: read as it stands, neither
-    // creating side files (a read-only connection could not remove them) nor taking a lock.
-    const bool conLaterales = QFileInfo::exists(ruta + QStringLiteral("-wal")) &&
+    const bool conLaterales = QFileInfo::exists(ruta + QStringLiteral("-wal")) ||
                               QFileInfo::exists(ruta + QStringLiteral("-shm"));
-    uri.setQuery(conLaterales ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
-    return uri.toEncoded();
+    struct Modo {
+        const char* query;
+        int flags;
+    };
+    const Modo modos[] = {{"mode=rw", SQLITE_OPEN_READWRITE}, {"mode=ro", SQLITE_OPEN_READONLY}};
+    const Modo soloArchivo{"mode=ro&immutable=1", SQLITE_OPEN_READONLY};
+    // A file others may not write to is still read, as a reader only.
+    for (const Modo& m : conLaterales ? std::span<const Modo>(modos) : std::span<const Modo>(&soloArchivo, 1)) {
+        uri.setQuery(QString::fromLatin1(m.query));
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(uri.toEncoded().constData(), &db, m.flags | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            return db;
+        }
+        sqlite3_close_v2(db);
+    }
+    return nullptr;
 }
 
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
@@ -84,11 +97,14 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
     // file, once closed, would drop every lock the program's connections hold on it (POSIX locks
     // belong to the process), and another process would then fold and delete the -wal the
     // program still writes into.
-    sqlite3* db = nullptr;
+    // Side files that come or go between the look and the open, or a page read while another
+    // program folds its -wal into the file, make one read fail: the file is looked at again
+    // before it is called unreadable.
     int tabla = -1;
     bool firma = false;
-    if (sqlite3_open_v2(UriSoloLectura(r.ruta).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK) {
+    for (int intento = 0; intento < 3 && tabla < 0; ++intento) {
+        sqlite3* db = AbreParaMirar(r.ruta);
+        if (!db) continue;
         static const QByteArray kFirma("SQLite format 3\0", 16);
         sqlite3_file* archivo = nullptr;
         char cabecera[100] = {};
@@ -105,8 +121,9 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
             tabla = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
         if (tabla > 0) r.version = db::schema::currentVersion(db);
+        sqlite3_close(db);
+        if (!firma) break;
     }
-    sqlite3_close_v2(db);
     if (!firma)
         return rechazo(r, EstadoBaseLocal::NoEsBase,
                        noEsNuestra.arg(r.ruta, QStringLiteral("no es un archivo SQLite.")));

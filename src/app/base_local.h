@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 namespace app {
 
 // True for the server name of the embedded engine.
@@ -35,9 +37,13 @@ struct RevisionBaseLocal {
     QString mensaje;
 };
 
-// The URI a read-only look at the file opens: it creates no side file and, within this process,
-// leaves the locks of the other connections as they are.
-QByteArray UriSoloLectura(const QString& ruta);
+// A connection for a look at the file, or null. With no side file beside it, the file alone
+// holds every commit: it is read as it stands, creating no side file and taking no lock. With
+// them, it joins the connections that use them as an ordinary reader: were it the last to close,
+// it folds them into the file and removes them, which a read-only one could not (their commits
+// would then live only in the -wal). It waits for another program closing the file. Within this
+// process it leaves the locks of the other connections as they are.
+struct sqlite3* AbreParaMirar(const QString& ruta);
 
 // Looks at the file without writing to it or beside it, and only through SQLite, so it may run
 // while the program's own connections have the file open.

@@ -47,16 +47,13 @@ Mientras& mientras() {
     return m;
 }
 
-// The user's stored hash read on a connection of the thread's own, read-only and creating no side
-// file; nothing when it cannot be read (the sign-in then checks as always). A hash read from a file
+// The user's stored hash read on a connection of the thread's own that writes nothing and creates
+// no side file; nothing when it cannot be read (the sign-in then checks as always). A hash read from a file
 // changing meanwhile is harmless: the answer is taken only for the hash the sign-in reads itself.
 std::optional<QString> leeGuardada(const QString& ruta, const QString& usuario) {
-    sqlite3* db = nullptr;
+    sqlite3* db = AbreParaMirar(ruta);
     std::optional<QString> guardada;
-    if (sqlite3_open_v2(UriSoloLectura(ruta).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK &&
-        db::tsql::registerOn(db, {})) {
-        sqlite3_busy_timeout(db, 2000);
+    if (db && db::tsql::registerOn(db, {})) {
         sqlite3_stmt* st = nullptr;
         const QByteArray nombre = usuario.trimmed().toUtf8();
         if (sqlite3_prepare_v2(db,

@@ -4,6 +4,7 @@
 // file alone holding every commit, with no side file.
 #include "startup_fixture.h"
 
+#include "app/base_local.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
@@ -321,6 +322,34 @@ TEST_F(BaseAbierta, ARefusedStartLeavesNoSideFileWhateverEndsIt) {
             }
         }
     }
+}
+
+// Another program that commits a row, holds the file as it does while folding its -wal in on
+// closing, and then closes: the program's look at the file meanwhile waits for it rather than
+// refusing the file, and, as a mere reader, never keeps it from folding and removing its side
+// files (else its commit would live only in the -wal).
+const char* kCierraDespacio = R"(
+import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute('CREATE TABLE Otro (N INTEGER)')
+c.execute('PRAGMA locking_mode=EXCLUSIVE')
+c.execute('INSERT INTO Otro VALUES (7)')
+print('listo', flush=True)
+time.sleep(1.5)
+c.close()
+)";
+
+TEST_F(BaseAbierta, ALookAtTheFileWhileAnotherProgramClosesItWaitsAndLeavesNoSideFile) {
+    QProcess otro;
+    otro.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kCierraDespacio), demo});
+    ASSERT_TRUE(otro.waitForReadyRead(30000)) << otro.readAllStandardError().toStdString();
+    ASSERT_FALSE(sinArchivosLaterales(demo));
+    const app::RevisionBaseLocal r = app::RevisaBaseLocal(demo);
+    EXPECT_EQ(r.estado, app::EstadoBaseLocal::Valida) << r.mensaje.toStdString();
+    ASSERT_TRUE(otro.waitForFinished(30000));
+    EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();
+    EXPECT_TRUE(sinArchivosLaterales(demo));
+    EXPECT_EQ(otroPrograma(demo, QStringLiteral("SELECT N FROM Otro")), "7");
 }
 
 // A table of the test's own, so another program commits into the file without the program's

@@ -22,6 +22,22 @@ QString sqlite3(const QString& ruta, const QString& sql) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The program's SQL tool run as a fresh process on the file: what it prints, or its error.
+QString pagosSql(const QString& ruta, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral(PAGOS_SQL_EXE), {QStringLiteral("--db"), ruta});
+    if (!p.waitForStarted(10000)) return QStringLiteral("<no arranco>");
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("<no termino>");
+    }
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.exitCode() == 0 ? salida : QStringLiteral("<error> ") + salida + QString::fromUtf8(p.readAllStandardError());
+}
+
 // Whether this process holds a POSIX lock on the file (what lslocks lists, from /proc/locks).
 bool tengoCandado(const QString& ruta) {
     struct stat st {};
@@ -70,6 +86,8 @@ protected:
 
     // A cash order of one invoice of the demo supplier, saved with F2; its identifier.
     QString grabaOrdenContado(const QString& factura) {
+        // Each order asks the agency for the supplier's rate.
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
         eligeProveedor(QStringLiteral("2.1.01.101"));
         dialogos->clear();
         EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
@@ -85,8 +103,7 @@ protected:
     }
 };
 
-// Not yet in the suite: the second start-up road meets the on-line IIBB rate question unanswered.
-TEST_F(CaminoCandados, DISABLED_OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileAreInItAtTheEnd) {
+TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileAreInItAtTheEnd) {
     ASSERT_TRUE(iniciaConFormulario());
     // Signed in: the file keeps this program's locks.
     EXPECT_TRUE(tengoCandado(ruta));
@@ -94,7 +111,7 @@ TEST_F(CaminoCandados, DISABLED_OrdersSavedAfterTheLoginFormWhileOtherProgramsUs
     aceptaCentrosDeCosto();
 
     // Another program opens, reads and closes the file; then the first order.
-    EXPECT_EQ(sqlite3(ruta, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'MV_CPTE';")),
+    EXPECT_EQ(sqlite3(ruta, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TA_USUARIOS';")),
               QStringLiteral("1"));
     EXPECT_TRUE(tengoCandado(ruta));
     const QString primera = grabaOrdenContado(QStringLiteral("00001301"));
@@ -120,13 +137,15 @@ TEST_F(CaminoCandados, DISABLED_OrdersSavedAfterTheLoginFormWhileOtherProgramsUs
     app::CierraConexiones();
     EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-shm")));
+    // The .db alone, copied aside, read by a fresh process of the program's own SQL tool.
     const QString solo = ruta + QStringLiteral(".solo");
     QFile::remove(solo);
     ASSERT_TRUE(QFile::copy(ruta, solo));
-    EXPECT_EQ(sqlite3(solo, QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante IN ('%1', '%2'); "
-                                           "SELECT N FROM Estacion2; PRAGMA quick_check;")
-                                .arg(primera, segunda)),
-              QStringLiteral("2\n2\nok"));
+    EXPECT_EQ(pagosSql(solo, QStringLiteral("SELECT COUNT(*) AS N FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante IN "
+                                            "('%1', '%2')\nGO\nSELECT N FROM Estacion2\nGO\nPRAGMA integrity_check")
+                                 .arg(primera, segunda))
+                  .toStdString(),
+              "N\n2\nN\n2\nintegrity_check\nok");
     QFile::remove(solo);
 }
 
