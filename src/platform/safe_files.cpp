@@ -135,9 +135,14 @@ std::mutex& mutexBases() {
     return m;
 }
 
-// Per file, how many connections have it open; kept by the file's identity, not its name.
-std::map<IdArchivo, int>& basesAbiertas() {
-    static std::map<IdArchivo, int> b;
+// Per file, how many connections have it open and the name it was opened by (for its side files);
+// kept by the file's identity.
+struct BaseAbierta {
+    int conexiones = 0;
+    QString ruta;
+};
+std::map<IdArchivo, BaseAbierta>& basesAbiertas() {
+    static std::map<IdArchivo, BaseAbierta> b;
     return b;
 }
 
@@ -153,7 +158,9 @@ IdArchivo registraBaseAbierta(const QString& path) {
     const auto id = idDe(path);
     if (!id) return {};
     std::lock_guard<std::mutex> l(mutexBases());
-    ++basesAbiertas()[*id];
+    BaseAbierta& b = basesAbiertas()[*id];
+    ++b.conexiones;
+    b.ruta = path;
     return *id;
 }
 
@@ -161,17 +168,33 @@ void quitaBaseAbierta(IdArchivo id) {
     if (id == IdArchivo{}) return;
     std::lock_guard<std::mutex> l(mutexBases());
     auto it = basesAbiertas().find(id);
-    if (it != basesAbiertas().end() && --it->second <= 0) basesAbiertas().erase(it);
+    if (it != basesAbiertas().end() && --it->second.conexiones <= 0) basesAbiertas().erase(it);
 }
 
 bool esBaseAbierta(const QString& path) {
+    // Only stat: looking opens nothing.
+    const auto id = idDe(path);
     QString base = path;
     for (const char* lado : {"-wal", "-shm", "-journal"})
         if (base.endsWith(QLatin1String(lado))) base.chop(qsizetype(std::strlen(lado)));
-    const auto id = idDe(base);
-    if (!id) return false;
+    const auto idBase = base == path ? id : idDe(base);
+    if (!id && !idBase) return false;
     std::lock_guard<std::mutex> l(mutexBases());
-    return basesAbiertas().count(*id) > 0;
+    for (const auto& [abierta, b] : basesAbiertas()) {
+        if (abierta == id || abierta == idBase) return true;
+        // A side file under another name or through a link is the same file.
+        if (id)
+            for (const char* lado : {"-wal", "-shm", "-journal"})
+                if (idDe(b.ruta + QLatin1String(lado)) == id) return true;
+    }
+    return false;
+}
+
+QString rechazoBaseEnUso(const QString& path) {
+    if (!esBaseAbierta(path)) return {};
+    return QStringLiteral("No se puede adjuntar la base de datos en uso: %1. Envíe una copia hecha con el "
+                          "programa cerrado.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace platform::files

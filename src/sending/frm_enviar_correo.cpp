@@ -307,7 +307,8 @@ void FrmEnviarWeb::EnviarPyMail() {
         const QString texto = QStringLiteral(
             "No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a "
             "intentarlo");
-        aviso(pSilencioso, texto + QStringLiteral("\r\n") + ruta, critico, titulo);
+        const QString motivo = correo->UltimoError();
+        aviso(pSilencioso, motivo.isEmpty() ? texto + QStringLiteral("\r\n") + ruta : motivo, critico, titulo);
         EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
         reabre();
         return;

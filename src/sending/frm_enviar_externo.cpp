@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "sending/emailaux.h"
 #include "sending/frm_enviar_web.h"
 
@@ -29,6 +30,8 @@ QStringList piezas(const QString& lista) {
 }
 
 QString leeUtf8(const QString& ruta) {
+    if (const QString rechazo = platform::files::rechazoBaseEnUso(ruta); !rechazo.isEmpty())
+        throw platform::VbError(platform::err::FileNotFound, rechazo);
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw platform::VbError(platform::err::FileNotFound, QStringLiteral("No se puede leer ") + ruta);

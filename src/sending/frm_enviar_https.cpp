@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/safe_files.h"
 #include "sending/frm_enviar_web.h"
 #include "sending/ftp/errores_transferencia.h"
 
@@ -47,6 +48,8 @@ bool FrmEnviarWeb::SubirArchivoHTTPS(const QString& url, const QString& rutaArch
     QFile f(rutaArchivo);
     if (!QFileInfo(rutaArchivo).isFile())
         return error(QStringLiteral("Error: El archivo especificado no existe: ") + rutaArchivo);
+    if (const QString rechazo = platform::files::rechazoBaseEnUso(rutaArchivo); !rechazo.isEmpty())
+        return error(rechazo);
     if (!f.open(QIODevice::ReadOnly))
         return error(QStringLiteral("Se produjo un error: No se puede leer el archivo ") + rutaArchivo);
     const QByteArray frontera =

@@ -1,3 +1,4 @@
+#include "platform/safe_files.h"
 #include "sending/pyemail.h"
 
 #include "sending/ftp/errores_transferencia.h"
@@ -202,6 +203,9 @@ bool PyEmail::AgregarDestinatario(const QString& direccion) {
 bool PyEmail::Adjuntar(const QString& ruta) {
     QFileInfo info(ruta.trimmed());
     if (!info.isFile() || !info.isReadable()) return false;
+    // Opening the program's open database file, once closed, would drop its connections' locks.
+    m_error = platform::files::rechazoBaseEnUso(info.filePath());
+    if (!m_error.isEmpty()) return false;
     QFile f(info.filePath());
     if (!f.open(QIODevice::ReadOnly)) return false;
     m_adjuntos << info.filePath();
@@ -236,6 +240,7 @@ QByteArray PyEmail::ArmaMensaje() const {
     m += base64EnLineas(conCrLf(m_html).toUtf8());
     m += "--" + frontera2 + "--\r\n";
     for (const QString& ruta : m_adjuntos) {
+        if (platform::files::esBaseAbierta(ruta)) continue; // Adjuntar refused it
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QByteArray nombre = nombre2231(QFileInfo(ruta).fileName());

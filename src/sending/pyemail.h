@@ -28,7 +28,8 @@ public:
     void Motivo(const QString& v) { m_motivo = v; }
     void MensajeTexto(const QString& v) { m_texto = v; }
     void MensajeHTML(const QString& v) { m_html = v; }
-    // False when the file cannot be read.
+    // False when the file cannot be read, or is a database file the program has open (UltimoError
+    // says so).
     bool Adjuntar(const QString& ruta);
     // True when the server took the message for at least one recipient; Rechazados() names those
     // it refused.

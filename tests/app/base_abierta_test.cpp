@@ -4,6 +4,9 @@
 // file alone holding every commit, with no side file.
 #include "startup_fixture.h"
 
+#include "candados.h"
+#include "pantalla_x.h"
+
 #include "app/base_local.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -62,85 +65,6 @@ std::string integridad(const QString& ruta) {
     return r;
 }
 
-// Whether `pid` holds a POSIX lock on the file, as lslocks lists it (from /proc/locks).
-bool tieneCandado(qint64 pid, const QString& ruta) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return false;
-    const QString inodo = QStringLiteral(":%1").arg(qulonglong(st.st_ino));
-    for (const QByteArray& l : locks.readAll().split('\n')) {
-        const QStringList c = QString::fromLatin1(l).simplified().split(u' ');
-        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
-        if (c.size() >= 6 && c[1] == QLatin1String("POSIX") && c[4] == QString::number(pid) &&
-            c[5].endsWith(inodo))
-            return true;
-    }
-    return false;
-}
-
-// An X server of the test's own (the display is chosen by the server), and the keys a user types
-// on it with xdotool.
-class PantallaX {
-public:
-    bool inicia() {
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                              QStringLiteral("0"), QStringLiteral("1366x768x24"),
-                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(10000)) return false;
-        QDeadlineTimer plazo(30000);
-        while (!m_xvfb.canReadLine() && !plazo.hasExpired() && m_xvfb.state() == QProcess::Running)
-            m_xvfb.waitForReadyRead(200);
-        const QByteArray numero = m_xvfb.readLine().trimmed();
-        if (numero.isEmpty()) return false;
-        display = QStringLiteral(":") + QString::fromLatin1(numero);
-        return true;
-    }
-    ~PantallaX() {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(5000)) {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished();
-        }
-    }
-    QProcessEnvironment entorno(QProcessEnvironment env) const {
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-        return env;
-    }
-    // Waits for the window titled `titulo` and gives it the focus; then each key or text, one
-    // xdotool call apiece, as a person types them.
-    bool teclea(const QString& titulo, const QStringList& teclas) const {
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), titulo, QStringLiteral("windowfocus"), QStringLiteral("--sync")}))
-            return false;
-        for (const QString& t : teclas) {
-            QTest::qWait(150);
-            const bool tecla = t == QLatin1String("Return") || t == QLatin1String("Tab");
-            if (!xdotool(tecla ? QStringList{QStringLiteral("key"), t}
-                               : QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), t}))
-                return false;
-        }
-        return true;
-    }
-    bool xdotool(const QStringList& args) const {
-        QProcess x;
-        x.setProcessEnvironment(entorno(QProcessEnvironment::systemEnvironment()));
-        x.start(QStringLiteral("xdotool"), args);
-        if (!x.waitForFinished(60000)) {
-            x.kill();
-            x.waitForFinished();
-            return false;
-        }
-        return x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
-    }
-    QString display;
-
-private:
-    QProcess m_xvfb;
-};
-
 // The program started as ./run.sh starts it: the parameter text without a password, in its own
 // data folder holding the database as demo.db.
 struct Programa {
@@ -196,7 +120,7 @@ protected:
 // its own, and closing it dropped the program's locks; the next program to close the file then
 // folded and deleted the -wal the program kept writing into.
 TEST_F(BaseAbierta, AfterTheLoginFormTheProgramKeepsItsLocksAndAnotherProgramLeavesItsWalAlone) {
-    PantallaX pantalla;
+    testsupport::PantallaX pantalla;
     ASSERT_TRUE(pantalla.inicia()) << "Xvfb";
     Programa programa;
     ASSERT_FALSE(QFileInfo::exists(QDir(datos).filePath(QStringLiteral("BASES.TXT"))));
@@ -214,17 +138,17 @@ TEST_F(BaseAbierta, AfterTheLoginFormTheProgramKeepsItsLocksAndAnotherProgramLea
     ASSERT_EQ(sesiones(), 1);
     // Signed in: the reviewer's lslocks lists the program's lock on the file.
     QTest::qWait(500);
-    EXPECT_TRUE(tieneCandado(programa.p.processId(), demo));
+    EXPECT_TRUE(testsupport::tieneCandado(programa.p.processId(), demo));
 
     // Another program reads and closes; a second station writes and closes. The program still
     // holds the file: its -wal stays, and what each wrote is read by the other.
     EXPECT_EQ(otroPrograma(demo, QStringLiteral("SELECT COUNT(*) AS N FROM TA_USUARIOS")), "2");
     EXPECT_FALSE(sinArchivosLaterales(demo));
-    EXPECT_TRUE(tieneCandado(programa.p.processId(), demo));
+    EXPECT_TRUE(testsupport::tieneCandado(programa.p.processId(), demo));
     EXPECT_EQ(otroPrograma(demo, QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Estacion 2' WHERE CLAVE = "
                                                 "'NOMBRE' AND GRUPO = 'DATOS'\nSELECT @@ROWCOUNT AS N")),
               "1");
-    EXPECT_TRUE(tieneCandado(programa.p.processId(), demo));
+    EXPECT_TRUE(testsupport::tieneCandado(programa.p.processId(), demo));
 
     ASSERT_TRUE(programa.termina());
     EXPECT_EQ(programa.p.exitCode(), 0) << programa.p.readAllStandardError().toStdString();
@@ -278,7 +202,7 @@ TEST_F(BaseAbierta, ARefusedStartLeavesNoSideFileWhateverEndsIt) {
          },
          ""},
     };
-    PantallaX pantalla;
+    testsupport::PantallaX pantalla;
     ASSERT_TRUE(pantalla.inicia()) << "Xvfb";
     for (const Caso& c : casos) {
         for (const bool conSenal : {false, true}) {
@@ -385,12 +309,10 @@ c.close()
 print(n)
 )";
 
-// Not yet in the suite: one run in about fifty still ends normally leaving the other program's
-// rows only in the -wal, and under a loaded machine it runs for minutes.
 // Fifty starts, each ended by a signal at a random moment from its first instant to a while after
 // its window shows, while another program commits into the same file. After every process has
 // ended: no side file, every commit in the .db alone, the file whole.
-TEST_F(BaseAbierta, DISABLED_ASignalAtAnyMomentLeavesEveryCommitInTheFileAlone) {
+TEST_F(BaseAbierta, ASignalAtAnyMomentLeavesEveryCommitInTheFileAlone) {
     const QString plantilla = plantillaConfirmadas();
     ASSERT_FALSE(plantilla.isEmpty());
     constexpr int kVueltas = 50, kALaVez = 10;

@@ -1,9 +1,15 @@
+#include "candados.h"
 #include "core/modglobal_errors.h"
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
 #include "ftp_peer.h"
 #include "sending/pyemail.h"
 #include "smtp_peer.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -164,6 +170,41 @@ TEST(PyEmail, RefusedRecipientsAreNamedAndTheRestGetTheMail) {
     m.AgregarDestinatario(QStringLiteral("rechazado@y"));
     EXPECT_FALSE(m.Enviar());
     EXPECT_EQ(p.correos().size(), 1);
+}
+
+// The database file the program has open, chosen as an attachment (also its side files, or through
+// a link), is refused by its identity without being opened: a descriptor of ours on it, once
+// closed, would drop the connection's locks, and another program would then fold and delete the
+// -wal it writes into. Any other file goes, and so does the database once closed.
+TEST(PyEmail, TheOpenDatabaseIsRefusedAsAnAttachmentAndKeepsItsLocks) {
+    QTemporaryDir carpeta;
+    const QString base = carpeta.filePath(QStringLiteral("datos.db"));
+    const QString enlace = carpeta.filePath(QStringLiteral("enlace.db"));
+    const QString otro = carpeta.filePath(QStringLiteral("otro.txt"));
+    db::Connection cnn;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(db::demo::sqliteConnectionText(base));
+    cnn.Execute(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    ASSERT_TRUE(QFile::link(base, enlace));
+    QFile f(otro);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hola");
+    f.close();
+    const qint64 yo = QCoreApplication::applicationPid();
+    ASSERT_TRUE(testsupport::tieneCandado(yo, base));
+    for (const QString& ruta : {base, base + QStringLiteral("-wal"), base + QStringLiteral("-shm"), enlace}) {
+        SCOPED_TRACE(ruta.toStdString());
+        PyEmail correo;
+        EXPECT_FALSE(correo.Adjuntar(ruta));
+        EXPECT_TRUE(correo.UltimoError().startsWith(QStringLiteral("No se puede adjuntar la base de datos en uso")))
+            << correo.UltimoError().toStdString();
+        EXPECT_TRUE(testsupport::tieneCandado(yo, base));
+    }
+    PyEmail correo;
+    EXPECT_TRUE(correo.Adjuntar(otro));
+    cnn.Close();
+    EXPECT_TRUE(correo.Adjuntar(base));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "platform/safe_files.h"
 #include "sending/ftp/errores_transferencia.h"
 #include "sending/ftp/modftp.h"
 
@@ -474,7 +475,12 @@ bool cFTP::transfiereBloques(bool subida, const QString& local, const QString& r
     Operacion op;
     op.url = url(RutaRemota(remoto), false);
     if (subida) {
-        // The local file first: a missing one must not leave an empty file on the server.
+        // The local file first: a missing one must not leave an empty file on the server. The
+        // program's open database is never opened: closing it would drop the connections' locks.
+        if (const QString rechazo = platform::files::rechazoBaseEnUso(local); !rechazo.isEmpty()) {
+            RegistraError(CURLE_READ_ERROR, rechazo, pasoAbrir, false);
+            return false;
+        }
         QFile origen(local);
         if (!origen.open(QIODevice::ReadOnly)) {
             RegistraError(CURLE_READ_ERROR, QStringLiteral("No se puede abrir el archivo ") + local,

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -259,6 +260,8 @@ void Corrida::subeLista() {
     QStringList lineas;
     bool leida = false;
     paso([&] {
+        if (const QString rechazo = platform::files::rechazoBaseEnUso(ruta); !rechazo.isEmpty())
+            throw platform::VbError(platform::err::FileNotFound, rechazo);
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly))
             throw platform::VbError(platform::err::FileNotFound,

@@ -14,6 +14,7 @@
 #include "ext/ext_sistema.h"
 #include "formkit/form_theme.h"
 #include "platform/dialogs.h"
+#include "platform/safe_files.h"
 #include "sending/emailaux.h"
 #include "sending/envios.h"
 #include "sending/exporta_comprobante.h"
@@ -841,7 +842,7 @@ FrmEnviar* FrmEnviar::EnviarMail_Especial(const QString& cuenta, const QString& 
     }
     QFile html(archivo);
     QString texto;
-    if (html.open(QIODevice::ReadOnly))
+    if (!platform::files::esBaseAbierta(archivo) && html.open(QIODevice::ReadOnly))
         texto = QString::fromUtf8(html.readAll()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     eMailAux::GeneraEstilosCss(FrmEnviarWeb::GetWindowsTempFolder());
     e.Adjunto = archivo + QLatin1Char(';');

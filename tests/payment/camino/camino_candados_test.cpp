@@ -2,9 +2,10 @@
 // write the same file: every order is in the file once the program has ended.
 #include "camino_fixture.h"
 
+#include "candados.h"
+
 #include "app/consola.h"
 
-#include <sys/stat.h>
 
 namespace caminotest {
 namespace {
@@ -36,22 +37,6 @@ QString pagosSql(const QString& ruta, const QString& sql) {
     }
     const QString salida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return p.exitCode() == 0 ? salida : QStringLiteral("<error> ") + salida + QString::fromUtf8(p.readAllStandardError());
-}
-
-// Whether this process holds a POSIX lock on the file (what lslocks lists, from /proc/locks).
-bool tengoCandado(const QString& ruta) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return false;
-    const QString inodo = QStringLiteral(":%1").arg(qulonglong(st.st_ino));
-    for (const QByteArray& l : locks.readAll().split('\n')) {
-        const QStringList c = QString::fromLatin1(l).simplified().split(u' ');
-        if (c.size() >= 6 && c[1] == QLatin1String("POSIX") && c[4] == QString::number(QCoreApplication::applicationPid()) &&
-            c[5].endsWith(inodo))
-            return true;
-    }
-    return false;
 }
 
 class CaminoCandados : public CaminoPago {
@@ -106,14 +91,14 @@ protected:
 TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileAreInItAtTheEnd) {
     ASSERT_TRUE(iniciaConFormulario());
     // Signed in: the file keeps this program's locks.
-    EXPECT_TRUE(tengoCandado(ruta));
+    EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
     abreVentana();
     aceptaCentrosDeCosto();
 
     // Another program opens, reads and closes the file; then the first order.
     EXPECT_EQ(sqlite3(ruta, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TA_USUARIOS';")),
               QStringLiteral("1"));
-    EXPECT_TRUE(tengoCandado(ruta));
+    EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
     const QString primera = grabaOrdenContado(QStringLiteral("00001301"));
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
                     db::sqlLiteral(primera)),
@@ -128,7 +113,7 @@ TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileA
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
                     db::sqlLiteral(segunda)),
               QStringLiteral("1"));
-    EXPECT_TRUE(tengoCandado(ruta));
+    EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
 
     // The program ends as its exit hook ends it; a fresh process reads the file alone.
     frm->hide();

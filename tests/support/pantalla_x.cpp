@@ -1,0 +1,71 @@
+#include "pantalla_x.h"
+
+#include "herramientas.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+namespace testsupport {
+
+bool PantallaX::inicia() {
+    const QString xvfb = herramienta(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    terminaConLaPrueba(m_xvfb);
+    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    if (!m_xvfb.waitForStarted(10000)) return false;
+    QDeadlineTimer plazo(30000);
+    while (!m_xvfb.canReadLine() && !plazo.hasExpired() && m_xvfb.state() == QProcess::Running)
+        m_xvfb.waitForReadyRead(200);
+    const QByteArray numero = m_xvfb.readLine().trimmed();
+    if (numero.isEmpty()) return false;
+    display = QStringLiteral(":") + QString::fromLatin1(numero);
+    return true;
+}
+
+PantallaX::~PantallaX() {
+    if (m_xvfb.state() == QProcess::NotRunning) return;
+    m_xvfb.terminate();
+    if (!m_xvfb.waitForFinished(5000)) {
+        m_xvfb.kill();
+        m_xvfb.waitForFinished();
+    }
+}
+
+QProcessEnvironment PantallaX::entorno(QProcessEnvironment env) const {
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
+}
+
+bool PantallaX::teclea(const QString& titulo, const QStringList& teclas) const {
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), titulo, QStringLiteral("windowfocus"), QStringLiteral("--sync")}))
+        return false;
+    for (const QString& t : teclas) {
+        QTest::qWait(150);
+        const bool tecla = t == QLatin1String("Return") || t == QLatin1String("Tab");
+        if (!xdotool(tecla ? QStringList{QStringLiteral("key"), t}
+                           : QStringList{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), t}))
+            return false;
+    }
+    return true;
+}
+
+bool PantallaX::xdotool(const QStringList& args) const {
+    const QString programa = herramienta(QStringLiteral("xdotool"));
+    if (programa.isEmpty()) return false;
+    QProcess x;
+    x.setProcessEnvironment(entorno(QProcessEnvironment::systemEnvironment()));
+    x.start(programa, args);
+    if (!x.waitForFinished(60000)) {
+        x.kill();
+        x.waitForFinished();
+        return false;
+    }
+    return x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+}
+
+} // namespace testsupport
