@@ -37,6 +37,8 @@ QString carpetaCopias() {
 }
 
 bool copiaSinEnlaces(const QString& origen, const QString& destino, QString& creado) {
+    // The program's open database is never opened: closing it would drop the connections' locks.
+    if (platform::files::esBaseAbierta(origen)) return false;
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly)) return false;
     QFile salida;
