@@ -91,10 +91,17 @@ function(pagos_test target)
   if(PAGOS_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
+  # The demo database is built once per run (tests/support, test "plantilla_demo") by the same
+  # code this program links: building the program builds that too.
+  add_dependencies(${target} plantilla_demo)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAGOS_TEST=1")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAGOS_TEST=1;PAGOS_PLANTILLA_DEMO=${PAGOS_PLANTILLA_DEMO}"
+      FIXTURES_REQUIRED plantilla_demo)
 endfunction()
+
+# Where ctest builds the demo database that the test processes copy.
+set(PAGOS_PLANTILLA_DEMO ${PROJECT_BINARY_DIR}/tests/plantilla_demo/demo.db)
 
 # Adds every direct subfolder that has its own CMakeLists.txt.
 function(pagos_add_subfolders)
