@@ -28,33 +28,43 @@ function(pagos_use_pch target)
   endif()
 endfunction()
 
-# Source files whose names at file scope clash with another file's of their library: with
-# PAGOS_UNITY each is compiled on its own (see pagos_library).
-include(${CMAKE_CURRENT_LIST_DIR}/unity_separate.cmake)
+# The unity unit of each library file, written by scripts/unity_groups.py so that no two files of
+# one unit define the same name at file scope (joined, they would not compile or, worse, a call
+# could reach the other file's overload). A file named in no unit (a new one, or one that opens a
+# namespace or defines a macro for the files after it) is compiled on its own until the script is
+# run again; a redefinition or an ambiguous call in a unity_*.cxx file asks for the same.
+function(pagos_unity_group unidad)
+  foreach(f ${ARGN})
+    set(PAGOS_UNIDAD_${f} ${unidad} PARENT_SCOPE)
+  endforeach()
+endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/unity_groups.cmake)
 
 # pagos_library(<target> SOURCES ... [SEPARATE ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# With PAGOS_UNITY its files are compiled eight to a unit; a file named under SEPARATE (or listed
-# in cmake/unity_separate.cmake) is compiled on its own.
+# With PAGOS_UNITY its files are compiled in the units of cmake/unity_groups.cmake; a file named
+# under SEPARATE is compiled on its own.
 function(pagos_library target)
   cmake_parse_arguments(A "" "" "SOURCES;SEPARATE;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} STATIC ${A_SOURCES} ${A_SEPARATE})
-  foreach(f ${A_SOURCES} ${A_SEPARATE})
-    get_filename_component(f ${f} ABSOLUTE)
-    file(RELATIVE_PATH r ${PROJECT_SOURCE_DIR} ${f})
-    if(r IN_LIST PAGOS_UNITY_SEPARATE)
-      set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
-  foreach(f ${A_SEPARATE})
-    set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
+  if(PAGOS_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set(solos)
+    foreach(f ${A_SEPARATE})
+      get_filename_component(f ${f} ABSOLUTE)
+      list(APPEND solos ${f})
+    endforeach()
+    foreach(f ${A_SOURCES})
+      get_filename_component(f ${f} ABSOLUTE)
+      file(RELATIVE_PATH r ${PROJECT_SOURCE_DIR} ${f})
+      if(DEFINED PAGOS_UNIDAD_${r} AND NOT f IN_LIST solos)
+        set_source_files_properties(${f} PROPERTIES UNITY_GROUP ${PAGOS_UNIDAD_${r}})
+      endif()
+    endforeach()
+  endif()
   target_compile_options(${target} PRIVATE ${PAGOS_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   pagos_use_pch(${target})
-  if(PAGOS_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
 endfunction()
 
 # pagos_test(<target> SOURCES ... [SEPARATE ...] LIBS ...): one gtest executable, registered with
@@ -81,10 +91,17 @@ function(pagos_test target)
   if(PAGOS_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
+  # The demo database is built once per run (tests/support, test "plantilla_demo") by the same
+  # code this program links: building the program builds that too.
+  add_dependencies(${target} plantilla_demo)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAGOS_TEST=1")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAGOS_TEST=1;PAGOS_PLANTILLA_DEMO=${PAGOS_PLANTILLA_DEMO}"
+      FIXTURES_REQUIRED plantilla_demo)
 endfunction()
+
+# Where ctest builds the demo database that the test processes copy.
+set(PAGOS_PLANTILLA_DEMO ${PROJECT_BINARY_DIR}/tests/plantilla_demo/demo.db)
 
 # Adds every direct subfolder that has its own CMakeLists.txt.
 function(pagos_add_subfolders)

@@ -4,6 +4,7 @@
 // its query and accepts the row the test picks.
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "demo_db.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lookup_services.h"
 #include "lookup/lookup_window.h"
@@ -144,14 +145,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const QString base = dir.filePath(QStringLiteral("consultas.db"));
-        QString error;
-        // The demo company is built once; every test works on its own copy.
-        static QTemporaryDir plantillas;
-        static const QString plantilla = plantillas.filePath(QStringLiteral("plantilla.db"));
-        if (!QFile::exists(plantilla)) {
-            ASSERT_TRUE(db::demo::createDemoDatabase(plantilla, &error)) << error.toStdString();
-        }
-        ASSERT_TRUE(QFile::copy(plantilla, base));
+        // The demo company is made once; every test works on its own copy.
+        ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), base));
         DB_Dll& d = gDB();
         if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
         d.gConnString = db::demo::sqliteConnectionText(base);

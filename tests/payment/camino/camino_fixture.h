@@ -11,6 +11,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "demo_db.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
@@ -61,14 +62,11 @@ inline QDateTime& diaDemo() {
 }
 
 inline QString plantillaDemo() {
-    static QTemporaryDir carpeta;
     static QString ruta;
     if (ruta.isEmpty()) {
         diaDemo() = QDateTime(QDate::currentDate(), QTime(10, 30));
         platform::Clock::setFixed(diaDemo());
-        ruta = carpeta.filePath(QStringLiteral("demo.db"));
-        QString error;
-        EXPECT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
+        ruta = testsupport::plantillaDemo();
     }
     return ruta;
 }

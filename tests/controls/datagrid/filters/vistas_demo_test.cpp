@@ -5,6 +5,7 @@
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "db/demo/vistas_demo.h"
+#include "demo_db.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "platform/dates.h"
@@ -35,9 +36,7 @@ class VistasDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         carpeta = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(db::demo::createDemoDatabase(carpeta->filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
+        ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), carpeta->filePath(QStringLiteral("demo.db"))));
     }
     static void TearDownTestSuite() {
         delete carpeta;

@@ -2,6 +2,7 @@
 // its cell, the answers stored and the run that applies them once.
 #include "controls/datagrid/filters/ui/prompt_filtro.h"
 #include "db/demo/vistas_demo.h"
+#include "demo_db.h"
 #include "dialogo_fixture.h"
 #include "widgets/vb.h"
 
@@ -215,9 +216,7 @@ class ParametrosDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         carpeta = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(db::demo::createDemoDatabase(carpeta->filePath(QStringLiteral("demo.db")), &error))
-            << error.toStdString();
+        ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), carpeta->filePath(QStringLiteral("demo.db"))));
     }
     static void TearDownTestSuite() {
         delete carpeta;

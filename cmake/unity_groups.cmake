@@ -1,0 +1,320 @@
+# Written by scripts/unity_groups.py: run it again after adding a library file (until then
+# it is compiled alone) or when a build reports a redefinition in a unity_*.cxx file.
+# pagos_unity_group(<unit> <files>...): files compiled as one text (see cmake/pagos.cmake).
+# A library file named nowhere here is compiled on its own.
+pagos_unity_group(src_app_0
+  src/app/argumentos.cpp
+  src/app/clave_anticipada.cpp
+  src/app/frm_acceso.cpp
+  src/app/startup.cpp)
+pagos_unity_group(src_app_1
+  src/app/base_local.cpp
+  src/app/consola.cpp
+  src/app/lbm_common.cpp
+  src/app/user_check.cpp)
+pagos_unity_group(src_controls_datagrid_0
+  src/controls/datagrid/bxdbgridcfiltros.cpp
+  src/controls/datagrid/bxdbgridcfiltros_combo.cpp
+  src/controls/datagrid/bxdbgridcfiltros_eventos.cpp
+  src/controls/datagrid/bxdbgridcfiltros_guardar.cpp
+  src/controls/datagrid/frm_planilla_datos.cpp
+  src/controls/datagrid/frm_planilla_datos_documentos.cpp)
+pagos_unity_group(src_controls_datagrid_1
+  src/controls/datagrid/bxdbgridcfiltros_aplicar.cpp
+  src/controls/datagrid/bxdbgridcfiltros_editor.cpp
+  src/controls/datagrid/bxdbgridcfiltros_excel.cpp
+  src/controls/datagrid/bxdbgridcfiltros_vistas.cpp
+  src/controls/datagrid/frm_planilla_datos_ia.cpp)
+pagos_unity_group(src_controls_datagrid_consulta_0
+  src/controls/datagrid/consulta/consulta_grilla.cpp
+  src/controls/datagrid/consulta/totales_grilla.cpp)
+pagos_unity_group(src_controls_datagrid_excel_0
+  src/controls/datagrid/excel/celdas_excel.cpp
+  src/controls/datagrid/excel/modexportarexcel.cpp)
+pagos_unity_group(src_controls_datagrid_filters_0
+  src/controls/datagrid/filters/aplicar_vista.cpp
+  src/controls/datagrid/filters/definicion_vista.cpp
+  src/controls/datagrid/filters/editor_sql.cpp
+  src/controls/datagrid/filters/guardar_vista.cpp
+  src/controls/datagrid/filters/sql_vista.cpp)
+pagos_unity_group(src_controls_datagrid_filters_1
+  src/controls/datagrid/filters/editor_criterios.cpp
+  src/controls/datagrid/filters/escaner_sql.cpp
+  src/controls/datagrid/filters/filtro_sql.cpp
+  src/controls/datagrid/filters/parametros_vista.cpp)
+pagos_unity_group(src_controls_datagrid_filters_ui_0
+  src/controls/datagrid/filters/ui/frm_filtro.cpp
+  src/controls/datagrid/filters/ui/frm_filtro_carga.cpp
+  src/controls/datagrid/filters/ui/frm_filtro_columnas.cpp
+  src/controls/datagrid/filters/ui/frm_filtro_comandos.cpp
+  src/controls/datagrid/filters/ui/frm_filtro_criterios.cpp
+  src/controls/datagrid/filters/ui/frm_filtro_parametros.cpp)
+pagos_unity_group(src_controls_toolbar_0
+  src/controls/toolbar/modutilbrixbar.cpp
+  src/controls/toolbar/toolbar_model.cpp)
+pagos_unity_group(src_core_0
+  src/core/ajustes_inicio.cpp
+  src/core/config_preload.cpp
+  src/core/login_context.cpp
+  src/core/modglobal_errors.cpp
+  src/core/modglobal_format.cpp
+  src/core/suite_programs.cpp)
+pagos_unity_group(src_core_1
+  src/core/company_data.cpp
+  src/core/config_store.cpp
+  src/core/modglobal_convert.cpp
+  src/core/modglobal_files.cpp
+  src/core/modquorincore.cpp
+  src/core/version.cpp)
+pagos_unity_group(src_db_0
+  src/db/audit.cpp
+  src/db/dbdll.cpp
+  src/db/dbdll_literals.cpp
+  src/db/script_runner.cpp
+  src/db/statements.cpp
+  src/db/suite_lookups.cpp)
+pagos_unity_group(src_db_1
+  src/db/dbdll_errors.cpp
+  src/db/dbdll_lookups.cpp
+  src/db/dbdll_synonyms.cpp
+  src/db/oracle.cpp
+  src/db/session.cpp)
+pagos_unity_group(src_db_demo_0
+  src/db/demo/ccosto_demo.cpp
+  src/db/demo/comanderas_demo.cpp
+  src/db/demo/demo.cpp
+  src/db/demo/grabacion_demo.cpp
+  src/db/demo/liquidacion_demo.cpp
+  src/db/demo/numeracion_demo.cpp
+  src/db/demo/retenciones_pagos_demo.cpp)
+pagos_unity_group(src_db_demo_1
+  src/db/demo/consultas_demo.cpp
+  src/db/demo/datos_impresion_demo.cpp
+  src/db/demo/grilla_demo.cpp
+  src/db/demo/medios_demo.cpp
+  src/db/demo/pagos_demo.cpp
+  src/db/demo/recibos_demo.cpp
+  src/db/demo/vistas_demo.cpp)
+pagos_unity_group(src_db_demo_2
+  src/db/demo/busqueda_codigo_demo.cpp
+  src/db/demo/camino_pago_demo.cpp
+  src/db/demo/envios_demo.cpp
+  src/db/demo/impresion_demo.cpp
+  src/db/demo/planilla_demo.cpp
+  src/db/demo/retenciones_demo.cpp)
+pagos_unity_group(src_db_engine_0
+  src/db/engine/connection.cpp
+  src/db/engine/connection_text.cpp
+  src/db/engine/values.cpp)
+pagos_unity_group(src_db_engine_1
+  src/db/engine/odbc_backend.cpp
+  src/db/engine/recordset.cpp)
+pagos_unity_group(src_db_engine_2
+  src/db/engine/procedures.cpp
+  src/db/engine/sqlite_backend.cpp)
+pagos_unity_group(src_db_tsql_0
+  src/db/tsql/arith.cpp
+  src/db/tsql/datetext.cpp
+  src/db/tsql/functions.cpp
+  src/db/tsql/translate.cpp)
+pagos_unity_group(src_db_tsql_1
+  src/db/tsql/checks.cpp
+  src/db/tsql/exact.cpp
+  src/db/tsql/tokenizer.cpp)
+pagos_unity_group(src_ext_0
+  src/ext/clave_usuario.cpp
+  src/ext/ext_dialogo.cpp
+  src/ext/ext_ini.cpp)
+pagos_unity_group(src_ext_1
+  src/ext/ext_cifrado.cpp
+  src/ext/ext_funciones.cpp
+  src/ext/ext_sistema.cpp)
+pagos_unity_group(src_formkit_0
+  src/formkit/dll_display.cpp
+  src/formkit/dll_texto.cpp
+  src/formkit/form_theme.cpp
+  src/formkit/frm_msgbox.cpp
+  src/formkit/mensajes_ventana.cpp
+  src/formkit/status_bar.cpp
+  src/formkit/tooltip_form.cpp)
+pagos_unity_group(src_lookup_0
+  src/lookup/consultas_like.cpp
+  src/lookup/fecha_operativa.cpp)
+pagos_unity_group(src_lookup_1
+  src/lookup/def_qconsulta.cpp
+  src/lookup/letra_comprobante.cpp)
+pagos_unity_group(src_lookup_2
+  src/lookup/lib_clscons3.cpp
+  src/lookup/lookup_services.cpp)
+pagos_unity_group(src_lookup_3
+  src/lookup/mask_files.cpp
+  src/lookup/vista_general.cpp)
+pagos_unity_group(src_lookup_ui_0
+  src/lookup/ui/lib_frmcons3.cpp
+  src/lookup/ui/lookup_ui.cpp)
+pagos_unity_group(src_payment_accounts_0
+  src/payment/accounts/centros_costo.cpp
+  src/payment/accounts/confirma_ccosto.cpp
+  src/payment/accounts/plan_cuentas.cpp)
+pagos_unity_group(src_payment_accounts_1
+  src/payment/accounts/chequeras.cpp
+  src/payment/accounts/cotizacion.cpp
+  src/payment/accounts/saldo_comprobante.cpp)
+pagos_unity_group(src_payment_accounts_2
+  src/payment/accounts/cuentas_medios.cpp
+  src/payment/accounts/medios_de_pago.cpp
+  src/payment/accounts/tarjeta.cpp)
+pagos_unity_group(src_payment_accounts_ui_0
+  src/payment/accounts/ui/frm_confirma_ccosto.cpp
+  src/payment/accounts/ui/frm_datos_tarjeta.cpp)
+pagos_unity_group(src_payment_form_0
+  src/payment/form/cmb_orden.cpp
+  src/payment/form/formulario_pago.cpp
+  src/payment/form/frm_mvpagos_creditos.cpp
+  src/payment/form/sentencias_liquidacion.cpp
+  src/payment/form/servicios_grabacion.cpp)
+pagos_unity_group(src_payment_form_1
+  src/payment/form/asignar_datos_opg.cpp
+  src/payment/form/cmd_consultar.cpp
+  src/payment/form/controles_pago.cpp
+  src/payment/form/lista_memoria_orden.cpp
+  src/payment/form/servicios_pago.cpp)
+pagos_unity_group(src_payment_form_2
+  src/payment/form/edicion_grillas.cpp
+  src/payment/form/frm_mvpagos_listas.cpp
+  src/payment/form/listas_pago.cpp
+  src/payment/form/modos_pago.cpp
+  src/payment/form/servicios_totales.cpp)
+pagos_unity_group(src_payment_form_3
+  src/payment/form/formulario_memoria.cpp
+  src/payment/form/frm_mvpagos_cheques.cpp
+  src/payment/form/sentencias_consultas.cpp
+  src/payment/form/servicios_validacion.cpp
+  src/payment/form/shell_pago.cpp)
+pagos_unity_group(src_payment_form_ui_0
+  src/payment/form/ui/controles_widgets.cpp
+  src/payment/form/ui/eventos_campos.cpp
+  src/payment/form/ui/frm_mvpagos.cpp
+  src/payment/form/ui/frm_mvpagos_listas.cpp)
+pagos_unity_group(src_payment_form_ui_1
+  src/payment/form/ui/controles_widgets_listas.cpp
+  src/payment/form/ui/frm_mvpagos_consultas.cpp
+  src/payment/form/ui/frm_mvpagos_edicion.cpp
+  src/payment/form/ui/frm_mvpagos_totales.cpp)
+pagos_unity_group(src_payment_saving_0
+  src/payment/saving/aplicaciones_pago.cpp
+  src/payment/saving/asiento_pago.cpp
+  src/payment/saving/cabecera_comprobante.cpp
+  src/payment/saving/conciliaciones.cpp
+  src/payment/saving/cuentas_retencion.cpp
+  src/payment/saving/numeracion_pago.cpp
+  src/payment/saving/trampa_numeracion.cpp)
+pagos_unity_group(src_payment_saving_1
+  src/payment/saving/configuracion_pago.cpp
+  src/payment/saving/controles_numeracion.cpp
+  src/payment/saving/grabacion_pago.cpp
+  src/payment/saving/numero_asiento.cpp
+  src/payment/saving/numero_comprobante.cpp
+  src/payment/saving/talonarios.cpp
+  src/payment/saving/tras_grabar.cpp)
+pagos_unity_group(src_payment_withholdings_0
+  src/payment/withholdings/agente_retencion.cpp
+  src/payment/withholdings/archivos_retencion.cpp
+  src/payment/withholdings/base_imponible.cpp
+  src/payment/withholdings/inet1.cpp
+  src/payment/withholdings/modiibbretperconline.cpp
+  src/payment/withholdings/retenciones_manuales.cpp
+  src/payment/withholdings/totales.cpp)
+pagos_unity_group(src_payment_withholdings_1
+  src/payment/withholdings/alicuotas.cpp
+  src/payment/withholdings/calculo_retenciones.cpp
+  src/payment/withholdings/codigos_retencion.cpp
+  src/payment/withholdings/estado_retenciones.cpp
+  src/payment/withholdings/instalacion.cpp
+  src/payment/withholdings/retencion_anterior.cpp
+  src/payment/withholdings/tipos_cuenta.cpp)
+pagos_unity_group(src_platform_0
+  src/platform/currency.cpp
+  src/platform/dates.cpp
+  src/platform/encoding.cpp
+  src/platform/format.cpp
+  src/platform/ini.cpp
+  src/platform/paths.cpp
+  src/platform/safe_files.cpp
+  src/platform/workstation.cpp)
+pagos_unity_group(src_platform_1
+  src/platform/dialogs.cpp
+  src/platform/errors.cpp
+  src/platform/launcher.cpp
+  src/platform/numbers.cpp
+  src/platform/regional.cpp
+  src/platform/text.cpp
+  src/platform/vbdecimal.cpp)
+pagos_unity_group(src_printing_0
+  src/printing/asiento_comprobante.cpp
+  src/printing/auxiliar_recibo.cpp
+  src/printing/config_comandera.cpp
+  src/printing/impresion_selectiva.cpp
+  src/printing/impresoras.cpp
+  src/printing/numeros_afip.cpp
+  src/printing/salida_reportes.cpp
+  src/printing/seleccion_comprobante.cpp)
+pagos_unity_group(src_printing_1
+  src/printing/correos_comprobante.cpp
+  src/printing/impresora_comprobante.cpp
+  src/printing/imprimir_comprobante.cpp
+  src/printing/imprimir_generico.cpp
+  src/printing/medios_pago_recibo.cpp
+  src/printing/nombre_reporte.cpp
+  src/printing/reporte_comprobante.cpp
+  src/printing/trampa.cpp)
+pagos_unity_group(src_printing_comandera_0
+  src/printing/comandera/imprime_en_comandera.cpp
+  src/printing/comandera/puerto_comandera.cpp
+  src/printing/comandera/registro_comandera.cpp)
+pagos_unity_group(src_printing_engine_0
+  src/printing/engine/ext_reportes.cpp
+  src/printing/engine/report_definition.cpp
+  src/printing/engine/report_locator.cpp)
+pagos_unity_group(src_printing_engine_1
+  src/printing/engine/formula_text.cpp
+  src/printing/engine/report_renderer.cpp
+  src/printing/engine/selection_formula.cpp)
+pagos_unity_group(src_sending_0
+  src/sending/correo_config.cpp
+  src/sending/emailaux.cpp
+  src/sending/exporta_comprobante.cpp
+  src/sending/frm_enviar_contactos.cpp
+  src/sending/frm_enviar_correo.cpp
+  src/sending/frm_enviar_imagenes.cpp
+  src/sending/pyemail.cpp)
+pagos_unity_group(src_sending_1
+  src/sending/envios.cpp
+  src/sending/frm_enviar_consultas.cpp
+  src/sending/frm_enviar_externo.cpp
+  src/sending/frm_enviar_https.cpp
+  src/sending/frm_enviar_web.cpp
+  src/sending/frm_enviar_whatsapp.cpp
+  src/sending/rt_imgthumbs.cpp)
+pagos_unity_group(src_sending_ftp_0
+  src/sending/ftp/cdirlist.cpp
+  src/sending/ftp/cftp.cpp
+  src/sending/ftp/errores_transferencia.cpp
+  src/sending/ftp/modftp.cpp
+  src/sending/ftp/swftpc.cpp)
+pagos_unity_group(src_sending_ui_0
+  src/sending/ui/frm_enviar.cpp
+  src/sending/ui/frm_img_new.cpp
+  src/sending/ui/instala_ventanas.cpp)
+pagos_unity_group(src_sending_ui_1
+  src/sending/ui/frm_main_ftp.cpp
+  src/sending/ui/frm_notificacion.cpp
+  src/sending/ui/mod_notificacion.cpp)
+pagos_unity_group(src_widgets_0
+  src/widgets/flexgrid.cpp
+  src/widgets/grid_cell_editor.cpp
+  src/widgets/listview.cpp
+  src/widgets/numeric_keypad.cpp
+  src/widgets/tabcontrol.cpp
+  src/widgets/treeview.cpp
+  src/widgets/vb.cpp)
