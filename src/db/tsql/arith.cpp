@@ -33,6 +33,9 @@ struct Val {
     Decimal d; // Int and Dec
     double f = 0;
     QByteArray text; // Text, UTF-8
+    // The declared precision and scale when the text says them (a literal, a conversion) or the
+    // operation that gave the value does; -1 when only the value is known.
+    int dp = -1, ds = -1;
 };
 
 // An operation the server refuses: its native number and message.
@@ -109,11 +112,29 @@ std::optional<Val> floatOf(double value, Refusal& why) {
     return r;
 }
 
-// The server's precision of an operand: an int counts as decimal(10,0), a bigint as
-// decimal(19,0), a decimal as its digits (its declared precision is not known here).
+// The server's precision and scale of an operand: its declared type where known, else an int
+// counts as decimal(10,0), a bigint as decimal(19,0), a decimal as its digits.
 int precisionOf(const Val& v) {
+    if (v.dp >= 0) return v.dp;
     if (v.k == Val::K::Int) return fitsInt(v.i) ? 10 : 19;
     return std::max(v.d.digits(), v.d.scale);
+}
+
+int scaleOf(const Val& v) {
+    return v.ds >= 0 ? v.ds : v.d.scale;
+}
+
+bool typeKnown(const Val& v) {
+    return v.dp >= 0 || v.k == Val::K::Int;
+}
+
+// The result carries its type on to the next operation of a run when both operands had one.
+std::optional<Val> typed(std::optional<Val> v, const Val& a, const Val& b, int p, int s) {
+    if (v && v->k == Val::K::Dec && typeKnown(a) && typeKnown(b)) {
+        v->dp = std::min(p, 38);
+        v->ds = s;
+    }
+    return v;
 }
 
 // The scale of a product or quotient of precision p and scale s once p passes 38: the integral
@@ -257,7 +278,7 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
         return std::nullopt;
     }
     // exact: the server's result precision and scale
-    const int p1 = precisionOf(a), s1 = a.d.scale, p2 = precisionOf(b), s2 = b.d.scale;
+    const int p1 = precisionOf(a), s1 = scaleOf(a), p2 = precisionOf(b), s2 = scaleOf(b);
     switch (op) {
     case Op::Add:
     case Op::Sub: {
@@ -265,17 +286,23 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
         int scale = std::max(s1, s2);
         if (scale + integral + 1 > 38) scale = std::max(0, 38 - integral);
         const auto sum = add(a.d, b.d, op == Op::Sub);
-        if (sum) return exactOrOverflow(sum->rescaled(scale), why);
+        if (sum) return typed(exactOrOverflow(sum->rescaled(scale), why), a, b, integral + scale + 1, scale);
         // operands at different scales may not line up in 38 digits: each at the result's scale first
         const auto x = a.d.rescaled(scale), y = b.d.rescaled(scale);
-        return exactOrOverflow(x && y ? add(*x, *y, op == Op::Sub) : std::nullopt, why);
+        return typed(exactOrOverflow(x && y ? add(*x, *y, op == Op::Sub) : std::nullopt, why), a, b,
+                     integral + scale + 1, scale);
     }
-    case Op::Mul:
-        return exactOrOverflow(multiply(a.d, b.d, cutScale(p1 + p2 + 1, s1 + s2)), why);
+    case Op::Mul: {
+        const int scale = cutScale(p1 + p2 + 1, s1 + s2);
+        return typed(exactOrOverflow(multiply(a.d, b.d, scale), why), a, b, p1 + p2 + 1, scale);
+    }
     case Op::Div: {
+        // the quotient's scale follows the operands' types and its digits past it are cut
         if (b.d.isZero()) return why = divideByZero(), std::nullopt;
         const int scale = std::max(6, s1 + p2 + 1);
-        return exactOrOverflow(divide(a.d, b.d, cutScale(p1 - s1 + s2 + scale, scale)), why);
+        const int precision = p1 - s1 + s2 + scale;
+        const int cut = cutScale(precision, scale);
+        return typed(exactOrOverflow(divide(a.d, b.d, cut, true), why), a, b, precision, cut);
     }
     case Op::Mod: {
         if (b.d.isZero()) return why = divideByZero(), std::nullopt;
@@ -328,10 +355,40 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // tsql_chain('+*-', a, b, c, d) is a + b * c - d: a run of operators as written, worked out with
 // the server's precedence in one call, so a long run needs no nesting.
+// The operators may be followed by '|' and the declared types of the operands the text tells
+// ("+/|d18,2;;1,0": the first and third; "d" a decimal type and "m" money, which make a whole
+// value a decimal), for the scale of products and quotients.
 void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const char* ops = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int nops = ops ? sqlite3_value_bytes(argv[0]) : 0;
+    const int bytes = ops ? sqlite3_value_bytes(argv[0]) : 0;
+    const char* bar = ops ? static_cast<const char*>(std::memchr(ops, '|', size_t(bytes))) : nullptr;
+    const int nops = bar ? int(bar - ops) : bytes;
     if (argc < 2 || nops != argc - 2) return sqlite3_result_error(ctx, "tsql_chain: operators and operands differ", -1);
+    const char* hint = bar ? bar + 1 : nullptr;
+    const char* const end = ops + bytes;
+    // the next operand's declared type, if the text gave one
+    auto withType = [&](Val v) {
+        if (!hint) return v;
+        int p = 0, s = 0;
+        bool any = false, comma = false, decimal = false;
+        for (; hint < end && *hint != ';'; ++hint) {
+            if (*hint == 'd' || *hint == 'm') {
+                decimal = true;
+            } else if (*hint == ',') {
+                comma = true;
+            } else if (*hint >= '0' && *hint <= '9') {
+                any = true;
+                (comma ? s : p) = (comma ? s : p) * 10 + (*hint - '0');
+            }
+        }
+        if (hint < end) ++hint; // the ';'
+        if (any && comma && (v.k == Val::K::Int || v.k == Val::K::Dec)) {
+            if (decimal && v.k == Val::K::Int) v.k = Val::K::Dec; // v.d already holds it
+            v.dp = p;
+            v.ds = s;
+        }
+        return v;
+    };
     auto opOf = [](char c) {
         switch (c) {
         case '+':
@@ -349,10 +406,10 @@ void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Refusal why;
     std::optional<Val> sum;     // the additive run so far
     char sumOp = '+';           // the operator that joins the term to it
-    std::optional<Val> term = valOf(argv[1]);
+    std::optional<Val> term = withType(valOf(argv[1]));
     for (int k = 0; k < nops; ++k) {
         const char c = ops[k];
-        Val operand = valOf(argv[k + 2]);
+        Val operand = withType(valOf(argv[k + 2]));
         if (c == '*' || c == '/' || c == '%') {
             term = arith(std::move(*term), std::move(operand), opOf(c), why);
         } else {

@@ -1,4 +1,5 @@
 #include "db/tsql/datetext.h"
+#include "db/tsql/internal.h"
 #include "db/tsql/exact.h"
 #include "db/tsql/tokenizer.h"
 #include "db/tsql/tsql.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <list>
+#include <sqlite3.h>
+#include <utility>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -35,7 +38,58 @@ struct Piece {
     bool textish = false; // a call or a joined text: comparisons with it need the collation
     bool written = false; // a literal a column receives as it stands (its column keeps its form)
     QString upper;        // keywords
+    QString type;         // "p,s": the exact type the text gives the value (a literal, a conversion)
 };
+
+// The schema of the translation under way (translate()).
+thread_local const Schema* tSchema = nullptr;
+
+// The exact type of a column name, where the schema tells it.
+QString columnType(const QString& name) {
+    if (!tSchema || tSchema->exactColumns.isEmpty()) return {};
+    return tSchema->exactColumns.value(name.toLower());
+}
+
+// The exact type of a number literal as the server reads it: 2.50 is decimal(3,2), 0.5
+// decimal(1,1), 7 decimal(1,0) beside a decimal. Empty for a float literal or past 38 digits.
+QString literalType(QStringView text) {
+    if (text.contains(u'e') || text.contains(u'E')) return {};
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    int intDigits = 0;
+    bool lead = true;
+    for (QChar c : whole) {
+        if (!c.isDigit()) continue;
+        if (lead && c == u'0') continue;
+        lead = false;
+        ++intDigits;
+    }
+    const int scale = point < 0 ? 0 : int(text.size() - point - 1);
+    const int precision = std::max(1, intDigits + scale);
+    if (precision > 38) return {};
+    return QStringLiteral("%1,%2").arg(precision).arg(scale);
+}
+
+// The exact type a conversion gives: decimal(p,s) ("d" before them: a whole value is still a
+// decimal), money ("m"), int ...; empty for any other.
+QString convertedType(const QString& target) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(decimal|numeric|dec|money|smallmoney|bigint|int|smallint|tinyint)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(target);
+    if (!m.hasMatch()) return {};
+    const QString base = m.captured(1).toLower();
+    if (base == u"money") return QStringLiteral("m19,4");
+    if (base == u"smallmoney") return QStringLiteral("m10,4");
+    if (base == u"bigint") return QStringLiteral("19,0");
+    if (base == u"int") return QStringLiteral("10,0");
+    if (base == u"smallint") return QStringLiteral("5,0");
+    if (base == u"tinyint") return QStringLiteral("3,0");
+    const int p = m.captured(2).isEmpty() ? 18 : m.captured(2).toInt();
+    const int sc = m.captured(3).toInt();
+    if (p < 1 || p > 38 || sc > p) return {};
+    return QStringLiteral("d%1,%2").arg(p).arg(sc);
+}
 
 QString quoteName(const QString& n) {
     QString s = n;
@@ -170,7 +224,18 @@ Piece atom(QString text, bool space) {
 
 // a op b as the adapter's call, a longer run as tsql_chain('ops', a, b, ...). A run past what one
 // call takes is cut where an addition or subtraction begins, the call so far its first operand.
-QString chainCall(const std::vector<QString>& operands, const QString& ops) {
+// A run with * or / whose operands' types the text tells passes them on ('ops|p,s;;p,s'): the
+// scale of a product or quotient follows them.
+QString chainCall(const std::vector<QString>& operands, const QString& ops,
+                  const std::vector<QString>& types = {}) {
+    constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
+    if ((ops.contains(u'*') || ops.contains(u'/')) && int(operands.size()) <= kMaxOperands &&
+        std::any_of(types.begin(), types.end(), [](const QString& t) { return !t.isEmpty(); })) {
+        QStringList args{u'\'' + ops + u'|' + QStringList(types.begin(), types.end()).join(u';') + u'\''};
+        for (const QString& o : operands)
+            args << o;
+        return QStringLiteral("tsql_chain(") + args.join(QStringLiteral(", ")) + u')';
+    }
     if (ops.size() == 1) {
         const QChar op = ops[0];
         const char* fn = op == u'+'   ? "tsql_add("
@@ -180,7 +245,6 @@ QString chainCall(const std::vector<QString>& operands, const QString& ops) {
                                       : "tsql_mod(";
         return QLatin1String(fn) + operands[0] + QStringLiteral(", ") + operands[1] + u')';
     }
-    constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
     QString head = operands[0];
     int from = 0;
     while (from < ops.size()) {
@@ -227,6 +291,7 @@ private:
     int depth = 0;
     int caseDepth = 0;
     bool keepLiterals = false; // inside the rows of VALUES
+    QString convertedTo;       // the exact type of the last CAST / CONVERT rendered
 
     void fail(int native, const QString& message) {
         if (!error.isEmpty()) return;
@@ -313,6 +378,7 @@ private:
                 }
                 Piece p = atom(text, space);
                 p.num = true;
+                p.type = literalType(k.text);
                 out.push_back(p);
                 ++i;
                 break;
@@ -433,6 +499,7 @@ private:
             const int j = matchParen(t, i + 1, e);
             Piece p = atom(functionCall(i, i + 2, std::min(j, e)), k.spaceBefore);
             p.textish = textCalls().contains(u);
+            if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
             out.push_back(p);
             return j + 1;
         }
@@ -454,7 +521,9 @@ private:
             out.push_back(p);
             return i + 1;
         }
-        out.push_back(atom(k.text.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore));
+        Piece p = atom(k.text.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore);
+        p.type = columnType(k.text);
+        out.push_back(p);
         return i + 1;
     }
 
@@ -539,7 +608,9 @@ private:
             out.push_back(p);
             return k + 1;
         }
-        out.push_back(atom(text, space));
+        Piece p = atom(text, space);
+        p.type = columnType(parts.last());
+        out.push_back(p);
         return j;
     }
 
@@ -569,6 +640,16 @@ private:
             if (c == u')' && --depth == 0 && i + 1 != value.size()) return QString(); // not one call
         }
         return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
+    }
+
+    // A column of money (a name, maybe qualified) from b to e: as text it keeps two decimals.
+    bool moneyColumn(int b, int e) const {
+        if (b >= e) return false;
+        for (int j = b; j < e; ++j) {
+            const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
+            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return false;
+        }
+        return (e - b) % 2 == 1 && columnType(t[e - 1].text).startsWith(u'm');
     }
 
     QString functionCall(int nameIdx, int b, int e) {
@@ -605,7 +686,10 @@ private:
                 return QString();
             }
             const QString value = arg(1);
-            const QString money = moneySource(value, a.size() > 2 ? arg(2) : QStringLiteral("NULL"));
+            convertedTo = convertedType(rawText(t, a[0].first, a[0].second));
+            const QString style = a.size() > 2 ? arg(2) : QStringLiteral("NULL");
+            const QString money = moneyColumn(a[1].first, a[1].second) ? QStringLiteral(", ") + style + QStringLiteral(", 'money'")
+                                                                       : moneySource(value, style);
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, a[0].first, a[0].second)) +
                    (money.isEmpty() ? rest(1) : QStringLiteral(", ") + value + money) + u')';
         }
@@ -622,8 +706,11 @@ private:
                 return QString();
             }
             const QString value = render(b, as);
+            convertedTo = convertedType(rawText(t, as + 1, e));
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, as + 1, e)) +
-                   QStringLiteral(", ") + value + moneySource(value, QStringLiteral("NULL")) + u')';
+                   QStringLiteral(", ") + value +
+                   (moneyColumn(b, as) ? QStringLiteral(", NULL, 'money'") : moneySource(value, QStringLiteral("NULL"))) +
+                   u')';
         }
         return t[nameIdx].text + u'(' + args(b, e) + u')';
     }
@@ -665,6 +752,7 @@ private:
             // the run of operands and operators as written; one operator is one call, a longer run
             // one flat call (nesting a call per operator overflows the parser at a few dozen terms)
             std::vector<QString> operands{operandText(i, end)};
+            std::vector<QString> types{ps[end - 1].type};
             QString ops;
             bool plus = false;
             size_t j = end;
@@ -674,6 +762,7 @@ private:
                 ops += ps[j].text;
                 plus = plus || ps[j].text == u"+";
                 operands.push_back(operandText(j + 1, next));
+                types.push_back(ps[next - 1].type);
                 j = next;
             }
             if (ops.isEmpty()) {
@@ -686,7 +775,7 @@ private:
                 i = j;
                 continue;
             }
-            const QString acc = chainCall(operands, ops);
+            const QString acc = chainCall(operands, ops, types);
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
             out.push_back(p);
@@ -1608,7 +1697,48 @@ void own(std::vector<Node>& nodes) {
 
 } // namespace
 
-std::shared_ptr<const Script> translate(const QString& tsql) {
+Schema readSchema(sqlite3* db) {
+    Schema schema;
+    QSet<QString> mixed; // names declared with different types
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
+                           "WHERE m.type = 'table' ORDER BY 1, 2",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return schema;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+        const QString rule =
+            columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        QString type;
+        if (rule.startsWith(u'd')) type = rule;
+        else if (rule == u"m") type = QStringLiteral("m19,4");
+        else if (rule == u"n") type = QStringLiteral("m10,4");
+        if (mixed.contains(name)) continue;
+        const auto at = schema.exactColumns.constFind(name);
+        if (at != schema.exactColumns.constEnd() ? *at != type : false) {
+            mixed.insert(name);
+            schema.exactColumns.remove(name);
+        } else if (at == schema.exactColumns.constEnd()) {
+            schema.exactColumns.insert(name, type);
+        }
+    }
+    sqlite3_finalize(st);
+    // only the exact ones matter; the others were kept to see names declared both ways
+    for (auto it = schema.exactColumns.begin(); it != schema.exactColumns.end();)
+        it = it->isEmpty() ? schema.exactColumns.erase(it) : std::next(it);
+    QStringList entries;
+    for (auto it = schema.exactColumns.cbegin(); it != schema.exactColumns.cend(); ++it)
+        entries << it.key() + u':' + it.value();
+    entries.sort();
+    schema.stamp = qHash(entries.join(u';')) | 1;
+    return schema;
+}
+
+std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema) {
     if (quickPlain(tsql)) {
         auto script = std::make_shared<Script>();
         Node node;
@@ -1623,7 +1753,14 @@ std::shared_ptr<const Script> translate(const QString& tsql) {
         script->nodes = std::move(lines);
         return script;
     }
-    if (auto hit = cache().find(tsql)) return hit;
+    const bool typed = schema && !schema->exactColumns.isEmpty();
+    const QString key = typed ? tsql + QChar(0) + QString::number(schema->stamp) : tsql;
+    if (auto hit = cache().find(key)) return hit;
+    const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
+    struct Restore {
+        const Schema* s;
+        ~Restore() { tSchema = s; }
+    } restore{before};
     TokenizeError broken;
     const Toks toks = tokenize(tsql, &broken);
     auto script = std::make_shared<Script>();
@@ -1635,7 +1772,7 @@ std::shared_ptr<const Script> translate(const QString& tsql) {
     Parser parser(tsql, toks);
     script->nodes = parser.all();
     own(script->nodes);
-    cache().put(tsql, script);
+    cache().put(key, script);
     return script;
 }
 
