@@ -41,6 +41,19 @@ struct Piece {
     QString type;         // "p,s": the exact type the text gives the value (a literal, a conversion)
 };
 
+// A text holding a number a double cannot give back ('1234567890123456.78'): written into an
+// amount column it must keep every digit, which the column's affinity would not.
+std::optional<Decimal> wideNumberText(QStringView text) {
+    int digits = 0;
+    for (QChar c : text) {
+        if (c.isDigit()) ++digits;
+        else if (c != u'.' && c != u'-' && c != u'+' && c != u' ') return std::nullopt;
+    }
+    if (digits <= 15) return std::nullopt;
+    const auto d = Decimal::fromText(text);
+    return d && d->wide() ? d : std::nullopt;
+}
+
 // The schema of the translation under way (translate()).
 thread_local const Schema* tSchema = nullptr;
 
@@ -342,6 +355,18 @@ private:
                 const bool compared =
                     (!out.empty() && out.back().k == Piece::K::Op && isComparisonOp(out.back().text)) ||
                     (i + 1 < e && t[i + 1].kind == TokenKind::Op && isComparisonOp(t[i + 1].text));
+                if (assigned || keepLiterals)
+                    if (const auto wide = wideNumberText(k.text)) {
+                        const QString column = assigned ? lastNamePart(out[out.size() - 2].text) : valuesColumn(i);
+                        if (columnType(column).size() > 0) {
+                            Piece p = atom(QStringLiteral("X'%1'").arg(QString::fromLatin1(wideBytes(*wide).toHex())),
+                                           k.spaceBefore);
+                            p.written = true;
+                            out.push_back(p);
+                            ++i;
+                            break;
+                        }
+                    }
                 std::optional<QDateTime> date;
                 if (!keepLiterals && !assigned && !compared && (looksDayFirst(k.text) || looksIsoDateTime(k.text)))
                     date = parseDateText(k.text);
@@ -640,6 +665,52 @@ private:
             if (c == u')' && --depth == 0 && i + 1 != value.size()) return QString(); // not one call
         }
         return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
+    }
+
+    // "[dbo].[T].[Col]" -> "Col"
+    static QString lastNamePart(QString name) {
+        name = name.mid(name.lastIndexOf(u'.') + 1);
+        if (name.startsWith(u'[') || name.startsWith(u'"')) name = name.mid(1, name.size() - 2);
+        return name;
+    }
+
+    // The column a literal at token i of a row of INSERT ... (columns) VALUES (...), (...) goes
+    // to; empty when the statement does not name its columns.
+    QString valuesColumn(int i) const {
+        int depth = 0, position = 0, j = i - 1;
+        for (; j >= 0; --j) { // the row's "(" and the literal's place in it
+            if (t[j].kind == TokenKind::RParen) ++depth;
+            else if (t[j].kind == TokenKind::LParen && depth-- == 0) break;
+            else if (t[j].kind == TokenKind::Comma && depth == 0) ++position;
+        }
+        auto openOf = [&](int close) { // the "(" of the ")" at close
+            int d = 0;
+            for (int k = close; k >= 0; --k) {
+                if (t[k].kind == TokenKind::RParen) ++d;
+                else if (t[k].kind == TokenKind::LParen && --d == 0) return k;
+            }
+            return -1;
+        };
+        --j;
+        while (j >= 0 && t[j].kind == TokenKind::Comma && j > 0 && t[j - 1].kind == TokenKind::RParen)
+            j = openOf(j - 1) - 1; // an earlier row
+        if (j < 1 || !t[j].is("VALUES")) return {};
+        if (t[j - 1].kind == TokenKind::Word || t[j - 1].kind == TokenKind::Name) {
+            // INSERT INTO T VALUES: the table's columns in order
+            if (!tSchema) return {};
+            const QStringList columns = tSchema->tables.value(t[j - 1].text.toLower());
+            return position < columns.size() ? columns[position] : QString();
+        }
+        if (t[j - 1].kind != TokenKind::RParen) return {};
+        const int open = openOf(j - 1);
+        if (open < 0) return {};
+        int at = 0;
+        QString name;
+        for (int k = open + 1; k < j - 1; ++k) {
+            if (t[k].kind == TokenKind::Comma) ++at;
+            else if (at == position && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Name)) name = t[k].text;
+        }
+        return name;
     }
 
     // A column of money (a name, maybe qualified) from b to e: as text it keeps two decimals.
@@ -990,7 +1061,7 @@ bool needsRewrite(const Toks& t, int b, int e) {
         case TokenKind::Other:
             return true;
         case TokenKind::String:
-            if (looksDayFirst(k.text)) return true;
+            if (looksDayFirst(k.text) || (k.text.size() > 15 && wideNumberText(k.text))) return true;
             break;
         case TokenKind::Number: {
             // a number a double cannot give back (db/tsql/exact.h)
@@ -1537,7 +1608,8 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
             const qsizetype start = ++i;
             while (i < n && !(s[i] == u'\'' && !(i + 1 < n && s[i + 1] == u'\'')))
                 i += s[i] == u'\'' ? 2 : 1;
-            if (i >= n || looksDayFirst(s.mid(start, i - start))) return false;
+            if (i >= n || looksDayFirst(s.mid(start, i - start)) || (i - start > 15 && wideNumberText(s.mid(start, i - start))))
+                return false;
             ++i;
             prev = u'\'';
             continue;
@@ -1702,8 +1774,8 @@ Schema readSchema(sqlite3* db) {
     QSet<QString> mixed; // names declared with different types
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
-                           "WHERE m.type = 'table' ORDER BY 1, 2",
+                           "SELECT p.name, p.type, m.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                           "WHERE m.type = 'table' ORDER BY m.name, p.cid",
                            -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return schema;
@@ -1713,6 +1785,8 @@ Schema readSchema(sqlite3* db) {
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
         const QString rule =
             columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        schema.tables[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toLower()]
+            << name;
         QString type;
         if (rule.startsWith(u'd')) type = rule;
         else if (rule == u"m") type = QStringLiteral("m19,4");
@@ -1733,6 +1807,8 @@ Schema readSchema(sqlite3* db) {
     QStringList entries;
     for (auto it = schema.exactColumns.cbegin(); it != schema.exactColumns.cend(); ++it)
         entries << it.key() + u':' + it.value();
+    for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it)
+        entries << it.key() + u'(' + it.value().join(u',') + u')';
     entries.sort();
     schema.stamp = qHash(entries.join(u';')) | 1;
     return schema;

@@ -56,6 +56,7 @@ struct Script {
 // amount is stored as an integer), so arithmetic on a column follows its declared type this way.
 struct Schema {
     QHash<QString, QString> exactColumns; // by lower-case name
+    QHash<QString, QStringList> tables;   // each table's columns in order, by lower-case name
     size_t stamp = 0;                     // differs between schemas that differ
 };
 Schema readSchema(sqlite3* db);

@@ -373,6 +373,52 @@ TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Saldo / 8 FROM Otra")).toString(), QStringLiteral("1.5"));
 }
 
+TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
+    cnn.Execute(QStringLiteral("CREATE TABLE T (id int, Importe decimal(18,2), M money, Txt varchar(30))"));
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO T (id, Importe, M, Txt) VALUES (1, '1234567890123456.78', '922337203685477.5807', "
+        "'1234567890123456.78');"
+        "INSERT INTO T VALUES (2, '1234567890123456.785', NULL, NULL), (3, '-1234567890123456.78', NULL, "
+        "'0110012345678901234567');"
+        "INSERT INTO T (id) VALUES (4);"
+        "UPDATE T SET M = '-922337203685477.5808', [Importe] = '9999999999999999.99' WHERE id = 4"));
+    struct Case {
+        int id;
+        const char* importe;
+        const char* m;
+        const char* txt;
+    };
+    const Case rows[] = {
+        {1, "1234567890123456.78", "922337203685477.5807", "1234567890123456.78"},
+        {2, "1234567890123456.79", "", ""}, // rounded to the column's scale
+        {3, "-1234567890123456.78", "", "0110012345678901234567"}, // a text column keeps its text
+        {4, "9999999999999999.99", "-922337203685477.5808", ""},
+    };
+    for (const Case& c : rows) {
+        db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Importe, M, Txt FROM T WHERE id = %1").arg(c.id));
+        EXPECT_EQ(rs.Fields(0).toString(), QString::fromUtf8(c.importe)) << c.id;
+        EXPECT_EQ(rs.Fields(1).toString(), QString::fromUtf8(c.m)) << c.id;
+        EXPECT_EQ(rs.Fields(2).toString(), QString::fromUtf8(c.txt)) << c.id;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE Txt = '0110012345678901234567'")).toInt(), 1);
+    const struct {
+        const char* sql;
+        long native;
+    } bad[] = {
+        {"INSERT INTO T (id, Importe) VALUES (9, '99999999999999999.99')", 8115},
+        {"INSERT INTO T (id, M) VALUES (9, '922337203685477.5808')", 8115},
+        {"UPDATE T SET Importe = '-99999999999999999.99' WHERE id = 1", 8115},
+        {"INSERT INTO T (id, Importe) VALUES (9, '12345678901234567.x')", 8114},
+    };
+    for (const auto& c : bad) {
+        const auto natives = failing(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(natives.empty()) << c.sql;
+        EXPECT_EQ(natives.front(), c.native) << c.sql;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT Importe FROM T WHERE id = 1")), QStringLiteral("1234567890123456.78"));
+}
+
 TEST_F(ExactValues, WideAmountsAreStoredAndReadBackDigitForDigitAndAddUpExactly) {
     cnn.Execute(QStringLiteral("CREATE TABLE Big (id int, v decimal(38,9), m money)"));
     cnn.Execute(QStringLiteral(
