@@ -424,6 +424,91 @@ void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     result(ctx, term, why);
 }
 
+// The exact number of a value, for ordering; empty for NULL and what is no number.
+std::optional<Decimal> orderedNumber(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(v);
+        if (auto d = Decimal::fromDouble(x)) return d;
+        // a double with more digits than an amount has: its first 17 are enough to order it
+        return std::isfinite(x) ? Decimal::fromText(QString::number(x, 'f', std::max(0, 16 - int(std::log10(std::fabs(x) + 1)))))
+                                : std::nullopt;
+    }
+    case SQLITE_BLOB:
+        return wideOf(v);
+    default:
+        return std::nullopt;
+    }
+}
+
+// tsql_min / tsql_max: the least / greatest amount, a wide value in its place among the others.
+struct Extreme {
+    sqlite3_value* best;
+};
+
+void extremeStep(sqlite3_context* ctx, sqlite3_value* v, bool greatest) {
+    auto* e = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, sizeof(Extreme)));
+    if (!e) return sqlite3_result_error_nomem(ctx);
+    const auto d = orderedNumber(v);
+    if (!d) return; // NULL, as the server's MIN and MAX leave out
+    if (e->best) {
+        const int c = d->compare(*orderedNumber(e->best));
+        if (greatest ? c <= 0 : c >= 0) return;
+        sqlite3_value_free(e->best);
+    }
+    e->best = sqlite3_value_dup(v);
+}
+
+void minStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    extremeStep(ctx, argv[0], false);
+}
+void maxStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    extremeStep(ctx, argv[0], true);
+}
+void extremeFinal(sqlite3_context* ctx) {
+    auto* e = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, 0));
+    if (!e || !e->best) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, e->best);
+    sqlite3_value_free(e->best);
+    e->best = nullptr;
+}
+
+// tsql_key(x): a text that sorts as the number x, for every number alike (a wide value included):
+// '0' and complemented digits for a negative, '1' zero, '2' and the digits for a positive, each
+// after its exponent. NULL stays NULL; a value that is no number comes back as it is.
+void fnKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const auto d = orderedNumber(v);
+    if (!d) return sqlite3_result_value(ctx, v);
+    const Decimal n = d->normalized();
+    if (n.isZero()) return sqlite3_result_text(ctx, "1", 1, SQLITE_STATIC);
+    const bool negative = n.mantissa < 0;
+    QByteArray digits;
+    {
+        unsigned __int128 m = negative ? -static_cast<unsigned __int128>(n.mantissa) : n.mantissa;
+        char buf[48];
+        int at = 48;
+        while (m) {
+            buf[--at] = char('0' + int(m % 10));
+            m /= 10;
+        }
+        digits = QByteArray(buf + at, 48 - at);
+    }
+    const int exponent = int(digits.size()) - n.scale + 50; // 0.d1d2... x 10^(exponent - 50)
+    QByteArray key;
+    key.reserve(digits.size() + 4);
+    key += negative ? '0' : '2';
+    const int e = negative ? 99 - exponent : exponent;
+    key += char('0' + e / 10);
+    key += char('0' + e % 10);
+    for (char c : digits)
+        key += negative ? char('9' - (c - '0')) : c;
+    if (negative) key += '~'; // a shorter negative (-0.12) sorts after a longer one (-0.123)
+    sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 void overflow(sqlite3_context* ctx) {
     const Refusal why = overflowOf();
     resultTagged(ctx, why.native, why.message);
@@ -577,6 +662,15 @@ bool registerArithmetic(sqlite3* db) {
     add("tsql_mul", fnMul);
     add("tsql_div", fnDiv);
     add("tsql_mod", fnMod);
+    ok = sqlite3_create_function_v2(db, "tsql_key", 1, flags, nullptr, fnKey, nullptr, nullptr, nullptr) ==
+             SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_function_v2(db, "tsql_min", 1, flags, nullptr, nullptr, minStep, extremeFinal, nullptr) ==
+             SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_function_v2(db, "tsql_max", 1, flags, nullptr, nullptr, maxStep, extremeFinal, nullptr) ==
+             SQLITE_OK &&
+         ok;
     ok = sqlite3_create_function_v2(db, "tsql_chain", -1, flags, nullptr, fnChain, nullptr, nullptr, nullptr) ==
              SQLITE_OK &&
          ok;

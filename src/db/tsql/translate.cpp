@@ -80,7 +80,15 @@ QString literalType(QStringView text) {
     const int scale = point < 0 ? 0 : int(text.size() - point - 1);
     const int precision = std::max(1, intDigits + scale);
     if (precision > 38) return {};
-    return QStringLiteral("%1,%2").arg(precision).arg(scale);
+    // a whole literal past a bigint is a decimal as well
+    const bool decimal = point >= 0 || precision > 18;
+    return QStringLiteral("%1%2,%3").arg(decimal ? QStringLiteral("d") : QString()).arg(precision).arg(scale);
+}
+
+// An operand whose type is exact (a decimal or money column, literal or conversion): compared and
+// ordered through tsql_key, which places a wide value (db/tsql/exact.h) among the others.
+bool exactType(const QString& type) {
+    return type.startsWith(u'd') || type.startsWith(u'm');
 }
 
 // The exact type a conversion gives: decimal(p,s) ("d" before them: a whole value is still a
@@ -713,14 +721,19 @@ private:
         return name;
     }
 
-    // A column of money (a name, maybe qualified) from b to e: as text it keeps two decimals.
-    bool moneyColumn(int b, int e) const {
-        if (b >= e) return false;
+    // The exact type of a column named from b to e (maybe qualified); empty for anything else.
+    QString nameType(int b, int e) const {
+        if (b >= e || (e - b) % 2 == 0) return {};
         for (int j = b; j < e; ++j) {
             const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
-            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return false;
+            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return {};
         }
-        return (e - b) % 2 == 1 && columnType(t[e - 1].text).startsWith(u'm');
+        return columnType(t[e - 1].text);
+    }
+
+    // A column of money: as text it keeps two decimals.
+    bool moneyColumn(int b, int e) const {
+        return nameType(b, e).startsWith(u'm');
     }
 
     QString functionCall(int nameIdx, int b, int e) {
@@ -734,6 +747,9 @@ private:
             return s;
         };
         if (u == u"ISNULL") return QStringLiteral("ifnull(") + args(b, e) + u')';
+        // MIN / MAX of an amount column: compared as numbers, a wide value included
+        if ((u == u"MIN" || u == u"MAX") && a.size() == 1 && exactType(nameType(a[0].first, a[0].second)))
+            return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
         if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
         if (u == u"LEFT" || u == u"RIGHT")
             return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
@@ -839,6 +855,11 @@ private:
             if (ops.isEmpty()) {
                 if (negated(i, j)) {
                     out.push_back(atom(operandText(i, j), ps[i].space));
+                } else if (j == i + 2 && ps[i].text == u"-" && ps[i + 1].num) {
+                    Piece p = ps[i + 1]; // a negative literal is one operand (of a comparison, say)
+                    p.text = u'-' + p.text;
+                    p.space = ps[i].space;
+                    out.push_back(p);
                 } else {
                     for (size_t k = i; k < j; ++k)
                         out.push_back(ps[k]);
@@ -849,6 +870,7 @@ private:
             const QString acc = chainCall(operands, ops, types);
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
+            if (std::any_of(types.begin(), types.end(), exactType)) p.type = QStringLiteral("d");
             out.push_back(p);
             i = j;
         }
@@ -887,6 +909,9 @@ private:
             if (ps[i].k == Piece::K::Word && ps[i].upper == u"BETWEEN") {
                 if (i + 1 < n) normalizeDate(ps[i + 1]);
                 if (i + 3 < n && ps[i + 2].upper == u"AND") normalizeDate(ps[i + 3]);
+                const size_t x = i > 0 && ps[i - 1].upper == u"NOT" ? i - 2 : i - 1;
+                if (i > 0 && x < n && i + 3 < n && ps[i + 2].upper == u"AND")
+                    ordered({&ps[x], &ps[i + 1], &ps[i + 3]});
                 continue;
             }
             if (ps[i].k == Piece::K::Word && ps[i].upper == u"IN" && i > 0) {
@@ -899,6 +924,7 @@ private:
             Piece& l = ps[i - 1];
             Piece& r = ps[i + 1];
             if (l.k != Piece::K::Atom || r.k != Piece::K::Atom) continue;
+            if (ps[i].text != u"=" && ps[i].text != u"<>" && ps[i].text != u"!=" && ordered({&l, &r})) continue;
             // = and <> with a date literal: the column may be a date (stored in one form) or a text
             // that keeps the literal as written, so either form matches
             const bool equality = ps[i].text == u"=" || ps[i].text == u"<>" || ps[i].text == u"!=";
@@ -932,6 +958,23 @@ private:
         }
     }
 
+    // Amounts compared by order or sorted: through tsql_key when one of them is exact, so that a
+    // wide value takes its place among the others (SQLite puts every BLOB after every number).
+    // Equality needs nothing: equal amounts are equal values in either form.
+    static bool ordered(std::initializer_list<Piece*> operands) {
+        bool exact = false;
+        for (const Piece* p : operands)
+            exact = exact || (p->k == Piece::K::Atom && exactType(p->type));
+        if (!exact) return false;
+        for (const Piece* p : operands)
+            if (p->k != Piece::K::Atom || p->str) return false;
+        for (Piece* p : operands) {
+            p->text = QStringLiteral("tsql_key(") + p->text + u')';
+            p->type.clear();
+        }
+        return true;
+    }
+
     // ORDER BY / GROUP BY on text ignore case as the server does.
     static void orderTerms(std::vector<Piece>& ps) {
         const size_t n = ps.size();
@@ -950,7 +993,10 @@ private:
                        ps[k].upper == u"EXCEPT" || ps[k].upper == u"INTERSECT" || ps[k].upper == u"LIMIT")))
                     ++k;
                 const bool collated = k < n && ps[k].upper == u"COLLATE";
-                if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
+                const bool sorting = ps[i].upper == u"ORDER";
+                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && exactType(ps[j].type))
+                    ps[j].text = QStringLiteral("tsql_key(") + ps[j].text + u')';
+                else if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
                     ps[j].text += QStringLiteral(" COLLATE TSQL");
                 while (k < n && ps[k].k == Piece::K::Word &&
                        (ps[k].upper == u"ASC" || ps[k].upper == u"DESC"))
@@ -1083,6 +1129,10 @@ bool needsRewrite(const Toks& t, int b, int e) {
                  t[j - 1].kind == TokenKind::Var ||
                  (t[j - 1].kind == TokenKind::Word && !keywords().contains(t[j - 1].upper))))
                 return true;
+            if (isComparisonOp(k.text) && k.text != u"=" && k.text != u"<>" && k.text != u"!=" &&
+                ((j > b && t[j - 1].kind != TokenKind::String && exactType(columnType(t[j - 1].text))) ||
+                 (j + 1 < e && t[j + 1].kind != TokenKind::String && exactType(columnType(t[j + 1].text)))))
+                return true; // an amount compared by order (see Renderer::ordered)
             if (isComparisonOp(k.text) &&
                 ((j > b && (t[j - 1].kind == TokenKind::String || t[j - 1].kind == TokenKind::RParen)) ||
                  (j + 1 < e &&
@@ -1093,6 +1143,13 @@ bool needsRewrite(const Toks& t, int b, int e) {
             if (j + 1 < e && t[j + 1].kind == TokenKind::Dot) return true;
             break;
         case TokenKind::Word:
+            if ((k.upper == u"MIN" || k.upper == u"MAX") && j + 3 < e && t[j + 1].kind == TokenKind::LParen) {
+                int close = j + 2;
+                while (close < e && close < j + 8 && t[close].kind != TokenKind::RParen)
+                    ++close;
+                if (close < e && t[close].kind == TokenKind::RParen && exactType(columnType(t[close - 1].text)))
+                    return true; // of an amount (see Renderer::functionCall)
+            }
             if (k.text.startsWith(u'#') || rewriteWords().contains(k.upper) ||
                 (k.upper == u"INTO" && t[b].is("SELECT")))
                 return true;
@@ -1589,7 +1646,7 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
             set.insert(w.toStdString());
         for (const QString& w : statementStarts())
             set.insert(w.toStdString());
-        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS"})
+        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS", "MIN", "MAX"}) // MIN / MAX: of an amount?
             set.insert(w);
         return set;
     }();

@@ -419,6 +419,51 @@ TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
     EXPECT_EQ(text(QStringLiteral("SELECT Importe FROM T WHERE id = 1")), QStringLiteral("1234567890123456.78"));
 }
 
+TEST_F(ExactValues, WideAmountsCompareAndSortAmongTheOthersByValue) {
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe) VALUES (1, 1234567890123456.78);"
+                               "INSERT INTO Mov (id, Debe) VALUES (2, -1234567890123456.78);"
+                               "INSERT INTO Mov (id, Debe) VALUES (3, 5);"
+                               "INSERT INTO Mov (id, Debe) VALUES (4, 1234567890123456.79);"
+                               "INSERT INTO Mov (id, Debe) VALUES (5, -0.5);"
+                               "INSERT INTO Mov (id, Debe) VALUES (6, NULL);"
+                               "INSERT INTO Mov (id, Debe) VALUES (7, 999999999999.99);"
+                               "INSERT INTO Mov (id, Debe) VALUES (8, -1234567890123456.7)"));
+    auto ids = [&](const QString& sql) {
+        QStringList out;
+        db::Recordset rs = cnn.Execute(sql);
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Fields(0).toString();
+        return out.join(u' ');
+    };
+    EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov ORDER BY Debe")), QStringLiteral("6 2 8 5 3 7 1 4"));
+    EXPECT_EQ(ids(QStringLiteral("SELECT m.id FROM Mov m ORDER BY m.Debe DESC, id")), QStringLiteral("4 1 7 3 5 8 2 6"));
+    struct Case {
+        const char* where;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"Debe > 1000", "1 4 7"},
+        {"Debe < 0", "2 5 8"},
+        {"1000 >= Debe", "2 3 5 8"},
+        {"Debe <= -1234567890123456.7", "2 8"},
+        {"Debe BETWEEN 0 AND 1234567890123456.78", "1 3 7"},
+        {"Debe NOT BETWEEN -1 AND 1234567890123456.78", "2 4 8"},
+        {"Debe >= 1234567890123456.785", "4"},
+        {"Debe * 2 > 2469135780246913.56", "4"},
+        {"Debe = 1234567890123456.78", "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov WHERE %1 ORDER BY id").arg(QLatin1String(c.where))),
+                  QString::fromUtf8(c.ids))
+            << c.where;
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT MIN(Debe), MAX(Debe), MIN(id) FROM Mov"));
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("-1234567890123456.78"));
+    EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("1234567890123456.79"));
+    EXPECT_EQ(rs.Fields(2).toInt(), 1);
+    rs.Close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT Debe) FROM Mov")).toInt(), 7);
+}
+
 TEST_F(ExactValues, WideAmountsAreStoredAndReadBackDigitForDigitAndAddUpExactly) {
     cnn.Execute(QStringLiteral("CREATE TABLE Big (id int, v decimal(38,9), m money)"));
     cnn.Execute(QStringLiteral(
