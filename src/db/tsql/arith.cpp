@@ -438,6 +438,8 @@ std::optional<Decimal> orderedNumber(sqlite3_value* v) {
     }
     case SQLITE_BLOB:
         return wideOf(v);
+    case SQLITE_TEXT: // a number bound as text, compared as the column's affinity would
+        return Decimal::fromText(valueText(v));
     default:
         return std::nullopt;
     }

@@ -456,6 +456,9 @@ TEST_F(ExactValues, WideAmountsCompareAndSortAmongTheOthersByValue) {
         EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov WHERE %1 ORDER BY id").arg(QLatin1String(c.where))),
                   QString::fromUtf8(c.ids))
             << c.where;
+    // a number given as text compares as a number, as the column's affinity makes it
+    EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov WHERE Debe > CAST('999999999999.99' AS varchar(20)) ORDER BY id")),
+              QStringLiteral("1 4"));
     db::Recordset rs = cnn.Execute(QStringLiteral("SELECT MIN(Debe), MAX(Debe), MIN(id) FROM Mov"));
     EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("-1234567890123456.78"));
     EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("1234567890123456.79"));
