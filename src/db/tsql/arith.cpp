@@ -382,8 +382,8 @@ void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             }
         }
         if (hint < end) ++hint; // the ';'
+        if (decimal && v.k == Val::K::Int) v.k = Val::K::Dec; // v.d already holds it
         if (any && comma && (v.k == Val::K::Int || v.k == Val::K::Dec)) {
-            if (decimal && v.k == Val::K::Int) v.k = Val::K::Dec; // v.d already holds it
             v.dp = p;
             v.ds = s;
         }

@@ -1828,7 +1828,7 @@ void own(std::vector<Node>& nodes) {
 
 Schema readSchema(sqlite3* db) {
     Schema schema;
-    QSet<QString> mixed; // names declared with different types
+    QSet<QString> mixed; // names exact in some tables and not in others
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT p.name, p.type, m.name FROM sqlite_master m, pragma_table_info(m.name) p "
@@ -1849,12 +1849,18 @@ Schema readSchema(sqlite3* db) {
         else if (rule == u"m") type = QStringLiteral("m19,4");
         else if (rule == u"n") type = QStringLiteral("m10,4");
         if (mixed.contains(name)) continue;
-        const auto at = schema.exactColumns.constFind(name);
-        if (at != schema.exactColumns.constEnd() ? *at != type : false) {
-            mixed.insert(name);
-            schema.exactColumns.remove(name);
-        } else if (at == schema.exactColumns.constEnd()) {
+        const auto at = schema.exactColumns.find(name);
+        if (at == schema.exactColumns.end()) {
             schema.exactColumns.insert(name, type);
+        } else if (*at != type) {
+            // exact in every table but not alike (money here, decimal(18,2) there): a decimal
+            // of unknown precision ("d"); exact in some tables only: nothing
+            if (at->isEmpty() || type.isEmpty()) {
+                mixed.insert(name);
+                schema.exactColumns.erase(at);
+            } else {
+                *at = QStringLiteral("d");
+            }
         }
     }
     sqlite3_finalize(st);

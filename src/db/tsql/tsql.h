@@ -51,8 +51,9 @@ struct Script {
     std::vector<Node> nodes;
 };
 
-// What a translation may know of its database: the exact type ("d18,2", money "d19,4") of each
-// column name that every table holding it declares alike. Values carry no type in SQLite (a whole
+// What a translation may know of its database: the exact type ("d18,2", money "m19,4") of each
+// column name that every table holding it declares alike ("d" when each declares another exact
+// type). Values carry no type in SQLite (a whole
 // amount is stored as an integer), so arithmetic on a column follows its declared type this way.
 struct Schema {
     QHash<QString, QString> exactColumns; // by lower-case name

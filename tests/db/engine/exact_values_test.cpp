@@ -368,9 +368,12 @@ TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
     for (const Case& c : cases)
         EXPECT_EQ(scalar(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.text)) << c.sql;
     // a table created later in the session is known too
-    cnn.Execute(QStringLiteral("CREATE TABLE Otra (Saldo money); INSERT INTO Otra VALUES (12)"));
+    cnn.Execute(QStringLiteral("CREATE TABLE Otra (Saldo money, Debe money, Cant int); INSERT INTO Otra VALUES (12, 3, 1)"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Saldo) FROM Otra")).toString(), QStringLiteral("12.00"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Saldo / 8 FROM Otra")).toString(), QStringLiteral("1.5"));
+    // a name declared money in one table and decimal in another is still an amount
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Mov WHERE id = 1")).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Otra")).toString(), QStringLiteral("1.5"));
 }
 
 TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
