@@ -287,9 +287,32 @@ QString chainCall(const std::vector<QString>& operands, const QString& ops,
     return head;
 }
 
+int nameEnd(const Toks& t, int i, int e);
+
 class Renderer {
 public:
-    explicit Renderer(const Toks& t) : t(t) {}
+    explicit Renderer(const Toks& t) : t(t) {
+        if (!tSchema) return;
+        // the tables the statement names (FROM a, b / JOIN / UPDATE / INTO): their columns' types
+        // come before those of the same name elsewhere
+        const int n = int(t.size());
+        for (int j = 0; j + 1 < n; ++j) {
+            if (!(t[j].is("FROM") || t[j].is("JOIN") || t[j].is("UPDATE") || t[j].is("INTO"))) continue;
+            int k = j + 1;
+            while (k < n && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Name)) {
+                const int end = nameEnd(t, k, n);
+                const QString table = t[end - 1].text.toLower();
+                if (tSchema->tables.contains(table)) tables << table;
+                k = end;
+                if (k < n && t[k].is("AS")) ++k;
+                if (k < n && t[k].kind != TokenKind::Comma && (t[k].kind == TokenKind::Name ||
+                                                               (t[k].kind == TokenKind::Word && !keywords().contains(t[k].upper))))
+                    ++k; // its alias
+                if (!(k < n && t[k].kind == TokenKind::Comma && t[j].is("FROM"))) break;
+                ++k;
+            }
+        }
+    }
     QString error;
     int errorNative = 0;
 
@@ -309,8 +332,25 @@ public:
 
 private:
     const Toks& t;
+    QStringList tables; // of the statement, in the schema
     int depth = 0;
     int caseDepth = 0;
+
+    // The exact type of a column name: as the statement's tables declare it where they have it.
+    QString columnType(const QString& name) const {
+        if (tables.isEmpty()) return db::tsql::columnType(name);
+        const QString lower = name.toLower();
+        QString type;
+        bool found = false;
+        for (const QString& table : tables) {
+            if (!tSchema->tables.value(table).contains(lower)) continue;
+            const QString here = tSchema->tableTypes.value(table).value(lower);
+            if (here.isEmpty()) return {};
+            type = !found || type == here ? here : QStringLiteral("d");
+            found = true;
+        }
+        return found ? type : db::tsql::columnType(name);
+    }
     bool keepLiterals = false; // inside the rows of VALUES
     QString convertedTo;       // the exact type of the last CAST / CONVERT rendered
 
@@ -1842,12 +1882,14 @@ Schema readSchema(sqlite3* db) {
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
         const QString rule =
             columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-        schema.tables[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toLower()]
-            << name;
+        const QString table =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toLower();
+        schema.tables[table] << name;
         QString type;
         if (rule.startsWith(u'd')) type = rule;
         else if (rule == u"m") type = QStringLiteral("m19,4");
         else if (rule == u"n") type = QStringLiteral("m10,4");
+        if (!type.isEmpty()) schema.tableTypes[table].insert(name, type);
         if (mixed.contains(name)) continue;
         const auto at = schema.exactColumns.find(name);
         if (at == schema.exactColumns.end()) {
@@ -1870,8 +1912,12 @@ Schema readSchema(sqlite3* db) {
     QStringList entries;
     for (auto it = schema.exactColumns.cbegin(); it != schema.exactColumns.cend(); ++it)
         entries << it.key() + u':' + it.value();
-    for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it)
-        entries << it.key() + u'(' + it.value().join(u',') + u')';
+    for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it) {
+        QStringList columns;
+        for (const QString& c : it.value())
+            columns << c + u' ' + schema.tableTypes.value(it.key()).value(c);
+        entries << it.key() + u'(' + columns.join(u',') + u')';
+    }
     entries.sort();
     schema.stamp = qHash(entries.join(u';')) | 1;
     return schema;

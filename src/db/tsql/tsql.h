@@ -58,6 +58,7 @@ struct Script {
 struct Schema {
     QHash<QString, QString> exactColumns; // by lower-case name
     QHash<QString, QStringList> tables;   // each table's columns in order, by lower-case name
+    QHash<QString, QHash<QString, QString>> tableTypes; // each table's exact columns, lower-case
     size_t stamp = 0;                     // differs between schemas that differ
 };
 Schema readSchema(sqlite3* db);

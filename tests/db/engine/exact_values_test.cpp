@@ -374,6 +374,9 @@ TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
     // a name declared money in one table and decimal in another is still an amount
     EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Mov WHERE id = 1")).toString(), QStringLiteral("3.5"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Otra")).toString(), QStringLiteral("1.5"));
+    // ... and the statement's table tells which: money as text keeps two decimals
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, o.Debe) FROM Otra AS o")).toString(), QStringLiteral("3.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1")).toString(), QStringLiteral("7"));
 }
 
 TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
