@@ -443,7 +443,7 @@ public:
             commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
         if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
 #ifdef PAGOS_HAVE_TSQL
-        const auto script = db::tsql::translate(text);
+        const auto script = db::tsql::translate(text, &schema());
 #else
         const auto script = translatePlain(text);
 #endif
@@ -702,6 +702,9 @@ public:
 
     sqlite3* handle() {
         detachStreams(); // whoever takes the handle may run anything on it
+#ifdef PAGOS_HAVE_TSQL
+        m_schemaOf = nullptr; // tables included
+#endif
         return m_db;
     }
 
@@ -1076,7 +1079,7 @@ private:
                     break;
                 }
 #ifdef PAGOS_HAVE_TSQL
-                const auto inner = db::tsql::translate(node.sql);
+                const auto inner = db::tsql::translate(node.sql, &schema());
 #else
                 const auto inner = translatePlain(node.sql);
 #endif
@@ -1108,6 +1111,7 @@ private:
             runShaped(p->shape, p->literals, out);
         else
             runSql(node.sql, out);
+        if (!node.table.isEmpty()) m_schemaOf = nullptr; // the column types may have changed
         if (!node.table.isEmpty() && out.errors.size() == errorsBefore && m_db) {
             QString why;
             if (!db::tsql::installChecks(m_db, node.table, false, &why))
@@ -1121,6 +1125,7 @@ private:
 #ifdef PAGOS_HAVE_TSQL
     // SELECT ... INTO t: the new table takes the declared types of the selected columns.
     void selectInto(const Node& node, BatchResult& out) {
+        m_schemaOf = nullptr; // a new table
         sqlite3_stmt* st = nullptr;
         const QByteArray select = node.sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, select.constData(), int(select.size()), &st, nullptr) != SQLITE_OK ||
@@ -1529,6 +1534,19 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+#ifdef PAGOS_HAVE_TSQL
+    // The column types the translation reads (db::tsql::Schema), read again for another handle or
+    // once this one created or altered a table.
+    const db::tsql::Schema& schema() {
+        if (m_schemaOf != m_db || !m_db) {
+            m_schema = m_db ? db::tsql::readSchema(m_db) : db::tsql::Schema{};
+            m_schemaOf = m_db;
+        }
+        return m_schema;
+    }
+    db::tsql::Schema m_schema;
+    sqlite3* m_schemaOf = nullptr;
+#endif
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     struct LastWrite {

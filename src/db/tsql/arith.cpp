@@ -33,6 +33,9 @@ struct Val {
     Decimal d; // Int and Dec
     double f = 0;
     QByteArray text; // Text, UTF-8
+    // The declared precision and scale when the text says them (a literal, a conversion) or the
+    // operation that gave the value does; -1 when only the value is known.
+    int dp = -1, ds = -1;
 };
 
 // An operation the server refuses: its native number and message.
@@ -109,11 +112,29 @@ std::optional<Val> floatOf(double value, Refusal& why) {
     return r;
 }
 
-// The server's precision of an operand: an int counts as decimal(10,0), a bigint as
-// decimal(19,0), a decimal as its digits (its declared precision is not known here).
+// The server's precision and scale of an operand: its declared type where known, else an int
+// counts as decimal(10,0), a bigint as decimal(19,0), a decimal as its digits.
 int precisionOf(const Val& v) {
+    if (v.dp >= 0) return v.dp;
     if (v.k == Val::K::Int) return fitsInt(v.i) ? 10 : 19;
     return std::max(v.d.digits(), v.d.scale);
+}
+
+int scaleOf(const Val& v) {
+    return v.ds >= 0 ? v.ds : v.d.scale;
+}
+
+bool typeKnown(const Val& v) {
+    return v.dp >= 0 || v.k == Val::K::Int;
+}
+
+// The result carries its type on to the next operation of a run when both operands had one.
+std::optional<Val> typed(std::optional<Val> v, const Val& a, const Val& b, int p, int s) {
+    if (v && v->k == Val::K::Dec && typeKnown(a) && typeKnown(b)) {
+        v->dp = std::min(p, 38);
+        v->ds = s;
+    }
+    return v;
 }
 
 // The scale of a product or quotient of precision p and scale s once p passes 38: the integral
@@ -257,7 +278,7 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
         return std::nullopt;
     }
     // exact: the server's result precision and scale
-    const int p1 = precisionOf(a), s1 = a.d.scale, p2 = precisionOf(b), s2 = b.d.scale;
+    const int p1 = precisionOf(a), s1 = scaleOf(a), p2 = precisionOf(b), s2 = scaleOf(b);
     switch (op) {
     case Op::Add:
     case Op::Sub: {
@@ -265,17 +286,23 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
         int scale = std::max(s1, s2);
         if (scale + integral + 1 > 38) scale = std::max(0, 38 - integral);
         const auto sum = add(a.d, b.d, op == Op::Sub);
-        if (sum) return exactOrOverflow(sum->rescaled(scale), why);
+        if (sum) return typed(exactOrOverflow(sum->rescaled(scale), why), a, b, integral + scale + 1, scale);
         // operands at different scales may not line up in 38 digits: each at the result's scale first
         const auto x = a.d.rescaled(scale), y = b.d.rescaled(scale);
-        return exactOrOverflow(x && y ? add(*x, *y, op == Op::Sub) : std::nullopt, why);
+        return typed(exactOrOverflow(x && y ? add(*x, *y, op == Op::Sub) : std::nullopt, why), a, b,
+                     integral + scale + 1, scale);
     }
-    case Op::Mul:
-        return exactOrOverflow(multiply(a.d, b.d, cutScale(p1 + p2 + 1, s1 + s2)), why);
+    case Op::Mul: {
+        const int scale = cutScale(p1 + p2 + 1, s1 + s2);
+        return typed(exactOrOverflow(multiply(a.d, b.d, scale), why), a, b, p1 + p2 + 1, scale);
+    }
     case Op::Div: {
+        // the quotient's scale follows the operands' types and its digits past it are cut
         if (b.d.isZero()) return why = divideByZero(), std::nullopt;
         const int scale = std::max(6, s1 + p2 + 1);
-        return exactOrOverflow(divide(a.d, b.d, cutScale(p1 - s1 + s2 + scale, scale)), why);
+        const int precision = p1 - s1 + s2 + scale;
+        const int cut = cutScale(precision, scale);
+        return typed(exactOrOverflow(divide(a.d, b.d, cut, true), why), a, b, precision, cut);
     }
     case Op::Mod: {
         if (b.d.isZero()) return why = divideByZero(), std::nullopt;
@@ -328,10 +355,40 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // tsql_chain('+*-', a, b, c, d) is a + b * c - d: a run of operators as written, worked out with
 // the server's precedence in one call, so a long run needs no nesting.
+// The operators may be followed by '|' and the declared types of the operands the text tells
+// ("+/|d18,2;;1,0": the first and third; "d" a decimal type and "m" money, which make a whole
+// value a decimal), for the scale of products and quotients.
 void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const char* ops = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int nops = ops ? sqlite3_value_bytes(argv[0]) : 0;
+    const int bytes = ops ? sqlite3_value_bytes(argv[0]) : 0;
+    const char* bar = ops ? static_cast<const char*>(std::memchr(ops, '|', size_t(bytes))) : nullptr;
+    const int nops = bar ? int(bar - ops) : bytes;
     if (argc < 2 || nops != argc - 2) return sqlite3_result_error(ctx, "tsql_chain: operators and operands differ", -1);
+    const char* hint = bar ? bar + 1 : nullptr;
+    const char* const end = ops + bytes;
+    // the next operand's declared type, if the text gave one
+    auto withType = [&](Val v) {
+        if (!hint) return v;
+        int p = 0, s = 0;
+        bool any = false, comma = false, decimal = false;
+        for (; hint < end && *hint != ';'; ++hint) {
+            if (*hint == 'd' || *hint == 'm') {
+                decimal = true;
+            } else if (*hint == ',') {
+                comma = true;
+            } else if (*hint >= '0' && *hint <= '9') {
+                any = true;
+                (comma ? s : p) = (comma ? s : p) * 10 + (*hint - '0');
+            }
+        }
+        if (hint < end) ++hint; // the ';'
+        if (decimal && v.k == Val::K::Int) v.k = Val::K::Dec; // v.d already holds it
+        if (any && comma && (v.k == Val::K::Int || v.k == Val::K::Dec)) {
+            v.dp = p;
+            v.ds = s;
+        }
+        return v;
+    };
     auto opOf = [](char c) {
         switch (c) {
         case '+':
@@ -349,10 +406,10 @@ void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Refusal why;
     std::optional<Val> sum;     // the additive run so far
     char sumOp = '+';           // the operator that joins the term to it
-    std::optional<Val> term = valOf(argv[1]);
+    std::optional<Val> term = withType(valOf(argv[1]));
     for (int k = 0; k < nops; ++k) {
         const char c = ops[k];
-        Val operand = valOf(argv[k + 2]);
+        Val operand = withType(valOf(argv[k + 2]));
         if (c == '*' || c == '/' || c == '%') {
             term = arith(std::move(*term), std::move(operand), opOf(c), why);
         } else {
@@ -365,6 +422,93 @@ void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     if (sum) term = arith(std::move(*sum), std::move(*term), opOf(sumOp), why);
     result(ctx, term, why);
+}
+
+// The exact number of a value, for ordering; empty for NULL and what is no number.
+std::optional<Decimal> orderedNumber(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(v);
+        if (auto d = Decimal::fromDouble(x)) return d;
+        // a double with more digits than an amount has: its first 17 are enough to order it
+        return std::isfinite(x) ? Decimal::fromText(QString::number(x, 'f', std::max(0, 16 - int(std::log10(std::fabs(x) + 1)))))
+                                : std::nullopt;
+    }
+    case SQLITE_BLOB:
+        return wideOf(v);
+    case SQLITE_TEXT: // a number bound as text, compared as the column's affinity would
+        return Decimal::fromText(valueText(v));
+    default:
+        return std::nullopt;
+    }
+}
+
+// tsql_min / tsql_max: the least / greatest amount, a wide value in its place among the others.
+struct Extreme {
+    sqlite3_value* best;
+};
+
+void extremeStep(sqlite3_context* ctx, sqlite3_value* v, bool greatest) {
+    auto* e = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, sizeof(Extreme)));
+    if (!e) return sqlite3_result_error_nomem(ctx);
+    const auto d = orderedNumber(v);
+    if (!d) return; // NULL, as the server's MIN and MAX leave out
+    if (e->best) {
+        const int c = d->compare(*orderedNumber(e->best));
+        if (greatest ? c <= 0 : c >= 0) return;
+        sqlite3_value_free(e->best);
+    }
+    e->best = sqlite3_value_dup(v);
+}
+
+void minStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    extremeStep(ctx, argv[0], false);
+}
+void maxStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    extremeStep(ctx, argv[0], true);
+}
+void extremeFinal(sqlite3_context* ctx) {
+    auto* e = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, 0));
+    if (!e || !e->best) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, e->best);
+    sqlite3_value_free(e->best);
+    e->best = nullptr;
+}
+
+// tsql_key(x): a text that sorts as the number x, for every number alike (a wide value included):
+// '0' and complemented digits for a negative, '1' zero, '2' and the digits for a positive, each
+// after its exponent. NULL stays NULL; a value that is no number comes back as it is.
+void fnKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const auto d = orderedNumber(v);
+    if (!d) return sqlite3_result_value(ctx, v);
+    const Decimal n = d->normalized();
+    if (n.isZero()) return sqlite3_result_text(ctx, "1", 1, SQLITE_STATIC);
+    const bool negative = n.mantissa < 0;
+    QByteArray digits;
+    {
+        unsigned __int128 m = negative ? -static_cast<unsigned __int128>(n.mantissa) : n.mantissa;
+        char buf[48];
+        int at = 48;
+        while (m) {
+            buf[--at] = char('0' + int(m % 10));
+            m /= 10;
+        }
+        digits = QByteArray(buf + at, 48 - at);
+    }
+    const int exponent = int(digits.size()) - n.scale + 50; // 0.d1d2... x 10^(exponent - 50)
+    QByteArray key;
+    key.reserve(digits.size() + 4);
+    key += negative ? '0' : '2';
+    const int e = negative ? 99 - exponent : exponent;
+    key += char('0' + e / 10);
+    key += char('0' + e % 10);
+    for (char c : digits)
+        key += negative ? char('9' - (c - '0')) : c;
+    if (negative) key += '~'; // a shorter negative (-0.12) sorts after a longer one (-0.123)
+    sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 void overflow(sqlite3_context* ctx) {
@@ -520,6 +664,15 @@ bool registerArithmetic(sqlite3* db) {
     add("tsql_mul", fnMul);
     add("tsql_div", fnDiv);
     add("tsql_mod", fnMod);
+    ok = sqlite3_create_function_v2(db, "tsql_key", 1, flags, nullptr, fnKey, nullptr, nullptr, nullptr) ==
+             SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_function_v2(db, "tsql_min", 1, flags, nullptr, nullptr, minStep, extremeFinal, nullptr) ==
+             SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_function_v2(db, "tsql_max", 1, flags, nullptr, nullptr, maxStep, extremeFinal, nullptr) ==
+             SQLITE_OK &&
+         ok;
     ok = sqlite3_create_function_v2(db, "tsql_chain", -1, flags, nullptr, fnChain, nullptr, nullptr, nullptr) ==
              SQLITE_OK &&
          ok;

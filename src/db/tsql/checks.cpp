@@ -16,7 +16,8 @@ namespace db::tsql {
 namespace {
 
 // One column's rule, from its rule text: i1 i2 i4 i8 (tinyint .. bigint), b (bit), d<p>,<s>
-// (decimal), m / n (money / smallmoney), f (float), t (datetime), D (date), v<n> (text), x<n> (binary).
+// (decimal), m / n (money / smallmoney), f (float), t (datetime), s (smalldatetime), D (date),
+// v<n> (text), x<n> (binary).
 struct ColumnRule {
     char kind = 0;
     int a = 0, b = 0;
@@ -55,6 +56,8 @@ QString typeName(const ColumnRule& s) {
         return QStringLiteral("date");
     case 't':
         return QStringLiteral("datetime");
+    case 's':
+        return QStringLiteral("smalldatetime");
     default:
         return QStringLiteral("numeric");
     }
@@ -308,11 +311,31 @@ QByteArray dateTextOf(const QDateTime& d, bool dateOnly) {
 
 Outcome toDate(const ColumnRule& s, sqlite3_value* v) {
     const bool dateOnly = s.kind == 'D';
+    const bool small = s.kind == 's';
+    auto outOfRange = [&] {
+        return failure(242, QStringLiteral("The conversion of a varchar data type to a %1 data type "
+                                           "resulted in an out-of-range value.")
+                                .arg(typeName(s)));
+    };
     auto fromDays = [&](double days) {
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
         if (!(std::fabs(days) < 3e6)) return overflow(s);
-        const QDateTime d = base.addMSecs(qint64(std::llround(days * 86400000.0)));
+        QDateTime d = base.addMSecs(qint64(std::llround(days * 86400000.0)));
+        if (small) {
+            const auto m = smallDateTime(d);
+            if (!m) return overflow(s);
+            d = *m;
+        }
         if (d.date().year() < 1753 || d.date().year() > 9999) return overflow(s);
+        return asText(dateTextOf(d, dateOnly));
+    };
+    // a smalldatetime holds whole minutes from 1900 to 2079-06-06 23:59
+    auto fromDate = [&](QDateTime d) {
+        if (small) {
+            const auto m = smallDateTime(d);
+            if (!m) return outOfRange();
+            d = *m;
+        }
         return asText(dateTextOf(d, dateOnly));
     };
     switch (sqlite3_value_type(v)) {
@@ -321,7 +344,7 @@ Outcome toDate(const ColumnRule& s, sqlite3_value* v) {
         // 'yyyymmdd' turned into a number by the column's affinity
         if (n >= 17530101 && n <= 99991231) {
             const QDate d(int(n / 10000), int(n / 100 % 100), int(n % 100));
-            if (d.isValid()) return asText(dateTextOf(QDateTime(d, QTime(0, 0)), dateOnly));
+            if (d.isValid()) return fromDate(QDateTime(d, QTime(0, 0)));
         }
         return fromDays(double(n));
     }
@@ -330,7 +353,11 @@ Outcome toDate(const ColumnRule& s, sqlite3_value* v) {
     case SQLITE_TEXT: {
         const auto* p = sqlite3_value_text(v);
         const int n = sqlite3_value_bytes(v);
-        if (canonicalDate(p, n, dateOnly)) return same();
+        if (canonicalDate(p, n, dateOnly)) {
+            if (!small) return same();
+            const Outcome o = fromDate(*parseDateText(valueText(v), DateOrder::Ymd));
+            return o.k == Outcome::K::Text && o.text == QByteArray(reinterpret_cast<const char*>(p), n) ? same() : o;
+        }
         const QString t = valueText(v);
         if (t.trimmed().isEmpty()) return asText(QByteArrayLiteral("1900-01-01"));
         bool impossible = false;
@@ -344,15 +371,12 @@ Outcome toDate(const ColumnRule& s, sqlite3_value* v) {
             if (m.hasMatch()) d = parseDateText(m.captured(1), DateOrder::Ymd, &impossible);
         }
         if (!d) {
-            if (impossible && !dateOnly)
-                return failure(242, QStringLiteral("The conversion of a varchar data type to a %1 data type "
-                                                   "resulted in an out-of-range value.")
-                                        .arg(typeName(s)));
+            if (impossible && !dateOnly) return outOfRange();
             return failure(241,
                            QStringLiteral("Conversion failed when converting date and/or time from character "
                                           "string."));
         }
-        return asText(dateTextOf(*d, dateOnly));
+        return fromDate(*d);
     }
     default:
         return same();
@@ -401,6 +425,7 @@ Outcome convertFor(const ColumnRule& s, sqlite3_value* v) {
     case 'f':
         return toFloat(v);
     case 't':
+    case 's':
     case 'D':
         return toDate(s, v);
     case 'v':
@@ -542,7 +567,8 @@ QString columnRule(const QString& declared) {
     if (base == u"decimal" || base == u"numeric" || base == u"dec")
         return QStringLiteral("d%1,%2").arg(size.isEmpty() ? 18 : size.toInt()).arg(m.captured(3).toInt());
     if (base == u"float" || base == u"real") return QStringLiteral("f");
-    if (base == u"datetime" || base == u"smalldatetime" || base == u"datetime2") return QStringLiteral("t");
+    if (base == u"datetime" || base == u"datetime2") return QStringLiteral("t");
+    if (base == u"smalldatetime") return QStringLiteral("s");
     if (base == u"date") return QStringLiteral("D");
     if (size.isEmpty() || size == u"max") {
         if (base == u"char" || base == u"nchar") return QStringLiteral("v1");
@@ -598,7 +624,7 @@ bool installChecks(sqlite3* db, const QString& table, bool rewriteStored, QStrin
         // Only dates change their stored form; amounts and texts stored before read as they did.
         QStringList plain, dateSets;
         for (const Column& c : columns) {
-            if (c.rule != u"t" && c.rule != u"D") continue;
+            if (c.rule != u"t" && c.rule != u"s" && c.rule != u"D") continue;
             plain << literal(c.rule) + QStringLiteral(", ") + ident(c.name);
             dateSets << ident(c.name) + QStringLiteral(" = tsql_fix(") + literal(c.rule) +
                             QStringLiteral(", ") + ident(c.name) + QLatin1Char(')');

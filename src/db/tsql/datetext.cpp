@@ -112,4 +112,13 @@ QString isoDateText(const QDateTime& value) {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+std::optional<QDateTime> smallDateTime(const QDateTime& value) {
+    const QTime t = value.time();
+    QDateTime d(value.date(), QTime(t.hour(), t.minute()));
+    if (t.second() * 1000 + t.msec() >= 29999) d = d.addSecs(60);
+    if (d < QDateTime(QDate(1900, 1, 1), QTime(0, 0)) || d > QDateTime(QDate(2079, 6, 6), QTime(23, 59)))
+        return std::nullopt;
+    return d;
+}
+
 } // namespace db::tsql

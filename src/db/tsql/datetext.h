@@ -19,4 +19,8 @@ std::optional<QDateTime> parseDateText(QStringView text, DateOrder order = DateO
 
 QString isoDateText(const QDateTime& value);
 
+// A value as a smalldatetime holds it: rounded to the minute (29.998 seconds down, 29.999 up);
+// empty outside 1900-01-01 00:00 .. 2079-06-06 23:59.
+std::optional<QDateTime> smallDateTime(const QDateTime& value);
+
 } // namespace db::tsql

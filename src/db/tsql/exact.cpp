@@ -337,17 +337,17 @@ std::optional<Decimal> multiply(const Decimal& a, const Decimal& b, int places) 
     return roundedOf(mul128(abs128(a.mantissa), abs128(b.mantissa)), s - places, negative, places);
 }
 
-std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places) {
+std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places, bool cut) {
     if (b.mantissa == 0) return std::nullopt;
-    // a/b = (ma * 10^(places + sb - sa + 1)) / mb, then one digit rounded away; a negative shift
-    // divides by its power of ten afterwards (floors compose).
-    const int shift = places + b.scale - a.scale + 1;
+    // a/b = (ma * 10^(places + sb - sa + 1)) / mb, then one digit rounded away (none when cut); a
+    // negative shift divides by its power of ten afterwards (floors compose).
+    const int shift = places + b.scale - a.scale + (cut ? 0 : 1);
     U256 num = U256::of(abs128(a.mantissa));
     if (!num.mulPow10(std::max(shift, 0))) return std::nullopt;
     num.divBig(abs128(b.mantissa));
     if (shift < 0) num.divPow10(-shift);
     const bool negative = (a.mantissa < 0) != (b.mantissa < 0);
-    return roundedOf(num, 1, negative, places);
+    return roundedOf(num, cut ? 0 : 1, negative, places);
 }
 
 Decimal Decimal::normalized() const {

@@ -43,8 +43,9 @@ struct Decimal {
 
 std::optional<Decimal> add(const Decimal& a, const Decimal& b, bool subtract = false);
 std::optional<Decimal> multiply(const Decimal& a, const Decimal& b);
-// a / b at `places` decimals, rounded half away from zero; b must not be zero.
-std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places);
+// a / b at `places` decimals, rounded half away from zero (or cut, as the server's quotients
+// are, with `cut`); b must not be zero.
+std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int places, bool cut = false);
 // a * b at `places` decimals, rounded half away from zero; empty past 38 digits.
 std::optional<Decimal> multiply(const Decimal& a, const Decimal& b, int places);
 

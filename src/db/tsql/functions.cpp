@@ -1083,11 +1083,13 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return resultTagged(
                 ctx, 241,
                 QStringLiteral("Conversion failed when converting date and/or time from character string."));
-        if (base == u"SMALLDATETIME" &&
-            (*d < QDateTime(QDate(1900, 1, 1), QTime(0, 0)) || *d >= QDateTime(QDate(2079, 6, 7), QTime(0, 0))))
-            return resultTagged(ctx, 242,
-                                QStringLiteral("The conversion of a varchar data type to a smalldatetime data "
-                                               "type resulted in an out-of-range value."));
+        if (base == u"SMALLDATETIME") {
+            d = smallDateTime(*d);
+            if (!d)
+                return resultTagged(ctx, 242,
+                                    QStringLiteral("The conversion of a varchar data type to a smalldatetime "
+                                                   "data type resulted in an out-of-range value."));
+        }
         if (base == u"DATE") d->setTime(QTime(0, 0));
         if (base == u"TIME") return resultText(ctx, d->toString(QStringLiteral("HH:mm:ss")));
         return resultText(ctx, isoDateText(*d));

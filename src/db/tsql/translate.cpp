@@ -1,4 +1,5 @@
 #include "db/tsql/datetext.h"
+#include "db/tsql/internal.h"
 #include "db/tsql/exact.h"
 #include "db/tsql/tokenizer.h"
 #include "db/tsql/tsql.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <list>
+#include <sqlite3.h>
+#include <utility>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -35,7 +38,79 @@ struct Piece {
     bool textish = false; // a call or a joined text: comparisons with it need the collation
     bool written = false; // a literal a column receives as it stands (its column keeps its form)
     QString upper;        // keywords
+    QString type;         // "p,s": the exact type the text gives the value (a literal, a conversion)
 };
+
+// A text holding a number a double cannot give back ('1234567890123456.78'): written into an
+// amount column it must keep every digit, which the column's affinity would not.
+std::optional<Decimal> wideNumberText(QStringView text) {
+    int digits = 0;
+    for (QChar c : text) {
+        if (c.isDigit()) ++digits;
+        else if (c != u'.' && c != u'-' && c != u'+' && c != u' ') return std::nullopt;
+    }
+    if (digits <= 15) return std::nullopt;
+    const auto d = Decimal::fromText(text);
+    return d && d->wide() ? d : std::nullopt;
+}
+
+// The schema of the translation under way (translate()).
+thread_local const Schema* tSchema = nullptr;
+
+// The exact type of a column name, where the schema tells it.
+QString columnType(const QString& name) {
+    if (!tSchema || tSchema->exactColumns.isEmpty()) return {};
+    return tSchema->exactColumns.value(name.toLower());
+}
+
+// The exact type of a number literal as the server reads it: 2.50 is decimal(3,2), 0.5
+// decimal(1,1), 7 decimal(1,0) beside a decimal. Empty for a float literal or past 38 digits.
+QString literalType(QStringView text) {
+    if (text.contains(u'e') || text.contains(u'E')) return {};
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    int intDigits = 0;
+    bool lead = true;
+    for (QChar c : whole) {
+        if (!c.isDigit()) continue;
+        if (lead && c == u'0') continue;
+        lead = false;
+        ++intDigits;
+    }
+    const int scale = point < 0 ? 0 : int(text.size() - point - 1);
+    const int precision = std::max(1, intDigits + scale);
+    if (precision > 38) return {};
+    // a whole literal past a bigint is a decimal as well
+    const bool decimal = point >= 0 || precision > 18;
+    return QStringLiteral("%1%2,%3").arg(decimal ? QStringLiteral("d") : QString()).arg(precision).arg(scale);
+}
+
+// An operand whose type is exact (a decimal or money column, literal or conversion): compared and
+// ordered through tsql_key, which places a wide value (db/tsql/exact.h) among the others.
+bool exactType(const QString& type) {
+    return type.startsWith(u'd') || type.startsWith(u'm');
+}
+
+// The exact type a conversion gives: decimal(p,s) ("d" before them: a whole value is still a
+// decimal), money ("m"), int ...; empty for any other.
+QString convertedType(const QString& target) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(decimal|numeric|dec|money|smallmoney|bigint|int|smallint|tinyint)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(target);
+    if (!m.hasMatch()) return {};
+    const QString base = m.captured(1).toLower();
+    if (base == u"money") return QStringLiteral("m19,4");
+    if (base == u"smallmoney") return QStringLiteral("m10,4");
+    if (base == u"bigint") return QStringLiteral("19,0");
+    if (base == u"int") return QStringLiteral("10,0");
+    if (base == u"smallint") return QStringLiteral("5,0");
+    if (base == u"tinyint") return QStringLiteral("3,0");
+    const int p = m.captured(2).isEmpty() ? 18 : m.captured(2).toInt();
+    const int sc = m.captured(3).toInt();
+    if (p < 1 || p > 38 || sc > p) return {};
+    return QStringLiteral("d%1,%2").arg(p).arg(sc);
+}
 
 QString quoteName(const QString& n) {
     QString s = n;
@@ -170,7 +245,18 @@ Piece atom(QString text, bool space) {
 
 // a op b as the adapter's call, a longer run as tsql_chain('ops', a, b, ...). A run past what one
 // call takes is cut where an addition or subtraction begins, the call so far its first operand.
-QString chainCall(const std::vector<QString>& operands, const QString& ops) {
+// A run with * or / whose operands' types the text tells passes them on ('ops|p,s;;p,s'): the
+// scale of a product or quotient follows them.
+QString chainCall(const std::vector<QString>& operands, const QString& ops,
+                  const std::vector<QString>& types = {}) {
+    constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
+    if ((ops.contains(u'*') || ops.contains(u'/')) && int(operands.size()) <= kMaxOperands &&
+        std::any_of(types.begin(), types.end(), [](const QString& t) { return !t.isEmpty(); })) {
+        QStringList args{u'\'' + ops + u'|' + QStringList(types.begin(), types.end()).join(u';') + u'\''};
+        for (const QString& o : operands)
+            args << o;
+        return QStringLiteral("tsql_chain(") + args.join(QStringLiteral(", ")) + u')';
+    }
     if (ops.size() == 1) {
         const QChar op = ops[0];
         const char* fn = op == u'+'   ? "tsql_add("
@@ -180,7 +266,6 @@ QString chainCall(const std::vector<QString>& operands, const QString& ops) {
                                       : "tsql_mod(";
         return QLatin1String(fn) + operands[0] + QStringLiteral(", ") + operands[1] + u')';
     }
-    constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
     QString head = operands[0];
     int from = 0;
     while (from < ops.size()) {
@@ -202,9 +287,32 @@ QString chainCall(const std::vector<QString>& operands, const QString& ops) {
     return head;
 }
 
+int nameEnd(const Toks& t, int i, int e);
+
 class Renderer {
 public:
-    explicit Renderer(const Toks& t) : t(t) {}
+    explicit Renderer(const Toks& t) : t(t) {
+        if (!tSchema) return;
+        // the tables the statement names (FROM a, b / JOIN / UPDATE / INTO): their columns' types
+        // come before those of the same name elsewhere
+        const int n = int(t.size());
+        for (int j = 0; j + 1 < n; ++j) {
+            if (!(t[j].is("FROM") || t[j].is("JOIN") || t[j].is("UPDATE") || t[j].is("INTO"))) continue;
+            int k = j + 1;
+            while (k < n && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Name)) {
+                const int end = nameEnd(t, k, n);
+                const QString table = t[end - 1].text.toLower();
+                if (tSchema->tables.contains(table)) tables << table;
+                k = end;
+                if (k < n && t[k].is("AS")) ++k;
+                if (k < n && t[k].kind != TokenKind::Comma && (t[k].kind == TokenKind::Name ||
+                                                               (t[k].kind == TokenKind::Word && !keywords().contains(t[k].upper))))
+                    ++k; // its alias
+                if (!(k < n && t[k].kind == TokenKind::Comma && t[j].is("FROM"))) break;
+                ++k;
+            }
+        }
+    }
     QString error;
     int errorNative = 0;
 
@@ -224,9 +332,27 @@ public:
 
 private:
     const Toks& t;
+    QStringList tables; // of the statement, in the schema
     int depth = 0;
     int caseDepth = 0;
+
+    // The exact type of a column name: as the statement's tables declare it where they have it.
+    QString columnType(const QString& name) const {
+        if (tables.isEmpty()) return db::tsql::columnType(name);
+        const QString lower = name.toLower();
+        QString type;
+        bool found = false;
+        for (const QString& table : tables) {
+            if (!tSchema->tables.value(table).contains(lower)) continue;
+            const QString here = tSchema->tableTypes.value(table).value(lower);
+            if (here.isEmpty()) return {};
+            type = !found || type == here ? here : QStringLiteral("d");
+            found = true;
+        }
+        return found ? type : db::tsql::columnType(name);
+    }
     bool keepLiterals = false; // inside the rows of VALUES
+    QString convertedTo;       // the exact type of the last CAST / CONVERT rendered
 
     void fail(int native, const QString& message) {
         if (!error.isEmpty()) return;
@@ -277,6 +403,18 @@ private:
                 const bool compared =
                     (!out.empty() && out.back().k == Piece::K::Op && isComparisonOp(out.back().text)) ||
                     (i + 1 < e && t[i + 1].kind == TokenKind::Op && isComparisonOp(t[i + 1].text));
+                if (assigned || keepLiterals)
+                    if (const auto wide = wideNumberText(k.text)) {
+                        const QString column = assigned ? lastNamePart(out[out.size() - 2].text) : valuesColumn(i);
+                        if (columnType(column).size() > 0) {
+                            Piece p = atom(QStringLiteral("X'%1'").arg(QString::fromLatin1(wideBytes(*wide).toHex())),
+                                           k.spaceBefore);
+                            p.written = true;
+                            out.push_back(p);
+                            ++i;
+                            break;
+                        }
+                    }
                 std::optional<QDateTime> date;
                 if (!keepLiterals && !assigned && !compared && (looksDayFirst(k.text) || looksIsoDateTime(k.text)))
                     date = parseDateText(k.text);
@@ -313,6 +451,7 @@ private:
                 }
                 Piece p = atom(text, space);
                 p.num = true;
+                p.type = literalType(k.text);
                 out.push_back(p);
                 ++i;
                 break;
@@ -433,6 +572,7 @@ private:
             const int j = matchParen(t, i + 1, e);
             Piece p = atom(functionCall(i, i + 2, std::min(j, e)), k.spaceBefore);
             p.textish = textCalls().contains(u);
+            if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
             out.push_back(p);
             return j + 1;
         }
@@ -454,7 +594,9 @@ private:
             out.push_back(p);
             return i + 1;
         }
-        out.push_back(atom(k.text.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore));
+        Piece p = atom(k.text.startsWith(u'#') ? quoteName(k.text) : k.text, k.spaceBefore);
+        p.type = columnType(k.text);
+        out.push_back(p);
         return i + 1;
     }
 
@@ -539,7 +681,9 @@ private:
             out.push_back(p);
             return k + 1;
         }
-        out.push_back(atom(text, space));
+        Piece p = atom(text, space);
+        p.type = columnType(parts.last());
+        out.push_back(p);
         return j;
     }
 
@@ -571,6 +715,67 @@ private:
         return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
     }
 
+    // "[dbo].[T].[Col]" -> "Col"
+    static QString lastNamePart(QString name) {
+        name = name.mid(name.lastIndexOf(u'.') + 1);
+        if (name.startsWith(u'[') || name.startsWith(u'"')) name = name.mid(1, name.size() - 2);
+        return name;
+    }
+
+    // The column a literal at token i of a row of INSERT ... (columns) VALUES (...), (...) goes
+    // to; empty when the statement does not name its columns.
+    QString valuesColumn(int i) const {
+        int depth = 0, position = 0, j = i - 1;
+        for (; j >= 0; --j) { // the row's "(" and the literal's place in it
+            if (t[j].kind == TokenKind::RParen) ++depth;
+            else if (t[j].kind == TokenKind::LParen && depth-- == 0) break;
+            else if (t[j].kind == TokenKind::Comma && depth == 0) ++position;
+        }
+        auto openOf = [&](int close) { // the "(" of the ")" at close
+            int d = 0;
+            for (int k = close; k >= 0; --k) {
+                if (t[k].kind == TokenKind::RParen) ++d;
+                else if (t[k].kind == TokenKind::LParen && --d == 0) return k;
+            }
+            return -1;
+        };
+        --j;
+        while (j >= 0 && t[j].kind == TokenKind::Comma && j > 0 && t[j - 1].kind == TokenKind::RParen)
+            j = openOf(j - 1) - 1; // an earlier row
+        if (j < 1 || !t[j].is("VALUES")) return {};
+        if (t[j - 1].kind == TokenKind::Word || t[j - 1].kind == TokenKind::Name) {
+            // INSERT INTO T VALUES: the table's columns in order
+            if (!tSchema) return {};
+            const QStringList columns = tSchema->tables.value(t[j - 1].text.toLower());
+            return position < columns.size() ? columns[position] : QString();
+        }
+        if (t[j - 1].kind != TokenKind::RParen) return {};
+        const int open = openOf(j - 1);
+        if (open < 0) return {};
+        int at = 0;
+        QString name;
+        for (int k = open + 1; k < j - 1; ++k) {
+            if (t[k].kind == TokenKind::Comma) ++at;
+            else if (at == position && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Name)) name = t[k].text;
+        }
+        return name;
+    }
+
+    // The exact type of a column named from b to e (maybe qualified); empty for anything else.
+    QString nameType(int b, int e) const {
+        if (b >= e || (e - b) % 2 == 0) return {};
+        for (int j = b; j < e; ++j) {
+            const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
+            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return {};
+        }
+        return columnType(t[e - 1].text);
+    }
+
+    // A column of money: as text it keeps two decimals.
+    bool moneyColumn(int b, int e) const {
+        return nameType(b, e).startsWith(u'm');
+    }
+
     QString functionCall(int nameIdx, int b, int e) {
         const QString& u = t[nameIdx].upper;
         auto a = splitArgs(t, b, e);
@@ -582,6 +787,9 @@ private:
             return s;
         };
         if (u == u"ISNULL") return QStringLiteral("ifnull(") + args(b, e) + u')';
+        // MIN / MAX of an amount column: compared as numbers, a wide value included
+        if ((u == u"MIN" || u == u"MAX") && a.size() == 1 && exactType(nameType(a[0].first, a[0].second)))
+            return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
         if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
         if (u == u"LEFT" || u == u"RIGHT")
             return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
@@ -605,7 +813,10 @@ private:
                 return QString();
             }
             const QString value = arg(1);
-            const QString money = moneySource(value, a.size() > 2 ? arg(2) : QStringLiteral("NULL"));
+            convertedTo = convertedType(rawText(t, a[0].first, a[0].second));
+            const QString style = a.size() > 2 ? arg(2) : QStringLiteral("NULL");
+            const QString money = moneyColumn(a[1].first, a[1].second) ? QStringLiteral(", ") + style + QStringLiteral(", 'money'")
+                                                                       : moneySource(value, style);
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, a[0].first, a[0].second)) +
                    (money.isEmpty() ? rest(1) : QStringLiteral(", ") + value + money) + u')';
         }
@@ -622,8 +833,11 @@ private:
                 return QString();
             }
             const QString value = render(b, as);
+            convertedTo = convertedType(rawText(t, as + 1, e));
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, as + 1, e)) +
-                   QStringLiteral(", ") + value + moneySource(value, QStringLiteral("NULL")) + u')';
+                   QStringLiteral(", ") + value +
+                   (moneyColumn(b, as) ? QStringLiteral(", NULL, 'money'") : moneySource(value, QStringLiteral("NULL"))) +
+                   u')';
         }
         return t[nameIdx].text + u'(' + args(b, e) + u')';
     }
@@ -665,6 +879,7 @@ private:
             // the run of operands and operators as written; one operator is one call, a longer run
             // one flat call (nesting a call per operator overflows the parser at a few dozen terms)
             std::vector<QString> operands{operandText(i, end)};
+            std::vector<QString> types{ps[end - 1].type};
             QString ops;
             bool plus = false;
             size_t j = end;
@@ -674,11 +889,17 @@ private:
                 ops += ps[j].text;
                 plus = plus || ps[j].text == u"+";
                 operands.push_back(operandText(j + 1, next));
+                types.push_back(ps[next - 1].type);
                 j = next;
             }
             if (ops.isEmpty()) {
                 if (negated(i, j)) {
                     out.push_back(atom(operandText(i, j), ps[i].space));
+                } else if (j == i + 2 && ps[i].text == u"-" && ps[i + 1].num) {
+                    Piece p = ps[i + 1]; // a negative literal is one operand (of a comparison, say)
+                    p.text = u'-' + p.text;
+                    p.space = ps[i].space;
+                    out.push_back(p);
                 } else {
                     for (size_t k = i; k < j; ++k)
                         out.push_back(ps[k]);
@@ -686,9 +907,10 @@ private:
                 i = j;
                 continue;
             }
-            const QString acc = chainCall(operands, ops);
+            const QString acc = chainCall(operands, ops, types);
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
+            if (std::any_of(types.begin(), types.end(), exactType)) p.type = QStringLiteral("d");
             out.push_back(p);
             i = j;
         }
@@ -727,6 +949,9 @@ private:
             if (ps[i].k == Piece::K::Word && ps[i].upper == u"BETWEEN") {
                 if (i + 1 < n) normalizeDate(ps[i + 1]);
                 if (i + 3 < n && ps[i + 2].upper == u"AND") normalizeDate(ps[i + 3]);
+                const size_t x = i > 0 && ps[i - 1].upper == u"NOT" ? i - 2 : i - 1;
+                if (i > 0 && x < n && i + 3 < n && ps[i + 2].upper == u"AND")
+                    ordered({&ps[x], &ps[i + 1], &ps[i + 3]});
                 continue;
             }
             if (ps[i].k == Piece::K::Word && ps[i].upper == u"IN" && i > 0) {
@@ -739,6 +964,7 @@ private:
             Piece& l = ps[i - 1];
             Piece& r = ps[i + 1];
             if (l.k != Piece::K::Atom || r.k != Piece::K::Atom) continue;
+            if (ps[i].text != u"=" && ps[i].text != u"<>" && ps[i].text != u"!=" && ordered({&l, &r})) continue;
             // = and <> with a date literal: the column may be a date (stored in one form) or a text
             // that keeps the literal as written, so either form matches
             const bool equality = ps[i].text == u"=" || ps[i].text == u"<>" || ps[i].text == u"!=";
@@ -772,6 +998,23 @@ private:
         }
     }
 
+    // Amounts compared by order or sorted: through tsql_key when one of them is exact, so that a
+    // wide value takes its place among the others (SQLite puts every BLOB after every number).
+    // Equality needs nothing: equal amounts are equal values in either form.
+    static bool ordered(std::initializer_list<Piece*> operands) {
+        bool exact = false;
+        for (const Piece* p : operands)
+            exact = exact || (p->k == Piece::K::Atom && exactType(p->type));
+        if (!exact) return false;
+        for (const Piece* p : operands)
+            if (p->k != Piece::K::Atom || p->str) return false;
+        for (Piece* p : operands) {
+            p->text = QStringLiteral("tsql_key(") + p->text + u')';
+            p->type.clear();
+        }
+        return true;
+    }
+
     // ORDER BY / GROUP BY on text ignore case as the server does.
     static void orderTerms(std::vector<Piece>& ps) {
         const size_t n = ps.size();
@@ -790,7 +1033,10 @@ private:
                        ps[k].upper == u"EXCEPT" || ps[k].upper == u"INTERSECT" || ps[k].upper == u"LIMIT")))
                     ++k;
                 const bool collated = k < n && ps[k].upper == u"COLLATE";
-                if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
+                const bool sorting = ps[i].upper == u"ORDER";
+                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && exactType(ps[j].type))
+                    ps[j].text = QStringLiteral("tsql_key(") + ps[j].text + u')';
+                else if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
                     ps[j].text += QStringLiteral(" COLLATE TSQL");
                 while (k < n && ps[k].k == Piece::K::Word &&
                        (ps[k].upper == u"ASC" || ps[k].upper == u"DESC"))
@@ -901,7 +1147,7 @@ bool needsRewrite(const Toks& t, int b, int e) {
         case TokenKind::Other:
             return true;
         case TokenKind::String:
-            if (looksDayFirst(k.text)) return true;
+            if (looksDayFirst(k.text) || (k.text.size() > 15 && wideNumberText(k.text))) return true;
             break;
         case TokenKind::Number: {
             // a number a double cannot give back (db/tsql/exact.h)
@@ -923,6 +1169,10 @@ bool needsRewrite(const Toks& t, int b, int e) {
                  t[j - 1].kind == TokenKind::Var ||
                  (t[j - 1].kind == TokenKind::Word && !keywords().contains(t[j - 1].upper))))
                 return true;
+            if (isComparisonOp(k.text) && k.text != u"=" && k.text != u"<>" && k.text != u"!=" &&
+                ((j > b && t[j - 1].kind != TokenKind::String && exactType(columnType(t[j - 1].text))) ||
+                 (j + 1 < e && t[j + 1].kind != TokenKind::String && exactType(columnType(t[j + 1].text)))))
+                return true; // an amount compared by order (see Renderer::ordered)
             if (isComparisonOp(k.text) &&
                 ((j > b && (t[j - 1].kind == TokenKind::String || t[j - 1].kind == TokenKind::RParen)) ||
                  (j + 1 < e &&
@@ -933,6 +1183,13 @@ bool needsRewrite(const Toks& t, int b, int e) {
             if (j + 1 < e && t[j + 1].kind == TokenKind::Dot) return true;
             break;
         case TokenKind::Word:
+            if ((k.upper == u"MIN" || k.upper == u"MAX") && j + 3 < e && t[j + 1].kind == TokenKind::LParen) {
+                int close = j + 2;
+                while (close < e && close < j + 8 && t[close].kind != TokenKind::RParen)
+                    ++close;
+                if (close < e && t[close].kind == TokenKind::RParen && exactType(columnType(t[close - 1].text)))
+                    return true; // of an amount (see Renderer::functionCall)
+            }
             if (k.text.startsWith(u'#') || rewriteWords().contains(k.upper) ||
                 (k.upper == u"INTO" && t[b].is("SELECT")))
                 return true;
@@ -1429,7 +1686,7 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
             set.insert(w.toStdString());
         for (const QString& w : statementStarts())
             set.insert(w.toStdString());
-        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS"})
+        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS", "MIN", "MAX"}) // MIN / MAX: of an amount?
             set.insert(w);
         return set;
     }();
@@ -1448,7 +1705,8 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
             const qsizetype start = ++i;
             while (i < n && !(s[i] == u'\'' && !(i + 1 < n && s[i + 1] == u'\'')))
                 i += s[i] == u'\'' ? 2 : 1;
-            if (i >= n || looksDayFirst(s.mid(start, i - start))) return false;
+            if (i >= n || looksDayFirst(s.mid(start, i - start)) || (i - start > 15 && wideNumberText(s.mid(start, i - start))))
+                return false;
             ++i;
             prev = u'\'';
             continue;
@@ -1608,7 +1866,64 @@ void own(std::vector<Node>& nodes) {
 
 } // namespace
 
-std::shared_ptr<const Script> translate(const QString& tsql) {
+Schema readSchema(sqlite3* db) {
+    Schema schema;
+    QSet<QString> mixed; // names exact in some tables and not in others
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT p.name, p.type, m.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                           "WHERE m.type = 'table' ORDER BY m.name, p.cid",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return schema;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+        const QString rule =
+            columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        const QString table =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toLower();
+        schema.tables[table] << name;
+        QString type;
+        if (rule.startsWith(u'd')) type = rule;
+        else if (rule == u"m") type = QStringLiteral("m19,4");
+        else if (rule == u"n") type = QStringLiteral("m10,4");
+        if (!type.isEmpty()) schema.tableTypes[table].insert(name, type);
+        if (mixed.contains(name)) continue;
+        const auto at = schema.exactColumns.find(name);
+        if (at == schema.exactColumns.end()) {
+            schema.exactColumns.insert(name, type);
+        } else if (*at != type) {
+            // exact in every table but not alike (money here, decimal(18,2) there): a decimal
+            // of unknown precision ("d"); exact in some tables only: nothing
+            if (at->isEmpty() || type.isEmpty()) {
+                mixed.insert(name);
+                schema.exactColumns.erase(at);
+            } else {
+                *at = QStringLiteral("d");
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    // only the exact ones matter; the others were kept to see names declared both ways
+    for (auto it = schema.exactColumns.begin(); it != schema.exactColumns.end();)
+        it = it->isEmpty() ? schema.exactColumns.erase(it) : std::next(it);
+    QStringList entries;
+    for (auto it = schema.exactColumns.cbegin(); it != schema.exactColumns.cend(); ++it)
+        entries << it.key() + u':' + it.value();
+    for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it) {
+        QStringList columns;
+        for (const QString& c : it.value())
+            columns << c + u' ' + schema.tableTypes.value(it.key()).value(c);
+        entries << it.key() + u'(' + columns.join(u',') + u')';
+    }
+    entries.sort();
+    schema.stamp = qHash(entries.join(u';')) | 1;
+    return schema;
+}
+
+std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema) {
     if (quickPlain(tsql)) {
         auto script = std::make_shared<Script>();
         Node node;
@@ -1623,7 +1938,14 @@ std::shared_ptr<const Script> translate(const QString& tsql) {
         script->nodes = std::move(lines);
         return script;
     }
-    if (auto hit = cache().find(tsql)) return hit;
+    const bool typed = schema && !schema->exactColumns.isEmpty();
+    const QString key = typed ? tsql + QChar(0) + QString::number(schema->stamp) : tsql;
+    if (auto hit = cache().find(key)) return hit;
+    const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
+    struct Restore {
+        const Schema* s;
+        ~Restore() { tSchema = s; }
+    } restore{before};
     TokenizeError broken;
     const Toks toks = tokenize(tsql, &broken);
     auto script = std::make_shared<Script>();
@@ -1635,7 +1957,7 @@ std::shared_ptr<const Script> translate(const QString& tsql) {
     Parser parser(tsql, toks);
     script->nodes = parser.all();
     own(script->nodes);
-    cache().put(tsql, script);
+    cache().put(key, script);
     return script;
 }
 

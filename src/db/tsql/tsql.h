@@ -1,6 +1,7 @@
 #pragma once
 // Turns the T-SQL text the program composes into what SQLite runs. The text the program builds
 // stays SQL Server's; this is only the embedded engine's view of it.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -50,8 +51,20 @@ struct Script {
     std::vector<Node> nodes;
 };
 
-// Translates one batch (several statements allowed). Results are cached by text.
-std::shared_ptr<const Script> translate(const QString& tsql);
+// What a translation may know of its database: the exact type ("d18,2", money "m19,4") of each
+// column name that every table holding it declares alike ("d" when each declares another exact
+// type). Values carry no type in SQLite (a whole
+// amount is stored as an integer), so arithmetic on a column follows its declared type this way.
+struct Schema {
+    QHash<QString, QString> exactColumns; // by lower-case name
+    QHash<QString, QStringList> tables;   // each table's columns in order, by lower-case name
+    QHash<QString, QHash<QString, QString>> tableTypes; // each table's exact columns, lower-case
+    size_t stamp = 0;                     // differs between schemas that differ
+};
+Schema readSchema(sqlite3* db);
+
+// Translates one batch (several statements allowed). Results are cached by text (and schema).
+std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema = nullptr);
 
 // Translates a single expression or statement with no control flow; used by callers that
 // already split their text. Empty when the text cannot be adapted.

@@ -22,7 +22,8 @@ protected:
                      .arg(dir.filePath(QStringLiteral("t.db"))));
         cnn.Execute(QStringLiteral(
             "CREATE TABLE Mov (id int, Debe decimal(18,2), Haber decimal(18,2), Imp money, Chico smallmoney, "
-            "Tasa decimal(10,4), Cant int, Nombre varchar(3), Fecha datetime, Dia date, Activo bit)"));
+            "Tasa decimal(10,4), Cant int, Nombre varchar(3), Fecha datetime, Dia date, Activo bit, "
+            "Corto smalldatetime)"));
     }
 
     // the first field as text, as Field reads it (Currency included)
@@ -173,6 +174,10 @@ TEST_F(ExactValues, BadWritesGiveTheServersErrorsAndChangeNoRow) {
         {"INSERT INTO Mov (id, Fecha) VALUES (2, '31/04/2026')", 242},
         {"INSERT INTO Mov (id, Dia) VALUES (2, '2026-02-30')", 241},
         {"INSERT INTO Mov (id, Fecha) VALUES (2, 'mañana')", 241},
+        {"INSERT INTO Mov (id, Corto) VALUES (2, '2079-06-07')", 242},
+        {"INSERT INTO Mov (id, Corto) VALUES (2, '1899-12-31 23:59')", 242},
+        {"INSERT INTO Mov (id, Corto) VALUES (2, '2079-06-06 23:59:59')", 242},
+        {"UPDATE Mov SET Corto = '31/12/2080'", 242},
         {"INSERT INTO Mov (id, Nombre) VALUES (2, 'abcd')", 8152},
         {"UPDATE Mov SET Nombre = 'abcd'", 8152},
         {"UPDATE Mov SET Debe = 'x'", 8114},
@@ -261,16 +266,30 @@ TEST_F(ExactValues, AmountsAreExactToTheLastDigitUpToThirtyEightDigits) {
         {"SELECT CAST('1234567890123456.78' AS decimal(18,2)) * 0.5", "617283945061728.39", 0},
         {"SELECT CAST('1234567890123456.78' AS decimal(18,2)) / 3", "411522630041152.26", 0},
         {"SELECT 1234567890123456.78 - 0.01 + 0.02", "1234567890123456.79", 0},
-        // decimal(38,9): + - and / keep the scale, * passes 38 digits and cuts the scale to 6
+        // decimal(38,9): + - and / keep the scale; * by decimal(1,0) is decimal(40,9), whose 31
+        // integral digits leave room for 7 decimals (rounded); past 32 integral digits the scale is 6
         {"SELECT BIG", "12345678901234567890123456789.123456789", 0},
         {"SELECT BIG + 0", "12345678901234567890123456789.123456789", 0},
         {"SELECT BIG - 0", "12345678901234567890123456789.123456789", 0},
         {"SELECT BIG / 1", "12345678901234567890123456789.123456789", 0},
-        {"SELECT BIG * 1", "12345678901234567890123456789.123457", 0},
-        {"SELECT BIG * 2", "24691357802469135780246913578.246914", 0},
+        {"SELECT BIG * 1", "12345678901234567890123456789.1234568", 0},
+        {"SELECT BIG * 2", "24691357802469135780246913578.2469136", 0},
+        {"SELECT BIG * CAST(1 AS int)", "12345678901234567890123456789.123457", 0},
         {"SELECT x + x FROM (SELECT BIG AS x) t", "24691357802469135780246913578.246913578", 0},
         {"SELECT -BIG", "-12345678901234567890123456789.123456789", 0},
         {"SELECT BIG * 10000000000", nullptr, 8115},
+        // a quotient's scale is max(6, s1 + p2 + 1) of the operands' types, its digits past it cut;
+        // an integer literal beside a decimal is decimal(its digits, 0), an int decimal(10,0)
+        {"SELECT 2.0 / 3", "0.666666", 0},
+        {"SELECT 1.0 / 3", "0.333333", 0},
+        {"SELECT 2 / 3.0", "0.666666", 0},
+        {"SELECT -2 / 3.0", "-0.666666", 0},
+        {"SELECT CAST(1.0 AS numeric(9,6)) / 3", "0.33333333", 0},
+        {"SELECT 2.50 / CAST(3 AS int)", "0.8333333333333", 0},
+        {"SELECT CAST(2 AS money) / 3", "0.666666", 0},
+        {"SELECT 1.0 / 3 * 3", "0.999999", 0},
+        {"SELECT CAST(7 AS decimal(5,0)) / CAST(2 AS decimal(5,0))", "3.5", 0},
+        {"SELECT CAST(1 AS decimal(38,0)) / 3", "0.333333", 0},
         // decimal(38,0)'s largest, negative values, scale 0 and 38
         {"SELECT CAST(99999999999999999999999999999999999999 AS decimal(38,0))",
          "99999999999999999999999999999999999999", 0},
@@ -302,6 +321,8 @@ TEST_F(ExactValues, AmountsAreExactToTheLastDigitUpToThirtyEightDigits) {
         {"SELECT CONVERT(varchar(20), CAST(3 AS money), 2)", "3.0000", 0},
         {"SELECT CONVERT(smalldatetime, '2080-01-01')", nullptr, 242},
         {"SELECT CONVERT(smalldatetime, '1899-12-31')", nullptr, 242},
+        {"SELECT CONVERT(smalldatetime, '2079-06-06 23:59:30')", nullptr, 242}, // rounds past the end
+        {"SELECT CONVERT(smalldatetime, '2026-12-14 10:30:29.999')", "2026-12-14 10:31:00", 0},
     };
     for (const Case& c : cases) {
         const QString sql = QString::fromUtf8(c.sql).replace(QStringLiteral("BIG"), big);
@@ -318,6 +339,138 @@ TEST_F(ExactValues, AmountsAreExactToTheLastDigitUpToThirtyEightDigits) {
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(smalldatetime, '2079-06-06')")).toString().left(10),
               QStringLiteral("2079-06-06"));
+}
+
+TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
+    // whole amounts are stored as integers, yet they divide and show as the column's type
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe, Imp, Tasa, Cant, Corto) "
+                               "VALUES (1, 7.00, 100.10, 21, 3, '2026-12-14 10:30:29.999');"
+                               "INSERT INTO Mov (id, Debe, Imp, Corto) VALUES (2, 1001, 5, '2079-06-06 23:59:29')"));
+    struct Case {
+        const char* sql;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SELECT Debe / 2 FROM Mov WHERE id = 1", "3.5"},
+        {"SELECT m.Debe / 2 FROM Mov m WHERE id = 1", "3.5"},
+        {"SELECT Debe * Tasa / 100 FROM Mov WHERE id = 1", "1.47"},
+        {"SELECT Debe / Cant FROM Mov WHERE id = 1", "2.3333333333333"}, // scale max(6, 2 + 10 + 1)
+        {"SELECT Imp / 3 FROM Mov WHERE id = 1", "33.366666"},
+        {"SELECT Imp / 2 FROM Mov WHERE id = 2", "2.5"},
+        {"SELECT Cant / 2 FROM Mov WHERE id = 1", "1"}, // int / int stays integer division
+        {"SELECT CONVERT(varchar, Imp) FROM Mov WHERE id = 1", "100.10"},
+        {"SELECT CONVERT(varchar(20), m.Imp, 2) FROM Mov m WHERE id = 1", "100.1000"},
+        {"SELECT CAST([Imp] AS varchar(10)) FROM Mov WHERE id = 2", "5.00"},
+        {"SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1", "7"},
+        {"SELECT Corto FROM Mov WHERE id = 1", "2026-12-14T10:31:00.000"},
+        {"SELECT Corto FROM Mov WHERE id = 2", "2079-06-06T23:59:00.000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scalar(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.text)) << c.sql;
+    // a table created later in the session is known too
+    cnn.Execute(QStringLiteral("CREATE TABLE Otra (Saldo money, Debe money, Cant int); INSERT INTO Otra VALUES (12, 3, 1)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Saldo) FROM Otra")).toString(), QStringLiteral("12.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Saldo / 8 FROM Otra")).toString(), QStringLiteral("1.5"));
+    // a name declared money in one table and decimal in another is still an amount
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Mov WHERE id = 1")).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Otra")).toString(), QStringLiteral("1.5"));
+    // ... and the statement's table tells which: money as text keeps two decimals
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, o.Debe) FROM Otra AS o")).toString(), QStringLiteral("3.00"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1")).toString(), QStringLiteral("7"));
+}
+
+TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
+    cnn.Execute(QStringLiteral("CREATE TABLE T (id int, Importe decimal(18,2), M money, Txt varchar(30))"));
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO T (id, Importe, M, Txt) VALUES (1, '1234567890123456.78', '922337203685477.5807', "
+        "'1234567890123456.78');"
+        "INSERT INTO T VALUES (2, '1234567890123456.785', NULL, NULL), (3, '-1234567890123456.78', NULL, "
+        "'0110012345678901234567');"
+        "INSERT INTO T (id) VALUES (4);"
+        "UPDATE T SET M = '-922337203685477.5808', [Importe] = '9999999999999999.99' WHERE id = 4"));
+    struct Case {
+        int id;
+        const char* importe;
+        const char* m;
+        const char* txt;
+    };
+    const Case rows[] = {
+        {1, "1234567890123456.78", "922337203685477.5807", "1234567890123456.78"},
+        {2, "1234567890123456.79", "", ""}, // rounded to the column's scale
+        {3, "-1234567890123456.78", "", "0110012345678901234567"}, // a text column keeps its text
+        {4, "9999999999999999.99", "-922337203685477.5808", ""},
+    };
+    for (const Case& c : rows) {
+        db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Importe, M, Txt FROM T WHERE id = %1").arg(c.id));
+        EXPECT_EQ(rs.Fields(0).toString(), QString::fromUtf8(c.importe)) << c.id;
+        EXPECT_EQ(rs.Fields(1).toString(), QString::fromUtf8(c.m)) << c.id;
+        EXPECT_EQ(rs.Fields(2).toString(), QString::fromUtf8(c.txt)) << c.id;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE Txt = '0110012345678901234567'")).toInt(), 1);
+    const struct {
+        const char* sql;
+        long native;
+    } bad[] = {
+        {"INSERT INTO T (id, Importe) VALUES (9, '99999999999999999.99')", 8115},
+        {"INSERT INTO T (id, M) VALUES (9, '922337203685477.5808')", 8115},
+        {"UPDATE T SET Importe = '-99999999999999999.99' WHERE id = 1", 8115},
+        {"INSERT INTO T (id, Importe) VALUES (9, '12345678901234567.x')", 8114},
+    };
+    for (const auto& c : bad) {
+        const auto natives = failing(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(natives.empty()) << c.sql;
+        EXPECT_EQ(natives.front(), c.native) << c.sql;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT Importe FROM T WHERE id = 1")), QStringLiteral("1234567890123456.78"));
+}
+
+TEST_F(ExactValues, WideAmountsCompareAndSortAmongTheOthersByValue) {
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe) VALUES (1, 1234567890123456.78);"
+                               "INSERT INTO Mov (id, Debe) VALUES (2, -1234567890123456.78);"
+                               "INSERT INTO Mov (id, Debe) VALUES (3, 5);"
+                               "INSERT INTO Mov (id, Debe) VALUES (4, 1234567890123456.79);"
+                               "INSERT INTO Mov (id, Debe) VALUES (5, -0.5);"
+                               "INSERT INTO Mov (id, Debe) VALUES (6, NULL);"
+                               "INSERT INTO Mov (id, Debe) VALUES (7, 999999999999.99);"
+                               "INSERT INTO Mov (id, Debe) VALUES (8, -1234567890123456.7)"));
+    auto ids = [&](const QString& sql) {
+        QStringList out;
+        db::Recordset rs = cnn.Execute(sql);
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Fields(0).toString();
+        return out.join(u' ');
+    };
+    EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov ORDER BY Debe")), QStringLiteral("6 2 8 5 3 7 1 4"));
+    EXPECT_EQ(ids(QStringLiteral("SELECT m.id FROM Mov m ORDER BY m.Debe DESC, id")), QStringLiteral("4 1 7 3 5 8 2 6"));
+    struct Case {
+        const char* where;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"Debe > 1000", "1 4 7"},
+        {"Debe < 0", "2 5 8"},
+        {"1000 >= Debe", "2 3 5 8"},
+        {"Debe <= -1234567890123456.7", "2 8"},
+        {"Debe BETWEEN 0 AND 1234567890123456.78", "1 3 7"},
+        {"Debe NOT BETWEEN -1 AND 1234567890123456.78", "2 4 8"},
+        {"Debe >= 1234567890123456.785", "4"},
+        {"Debe * 2 > 2469135780246913.56", "4"},
+        {"Debe = 1234567890123456.78", "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov WHERE %1 ORDER BY id").arg(QLatin1String(c.where))),
+                  QString::fromUtf8(c.ids))
+            << c.where;
+    // a number given as text compares as a number, as the column's affinity makes it
+    EXPECT_EQ(ids(QStringLiteral("SELECT id FROM Mov WHERE Debe > CAST('999999999999.99' AS varchar(20)) ORDER BY id")),
+              QStringLiteral("1 4"));
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT MIN(Debe), MAX(Debe), MIN(id) FROM Mov"));
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("-1234567890123456.78"));
+    EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("1234567890123456.79"));
+    EXPECT_EQ(rs.Fields(2).toInt(), 1);
+    rs.Close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT Debe) FROM Mov")).toInt(), 7);
 }
 
 TEST_F(ExactValues, WideAmountsAreStoredAndReadBackDigitForDigitAndAddUpExactly) {
