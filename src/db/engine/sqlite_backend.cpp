@@ -440,7 +440,9 @@ public:
         const bool allowStream = std::exchange(m_allowStream, false);
         detachStreams();
         m_keys.clear(); // a batch may change tables
-        if (!checkAlive(out.errors)) return;
+        // Inside a transaction the file was looked at when it began and is again at its end (a
+        // vanished file loses the transaction's writes either way), as for a row write.
+        if (!m_db || (sqlite3_get_autocommit(m_db) && !checkAlive(out.errors))) return;
         m_deadline =
             commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
         if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
@@ -965,7 +967,7 @@ private:
                 if (!compilesSql(node.sql, out, &node)) return false;
                 break;
             case Node::Kind::If:
-                if (!compilesSql("SELECT CASE WHEN (" + node.sql + ") THEN 1 ELSE 0 END", out, nullptr) ||
+                if (!compilesSql(truthText(node.sql), out, nullptr) ||
                     !compiles(node.thenBlock, out) || !compiles(node.elseBlock, out))
                     return false;
                 break;
@@ -1199,11 +1201,23 @@ private:
         if (!call.result.columns.empty()) out.results.push_back(std::move(call.result));
     }
 
+    // The statement that tells an IF's truth; named, so that its shape can be kept.
+    static QString truthText(const QString& expression) {
+        return QStringLiteral("SELECT CASE WHEN (") + expression + QStringLiteral(") THEN 1 ELSE 0 END AS truth");
+    }
+
     // 1 true, 0 false, -1 failed (the error is collected).
     int evaluate(const QString& expression, BatchResult& out) {
-        const QByteArray sql = ("SELECT CASE WHEN (" + expression + ") THEN 1 ELSE 0 END").toUtf8();
+        const QByteArray sql = truthText(expression).toUtf8();
+        QByteArray shape;
+        std::vector<LiftedLiteral> lifted;
+        StatementCache::Entry* entry =
+            liftLiterals(sql, shape, lifted) ? m_statements.get(m_db, shape) : nullptr;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        if (entry) {
+            st = entry->st;
+            bindLifted(st, lifted, false);
+        } else if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
             return -1;
         }
@@ -1213,7 +1227,12 @@ private:
             truth = sqlite3_column_int(st, 0) ? 1 : 0;
         else
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-        sqlite3_finalize(st);
+        if (entry) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            sqlite3_finalize(st);
+        }
         return truth;
     }
 

@@ -200,7 +200,7 @@ bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLi
         }
         ++i;
     }
-    if (depth != 0 || literals.empty()) return false;
+    if (depth != 0) return false;
     // past SQLite's bound on parameters the text runs as written
     return literals.size() <= 999;
 }

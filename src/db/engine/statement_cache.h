@@ -26,8 +26,8 @@ struct LiftedLiteral {
 // literal as "?" in `shape`, the literals in `literals` in order. Literals whose meaning a
 // parameter would change stay in the text (ORDER BY 1, GROUP BY 2, the sizes of a type), and so do
 // numbers with a point or an exponent and numbers past 64 bits, which SQLite reads its own way.
-// False for anything else (several statements, comments, parameters already, blob literals): the
-// text then runs as written.
+// A statement without literals is its own shape. False for anything else (several statements,
+// comments, parameters already, blob literals): the text then runs as written.
 bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLiteral>& literals);
 
 // Binds `literals` to ?1..?n; `copy` when the statement outlives them (a stream read later).
