@@ -483,17 +483,12 @@ bool DB_Dll::esOracle() const {
 
 void DB_Dll::preparaMarcas(QString& s) const {
     const QString marca = QStringLiteral("@Admin_");
-    const bool guion = contiene(s, QStringLiteral("CREATE")) && contiene(s, QStringLiteral("DROP"));
-    if (!guion) {
+    // Every statement passes here: a text without "@" (most) holds no mark, found in one plain pass.
+    if (s.contains(u'@') && contiene(s, marca))
         s.remove(marca, Qt::CaseInsensitive);
-    } else if (!contiene(s, QStringLiteral("DELETE"))) {
-        if (contiene(s, marca))
-            s.remove(marca, Qt::CaseInsensitive);
-        else
-            s = SS_TSinonimos(s);
-    } else if (contiene(s, marca)) {
-        s.remove(marca, Qt::CaseInsensitive);
-    }
+    else if (contiene(s, QStringLiteral("CREATE")) && contiene(s, QStringLiteral("DROP")) &&
+             !contiene(s, QStringLiteral("DELETE")))
+        s = SS_TSinonimos(s); // a script without marks takes the synonyms
 }
 
 QString DB_Dll::FiltraSentencia(QString& Sentencia) const {
