@@ -72,8 +72,32 @@ void esperaConEventos(int ms) {
     } while (!limite.hasExpired());
 }
 
+// Case-insensitive, as QString::contains. Every statement is searched several times: an ASCII word
+// in an ASCII text is compared folding only A-Z (what Qt's folding does there), without Qt's
+// per-character folding; a text with other characters goes to Qt.
 bool contiene(const QString& texto, const QString& buscado) {
-    return texto.contains(buscado, Qt::CaseInsensitive);
+    const qsizetype n = texto.size(), m = buscado.size();
+    if (m == 0) return true;
+    const char16_t* t = reinterpret_cast<const char16_t*>(texto.constData());
+    const char16_t* w = reinterpret_cast<const char16_t*>(buscado.constData());
+    const auto baja = [](char16_t c) { return char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c); };
+    for (qsizetype k = 0; k < m; ++k)
+        if (w[k] >= 0x80) return texto.contains(buscado, Qt::CaseInsensitive);
+    const char16_t primera = baja(w[0]);
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c >= 0x80) {
+            ascii = false;
+            continue;
+        }
+        if (baja(c) != primera || n - i < m) continue;
+        qsizetype k = 1;
+        while (k < m && t[i + k] < 0x80 && baja(t[i + k]) == baja(w[k]))
+            ++k;
+        if (k == m) return true;
+    }
+    return !ascii && texto.contains(buscado, Qt::CaseInsensitive);
 }
 
 // A statement that only reads can run again after a lost connection.

@@ -12,9 +12,9 @@ bool liftWordChar(char c) {
            (static_cast<unsigned char>(c) >= 0x80);
 }
 
-bool isWord(const char* p, int n, const char* word) {
-    const int len = int(std::strlen(word));
-    return n == len && sqlite3_strnicmp(p, word, len) == 0;
+template <size_t N>
+bool isWord(const char* p, int n, const char (&word)[N]) {
+    return n == int(N - 1) && sqlite3_strnicmp(p, word, int(N - 1)) == 0;
 }
 
 bool blank(char c) {
@@ -59,19 +59,19 @@ bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLi
             LiftedLiteral l;
             l.isText = true;
             int j = i + 1;
-            for (;; ++j) {
-                if (j >= n) return false;
-                if (p[j] == '\'') {
-                    if (j + 1 < n && p[j + 1] == '\'') {
-                        l.text += '\'';
-                        ++j;
-                        continue;
-                    }
-                    break;
+            for (;;) {
+                const char* q = static_cast<const char*>(std::memchr(p + j, '\'', size_t(n - j)));
+                if (!q) return false;
+                const int k = int(q - p);
+                l.text.append(p + j, k - j);
+                if (k + 1 < n && p[k + 1] == '\'') { // '' is one quote
+                    l.text += '\'';
+                    j = k + 2;
+                    continue;
                 }
-                l.text += p[j];
+                j = k + 1;
+                break;
             }
-            ++j;
             if (keep[size_t(depth)]) {
                 shape.append(p + i, j - i);
             } else {
