@@ -177,3 +177,20 @@ TEST_F(SharedShapes, NamesAndErrorsAreTheTextsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// A field is found by its name in any case, also past ASCII; a longer or shorter name is another.
+TEST_F(SharedShapes, FieldsAreFoundByNameInAnyCase) {
+    cnn.Execute(QStringLiteral("CREATE TABLE U (Año int, nombre varchar(5))"));
+    cnn.Execute(QStringLiteral("INSERT INTO U VALUES (2024, 'x')"));
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Año, nombre FROM U"));
+    for (const char* name : {"nombre", "NOMBRE", "Nombre"})
+        EXPECT_EQ(rs.Fields(QString::fromUtf8(name)).toString(), QStringLiteral("x")) << name;
+    for (const char* name : {"Año", "AÑO", "año"})
+        EXPECT_EQ(rs.Fields(QString::fromUtf8(name)).toInt(), 2024) << name;
+    for (const char* name : {"nombr", "nombres", "Ano", ""})
+        EXPECT_FALSE(rs.hasField(QString::fromUtf8(name))) << name;
+}
+
+} // namespace
