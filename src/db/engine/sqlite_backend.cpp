@@ -1598,7 +1598,7 @@ public:
                 return;
             }
         m_reads.push_back(std::move(kept));
-        if (m_reads.size() > 8) {
+        if (m_reads.size() > 64) { // a save or a printout reads some forty shapes in turn
             sqlite3_finalize(m_reads.front().st);
             m_reads.erase(m_reads.begin());
         }
