@@ -72,8 +72,32 @@ void esperaConEventos(int ms) {
     } while (!limite.hasExpired());
 }
 
+// Case-insensitive, as QString::contains. Every statement is searched several times: an ASCII word
+// in an ASCII text is compared folding only A-Z (what Qt's folding does there), without Qt's
+// per-character folding; a text with other characters goes to Qt.
 bool contiene(const QString& texto, const QString& buscado) {
-    return texto.contains(buscado, Qt::CaseInsensitive);
+    const qsizetype n = texto.size(), m = buscado.size();
+    if (m == 0) return true;
+    const char16_t* t = reinterpret_cast<const char16_t*>(texto.constData());
+    const char16_t* w = reinterpret_cast<const char16_t*>(buscado.constData());
+    const auto baja = [](char16_t c) { return char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c); };
+    for (qsizetype k = 0; k < m; ++k)
+        if (w[k] >= 0x80) return texto.contains(buscado, Qt::CaseInsensitive);
+    const char16_t primera = baja(w[0]);
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c >= 0x80) {
+            ascii = false;
+            continue;
+        }
+        if (baja(c) != primera || n - i < m) continue;
+        qsizetype k = 1;
+        while (k < m && t[i + k] < 0x80 && baja(t[i + k]) == baja(w[k]))
+            ++k;
+        if (k == m) return true;
+    }
+    return !ascii && texto.contains(buscado, Qt::CaseInsensitive);
 }
 
 // A statement that only reads can run again after a lost connection.
@@ -483,17 +507,12 @@ bool DB_Dll::esOracle() const {
 
 void DB_Dll::preparaMarcas(QString& s) const {
     const QString marca = QStringLiteral("@Admin_");
-    const bool guion = contiene(s, QStringLiteral("CREATE")) && contiene(s, QStringLiteral("DROP"));
-    if (!guion) {
+    // Every statement passes here: a text without "@" (most) holds no mark, found in one plain pass.
+    if (s.contains(u'@') && contiene(s, marca))
         s.remove(marca, Qt::CaseInsensitive);
-    } else if (!contiene(s, QStringLiteral("DELETE"))) {
-        if (contiene(s, marca))
-            s.remove(marca, Qt::CaseInsensitive);
-        else
-            s = SS_TSinonimos(s);
-    } else if (contiene(s, marca)) {
-        s.remove(marca, Qt::CaseInsensitive);
-    }
+    else if (contiene(s, QStringLiteral("CREATE")) && contiene(s, QStringLiteral("DROP")) &&
+             !contiene(s, QStringLiteral("DELETE")))
+        s = SS_TSinonimos(s); // a script without marks takes the synonyms
 }
 
 QString DB_Dll::FiltraSentencia(QString& Sentencia) const {

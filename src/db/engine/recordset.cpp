@@ -428,11 +428,39 @@ int Recordset::fieldCount() const {
     return m->open ? int(m->data->columns.size()) : 0;
 }
 
+namespace {
+
+// A column's name as Qt compares it ignoring case: ASCII names (all of them, in practice) folding
+// only A-Z, which is what Qt's folding does there; anything else goes to Qt.
+bool sameName(const QString& a, const QString& b) {
+    const qsizetype n = a.size();
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    if (n != b.size()) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (x[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        for (qsizetype i = 0; i < b.size(); ++i)
+            if (y[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        return false;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = x[i], d = y[i];
+        if (c == d) continue;
+        if (c >= 0x80 || d >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (c >= u'A' && c <= u'Z') c += 32;
+        if (d >= u'A' && d <= u'Z') d += 32;
+        if (c != d) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int Recordset::fieldIndex(const QString& name) const {
     if (!m->open) return -1;
     const auto& cols = m->data->columns;
     for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (sameName(cols[i].name, name)) return int(i);
     return -1;
 }
 

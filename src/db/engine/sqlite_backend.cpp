@@ -2,6 +2,7 @@
 #include "db/engine/backend.h"
 #include "db/engine/connection.h"
 #include "db/engine/procedures.h"
+#include "db/engine/statement_cache.h"
 #include "db/engine/values.h"
 
 #include "platform/currency.h"
@@ -417,6 +418,7 @@ public:
         for (auto& kept : m_reads)
             sqlite3_finalize(kept.st);
         m_reads.clear();
+        m_statements.clear();
         m_lastWrite = {};
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -438,7 +440,9 @@ public:
         const bool allowStream = std::exchange(m_allowStream, false);
         detachStreams();
         m_keys.clear(); // a batch may change tables
-        if (!checkAlive(out.errors)) return;
+        // Inside a transaction the file was looked at when it began and is again at its end (a
+        // vanished file loses the transaction's writes either way), as for a row write.
+        if (!m_db || (sqlite3_get_autocommit(m_db) && !checkAlive(out.errors))) return;
         m_deadline =
             commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
         if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
@@ -966,7 +970,7 @@ private:
                 if (!compilesSql(node.sql, out, &node)) return false;
                 break;
             case Node::Kind::If:
-                if (!compilesSql("SELECT CASE WHEN (" + node.sql + ") THEN 1 ELSE 0 END", out, nullptr) ||
+                if (!compilesSql(truthText(node.sql), out, nullptr) ||
                     !compiles(node.thenBlock, out) || !compiles(node.elseBlock, out))
                     return false;
                 break;
@@ -994,6 +998,9 @@ private:
             if (node && local.errors.empty()) m_parsed.push_back({node, std::move(shape), std::move(literals)});
             return keepCompileErrors(local, out);
         }
+        // a shape that prepares is a text that compiles; it stays prepared for the run
+        if (std::vector<LiftedLiteral> lifted; liftLiterals(utf8, shape, lifted) && m_statements.get(m_db, shape))
+            return true;
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();
         while (tail < end) {
@@ -1199,11 +1206,23 @@ private:
         if (!call.result.columns.empty()) out.results.push_back(std::move(call.result));
     }
 
+    // The statement that tells an IF's truth; named, so that its shape can be kept.
+    static QString truthText(const QString& expression) {
+        return QStringLiteral("SELECT CASE WHEN (") + expression + QStringLiteral(") THEN 1 ELSE 0 END AS truth");
+    }
+
     // 1 true, 0 false, -1 failed (the error is collected).
     int evaluate(const QString& expression, BatchResult& out) {
-        const QByteArray sql = ("SELECT CASE WHEN (" + expression + ") THEN 1 ELSE 0 END").toUtf8();
+        const QByteArray sql = truthText(expression).toUtf8();
+        QByteArray shape;
+        std::vector<LiftedLiteral> lifted;
+        StatementCache::Entry* entry =
+            liftLiterals(sql, shape, lifted) ? m_statements.get(m_db, shape) : nullptr;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        if (entry) {
+            st = entry->st;
+            bindLifted(st, lifted, false);
+        } else if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
             return -1;
         }
@@ -1213,7 +1232,12 @@ private:
             truth = sqlite3_column_int(st, 0) ? 1 : 0;
         else
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
-        sqlite3_finalize(st);
+        if (entry) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            sqlite3_finalize(st);
+        }
         return truth;
     }
 
@@ -1222,6 +1246,8 @@ private:
         QByteArray shape;
         std::vector<Literal> literals;
         if (parameterize(utf8, shape, literals)) return runShaped(shape, literals, out);
+        if (std::vector<LiftedLiteral> lifted; liftLiterals(utf8, shape, lifted) && runLifted(shape, lifted, out))
+            return;
         if (m_streamCandidate) {
             // A page read again (the grid's "Actualizar", paging back and forth) runs the statement
             // prepared the last time for the very same text.
@@ -1269,6 +1295,41 @@ private:
             sqlite3_finalize(st);
             syncDepth();
         }
+    }
+
+    // A statement by its shape, its literals bound. False when the shape cannot stand for the text
+    // (the text then runs as written).
+    bool runLifted(const QByteArray& shape, const std::vector<LiftedLiteral>& lifted, BatchResult& out) {
+        if (m_streamCandidate) {
+            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
+                if (it->text == shape) {
+                    KeptRead kept = std::move(*it);
+                    m_reads.erase(it);
+                    sqlite3_stmt* st = kept.st;
+                    bindLifted(st, lifted, true); // the stream steps after the literals are gone
+                    runStatementStreamed(st, out, std::move(kept));
+                    return true;
+                }
+        }
+        StatementCache::Entry* entry = m_statements.get(m_db, shape);
+        if (!entry) return false;
+        sqlite3_stmt* st = entry->st;
+        if (m_streamCandidate && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st) &&
+            !startsWithDml(sqlite3_sql(st))) {
+            // a stream owns its statement until it ends; then it is kept by its shape
+            KeptRead read;
+            read.st = m_statements.take(shape);
+            read.text = shape;
+            bindLifted(st, lifted, true);
+            runStatementStreamed(st, out, std::move(read));
+            return true;
+        }
+        bindLifted(st, lifted, false);
+        runStatement(st, out, entry);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        syncDepth();
+        return true;
     }
 
     void runShaped(const QByteArray& shape, const std::vector<Literal>& literals, BatchResult& out) {
@@ -1355,10 +1416,11 @@ private:
         out.results.push_back(std::move(rs));
     }
 
-    void runStatement(sqlite3_stmt* st, BatchResult& out) {
-        const int ncol = sqlite3_column_count(st);
+    // `kept`: a kept statement's description of its columns, read again only when SQLite prepared
+    // the statement again.
+    void runStatement(sqlite3_stmt* st, BatchResult& out, StatementCache::Entry* kept = nullptr) {
         const bool dml = startsWithDml(sqlite3_sql(st));
-        if (ncol == 0) {
+        if (sqlite3_column_count(st) == 0) {
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
                 out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
@@ -1372,9 +1434,23 @@ private:
         }
         ResultSet rs;
         std::vector<bool> typed;
-        describe(st, rs, typed);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        int rc = sqlite3_step(st);
+        const int ncol = sqlite3_column_count(st);
+        if (kept) {
+            const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+            if (kept->reprepared != reprepared || int(kept->columns.size()) != ncol) {
+                describe(st, rs, typed);
+                kept->columns = rs.columns;
+                kept->typed = typed;
+                kept->reprepared = reprepared;
+            } else {
+                rs.columns = kept->columns;
+                typed = kept->typed;
+            }
+        } else {
+            describe(st, rs, typed);
+        }
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st))
             for (int c = 0; c < ncol; ++c)
                 rs.cells.push_back(readValueOf(st, c, rs.columns[c], typed[c]));
         if (rc != SQLITE_DONE) {
@@ -1520,13 +1596,14 @@ public:
             return;
         }
         sqlite3_reset(kept.st);
+        sqlite3_clear_bindings(kept.st); // kept by its shape: the next run binds its own values
         for (const auto& k : m_reads)
             if (k.text == kept.text) { // the same text ran twice at once
                 sqlite3_finalize(kept.st);
                 return;
             }
         m_reads.push_back(std::move(kept));
-        if (m_reads.size() > 8) {
+        if (m_reads.size() > 64) { // a save or a printout reads some forty shapes in turn
             sqlite3_finalize(m_reads.front().st);
             m_reads.erase(m_reads.begin());
         }
@@ -1549,6 +1626,7 @@ private:
 #endif
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
+    StatementCache m_statements; // the other statements by their shape
     struct LastWrite {
         QString table;
         QStringList columns, keyColumns;
