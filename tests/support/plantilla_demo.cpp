@@ -25,10 +25,12 @@ int falla(const QString& texto) {
 // "table\tcolumn" of every cell of a table that holds `texto`.
 bool celdasCon(const QString& base, const QString& texto, QStringList* celdas) {
     sqlite3* db = nullptr;
-    bool bien = sqlite3_open_v2(QFile::encodeName(base).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool bien = sqlite3_open_v2(QFile::encodeName(base).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK;
     QStringList tablas;
     sqlite3_stmt* st = nullptr;
-    if (bien && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
+    if (bien && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st,
+                                   nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW)
             tablas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     } else {
@@ -47,8 +49,9 @@ bool celdasCon(const QString& base, const QString& texto, QStringList* celdas) {
             columnas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         sqlite3_finalize(st);
         for (const QString& c : columnas) {
-            const QByteArray sql = "SELECT 1 FROM \"" + t.toUtf8().replace('"', "\"\"") + "\" WHERE instr(CAST(\"" +
-                                   c.toUtf8().replace('"', "\"\"") + "\" AS TEXT), ?1) > 0 LIMIT 1";
+            const QByteArray sql = "SELECT 1 FROM \"" + t.toUtf8().replace('"', "\"\"") +
+                                   "\" WHERE instr(CAST(\"" + c.toUtf8().replace('"', "\"\"") +
+                                   "\" AS TEXT), ?1) > 0 LIMIT 1";
             if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
                 bien = false;
                 break;
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
     if (!db::demo::createDemoDatabase(destino, &error)) return falla(error);
     const QString carpeta = platform::paths::dataFolder() + u'/';
     QStringList celdas;
-    if (!celdasCon(destino, carpeta, &celdas)) return falla(QStringLiteral("no se pudo leer %1").arg(destino));
+    if (!celdasCon(destino, carpeta, &celdas))
+        return falla(QStringLiteral("no se pudo leer %1").arg(destino));
     QSaveFile lista(rutas);
     if (!lista.open(QIODevice::WriteOnly)) return falla(QStringLiteral("no se pudo escribir %1").arg(rutas));
     lista.write((dia.toString(Qt::ISODate) + u'\n' + carpeta + u'\n' + celdas.join(u'\n') + u'\n').toUtf8());

@@ -31,11 +31,13 @@ TEST(PlantillaComun, ACopyHasItsFilesInThisProcesssDataFolderAndAnOldOneIsNotTak
     {
         db::Connection c;
         c.Open(db::demo::sqliteConnectionText(copia));
-        db::Recordset rs = c.Execute(QStringLiteral("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE VALOR LIKE '/%'"));
+        db::Recordset rs =
+            c.Execute(QStringLiteral("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE VALOR LIKE '/%'"));
         int rutas = 0;
         for (; !rs.Eof(); rs.MoveNext(), ++rutas) {
             const QString clave = rs.Fields(0).Value().toString(), valor = rs.Fields(1).Value().toString();
-            EXPECT_TRUE(valor.startsWith(datos + u'/')) << clave.toStdString() << " = " << valor.toStdString();
+            EXPECT_TRUE(valor.startsWith(datos + u'/'))
+                << clave.toStdString() << " = " << valor.toStdString();
             EXPECT_TRUE(QFileInfo::exists(valor)) << valor.toStdString();
         }
         EXPECT_GE(rutas, 3); // logo folder, tax roll folder, rates file
