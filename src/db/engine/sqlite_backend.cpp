@@ -1535,17 +1535,21 @@ public:
 private:
     sqlite3* m_db = nullptr;
 #ifdef PAGOS_HAVE_TSQL
-    // The column types the translation reads (db::tsql::Schema), read again for another handle or
-    // once this one created or altered a table.
+    // The column types the translation reads (db::tsql::Schema), read again for another handle
+    // (a handle reopened at the same address names its file) or once this one created or altered
+    // a table.
     const db::tsql::Schema& schema() {
-        if (m_schemaOf != m_db || !m_db) {
+        const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+        if (m_schemaOf != m_db || !m_db || qstrcmp(file, m_schemaFile.constData()) != 0) {
             m_schema = m_db ? db::tsql::readSchema(m_db) : db::tsql::Schema{};
             m_schemaOf = m_db;
+            m_schemaFile = QByteArray(file);
         }
         return m_schema;
     }
     db::tsql::Schema m_schema;
     sqlite3* m_schemaOf = nullptr;
+    QByteArray m_schemaFile;
 #endif
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
