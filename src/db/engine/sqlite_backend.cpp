@@ -595,6 +595,16 @@ public:
             // neither copies it nor copies it again when the checks read it.
             if (v.typeId() == QMetaType::QString) {
                 const QString& text = *static_cast<const QString*>(v.constData());
+#ifdef PAGOS_HAVE_TSQL
+                // a number past a double given as text for an amount column: the column's affinity
+                // would make a REAL of it, its digits go in as the wide form (db/tsql/exact.h)
+                if (text.size() > 15 && k < row.types.size() && isMoneyType(row.types[k]))
+                    if (const auto d = db::tsql::Decimal::fromText(text); d && d->wide()) {
+                        const QByteArray b = db::tsql::wideBytes(*d);
+                        sqlite3_bind_blob(st, idx++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                        continue;
+                    }
+#endif
                 if (!text.isNull()) {
                     std::string& buf = m_textScratch[texts++];
                     const int n = utf8Into(text, buf);
@@ -604,8 +614,16 @@ public:
             }
             bind(st, idx++, v);
         }
-        for (const auto& v : row.keyValues)
-            if (!v.isNull()) bind(st, idx++, v);
+        for (const auto& v : row.keyValues) {
+            if (v.isNull()) continue;
+            bind(st, idx++, v);
+#ifdef PAGOS_HAVE_TSQL
+            if (keyForm(v) == kKeyWide) { // the same number as an amount column stores it
+                const QByteArray b = db::tsql::wideBytes(*db::tsql::Decimal::fromText(v.toString()));
+                sqlite3_bind_blob(st, idx++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            }
+#endif
+        }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
         sqlite3_reset(st); // the next row of this shape binds every parameter again
@@ -656,12 +674,27 @@ public:
         return nul ? int(buf.size()) : -1;
     }
 
+    // How a key value finds its row: by =, IS NULL, or, for a number past a double read as its
+    // digits (an amount column stores it as the wide form, a text column as text), by either form.
+    static constexpr char kKeyPlain = 0, kKeyNull = 1, kKeyWide = 2;
+    static char keyForm(const QVariant& v) {
+        if (v.isNull()) return kKeyNull;
+#ifdef PAGOS_HAVE_TSQL
+        if (v.typeId() == QMetaType::QString) {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            if (t.size() > 15)
+                if (const auto d = db::tsql::Decimal::fromText(t); d && d->wide()) return kKeyWide;
+        }
+#endif
+        return kKeyPlain;
+    }
+
     // The prepared statement of a row write: a loop of AddNew/Update writes the same columns each
     // time, so the last one is kept with its shape and the text is built only when it changes.
     sqlite3_stmt* writeStatement(const RowWrite& row, BatchResult& out) {
         bool sameKeys = m_lastWrite.keyNull.size() == row.keyValues.size();
         for (size_t i = 0; sameKeys && i < row.keyValues.size(); ++i)
-            sameKeys = m_lastWrite.keyNull[i] == row.keyValues[i].isNull();
+            sameKeys = m_lastWrite.keyNull[i] == keyForm(row.keyValues[i]);
         // A recordset hands the same lists row after row: equal when they share their data. Equal
         // lists not shared yet are taken over, so that the next row compares at a glance.
         const auto same = [](auto& kept, const auto& given) {
@@ -673,10 +706,10 @@ public:
         if (m_lastWrite.st && sameKeys && same(m_lastWrite.table, row.table) &&
             same(m_lastWrite.columns, row.columns) && same(m_lastWrite.keyColumns, row.keyColumns))
             return m_lastWrite.st;
-        std::vector<bool> keyNull;
+        std::vector<char> keyNull;
         keyNull.reserve(row.keyValues.size());
         for (const auto& v : row.keyValues)
-            keyNull.push_back(v.isNull());
+            keyNull.push_back(keyForm(v));
         QString sql;
         if (row.keyColumns.isEmpty()) {
             QStringList cols, marks;
@@ -693,8 +726,9 @@ public:
             for (const auto& c : row.columns)
                 sets << quoteIdent(c) + QStringLiteral("=?");
             for (int i = 0; i < row.keyColumns.size(); ++i)
-                where << (keyNull[size_t(i)] ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
-                                             : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
+                where << (keyNull[size_t(i)] == kKeyNull   ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IS NULL")
+                          : keyNull[size_t(i)] == kKeyWide ? quoteIdent(row.keyColumns[i]) + QStringLiteral(" IN (?,?)")
+                                                           : quoteIdent(row.keyColumns[i]) + QStringLiteral("=?"));
             sql = QStringLiteral("UPDATE ") + quoteIdent(row.table) + QStringLiteral(" SET ") +
                   sets.join(',') + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         }
@@ -1612,17 +1646,21 @@ public:
 private:
     sqlite3* m_db = nullptr;
 #ifdef PAGOS_HAVE_TSQL
-    // The column types the translation reads (db::tsql::Schema), read again for another handle or
-    // once this one created or altered a table.
+    // The column types the translation reads (db::tsql::Schema), read again for another handle
+    // (a handle reopened at the same address names its file) or once this one created or altered
+    // a table.
     const db::tsql::Schema& schema() {
-        if (m_schemaOf != m_db || !m_db) {
+        const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+        if (m_schemaOf != m_db || !m_db || qstrcmp(file, m_schemaFile.constData()) != 0) {
             m_schema = m_db ? db::tsql::readSchema(m_db) : db::tsql::Schema{};
             m_schemaOf = m_db;
+            m_schemaFile = QByteArray(file);
         }
         return m_schema;
     }
     db::tsql::Schema m_schema;
     sqlite3* m_schemaOf = nullptr;
+    QByteArray m_schemaFile;
 #endif
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
@@ -1630,7 +1668,7 @@ private:
     struct LastWrite {
         QString table;
         QStringList columns, keyColumns;
-        std::vector<bool> keyNull;
+        std::vector<char> keyNull; // keyForm of each key value
         sqlite3_stmt* st = nullptr; // one of m_shapes
     } m_lastWrite;
     std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds

@@ -291,12 +291,25 @@ int nameEnd(const Toks& t, int i, int e);
 
 class Renderer {
 public:
-    explicit Renderer(const Toks& t) : t(t) {
-        if (!tSchema) return;
-        // the tables the statement names (FROM a, b / JOIN / UPDATE / INTO): their columns' types
-        // come before those of the same name elsewhere
-        const int n = int(t.size());
-        for (int j = 0; j + 1 < n; ++j) {
+    explicit Renderer(const Toks& t) : t(t) {}
+    QString error;
+    int errorNative = 0;
+
+    QString render(int b, int e) {
+        if (depth == 0 && scanTo < 0) {
+            scanFrom = b;
+            scanTo = e;
+        }
+        return renderRange(b, e);
+    }
+
+private:
+    // The tables the text being rendered names (FROM a, b / JOIN / UPDATE / INTO): their columns'
+    // types come before those of the same name elsewhere. Looked for when first needed.
+    void findTables() {
+        scanned = true;
+        const int n = std::min(int(t.size()), scanTo);
+        for (int j = std::max(0, scanFrom); j + 1 < n; ++j) {
             if (!(t[j].is("FROM") || t[j].is("JOIN") || t[j].is("UPDATE") || t[j].is("INTO"))) continue;
             int k = j + 1;
             while (k < n && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::Name)) {
@@ -313,10 +326,8 @@ public:
             }
         }
     }
-    QString error;
-    int errorNative = 0;
 
-    QString render(int b, int e) {
+    QString renderRange(int b, int e) {
         if (!error.isEmpty()) return QString();
         if (depth >= kMaxNesting) {
             fail(191,
@@ -330,14 +341,17 @@ public:
         return join(ps);
     }
 
-private:
     const Toks& t;
-    QStringList tables; // of the statement, in the schema
+    QStringList tables; // of the statement, in the schema (findTables)
+    bool scanned = false;
+    int scanFrom = 0, scanTo = -1;
     int depth = 0;
     int caseDepth = 0;
 
     // The exact type of a column name: as the statement's tables declare it where they have it.
-    QString columnType(const QString& name) const {
+    QString columnType(const QString& name) {
+        if (!tSchema) return {};
+        if (!scanned) findTables();
         if (tables.isEmpty()) return db::tsql::columnType(name);
         const QString lower = name.toLower();
         QString type;
@@ -762,7 +776,7 @@ private:
     }
 
     // The exact type of a column named from b to e (maybe qualified); empty for anything else.
-    QString nameType(int b, int e) const {
+    QString nameType(int b, int e) {
         if (b >= e || (e - b) % 2 == 0) return {};
         for (int j = b; j < e; ++j) {
             const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
@@ -772,7 +786,7 @@ private:
     }
 
     // A column of money: as text it keeps two decimals.
-    bool moneyColumn(int b, int e) const {
+    bool moneyColumn(int b, int e) {
         return nameType(b, e).startsWith(u'm');
     }
 

@@ -423,6 +423,16 @@ TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 4);
     EXPECT_EQ(text(QStringLiteral("SELECT Importe FROM T WHERE id = 1")), QStringLiteral("1234567890123456.78"));
+    // a recordset's field given the text keeps it too; out of range it is refused
+    db::Recordset w;
+    w.Open(QStringLiteral("SELECT id, Importe, Txt FROM T WHERE id = 4"), cnn, db::adOpenKeyset, db::adLockOptimistic);
+    w.Fields(1).setValue(QStringLiteral("-1234567890123456.77"));
+    w.Fields(2).setValue(QStringLiteral("1234567890123456.77"));
+    w.Update();
+    w.Close();
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Importe, Txt FROM T WHERE id = 4"));
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("-1234567890123456.77"));
+    EXPECT_EQ(rs.Fields(1).toString(), QStringLiteral("1234567890123456.77"));
 }
 
 TEST_F(ExactValues, WideAmountsCompareAndSortAmongTheOthersByValue) {
