@@ -419,7 +419,7 @@ public:
             sqlite3_finalize(kept.st);
         m_reads.clear();
         m_statements.clear();
-        m_lastWrite = {};
+        m_writes.clear();
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
@@ -690,11 +690,9 @@ public:
     }
 
     // The prepared statement of a row write: a loop of AddNew/Update writes the same columns each
-    // time, so the last one is kept with its shape and the text is built only when it changes.
+    // time, so the last shapes are kept (a printout fills several tables in turn, each row with
+    // its own columns) and the text is built only for a new one.
     sqlite3_stmt* writeStatement(const RowWrite& row, BatchResult& out) {
-        bool sameKeys = m_lastWrite.keyNull.size() == row.keyValues.size();
-        for (size_t i = 0; sameKeys && i < row.keyValues.size(); ++i)
-            sameKeys = m_lastWrite.keyNull[i] == keyForm(row.keyValues[i]);
         // A recordset hands the same lists row after row: equal when they share their data. Equal
         // lists not shared yet are taken over, so that the next row compares at a glance.
         const auto same = [](auto& kept, const auto& given) {
@@ -703,9 +701,16 @@ public:
             kept = given;
             return true;
         };
-        if (m_lastWrite.st && sameKeys && same(m_lastWrite.table, row.table) &&
-            same(m_lastWrite.columns, row.columns) && same(m_lastWrite.keyColumns, row.keyColumns))
-            return m_lastWrite.st;
+        for (auto it = m_writes.begin(); it != m_writes.end(); ++it) {
+            bool sameKeys = it->keyNull.size() == row.keyValues.size();
+            for (size_t i = 0; sameKeys && i < row.keyValues.size(); ++i)
+                sameKeys = it->keyNull[i] == keyForm(row.keyValues[i]);
+            if (sameKeys && same(it->table, row.table) && same(it->columns, row.columns) &&
+                same(it->keyColumns, row.keyColumns)) {
+                if (it != m_writes.begin()) std::rotate(m_writes.begin(), it, std::next(it));
+                return m_writes.front().st;
+            }
+        }
         std::vector<char> keyNull;
         keyNull.reserve(row.keyValues.size());
         for (const auto& v : row.keyValues)
@@ -734,7 +739,8 @@ public:
         }
         sqlite3_stmt* st = shaped(sql.toUtf8(), out);
         if (!st) return nullptr;
-        m_lastWrite = {row.table, row.columns, row.keyColumns, std::move(keyNull), st};
+        m_writes.insert(m_writes.begin(), {row.table, row.columns, row.keyColumns, std::move(keyNull), st});
+        if (m_writes.size() > 8) m_writes.pop_back(); // the statement stays with its shape
         return st;
     }
 
@@ -1614,7 +1620,10 @@ private:
         }
         m_shapes.emplace_back(shape, st);
         if (m_shapes.size() > 16) {
-            if (m_shapes.front().second == m_lastWrite.st) m_lastWrite = {};
+            sqlite3_stmt* gone = m_shapes.front().second;
+            m_writes.erase(std::remove_if(m_writes.begin(), m_writes.end(),
+                                          [gone](const LastWrite& w) { return w.st == gone; }),
+                           m_writes.end());
             sqlite3_finalize(m_shapes.front().second);
             m_shapes.pop_front();
         }
@@ -1670,7 +1679,8 @@ private:
         QStringList columns, keyColumns;
         std::vector<char> keyNull; // keyForm of each key value
         sqlite3_stmt* st = nullptr; // one of m_shapes
-    } m_lastWrite;
+    };
+    std::vector<LastWrite> m_writes; // the last row-write shapes, newest first
     std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds
     QString m_path;
     platform::files::IdArchivo m_archivo{}; // the file as registered open, until closed

@@ -194,3 +194,40 @@ TEST_F(SharedShapes, FieldsAreFoundByNameInAnyCase) {
 }
 
 } // namespace
+
+namespace {
+
+// Row writes of several shapes in turn (two tables, rows with other columns, updates found by a
+// NULL or by a value) each write their own columns into their own table.
+TEST_F(SharedShapes, RowWritesOfShapesInTurnEachGoWhereTheyBelong) {
+    cnn.Execute(QStringLiteral("CREATE TABLE A1 (x int, y varchar(5)); CREATE TABLE B1 (x int, z varchar(5))"));
+    db::Recordset a, b;
+    a.Open(QStringLiteral("SELECT x, y FROM A1"), cnn, db::adOpenKeyset, db::adLockOptimistic);
+    b.Open(QStringLiteral("SELECT x, z FROM B1"), cnn, db::adOpenKeyset, db::adLockOptimistic);
+    for (int i = 1; i <= 4; ++i) {
+        a.AddNew();
+        a[QStringLiteral("x")] = i;
+        if (i % 2) a[QStringLiteral("y")] = QStringLiteral("a%1").arg(i);
+        a.Update();
+        b.AddNew();
+        if (i != 3) b[QStringLiteral("x")] = 10 * i;
+        b[QStringLiteral("z")] = QStringLiteral("b%1").arg(i);
+        b.Update();
+    }
+    a.MoveFirst();
+    b.MoveFirst();
+    for (; !a.Eof(); a.MoveNext(), b.MoveNext()) {
+        a[QStringLiteral("y")] = QStringLiteral("u") + a[QStringLiteral("x")].toString();
+        a.Update();
+        b[QStringLiteral("z")] = QStringLiteral("v") + b[QStringLiteral("x")].toString();
+        b.Update();
+    }
+    a.Close();
+    b.Close();
+    EXPECT_EQ(column(cnn.Execute(QStringLiteral("SELECT x || y FROM A1 ORDER BY x")), 0),
+              QStringLiteral("1u1,2u2,3u3,4u4"));
+    EXPECT_EQ(column(cnn.Execute(QStringLiteral("SELECT ifnull(x, '-') || z FROM B1 ORDER BY z")), 0),
+              QStringLiteral("-v,10v10,20v20,40v40"));
+}
+
+} // namespace
