@@ -166,6 +166,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void construir();
@@ -173,6 +175,7 @@ private:
     // A user's edit: the grid's definition follows the controls.
     void editado();
     void mostrarEtiquetaModo(const QString& texto, const QColor& fondo);
+    void ubicarCerrar();
     void marcarTotales();
     void seleccionarOrdenGrupo();
     void herramientaColumnas(const QString& palabra);
