@@ -105,6 +105,14 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
             if (!lista->isColumnHidden(c))
                 EXPECT_GE(lista->columnWidth(c), lista->header()->sectionSizeHint(c))
                     << lista->objectName().toStdString() << ' ' << lista->ColumnHeaderText(c).toStdString();
+    // The withholding detail, its captions and amounts, ends inside the means page.
+    for (QLabel* l : frm->FrmMediosDePago()->findChildren<QLabel*>()) {
+        if (l->objectName() != QStringLiteral("lblDetalleRetencion") &&
+            l->objectName() != QStringLiteral("lblTotRet"))
+            continue;
+        EXPECT_LT(l->mapTo(frm, l->rect().topRight()).x(), frm->width() - 2)
+            << l->objectName().toStdString() << ' ' << l->property("Index").toInt();
+    }
     // The header's address reads as far as its room goes, whole in its tooltip.
     QLabel* datos = frm->findChild<QLabel*>(QStringLiteral("LblDatos1"));
     ASSERT_NE(datos, nullptr);
