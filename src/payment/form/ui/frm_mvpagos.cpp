@@ -383,7 +383,8 @@ void FrmMvPagos::construyeDocumentos(QWidget* pagina) {
     m_label4->setGeometry(px(60, pagina), px(60, pagina), px(3000, pagina), px(255, pagina));
     m_chkMarcar->setGeometry(px(3100, pagina), px(40, pagina), px(1200, pagina), px(285, pagina));
     m_lvwPendientes->move(px(60, pagina), px(360, pagina));
-    m_label1->move(px(5000, pagina), px(60, pagina));
+    // Its height as the caption beside it: the default height centred the text down into the grid.
+    m_label1->setGeometry(px(5000, pagina), px(60, pagina), px(3000, pagina), px(255, pagina));
     m_grid1->setGeometry(px(5000, pagina), px(360, pagina), px(6000, pagina), px(3000, pagina));
     m_lvwPendientes->resize(px(4700, pagina), px(3000, pagina));
 }

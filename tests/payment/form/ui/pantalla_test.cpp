@@ -105,6 +105,14 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
             if (!lista->isColumnHidden(c))
                 EXPECT_GE(lista->columnWidth(c), lista->header()->sectionSizeHint(c))
                     << lista->objectName().toStdString() << ' ' << lista->ColumnHeaderText(c).toStdString();
+    // The documents page's captions stand whole above their lists.
+    for (auto [caption, lista] : {std::pair{"Label4", static_cast<QWidget*>(frm->lvwPendientes())},
+                                  std::pair{"Label1", static_cast<QWidget*>(frm->grid1())}}) {
+        auto* l = frm->findChild<QLabel*>(QString::fromLatin1(caption));
+        ASSERT_NE(l, nullptr) << caption;
+        EXPECT_GE(l->height(), l->sizeHint().height()) << caption;
+        EXPECT_LE(l->geometry().bottom(), lista->geometry().top()) << caption;
+    }
     // The withholding detail, its captions and amounts, ends inside the means page.
     for (QLabel* l : frm->FrmMediosDePago()->findChildren<QLabel*>()) {
         if (l->objectName() != QStringLiteral("lblDetalleRetencion") &&
