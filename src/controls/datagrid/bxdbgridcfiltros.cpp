@@ -1477,7 +1477,8 @@ void BxDbGridCFiltros::PintarGrilla() {
     }
     g->setRedraw(redibuja);
     g->setFocus();
-    LblTotalReg->setText(QStringLiteral("Total Reg: ") + QString::number(g->Rows() - 1));
+    // The records of the page: the totals lines added above are not records.
+    LblTotalReg->setText(QStringLiteral("Total Reg: ") + QString::number(m_filasRegistro));
 }
 
 void BxDbGridCFiltros::FormatearColumnasNumericas() {
