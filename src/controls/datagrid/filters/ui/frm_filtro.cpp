@@ -638,6 +638,11 @@ void frmFiltro::LBLAVANZADO_Click() {
         w->show();
     CmdEjecutar->setText(QStringLiteral("&Grabar y Ejecutar"));
     CmdEjecutar->setDefault(false);
+    // Back to their places: left where the prompt put them, "Grabar y Ejecutar" covered the
+    // And/Or choice and the value's box floated over the criteria list.
+    if (m_ejecutarSuelto) lugarEjecutar(8160, 6720, 1455, 375);
+    RestaurarEditorValor();
+    lblAyudaParametros->hide();
     cboField->setEnabled(true);
     cboOperator->setEnabled(true);
     lblLabels[3]->setText(QStringLiteral("Nombre del campo:"));

@@ -19,6 +19,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpacerItem;
 
 namespace widgets {
 class ListItem;
@@ -195,6 +196,8 @@ private:
     void conectarComandos();
     bool teclaValor(QObject* watched, QEvent* event);
     void lugarEjecutar(int izquierda, int arriba, int ancho, int alto);
+    // The footer's room for "Grabar y Ejecutar" once it is placed by hand: as wide as the button.
+    QSpacerItem* m_lugarPie = nullptr;
     struct LugarValor {
         QRect lugar;
         int fila = -1, columna = -1;

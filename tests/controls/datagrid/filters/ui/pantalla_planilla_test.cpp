@@ -162,6 +162,24 @@ TEST_F(PantallaPlanilla, At1366TheBarsAndTheParameterPromptReadWholeAndApart) {
                      {dlg->cboValue, enDialogo(dlg->cboValue)},
                      {dlg->cmdGetValues, enDialogo(dlg->cmdGetValues)}},
                     dlg->contentsRect(), "prompt");
+
+    // The mode label turns the prompt into the technical layout: its controls apart again, the
+    // clerk's sentence gone.
+    QTest::mouseClick(dlg->LBLAVANZADO, Qt::LeftButton);
+    ASSERT_EQ(dlg->LBLAVANZADO->text(), QStringLiteral("Modo simple"));
+    QTest::qWait(200);
+    fotografia(QStringLiteral("tecnico_1366.png"));
+    EXPECT_TRUE(dlg->lblAyudaParametros->isHidden());
+    apartesYEnteros({{dlg->CmdEjecutar, enDialogo(dlg->CmdEjecutar)},
+                     {dlg->optyo[0], enDialogo(dlg->optyo[0])},
+                     {dlg->optyo[1], enDialogo(dlg->optyo[1])},
+                     {dlg->cboValue, enDialogo(dlg->cboValue)},
+                     {dlg->wndReportControl, enDialogo(dlg->wndReportControl)},
+                     {dlg->CmdAgregar, enDialogo(dlg->CmdAgregar)},
+                     {dlg->cmdOK, enDialogo(dlg->cmdOK)},
+                     {dlg->LBLAVANZADO, enDialogo(dlg->LBLAVANZADO)},
+                     {cerrar, enDialogo(cerrar).adjusted(-2, -2, 2, 2)}},
+                    dlg->contentsRect(), "technical");
 }
 
 } // namespace
