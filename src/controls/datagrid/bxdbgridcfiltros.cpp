@@ -100,6 +100,9 @@ int px(int twips) {
     return twips / 15;
 }
 
+// The mark before a menu's chosen entry: a tick (a question mark read as a fault).
+const QString kMarcaMenu = QStringLiteral("\u2713 ");
+
 void coloca(QWidget* w, int left, int top, int width = -1, int height = -1) {
     w->move(px(left), px(top));
     if (width >= 0 && height >= 0) w->resize(std::max(px(width), 0), std::max(px(height), 0));
@@ -309,7 +312,7 @@ void BxDbGridCFiltros::construir() {
     Toolbar2->setToolTip(QStringLiteral("Opciones de Ordenamiento"));
     Toolbar2->setPopupMode(QToolButton::InstantPopup);
     m_menuOrden = new QMenu(Toolbar2);
-    m_menuOrden->addAction(QStringLiteral("  Ordemaniento Individual"))
+    m_menuOrden->addAction(QStringLiteral("  Ordenamiento Individual"))
         ->setData(QStringLiteral("ActualPage"));
     m_menuOrden->addAction(QStringLiteral("  Ordenamiento Múltiple"))->setData(QStringLiteral("AllPage"));
     Toolbar2->setMenu(m_menuOrden);
@@ -361,12 +364,12 @@ void BxDbGridCFiltros::construir() {
     connect(CmdCancel, &QPushButton::clicked, this, &BxDbGridCFiltros::CmdCancel_Click);
     // The menus set the member directly, without the property's notice (its setter is for hosts).
     auto eligeMenu = [](QMenu* menu, QAction* a, int& miembro) {
-        if (a->text().contains(QStringLiteral("? "))) return;
-        a->setText(QStringLiteral("? ") + a->text().trimmed());
+        if (a->text().contains(datagrid::kMarcaMenu)) return;
+        a->setText(datagrid::kMarcaMenu + a->text().trimmed());
         const int i = int(menu->actions().indexOf(a)) + 1;
         if (i != 1 && i != 2) return;
         QAction* otra = menu->actions().value(i == 1 ? 1 : 0);
-        if (otra) otra->setText(otra->text().replace(QStringLiteral("? "), QStringLiteral("  ")));
+        if (otra) otra->setText(otra->text().replace(datagrid::kMarcaMenu, QStringLiteral("  ")));
         miembro = i;
     };
     connect(m_menuBuscar, &QMenu::triggered, this,
@@ -611,10 +614,10 @@ QString BxDbGridCFiltros::VistaSeleccionada() const {
 void BxDbGridCFiltros::marcarMenu(QMenu* menu, int valor) {
     if (!menu || (valor != 1 && valor != 2)) return;
     const auto acciones = menu->actions();
-    auto limpio = [](QString t) { return t.trimmed().remove(QStringLiteral("? ")); };
+    auto limpio = [](QString t) { return t.trimmed().remove(datagrid::kMarcaMenu); };
     QAction* elegida = acciones.value(valor - 1);
     QAction* otra = acciones.value(valor == 1 ? 1 : 0);
-    if (elegida) elegida->setText(QStringLiteral("? ") + limpio(elegida->text()));
+    if (elegida) elegida->setText(datagrid::kMarcaMenu + limpio(elegida->text()));
     if (otra) otra->setText(limpio(otra->text()));
 }
 
