@@ -312,7 +312,7 @@ void BxDbGridCFiltros::construir() {
     Toolbar2->setToolTip(QStringLiteral("Opciones de Ordenamiento"));
     Toolbar2->setPopupMode(QToolButton::InstantPopup);
     m_menuOrden = new QMenu(Toolbar2);
-    m_menuOrden->addAction(QStringLiteral("  Ordenamiento Individual"))
+    m_menuOrden->addAction(QStringLiteral("  Ordemaniento Individual"))
         ->setData(QStringLiteral("ActualPage"));
     m_menuOrden->addAction(QStringLiteral("  Ordenamiento Múltiple"))->setData(QStringLiteral("AllPage"));
     Toolbar2->setMenu(m_menuOrden);

@@ -384,7 +384,7 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     QMenu* orden = grilla->Toolbar2->menu();
     orden->actions()[1]->trigger();
     EXPECT_EQ(grilla->textoMenuOrden(2).toStdString(), "\u2713 Ordenamiento Múltiple");
-    EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "  Ordenamiento Individual");
+    EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "  Ordemaniento Individual");
     EXPECT_EQ(grilla->Order(), 2);
     orden->actions()[1]->trigger();
     EXPECT_EQ(grilla->Order(), 2);

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "widgets/listview.h"
 
-#include "pantalla_x.h"
+#include "pantalla_wm.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "controls/datagrid/filters/ui/prompt_filtro.h"
 
-#include "pantalla_x.h"
+#include "pantalla_wm.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "pantalla_x.h"
+#include "pantalla_wm.h"
 
 #include "herramientas.h"
 
