@@ -40,8 +40,11 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 
 namespace datagrid {
 
@@ -96,6 +99,9 @@ public:
 int px(int twips) {
     return twips / 15;
 }
+
+// The mark before a menu's chosen entry: a tick (a question mark read as a fault).
+const QString kMarcaMenu = QStringLiteral("\u2713 ");
 
 void coloca(QWidget* w, int left, int top, int width = -1, int height = -1) {
     w->move(px(left), px(top));
@@ -358,12 +364,12 @@ void BxDbGridCFiltros::construir() {
     connect(CmdCancel, &QPushButton::clicked, this, &BxDbGridCFiltros::CmdCancel_Click);
     // The menus set the member directly, without the property's notice (its setter is for hosts).
     auto eligeMenu = [](QMenu* menu, QAction* a, int& miembro) {
-        if (a->text().contains(QStringLiteral("? "))) return;
-        a->setText(QStringLiteral("? ") + a->text().trimmed());
+        if (a->text().contains(datagrid::kMarcaMenu)) return;
+        a->setText(datagrid::kMarcaMenu + a->text().trimmed());
         const int i = int(menu->actions().indexOf(a)) + 1;
         if (i != 1 && i != 2) return;
         QAction* otra = menu->actions().value(i == 1 ? 1 : 0);
-        if (otra) otra->setText(otra->text().replace(QStringLiteral("? "), QStringLiteral("  ")));
+        if (otra) otra->setText(otra->text().replace(datagrid::kMarcaMenu, QStringLiteral("  ")));
         miembro = i;
     };
     connect(m_menuBuscar, &QMenu::triggered, this,
@@ -608,10 +614,10 @@ QString BxDbGridCFiltros::VistaSeleccionada() const {
 void BxDbGridCFiltros::marcarMenu(QMenu* menu, int valor) {
     if (!menu || (valor != 1 && valor != 2)) return;
     const auto acciones = menu->actions();
-    auto limpio = [](QString t) { return t.trimmed().remove(QStringLiteral("? ")); };
+    auto limpio = [](QString t) { return t.trimmed().remove(datagrid::kMarcaMenu); };
     QAction* elegida = acciones.value(valor - 1);
     QAction* otra = acciones.value(valor == 1 ? 1 : 0);
-    if (elegida) elegida->setText(QStringLiteral("? ") + limpio(elegida->text()));
+    if (elegida) elegida->setText(datagrid::kMarcaMenu + limpio(elegida->text()));
     if (otra) otra->setText(limpio(otra->text()));
 }
 
@@ -631,6 +637,17 @@ void BxDbGridCFiltros::resizeEvent(QResizeEvent* event) {
     aplicarDisposicion();
 }
 
+void BxDbGridCFiltros::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    AcomodarBotones();
+}
+
+void BxDbGridCFiltros::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Captions are measured in the control's font and style.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) AcomodarBotones();
+}
+
 void BxDbGridCFiltros::aplicarDisposicion() {
     const int alto = height() * 15;
     const int ancho = width() * 15;
@@ -648,6 +665,153 @@ void BxDbGridCFiltros::aplicarDisposicion() {
     aplica(Pbar, m_disp.pbar);
     StatusBar1->setGeometry(0, height() - StatusBar1->sizeHint().height(), width(),
                             StatusBar1->sizeHint().height());
+    // The filter dialog stays inside a control smaller than designed, whole: moved up or left first.
+    {
+        const int w = std::min(datagrid::px(10095), width());
+        const int h = std::min(datagrid::px(7215), height());
+        frmFiltro->setGeometry(std::clamp(datagrid::px(3840), 0, width() - w),
+                               std::clamp(datagrid::px(480), 0, height() - h), w, h);
+    }
+    AcomodarBotones();
+}
+
+namespace datagrid {
+namespace {
+
+// What a control needs to show its caption whole, in its own font at the screen's resolution.
+int anchoNecesario(QWidget* w) {
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QStyleOptionComboBox o;
+        o.initFrom(c);
+        o.editable = c->isEditable();
+        const QSize texto(c->fontMetrics().horizontalAdvance(c->currentText()), c->fontMetrics().height());
+        return c->style()->sizeFromContents(QStyle::CT_ComboBox, &o, texto, c).width();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        const QString t = e->text().isEmpty() ? e->placeholderText() : e->text();
+        const QMargins m = e->textMargins() + e->contentsMargins();
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        // The line edit's own side margins (2 each), the caret and a little air.
+        const QSize texto(e->fontMetrics().horizontalAdvance(t) + m.left() + m.right() + 2 * 2 + 6,
+                          e->fontMetrics().height());
+        return e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, texto, e).width();
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        // The style's minimum face width is for dialog buttons; a glyph button needs its text only.
+        QStyleOptionButton o;
+        o.initFrom(b);
+        const int margen = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &o, b) +
+                           b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, b);
+        return b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 2 * margen + 4;
+    }
+    if (auto* t = qobject_cast<QToolButton*>(w); t && t->menu() && t->popupMode() == QToolButton::InstantPopup) {
+        // The menu's arrow is drawn over the face's corner, beside the caption.
+        QStyleOptionToolButton o;
+        o.initFrom(t);
+        return t->sizeHint().width() + t->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &o, t);
+    }
+    return w->sizeHint().width();
+}
+
+} // namespace
+} // namespace datagrid
+
+void BxDbGridCFiltros::AcomodarBotones() {
+    // Called from the setters during construction too: nothing to place before the bars exist.
+    if (!FrmComandos || Image1.size() < 12 || !LblTotalReg) return;
+    constexpr int kHueco = 4;
+    constexpr int kBorde = 2; // the hover frame drawn around each picture
+    // The band of a bar that shows (the filter bar starts above the control's top).
+    auto banda = [](QFrame* barra) {
+        const int arriba = std::max(0, -barra->y());
+        return std::pair{arriba, std::max(barra->height() - arriba, 1)};
+    };
+    // Left to right in the designed order, never left of the designed place, each as wide as its
+    // caption needs, centred in the band.
+    struct Paso {
+        QWidget* w;
+        int izquierda; // designed, twips
+        int ancho;     // designed, pixels
+    };
+    auto acomoda = [&](QFrame* barra, const std::vector<Paso>& pasos, int minimoFinal) {
+        const auto [arriba, alto] = banda(barra);
+        int x = kHueco;
+        QWidget* ultimo = nullptr;
+        for (const Paso& p : pasos) {
+            if (p.w->isHidden()) continue;
+            auto* imagen = qobject_cast<QLabel*>(p.w);
+            const bool esImagen = imagen && imagen->hasScaledContents();
+            const int ancho = esImagen ? p.ancho : std::max(p.ancho, datagrid::anchoNecesario(p.w));
+            const int h = esImagen ? p.w->height() : std::min(alto, std::max(p.w->sizeHint().height(), 20));
+            const int margen = esImagen ? kBorde : 0;
+            x = std::max(x + margen, datagrid::px(p.izquierda));
+            p.w->setGeometry(x, arriba + (alto - h) / 2, ancho, h);
+            if (esImagen) {
+                for (size_t i = 0; i < Image1.size(); ++i)
+                    if (Image1[i] == p.w) Shape2[i]->setGeometry(p.w->geometry().adjusted(-kBorde, -kBorde, kBorde, kBorde));
+            }
+            x += ancho + margen + kHueco;
+            ultimo = p.w;
+        }
+        // The last caption (the count of rows) takes what is left of the bar.
+        if (ultimo && qobject_cast<QLabel*>(ultimo) && !qobject_cast<QLabel*>(ultimo)->hasScaledContents())
+            ultimo->resize(std::max(minimoFinal, barra->width() - ultimo->x() - kHueco), ultimo->height());
+    };
+    const int icono = Image1[0]->width();
+    acomoda(FrmFiltros1,
+            {{cboVista, 1440, datagrid::px(3615)},
+             {CmdProcesaFiltro, 5040, datagrid::px(375)},
+             {Image1[9], 5580, icono},
+             {txtBuscar, 6140, datagrid::px(2355)},
+             {ImagenBuscar, 8565, datagrid::px(375)},
+             {CboFiltroCampo, 9030, datagrid::px(1800)},
+             {Image1[6], 10635, icono},
+             {Image1[7], 11235, icono},
+             {Image1[8], 11715, icono},
+             {Image1[0], 12315, icono},
+             {Image1[1], 12795, icono},
+             {Image1[2], 13275, icono},
+             {Image1[11], 13875, icono},
+             {Image1[4], 14480, icono}},
+            0);
+    // The action list: its caption over its combo, right of the pictures.
+    {
+        const auto [arriba, alto] = banda(FrmFiltros1);
+        int x = datagrid::px(15240);
+        for (QWidget* w : FrmFiltros1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden() && w != LblAccion && w != cmbAccion && w != Toolbar1 && w != cmdMarcarDesmarcar)
+                x = std::max(x, w->geometry().right() + 1 + 2 * kHueco);
+        const int ancho = std::max({datagrid::px(2600), LblAccion->sizeHint().width(), datagrid::anchoNecesario(cmbAccion)});
+        const int hl = LblAccion->sizeHint().height();
+        const int hc = std::min(cmbAccion->sizeHint().height(), std::max(alto - hl, 16));
+        const int y = arriba + std::max(0, (alto - hl - hc) / 2);
+        LblAccion->setGeometry(x, y, ancho, hl);
+        cmbAccion->setGeometry(x, y + hl, ancho, hc);
+    }
+    // The picture on the control's own surface was designed beneath the filter bar, never seen:
+    // drawn over the bar's corner it showed cut.
+    Image1[3]->hide();
+    Shape2[3]->hide();
+
+    // A page number of four figures fits its caption.
+    const int paginas =
+        std::max(datagrid::px(1500), lblPaginas->fontMetrics().horizontalAdvance(QStringLiteral("Página 9999 de 9999")) + 4);
+    acomoda(FrmComandos,
+            {{CboRegistros, 120, datagrid::px(900)},
+             {cmdPrimero, 1140, datagrid::px(450)},
+             {cmdAnterior, 1620, datagrid::px(450)},
+             {lblPaginas, 2130, paginas},
+             {cmdSiguiente, 3660, datagrid::px(450)},
+             {cmdUltimo, 4140, datagrid::px(450)},
+             {cboPagSelect, 4680, datagrid::px(900)},
+             {Toolbar2, 5640, datagrid::px(700)},
+             {ImgOrdenAsc, 6360, datagrid::px(330)},
+             {ImgOrdenDesc, 6600, datagrid::px(330)},
+             {ImgOrdenN, 6840, datagrid::px(330)},
+             {LblTotalReg, 7200, datagrid::px(2300)}},
+            datagrid::px(2300));
 }
 
 void BxDbGridCFiltros::PreviewKeyDown(int& KeyCode) {
@@ -830,6 +994,7 @@ void BxDbGridCFiltros::InicializarConsulta() {
     for (QWidget* w : {static_cast<QWidget*>(ImgOrdenN), static_cast<QWidget*>(ImgOrdenDesc),
                        static_cast<QWidget*>(ImgOrdenAsc), static_cast<QWidget*>(Toolbar2)})
         w->setVisible(!m_ocultarOrdenar);
+    AcomodarBotones();
     m_q.sql += u' ';
     m_q.Reiniciar();
     m_marcas->vaciar();
@@ -1315,7 +1480,8 @@ void BxDbGridCFiltros::PintarGrilla() {
     }
     g->setRedraw(redibuja);
     g->setFocus();
-    LblTotalReg->setText(QStringLiteral("Total Reg: ") + QString::number(g->Rows() - 1));
+    // The records of the page: the totals lines added above are not records.
+    LblTotalReg->setText(QStringLiteral("Total Reg: ") + QString::number(m_filasRegistro));
 }
 
 void BxDbGridCFiltros::FormatearColumnasNumericas() {

@@ -163,7 +163,8 @@ public:
     // its query (for "Actualizar") and its combo names the view it shows.
     long Corridas() const { return m_corridas; }
     void ConservarSiNoCorre(long corridasAntes, const QString& sqlAntes);
-    void AcomodarBotones() {}
+    // Lays the filter and command bars out from their captions' and pictures' measured sizes.
+    void AcomodarBotones();
     QString EquiCampo(const QString& texto, bool& Equivalencia) const;
     void PintarFila(int fila, long color = -1);
     void DesmarcarFila(int fila) { QuitarMarcaFila(fila); }
@@ -460,6 +461,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -245,7 +245,8 @@ TEST_F(GrillaTest, TotalGeneralYLeyendas) {
     EXPECT_EQ(g()->TextMatrix(3, 5).toStdString(), "Total");
     EXPECT_EQ(g()->cellBackColor(3, 6), QColor(180, 230, 230));
     EXPECT_EQ(g()->cellBackColor(3, 0) == QColor(180, 230, 230), false);
-    EXPECT_EQ(grilla->LblTotalReg->text().toStdString(), "Total Reg: 3");
+    // Two records: the totals line is not counted.
+    EXPECT_EQ(grilla->LblTotalReg->text().toStdString(), "Total Reg: 2");
 
     // Columns 1 and 2: the legend moves on to the next column that is not totalled.
     grilla->gCamposSum = QStringLiteral("ID, A");
@@ -382,7 +383,7 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
                      [&](const QString& n) { avisos << n; });
     QMenu* orden = grilla->Toolbar2->menu();
     orden->actions()[1]->trigger();
-    EXPECT_EQ(grilla->textoMenuOrden(2).toStdString(), "? Ordenamiento Múltiple");
+    EXPECT_EQ(grilla->textoMenuOrden(2).toStdString(), "\u2713 Ordenamiento Múltiple");
     EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "  Ordemaniento Individual");
     EXPECT_EQ(grilla->Order(), 2);
     orden->actions()[1]->trigger();

@@ -35,11 +35,11 @@ TEST_F(GrillaTest, PropiedadesColocacionLecturaYGuardado) {
     EXPECT_EQ(grilla->PageSize(), 5);
     EXPECT_EQ(grilla->PrimaryKey().toStdString(), "ID");
     EXPECT_TRUE(grilla->AnchoColFijo());
-    EXPECT_EQ(grilla->textoMenuBuscar(2).toStdString(), "? Buscar en todas las Páginas");
+    EXPECT_EQ(grilla->textoMenuBuscar(2).toStdString(), "\u2713 Buscar en todas las Páginas");
     EXPECT_EQ(grilla->textoMenuBuscar(1).toStdString(), "Buscar en Página Actual");
-    EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "? Ordemaniento Individual");
+    EXPECT_EQ(grilla->textoMenuOrden(1).toStdString(), "\u2713 Ordemaniento Individual");
     grilla->setFind(1);
-    EXPECT_EQ(grilla->textoMenuBuscar(1).toStdString(), "? Buscar en Página Actual");
+    EXPECT_EQ(grilla->textoMenuBuscar(1).toStdString(), "\u2713 Buscar en Página Actual");
     EXPECT_EQ(grilla->textoMenuBuscar(2).toStdString(), "Buscar en todas las Páginas");
 
     datagrid::PropertyBag guardada;

@@ -266,6 +266,8 @@ void FrmConfirmaCCosto::CmdConsultar_Click() {
     // open box on another column keeps its own text.
     if (!m_textoActivo || m_textoActivo == txtEdit2) {
         if (!m_editor->isOpen()) {
+            // Before any click the grid stands on its heading: the first line is the one looked up.
+            if (FgCCosto->Row() < 1 && FgCCosto->Rows() > 1) FgCCosto->setRow(1);
             if (FgCCosto->Row() < 1 || FgCCosto->Row() >= FgCCosto->Rows()) return;
             FgCCosto->setCol(ColCCosto);
             TextPropiedades(txtEdit2, ColCCosto);

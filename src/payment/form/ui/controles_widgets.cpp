@@ -7,6 +7,7 @@
 #include "widgets/vb.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 
 QString CajaWidget::Name() const {
@@ -148,7 +149,12 @@ void ListaWidget::ClearColumnHeaders() {
     m_list->ClearColumnHeaders();
 }
 void ListaWidget::AddColumnHeader(const QString& titulo, int anchoTwips) {
-    m_list->AddColumnHeader(titulo, anchoTwips);
+    const int i = m_list->AddColumnHeader(titulo, anchoTwips);
+    // A column narrower than its heading ("Let", "Unegocio") widens to read it; the list scrolls
+    // sideways. A hidden column stays hidden.
+    if (m_list->isColumnHidden(i) || m_list->header()->isHidden()) return;
+    const int cabe = m_list->header()->sectionSizeHint(i);
+    if (m_list->columnWidth(i) < cabe) m_list->setColumnWidth(i, cabe);
 }
 int ListaWidget::ColumnHeadersCount() const {
     return m_list->ColumnHeadersCount();

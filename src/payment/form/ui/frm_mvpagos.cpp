@@ -383,7 +383,8 @@ void FrmMvPagos::construyeDocumentos(QWidget* pagina) {
     m_label4->setGeometry(px(60, pagina), px(60, pagina), px(3000, pagina), px(255, pagina));
     m_chkMarcar->setGeometry(px(3100, pagina), px(40, pagina), px(1200, pagina), px(285, pagina));
     m_lvwPendientes->move(px(60, pagina), px(360, pagina));
-    m_label1->move(px(5000, pagina), px(60, pagina));
+    // Its height as the caption beside it: the default height centred the text down into the grid.
+    m_label1->setGeometry(px(5000, pagina), px(60, pagina), px(3000, pagina), px(255, pagina));
     m_grid1->setGeometry(px(5000, pagina), px(360, pagina), px(6000, pagina), px(3000, pagina));
     m_lvwPendientes->resize(px(4700, pagina), px(3000, pagina));
 }
@@ -1381,6 +1382,22 @@ void FrmMvPagos::Form_Resize() {
         m_lblDetalle[i]->move(p(d.detalleLeft[i]), p(d.detalleTop[i]));
         m_lblTotRet[i]->move(p(d.totRetLeft[i]), p(d.totRetTop[i]));
     }
+    // The withholding detail's amounts end inside the means page: on a page narrower than the
+    // credits' half, the totals and the detail together, the credits list gives up the room.
+    {
+        const int derecha = m_lblTotRet[0]->geometry().right() + 1;
+        const int exceso = std::min(derecha - (m_frmMedios->width() - 4),
+                                    m_lvwCreditos->width() - std::min(m_lvwCreditos->width(), 240));
+        if (exceso > 0) {
+            m_lvwCreditos->resize(m_lvwCreditos->width() - exceso, m_lvwCreditos->height());
+            m_label3->resize(m_lvwCreditos->width(), m_label3->height());
+            m_frmTotales->move(m_frmTotales->x() - exceso, m_frmTotales->y());
+            for (size_t i = 0; i < 8; ++i) {
+                m_lblDetalle[i]->move(m_lblDetalle[i]->x() - exceso, m_lblDetalle[i]->y());
+                m_lblTotRet[i]->move(m_lblTotRet[i]->x() - exceso, m_lblTotRet[i]->y());
+            }
+        }
+    }
     // The balances stand on the documents page, under the tab bar: their last line ("Saldo")
     // is kept inside the page, the pending list ending above them.
     {
@@ -1394,7 +1411,7 @@ void FrmMvPagos::Form_Resize() {
     }
     m_lblMensaje->setGeometry(0, p(d.mensajeTop), p(d.mensajeWidth), m_lblMensaje->sizeHint().height());
     // Under the withholding detail, on the means tab.
-    m_chkManual->move(p(d.detalleLeft[0]), p(d.chkManualTop));
+    m_chkManual->move(m_lblDetalle[0]->x(), p(d.chkManualTop));
 }
 
 void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {

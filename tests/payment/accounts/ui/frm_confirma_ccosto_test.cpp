@@ -170,6 +170,18 @@ TEST_F(FrmConfirmaCCostoTest, F5OnTheGridLooksUpTheLinesCentreWithNoCellOpen) {
     EXPECT_EQ(f->FgCCosto->TextMatrix(3, 1), QStringLiteral("202"));
 }
 
+// F5 first thing after the window opens, before any click on the grid: the first line's centre.
+TEST_F(FrmConfirmaCCostoTest, F5AsTheWindowOpensLooksUpTheFirstLinesCentre) {
+    auto f = descuentos();
+    QStringList consultas;
+    lookup::setFabricaVentanaArbol([&] { return std::make_unique<ArbolElige>(consultas); });
+    QTest::keyClick(f.get(), Qt::Key_F5);
+    QApplication::processEvents();
+    lookup::setFabricaVentanaArbol({});
+    ASSERT_EQ(consultas.size(), 1);
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 1), QStringLiteral("202"));
+}
+
 TEST_F(FrmConfirmaCCostoTest, RegisteredWindowServesTheClass) {
     ccosto::ui::registrarVentanas();
     auto v = ccosto::crearVentanaCCosto();

@@ -10,90 +10,21 @@
 #include "printing/engine/report_renderer.h"
 #include "printing/engine/ui/report_preview.h"
 #include "platform/paths.h"
+#include "widgets/listview.h"
 
-#include "herramientas.h"
+#include "pantalla_wm.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 using pagostest::VentanaPagos;
-
-// In the child: the X server of the asked size is ours. In the parent: starts Xvfb and openbox,
-// runs this same test in a child process there and records its verdict; false then (the caller
-// returns).
-bool enPantalla(int ancho, int alto) {
-    const QByteArray tam = QByteArray::number(ancho) + 'x' + QByteArray::number(alto);
-    if (qgetenv("PAGOS_TEST_PANTALLA") == tam) return true;
-    const QString xvfb = testsupport::herramienta(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return false;
-    const QString openbox = testsupport::herramienta(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) return false;
-    const QString xprop = testsupport::herramienta(QStringLiteral("xprop"));
-    if (xprop.isEmpty()) return false;
-
-    // A free display number, chosen by the server itself.
-    QProcess servidor;
-    testsupport::terminaConLaPrueba(servidor);
-    servidor.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QString::fromLatin1(tam + "x24")});
-    QByteArray numero;
-    while (!numero.contains('\n') && servidor.waitForReadyRead(10000))
-        numero += servidor.readAllStandardOutput();
-    numero = numero.trimmed();
-    if (numero.isEmpty()) {
-        ADD_FAILURE() << "Xvfb did not start: " << servidor.readAllStandardError().toStdString();
-        return false;
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero));
-    env.remove(QStringLiteral("PAGOS_HOME"));
-    env.remove(QStringLiteral("XAUTHORITY"));
-    QProcess gestor;
-    testsupport::terminaConLaPrueba(gestor);
-    gestor.setProcessEnvironment(env);
-    gestor.start(openbox, {QStringLiteral("--sm-disable")});
-    // The manager is up once it has announced itself on the root window.
-    bool listo = false;
-    for (int i = 0; i < 100 && !listo; ++i) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        p.waitForFinished(5000);
-        listo = p.readAllStandardOutput().contains("window id");
-        if (!listo) QThread::msleep(50);
-    }
-    EXPECT_TRUE(listo) << "openbox did not start";
-
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    env.insert(QStringLiteral("PAGOS_TEST_QPA"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("PAGOS_TEST_PANTALLA"), QString::fromLatin1(tam));
-    QProcess hijo;
-    testsupport::terminaConLaPrueba(hijo);
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=%1.%2")
-                    .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
-    const bool termino = hijo.waitForFinished(120000);
-    const QByteArray salida = hijo.readAll();
-    EXPECT_TRUE(termino && hijo.exitStatus() == QProcess::NormalExit && hijo.exitCode() == 0 &&
-                salida.contains("[  PASSED  ] 1 test"))
-        << salida.toStdString();
-    gestor.kill();
-    gestor.waitForFinished();
-    servidor.kill();
-    servidor.waitForFinished();
-    return false;
-}
 
 class PantallaPagos : public VentanaPagos {
 protected:
@@ -147,7 +78,7 @@ protected:
 };
 
 TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
-    if (!enPantalla(1366, 768)) return;
+    if (!testsupport::enPantallaX(1366, 768)) return;
     // A long address must not widen the window either.
     gDB().gCnn.Execute(QStringLiteral(
         "UPDATE MA_PROVEEDORES SET Calle = 'Avenida Pte. Figueroa Alcorta y Jeronimo Salguero', "
@@ -167,6 +98,28 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
         const QString texto = barra->placement(i).captionText;
         EXPECT_FALSE(texto.endsWith(QStringLiteral("..."))) << texto.toStdString();
         EXPECT_TRUE(barra->rect().contains(barra->toPixels(barra->placement(i).face))) << i;
+    }
+    // The lists' headings read whole ("Let", "Unegocio"); the lists scroll sideways.
+    for (widgets::ListView* lista : {frm->lvwPendientes(), frm->lvwCreditos()})
+        for (int c = 0; c < lista->columnCount(); ++c)
+            if (!lista->isColumnHidden(c))
+                EXPECT_GE(lista->columnWidth(c), lista->header()->sectionSizeHint(c))
+                    << lista->objectName().toStdString() << ' ' << lista->ColumnHeaderText(c).toStdString();
+    // The documents page's captions stand whole above their lists.
+    for (auto [caption, lista] : {std::pair{"Label4", static_cast<QWidget*>(frm->lvwPendientes())},
+                                  std::pair{"Label1", static_cast<QWidget*>(frm->grid1())}}) {
+        auto* l = frm->findChild<QLabel*>(QString::fromLatin1(caption));
+        ASSERT_NE(l, nullptr) << caption;
+        EXPECT_GE(l->height(), l->sizeHint().height()) << caption;
+        EXPECT_LE(l->geometry().bottom(), lista->geometry().top()) << caption;
+    }
+    // The withholding detail, its captions and amounts, ends inside the means page.
+    for (QLabel* l : frm->FrmMediosDePago()->findChildren<QLabel*>()) {
+        if (l->objectName() != QStringLiteral("lblDetalleRetencion") &&
+            l->objectName() != QStringLiteral("lblTotRet"))
+            continue;
+        EXPECT_LT(l->mapTo(frm, l->rect().topRight()).x(), frm->width() - 2)
+            << l->objectName().toStdString() << ' ' << l->property("Index").toInt();
     }
     // The header's address reads as far as its room goes, whole in its tooltip.
     QLabel* datos = frm->findChild<QLabel*>(QStringLiteral("LblDatos1"));
@@ -204,7 +157,7 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
 }
 
 TEST_F(PantallaPagos, At1920TheFirstStartShowsTheTitleBarAndASupplierKeepsTheWidth) {
-    if (!enPantalla(1920, 1080)) return;
+    if (!testsupport::enPantallaX(1920, 1080)) return;
     ASSERT_TRUE(abreComoElPrograma());
     marcoDentro("first start");
     // The whole height the screen gives.

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +36,12 @@ template <typename T> T* nombrado(T* w, const char* nombre) {
 QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto) {
     return nombrado(new QPushButton(texto, padre), nombre);
 }
+
+// The frame's right margin: the footer keeps the designed place of "Grabar y Ejecutar" against it.
+constexpr int kMargenDerecho = 30;
+// Room the grid's close picture takes at the frame's top right corner, its hover frame and a gap
+// included; the top row keeps clear of it.
+constexpr int kLugarCerrar = 6 + 2 + 25 + 2 + 4;
 
 // The arrow glyphs of the column buttons.
 QPushButton* flecha(QWidget* padre, const char* nombre, const QString& glifo, const QString& ayuda) {
@@ -64,8 +71,10 @@ void frmFiltro::construir() {
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(6, 4, 30, 6);
+    raiz->setContentsMargins(6, 4, kMargenDerecho, 6);
 
+    // The caption and the mode label on the first line, clear of the close picture at the corner;
+    // the sentence for the clerk on its own line below, wrapped when the frame is narrow.
     auto* arriba = new QHBoxLayout;
     // The frame's caption, drawn as the old frame drew it on its border.
     m_caption = nombrado(new QLabel(QStringLiteral("Configurar Filtros"), this), "lblCaptionFiltro");
@@ -83,9 +92,14 @@ void frmFiltro::construir() {
     LBLAVANZADO->setMinimumWidth(120);
     LBLAVANZADO->hide();
     LBLAVANZADO->installEventFilter(this);
-    arriba->addWidget(lblTitulo, 1);
+    arriba->addStretch(1);
     arriba->addWidget(LBLAVANZADO);
+    // As wide and as tall as the close picture with its hover frame.
+    arriba->addSpacerItem(
+        new QSpacerItem(kLugarCerrar - kMargenDerecho, 25, QSizePolicy::Fixed, QSizePolicy::Fixed));
     raiz->addLayout(arriba);
+    lblTitulo->setWordWrap(true);
+    raiz->addWidget(lblTitulo);
 
     SSTab1 = nombrado(new widgets::TabControl(this), "SSTab1");
     raiz->addWidget(SSTab1, 1);
@@ -338,6 +352,27 @@ void frmFiltro::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
 }
 
+void frmFiltro::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    ubicarCerrar();
+}
+
+void frmFiltro::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    ubicarCerrar();
+}
+
+void frmFiltro::ubicarCerrar() {
+    // The grid's close picture and its hover frame, at the top right corner inside the border.
+    if (grilla->Image1.size() <= 5 || grilla->Shape2.size() <= 5) return;
+    QLabel* cerrar = grilla->Image1[5];
+    if (cerrar->parentWidget() != this) return;
+    const int borde = 2;
+    cerrar->move(width() - frameWidth() - 6 - borde - cerrar->width(), frameWidth() + 4 + borde);
+    grilla->Shape2[5]->setGeometry(cerrar->geometry().adjusted(-borde, -borde, borde, borde));
+    cerrar->raise();
+}
+
 bool frmFiltro::eventFilter(QObject* watched, QEvent* event) {
     if (watched == LBLAVANZADO && event->type() == QEvent::MouseButtonRelease) {
         LBLAVANZADO_Click();
@@ -375,6 +410,8 @@ void frmFiltro::mostrarEtiquetaModo(const QString& texto, const QColor& fondo) {
     p.setColor(QPalette::Window, fondo);
     p.setColor(QPalette::WindowText, QColor(255, 255, 255));
     LBLAVANZADO->setPalette(p);
+    // The form's theme turns a label's fill off: white on the face could not be read.
+    LBLAVANZADO->setAutoFillBackground(true);
     LBLAVANZADO->show();
 }
 
@@ -601,6 +638,11 @@ void frmFiltro::LBLAVANZADO_Click() {
         w->show();
     CmdEjecutar->setText(QStringLiteral("&Grabar y Ejecutar"));
     CmdEjecutar->setDefault(false);
+    // Back to their places: left where the prompt put them, "Grabar y Ejecutar" covered the
+    // And/Or choice and the value's box floated over the criteria list.
+    if (m_ejecutarSuelto) lugarEjecutar(8160, 6720, 1455, 375);
+    RestaurarEditorValor();
+    lblAyudaParametros->hide();
     cboField->setEnabled(true);
     cboOperator->setEnabled(true);
     lblLabels[3]->setText(QStringLiteral("Nombre del campo:"));

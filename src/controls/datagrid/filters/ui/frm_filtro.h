@@ -19,6 +19,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpacerItem;
 
 namespace widgets {
 class ListItem;
@@ -166,6 +167,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void construir();
@@ -173,6 +176,7 @@ private:
     // A user's edit: the grid's definition follows the controls.
     void editado();
     void mostrarEtiquetaModo(const QString& texto, const QColor& fondo);
+    void ubicarCerrar();
     void marcarTotales();
     void seleccionarOrdenGrupo();
     void herramientaColumnas(const QString& palabra);
@@ -192,6 +196,8 @@ private:
     void conectarComandos();
     bool teclaValor(QObject* watched, QEvent* event);
     void lugarEjecutar(int izquierda, int arriba, int ancho, int alto);
+    // The footer's room for "Grabar y Ejecutar" once it is placed by hand: as wide as the button.
+    QSpacerItem* m_lugarPie = nullptr;
     struct LugarValor {
         QRect lugar;
         int fila = -1, columna = -1;

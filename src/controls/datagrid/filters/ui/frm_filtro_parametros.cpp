@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <algorithm>
 
 namespace fl = datagrid::filtros;
@@ -143,11 +144,23 @@ void frmFiltro::lugarEjecutar(int izquierda, int arriba, int ancho, int alto) {
                 if (!fila || fila->indexOf(CmdEjecutar) < 0) continue;
                 fila->removeWidget(CmdEjecutar);
                 // Its room stays, so the buttons beside it keep clear of its configure place.
-                fila->addSpacing(widgets::twipsToPixels(1455, this) + std::max(fila->spacing(), 0));
+                m_lugarPie = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+                fila->addSpacerItem(m_lugarPie);
             }
         m_ejecutarSuelto = true;
     }
-    CmdEjecutar->setGeometry(widgets::twipsToPixels(izquierda, this), widgets::twipsToPixels(arriba, this),
-                             widgets::twipsToPixels(ancho, this), widgets::twipsToPixels(alto, this));
+    // As wide as its caption needs ("Grabar y Ejecutar" did not fit its designed width), growing
+    // to the left so its right edge stays where designed.
+    const int disenado = widgets::twipsToPixels(ancho, this);
+    const int w = std::max(disenado, CmdEjecutar->sizeHint().width());
+    CmdEjecutar->setGeometry(widgets::twipsToPixels(izquierda, this) + disenado - w,
+                             widgets::twipsToPixels(arriba, this), w, widgets::twipsToPixels(alto, this));
+    if (m_lugarPie) {
+        int espacio = 6;
+        if (QLayout* capa = layout())
+            espacio = std::max(capa->spacing(), 0);
+        m_lugarPie->changeSize(w + espacio, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        if (QLayout* capa = layout()) capa->invalidate();
+    }
     CmdEjecutar->raise();
 }

@@ -158,8 +158,10 @@ TEST_F(Parametros, EnterGuardaYConsultaUnaVez) {
     EXPECT_FALSE(grilla->pRespondiendoParametros);
     EXPECT_FALSE(grilla->pEjecutandoDesdeFiltro);
     EXPECT_EQ(dlg->CmdEjecutar->text(), QStringLiteral("&Grabar y Ejecutar"));
-    EXPECT_EQ(dlg->CmdEjecutar->geometry().topLeft(),
-              QPoint(widgets::twipsToPixels(8160, dlg), widgets::twipsToPixels(6720, dlg)));
+    // Back at its configure place (its right edge there: it grows left to read whole).
+    EXPECT_EQ(dlg->CmdEjecutar->geometry().topRight() + QPoint(1, 0),
+              QPoint(widgets::twipsToPixels(8160, dlg) + widgets::twipsToPixels(1455, dlg),
+                     widgets::twipsToPixels(6720, dlg)));
     dlg->show();
     dlg->layout()->activate();
     EXPECT_FALSE(dlg->cmdOK->geometry().intersects(dlg->CmdEjecutar->geometry()));

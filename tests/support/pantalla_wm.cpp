@@ -1,0 +1,78 @@
+#include "pantalla_wm.h"
+
+#include "herramientas.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+bool enPantallaX(int ancho, int alto) {
+    const QByteArray tam = QByteArray::number(ancho) + 'x' + QByteArray::number(alto);
+    if (qgetenv("PAGOS_TEST_PANTALLA") == tam) return true;
+    const QString xvfb = herramienta(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    const QString openbox = herramienta(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) return false;
+    const QString xprop = herramienta(QStringLiteral("xprop"));
+    if (xprop.isEmpty()) return false;
+
+    // A free display number, chosen by the server itself.
+    QProcess servidor;
+    terminaConLaPrueba(servidor);
+    servidor.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QString::fromLatin1(tam + "x24")});
+    QByteArray numero;
+    while (!numero.contains('\n') && servidor.waitForReadyRead(10000))
+        numero += servidor.readAllStandardOutput();
+    numero = numero.trimmed();
+    if (numero.isEmpty()) {
+        ADD_FAILURE() << "Xvfb did not start: " << servidor.readAllStandardError().toStdString();
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero));
+    env.remove(QStringLiteral("PAGOS_HOME"));
+    env.remove(QStringLiteral("XAUTHORITY"));
+    QProcess gestor;
+    terminaConLaPrueba(gestor);
+    gestor.setProcessEnvironment(env);
+    gestor.start(openbox, {QStringLiteral("--sm-disable")});
+    // The manager is up once it has announced itself on the root window.
+    bool listo = false;
+    for (int i = 0; i < 100 && !listo; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        p.waitForFinished(5000);
+        listo = p.readAllStandardOutput().contains("window id");
+        if (!listo) QThread::msleep(50);
+    }
+    EXPECT_TRUE(listo) << "openbox did not start";
+
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    env.insert(QStringLiteral("PAGOS_TEST_QPA"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("PAGOS_TEST_PANTALLA"), QString::fromLatin1(tam));
+    QProcess hijo;
+    terminaConLaPrueba(hijo);
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
+    const bool termino = hijo.waitForFinished(120000);
+    const QByteArray salida = hijo.readAll();
+    EXPECT_TRUE(termino && hijo.exitStatus() == QProcess::NormalExit && hijo.exitCode() == 0 &&
+                salida.contains("[  PASSED  ] 1 test"))
+        << salida.toStdString();
+    gestor.kill();
+    gestor.waitForFinished();
+    servidor.kill();
+    servidor.waitForFinished();
+    return false;
+}
+
+} // namespace testsupport
