@@ -105,10 +105,11 @@ pagos_unity_group(src_db_demo_2
 pagos_unity_group(src_db_engine_0
   src/db/engine/connection.cpp
   src/db/engine/connection_text.cpp
-  src/db/engine/values.cpp)
+  src/db/engine/statement_cache.cpp)
 pagos_unity_group(src_db_engine_1
   src/db/engine/odbc_backend.cpp
-  src/db/engine/recordset.cpp)
+  src/db/engine/recordset.cpp
+  src/db/engine/values.cpp)
 pagos_unity_group(src_db_engine_2
   src/db/engine/procedures.cpp
   src/db/engine/sqlite_backend.cpp)
