@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -194,6 +195,16 @@ bool frmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
         }
     }
     return QDialog::eventFilter(objeto, evento);
+}
+
+void frmAcceso::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    // With the user already given the form asks for what is missing: the password typed at once
+    // goes to its box instead of being added to the user's name.
+    if (!TxtUserId->text().trimmed().isEmpty() && TxtUserPassword->text().isEmpty())
+        TxtUserPassword->setFocus(Qt::OtherFocusReason);
+    else
+        TxtUserId->setFocus(Qt::OtherFocusReason);
 }
 
 void frmAcceso::setCarpetaEscritorio(const QString& carpeta) {

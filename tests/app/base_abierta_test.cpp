@@ -126,9 +126,9 @@ TEST_F(BaseAbierta, AfterTheLoginFormTheProgramKeepsItsLocksAndAnotherProgramLea
     ASSERT_FALSE(QFileInfo::exists(QDir(datos).filePath(QStringLiteral("BASES.TXT"))));
     ASSERT_TRUE(programa.arranca(pantalla.entorno(entorno()),
                                  {QStringLiteral("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=;")}));
-    // The form opens on the user's box: Tab, the password, and Enter up to Conectar.
+    // The user is given, so the form opens on the password: typed at once, then Enter up to Conectar.
     ASSERT_TRUE(pantalla.teclea(QStringLiteral("^Control de Acceso$"),
-                                {QStringLiteral("Tab"), QStringLiteral("admin"), QStringLiteral("Return"),
+                                {QStringLiteral("admin"), QStringLiteral("Return"),
                                  QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")}))
         << programa.p.readAllStandardError().toStdString();
     QDeadlineTimer plazo(60000);

@@ -468,6 +468,26 @@ TEST_F(BaseDemo, AbortAtAnErrorQuestionEndsTheStartUp) {
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 0);
 }
 
+TEST_F(BaseDemo, TheFormOpensOnThePasswordWhenTheUserIsGiven) {
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.TxtUserId->setText(QStringLiteral("admin"));
+    form.TxtUserPassword->clear();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_EQ(form.focusWidget(), form.TxtUserPassword);
+    // What the user types first is the password, not more of the user's name.
+    QTest::keyClicks(form.focusWidget(), QStringLiteral("admin"));
+    EXPECT_EQ(form.TxtUserId->text().toStdString(), "admin");
+    EXPECT_EQ(form.TxtUserPassword->text().toStdString(), "admin");
+    // No user yet: the form starts on the user's box.
+    form.hide();
+    form.TxtUserId->clear();
+    form.TxtUserPassword->clear();
+    form.show();
+    EXPECT_EQ(form.focusWidget(), form.TxtUserId);
+    form.hide();
+}
+
 TEST_F(BaseDemo, EnterMovesTheFocusAndNoButtonIsTheDefault) {
     frmAcceso& form = ModGlobal::gFrmAcceso();
     form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite); // the file button shows
