@@ -223,19 +223,8 @@ bool parameterize(const QByteArray& sql, QByteArray& shape, std::vector<Literal>
             shape += '?';
             literals.push_back(std::move(l));
         } else if ((c >= '0' && c <= '9') || c == '.') {
-            int k = j;
             bool whole = true;
-            while (k < n && ((p[k] >= '0' && p[k] <= '9') || p[k] == '.')) {
-                whole = whole && p[k] != '.';
-                ++k;
-            }
-            if (k < n && (p[k] == 'e' || p[k] == 'E')) {
-                whole = false;
-                ++k;
-                if (k < n && (p[k] == '+' || p[k] == '-')) ++k;
-                while (k < n && p[k] >= '0' && p[k] <= '9')
-                    ++k;
-            }
+            const int k = numberEnd(p, j, n, whole);
             if (k < n && identChar(p[k])) return false;
             const QByteArray digits(p + j, k - j);
             Literal l;

@@ -98,19 +98,8 @@ bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLi
             continue;
         }
         if ((c >= '0' && c <= '9') || (c == '.' && i + 1 < n && p[i + 1] >= '0' && p[i + 1] <= '9')) {
-            int j = i;
             bool whole = true;
-            while (j < n && ((p[j] >= '0' && p[j] <= '9') || p[j] == '.')) {
-                whole = whole && p[j] != '.';
-                ++j;
-            }
-            if (j < n && (p[j] == 'e' || p[j] == 'E')) {
-                whole = false;
-                ++j;
-                if (j < n && (p[j] == '+' || p[j] == '-')) ++j;
-                while (j < n && p[j] >= '0' && p[j] <= '9')
-                    ++j;
-            }
+            int j = numberEnd(p, i, n, whole);
             if (j < n && liftWordChar(p[j])) return false; // 0x1F, 1st ...
             bool fits = false;
             long long v = 0;

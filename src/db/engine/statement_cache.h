@@ -22,6 +22,24 @@ struct LiftedLiteral {
     QByteArray text; // UTF-8, quotes undone
 };
 
+// Where the number literal starting at p[i] ends (digits and points, then an exponent);
+// `whole` is false when it has a point or an exponent.
+inline int numberEnd(const char* p, int i, int n, bool& whole) {
+    whole = true;
+    while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == '.')) {
+        whole = whole && p[i] != '.';
+        ++i;
+    }
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        whole = false;
+        ++i;
+        if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
+        while (i < n && p[i] >= '0' && p[i] <= '9')
+            ++i;
+    }
+    return i;
+}
+
 // One SELECT / INSERT / UPDATE / DELETE (or WITH ...): its text with every whole number and text
 // literal as "?" in `shape`, the literals in `literals` in order. Literals whose meaning a
 // parameter would change stay in the text (ORDER BY 1, GROUP BY 2, the sizes of a type), and so do
