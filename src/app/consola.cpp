@@ -1,5 +1,6 @@
 #include "app/consola.h"
 
+#include "app/base_local.h"
 #include "app/clave_anticipada.h"
 
 #include "core/login_context.h"
@@ -8,11 +9,15 @@
 #include "platform/errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <dlfcn.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -106,10 +111,30 @@ void CierraConexiones() {
     // A connection of the early password check still reading would keep the last of ours from
     // folding the side files into the file.
     EsperaLecturaAnticipada();
+    const bool local = EsServidorLocal(gDB().gServidor);
+    const QString ruta = local ? RutaBaseLocal(gDB().gDBName) : QString();
     cierra(gDB());
     cierra(ModGlobal::gDBEstadisticas());
     // The rest: the code-search controls', the lookups' and any other a window opened.
     db::Connection::CloseAll();
+    if (local) DejaSoloElArchivo(ruta);
+}
+
+void DejaSoloElArchivo(const QString& ruta) {
+    // Two programs closing the file at the same instant each see the other still there, and
+    // neither folds the -wal in: every commit stays only in the side files. Once ours are closed,
+    // a short look again finds the other gone and is the last, which folds them in.
+    const QByteArray wal = QFile::encodeName(ruta + QStringLiteral("-wal"));
+    for (int intento = 0; intento < 10 && ::access(wal.constData(), F_OK) == 0; ++intento) {
+        if (intento > 0) QThread::msleep(20);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            // A read opens the -wal; closing last then folds it in and removes the side files.
+            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
 }
 
 } // namespace app

@@ -23,6 +23,10 @@ QTranslator* InstalaTraducciones(QCoreApplication& aplicacion);
 // Closes the program's connections, so the database file alone holds every change and no side
 // file of the embedded engine is left behind.
 void CierraConexiones();
+// With every connection of the program closed: folds the side files of the local file `ruta`
+// into it when no other program has it open (another that was closing at the same instant may
+// have left them).
+void DejaSoloElArchivo(const QString& ruta);
 // Every end through the exit hook closes every connection first (CERRAR, the window's close, a
 // fatal error, a signal).
 void InstalaCierreAlSalir();

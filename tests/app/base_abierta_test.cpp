@@ -8,6 +8,7 @@
 #include "pantalla_x.h"
 
 #include "app/base_local.h"
+#include "app/consola.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <algorithm>
@@ -427,3 +429,59 @@ TEST_F(BaseAbierta, ASignalAtAnyMomentLeavesEveryCommitInTheFileAlone) {
 }
 
 } // namespace
+
+// Two programs closing at the same instant both leave the side files, each seeing the other: the
+// state is made here with a reader that cannot fold them in closing last. Once the program's own
+// connections are closed it looks again and, being last, leaves the file alone holding every commit;
+// while another program really has the file open it leaves its files and does not wait long.
+TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("base.db"));
+    const QByteArray r = QFile::encodeName(ruta);
+    sqlite3* escritor = nullptr;
+    sqlite3* lector = nullptr;
+    ASSERT_EQ(sqlite3_open(r.constData(), &escritor), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(escritor, "PRAGMA journal_mode=WAL; CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(r.constData(), &lector, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lector, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(escritor);
+    sqlite3_close(lector);
+    ASSERT_FALSE(sinArchivosLaterales(ruta)); // the commit lives in the -wal only
+
+    // Another program holding the file: its files stay, and the look is short.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(r.constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer reloj;
+    reloj.start();
+    app::DejaSoloElArchivo(ruta);
+    EXPECT_LT(reloj.elapsed(), 1000);
+    EXPECT_FALSE(sinArchivosLaterales(ruta));
+    sqlite3_close(otro); // last, it folds them in itself
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+
+    // Again with nobody left: the program's look folds them in.
+    ASSERT_EQ(sqlite3_open(r.constData(), &escritor), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(escritor, "INSERT INTO T VALUES (8)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(r.constData(), &lector, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lector, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(escritor);
+    sqlite3_close(lector);
+    ASSERT_FALSE(sinArchivosLaterales(ruta));
+    app::DejaSoloElArchivo(ruta);
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+    // The .db alone, copied aside, holds both commits.
+    const QString copia = carpeta.filePath(QStringLiteral("copia.db"));
+    ASSERT_TRUE(QFile::copy(ruta, copia));
+    sqlite3* solo = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(copia).constData(), &solo), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(solo, "SELECT COUNT(*), SUM(N) FROM T", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 15);
+    sqlite3_finalize(st);
+    sqlite3_close(solo);
+}
