@@ -13,7 +13,7 @@ VbError::VbError(long number, QString description, QString source)
 }
 
 bool StepRunner::run(const std::vector<Step>& steps) {
-    m_hasError = false;
+    m_lastError.reset();
     for (size_t i = 0; i < steps.size();) {
         try {
             steps[i]();
@@ -25,7 +25,6 @@ bool StepRunner::run(const std::vector<Step>& steps) {
                 ++i;
                 continue;
             }
-            m_hasError = true;
             m_lastError = e;
             if (m_inTransaction && m_rollback) m_rollback();
             m_inTransaction = false;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,14 @@ public:
     // True when every step ran (or was ignored); false when the runner left.
     bool run(const std::vector<Step>& steps);
     // The error that made it leave, if any.
-    const VbError* lastError() const { return m_hasError ? &m_lastError : nullptr; }
+    const VbError* lastError() const { return m_lastError ? &*m_lastError : nullptr; }
 
 private:
     Treatment m_treat;
     bool m_inTransaction = false;
     std::function<void()> m_rollback;
-    bool m_hasError = false;
-    VbError m_lastError{0, {}};
+    // Made only when a step fails: a runner is built for every step of a save or a printout.
+    std::optional<VbError> m_lastError;
 };
 
 // Thrown by the test exit handler so the road that ended the program goes no further.

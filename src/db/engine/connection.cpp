@@ -258,8 +258,19 @@ sqlite3* Connection::sqliteHandle() const {
 }
 
 QString sqlLiteral(const QString& value) {
-    return QLatin1Char('\'') + QString(value).replace(QLatin1String("'"), QLatin1String("''")) +
-           QLatin1Char('\'');
+    // One allocation: the print data and the save build thousands of these.
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'\'';
+    const QStringView v(value);
+    qsizetype from = 0;
+    for (qsizetype q; (q = v.indexOf(u'\'', from)) >= 0; from = q + 1) {
+        out += v.mid(from, q + 1 - from);
+        out += u'\'';
+    }
+    out += v.mid(from);
+    out += u'\'';
+    return out;
 }
 
 QString sqlDateLiteral(const QDateTime& value) {

@@ -4,6 +4,8 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+
 namespace db {
 
 using detail::RecordsetImpl;
@@ -433,16 +435,11 @@ namespace {
 // A column's name as Qt compares it ignoring case: ASCII names (all of them, in practice) folding
 // only A-Z, which is what Qt's folding does there; anything else goes to Qt.
 bool sameName(const QString& a, const QString& b) {
-    const qsizetype n = a.size();
+    // Qt folds one code point at a time, in order: the first pair of ASCII letters that differ
+    // after folding decides, which for a wide recordset is usually the first letter.
+    const qsizetype n = std::min(a.size(), b.size());
     const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
     const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
-    if (n != b.size()) {
-        for (qsizetype i = 0; i < n; ++i)
-            if (x[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        for (qsizetype i = 0; i < b.size(); ++i)
-            if (y[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        return false;
-    }
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = x[i], d = y[i];
         if (c == d) continue;
@@ -451,7 +448,12 @@ bool sameName(const QString& a, const QString& b) {
         if (d >= u'A' && d <= u'Z') d += 32;
         if (c != d) return false;
     }
-    return true;
+    if (a.size() == b.size()) return true;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < b.size(); ++i)
+        if (y[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+    return false;
 }
 
 } // namespace

@@ -189,8 +189,23 @@ TEST_F(SharedShapes, FieldsAreFoundByNameInAnyCase) {
         EXPECT_EQ(rs.Fields(QString::fromUtf8(name)).toString(), QStringLiteral("x")) << name;
     for (const char* name : {"Año", "AÑO", "año"})
         EXPECT_EQ(rs.Fields(QString::fromUtf8(name)).toInt(), 2024) << name;
-    for (const char* name : {"nombr", "nombres", "Ano", ""})
+    for (const char* name : {"nombr", "nombres", "Ano", "Años", "nAño", ""})
         EXPECT_FALSE(rs.hasField(QString::fromUtf8(name))) << name;
+}
+
+// A text written as a literal comes back whole, quotes and all.
+TEST_F(SharedShapes, TextLiteralsComeBackWhole) {
+    const struct {
+        const char* valor;
+        const char* literal;
+    } casos[] = {{"", "''"}, {"a", "'a'"}, {"O'Brien", "'O''Brien'"}, {"''", "''''''"},
+                 {"'x'", "'''x'''"}, {"año'", "'año'''"}};
+    for (const auto& c : casos) {
+        const QString valor = QString::fromUtf8(c.valor);
+        EXPECT_EQ(db::sqlLiteral(valor), QString::fromUtf8(c.literal)) << c.valor;
+        db::Recordset rs = cnn.Execute(QStringLiteral("SELECT ") + db::sqlLiteral(valor) + QStringLiteral(" AS v"));
+        EXPECT_EQ(rs.Fields(QStringLiteral("v")).toString(), valor) << c.valor;
+    }
 }
 
 } // namespace
