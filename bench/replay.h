@@ -13,6 +13,7 @@
 //
 // `huella` sums every cell of every table of a file, so the benchmarks check that both sides
 // left the same rows.
+#include "alternado.h"
 #include "db/tsql/tsql.h"
 
 #include <QString>
@@ -22,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -495,6 +498,47 @@ inline uint64_t huella(sqlite3* db, long long* filas = nullptr, const char* exce
     }
     if (filas) *filas = cuenta;
     return total;
+}
+
+// A routine that writes to the file at `ruta` (side A) against the statements it handed SQLite
+// (`sentencias`, recorded from one run of it) replayed on the same file through the bare library:
+// B prepared once per shape and bound, C prepared again per statement (the figure first printed).
+// The three are alternated; after each side the file's checksum is taken, and a round whose
+// sides left different rows is reported. Prints `titulo` with the statement counts and the two
+// ratios, the first against `cota`. Nothing when a replay fails before the timing.
+inline std::optional<Razon> comparaConRepeticion(const QString& ruta, const std::vector<std::string>& sentencias,
+                                                 const std::function<void()>& rutina, int rondas,
+                                                 const char* titulo, const char* que, double cota) {
+    sqlite3* bare = abreBare(ruta);
+    if (!bare) return std::nullopt;
+    struct Cierra {
+        sqlite3* db;
+        ~Cierra() { sqlite3_close(db); }
+    } cierra{bare};
+    if (const int e = reproducePorTexto(bare, sentencias)) {
+        std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
+        return std::nullopt;
+    }
+    Repeticion repeticion(sentencias);
+    if (const int e = repeticion.reproduce(bare)) {
+        std::fprintf(stderr, "%d recorded statements fail when replayed shape by shape\n", e);
+        return std::nullopt;
+    }
+    std::printf("%s (%zu statements of %zu shapes, %zu prepared by their text)\n", titulo, repeticion.sentencias(),
+                repeticion.formas(), repeticion.porTexto());
+    uint64_t huellas[3] = {0, 0, 0};
+    int distintas = 0, hechos = 0;
+    const auto t = alternaLados(
+        rondas, {rutina, [&] { repeticion.reproduce(bare); }, [&] { reproducePorTexto(bare, sentencias); }}, {},
+        [&](size_t lado) {
+            huellas[lado] = huella(bare);
+            if (++hechos % 3 == 0 && (huellas[0] != huellas[1] || huellas[0] != huellas[2])) ++distintas;
+        });
+    std::printf("  files after each side: %s\n", distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal");
+    const Razon z = razon(t, 1);
+    imprime(que, "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, cota);
+    imprime("  (old figure)", "routine", "sqlite3 replay prepared per statement", razon(t, 2), rondas, 0);
+    return z;
 }
 
 } // namespace bench

@@ -77,34 +77,11 @@ int main(int argc, char** argv) {
         rutina();
         sentencias = g.termina();
     }
-    sqlite3* bare = bench::abreBare(g_ruta);
-    if (const int e = bench::reproducePorTexto(bare, sentencias)) {
-        std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
-        return 1;
-    }
-    bench::Repeticion repeticion(sentencias);
-    if (const int e = repeticion.reproduce(bare)) {
-        std::fprintf(stderr, "%d recorded statements fail when replayed shape by shape\n", e);
-        return 1;
-    }
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 9;
-    std::printf("print data of a payment order, 200 applications and 200 entry lines (%zu statements of %zu shapes, %zu prepared by their text)\n",
-                repeticion.sentencias(), repeticion.formas(), repeticion.porTexto());
-    // A the routine, B the replay prepared once per shape and bound, C the replay prepared per
-    // statement (the figure first printed); the file each leaves is compared.
-    uint64_t huellas[3] = {0, 0, 0};
-    int distintas = 0, hechos = 0;
-    const auto t = bench::alternaLados(
-        rondas, {rutina, [&] { repeticion.reproduce(bare); }, [&] { bench::reproducePorTexto(bare, sentencias); }}, {},
-        [&](size_t lado) {
-            huellas[lado] = bench::huella(bare);
-            if (++hechos % 3 == 0 && (huellas[0] != huellas[1] || huellas[0] != huellas[2])) ++distintas;
-        });
-    std::printf("  files after each side: %s\n", distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal");
-    const auto z = bench::razon(t, 1);
-    bench::imprime("  print data", "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, 2.0);
-    bench::imprime("  (old figure)", "routine", "sqlite3 replay prepared per statement", bench::razon(t, 2), rondas, 0);
-    sqlite3_close(bare);
+    if (!bench::comparaConRepeticion(g_ruta, sentencias, rutina, rondas,
+                                     "print data of a payment order, 200 applications and 200 entry lines",
+                                     "  print data", 2.0))
+        return 1;
     gDB().gCnn.Close();
     return 0;
 }

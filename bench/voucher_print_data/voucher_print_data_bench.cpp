@@ -67,35 +67,12 @@ int main(int argc, char** argv) {
         if (!rutina()) return 1;
         sentencias = g.termina();
     }
-    sqlite3* bare = bench::abreBare(ruta);
-    if (const int e = bench::reproducePorTexto(bare, sentencias)) {
-        std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
-        return 1;
-    }
-    bench::Repeticion repeticion(sentencias);
-    if (const int e = repeticion.reproduce(bare)) {
-        std::fprintf(stderr, "%d recorded statements fail when replayed shape by shape\n", e);
-        return 1;
-    }
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
-    std::printf("print data of an invoice of 1,000 supply lines with batches (%zu statements of %zu shapes, %zu prepared by their text)\n",
-                repeticion.sentencias(), repeticion.formas(), repeticion.porTexto());
-    // A the routine, B the replay prepared once per shape and bound, C the replay prepared per
-    // statement (the figure first printed); the file each leaves is compared.
-    uint64_t huellas[3] = {0, 0, 0};
-    int distintas = 0, hechos = 0;
-    const auto t = bench::alternaLados(
-        rondas, {[] { rutina(); }, [&] { repeticion.reproduce(bare); }, [&] { bench::reproducePorTexto(bare, sentencias); }}, {},
-        [&](size_t lado) {
-            huellas[lado] = bench::huella(bare);
-            if (++hechos % 3 == 0 && (huellas[0] != huellas[1] || huellas[0] != huellas[2])) ++distintas;
-        });
-    std::printf("  files after each side: %s\n", distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal");
-    const auto z = bench::razon(t, 1);
-    bench::imprime("  print data", "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, 2.0);
-    bench::imprime("  (old figure)", "routine", "sqlite3 replay prepared per statement", bench::razon(t, 2), rondas, 0);
-    std::printf("  one build %.1f ms (bound 2000 ms)\n", z.medianaA);
-    sqlite3_close(bare);
+    const auto z = bench::comparaConRepeticion(ruta, sentencias, [] { rutina(); }, rondas,
+                                               "print data of an invoice of 1,000 supply lines with batches",
+                                               "  print data", 2.0);
+    if (!z) return 1;
+    std::printf("  one build %.1f ms (bound 2000 ms)\n", z->medianaA);
     gDB().gCnn.Close();
     return 0;
 }
