@@ -12,6 +12,7 @@
 #include "demo_db.h"
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
+#include "sesion.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,17 +26,7 @@ inline QString plantillaDemo() {
 }
 
 inline void cierra(DB_Dll& base) {
-    try {
-        if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
-    } catch (...) {
-    }
-    base.gOpenFlag = false;
-    base.gEsAdmin = false;
-    base.gServidor.clear();
-    base.gDBName.clear();
-    base.gUsuario.clear();
-    base.gUserPassWord.clear();
-    base.gConnString.clear();
+    testsupport::cierraBase(base);
 }
 
 class BaseDemo : public ::testing::Test {
@@ -52,13 +43,7 @@ protected:
         for (const char* n : {"consultas.bxw", "BASES.TXT", "Vk712ds.INI"})
             QFile::remove(
                 platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
-        cierra(gDB());
-        cierra(ModGlobal::gDBEstadisticas());
-        ModGlobal::gUsuarioSistema.clear();
-        ModGlobal::gPasswordSistema.clear();
-        db::session::gUsuarioSistema.clear();
-        db::session::gPasswordSistema.clear();
-        ModGlobal::ReiniciaRegistroIngreso();
+        testsupport::reiniciaSesion();
         ModGlobal::ConectaServiciosInicio();
         ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
     }

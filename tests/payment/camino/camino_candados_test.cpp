@@ -44,13 +44,7 @@ protected:
     // The start-up of ./run.sh on a first run: no BASES.TXT, no password in the parameter text,
     // the password typed in the login form and Conectar pressed.
     bool iniciaConFormulario() {
-        cierra(gDB());
-        cierra(ModGlobal::gDBEstadisticas());
-        ModGlobal::gUsuarioSistema.clear();
-        ModGlobal::gPasswordSistema.clear();
-        db::session::gUsuarioSistema.clear();
-        db::session::gPasswordSistema.clear();
-        ModGlobal::ReiniciaRegistroIngreso();
+        testsupport::reiniciaSesion();
         QFile::remove(platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("BASES.TXT"))));
         int formularios = 0;
         ModGlobal::mostrarAcceso() = [&formularios](frmAcceso& f) {

@@ -12,6 +12,7 @@
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "demo_db.h"
+#include "sesion.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
@@ -175,17 +176,7 @@ protected:
     }
 
     static void cierra(DB_Dll& base) {
-        try {
-            if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
-        } catch (...) {
-        }
-        base.gOpenFlag = false;
-        base.gEsAdmin = false;
-        base.gServidor.clear();
-        base.gDBName.clear();
-        base.gUsuario.clear();
-        base.gUserPassWord.clear();
-        base.gConnString.clear();
+        testsupport::cierraBase(base);
     }
 
     // Statements on a connection of their own (before start-up, or as another station).
@@ -199,14 +190,8 @@ protected:
 
     // What main does before its window opens, with the menu program's parameter text.
     bool iniciaComoElPrograma() {
-        cierra(gDB());
-        cierra(ModGlobal::gDBEstadisticas());
-        ModGlobal::gUsuarioSistema.clear();
-        ModGlobal::gPasswordSistema.clear();
-        db::session::gUsuarioSistema.clear();
-        db::session::gPasswordSistema.clear();
+        testsupport::reiniciaSesion();
         ModGlobal::gParametroAdicional.clear();
-        ModGlobal::ReiniciaRegistroIngreso();
         ModGlobal::CargaAjustesInicio();
         ModGlobal::ConectaServiciosInicio();
         lookup::ui::registrarVentanas();
