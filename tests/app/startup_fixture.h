@@ -26,7 +26,7 @@ inline QString plantillaDemo() {
 }
 
 inline void cierra(DB_Dll& base) {
-    testsupport::cierraBase(base);
+    testsupport::cierraYOlvida(base);
 }
 
 class BaseDemo : public ::testing::Test {

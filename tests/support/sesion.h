@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-// Closes a database object's connection and forgets where and as whom it was opened.
-inline void cierraBase(DB_Dll& base) {
+// Closes a database object's connection and forgets where and as whom it was opened (schema_db.h's
+// cierraBase leaves the names).
+inline void cierraYOlvida(DB_Dll& base) {
     try {
         if (base.gCnn.State() != db::adStateClosed) base.gCnn.Close();
     } catch (...) {
@@ -26,8 +27,8 @@ inline void cierraBase(DB_Dll& base) {
 // Both connections closed, the user and password forgotten in the two places they are kept,
 // and the sign-in register started again.
 inline void reiniciaSesion() {
-    cierraBase(gDB());
-    cierraBase(ModGlobal::gDBEstadisticas());
+    cierraYOlvida(gDB());
+    cierraYOlvida(ModGlobal::gDBEstadisticas());
     ModGlobal::gUsuarioSistema.clear();
     ModGlobal::gPasswordSistema.clear();
     db::session::gUsuarioSistema.clear();

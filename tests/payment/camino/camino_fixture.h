@@ -176,7 +176,7 @@ protected:
     }
 
     static void cierra(DB_Dll& base) {
-        testsupport::cierraBase(base);
+        testsupport::cierraYOlvida(base);
     }
 
     // Statements on a connection of their own (before start-up, or as another station).
