@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -187,6 +188,12 @@ void AbrirDocumento(long, const QString& Archivo) {
         const QFileInfo info(local);
         if (!info.exists() || !info.isFile()) {
             platform::MsgBox(QStringLiteral("El archivo no existe:") + crlf + ruta,
+                             platform::mb::Exclamation);
+            return;
+        }
+        // Its type is read from its content: the database in use would lose the program's locks.
+        if (platform::files::esBaseAbierta(local)) {
+            platform::MsgBox(QStringLiteral("El archivo es la base de datos en uso y no se abre:") + crlf + ruta,
                              platform::mb::Exclamation);
             return;
         }

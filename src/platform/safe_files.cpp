@@ -63,6 +63,8 @@ QString createNew(const QString& path, QFile& file, bool replaceOwn) {
 }
 
 bool writeAtomic(const QString& path, const QByteArray& data) {
+    // Renamed over the database in use, an export would take the place of every order in it.
+    if (esBaseAbierta(path)) return false;
     const QFileInfo info(path);
     if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) return false;
     QTemporaryFile work(

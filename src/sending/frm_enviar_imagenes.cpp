@@ -3,6 +3,7 @@
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "sending/frm_enviar_web.h"
 #include "sending/rt_imgthumbs.h"
 
@@ -69,6 +70,11 @@ bool FrmEnviarWeb::AgregaImagen(const QImage& imagen) {
 
 bool FrmEnviarWeb::AgregaImagenArchivo(const QString& ruta) {
     if (ruta.trimmed().isEmpty()) return false;
+    // Read as a picture, the database in use would lose the program's locks on closing.
+    if (const QString rechazo = platform::files::rechazoBaseEnUso(ruta.trimmed()); !rechazo.isEmpty()) {
+        platform::MsgBox(rechazo, platform::mb::Exclamation, QStringLiteral("Aviso"));
+        return false;
+    }
     RutaImagen = ruta.trimmed();
     QImageReader lector(RutaImagen);
     lector.setAutoTransform(true);

@@ -1,4 +1,5 @@
 // The embedded engine: T-SQL batches adapted to SQLite and run through the sqlite3 C API.
+#include "db/engine/archivos_propios.h"
 #include "db/engine/backend.h"
 #include "db/engine/connection.h"
 #include "db/engine/procedures.h"
@@ -28,6 +29,7 @@
 #include <list>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 
 namespace db::detail {
 
@@ -392,6 +394,7 @@ public:
             return false;
         }
         m_depth = 0;
+        if (!memory) registraAbierta(target, connectTimeout);
         return true;
     }
 
@@ -413,6 +416,7 @@ public:
         m_db = nullptr;
         m_depth = 0;
         platform::files::quitaBaseAbierta(std::exchange(m_archivo, {}));
+        quitaAbierta();
     }
 
     bool isOpen() const override {
@@ -494,6 +498,7 @@ public:
     bool beginTrans(std::vector<ProviderError>& errors) override {
         detachStreams();
         if (!checkAlive(errors)) return false;
+        if (m_depth == 0 && !aseguraArchivos(errors)) return false;
         // IMMEDIATE: the write lock is taken at the start, so numbers read inside the transaction
         // stay this connection's until it ends (another station waits, then gets 1222).
         if (m_depth == 0 && !exec("BEGIN IMMEDIATE", errors)) return false;
@@ -511,7 +516,7 @@ public:
                 QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
             return false;
         }
-        if (m_depth == 1 && !exec("COMMIT", errors)) return false;
+        if (m_depth == 1) return confirmaEnArchivosPropios(errors);
         --m_depth;
         return true;
     }
@@ -841,6 +846,135 @@ private:
                      .arg(QFileInfo(m_path).fileName()),
                  adoerr::Unspecified);
         e.connectionLost = true;
+        return e;
+    }
+
+    // The connections of the process open on a file, so that all of them are opened again together:
+    // SQLite shares one lock state and one -shm map among a process's connections on a file.
+    static std::mutex& mutexAbiertas() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<SqliteBackend*>& abiertas() {
+        static std::vector<SqliteBackend*> v;
+        return v;
+    }
+    void registraAbierta(const ConnectionSpec& target, int connectTimeout) {
+        m_target = target;
+        m_connectTimeout = connectTimeout;
+        m_hilo = std::this_thread::get_id();
+        std::lock_guard<std::mutex> l(mutexAbiertas());
+        if (std::find(abiertas().begin(), abiertas().end(), this) == abiertas().end()) abiertas().push_back(this);
+    }
+    void quitaAbierta() {
+        std::lock_guard<std::mutex> l(mutexAbiertas());
+        abiertas().erase(std::remove(abiertas().begin(), abiertas().end(), this), abiertas().end());
+    }
+
+    // Before a transaction begins: the locks and side files are this process's own, or every
+    // connection of the process on the file is closed and opened again (taking its locks anew and
+    // the -wal that is on disk), and the log tells it. A -wal that is no longer the file's is not
+    // folded into it on closing: another program may have written the file since.
+    bool aseguraArchivos(std::vector<ProviderError>& errors) {
+        if (m_archivo == platform::files::IdArchivo{}) return true;
+        const RevisionArchivos r = RevisaArchivosPropios(m_path);
+        if (r.estado == EstadoArchivos::Propios) return true;
+        QString motivo;
+        const bool ok = reabreTodas(r.estado == EstadoArchivos::SinCandados, motivo);
+        RegistraAvisoArchivos(
+            ok ? QStringLiteral("La base de datos %1 ya no era del programa (%2): se cerró y se abrió de nuevo "
+                                "antes de grabar.")
+                     .arg(m_path, r.detalle)
+               : QStringLiteral("La base de datos %1 ya no era del programa (%2) y no se pudo abrir de nuevo: %3")
+                     .arg(m_path, r.detalle, motivo));
+        if (!ok) errors.push_back(archivosAjenos(r.detalle));
+        return ok;
+    }
+
+    // COMMIT only into the -wal that is on disk. Locks lost during the transaction: the commit is
+    // made, then the connections are opened again so the file holds it and the locks are taken
+    // anew. A -wal deleted or replaced meanwhile: nothing is committed into it.
+    bool confirmaEnArchivosPropios(std::vector<ProviderError>& errors) {
+        const RevisionArchivos r = m_archivo == platform::files::IdArchivo{} ? RevisionArchivos{}
+                                                                           : RevisaArchivosPropios(m_path);
+        if (r.estado == EstadoArchivos::Ajenos) {
+            std::vector<ProviderError> ignorados;
+            m_depth = 0;
+            exec("ROLLBACK", ignorados);
+            QString motivo;
+            const bool ok = reabreTodas(false, motivo);
+            RegistraAvisoArchivos(QStringLiteral("La base de datos %1 dejó de ser del programa durante una "
+                                                 "transacción (%2): se deshizo y %3.")
+                                      .arg(m_path, r.detalle,
+                                           ok ? QStringLiteral("la base se abrió de nuevo")
+                                              : QStringLiteral("no se pudo abrir de nuevo: ") + motivo));
+            errors.push_back(archivosAjenos(r.detalle));
+            return false;
+        }
+        if (!exec("COMMIT", errors)) return false;
+        m_depth = 0;
+        if (r.estado == EstadoArchivos::SinCandados) {
+            QString motivo;
+            const bool ok = reabreTodas(true, motivo);
+            RegistraAvisoArchivos(
+                QStringLiteral("La base de datos %1 perdió los candados del programa (%2): lo grabado está en su "
+                               "-wal y %3.")
+                    .arg(m_path, r.detalle,
+                         ok ? QStringLiteral("la base se abrió de nuevo")
+                            : QStringLiteral("no se pudo abrir de nuevo: ") + motivo));
+        }
+        return true;
+    }
+
+    // Closes every connection of the process on this file and opens each again. `plegar`: the
+    // -wal is still the file's own, and the last to close folds it in as usual.
+    bool reabreTodas(bool plegar, QString& motivo) {
+        std::vector<SqliteBackend*> mismas;
+        {
+            std::lock_guard<std::mutex> l(mutexAbiertas());
+            for (SqliteBackend* b : abiertas())
+                if (b->m_archivo == m_archivo) mismas.push_back(b);
+        }
+        for (SqliteBackend* b : mismas) {
+            if (b->m_hilo != std::this_thread::get_id()) {
+                motivo = QStringLiteral("otra conexión del programa la usa en otro hilo");
+                return false;
+            }
+            if (b->m_depth > 0) {
+                motivo = QStringLiteral("otra conexión del programa tiene una transacción abierta");
+                return false;
+            }
+        }
+        for (SqliteBackend* b : mismas)
+            if (!plegar && b->m_db) sqlite3_db_config(b->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        for (SqliteBackend* b : mismas)
+            b->close();
+        bool ok = true;
+        for (SqliteBackend* b : mismas) {
+            std::vector<ProviderError> e;
+            const ConnectionSpec destino = b->m_target;
+            if (!b->open(destino, b->m_connectTimeout, e)) {
+                ok = false;
+                motivo = e.empty() ? QStringLiteral("no se pudo abrir") : e.front().description;
+            }
+        }
+        if (ok) {
+            const RevisionArchivos r = RevisaArchivosPropios(m_path);
+            if (r.estado != EstadoArchivos::Propios) {
+                ok = false;
+                motivo = r.detalle;
+            }
+        }
+        return ok;
+    }
+
+    ProviderError archivosAjenos(const QString& detalle) const {
+        ProviderError e = make(native::NetworkError, QStringLiteral("08S01"),
+                               QStringLiteral("La base de datos \"%1\" dejó de ser de este programa (%2): no se "
+                                              "grabó nada. Vuelva a intentarlo.")
+                                   .arg(QFileInfo(m_path).fileName(), detalle),
+                               adoerr::Unspecified);
+        e.connectionLost = m_db == nullptr;
         return e;
     }
 
@@ -1673,6 +1807,9 @@ private:
     std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds
     QString m_path;
     platform::files::IdArchivo m_archivo{}; // the file as registered open, until closed
+    ConnectionSpec m_target;                  // as opened, to open it again
+    int m_connectTimeout = 0;
+    std::thread::id m_hilo; // the thread that opened it
     bool m_createIfMissing = false;
     int m_depth = 0;
     long long m_lastRowCount = 0;

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -30,6 +33,40 @@ void anchoParaTitulo(QMessageBox& box) {
     if (const QScreen* pantalla = box.screen()) ancho = std::min(ancho, pantalla->availableGeometry().width() * 9 / 10);
     grilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grilla->rowCount(), 0, 1,
                     grilla->columnCount());
+}
+
+// Names a listed file's type and icon by its name alone. The stock provider reads the first bytes
+// of every file it lists (the database, its -wal and -shm when the folder holds them), and closing
+// that descriptor drops every lock the process holds on the file.
+class TiposPorNombre : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                                    : QAbstractFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Carpeta");
+        const QMimeType tipo = m_tipos.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return tipo.isDefault() ? QStringLiteral("Archivo") : tipo.comment();
+    }
+
+private:
+    QMimeDatabase m_tipos;
+};
+
+// Every file choice of the program: Qt's own dialog (a desktop's native one reads the files it
+// lists as well), naming types by the file name only.
+QStringList eligeArchivos(const FileDialogRequest& r, QFileDialog::FileMode modo) {
+    QString start = r.initialDir;
+    if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
+    TiposPorNombre tipos;
+    QFileDialog dialogo(DialogService::parentWindow(), r.title, start, r.filter);
+    dialogo.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons);
+    dialogo.setIconProvider(&tipos);
+    dialogo.setFileMode(modo);
+    dialogo.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (dialogo.exec() != QDialog::Accepted) return {};
+    return dialogo.selectedFiles();
 }
 
 class WidgetDialogService : public DialogService {
@@ -130,16 +167,13 @@ public:
     }
 
     QString fileDialog(const FileDialogRequest& r) override {
-        QString start = r.initialDir;
-        if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
-        return r.save ? QFileDialog::getSaveFileName(DialogService::parentWindow(), r.title, start, r.filter)
-                      : QFileDialog::getOpenFileName(DialogService::parentWindow(), r.title, start, r.filter);
+        const QStringList elegidos =
+            eligeArchivos(r, r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        return elegidos.isEmpty() ? QString() : elegidos.front();
     }
 
     QStringList fileDialogMultiple(const FileDialogRequest& r) override {
-        QString start = r.initialDir;
-        if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
-        return QFileDialog::getOpenFileNames(DialogService::parentWindow(), r.title, start, r.filter);
+        return eligeArchivos(r, QFileDialog::ExistingFiles);
     }
 
     std::optional<QDate> dateDialog(const DateDialogRequest& r) override {

@@ -509,8 +509,14 @@ void FrmEnviar::cmdBrowse_Click() {
         QStringLiteral("All Files (*.*);;HTML Files (*.htm *.html *.shtml);;Images (*.bmp *.jpg *.gif)");
     // Cancelling is a choice, not an error: the list stays as it was.
     const QStringList rutas = platform::DialogService::instance().fileDialogMultiple(pedido);
-    for (const QString& r : rutas)
+    for (const QString& r : rutas) {
+        // The database in use (or a side file of it) is refused as it is chosen, before anything reads it.
+        if (const QString rechazo = platform::files::rechazoBaseEnUso(r); !rechazo.isEmpty()) {
+            platform::MsgBox(rechazo, platform::mb::Exclamation, QStringLiteral("Adjuntar"));
+            continue;
+        }
         txtAttach->setText(txtAttach->text().isEmpty() ? r : txtAttach->text() + QLatin1Char(';') + r);
+    }
 }
 
 bool FrmEnviar::EnWhatsapp() const {

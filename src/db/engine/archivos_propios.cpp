@@ -1,0 +1,127 @@
+#include "db/engine/archivos_propios.h"
+
+#include "platform/encoding.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db::detail {
+namespace {
+
+struct Id {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const Id& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+std::optional<Id> idDe(const QByteArray& ruta) {
+    struct stat st {};
+    if (::stat(ruta.constData(), &st) != 0) return std::nullopt;
+    return Id{st.st_dev, st.st_ino};
+}
+
+// True when /proc/self/fdinfo of `fd` lists a POSIX lock this process holds (granted, not waited for).
+bool tieneCandadoPropio(int fd) {
+    char nombre[64];
+    std::snprintf(nombre, sizeof nombre, "/proc/self/fdinfo/%d", fd);
+    const int h = ::open(nombre, O_RDONLY | O_CLOEXEC);
+    if (h < 0) return false;
+    QByteArray texto;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(h, buf, sizeof buf);
+        if (n <= 0) break;
+        texto.append(buf, n);
+    }
+    ::close(h);
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    for (const QByteArray& linea : texto.split('\n')) {
+        if (!linea.startsWith("lock:")) continue;
+        // "lock:\t1: POSIX  ADVISORY  READ 1234 00:2a:5678 1073741826 1073742335"
+        const QList<QByteArray> c = linea.mid(5).simplified().split(' ');
+        if (c.size() >= 5 && c[1] == "POSIX" && c[4] == pid) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+RevisionArchivos RevisaArchivosPropios(const QString& ruta) {
+    RevisionArchivos r;
+    const QString real = QFileInfo(ruta).canonicalFilePath();
+    if (real.isEmpty()) return r; // gone: the connection's own check tells it
+    const QByteArray base = QFile::encodeName(real);
+    const QByteArray wal = base + "-wal", shm = base + "-shm";
+    const auto idBase = idDe(base);
+    const auto idWal = idDe(wal), idShm = idDe(shm);
+    if (!idBase) return r;
+
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return r; // nothing to look through: taken as sound
+    const int propio = ::dirfd(dir);
+    int fdBase = -1, fdShm = -1;
+    QStringList hallazgos;
+    while (const dirent* e = ::readdir(dir)) {
+        char* fin = nullptr;
+        const long fd = std::strtol(e->d_name, &fin, 10);
+        if (fin == e->d_name || *fin || fd == propio) continue;
+        struct stat st {};
+        // fstat looks at the open descriptor: nothing is opened or closed.
+        if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != idBase->dev) continue;
+        const Id id{st.st_dev, st.st_ino};
+        if (id == *idBase) {
+            if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
+            continue;
+        }
+        char enlace[4096];
+        char nombre[64];
+        std::snprintf(nombre, sizeof nombre, "/proc/self/fd/%ld", fd);
+        const ssize_t n = ::readlink(nombre, enlace, sizeof enlace - 1);
+        if (n <= 0) continue;
+        QByteArray destino(enlace, n);
+        if (destino.endsWith(" (deleted)")) destino.chop(10);
+        if (destino == wal) {
+            if (st.st_nlink == 0 || !idWal || !(*idWal == id))
+                hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
+        } else if (destino == shm) {
+            if (st.st_nlink == 0 || !idShm || !(*idShm == id))
+                hallazgos << QStringLiteral("el -shm abierto ya no es el del disco");
+            else if (fdShm < 0)
+                fdShm = int(fd);
+        }
+    }
+    ::closedir(dir);
+    if (!hallazgos.isEmpty()) {
+        hallazgos.removeDuplicates();
+        r.estado = EstadoArchivos::Ajenos;
+        r.detalle = hallazgos.join(QStringLiteral("; "));
+        return r;
+    }
+    if (fdBase >= 0 && !tieneCandadoPropio(fdBase)) hallazgos << QStringLiteral("sin candado sobre la base");
+    if (fdShm >= 0 && !tieneCandadoPropio(fdShm)) hallazgos << QStringLiteral("sin candado sobre el -shm");
+    if (!hallazgos.isEmpty()) {
+        r.estado = EstadoArchivos::SinCandados;
+        r.detalle = hallazgos.join(QStringLiteral("; "));
+    }
+    return r;
+}
+
+void RegistraAvisoArchivos(const QString& texto) {
+    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                          QStringLiteral(" Rutina: Conexion Mensaje ") + texto;
+    std::fprintf(stderr, "%s\n", linea.toLocal8Bit().constData());
+    QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(platform::toCp1252(linea + QStringLiteral("\r\n")));
+}
+
+} // namespace db::detail

@@ -1,0 +1,28 @@
+#pragma once
+// Whether the files an embedded connection works on are still its own. POSIX locks belong to the
+// process: any code of it that opens and closes the database file or a side file drops every lock
+// the connections hold, and the next program to close the file then folds and deletes the -wal the
+// connections still write into (the writes end up in a deleted file). Looked at through /proc
+// only, so the look itself opens nothing of the database.
+#include <QString>
+
+namespace db::detail {
+
+enum class EstadoArchivos {
+    Propios,     // the locks are held and the -wal/-shm open are the ones on disk (or no /proc to tell)
+    SinCandados, // the files are the ones on disk, yet a lock of the process is gone
+    Ajenos,      // an open -wal or -shm was deleted or replaced on disk
+};
+
+struct RevisionArchivos {
+    EstadoArchivos estado = EstadoArchivos::Propios;
+    QString detalle; // what was found, for the log
+};
+
+// `ruta`: the database file as SQLite opened it (the -wal and -shm are named after its real path).
+RevisionArchivos RevisaArchivosPropios(const QString& ruta);
+
+// One line in the data folder's BXERR.LOG (and on stderr): what the connection found and did.
+void RegistraAvisoArchivos(const QString& texto);
+
+} // namespace db::detail

@@ -1,0 +1,153 @@
+// Some code of the process opens and closes the database's files by a descriptor of its own (a
+// stand-in for any road nobody thought of): POSIX locks belong to the process, so every lock of
+// the connection is gone, and another program that reads and closes then folds and deletes the
+// -wal the connection writes into. A transaction begun or committed after that still ends up in
+// the file, as a SIGKILL right after it shows.
+#include "candados.h"
+
+#include "db/engine/connection.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// sqlite3's shell as another program: what it prints, or its error.
+QString otroPrograma(const QString& ruta, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("<no termino>");
+    }
+    if (p.exitCode() != 0) return QStringLiteral("<error> ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// What a SIGKILL at this instant leaves: the files as they are on disk, copied by another process
+// (a copy made here would itself drop the locks) and read by a fresh one.
+QString trasMatar(const QString& ruta, const QString& sql) {
+    QTemporaryDir foto;
+    QStringList archivos{ruta};
+    if (QFileInfo::exists(ruta + QStringLiteral("-wal"))) archivos << ruta + QStringLiteral("-wal");
+    if (QProcess::execute(QStringLiteral("cp"), archivos << foto.path()) != 0) return QStringLiteral("<sin copia>");
+    return otroPrograma(QDir(foto.path()).filePath(QFileInfo(ruta).fileName()), sql);
+}
+
+// Opens and closes each of the files with a plain descriptor, as any library reading them would.
+void abreYCierra(const QString& ruta, const QStringList& lados) {
+    for (const QString& lado : lados) {
+        const int fd = ::open(QFile::encodeName(ruta + lado).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << (ruta + lado).toStdString();
+        char b[16];
+        (void)::read(fd, b, sizeof b);
+        ::close(fd);
+    }
+}
+
+class ArchivosPropios : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ruta = dir.filePath(QStringLiteral("demo.db"));
+        cnn.setCreateIfMissing(true);
+        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;")
+                     .arg(ruta));
+        cnn.Execute(QStringLiteral("CREATE TABLE Orden (id int PRIMARY KEY, importe decimal(18,2))"));
+        cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (1, 100)"));
+        ASSERT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
+        QFile::remove(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+    }
+    void graba(int id) {
+        cnn.BeginTrans();
+        cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (%1, 9389.60)").arg(id));
+        cnn.CommitTrans();
+    }
+    std::string enElArchivo() {
+        return trasMatar(ruta, QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM Orden ORDER BY id);"))
+            .toStdString();
+    }
+    QString log() {
+        QFile f(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QString ruta;
+    db::Connection cnn;
+};
+
+// Which files the process opened and closed, and whether another program read and closed before
+// the save or only after it: every saved order is in the file at a kill, and the locks are back.
+TEST_F(ArchivosPropios, AnOrderSavedAfterTheProcessDroppedItsLocksIsInTheFile) {
+    struct Caso {
+        const char* nombre;
+        QStringList lados;
+        bool lectorAntes;
+    };
+    const Caso casos[] = {
+        {"all three, a reader before the save", {"", "-wal", "-shm"}, true},
+        {"the database alone, a reader before the save", {""}, true},
+        {"all three, a reader only after the save", {"", "-wal", "-shm"}, false},
+    };
+    int id = 1;
+    QStringList guardadas{QStringLiteral("1")};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abreYCierra(ruta, c.lados);
+        if (c.lectorAntes) EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        graba(++id);
+        guardadas << QString::number(id);
+        if (!c.lectorAntes) EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
+        // A second order after another reader: the locks taken anew keep the -wal the file's.
+        EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        graba(++id);
+        guardadas << QString::number(id);
+        EXPECT_EQ(enElArchivo(), guardadas.join(u',').toStdString());
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("ya no era del programa"))) << log().toStdString();
+}
+
+// The locks go while the transaction is open and another program folds and deletes the -wal: the
+// commit is refused rather than made into a deleted file, the connection is opened again, and the
+// order saved again is in the file.
+TEST_F(ArchivosPropios, ACommitIntoADeletedWalIsRefusedAndTheRetryIsInTheFile) {
+    cnn.BeginTrans();
+    cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (2, 9389.60)"));
+    abreYCierra(ruta, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
+    EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");
+    EXPECT_THROW(cnn.CommitTrans(), platform::VbError);
+    ASSERT_GE(cnn.errors().Count(), 1);
+    EXPECT_TRUE(cnn.errors()[0].description.contains(QStringLiteral("no se grabó nada")));
+    EXPECT_EQ(cnn.State(), db::adStateOpen);
+    EXPECT_EQ(enElArchivo(), "1");
+    graba(2);
+    EXPECT_EQ(enElArchivo(), "1,2");
+    EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
+}
+
+// Only the locks go during the transaction, the files stay: the commit is made and reaches the
+// file, though another program reads and closes right after it.
+TEST_F(ArchivosPropios, LocksLostDuringTheTransactionStillLeaveTheCommitInTheFile) {
+    cnn.BeginTrans();
+    cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (2, 9389.60)"));
+    abreYCierra(ruta, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
+    cnn.CommitTrans();
+    EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
+    EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "2");
+    graba(3);
+    EXPECT_EQ(enElArchivo(), "1,2,3");
+}
+
+} // namespace
