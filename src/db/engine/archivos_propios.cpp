@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -54,6 +55,24 @@ bool tieneCandadoPropio(int fd) {
     return false;
 }
 
+// Whether /proc lists this process's locks at all (a kernel or sandbox that does not would make
+// every look say the locks were lost): a lock taken on a nameless file of our own, looked for.
+bool candadosVisibles() {
+    static const bool visibles = [] {
+        const int fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        struct flock f {};
+        f.l_type = F_RDLCK;
+        f.l_whence = SEEK_SET;
+        f.l_start = 0;
+        f.l_len = 1;
+        const bool si = ::fcntl(fd, F_SETLK, &f) == 0 && tieneCandadoPropio(fd);
+        ::close(fd);
+        return si;
+    }();
+    return visibles;
+}
+
 } // namespace
 
 RevisionArchivos RevisaArchivosPropios(const QString& ruta) {
@@ -70,6 +89,7 @@ RevisionArchivos RevisaArchivosPropios(const QString& ruta) {
     if (!dir) return r; // nothing to look through: taken as sound
     const int propio = ::dirfd(dir);
     int fdBase = -1, fdShm = -1;
+    bool walAbierto = false;
     QStringList hallazgos;
     while (const dirent* e = ::readdir(dir)) {
         char* fin = nullptr;
@@ -91,6 +111,7 @@ RevisionArchivos RevisaArchivosPropios(const QString& ruta) {
         QByteArray destino(enlace, n);
         if (destino.endsWith(" (deleted)")) destino.chop(10);
         if (destino == wal) {
+            walAbierto = true;
             if (st.st_nlink == 0 || !idWal || !(*idWal == id))
                 hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
         } else if (destino == shm) {
@@ -107,6 +128,9 @@ RevisionArchivos RevisaArchivosPropios(const QString& ruta) {
         r.detalle = hallazgos.join(QStringLiteral("; "));
         return r;
     }
+    // Without a -wal the file is not in WAL mode: an idle connection holds no lock, and no other
+    // program deletes what it writes.
+    if (!walAbierto || !candadosVisibles()) return r;
     if (fdBase >= 0 && !tieneCandadoPropio(fdBase)) hallazgos << QStringLiteral("sin candado sobre la base");
     if (fdShm >= 0 && !tieneCandadoPropio(fdShm)) hallazgos << QStringLiteral("sin candado sobre el -shm");
     if (!hallazgos.isEmpty()) {
