@@ -931,15 +931,18 @@ private:
     bool reabreTodas(bool plegar, QString& motivo) {
         std::vector<SqliteBackend*> mismas;
         {
+            // Another thread's connection is never touched (nor looked into past its thread).
             std::lock_guard<std::mutex> l(mutexAbiertas());
-            for (SqliteBackend* b : abiertas())
-                if (b->m_archivo == m_archivo) mismas.push_back(b);
+            for (SqliteBackend* b : abiertas()) {
+                if (b->m_archivo != m_archivo) continue;
+                if (b->m_hilo != std::this_thread::get_id()) {
+                    motivo = QStringLiteral("otra conexión del programa la usa en otro hilo");
+                    return false;
+                }
+                mismas.push_back(b);
+            }
         }
         for (SqliteBackend* b : mismas) {
-            if (b->m_hilo != std::this_thread::get_id()) {
-                motivo = QStringLiteral("otra conexión del programa la usa en otro hilo");
-                return false;
-            }
             if (b->m_depth > 0) {
                 motivo = QStringLiteral("otra conexión del programa tiene una transacción abierta");
                 return false;
