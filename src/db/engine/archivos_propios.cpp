@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -75,15 +74,14 @@ bool candadosVisibles() {
 
 } // namespace
 
-RevisionArchivos RevisaArchivosPropios(const QString& ruta) {
+RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
     RevisionArchivos r;
-    const QString real = QFileInfo(ruta).canonicalFilePath();
-    if (real.isEmpty()) return r; // gone: the connection's own check tells it
-    const QByteArray base = QFile::encodeName(real);
+    if (rutaReal.isEmpty()) return r;
+    const QByteArray base = QFile::encodeName(rutaReal);
     const QByteArray wal = base + "-wal", shm = base + "-shm";
     const auto idBase = idDe(base);
     const auto idWal = idDe(wal), idShm = idDe(shm);
-    if (!idBase) return r;
+    if (!idBase) return r; // gone or renamed: the connection's own check tells it
 
     DIR* dir = ::opendir("/proc/self/fd");
     if (!dir) return r; // nothing to look through: taken as sound

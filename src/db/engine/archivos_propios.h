@@ -19,8 +19,9 @@ struct RevisionArchivos {
     QString detalle; // what was found, for the log
 };
 
-// `ruta`: the database file as SQLite opened it (the -wal and -shm are named after its real path).
-RevisionArchivos RevisaArchivosPropios(const QString& ruta);
+// `rutaReal`: the database file's real path (links resolved), as SQLite names the -wal and -shm
+// after it.
+RevisionArchivos RevisaArchivosPropios(const QString& rutaReal);
 
 // One line in the data folder's BXERR.LOG (and on stderr): what the connection found and did.
 void RegistraAvisoArchivos(const QString& texto);

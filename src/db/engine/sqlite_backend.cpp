@@ -862,6 +862,7 @@ private:
     void registraAbierta(const ConnectionSpec& target, int connectTimeout) {
         m_target = target;
         m_connectTimeout = connectTimeout;
+        m_real = QFileInfo(m_path).canonicalFilePath();
         m_hilo = std::this_thread::get_id();
         std::lock_guard<std::mutex> l(mutexAbiertas());
         if (std::find(abiertas().begin(), abiertas().end(), this) == abiertas().end()) abiertas().push_back(this);
@@ -877,7 +878,7 @@ private:
     // folded into it on closing: another program may have written the file since.
     bool aseguraArchivos(std::vector<ProviderError>& errors) {
         if (m_archivo == platform::files::IdArchivo{}) return true;
-        const RevisionArchivos r = RevisaArchivosPropios(m_path);
+        const RevisionArchivos r = RevisaArchivosPropios(m_real);
         if (r.estado == EstadoArchivos::Propios) return true;
         QString motivo;
         const bool ok = reabreTodas(r.estado == EstadoArchivos::SinCandados, motivo);
@@ -896,7 +897,7 @@ private:
     // anew. A -wal deleted or replaced meanwhile: nothing is committed into it.
     bool confirmaEnArchivosPropios(std::vector<ProviderError>& errors) {
         const RevisionArchivos r = m_archivo == platform::files::IdArchivo{} ? RevisionArchivos{}
-                                                                           : RevisaArchivosPropios(m_path);
+                                                                           : RevisaArchivosPropios(m_real);
         if (r.estado == EstadoArchivos::Ajenos) {
             std::vector<ProviderError> ignorados;
             m_depth = 0;
@@ -962,7 +963,7 @@ private:
             }
         }
         if (ok) {
-            const RevisionArchivos r = RevisaArchivosPropios(m_path);
+            const RevisionArchivos r = RevisaArchivosPropios(m_real);
             if (r.estado != EstadoArchivos::Propios) {
                 ok = false;
                 motivo = r.detalle;
@@ -1811,6 +1812,7 @@ private:
     QString m_path;
     platform::files::IdArchivo m_archivo{}; // the file as registered open, until closed
     ConnectionSpec m_target;                  // as opened, to open it again
+    QString m_real;                           // the file's real path, that SQLite names its side files after
     int m_connectTimeout = 0;
     std::thread::id m_hilo; // the thread that opened it
     bool m_createIfMissing = false;
