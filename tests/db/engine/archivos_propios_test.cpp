@@ -151,3 +151,30 @@ TEST_F(ArchivosPropios, LocksLostDuringTheTransactionStillLeaveTheCommitInTheFil
 }
 
 } // namespace
+
+namespace {
+
+// The file opened through a link: SQLite names its side files after the real file, and so does the
+// look at them.
+TEST(ArchivosPropiosEnlace, AFileOpenedThroughALinkIsLookedAtByItsRealName) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.db")), enlace = dir.filePath(QStringLiteral("enlace.db"));
+    db::Connection cnn;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;").arg(real));
+    cnn.Execute(QStringLiteral("CREATE TABLE Orden (id int PRIMARY KEY)"));
+    cnn.Close();
+    ASSERT_TRUE(QFile::link(real, enlace));
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;").arg(enlace));
+    cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (1)"));
+    abreYCierra(real, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
+    EXPECT_EQ(otroPrograma(real, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");
+    cnn.BeginTrans();
+    cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (2)"));
+    cnn.CommitTrans();
+    EXPECT_EQ(trasMatar(real, QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM Orden ORDER BY id);"))
+                  .toStdString(),
+              "1,2");
+}
+
+} // namespace
