@@ -39,6 +39,7 @@ struct Piece {
     bool written = false; // a literal a column receives as it stands (its column keeps its form)
     QString upper;        // keywords
     QString type;         // "p,s": the exact type the text gives the value (a literal, a conversion)
+    bool computed = false; // an aggregate or a computed value that may be wide: ordered through tsql_key
 };
 
 // A text holding a number a double cannot give back ('1234567890123456.78'): written into an
@@ -341,6 +342,37 @@ private:
         return join(ps);
     }
 
+    // Renders a value and tells what is known of it in `info`: the type of a lone value, whether a
+    // subquery's one column or a CASE's results may be wide amounts.
+    QString renderValue(int b, int e, Piece& info) {
+        if (!error.isEmpty() || depth >= kMaxNesting) return renderRange(b, e);
+        ++depth;
+        std::vector<Piece> ps = pieces(b, e);
+        --depth;
+        auto exact = [](const Piece& p) { return p.k == Piece::K::Atom && (exactType(p.type) || p.computed); };
+        if (ps.size() == 1 && ps[0].k == Piece::K::Atom) {
+            info.type = ps[0].type;
+            info.computed = ps[0].computed;
+        } else if (!ps.empty() && ps[0].k == Piece::K::Word && ps[0].upper == u"SELECT") {
+            bool single = true, any = false;
+            for (size_t k = 1; k < ps.size(); ++k) {
+                const QString& w = ps[k].upper;
+                if (ps[k].k == Piece::K::Word && (w == u"FROM" || w == u"WHERE" || w == u"GROUP" ||
+                                                  w == u"ORDER" || w == u"UNION" || w == u"HAVING"))
+                    break;
+                single = single && ps[k].k != Piece::K::Comma;
+                any = any || exact(ps[k]);
+            }
+            info.computed = single && any;
+        } else {
+            for (size_t k = 0; k + 1 < ps.size(); ++k)
+                if (ps[k].k == Piece::K::Word && (ps[k].upper == u"THEN" || ps[k].upper == u"ELSE") &&
+                    exact(ps[k + 1]))
+                    info.computed = true;
+        }
+        return join(ps);
+    }
+
     const Toks& t;
     QStringList tables; // of the statement, in the schema (findTables)
     bool scanned = false;
@@ -394,7 +426,10 @@ private:
                                      (out.back().k == Piece::K::Comma && out.size() > 1 && out[out.size() - 2].written));
                 const bool keptBefore = keepLiterals;
                 keepLiterals = rowOfValues; // calls and subqueries inside a row compare as before
-                Piece p = atom(u'(' + render(i + 1, std::min(j, e)) + u')', k.spaceBefore);
+                Piece inner;
+                Piece p = atom(u'(' + renderValue(i + 1, std::min(j, e), inner) + u')', k.spaceBefore);
+                p.type = inner.type;
+                p.computed = inner.computed;
                 keepLiterals = keptBefore;
                 p.written = rowOfValues;
                 out.push_back(p);
@@ -566,10 +601,12 @@ private:
                     break;
             }
             ++caseDepth;
-            const QString body = render(i + 1, std::min(j, e));
+            Piece inner;
+            const QString body = renderValue(i + 1, std::min(j, e), inner);
             --caseDepth;
             Piece p = atom(QStringLiteral("CASE ") + body + QStringLiteral(" END"), k.spaceBefore);
             p.textish = true;
+            p.computed = inner.computed;
             out.push_back(p);
             return j + 1;
         }
@@ -586,6 +623,9 @@ private:
             const int j = matchParen(t, i + 1, e);
             Piece p = atom(functionCall(i, i + 2, std::min(j, e)), k.spaceBefore);
             p.textish = textCalls().contains(u);
+            // an aggregate of amounts may give a wide value (MIN/MAX only when they compare as numbers)
+            p.computed = u == u"SUM" || u == u"AVG" || p.text.startsWith(QLatin1String("tsql_min(")) ||
+                         p.text.startsWith(QLatin1String("tsql_max("));
             if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
             out.push_back(p);
             return j + 1;
@@ -802,8 +842,13 @@ private:
         };
         if (u == u"ISNULL") return QStringLiteral("ifnull(") + args(b, e) + u')';
         // MIN / MAX of an amount column: compared as numbers, a wide value included
-        if ((u == u"MIN" || u == u"MAX") && a.size() == 1 && exactType(nameType(a[0].first, a[0].second)))
-            return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
+        if ((u == u"MIN" || u == u"MAX") && a.size() == 1) {
+            Piece info;
+            const QString x = renderValue(a[0].first, a[0].second, info);
+            if (exactType(nameType(a[0].first, a[0].second)) || exactType(info.type) || info.computed)
+                return QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
+            return t[nameIdx].text + u'(' + x + u')';
+        }
         if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
         if (u == u"LEFT" || u == u"RIGHT")
             return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
@@ -894,6 +939,7 @@ private:
             // one flat call (nesting a call per operator overflows the parser at a few dozen terms)
             std::vector<QString> operands{operandText(i, end)};
             std::vector<QString> types{ps[end - 1].type};
+            bool computed = ps[end - 1].computed;
             QString ops;
             bool plus = false;
             size_t j = end;
@@ -904,11 +950,15 @@ private:
                 plus = plus || ps[j].text == u"+";
                 operands.push_back(operandText(j + 1, next));
                 types.push_back(ps[next - 1].type);
+                computed = computed || ps[next - 1].computed;
                 j = next;
             }
             if (ops.isEmpty()) {
                 if (negated(i, j)) {
-                    out.push_back(atom(operandText(i, j), ps[i].space));
+                    Piece p = atom(operandText(i, j), ps[i].space);
+                    p.type = ps[i + 1].type; // -x keeps the type of x, and is ordered as it is
+                    p.computed = ps[i + 1].computed;
+                    out.push_back(p);
                 } else if (j == i + 2 && ps[i].text == u"-" && ps[i + 1].num) {
                     Piece p = ps[i + 1]; // a negative literal is one operand (of a comparison, say)
                     p.text = u'-' + p.text;
@@ -925,6 +975,7 @@ private:
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
             if (std::any_of(types.begin(), types.end(), exactType)) p.type = QStringLiteral("d");
+            p.computed = computed;
             out.push_back(p);
             i = j;
         }
@@ -1018,15 +1069,61 @@ private:
     static bool ordered(std::initializer_list<Piece*> operands) {
         bool exact = false;
         for (const Piece* p : operands)
-            exact = exact || (p->k == Piece::K::Atom && exactType(p->type));
+            exact = exact || (p->k == Piece::K::Atom && (exactType(p->type) || p->computed));
         if (!exact) return false;
         for (const Piece* p : operands)
             if (p->k != Piece::K::Atom || p->str) return false;
         for (Piece* p : operands) {
             p->text = QStringLiteral("tsql_key(") + p->text + u')';
             p->type.clear();
+            p->computed = false;
         }
         return true;
+    }
+
+    // ORDER BY 2 or ORDER BY <alias> of a select item that is an amount: what to order by through
+    // tsql_key (the item itself, or its alias); empty for anything else, or in a compound SELECT,
+    // whose ORDER BY may only name its columns.
+    static QString selectedAmount(const std::vector<Piece>& ps, size_t orderAt, const Piece& term) {
+        size_t select = orderAt;
+        while (select-- > 0) {
+            if (ps[select].k != Piece::K::Word) continue;
+            const QString& w = ps[select].upper;
+            if (w == u"UNION" || w == u"EXCEPT" || w == u"INTERSECT") return {};
+            if (w == u"SELECT") break;
+        }
+        if (select >= orderAt) return {};
+        bool byPosition = false;
+        const long position = term.num ? term.text.toLong(&byPosition) : 0;
+        const QString alias = lastNamePart(term.text);
+        long at = 0;
+        size_t b = select + 1;
+        while (b < orderAt && ps[b].k == Piece::K::Word && (ps[b].upper == u"DISTINCT" || ps[b].upper == u"ALL"))
+            ++b;
+        for (size_t k = b; k <= orderAt; ++k) {
+            const bool end = k == orderAt || ps[k].k == Piece::K::Comma ||
+                             (ps[k].k == Piece::K::Word && ps[k].upper == u"FROM");
+            if (!end) continue;
+            ++at;
+            // "expr", "expr AS name", "expr name"
+            size_t exprEnd = k;
+            QString name;
+            if (k - b >= 3 && ps[k - 2].k == Piece::K::Word && ps[k - 2].upper == u"AS") {
+                exprEnd = k - 2;
+                name = lastNamePart(ps[k - 1].text);
+            } else if (k - b == 2 && ps[b].k == Piece::K::Atom && ps[b + 1].k == Piece::K::Atom) {
+                exprEnd = k - 1;
+                name = lastNamePart(ps[k - 1].text);
+            }
+            const bool amount = exprEnd == b + 1 && ps[b].k == Piece::K::Atom &&
+                                (exactType(ps[b].type) || ps[b].computed);
+            if (amount && byPosition && position == at) return ps[b].text;
+            if (amount && !byPosition && !name.isEmpty() && name.compare(alias, Qt::CaseInsensitive) == 0)
+                return term.text;
+            if (k == orderAt || ps[k].k != Piece::K::Comma) break;
+            b = k + 1;
+        }
+        return {};
     }
 
     // ORDER BY / GROUP BY on text ignore case as the server does.
@@ -1048,8 +1145,13 @@ private:
                     ++k;
                 const bool collated = k < n && ps[k].upper == u"COLLATE";
                 const bool sorting = ps[i].upper == u"ORDER";
-                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && exactType(ps[j].type))
+                QString selected; // the amount a position or an alias names
+                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && !ps[j].str)
+                    selected = selectedAmount(ps, i, ps[j]);
+                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && (exactType(ps[j].type) || ps[j].computed))
                     ps[j].text = QStringLiteral("tsql_key(") + ps[j].text + u')';
+                else if (!selected.isEmpty())
+                    ps[j].text = QStringLiteral("tsql_key(") + selected + u')';
                 else if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
                     ps[j].text += QStringLiteral(" COLLATE TSQL");
                 while (k < n && ps[k].k == Piece::K::Word &&
