@@ -961,7 +961,15 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             }
         }
         QString s;
-        if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
+        if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT && *sqlite3_value_text(argv[3]) == 'd') {
+            // a decimal as text keeps its type's scale: 5.00 of a decimal(18,2)
+            std::optional<Decimal> d = wideOf(v);
+            if (!d && valueType == SQLITE_INTEGER) d = Decimal::fromInt(sqlite3_value_int64(v));
+            if (!d && valueType == SQLITE_FLOAT) d = Decimal::fromDouble(sqlite3_value_double(v));
+            const int scale = std::atoi(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])) + 1);
+            if (d && scale >= 0 && scale <= 38 && d->scale <= scale) d = d->rescaled(scale);
+            if (d) s = d->toText();
+        } else if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
             // money as text: two decimals (style 0), digits grouped by commas (1), four decimals (2)
             std::optional<Decimal> d = wideOf(v);
             if (!d && valueType == SQLITE_INTEGER) d = Decimal::fromInt(sqlite3_value_int64(v));

@@ -251,8 +251,12 @@ Piece atom(QString text, bool space) {
 QString chainCall(const std::vector<QString>& operands, const QString& ops,
                   const std::vector<QString>& types = {}) {
     constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
-    if ((ops.contains(u'*') || ops.contains(u'/')) && int(operands.size()) <= kMaxOperands &&
-        std::any_of(types.begin(), types.end(), [](const QString& t) { return !t.isEmpty(); })) {
+    // the types go along with * and /, and wherever an operand is exact (money keeps its range)
+    const bool scaled = ops.contains(u'*') || ops.contains(u'/');
+    if (int(operands.size()) <= kMaxOperands &&
+        std::any_of(types.begin(), types.end(), [&](const QString& t) {
+            return scaled ? !t.isEmpty() : t.startsWith(u'm') || t.startsWith(u'd');
+        })) {
         QStringList args{u'\'' + ops + u'|' + QStringList(types.begin(), types.end()).join(u';') + u'\''};
         for (const QString& o : operands)
             args << o;
@@ -769,6 +773,15 @@ private:
         return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
     }
 
+    // A value of a decimal type the text tells ("d18,2"): as text it keeps its scale ('d2' after
+    // the style); money as the money column's ('money').
+    static QString decimalForm(const QString& type, const QString& style) {
+        if (type.startsWith(u'm') && type.size() > 1) return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
+        const qsizetype comma = type.indexOf(u',');
+        if (!type.startsWith(u'd') || comma < 0) return {};
+        return QStringLiteral(", ") + style + QStringLiteral(", 'd") + type.mid(comma + 1) + u'\'';
+    }
+
     // "[dbo].[T].[Col]" -> "Col"
     static QString lastNamePart(QString name) {
         name = name.mid(name.lastIndexOf(u'.') + 1);
@@ -825,6 +838,16 @@ private:
         return columnType(t[e - 1].text);
     }
 
+    // "int" or "bigint" for a whole-number column named from b to e.
+    QString wholeType(int b, int e) const {
+        if (!tSchema || b >= e || (e - b) % 2 == 0) return {};
+        for (int j = b; j < e; ++j) {
+            const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
+            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return {};
+        }
+        return tSchema->wholeColumns.value(t[e - 1].text.toLower());
+    }
+
     // A column of money: as text it keeps two decimals.
     bool moneyColumn(int b, int e) {
         return nameType(b, e).startsWith(u'm');
@@ -849,6 +872,13 @@ private:
                 return QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
             return t[nameIdx].text + u'(' + x + u')';
         }
+        // SUM of money, int or bigint: the server's type and its overflow
+        if (u == u"SUM" && a.size() == 1) {
+            const QString type = nameType(a[0].first, a[0].second);
+            const QString whole = type.isEmpty() ? wholeType(a[0].first, a[0].second) : QString();
+            const char* fn = type.startsWith(u'm') ? "tsql_summ(" : whole == u"int" ? "tsql_sumi(" : whole == u"bigint" ? "tsql_sumb(" : nullptr;
+            if (fn) return QLatin1String(fn) + args(b, e) + u')';
+        }
         if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
         if (u == u"LEFT" || u == u"RIGHT")
             return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
@@ -871,13 +901,15 @@ private:
                 error = QStringLiteral("CONVERT incompleto");
                 return QString();
             }
-            const QString value = arg(1);
+            Piece info;
+            const QString value = renderValue(a[1].first, a[1].second, info);
             convertedTo = convertedType(rawText(t, a[0].first, a[0].second));
             const QString style = a.size() > 2 ? arg(2) : QStringLiteral("NULL");
-            const QString money = moneyColumn(a[1].first, a[1].second) ? QStringLiteral(", ") + style + QStringLiteral(", 'money'")
-                                                                       : moneySource(value, style);
+            QString money = moneyColumn(a[1].first, a[1].second) ? QStringLiteral(", ") + style + QStringLiteral(", 'money'")
+                                                                 : moneySource(value, style);
+            if (money.isEmpty()) money = decimalForm(info.type, style);
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, a[0].first, a[0].second)) +
-                   (money.isEmpty() ? rest(1) : QStringLiteral(", ") + value + money) + u')';
+                   (money.isEmpty() ? QStringLiteral(", ") + value + rest(2) : QStringLiteral(", ") + value + money) + u')';
         }
         if (u == u"CAST" || u == u"TRY_CAST") {
             int as = -1;
@@ -891,12 +923,13 @@ private:
                 error = QStringLiteral("CAST sin AS");
                 return QString();
             }
-            const QString value = render(b, as);
+            Piece info;
+            const QString value = renderValue(b, as, info);
             convertedTo = convertedType(rawText(t, as + 1, e));
+            QString money = moneyColumn(b, as) ? QStringLiteral(", NULL, 'money'") : moneySource(value, QStringLiteral("NULL"));
+            if (money.isEmpty()) money = decimalForm(info.type, QStringLiteral("NULL"));
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, as + 1, e)) +
-                   QStringLiteral(", ") + value +
-                   (moneyColumn(b, as) ? QStringLiteral(", NULL, 'money'") : moneySource(value, QStringLiteral("NULL"))) +
-                   u')';
+                   QStringLiteral(", ") + value + money + u')';
         }
         return t[nameIdx].text + u'(' + args(b, e) + u')';
     }
@@ -1299,12 +1332,17 @@ bool needsRewrite(const Toks& t, int b, int e) {
             if (j + 1 < e && t[j + 1].kind == TokenKind::Dot) return true;
             break;
         case TokenKind::Word:
-            if ((k.upper == u"MIN" || k.upper == u"MAX") && j + 3 < e && t[j + 1].kind == TokenKind::LParen) {
+            if ((k.upper == u"MIN" || k.upper == u"MAX" || k.upper == u"SUM") && j + 3 < e &&
+                t[j + 1].kind == TokenKind::LParen) {
                 int close = j + 2;
                 while (close < e && close < j + 8 && t[close].kind != TokenKind::RParen)
                     ++close;
-                if (close < e && t[close].kind == TokenKind::RParen && exactType(columnType(t[close - 1].text)))
-                    return true; // of an amount (see Renderer::functionCall)
+                if (close < e && t[close].kind == TokenKind::RParen) {
+                    const QString type = columnType(t[close - 1].text);
+                    if (k.upper == u"SUM" ? type.startsWith(u'm') || (tSchema && tSchema->wholeColumns.contains(t[close - 1].text.toLower()))
+                                          : exactType(type))
+                        return true; // of an amount (see Renderer::functionCall)
+                }
             }
             if (k.text.startsWith(u'#') || rewriteWords().contains(k.upper) ||
                 (k.upper == u"INTO" && t[b].is("SELECT")))
@@ -1985,6 +2023,7 @@ void own(std::vector<Node>& nodes) {
 Schema readSchema(sqlite3* db) {
     Schema schema;
     QSet<QString> mixed; // names exact in some tables and not in others
+    QSet<QString> mixedWhole;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT p.name, p.type, m.name FROM sqlite_master m, pragma_table_info(m.name) p "
@@ -2006,6 +2045,18 @@ Schema readSchema(sqlite3* db) {
         else if (rule == u"m") type = QStringLiteral("m19,4");
         else if (rule == u"n") type = QStringLiteral("m10,4");
         if (!type.isEmpty()) schema.tableTypes[table].insert(name, type);
+        if (!mixedWhole.contains(name)) {
+            const QString whole = rule == u"i8" ? QStringLiteral("bigint")
+                                  : rule.startsWith(u'i') ? QStringLiteral("int")
+                                                         : QString();
+            const auto at = schema.wholeColumns.find(name);
+            if (at == schema.wholeColumns.end())
+                schema.wholeColumns.insert(name, whole);
+            else if (*at != whole) {
+                mixedWhole.insert(name);
+                schema.wholeColumns.erase(at);
+            }
+        }
         if (mixed.contains(name)) continue;
         const auto at = schema.exactColumns.find(name);
         if (at == schema.exactColumns.end()) {
@@ -2025,7 +2076,11 @@ Schema readSchema(sqlite3* db) {
     // only the exact ones matter; the others were kept to see names declared both ways
     for (auto it = schema.exactColumns.begin(); it != schema.exactColumns.end();)
         it = it->isEmpty() ? schema.exactColumns.erase(it) : std::next(it);
+    for (auto it = schema.wholeColumns.begin(); it != schema.wholeColumns.end();)
+        it = it->isEmpty() ? schema.wholeColumns.erase(it) : std::next(it);
     QStringList entries;
+    for (auto it = schema.wholeColumns.cbegin(); it != schema.wholeColumns.cend(); ++it)
+        entries << it.key() + u'=' + it.value();
     for (auto it = schema.exactColumns.cbegin(); it != schema.exactColumns.cend(); ++it)
         entries << it.key() + u':' + it.value();
     for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it) {

@@ -59,6 +59,9 @@ struct Schema {
     QHash<QString, QString> exactColumns; // by lower-case name
     QHash<QString, QStringList> tables;   // each table's columns in order, by lower-case name
     QHash<QString, QHash<QString, QString>> tableTypes; // each table's exact columns, lower-case
+    // Whole-number columns every table declares alike: "int" (tinyint, smallint, int) or "bigint";
+    // their SUM overflows as the server's does.
+    QHash<QString, QString> wholeColumns;
     size_t stamp = 0;                     // differs between schemas that differ
 };
 Schema readSchema(sqlite3* db);

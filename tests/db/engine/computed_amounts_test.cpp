@@ -28,7 +28,11 @@ protected:
 
     // Every row's fields as text: "a,b;c,d".
     QString rows(const QString& sql) {
-        db::Recordset rs = cnn.Execute(sql);
+        db::Recordset rs;
+        if (!cnn.tryExecute(sql, &rs)) {
+            ADD_FAILURE() << sql.toStdString() << ": " << cnn.errors()[0].description.toStdString();
+            return {};
+        }
         QStringList out;
         while (!rs.Eof()) {
             QStringList fields;
@@ -56,7 +60,7 @@ TEST_F(ComputedAmounts, CompareAndSortByValueWhereverTheyAreComputed) {
         {"SELECT Id, CASE WHEN SUM(%1) > 0 THEN 'pos' ELSE 'neg' END FROM T GROUP BY Id ORDER BY Id",
          "1,pos;2,pos;3,neg;4,pos;5,neg;6,neg"},
         {"SELECT COUNT(*) FROM T WHERE (SELECT SUM(%1) FROM T WHERE Id = 3) > 10", "0"},
-        {"SELECT COUNT(*) FROM T WHERE (SELECT SUM(%1) FROM T WHERE Id IN (3, 6)) < -10", "6"},
+        {"SELECT COUNT(*) FROM T WHERE (SELECT SUM(%1) FROM T WHERE Id IN (5, 6)) < -10", "6"},
         {"SELECT COUNT(*) FROM T WHERE -%1 > 0", "3"},
         {"SELECT COUNT(*) FROM T WHERE (%1 - 0) < 0", "3"},
         {"SELECT COUNT(*) FROM T WHERE CASE WHEN Id > 0 THEN %1 END < 0", "3"},
