@@ -642,10 +642,12 @@ private:
             p.upper = u;
             p.space = k.spaceBefore;
             if (u == u"COLLATE" && i + 1 < e) {
-                // every server collation maps onto ours, or onto binary for the case-sensitive ones
+                // every server collation maps onto ours (without accents for an accent-insensitive
+                // one), or onto binary for the case-sensitive ones
                 p.text = t[i + 1].upper.contains(QStringLiteral("_CS")) || t[i + 1].upper.contains("BIN")
                              ? QStringLiteral("COLLATE BINARY")
-                             : QStringLiteral("COLLATE TSQL");
+                         : t[i + 1].upper.contains(QStringLiteral("_AI")) ? QStringLiteral("COLLATE TSQL_AI")
+                                                                          : QStringLiteral("COLLATE TSQL");
                 out.push_back(p);
                 return i + 2;
             }
@@ -1242,6 +1244,26 @@ bool isTempName(const Toks& t, int b, int e) {
     return e > b && t[e - 1].text.startsWith(u'#');
 }
 
+// CREATE TABLE t (a varchar(10), ...): every text column compares as the server's default
+// collation does (COLLATE TSQL), unless it names its own.
+void collateTextColumns(Toks& s, int open) {
+    if (open >= int(s.size()) || s[open].kind != TokenKind::LParen) return;
+    const int close = matchParen(s, open, int(s.size()));
+    static const QSet<QString> textTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
+    const auto defs = splitArgs(s, open + 1, close);
+    for (auto it = defs.rbegin(); it != defs.rend(); ++it) { // from the end: insertions keep the others' places
+        auto [b, e] = *it;
+        if (e - b < 2 || s[b].kind == TokenKind::LParen || !textTypes.contains(s[b + 1].upper)) continue;
+        bool named = false;
+        for (int j = b; j < e; ++j)
+            named = named || s[j].is("COLLATE");
+        if (named) continue;
+        int at = b + 2;
+        if (at < e && s[at].kind == TokenKind::LParen) at = matchParen(s, at, e) + 1;
+        s.insert(s.begin() + at, {makeWord(QStringLiteral("COLLATE")), makeWord(QStringLiteral("TSQL"))});
+    }
+}
+
 // Words that ask for a rewrite wherever they stand.
 const QSet<QString>& rewriteWords() {
     static const QSet<QString> set = {"TOP",
@@ -1709,7 +1731,7 @@ private:
         QString prefix, table, intoName;
         bool intoTemp = false;
         const QString first = s[0].kind == TokenKind::Word ? s[0].upper : QString();
-        const int m = int(s.size());
+        int m = int(s.size());
         auto topLevel = [&](const char* word, int from) {
             for (int j = from; j < m; ++j) {
                 if (s[j].kind == TokenKind::LParen)
@@ -1736,7 +1758,11 @@ private:
             s[0] = makeWord(QStringLiteral("DELETE"), false);
             s[1] = makeWord(QStringLiteral("FROM"));
         } else if (first == u"CREATE" && m > 2) {
-            if (s[1].is("TABLE")) table = lastName(s, 2, nameEnd(s, 2, m));
+            if (s[1].is("TABLE")) {
+                table = lastName(s, 2, nameEnd(s, 2, m));
+                collateTextColumns(s, nameEnd(s, 2, m));
+                m = int(s.size());
+            }
             if (s[1].is("TABLE") && isTempName(s, 2, nameEnd(s, 2, m)))
                 s.insert(s.begin() + 1, makeWord(QStringLiteral("TEMP")));
             else if (s[1].is("PROCEDURE") || s[1].is("PROC") || s[1].is("FUNCTION") || s[1].is("TRIGGER"))
