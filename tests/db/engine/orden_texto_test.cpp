@@ -20,12 +20,12 @@ protected:
             cnn.Execute(QStringLiteral("INSERT INTO P (Id, Nombre) VALUES (%1, N'%2')").arg(++id).arg(QString::fromUtf8(n)));
     }
 
-    QString column(const QString& sql) {
+    std::string column(const QString& sql) {
         db::Recordset rs = cnn.Execute(sql);
         QStringList out;
         for (; !rs.Eof(); rs.MoveNext())
             out << rs.Fields(0).toString();
-        return out.join(u',');
+        return out.join(u',').toStdString();
     }
 
     QTemporaryDir dir;
@@ -33,17 +33,17 @@ protected:
 };
 
 TEST_F(OrdenTexto, NamesSortAsInSpanishByEveryRoad) {
-    const QString spanish = QString::fromUtf8("alba,Alvarez,Álvarez,Avila,Nandu,Nuñez,Nuza,Ñandu,ñoño,Oro,Zapata");
+    const std::string spanish = "alba,Alvarez,Álvarez,Avila,Nandu,Nuñez,Nuza,Ñandu,ñoño,Oro,Zapata";
     EXPECT_EQ(column(QStringLiteral("SELECT Nombre FROM P ORDER BY Nombre")), spanish);
     EXPECT_EQ(column(QStringLiteral("SELECT Nombre FROM P ORDER BY UPPER(Nombre)")), spanish);
     EXPECT_EQ(column(QStringLiteral("SELECT Nombre AS N FROM P ORDER BY 1")), spanish);
     EXPECT_EQ(column(QStringLiteral("SELECT Nombre FROM P WHERE Nombre > 'Nuza' AND Nombre < 'O' ORDER BY Nombre")),
-              QString::fromUtf8("Ñandu,ñoño"));
-    EXPECT_EQ(column(QStringLiteral("SELECT MAX(Nombre) FROM P WHERE Nombre < 'O'")), QString::fromUtf8("ñoño"));
+              "Ñandu,ñoño");
+    EXPECT_EQ(column(QStringLiteral("SELECT MAX(Nombre) FROM P WHERE Nombre < 'O'")), std::string("ñoño"));
     // the key finds each row in any case, and only with its own accents
-    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'ÑANDU'")), QStringLiteral("2"));
-    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'álvarez  '")), QStringLiteral("5"));
-    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre IN ('ALVAREZ')")), QStringLiteral("7"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'ÑANDU'")), "2");
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'álvarez  '")), "5");
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre IN ('ALVAREZ')")), "7");
 }
 
 TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {
@@ -72,7 +72,7 @@ TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {
         {"SELECT COUNT(DISTINCT Nombre) FROM (SELECT Nombre FROM P UNION ALL SELECT UPPER(Nombre) FROM P) x", "11"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(column(QString::fromUtf8(c.sql)).toStdString(), c.answer) << c.sql;
+        EXPECT_EQ(column(QString::fromUtf8(c.sql)), c.answer) << c.sql;
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(OrdenEspanol, AFileIndexedInTheEarlierOrderFindsEveryRowByItsKey) {
     cnn.Open(db::demo::sqliteConnectionText(path));
     ASSERT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
     EXPECT_EQ(db::schema::currentVersion(cnn.sqliteHandle()), db::schema::latestVersion());
-    EXPECT_EQ(cnn.Execute(QStringLiteral("PRAGMA integrity_check")).Fields(0).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(cnn.Execute(QStringLiteral("PRAGMA integrity_check")).Fields(0).toString().toStdString(), "ok");
     for (const QString& name : names)
         EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM Proveedores WHERE Nombre = N'%1'").arg(name))
                       .Fields(0)
@@ -66,5 +66,5 @@ TEST(OrdenEspanol, AFileIndexedInTheEarlierOrderFindsEveryRowByItsKey) {
     QStringList order;
     for (; !rs.Eof(); rs.MoveNext())
         order << rs.Fields(0).toString().section(u' ', 0, 0);
-    EXPECT_EQ(order.join(u','), QStringLiteral("Alvarez,Álvarez,Ébano,Muñoz,Nuñez,Nuza,Ñandú,Oro,Peña,Zapata"));
+    EXPECT_EQ(order.join(u',').toStdString(), "Alvarez,Álvarez,Ébano,Muñoz,Nuñez,Nuza,Ñandú,Oro,Peña,Zapata");
 }
