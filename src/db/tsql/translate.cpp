@@ -395,6 +395,7 @@ private:
         for (const QString& table : tables) {
             if (!tSchema->tables.value(table).contains(lower)) continue;
             const QString here = tSchema->tableTypes.value(table).value(lower);
+            if (here.isEmpty() && tSchema->views.contains(table)) continue; // computed: the others tell
             if (here.isEmpty()) return {};
             type = !found || type == here ? here : QStringLiteral("d");
             found = true;
@@ -2096,6 +2097,40 @@ Schema readSchema(sqlite3* db) {
             } else {
                 *at = QStringLiteral("d");
             }
+        }
+    }
+    sqlite3_finalize(st);
+    // Views: the types SQLite gives their columns (those taken straight from a table), nothing by
+    // name. Each on its own, so that a view that no longer compiles leaves the others known.
+    QStringList views;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            views << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (!views.isEmpty() && sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        for (const QString& view : views) {
+            const QByteArray name = view.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+            const QString table = view.toLower();
+            QStringList columns;
+            QHash<QString, QString> types;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const QString column =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+                const QString rule =
+                    columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                columns << column;
+                if (rule.startsWith(u'd')) types.insert(column, rule);
+                else if (rule == u"m") types.insert(column, QStringLiteral("m19,4"));
+                else if (rule == u"n") types.insert(column, QStringLiteral("m10,4"));
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE || schema.tables.contains(table)) continue;
+            schema.tables.insert(table, columns);
+            if (!types.isEmpty()) schema.tableTypes.insert(table, types);
+            schema.views.insert(table);
         }
     }
     sqlite3_finalize(st);

@@ -27,3 +27,19 @@ TEST(SaldosExactos, AVoucherOwingACentOfAWideAmountStaysUnpaid) {
                   .toInt(),
               0);
 }
+
+// The key of a cheque in the portfolio lookup writes its amount as the server writes money.
+TEST(SaldosExactos, ACheckKeyWritesItsAmountAsMoney) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    QString error;
+    ASSERT_TRUE(db::demo::createDemoDatabase(path, &error)) << error.toStdString();
+    db::Connection cnn;
+    cnn.Open(db::demo::sqliteConnectionText(path));
+    db::Recordset rs = cnn.Execute(QStringLiteral(
+        "SELECT (V_ChequesEnCartera.IdBanco + '/' +  CONVERT(VARCHAR(20), V_ChequesEnCartera.IMPORTE)  ) as Clave "
+        "FROM V_ChequesEnCartera LEFT OUTER JOIN MA_CUENTAS MA_CUENTAS1 ON V_ChequesEnCartera.CuentaOrigen = "
+        "MA_CUENTAS1.CODIGO WHERE V_ChequesEnCartera.NroComprobanteBancario = '0002-00054321'"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).toString().toStdString(), "   2/18500.50");
+}
