@@ -170,6 +170,13 @@ int collateText(int n1, const void* p1, int n2, const void* p2, bool accents) {
     return n1 < n2 ? -1 : 1;
 }
 
+// Two letters in the collation's order: [a-z] in a LIKE pattern holds ñ and the accented vowels.
+int compareLetters(char32_t a, char32_t b) {
+    const Weight x = weightOf(a), y = weightOf(b);
+    if (x.primary != y.primary) return x.primary < y.primary ? -1 : 1;
+    return x.secondary == y.secondary ? 0 : x.secondary < y.secondary ? -1 : 1;
+}
+
 int collate(void*, int n1, const void* p1, int n2, const void* p2) {
     return collateText(n1, p1, n2, p2, true);
 }
@@ -199,7 +206,8 @@ LikeElement likeElement(const QString& p, int i, QChar c, QChar escape) {
             bool hit = false;
             for (; k < close; ++k) {
                 if (k + 2 < close && p[k + 1] == u'-') {
-                    hit = hit || (c >= p[k] && c <= p[k + 2]);
+                    hit = hit || (compareLetters(p[k].unicode(), c.unicode()) <= 0 &&
+                                  compareLetters(c.unicode(), p[k + 2].unicode()) <= 0);
                     k += 2;
                 } else {
                     hit = hit || c == p[k];

@@ -1247,11 +1247,8 @@ bool isTempName(const Toks& t, int b, int e) {
 
 // CREATE TABLE t (a varchar(10), ...): every text column compares as the server's default
 // collation does (COLLATE TSQL), unless it names its own.
-void collateTextColumns(Toks& s, int open) {
-    if (open >= int(s.size()) || s[open].kind != TokenKind::LParen) return;
-    const int close = matchParen(s, open, int(s.size()));
+void collateTextColumns(Toks& s, const std::vector<std::pair<int, int>>& defs) {
     static const QSet<QString> textTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
-    const auto defs = splitArgs(s, open + 1, close);
     for (auto it = defs.rbegin(); it != defs.rend(); ++it) { // from the end: insertions keep the others' places
         auto [b, e] = *it;
         if (e - b < 2 || s[b].kind == TokenKind::LParen || !textTypes.contains(s[b + 1].upper)) continue;
@@ -1263,6 +1260,11 @@ void collateTextColumns(Toks& s, int open) {
         if (at < e && s[at].kind == TokenKind::LParen) at = matchParen(s, at, e) + 1;
         s.insert(s.begin() + at, {makeWord(QStringLiteral("COLLATE")), makeWord(QStringLiteral("TSQL"))});
     }
+}
+
+void collateTextColumns(Toks& s, int open) {
+    if (open >= int(s.size()) || s[open].kind != TokenKind::LParen) return;
+    collateTextColumns(s, splitArgs(s, open + 1, matchParen(s, open, int(s.size()))));
 }
 
 // Words that ask for a rewrite wherever they stand.
@@ -1776,6 +1778,8 @@ private:
             if (ne < m && s[ne].is("ADD") &&
                 !(ne + 1 < m && (s[ne + 1].is("CONSTRAINT") || s[ne + 1].is("PRIMARY") ||
                                  s[ne + 1].is("FOREIGN") || s[ne + 1].is("UNIQUE")))) {
+                collateTextColumns(s, splitArgs(s, ne + 1, m));
+                m = int(s.size());
                 const auto defs = splitArgs(s, ne + 1, m);
                 if (defs.size() > 1) {
                     Renderer r(s);

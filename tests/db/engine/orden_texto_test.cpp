@@ -44,6 +44,10 @@ TEST_F(OrdenTexto, NamesSortAsInSpanishByEveryRoad) {
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'ÑANDU'")), "2");
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'álvarez  '")), "5");
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre IN ('ALVAREZ')")), "7");
+    // a column added later takes the same collation
+    cnn.Execute(QStringLiteral("ALTER TABLE P ADD Alias varchar(20)"));
+    cnn.Execute(QStringLiteral("UPDATE P SET Alias = Nombre"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Alias IN ('ALVAREZ')")), "7");
 }
 
 TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {
@@ -69,6 +73,9 @@ TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {
         {"SELECT COUNT(*) FROM P WHERE Nombre LIKE N'ñ%'", "2"},
         {"SELECT COUNT(*) FROM P WHERE Nombre LIKE 'alv%'", "1"},
         {"SELECT COUNT(*) FROM P WHERE UPPER(Nombre) = N'ÑOÑO'", "1"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE '[m-o]%'", "6"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE N'[ñ-z]%'", "4"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE '[a-b]%'", "4"},
         {"SELECT COUNT(DISTINCT Nombre) FROM (SELECT Nombre FROM P UNION ALL SELECT UPPER(Nombre) FROM P) x", "11"},
     };
     for (const Case& c : cases)
