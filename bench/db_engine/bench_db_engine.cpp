@@ -10,7 +10,10 @@
 // reads build int, QString, Currency and QDateTime; the bare side steps the same SELECT into
 // qint64, QString, double and the date's QString); CONVERT(NVARCHAR, date, 103) over 100,000
 // rows against SQLite's own strftime('%d/%m/%Y') making the same texts; SUM of 100,000 decimals
-// against SQLite's own SUM. Each case's outputs are compared once before the timing.
+// against SQLite's own SUM; ORDER BY a name over 100,000 names (the layer's Spanish collation
+// against SQLite's own NOCASE), with plain names, where both orders agree and the outputs are
+// compared, and with one name in ten holding ñ or an accent, where they differ by design. Each
+// case's outputs are compared once before the timing.
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -93,6 +97,30 @@ void prepareFile(db::Connection& cnn, sqlite3* bare) {
                    .arg(first.addDays(i % 730).toString(QStringLiteral("yyyy-MM-dd")));
     sql += QStringLiteral("COMMIT;");
     bareExec(bare, sql.toUtf8().constData());
+    // names as a supplier list holds them: surname, given name, mixed case
+    static const char* const surnames[] = {"Gomez", "Perez", "Rodriguez", "Fernandez", "Lopez", "Diaz",
+                                           "Martinez", "Sanchez", "Romero", "Sosa", "Alvarez", "Torres",
+                                           "Ruiz", "Ramirez", "Flores", "Benitez", "Acosta", "Medina"};
+    static const char* const spanish[] = {"Nuñez", "Muñoz", "Ibáñez", "Peña", "Álvarez", "Gómez", "Ñandú"};
+    static const char* const given[] = {"juan", "MARIA", "Jose", "ana", "Carlos", "LUCIA", "Pedro", "sofia"};
+    for (const char* table : {"Nombres", "NombresEs"}) {
+        const bool withSpanish = QByteArray(table) == "NombresEs";
+        QString names = QStringLiteral("CREATE TABLE %1 (id int, nombre varchar(60)); BEGIN;").arg(QLatin1String(table));
+        unsigned seed = 12345;
+        for (int i = 0; i < kRows; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = seed >> 8;
+            const QString surname = withSpanish && r % 10 == 0 ? QString::fromUtf8(spanish[(r / 10) % 7])
+                                                               : QLatin1String(surnames[r % 18]);
+            names += QStringLiteral("INSERT INTO %1 VALUES (%2, '%3 %4 %5');")
+                         .arg(QLatin1String(table))
+                         .arg(i)
+                         .arg(surname, QLatin1String(given[(r / 18) % 8]))
+                         .arg(r % 100000);
+        }
+        names += QStringLiteral("COMMIT;");
+        bareExec(bare, names.toUtf8().constData());
+    }
 }
 
 struct Case {
@@ -292,6 +320,45 @@ int main(int argc, char** argv) {
                          sqlite3_finalize(st);
                      },
                      nullptr, [&] { return sumA.raw() == std::llround(sumB * 10000); }});
+
+    // ORDER BY a name: the layer's collation against SQLite's NOCASE; each side reads every name
+    for (const char* table : {"Nombres", "NombresEs"}) {
+        const bool plain = QByteArray(table) == "Nombres";
+        auto namesA = std::make_shared<std::vector<QString>>(), namesB = std::make_shared<std::vector<QString>>();
+        cases.push_back({plain ? "ORDER BY 100000 names" : "  (one in ten with ñ/accents)", plain ? 1.5 : 0,
+                         [&, table, namesA] {
+                             db::Recordset rs = cnn.Execute(
+                                 QStringLiteral("SELECT nombre FROM %1 ORDER BY nombre").arg(QLatin1String(table)));
+                             const db::Field f = rs.Fields(0);
+                             for (; !rs.Eof(); rs.MoveNext()) {
+                                 const QString t = f.toString();
+                                 sink += t.size();
+                                 if (collect) namesA->push_back(t);
+                             }
+                         },
+                         [&, table, namesB] {
+                             sqlite3_stmt* st = nullptr;
+                             sqlite3_prepare_v2(
+                                 bare, QByteArray("SELECT nombre FROM ").append(table).append(" ORDER BY nombre COLLATE NOCASE").constData(),
+                                 -1, &st, nullptr);
+                             while (sqlite3_step(st) == SQLITE_ROW) {
+                                 const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                                     sqlite3_column_bytes(st, 0));
+                                 sink += t.size();
+                                 if (collect) namesB->push_back(t);
+                             }
+                             sqlite3_finalize(st);
+                         },
+                         nullptr,
+                         plain ? std::function<bool()>([namesA, namesB] {
+                             // equal names in another case may come in either order
+                             if (namesA->size() != namesB->size() || namesA->empty()) return false;
+                             for (size_t i = 0; i < namesA->size(); ++i)
+                                 if ((*namesA)[i].compare((*namesB)[i], Qt::CaseInsensitive) != 0) return false;
+                             return true;
+                         })
+                               : std::function<bool()>()});
+    }
 
     std::printf("%-30s %10s %10s %8s %8s %8s %7s\n", "case (CPU ms, medians)", "layer", "bare", "ratio", "min",
                 "max", "target");

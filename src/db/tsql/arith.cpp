@@ -36,6 +36,7 @@ struct Val {
     // The declared precision and scale when the text says them (a literal, a conversion) or the
     // operation that gave the value does; -1 when only the value is known.
     int dp = -1, ds = -1;
+    bool money = false; // money or smallmoney: the result of money with money or int is money
 };
 
 // An operation the server refuses: its native number and message.
@@ -231,17 +232,17 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
         long long r = 0;
         switch (op) {
         case Op::Add:
-            if (__builtin_add_overflow(a.i, b.i, &r)) return why = overflowOf(), std::nullopt;
+            if (__builtin_add_overflow(a.i, b.i, &r)) return why = overflowOf("bigint"), std::nullopt;
             break;
         case Op::Sub:
-            if (__builtin_sub_overflow(a.i, b.i, &r)) return why = overflowOf(), std::nullopt;
+            if (__builtin_sub_overflow(a.i, b.i, &r)) return why = overflowOf("bigint"), std::nullopt;
             break;
         case Op::Mul:
-            if (__builtin_mul_overflow(a.i, b.i, &r)) return why = overflowOf(), std::nullopt;
+            if (__builtin_mul_overflow(a.i, b.i, &r)) return why = overflowOf("bigint"), std::nullopt;
             break;
         case Op::Div:
             if (b.i == 0) return why = divideByZero(), std::nullopt;
-            if (b.i == -1 && a.i == INT64_MIN) return why = overflowOf(), std::nullopt;
+            if (b.i == -1 && a.i == INT64_MIN) return why = overflowOf("bigint"), std::nullopt;
             r = a.i / b.i; // truncated toward zero, as integer division on the server
             break;
         case Op::Mod:
@@ -276,6 +277,23 @@ std::optional<Val> arith(Val a, Val b, Op op, Refusal& why) {
             return floatOf(std::fmod(fa, fb), why);
         }
         return std::nullopt;
+    }
+    // money with money or a whole number is money: four decimals, within its eight bytes
+    if ((a.money || b.money) && (a.money || a.k == Val::K::Int) && (b.money || b.k == Val::K::Int) &&
+        op != Op::Mod) {
+        if (op == Op::Div && b.d.isZero()) return why = divideByZero(), std::nullopt;
+        const std::optional<Decimal> m = op == Op::Mul   ? multiply(a.d, b.d, 4)
+                                         : op == Op::Div ? divide(a.d, b.d, 4)
+                                         : [&]() -> std::optional<Decimal> {
+                                               const auto x = a.d.rescaled(4), y = b.d.rescaled(4);
+                                               return x && y ? add(*x, *y, op == Op::Sub) : std::nullopt;
+                                           }();
+        if (!m || m->mantissa > INT64_MAX || m->mantissa < INT64_MIN) return why = overflowOf("money"), std::nullopt;
+        Val v = decimalVal(*m);
+        v.money = true;
+        v.dp = 19;
+        v.ds = 4;
+        return v;
     }
     // exact: the server's result precision and scale
     const int p1 = precisionOf(a), s1 = scaleOf(a), p2 = precisionOf(b), s2 = scaleOf(b);
@@ -374,6 +392,7 @@ void fnChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         for (; hint < end && *hint != ';'; ++hint) {
             if (*hint == 'd' || *hint == 'm') {
                 decimal = true;
+                v.money = v.money || (*hint == 'm' && (v.k == Val::K::Int || v.k == Val::K::Dec));
             } else if (*hint == ',') {
                 comma = true;
             } else if (*hint >= '0' && *hint <= '9') {
@@ -511,8 +530,8 @@ void fnKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-void overflow(sqlite3_context* ctx) {
-    const Refusal why = overflowOf();
+void overflow(sqlite3_context* ctx, const char* type = "bigint") {
+    const Refusal why = overflowOf(type);
     resultTagged(ctx, why.native, why.message);
 }
 
@@ -636,6 +655,26 @@ void sumValue(sqlite3_context* ctx) {
     sqlite3_result_double(ctx, acc->floats);
 }
 
+// SUM of a column the server sums in its own type: int (past 32 bits), bigint, money (past its
+// eight bytes at four decimals).
+void sumIntValue(sqlite3_context* ctx) {
+    const Acc* acc = load(ctx, false);
+    if (acc && acc->count != 0 && !acc->notAllInt && (acc->ints > INT32_MAX || acc->ints < INT32_MIN))
+        return overflow(ctx, "int");
+    sumValue(ctx);
+}
+
+void sumMoneyValue(sqlite3_context* ctx) {
+    const Acc* acc = load(ctx, false);
+    if (acc && acc->count != 0 && !acc->inexact) {
+        const Decimal total = acc->notAllInt ? acc->dec : Decimal{acc->ints, 0};
+        const auto m = total.rescaled(4);
+        if (!m || m->mantissa > INT64_MAX || m->mantissa < INT64_MIN) return overflow(ctx, "money");
+    }
+    if (acc && acc->overflowed) return overflow(ctx, "money");
+    sumValue(ctx);
+}
+
 void avgValue(sqlite3_context* ctx) {
     const Acc* acc = load(ctx, false);
     if (!acc || acc->count == 0) return sqlite3_result_null(ctx);
@@ -678,6 +717,15 @@ bool registerArithmetic(sqlite3* db) {
          ok;
     ok = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse,
                                         nullptr) == SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_window_function(db, "tsql_sumi", 1, flags, nullptr, sumStep, sumIntValue, sumIntValue,
+                                        sumInverse, nullptr) == SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_window_function(db, "tsql_sumb", 1, flags, nullptr, sumStep, sumValue, sumValue,
+                                        sumInverse, nullptr) == SQLITE_OK &&
+         ok;
+    ok = sqlite3_create_window_function(db, "tsql_summ", 1, flags, nullptr, sumStep, sumMoneyValue, sumMoneyValue,
+                                        sumInverse, nullptr) == SQLITE_OK &&
          ok;
     ok = sqlite3_create_window_function(db, "avg", 1, flags, nullptr, sumStep, avgValue, avgValue, sumInverse,
                                         nullptr) == SQLITE_OK &&

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +63,90 @@ std::optional<QDateTime> dateOf(sqlite3_value* v, DateOrder order = DateOrder::D
     return parseDateText(textOf(v), order);
 }
 
-// ---- collation: case-insensitive, trailing blanks ignored
-int collate(void*, int n1, const void* p1, int n2, const void* p2) {
+// ---- collation: the server's Spanish case-insensitive, accent-sensitive order, trailing blanks
+// ignored. A letter weighs as its lower-case base letter (ASCII text compares byte by byte, case
+// folded); ñ is a letter of its own between n and o; an accent only tells apart texts whose letters
+// are all alike ("Alvarez" before "Álvarez"). TSQL_AI leaves accents out.
+struct Weight {
+    unsigned primary = 0;   // the letter
+    unsigned secondary = 0; // its accent, 0 for none
+};
+
+bool combiningMark(char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || QChar::category(c) == QChar::Mark_NonSpacing;
+}
+
+Weight weightOf(char32_t c) {
+    if (c < 0x80) return {unsigned(c >= 'A' && c <= 'Z' ? c + 32 : c) * 2, 0};
+    if (c == 0xD1 || c == 0xF1) return {unsigned('n') * 2 + 1, 0}; // Ñ ñ
+    if (QChar::requiresSurrogates(c) == false && QChar::decompositionTag(c) == QChar::Canonical) {
+        const QString parts = QChar::decomposition(c);
+        if (!parts.isEmpty() && parts[0].unicode() < 0x80 && parts.size() > 1) {
+            const Weight base = weightOf(parts[0].unicode());
+            unsigned accent = 0;
+            for (qsizetype i = 1; i < parts.size(); ++i)
+                accent = accent * 0x400 + (parts[i].unicode() & 0x3FF);
+            return {base.primary, accent};
+        }
+    }
+    return {(0x100u + unsigned(QChar::toLower(c))) * 2, 0};
+}
+
+// Weights of the first 0x250 code points (Latin-1 and the Latin extensions), found once.
+const Weight* latinWeights() {
+    static const auto table = [] {
+        std::array<Weight, 0x250> t{};
+        for (char32_t c = 0; c < 0x250; ++c)
+            t[c] = weightOf(c);
+        return t;
+    }();
+    return table.data();
+}
+
+// The next code point of UTF-8 text at p (n bytes left); advances p.
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned c = *p++;
+    if (c < 0x80) return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : c & 0x1F;
+    while (more-- > 0 && p < end && (*p & 0xC0) == 0x80)
+        cp = (cp << 6) | (*p++ & 0x3F);
+    return cp;
+}
+
+// The weights of a text, a combining mark added to the accent of the letter before it.
+void weighText(const unsigned char* p, int n, std::vector<Weight>& out) {
+    out.clear();
+    const unsigned char* end = p + n;
+    const Weight* latin = latinWeights();
+    while (p < end) {
+        const char32_t c = nextCodePoint(p, end);
+        if (c >= 0x300 && !out.empty() && combiningMark(c)) {
+            if (c == 0x303 && out.back().primary == unsigned('n') * 2 && out.back().secondary == 0)
+                out.back().primary += 1; // n and a combining tilde: ñ
+            else
+                out.back().secondary = out.back().secondary * 0x400 + (c & 0x3FF);
+            continue;
+        }
+        out.push_back(c < 0x250 ? latin[c] : weightOf(c));
+    }
+}
+
+int compareWeighed(int n1, const void* p1, int n2, const void* p2, bool accents) {
+    thread_local std::vector<Weight> wa, wb;
+    weighText(static_cast<const unsigned char*>(p1), n1, wa);
+    weighText(static_cast<const unsigned char*>(p2), n2, wb);
+    const size_t n = std::min(wa.size(), wb.size());
+    for (size_t i = 0; i < n; ++i)
+        if (wa[i].primary != wb[i].primary) return wa[i].primary < wb[i].primary ? -1 : 1;
+    if (wa.size() != wb.size()) return wa.size() < wb.size() ? -1 : 1;
+    if (accents)
+        for (size_t i = 0; i < n; ++i)
+            if (wa[i].secondary != wb[i].secondary) return wa[i].secondary < wb[i].secondary ? -1 : 1;
+    return 0;
+}
+
+int collateText(int n1, const void* p1, int n2, const void* p2, bool accents) {
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
     while (n1 > 0 && a[n1 - 1] == ' ')
@@ -72,17 +156,33 @@ int collate(void*, int n1, const void* p1, int n2, const void* p2) {
     const int n = std::min(n1, n2);
     for (int i = 0; i < n; ++i) {
         unsigned ca = a[i], cb = b[i];
-        if ((ca | cb) & 0x80) {
-            const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
-            const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
-            const int c = sa.compare(sb, Qt::CaseInsensitive);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
+        if ((ca | cb) & 0x80) return compareWeighed(n1, a, n2, b, accents); // not ASCII from here on
         if (ca >= 'A' && ca <= 'Z') ca += 32;
         if (cb >= 'A' && cb <= 'Z') cb += 32;
         if (ca != cb) return ca < cb ? -1 : 1;
     }
-    return n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
+    if (n1 == n2) return 0;
+    // the shorter comes first, unless the longer goes on with what is not ASCII (a combining
+    // mark makes the last letter another one)
+    const unsigned char* rest = n1 > n2 ? a : b;
+    for (int i = n; i < std::max(n1, n2); ++i)
+        if (rest[i] & 0x80) return compareWeighed(n1, a, n2, b, accents);
+    return n1 < n2 ? -1 : 1;
+}
+
+// Two letters in the collation's order: [a-z] in a LIKE pattern holds ñ and the accented vowels.
+int compareLetters(char32_t a, char32_t b) {
+    const Weight x = weightOf(a), y = weightOf(b);
+    if (x.primary != y.primary) return x.primary < y.primary ? -1 : 1;
+    return x.secondary == y.secondary ? 0 : x.secondary < y.secondary ? -1 : 1;
+}
+
+int collate(void*, int n1, const void* p1, int n2, const void* p2) {
+    return collateText(n1, p1, n2, p2, true);
+}
+
+int collateNoAccents(void*, int n1, const void* p1, int n2, const void* p2) {
+    return collateText(n1, p1, n2, p2, false);
 }
 
 // ---- LIKE as T-SQL: case-insensitive, %, _, [abc], [a-z], [^...], ESCAPE
@@ -106,7 +206,8 @@ LikeElement likeElement(const QString& p, int i, QChar c, QChar escape) {
             bool hit = false;
             for (; k < close; ++k) {
                 if (k + 2 < close && p[k + 1] == u'-') {
-                    hit = hit || (c >= p[k] && c <= p[k + 2]);
+                    hit = hit || (compareLetters(p[k].unicode(), c.unicode()) <= 0 &&
+                                  compareLetters(c.unicode(), p[k + 2].unicode()) <= 0);
                     k += 2;
                 } else {
                     hit = hit || c == p[k];
@@ -961,7 +1062,15 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             }
         }
         QString s;
-        if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
+        if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT && *sqlite3_value_text(argv[3]) == 'd') {
+            // a decimal as text keeps its type's scale: 5.00 of a decimal(18,2)
+            std::optional<Decimal> d = wideOf(v);
+            if (!d && valueType == SQLITE_INTEGER) d = Decimal::fromInt(sqlite3_value_int64(v));
+            if (!d && valueType == SQLITE_FLOAT) d = Decimal::fromDouble(sqlite3_value_double(v));
+            const int scale = std::atoi(reinterpret_cast<const char*>(sqlite3_value_text(argv[3])) + 1);
+            if (d && scale >= 0 && scale <= 38 && d->scale <= scale) d = d->rescaled(scale);
+            if (d) s = d->toText();
+        } else if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
             // money as text: two decimals (style 0), digits grouped by commas (1), four decimals (2)
             std::optional<Decimal> d = wideOf(v);
             if (!d && valueType == SQLITE_INTEGER) d = Decimal::fromInt(sqlite3_value_int64(v));
@@ -1225,7 +1334,8 @@ const char* kCatalogue[] = {
 
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
     bool ok =
-        sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK;
+        sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK &&
+        sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) == SQLITE_OK;
     auto add = [&](const char* name, int args, Fn fn, bool deterministic = true, void* data = nullptr,
                    void (*destroy)(void*) = nullptr) {
         const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -39,6 +39,7 @@ struct Piece {
     bool written = false; // a literal a column receives as it stands (its column keeps its form)
     QString upper;        // keywords
     QString type;         // "p,s": the exact type the text gives the value (a literal, a conversion)
+    bool computed = false; // an aggregate or a computed value that may be wide: ordered through tsql_key
 };
 
 // A text holding a number a double cannot give back ('1234567890123456.78'): written into an
@@ -250,8 +251,12 @@ Piece atom(QString text, bool space) {
 QString chainCall(const std::vector<QString>& operands, const QString& ops,
                   const std::vector<QString>& types = {}) {
     constexpr int kMaxOperands = 100; // SQLite takes 127 arguments
-    if ((ops.contains(u'*') || ops.contains(u'/')) && int(operands.size()) <= kMaxOperands &&
-        std::any_of(types.begin(), types.end(), [](const QString& t) { return !t.isEmpty(); })) {
+    // the types go along with * and /, and wherever an operand is exact (money keeps its range)
+    const bool scaled = ops.contains(u'*') || ops.contains(u'/');
+    if (int(operands.size()) <= kMaxOperands &&
+        std::any_of(types.begin(), types.end(), [&](const QString& t) {
+            return scaled ? !t.isEmpty() : t.startsWith(u'm') || t.startsWith(u'd');
+        })) {
         QStringList args{u'\'' + ops + u'|' + QStringList(types.begin(), types.end()).join(u';') + u'\''};
         for (const QString& o : operands)
             args << o;
@@ -341,6 +346,37 @@ private:
         return join(ps);
     }
 
+    // Renders a value and tells what is known of it in `info`: the type of a lone value, whether a
+    // subquery's one column or a CASE's results may be wide amounts.
+    QString renderValue(int b, int e, Piece& info) {
+        if (!error.isEmpty() || depth >= kMaxNesting) return renderRange(b, e);
+        ++depth;
+        std::vector<Piece> ps = pieces(b, e);
+        --depth;
+        auto exact = [](const Piece& p) { return p.k == Piece::K::Atom && (exactType(p.type) || p.computed); };
+        if (ps.size() == 1 && ps[0].k == Piece::K::Atom) {
+            info.type = ps[0].type;
+            info.computed = ps[0].computed;
+        } else if (!ps.empty() && ps[0].k == Piece::K::Word && ps[0].upper == u"SELECT") {
+            bool single = true, any = false;
+            for (size_t k = 1; k < ps.size(); ++k) {
+                const QString& w = ps[k].upper;
+                if (ps[k].k == Piece::K::Word && (w == u"FROM" || w == u"WHERE" || w == u"GROUP" ||
+                                                  w == u"ORDER" || w == u"UNION" || w == u"HAVING"))
+                    break;
+                single = single && ps[k].k != Piece::K::Comma;
+                any = any || exact(ps[k]);
+            }
+            info.computed = single && any;
+        } else {
+            for (size_t k = 0; k + 1 < ps.size(); ++k)
+                if (ps[k].k == Piece::K::Word && (ps[k].upper == u"THEN" || ps[k].upper == u"ELSE") &&
+                    exact(ps[k + 1]))
+                    info.computed = true;
+        }
+        return join(ps);
+    }
+
     const Toks& t;
     QStringList tables; // of the statement, in the schema (findTables)
     bool scanned = false;
@@ -359,6 +395,7 @@ private:
         for (const QString& table : tables) {
             if (!tSchema->tables.value(table).contains(lower)) continue;
             const QString here = tSchema->tableTypes.value(table).value(lower);
+            if (here.isEmpty() && tSchema->views.contains(table)) continue; // computed: the others tell
             if (here.isEmpty()) return {};
             type = !found || type == here ? here : QStringLiteral("d");
             found = true;
@@ -394,7 +431,10 @@ private:
                                      (out.back().k == Piece::K::Comma && out.size() > 1 && out[out.size() - 2].written));
                 const bool keptBefore = keepLiterals;
                 keepLiterals = rowOfValues; // calls and subqueries inside a row compare as before
-                Piece p = atom(u'(' + render(i + 1, std::min(j, e)) + u')', k.spaceBefore);
+                Piece inner;
+                Piece p = atom(u'(' + renderValue(i + 1, std::min(j, e), inner) + u')', k.spaceBefore);
+                p.type = inner.type;
+                p.computed = inner.computed;
                 keepLiterals = keptBefore;
                 p.written = rowOfValues;
                 out.push_back(p);
@@ -566,10 +606,12 @@ private:
                     break;
             }
             ++caseDepth;
-            const QString body = render(i + 1, std::min(j, e));
+            Piece inner;
+            const QString body = renderValue(i + 1, std::min(j, e), inner);
             --caseDepth;
             Piece p = atom(QStringLiteral("CASE ") + body + QStringLiteral(" END"), k.spaceBefore);
             p.textish = true;
+            p.computed = inner.computed;
             out.push_back(p);
             return j + 1;
         }
@@ -586,6 +628,9 @@ private:
             const int j = matchParen(t, i + 1, e);
             Piece p = atom(functionCall(i, i + 2, std::min(j, e)), k.spaceBefore);
             p.textish = textCalls().contains(u);
+            // an aggregate of amounts may give a wide value (MIN/MAX only when they compare as numbers)
+            p.computed = u == u"SUM" || u == u"AVG" || p.text.startsWith(QLatin1String("tsql_min(")) ||
+                         p.text.startsWith(QLatin1String("tsql_max("));
             if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
             out.push_back(p);
             return j + 1;
@@ -598,10 +643,12 @@ private:
             p.upper = u;
             p.space = k.spaceBefore;
             if (u == u"COLLATE" && i + 1 < e) {
-                // every server collation maps onto ours, or onto binary for the case-sensitive ones
+                // every server collation maps onto ours (without accents for an accent-insensitive
+                // one), or onto binary for the case-sensitive ones
                 p.text = t[i + 1].upper.contains(QStringLiteral("_CS")) || t[i + 1].upper.contains("BIN")
                              ? QStringLiteral("COLLATE BINARY")
-                             : QStringLiteral("COLLATE TSQL");
+                         : t[i + 1].upper.contains(QStringLiteral("_AI")) ? QStringLiteral("COLLATE TSQL_AI")
+                                                                          : QStringLiteral("COLLATE TSQL");
                 out.push_back(p);
                 return i + 2;
             }
@@ -729,6 +776,15 @@ private:
         return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
     }
 
+    // A value of a decimal type the text tells ("d18,2"): as text it keeps its scale ('d2' after
+    // the style); money as the money column's ('money').
+    static QString decimalForm(const QString& type, const QString& style) {
+        if (type.startsWith(u'm') && type.size() > 1) return QStringLiteral(", ") + style + QStringLiteral(", 'money'");
+        const qsizetype comma = type.indexOf(u',');
+        if (!type.startsWith(u'd') || comma < 0) return {};
+        return QStringLiteral(", ") + style + QStringLiteral(", 'd") + type.mid(comma + 1) + u'\'';
+    }
+
     // "[dbo].[T].[Col]" -> "Col"
     static QString lastNamePart(QString name) {
         name = name.mid(name.lastIndexOf(u'.') + 1);
@@ -785,6 +841,16 @@ private:
         return columnType(t[e - 1].text);
     }
 
+    // "int" or "bigint" for a whole-number column named from b to e.
+    QString wholeType(int b, int e) const {
+        if (!tSchema || b >= e || (e - b) % 2 == 0) return {};
+        for (int j = b; j < e; ++j) {
+            const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
+            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return {};
+        }
+        return tSchema->wholeColumns.value(t[e - 1].text.toLower());
+    }
+
     // A column of money: as text it keeps two decimals.
     bool moneyColumn(int b, int e) {
         return nameType(b, e).startsWith(u'm');
@@ -802,8 +868,20 @@ private:
         };
         if (u == u"ISNULL") return QStringLiteral("ifnull(") + args(b, e) + u')';
         // MIN / MAX of an amount column: compared as numbers, a wide value included
-        if ((u == u"MIN" || u == u"MAX") && a.size() == 1 && exactType(nameType(a[0].first, a[0].second)))
-            return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
+        if ((u == u"MIN" || u == u"MAX") && a.size() == 1) {
+            Piece info;
+            const QString x = renderValue(a[0].first, a[0].second, info);
+            if (exactType(nameType(a[0].first, a[0].second)) || exactType(info.type) || info.computed)
+                return QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
+            return t[nameIdx].text + u'(' + x + u')';
+        }
+        // SUM of money, int or bigint: the server's type and its overflow
+        if (u == u"SUM" && a.size() == 1) {
+            const QString type = nameType(a[0].first, a[0].second);
+            const QString whole = type.isEmpty() ? wholeType(a[0].first, a[0].second) : QString();
+            const char* fn = type.startsWith(u'm') ? "tsql_summ(" : whole == u"int" ? "tsql_sumi(" : whole == u"bigint" ? "tsql_sumb(" : nullptr;
+            if (fn) return QLatin1String(fn) + args(b, e) + u')';
+        }
         if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
         if (u == u"LEFT" || u == u"RIGHT")
             return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
@@ -826,13 +904,15 @@ private:
                 error = QStringLiteral("CONVERT incompleto");
                 return QString();
             }
-            const QString value = arg(1);
+            Piece info;
+            const QString value = renderValue(a[1].first, a[1].second, info);
             convertedTo = convertedType(rawText(t, a[0].first, a[0].second));
             const QString style = a.size() > 2 ? arg(2) : QStringLiteral("NULL");
-            const QString money = moneyColumn(a[1].first, a[1].second) ? QStringLiteral(", ") + style + QStringLiteral(", 'money'")
-                                                                       : moneySource(value, style);
+            QString money = moneyColumn(a[1].first, a[1].second) ? QStringLiteral(", ") + style + QStringLiteral(", 'money'")
+                                                                 : moneySource(value, style);
+            if (money.isEmpty()) money = decimalForm(info.type, style);
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, a[0].first, a[0].second)) +
-                   (money.isEmpty() ? rest(1) : QStringLiteral(", ") + value + money) + u')';
+                   (money.isEmpty() ? QStringLiteral(", ") + value + rest(2) : QStringLiteral(", ") + value + money) + u')';
         }
         if (u == u"CAST" || u == u"TRY_CAST") {
             int as = -1;
@@ -846,12 +926,13 @@ private:
                 error = QStringLiteral("CAST sin AS");
                 return QString();
             }
-            const QString value = render(b, as);
+            Piece info;
+            const QString value = renderValue(b, as, info);
             convertedTo = convertedType(rawText(t, as + 1, e));
+            QString money = moneyColumn(b, as) ? QStringLiteral(", NULL, 'money'") : moneySource(value, QStringLiteral("NULL"));
+            if (money.isEmpty()) money = decimalForm(info.type, QStringLiteral("NULL"));
             return QStringLiteral("tsql_convert(") + quoteString(rawText(t, as + 1, e)) +
-                   QStringLiteral(", ") + value +
-                   (moneyColumn(b, as) ? QStringLiteral(", NULL, 'money'") : moneySource(value, QStringLiteral("NULL"))) +
-                   u')';
+                   QStringLiteral(", ") + value + money + u')';
         }
         return t[nameIdx].text + u'(' + args(b, e) + u')';
     }
@@ -894,6 +975,7 @@ private:
             // one flat call (nesting a call per operator overflows the parser at a few dozen terms)
             std::vector<QString> operands{operandText(i, end)};
             std::vector<QString> types{ps[end - 1].type};
+            bool computed = ps[end - 1].computed;
             QString ops;
             bool plus = false;
             size_t j = end;
@@ -904,11 +986,15 @@ private:
                 plus = plus || ps[j].text == u"+";
                 operands.push_back(operandText(j + 1, next));
                 types.push_back(ps[next - 1].type);
+                computed = computed || ps[next - 1].computed;
                 j = next;
             }
             if (ops.isEmpty()) {
                 if (negated(i, j)) {
-                    out.push_back(atom(operandText(i, j), ps[i].space));
+                    Piece p = atom(operandText(i, j), ps[i].space);
+                    p.type = ps[i + 1].type; // -x keeps the type of x, and is ordered as it is
+                    p.computed = ps[i + 1].computed;
+                    out.push_back(p);
                 } else if (j == i + 2 && ps[i].text == u"-" && ps[i + 1].num) {
                     Piece p = ps[i + 1]; // a negative literal is one operand (of a comparison, say)
                     p.text = u'-' + p.text;
@@ -925,6 +1011,7 @@ private:
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
             if (std::any_of(types.begin(), types.end(), exactType)) p.type = QStringLiteral("d");
+            p.computed = computed;
             out.push_back(p);
             i = j;
         }
@@ -1018,15 +1105,61 @@ private:
     static bool ordered(std::initializer_list<Piece*> operands) {
         bool exact = false;
         for (const Piece* p : operands)
-            exact = exact || (p->k == Piece::K::Atom && exactType(p->type));
+            exact = exact || (p->k == Piece::K::Atom && (exactType(p->type) || p->computed));
         if (!exact) return false;
         for (const Piece* p : operands)
             if (p->k != Piece::K::Atom || p->str) return false;
         for (Piece* p : operands) {
             p->text = QStringLiteral("tsql_key(") + p->text + u')';
             p->type.clear();
+            p->computed = false;
         }
         return true;
+    }
+
+    // ORDER BY 2 or ORDER BY <alias> of a select item that is an amount: what to order by through
+    // tsql_key (the item itself, or its alias); empty for anything else, or in a compound SELECT,
+    // whose ORDER BY may only name its columns.
+    static QString selectedAmount(const std::vector<Piece>& ps, size_t orderAt, const Piece& term) {
+        size_t select = orderAt;
+        while (select-- > 0) {
+            if (ps[select].k != Piece::K::Word) continue;
+            const QString& w = ps[select].upper;
+            if (w == u"UNION" || w == u"EXCEPT" || w == u"INTERSECT") return {};
+            if (w == u"SELECT") break;
+        }
+        if (select >= orderAt) return {};
+        bool byPosition = false;
+        const long position = term.num ? term.text.toLong(&byPosition) : 0;
+        const QString alias = lastNamePart(term.text);
+        long at = 0;
+        size_t b = select + 1;
+        while (b < orderAt && ps[b].k == Piece::K::Word && (ps[b].upper == u"DISTINCT" || ps[b].upper == u"ALL"))
+            ++b;
+        for (size_t k = b; k <= orderAt; ++k) {
+            const bool end = k == orderAt || ps[k].k == Piece::K::Comma ||
+                             (ps[k].k == Piece::K::Word && ps[k].upper == u"FROM");
+            if (!end) continue;
+            ++at;
+            // "expr", "expr AS name", "expr name"
+            size_t exprEnd = k;
+            QString name;
+            if (k - b >= 3 && ps[k - 2].k == Piece::K::Word && ps[k - 2].upper == u"AS") {
+                exprEnd = k - 2;
+                name = lastNamePart(ps[k - 1].text);
+            } else if (k - b == 2 && ps[b].k == Piece::K::Atom && ps[b + 1].k == Piece::K::Atom) {
+                exprEnd = k - 1;
+                name = lastNamePart(ps[k - 1].text);
+            }
+            const bool amount = exprEnd == b + 1 && ps[b].k == Piece::K::Atom &&
+                                (exactType(ps[b].type) || ps[b].computed);
+            if (amount && byPosition && position == at) return ps[b].text;
+            if (amount && !byPosition && !name.isEmpty() && name.compare(alias, Qt::CaseInsensitive) == 0)
+                return term.text;
+            if (k == orderAt || ps[k].k != Piece::K::Comma) break;
+            b = k + 1;
+        }
+        return {};
     }
 
     // ORDER BY / GROUP BY on text ignore case as the server does.
@@ -1048,8 +1181,13 @@ private:
                     ++k;
                 const bool collated = k < n && ps[k].upper == u"COLLATE";
                 const bool sorting = ps[i].upper == u"ORDER";
-                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && exactType(ps[j].type))
+                QString selected; // the amount a position or an alias names
+                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && !ps[j].str)
+                    selected = selectedAmount(ps, i, ps[j]);
+                if (k == j + 1 && sorting && ps[j].k == Piece::K::Atom && (exactType(ps[j].type) || ps[j].computed))
                     ps[j].text = QStringLiteral("tsql_key(") + ps[j].text + u')';
+                else if (!selected.isEmpty())
+                    ps[j].text = QStringLiteral("tsql_key(") + selected + u')';
                 else if (k == j + 1 && ps[j].k == Piece::K::Atom && !ps[j].num && !collated)
                     ps[j].text += QStringLiteral(" COLLATE TSQL");
                 while (k < n && ps[k].k == Piece::K::Word &&
@@ -1105,6 +1243,28 @@ QString lastName(const Toks& t, int b, int e) {
 
 bool isTempName(const Toks& t, int b, int e) {
     return e > b && t[e - 1].text.startsWith(u'#');
+}
+
+// CREATE TABLE t (a varchar(10), ...): every text column compares as the server's default
+// collation does (COLLATE TSQL), unless it names its own.
+void collateTextColumns(Toks& s, const std::vector<std::pair<int, int>>& defs) {
+    static const QSet<QString> textTypes = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
+    for (auto it = defs.rbegin(); it != defs.rend(); ++it) { // from the end: insertions keep the others' places
+        auto [b, e] = *it;
+        if (e - b < 2 || s[b].kind == TokenKind::LParen || !textTypes.contains(s[b + 1].upper)) continue;
+        bool named = false;
+        for (int j = b; j < e; ++j)
+            named = named || s[j].is("COLLATE");
+        if (named) continue;
+        int at = b + 2;
+        if (at < e && s[at].kind == TokenKind::LParen) at = matchParen(s, at, e) + 1;
+        s.insert(s.begin() + at, {makeWord(QStringLiteral("COLLATE")), makeWord(QStringLiteral("TSQL"))});
+    }
+}
+
+void collateTextColumns(Toks& s, int open) {
+    if (open >= int(s.size()) || s[open].kind != TokenKind::LParen) return;
+    collateTextColumns(s, splitArgs(s, open + 1, matchParen(s, open, int(s.size()))));
 }
 
 // Words that ask for a rewrite wherever they stand.
@@ -1197,12 +1357,17 @@ bool needsRewrite(const Toks& t, int b, int e) {
             if (j + 1 < e && t[j + 1].kind == TokenKind::Dot) return true;
             break;
         case TokenKind::Word:
-            if ((k.upper == u"MIN" || k.upper == u"MAX") && j + 3 < e && t[j + 1].kind == TokenKind::LParen) {
+            if ((k.upper == u"MIN" || k.upper == u"MAX" || k.upper == u"SUM") && j + 3 < e &&
+                t[j + 1].kind == TokenKind::LParen) {
                 int close = j + 2;
                 while (close < e && close < j + 8 && t[close].kind != TokenKind::RParen)
                     ++close;
-                if (close < e && t[close].kind == TokenKind::RParen && exactType(columnType(t[close - 1].text)))
-                    return true; // of an amount (see Renderer::functionCall)
+                if (close < e && t[close].kind == TokenKind::RParen) {
+                    const QString type = columnType(t[close - 1].text);
+                    if (k.upper == u"SUM" ? type.startsWith(u'm') || (tSchema && tSchema->wholeColumns.contains(t[close - 1].text.toLower()))
+                                          : exactType(type))
+                        return true; // of an amount (see Renderer::functionCall)
+                }
             }
             if (k.text.startsWith(u'#') || rewriteWords().contains(k.upper) ||
                 (k.upper == u"INTO" && t[b].is("SELECT")))
@@ -1569,7 +1734,7 @@ private:
         QString prefix, table, intoName;
         bool intoTemp = false;
         const QString first = s[0].kind == TokenKind::Word ? s[0].upper : QString();
-        const int m = int(s.size());
+        int m = int(s.size());
         auto topLevel = [&](const char* word, int from) {
             for (int j = from; j < m; ++j) {
                 if (s[j].kind == TokenKind::LParen)
@@ -1596,7 +1761,11 @@ private:
             s[0] = makeWord(QStringLiteral("DELETE"), false);
             s[1] = makeWord(QStringLiteral("FROM"));
         } else if (first == u"CREATE" && m > 2) {
-            if (s[1].is("TABLE")) table = lastName(s, 2, nameEnd(s, 2, m));
+            if (s[1].is("TABLE")) {
+                table = lastName(s, 2, nameEnd(s, 2, m));
+                collateTextColumns(s, nameEnd(s, 2, m));
+                m = int(s.size());
+            }
             if (s[1].is("TABLE") && isTempName(s, 2, nameEnd(s, 2, m)))
                 s.insert(s.begin() + 1, makeWord(QStringLiteral("TEMP")));
             else if (s[1].is("PROCEDURE") || s[1].is("PROC") || s[1].is("FUNCTION") || s[1].is("TRIGGER"))
@@ -1609,6 +1778,8 @@ private:
             if (ne < m && s[ne].is("ADD") &&
                 !(ne + 1 < m && (s[ne + 1].is("CONSTRAINT") || s[ne + 1].is("PRIMARY") ||
                                  s[ne + 1].is("FOREIGN") || s[ne + 1].is("UNIQUE")))) {
+                collateTextColumns(s, splitArgs(s, ne + 1, m));
+                m = int(s.size());
                 const auto defs = splitArgs(s, ne + 1, m);
                 if (defs.size() > 1) {
                     Renderer r(s);
@@ -1883,6 +2054,7 @@ void own(std::vector<Node>& nodes) {
 Schema readSchema(sqlite3* db) {
     Schema schema;
     QSet<QString> mixed; // names exact in some tables and not in others
+    QSet<QString> mixedWhole;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT p.name, p.type, m.name FROM sqlite_master m, pragma_table_info(m.name) p "
@@ -1904,6 +2076,18 @@ Schema readSchema(sqlite3* db) {
         else if (rule == u"m") type = QStringLiteral("m19,4");
         else if (rule == u"n") type = QStringLiteral("m10,4");
         if (!type.isEmpty()) schema.tableTypes[table].insert(name, type);
+        if (!mixedWhole.contains(name)) {
+            const QString whole = rule == u"i8" ? QStringLiteral("bigint")
+                                  : rule.startsWith(u'i') ? QStringLiteral("int")
+                                                         : QString();
+            const auto at = schema.wholeColumns.find(name);
+            if (at == schema.wholeColumns.end())
+                schema.wholeColumns.insert(name, whole);
+            else if (*at != whole) {
+                mixedWhole.insert(name);
+                schema.wholeColumns.erase(at);
+            }
+        }
         if (mixed.contains(name)) continue;
         const auto at = schema.exactColumns.find(name);
         if (at == schema.exactColumns.end()) {
@@ -1920,10 +2104,48 @@ Schema readSchema(sqlite3* db) {
         }
     }
     sqlite3_finalize(st);
+    // Views: the types SQLite gives their columns (those taken straight from a table), nothing by
+    // name. Each on its own, so that a view that no longer compiles leaves the others known.
+    QStringList views;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            views << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (!views.isEmpty() && sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        for (const QString& view : views) {
+            const QByteArray name = view.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+            const QString table = view.toLower();
+            QStringList columns;
+            QHash<QString, QString> types;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const QString column =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+                const QString rule =
+                    columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                columns << column;
+                if (rule.startsWith(u'd')) types.insert(column, rule);
+                else if (rule == u"m") types.insert(column, QStringLiteral("m19,4"));
+                else if (rule == u"n") types.insert(column, QStringLiteral("m10,4"));
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE || schema.tables.contains(table)) continue;
+            schema.tables.insert(table, columns);
+            if (!types.isEmpty()) schema.tableTypes.insert(table, types);
+            schema.views.insert(table);
+        }
+    }
+    sqlite3_finalize(st);
     // only the exact ones matter; the others were kept to see names declared both ways
     for (auto it = schema.exactColumns.begin(); it != schema.exactColumns.end();)
         it = it->isEmpty() ? schema.exactColumns.erase(it) : std::next(it);
+    for (auto it = schema.wholeColumns.begin(); it != schema.wholeColumns.end();)
+        it = it->isEmpty() ? schema.wholeColumns.erase(it) : std::next(it);
     QStringList entries;
+    for (auto it = schema.wholeColumns.cbegin(); it != schema.wholeColumns.cend(); ++it)
+        entries << it.key() + u'=' + it.value();
     for (auto it = schema.exactColumns.cbegin(); it != schema.exactColumns.cend(); ++it)
         entries << it.key() + u':' + it.value();
     for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it) {

@@ -2,6 +2,7 @@
 // Turns the T-SQL text the program composes into what SQLite runs. The text the program builds
 // stays SQL Server's; this is only the embedded engine's view of it.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -59,6 +60,12 @@ struct Schema {
     QHash<QString, QString> exactColumns; // by lower-case name
     QHash<QString, QStringList> tables;   // each table's columns in order, by lower-case name
     QHash<QString, QHash<QString, QString>> tableTypes; // each table's exact columns, lower-case
+    // Whole-number columns every table declares alike: "int" (tinyint, smallint, int) or "bigint";
+    // their SUM overflows as the server's does.
+    QHash<QString, QString> wholeColumns;
+    // The views among `tables`: a view column SQLite gives no type (a computed one) tells nothing,
+    // where a table's column without an exact type is known not to be an amount.
+    QSet<QString> views;
     size_t stamp = 0;                     // differs between schemas that differ
 };
 Schema readSchema(sqlite3* db);
@@ -77,7 +84,8 @@ struct ConnectionHooks {
     std::function<long long()> identity; // @@IDENTITY / SCOPE_IDENTITY()
 };
 
-// Registers the functions, the "TSQL" collation (case-insensitive, trailing blanks ignored)
+// Registers the functions, the "TSQL" collation (the server's Spanish order: case-insensitive,
+// accent-sensitive, ñ between n and o, trailing blanks ignored; "TSQL_AI" without accents)
 // and the catalogue views (sysobjects, sys.views, ...) on a SQLite connection.
 // Returns false when SQLite refuses a registration.
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks);

@@ -286,7 +286,7 @@ TEST_F(ExactValues, AmountsAreExactToTheLastDigitUpToThirtyEightDigits) {
         {"SELECT -2 / 3.0", "-0.666666", 0},
         {"SELECT CAST(1.0 AS numeric(9,6)) / 3", "0.33333333", 0},
         {"SELECT 2.50 / CAST(3 AS int)", "0.8333333333333", 0},
-        {"SELECT CAST(2 AS money) / 3", "0.666666", 0},
+        {"SELECT CAST(2 AS money) / 3", "0.6667", 0}, // money with an int stays money
         {"SELECT 1.0 / 3 * 3", "0.999999", 0},
         {"SELECT CAST(7 AS decimal(5,0)) / CAST(2 AS decimal(5,0))", "3.5", 0},
         {"SELECT CAST(1 AS decimal(38,0)) / 3", "0.333333", 0},
@@ -355,13 +355,13 @@ TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
         {"SELECT m.Debe / 2 FROM Mov m WHERE id = 1", "3.5"},
         {"SELECT Debe * Tasa / 100 FROM Mov WHERE id = 1", "1.47"},
         {"SELECT Debe / Cant FROM Mov WHERE id = 1", "2.3333333333333"}, // scale max(6, 2 + 10 + 1)
-        {"SELECT Imp / 3 FROM Mov WHERE id = 1", "33.366666"},
+        {"SELECT Imp / 3 FROM Mov WHERE id = 1", "33.3667"}, // money
         {"SELECT Imp / 2 FROM Mov WHERE id = 2", "2.5"},
         {"SELECT Cant / 2 FROM Mov WHERE id = 1", "1"}, // int / int stays integer division
         {"SELECT CONVERT(varchar, Imp) FROM Mov WHERE id = 1", "100.10"},
         {"SELECT CONVERT(varchar(20), m.Imp, 2) FROM Mov m WHERE id = 1", "100.1000"},
         {"SELECT CAST([Imp] AS varchar(10)) FROM Mov WHERE id = 2", "5.00"},
-        {"SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1", "7"},
+        {"SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1", "7.00"},
         {"SELECT Corto FROM Mov WHERE id = 1", "2026-12-14T10:31:00.000"},
         {"SELECT Corto FROM Mov WHERE id = 2", "2079-06-06T23:59:00.000"},
     };
@@ -376,7 +376,7 @@ TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Debe / 2 FROM Otra")).toString(), QStringLiteral("1.5"));
     // ... and the statement's table tells which: money as text keeps two decimals
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, o.Debe) FROM Otra AS o")).toString(), QStringLiteral("3.00"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1")).toString(), QStringLiteral("7.00"));
 }
 
 TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {

@@ -139,8 +139,9 @@ TEST_F(SharedShapes, EachRunSeesItsOwnValues) {
     EXPECT_EQ(column(b), QStringLiteral("2,3"));
     EXPECT_EQ(column(a), QStringLiteral("1,2,3"));
     // ORDER BY 2 still names the second column whatever ran before with other numbers
+    // (in the server's order: case does not count)
     EXPECT_EQ(column(cnn.Execute(QStringLiteral("SELECT id, nombre FROM T WHERE id < 4 ORDER BY 2"))),
-              QStringLiteral("3,2,1"));
+              QStringLiteral("2,3,1"));
     EXPECT_EQ(column(cnn.Execute(QStringLiteral("SELECT id, nombre FROM T WHERE id < 5 ORDER BY 1"))),
               QStringLiteral("1,2,3"));
     cnn.BeginTrans();

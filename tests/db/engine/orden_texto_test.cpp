@@ -1,0 +1,85 @@
+// Text on the embedded engine is ordered and compared as the server's Spanish case-insensitive,
+// accent-sensitive collation: ñ a letter between n and o, an accent a lesser difference.
+#include "db/engine/connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OrdenTexto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cnn.setCreateIfMissing(true);
+        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
+                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Execute(QStringLiteral("CREATE TABLE P (Id int, Nombre varchar(40) NOT NULL PRIMARY KEY)"));
+        int id = 0;
+        for (const char* n : {"Oro", "Ñandu", "Nuza", "Nuñez", "Álvarez", "Zapata", "Alvarez", "ñoño", "Avila",
+                              "alba", "Nandu"})
+            cnn.Execute(QStringLiteral("INSERT INTO P (Id, Nombre) VALUES (%1, N'%2')").arg(++id).arg(QString::fromUtf8(n)));
+    }
+
+    std::string column(const QString& sql) {
+        db::Recordset rs = cnn.Execute(sql);
+        QStringList out;
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Fields(0).toString();
+        return out.join(u',').toStdString();
+    }
+
+    QTemporaryDir dir;
+    db::Connection cnn;
+};
+
+TEST_F(OrdenTexto, NamesSortAsInSpanishByEveryRoad) {
+    const std::string spanish = "alba,Alvarez,Álvarez,Avila,Nandu,Nuñez,Nuza,Ñandu,ñoño,Oro,Zapata";
+    EXPECT_EQ(column(QStringLiteral("SELECT Nombre FROM P ORDER BY Nombre")), spanish);
+    EXPECT_EQ(column(QStringLiteral("SELECT Nombre FROM P ORDER BY UPPER(Nombre)")), spanish);
+    EXPECT_EQ(column(QStringLiteral("SELECT Nombre AS N FROM P ORDER BY 1")), spanish);
+    EXPECT_EQ(column(QStringLiteral("SELECT Nombre FROM P WHERE Nombre > 'Nuza' AND Nombre < 'O' ORDER BY Nombre")),
+              "Ñandu,ñoño");
+    EXPECT_EQ(column(QStringLiteral("SELECT MAX(Nombre) FROM P WHERE Nombre < 'O'")), std::string("ñoño"));
+    // the key finds each row in any case, and only with its own accents
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'ÑANDU'")), "2");
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre = N'álvarez  '")), "5");
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Nombre IN ('ALVAREZ')")), "7");
+    // a column added later takes the same collation
+    cnn.Execute(QStringLiteral("ALTER TABLE P ADD Alias varchar(20)"));
+    cnn.Execute(QStringLiteral("UPDATE P SET Alias = Nombre"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Alias IN ('ALVAREZ')")), "7");
+}
+
+TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {
+    struct Case {
+        const char* sql;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"SELECT CASE WHEN 'ABC' = 'abc' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'abc  ' = 'ABC' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'Álvarez' = 'Alvarez' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN N'ÁLVAREZ' = N'álvarez' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'Ñandu' = 'Nandu' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN N'Nuñez' < 'Nuza' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'Ñandu' < 'Oro' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'Álvarez' < 'Alvarez' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN N'Álvarez' < 'Alvarfz' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'Álvarez' COLLATE Latin1_General_CI_AI = 'alvarez' COLLATE Latin1_General_CI_AI "
+         "THEN 1 ELSE 0 END",
+         "1"},
+        {"SELECT UPPER(N'ñandú')", "ÑANDÚ"},
+        {"SELECT LOWER(N'ÑANDÚ')", "ñandú"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE N'ñ%'", "2"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE 'alv%'", "1"},
+        {"SELECT COUNT(*) FROM P WHERE UPPER(Nombre) = N'ÑOÑO'", "1"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE '[m-o]%'", "6"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE N'[ñ-z]%'", "4"},
+        {"SELECT COUNT(*) FROM P WHERE Nombre LIKE '[a-b]%'", "4"},
+        {"SELECT COUNT(DISTINCT Nombre) FROM (SELECT Nombre FROM P UNION ALL SELECT UPPER(Nombre) FROM P) x", "11"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(column(QString::fromUtf8(c.sql)), c.answer) << c.sql;
+}
+
+} // namespace
