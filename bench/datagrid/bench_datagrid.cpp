@@ -180,7 +180,8 @@ void informa(const char* caso, const Resultado& r, double objetivo) {
     std::printf("%-22s grilla %9.3f ms  desnuda %9.3f ms  cociente %.2f (%.2f-%.2f)", caso, mediana(r.a),
                 mediana(r.b), mediana(r.razon), *std::min_element(r.razon.begin(), r.razon.end()),
                 *std::max_element(r.razon.begin(), r.razon.end()));
-    if (objetivo > 0) std::printf("  objetivo <= %.2f", objetivo);
+    if (objetivo > 0)
+        std::printf("  objetivo <= %.2f%s", objetivo, mediana(r.razon) <= objetivo ? "" : "  ** OVER THE BOUND **");
     std::printf("\n");
 }
 
@@ -224,7 +225,8 @@ int main(int argc, char** argv) {
     if (grilla.PageSize() != kPorPagina) return 1;
 
     sqlite3* desnuda = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY, nullptr);
+    // Opened as our connection opens its own: no mutex of the library's serialized mode.
+    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     // The text columns are declared with the TSQL collation: without it the file cannot be read.
     db::tsql::registerOn(desnuda, {});
     auto desnudaPagina = [&](long pagina) {

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
                                                "print data of an invoice of 1,000 supply lines with batches",
                                                "  print data", 2.0);
     if (!z) return 1;
-    std::printf("  one build %.1f ms (bound 2000 ms)\n", z->medianaA);
+    std::printf("  one build %.1f ms (bound 2000 ms)%s\n", z->medianaA,
+                z->medianaA < 2000 ? "" : "  ** OVER THE BOUND **");
     gDB().gCnn.Close();
     return 0;
 }
