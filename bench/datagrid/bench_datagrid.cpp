@@ -344,6 +344,21 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // "perfil-control": the whole control's first page over and over, for a profiler.
+    if (argc > 1 && qstrcmp(argv[1], "perfil-control") == 0) {
+        QWidget host;
+        host.resize(1200, 600);
+        grilla.setParent(&host);
+        host.show();
+        QApplication::processEvents();
+        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+            grilla.consulta().PaginaActual = 1;
+            grilla.CargarGrid();
+            grilla.repaint();
+        }
+        grilla.setParent(nullptr);
+        return 0;
+    }
     constexpr int kRondas = 9;
     // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
     informa("primera pagina", alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }), 1.5);
