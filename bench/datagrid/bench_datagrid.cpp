@@ -351,11 +351,23 @@ int main(int argc, char** argv) {
         grilla.setParent(&host);
         host.show();
         QApplication::processEvents();
-        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+        double tc = 0, tp = 0, tg = 0;
+        const int veces = qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1;
+        for (int i = 0; i < veces; ++i) {
+            QElapsedTimer t;
+            t.start();
             grilla.consulta().PaginaActual = 1;
             grilla.CargarGrid();
+            tc += t.nsecsElapsed() / 1e6;
+            t.restart();
+            grilla.MSFlexGrid1->repaint();
+            tg += t.nsecsElapsed() / 1e6;
+            t.restart();
             grilla.repaint();
+            tp += t.nsecsElapsed() / 1e6;
         }
+        std::printf("carga %.3f ms, pintado de la grilla %.3f ms, pintado del control %.3f ms\n", tc / veces,
+                    tg / veces, tp / veces);
         grilla.setParent(nullptr);
         return 0;
     }
