@@ -23,6 +23,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
@@ -289,6 +290,50 @@ int main(int argc, char** argv) {
     std::printf("registros %ld, paginas %d de %ld filas\n", grilla.TotalRegistros(), ultima, grilla.PageSize());
     if (grilla.PageSize() != kPorPagina) return 1;
 
+    // "perfil-control": the whole control's first page over and over, for a profiler.
+    if (argc > 1 && qstrcmp(argv[1], "perfil-control") == 0) {
+        QWidget host;
+        host.resize(1200, 600);
+        grilla.setParent(&host);
+        host.show();
+        QApplication::processEvents();
+        double tc = 0, tp = 0, tg = 0;
+        const int veces = qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1;
+        for (int i = 0; i < veces; ++i) {
+            QElapsedTimer t;
+            t.start();
+            grilla.consulta().PaginaActual = 1;
+            grilla.CargarGrid();
+            tc += t.nsecsElapsed() / 1e6;
+            t.restart();
+            grilla.MSFlexGrid1->repaint();
+            tg += t.nsecsElapsed() / 1e6;
+            if (qEnvironmentVariableIsSet("PAGOS_BENCH_PARTES")) {
+                static double tv = 0, th = 0, tvh = 0;
+                QElapsedTimer u;
+                u.start();
+                grilla.MSFlexGrid1->viewport()->repaint();
+                tv += u.nsecsElapsed() / 1e6;
+                u.restart();
+                grilla.MSFlexGrid1->horizontalHeader()->viewport()->repaint();
+                th += u.nsecsElapsed() / 1e6;
+                u.restart();
+                grilla.MSFlexGrid1->verticalHeader()->viewport()->repaint();
+                tvh += u.nsecsElapsed() / 1e6;
+                if (i == veces - 1)
+                    std::printf("celdas %.3f, encabezado %.3f, filas %.3f ms; %d x %d, %dx%d px\n", tv / veces, th / veces,
+                                tvh / veces, grilla.MSFlexGrid1->Rows(), grilla.MSFlexGrid1->Cols(),
+                                grilla.MSFlexGrid1->width(), grilla.MSFlexGrid1->height());
+            }
+            t.restart();
+            grilla.repaint();
+            tp += t.nsecsElapsed() / 1e6;
+        }
+        std::printf("carga %.3f ms, pintado de la grilla %.3f ms, pintado del control %.3f ms\n", tc / veces,
+                    tg / veces, tp / veces);
+        grilla.setParent(nullptr);
+        return 0;
+    }
     sqlite3* desnuda = nullptr;
     // Opened as our connection opens its own: no mutex of the library's serialized mode.
     sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -342,33 +387,6 @@ int main(int argc, char** argv) {
             paginaGrilla(grilla, 1);
             pagina(1);
         }
-        return 0;
-    }
-    // "perfil-control": the whole control's first page over and over, for a profiler.
-    if (argc > 1 && qstrcmp(argv[1], "perfil-control") == 0) {
-        QWidget host;
-        host.resize(1200, 600);
-        grilla.setParent(&host);
-        host.show();
-        QApplication::processEvents();
-        double tc = 0, tp = 0, tg = 0;
-        const int veces = qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1;
-        for (int i = 0; i < veces; ++i) {
-            QElapsedTimer t;
-            t.start();
-            grilla.consulta().PaginaActual = 1;
-            grilla.CargarGrid();
-            tc += t.nsecsElapsed() / 1e6;
-            t.restart();
-            grilla.MSFlexGrid1->repaint();
-            tg += t.nsecsElapsed() / 1e6;
-            t.restart();
-            grilla.repaint();
-            tp += t.nsecsElapsed() / 1e6;
-        }
-        std::printf("carga %.3f ms, pintado de la grilla %.3f ms, pintado del control %.3f ms\n", tc / veces,
-                    tg / veces, tp / veces);
-        grilla.setParent(nullptr);
         return 0;
     }
     constexpr int kRondas = 9;
