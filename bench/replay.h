@@ -480,7 +480,7 @@ private:
     };
     struct Paso {
         int forma = 0;
-        int tramo = 0; // the recording it comes from
+        int tramo = 0;              // the recording it comes from
         std::vector<Valor> valores; // the parameters' values
         std::string texto;          // as recorded
     };
@@ -615,8 +615,8 @@ inline std::optional<Razon> comparaConRepeticion(const QString& ruta, sqlite3* n
         Repeticion& r;
         ~Suelta() { r.suelta(); }
     } suelta{repeticion};
-    std::printf("%s (%zu statements of %zu shapes, %zu prepared by their text; a new variant each round)\n", titulo,
-                repeticion.sentencias(), repeticion.formas(), repeticion.porTexto());
+    std::printf("%s (%zu statements of %zu shapes, %zu prepared by their text; a new variant each round)\n",
+                titulo, repeticion.sentencias(), repeticion.formas(), repeticion.porTexto());
     enfriaTraducciones();
     uint64_t huellas[3] = {0, 0, 0};
     int distintas = 0;

@@ -23,10 +23,10 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
-#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -113,7 +113,8 @@ long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* ce
 class PaginaDesnuda {
 public:
     // `sql` and `inverso` differ in their ORDER BY only: the second reads the list from its end.
-    PaginaDesnuda(sqlite3* db, const QByteArray& sql, const QByteArray& inverso, long total) : m_total(total) {
+    PaginaDesnuda(sqlite3* db, const QByteArray& sql, const QByteArray& inverso, long total)
+        : m_total(total) {
         for (auto [texto, st] : {std::pair{&sql, &m_st}, std::pair{&inverso, &m_inverso}})
             if (sqlite3_prepare_v2(db, texto->constData(), int(texto->size()), st, nullptr) != SQLITE_OK)
                 std::printf("desnuda: %s\n", sqlite3_errmsg(db));
@@ -157,9 +158,9 @@ public:
             for (const QString& c : f) {
                 bool esNumero = false;
                 const double v = c.toDouble(&esNumero);
-                r.push_back(c.isNull() ? QStringLiteral("NULL")
+                r.push_back(c.isNull()                     ? QStringLiteral("NULL")
                             : esNumero && c.contains(u'.') ? platform::Currency::fromDouble(v).toSqlString()
-                                                            : c);
+                                                           : c);
             }
     }
 
@@ -247,7 +248,8 @@ void informa(const char* caso, const Resultado& r, double objetivo) {
                 mediana(r.b), mediana(r.razon), *std::min_element(r.razon.begin(), r.razon.end()),
                 *std::max_element(r.razon.begin(), r.razon.end()));
     if (objetivo > 0)
-        std::printf("  objetivo <= %.2f%s", objetivo, mediana(r.razon) <= objetivo ? "" : "  ** OVER THE BOUND **");
+        std::printf("  objetivo <= %.2f%s", objetivo,
+                    mediana(r.razon) <= objetivo ? "" : "  ** OVER THE BOUND **");
     std::printf("\n");
 }
 
@@ -321,9 +323,10 @@ int main(int argc, char** argv) {
                 grilla.MSFlexGrid1->verticalHeader()->viewport()->repaint();
                 tvh += u.nsecsElapsed() / 1e6;
                 if (i == veces - 1)
-                    std::printf("celdas %.3f, encabezado %.3f, filas %.3f ms; %d x %d, %dx%d px\n", tv / veces, th / veces,
-                                tvh / veces, grilla.MSFlexGrid1->Rows(), grilla.MSFlexGrid1->Cols(),
-                                grilla.MSFlexGrid1->width(), grilla.MSFlexGrid1->height());
+                    std::printf("celdas %.3f, encabezado %.3f, filas %.3f ms; %d x %d, %dx%d px\n",
+                                tv / veces, th / veces, tvh / veces, grilla.MSFlexGrid1->Rows(),
+                                grilla.MSFlexGrid1->Cols(), grilla.MSFlexGrid1->width(),
+                                grilla.MSFlexGrid1->height());
             }
             t.restart();
             grilla.repaint();
@@ -336,7 +339,8 @@ int main(int argc, char** argv) {
     }
     sqlite3* desnuda = nullptr;
     // Opened as our connection opens its own: no mutex of the library's serialized mode.
-    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     // The text columns are declared with the TSQL collation: without it the file cannot be read.
     db::tsql::registerOn(desnuda, {});
     auto desnudaPagina = [&](long pagina) {
@@ -345,10 +349,12 @@ int main(int argc, char** argv) {
     };
     const QByteArray primera = desnudaPagina(1), ultimaSql = desnudaPagina(ultima);
     // The same page as the grid shows it: its columns, dates as dd/mm/yyyy, its order.
-    const QByteArray columnas = "SELECT ID, Codigo, Nombre, strftime('%d/%m/%Y', Fecha) AS Fecha, Importe, Activo "
-                                "FROM t WHERE Activo = 1 ";
+    const QByteArray columnas =
+        "SELECT ID, Codigo, Nombre, strftime('%d/%m/%Y', Fecha) AS Fecha, Importe, Activo "
+        "FROM t WHERE Activo = 1 ";
     PaginaDesnuda pagina(desnuda, columnas + "ORDER BY Nombre, ID LIMIT ? OFFSET ?",
-                         columnas + "ORDER BY Nombre DESC, ID DESC LIMIT ? OFFSET ?", grilla.TotalRegistros());
+                         columnas + "ORDER BY Nombre DESC, ID DESC LIMIT ? OFFSET ?",
+                         grilla.TotalRegistros());
     const int medio = (ultima + 1) / 2;
     const QString textoGrilla = grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, ultima);
     std::printf("pagina de la grilla: %s\n", textoGrilla.toUtf8().constData());
@@ -395,12 +401,13 @@ int main(int argc, char** argv) {
     informa("  (cifra anterior: la desnuda prepara cada vez)",
             alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
             0);
-    const Resultado ultimaR =
-        alternar(kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
+    const Resultado ultimaR = alternar(
+        kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
     informa("ultima pagina", ultimaR, 1.1);
     std::printf("  ultima pagina %.1f ms, objetivo < 500 ms%s\n", mediana(ultimaR.a),
                 mediana(ultimaR.a) < 500 ? "" : "  ** OVER THE BOUND **");
-    const Resultado medioR = alternar(5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
+    const Resultado medioR = alternar(
+        5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
     informa("pagina del medio", medioR, 0);
     std::printf("  pagina %d de %d: %.1f ms, objetivo < 500 ms%s\n", medio, ultima, mediana(medioR.a),
                 mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
@@ -451,7 +458,8 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             paginaGrilla(grilla, p);
-            std::printf("orden sin indice (Importe), pagina %d: %.1f ms (sin objetivo)\n", p, t.nsecsElapsed() / 1e6);
+            std::printf("orden sin indice (Importe), pagina %d: %.1f ms (sin objetivo)\n", p,
+                        t.nsecsElapsed() / 1e6);
         }
         q.OrderBy = antes;
     }

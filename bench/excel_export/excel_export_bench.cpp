@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     const double razon = mediana(razones);
     std::printf("razon: %.3f (%.3f-%.3f), objetivo <= 1.30%s\n", razon,
                 *std::min_element(razones.begin(), razones.end()),
-                *std::max_element(razones.begin(), razones.end()), razon <= 1.30 ? "" : "  ** OVER THE BOUND **");
+                *std::max_element(razones.begin(), razones.end()),
+                razon <= 1.30 ? "" : "  ** OVER THE BOUND **");
     return 0;
 }

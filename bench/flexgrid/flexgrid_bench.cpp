@@ -5,8 +5,8 @@
 #include "../alternado.h"
 #include "widgets/flexgrid.h"
 
-#include <QApplication>
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -132,8 +132,8 @@ void tablaBare(Tabla& t, const std::vector<QStringList>& celdas) {
 }
 
 bool checkBare(const Tabla& t) {
-    return t.modelo.rowCount() == kLines + 1 && t.modelo.texto(kLines, kCols - 1) == cell(kLines, kCols - 1) &&
-           t.modelo.texto(1, 1) == cell(1, 1);
+    return t.modelo.rowCount() == kLines + 1 &&
+           t.modelo.texto(kLines, kCols - 1) == cell(kLines, kCols - 1) && t.modelo.texto(1, 1) == cell(1, 1);
 }
 
 // The offscreen platform complains about every shown window; the figures should stand alone.
@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
             },
             nuevos);
         if (!bien) std::printf("  %s: a side does not read back what was written\n", c.nombre);
-        bench::imprime((std::string("  ") + c.nombre).c_str(), "flex grid", "bare QTableView over a plain model", z,
-                       rondas, 1.0);
+        bench::imprime((std::string("  ") + c.nombre).c_str(), "flex grid",
+                       "bare QTableView over a plain model", z, rondas, 1.0);
         std::printf("    one fill %.1f ms (bound 100 ms)%s\n", z.medianaA,
                     z.medianaA < 100 ? "" : "  ** OVER THE BOUND **");
     }

@@ -2,8 +2,8 @@
 // 5,000 open vouchers and 1,000 credits (each with its entry line), against running the same two
 // statements bare through sqlite3 and reading every column, alternated in one process; before the
 // timing, each row the lists show (voucher and balance) is compared with the rows the bare
-// statements return. Bound: the lists at most twice the bare statements. The statements through our recordset alone show how
-// the time divides between the database layer and the list widgets.
+// statements return. Bound: the lists at most twice the bare statements. The statements through our recordset
+// alone show how the time divides between the database layer and the list widgets.
 #include "../alternado.h"
 #include "payment/form/listas_pago.h"
 #include "payment/form/ui/frm_mvpagos.h"
@@ -23,8 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sqlite3.h>
 #include <tuple>
@@ -185,7 +185,8 @@ std::multiset<Fila> filasLista(widgets::ListView* lista, int saldo) {
     for (int i = 1; i <= lista->ListItemsCount(); ++i) {
         const widgets::ListItem* it = lista->ListItems(i);
         r.insert({it->Text().trimmed(), it->SubItems(1).trimmed(), it->SubItems(2).trimmed(),
-                  it->SubItems(3).trimmed(), gFunciones().TextoAImporte(it->SubItems(saldo)).rounded(2).raw() / 100});
+                  it->SubItems(3).trimmed(),
+                  gFunciones().TextoAImporte(it->SubItems(saldo)).rounded(2).raw() / 100});
     }
     return r;
 }

@@ -588,8 +588,8 @@ int main(int argc, char** argv) {
                 ms(pasadas[pasadas.size() / 2]) <= 1.0 ? "" : "  ** OVER THE BOUND **");
     std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
     const bench::Razon z = bench::resume(tGrabar, tBare, razon);
-    bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay, each shape prepared once and kept, bound",
-                   z, rondas, 0);
+    bench::imprime("  save (GRABAR less the report calls)", "GRABAR",
+                   "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, 0);
     bench::imprime("    (old figure)", "GRABAR", "sqlite3 replay prepared per statement",
                    bench::resume(tGrabar, tBareTexto, razonTexto), rondas, 0);
     std::printf("    %zu statements of %zu shapes, %d failed in the replays; files after GRABAR and the replays: %s%s\n",
@@ -597,7 +597,8 @@ int main(int argc, char** argv) {
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
     // An order saved each way in this process, the first round a warm-up.
     const bench::Razon zs = bench::resume(tGrabar, tSaving, razonSaving);
-    bench::imprime("  save vs bench/saving's save of an order like it (other documents; 4 withholdings, 3 cost-centre rows)",
+    bench::imprime("  save vs bench/saving's save of an order like it (other documents; 4 withholdings, 3 "
+                   "cost-centre rows)",
                    "GRABAR less the report calls", "saving's path", zs, rondas, 1.5);
     const bench::Razon zc = bench::resume(tComoSaving, tSavingSinVentana, razonComparable);
     bench::imprime("  the same, both less the cost-centre confirmation's window, the road also less its "

@@ -35,44 +35,42 @@ void prepara(const QString& path, int ordenes) {
     // withholdings.
     QString sql = QStringLiteral("BEGIN TRANSACTION;");
     for (int v = 0; v < ordenes; ++v) {
-    const QString kOrden = orden(v);
-    const QString numero = kOrden.mid(4, 8);
-    for (int i = 1; i <= 200; ++i) {
-        const QString id = QStringLiteral("0007%1A").arg(v * 200 + i, 8, 10, QLatin1Char('0'));
-        sql += QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe) VALUES "
-                              "('2024-03-15', 'FCC', %1, %2, 1000);")
-                   .arg(q(id), q(kProv));
-        sql += QStringLiteral(
-                   "INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, "
-                   "Tco_Origen, Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, "
-                   "Importe, TC_PRINT, IdComprobante_PRINT) VALUES (%1, 'PG', '0008', %5, 'X', "
-                   "%2, 'FCC', '0007', %3, 'A', %4, 600, 'PG', %2);")
-                   .arg(q(kProv), q(kOrden), q(id.mid(4, 8)), q(id), q(numero));
-    }
-    const char* cuentas[] = {"1.1.01.001", "1.1.02.001", "2.1.03.001", "2.1.03.003"};
-    for (int i = 1; i <= 200; ++i) {
-        const QString cuenta = i == 1 ? kProv : QString::fromLatin1(cuentas[i % 4]);
-        sql +=
-            QStringLiteral(
-                "INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, Cuenta, Importe, "
-                "[DEBE-HABER], Moneda, Cotizacion, Detalle, IdBanco, NroComprobanteBancario, "
-                "ChPropio, Vencimiento) VALUES ('PG', '0008', %5, 'X', %1, %2, %3, '   1', "
-                "1, 'Pago de facturas', '   1', %4, 1, '2024-04-15');")
-                .arg(q(cuenta), i == 1 ? QStringLiteral("120000") : QStringLiteral("600"),
-                     i == 1 ? QStringLiteral("'D'") : QStringLiteral("'H'"), q(QString::number(10000 + i)),
-                     q(numero));
-    }
+        const QString kOrden = orden(v);
+        const QString numero = kOrden.mid(4, 8);
+        for (int i = 1; i <= 200; ++i) {
+            const QString id = QStringLiteral("0007%1A").arg(v * 200 + i, 8, 10, QLatin1Char('0'));
+            sql += QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe) VALUES "
+                                  "('2024-03-15', 'FCC', %1, %2, 1000);")
+                       .arg(q(id), q(kProv));
+            sql += QStringLiteral(
+                       "INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, "
+                       "Tco_Origen, Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, "
+                       "Importe, TC_PRINT, IdComprobante_PRINT) VALUES (%1, 'PG', '0008', %5, 'X', "
+                       "%2, 'FCC', '0007', %3, 'A', %4, 600, 'PG', %2);")
+                       .arg(q(kProv), q(kOrden), q(id.mid(4, 8)), q(id), q(numero));
+        }
+        const char* cuentas[] = {"1.1.01.001", "1.1.02.001", "2.1.03.001", "2.1.03.003"};
+        for (int i = 1; i <= 200; ++i) {
+            const QString cuenta = i == 1 ? kProv : QString::fromLatin1(cuentas[i % 4]);
+            sql +=
+                QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, Cuenta, Importe, "
+                               "[DEBE-HABER], Moneda, Cotizacion, Detalle, IdBanco, NroComprobanteBancario, "
+                               "ChPropio, Vencimiento) VALUES ('PG', '0008', %5, 'X', %1, %2, %3, '   1', "
+                               "1, 'Pago de facturas', '   1', %4, 1, '2024-04-15');")
+                    .arg(q(cuenta), i == 1 ? QStringLiteral("120000") : QStringLiteral("600"),
+                         i == 1 ? QStringLiteral("'D'") : QStringLiteral("'H'"),
+                         q(QString::number(10000 + i)), q(numero));
+        }
     }
     sql += QStringLiteral("COMMIT TRANSACTION;");
     gDB().gCnn.Execute(sql);
-
 }
 
 void rutina(int v) {
     QStringList f{QString()};
     const QString o = orden(v);
-    IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), o.left(4), o.mid(4, 8), o.right(1), kProv,
-                                                   f, 1, -1);
+    IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), o.left(4), o.mid(4, 8), o.right(1),
+                                                   kProv, f, 1, -1);
 }
 
 } // namespace

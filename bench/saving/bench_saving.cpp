@@ -272,7 +272,8 @@ void parteGrande(const QString& dir, int rondas) {
                 distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal", filas,
                 static_cast<unsigned long long>(huellaA));
     const bench::Razon z = bench::resume(a, b, razon);
-    bench::imprime("  save", "our save", "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, 2.0);
+    bench::imprime("  save", "our save", "sqlite3 replay, each shape prepared once and kept, bound", z,
+                   rondas, 2.0);
     const bench::Razon zt = bench::resume(a, c, razonTexto);
     bench::imprime("  (old figure)", "our save", "sqlite3 replay prepared per statement", zt, rondas, 0);
     std::printf("  goal: under 300 ms%s\n", z.medianaA < 300 ? "" : "  ** OVER THE BOUND **");

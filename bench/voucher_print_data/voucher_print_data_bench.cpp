@@ -30,20 +30,20 @@ void prepara(const QString& path, int facturas) {
         "INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('DSP-1', 'ANMAT', "
         "'Brasil');");
     for (int v = 0; v < facturas; ++v) {
-    const QString kId = factura(v);
-    sql +=
-        QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe, Moneda, unegocio) "
-                       "VALUES ('2024-12-05', 'FC', '%1', '1.1.04.201', 121000, '   1', '   1');")
-            .arg(kId);
-    for (int i = 1; i <= 1000; ++i)
+        const QString kId = factura(v);
         sql += QStringLiteral(
-                   "INSERT INTO V_MV_CPTEINSUMOS (TC, IdComprobante, IdArticulo, Descripcion, IdUnidad, "
-                   "Cantidad, Importe, importe_s_iva, AlicIVA, Total, Nro_Lote, Nro_Serie) VALUES ('FC', "
-                   "'%1', 'ART%2', 'Articulo %2', 'UN', 2, 100, 100, 21, 200, '%3', '%4');")
-                   .arg(kId)
-                   .arg(i)
-                   .arg(i % 10 == 0 ? QStringLiteral("DSP-1") : QStringLiteral("L%1A|L%1B|").arg(i),
-                        i % 10 == 0 ? QString() : QStringLiteral("1|1|"));
+                   "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Importe, Moneda, unegocio) "
+                   "VALUES ('2024-12-05', 'FC', '%1', '1.1.04.201', 121000, '   1', '   1');")
+                   .arg(kId);
+        for (int i = 1; i <= 1000; ++i)
+            sql += QStringLiteral(
+                       "INSERT INTO V_MV_CPTEINSUMOS (TC, IdComprobante, IdArticulo, Descripcion, IdUnidad, "
+                       "Cantidad, Importe, importe_s_iva, AlicIVA, Total, Nro_Lote, Nro_Serie) VALUES ('FC', "
+                       "'%1', 'ART%2', 'Articulo %2', 'UN', 2, 100, 100, 21, 200, '%3', '%4');")
+                       .arg(kId)
+                       .arg(i)
+                       .arg(i % 10 == 0 ? QStringLiteral("DSP-1") : QStringLiteral("L%1A|L%1B|").arg(i),
+                            i % 10 == 0 ? QString() : QStringLiteral("1|1|"));
     }
     sql += QStringLiteral("COMMIT TRANSACTION;");
     gDB().gCnn.Execute(sql);
@@ -52,9 +52,8 @@ void prepara(const QString& path, int facturas) {
 bool rutina(int v) {
     QString tc = QStringLiteral("FC");
     const QString id = factura(v);
-    const QStringList f =
-        ModGlobal::GeneraAuxiliarComprobantes(tc, id.left(4), id.mid(4, 8), id.right(1), QStringLiteral("0"), 3,
-                                              {}, {}, {}, {}, {}, {}, {}, false);
+    const QStringList f = ModGlobal::GeneraAuxiliarComprobantes(
+        tc, id.left(4), id.mid(4, 8), id.right(1), QStringLiteral("0"), 3, {}, {}, {}, {}, {}, {}, {}, false);
     if (!f.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(f.join(u'\n')));
     return f.isEmpty();
 }
@@ -71,9 +70,9 @@ int main(int argc, char** argv) {
     // A first run writes the defaults of configuration keys it reads; the recorded runs find them.
     if (!rutina(0)) return 1;
     bool bien = true;
-    const auto z = bench::comparaConRepeticion(ruta, gDB().gCnn.sqliteHandle(), [&](int v) { bien = rutina(v) && bien; },
-                                               rondas, "print data of an invoice of 1,000 supply lines with batches",
-                                               "  print data", 2.0);
+    const auto z = bench::comparaConRepeticion(
+        ruta, gDB().gCnn.sqliteHandle(), [&](int v) { bien = rutina(v) && bien; }, rondas,
+        "print data of an invoice of 1,000 supply lines with batches", "  print data", 2.0);
     if (!z || !bien) return 1;
     std::printf("  one build %.1f ms (bound 2000 ms)%s\n", z->medianaA,
                 z->medianaA < 2000 ? "" : "  ** OVER THE BOUND **");

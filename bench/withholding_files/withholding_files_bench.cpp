@@ -79,7 +79,8 @@ double lecturaPelada(const QString& ruta, const QByteArray& buscado) {
             ++campo;
         while (finCampo > campo && finCampo[-1] == ' ')
             --finCampo;
-        if (finCampo - campo != buscado.size() || std::memcmp(campo, buscado.constData(), size_t(buscado.size())) != 0)
+        if (finCampo - campo != buscado.size() ||
+            std::memcmp(campo, buscado.constData(), size_t(buscado.size())) != 0)
             continue;
         return finCampo < fin ? std::strtod(finCampo + 1, nullptr) / 10 : 0;
     }
@@ -135,9 +136,10 @@ int main(int argc, char** argv) {
                    bien;
         },
         [&] { bien = lecturaPelada(tasas, "30999999991") == 3.5 && bien; });
-    bench::imprime("rate file, 1,000,000 lines", "rate reader", "bare readLine into a buffer, field 4 compared", z,
-                   rondas, 2.0);
-    std::printf("  rate found by both: %s\n", bien ? "3.50" : "DIFFERENT ** THE SIDES DID NOT FIND THE SAME RATE **");
+    bench::imprime("rate file, 1,000,000 lines", "rate reader",
+                   "bare readLine into a buffer, field 4 compared", z, rondas, 2.0);
+    std::printf("  rate found by both: %s\n",
+                bien ? "3.50" : "DIFFERENT ** THE SIDES DID NOT FIND THE SAME RATE **");
 
     // Every search of a round: 200 CUITs spread over the file, its first and its last.
     const QString padron = carpeta.filePath(QStringLiteral("PadronRGSRet032024.txt"));

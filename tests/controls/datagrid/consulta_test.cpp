@@ -160,11 +160,13 @@ TEST(ConsultaPagina, PaginasDelFinalSeLeenDesdeElFinal) {
     ConsultaGrilla q = ejemplo();
     q.TotalRegistros = 320;
     q.PageSize = 50;
-    EXPECT_EQ(s(q.ArmarConsultaPagina(Dialecto::Sqlite, 7)),
-              "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre DESC, [ID] DESC  "
-              "LIMIT 20 OFFSET 0");
+    EXPECT_EQ(
+        s(q.ArmarConsultaPagina(Dialecto::Sqlite, 7)),
+        "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre DESC, [ID] DESC  "
+        "LIMIT 20 OFFSET 0");
     EXPECT_TRUE(q.PaginaAlReves);
-    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 4).endsWith(QStringLiteral("DESC  LIMIT 50 OFFSET 120")));
+    EXPECT_TRUE(
+        q.ArmarConsultaPagina(Dialecto::Sqlite, 4).endsWith(QStringLiteral("DESC  LIMIT 50 OFFSET 120")));
     EXPECT_TRUE(q.PaginaAlReves);
     EXPECT_EQ(s(q.ArmarConsultaPagina(Dialecto::Sqlite, 3)),
               "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID]  LIMIT 50 "

@@ -278,12 +278,13 @@ TEST_F(GrillaTest, PaginasDelFinalEnElOrdenDeLaConsulta) {
     gDB().gCnn.Execute(QStringLiteral("UPDATE PROV SET Grupo = NULL WHERE ID % 10 = 0"));
     const struct {
         const char* sql;
-        const char* esperado; // the same rows in the same order, read whole
+        const char* esperado;             // the same rows in the same order, read whole
         const char* encabezado = nullptr; // sorted by the header's image (Asc, then Desc)
         bool desc = false;
     } casos[] = {
         {"SELECT * FROM PROV ORDER BY Grupo", "SELECT ID FROM PROV ORDER BY Grupo, ID"},
-        {"SELECT * FROM PROV ORDER BY Grupo DESC, Nombre", "SELECT ID FROM PROV ORDER BY Grupo DESC, Nombre, ID"},
+        {"SELECT * FROM PROV ORDER BY Grupo DESC, Nombre",
+         "SELECT ID FROM PROV ORDER BY Grupo DESC, Nombre, ID"},
         {"SELECT * FROM PROV WHERE Activo = 1 ORDER BY Nombre",
          "SELECT ID FROM PROV WHERE Activo = 1 ORDER BY Nombre, ID"},
         {"SELECT * FROM PROV ORDER BY FechaAlta DESC", "SELECT ID FROM PROV ORDER BY FechaAlta DESC, ID"},

@@ -278,8 +278,8 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
         const QString origen = TablaOrigen();
         const QString orden = conOrden(
-            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy, claves,
-            {});
+            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy,
+            claves, {});
         const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
@@ -294,8 +294,8 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                        QStringLiteral(" OFFSET ") + QString::number(total - hasta);
             }
         }
-        return cuerpo + orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) + QStringLiteral(" OFFSET ") +
-               QString::number(k);
+        return cuerpo + orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
+               QStringLiteral(" OFFSET ") + QString::number(k);
     }
     QString texto = QStringLiteral("SELECT  ") + lista + u' ' + desde + u' ' + WherePagina + u' ';
     if (texto.contains(QStringLiteral(" AS Paginacion "), CI)) {
@@ -340,7 +340,8 @@ QString ConsultaGrilla::OrdenInverso(const QString& orden) {
     }
     if (!cierre.isNull() || nivel != 0) return {};
     terminos << actual;
-    static const QRegularExpression sentido(QStringLiteral("\\s+(asc|desc)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sentido(QStringLiteral("\\s+(asc|desc)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression nulos(QStringLiteral("\\bnulls\\s+(first|last)\\s*$"),
                                           QRegularExpression::CaseInsensitiveOption);
     QStringList vueltos;
