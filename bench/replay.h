@@ -5,11 +5,17 @@
 // type.
 //
 // The replay is what a careful C programmer writes for the same work: each statement shape is
-// prepared once per replay and its values are bound. A shape is the statement's text with its
+// prepared once, kept prepared from one replay to the next (as our connection keeps its own), and
+// its values are bound. A shape is the statement's text with its
 // literals taken out; a literal that is the same in every statement of the shape stays in the
 // text (a constant of the statement: ORDER BY 1, a type's length), one that varies becomes a
 // parameter. `reproducePorTexto` is the replay as it was first written, each statement prepared
 // again from its text, printed beside it by name.
+//
+// A real save carries new literals each time, so the replayed routines run a new variant each
+// round (another order, another number) and the bare side replays that variant's own statements;
+// `enfriaTraducciones` empties our translation cache after the recordings, so no round finds its
+// whole texts translated by the recording.
 //
 // `huella` sums every cell of every table of a file, so the benchmarks check that both sides
 // left the same rows.
@@ -264,10 +270,72 @@ inline void descompone(const std::string& s, std::string& esqueleto, std::vector
     }
 }
 
+// Prepared statements of one bare connection by their text, kept from one replay to the next.
+class Preparadas {
+public:
+    Preparadas() = default;
+    Preparadas(const Preparadas&) = delete;
+    Preparadas& operator=(const Preparadas&) = delete;
+    ~Preparadas() { suelta(); }
+    // The statement of `texto` on `db`, prepared on first use; null when SQLite refuses it.
+    sqlite3_stmt* da(sqlite3* db, const std::string& texto) {
+        if (db != m_db) {
+            suelta();
+            m_db = db;
+        }
+        auto it = m_porTexto.find(texto);
+        if (it != m_porTexto.end()) return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, texto.c_str(), int(texto.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        m_porTexto.emplace(texto, st);
+        return st;
+    }
+    // Finalizes them all (before their connection closes).
+    void suelta() {
+        for (auto& [t, st] : m_porTexto)
+            sqlite3_finalize(st);
+        m_porTexto.clear();
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_porTexto;
+};
+
+// Our translation cache emptied: texts translated before (by a recording) are translated again
+// when next run, as the new literals of a real save are. The cache keeps the most recent texts
+// up to its capacity, so enough others are translated after them; a text translated first is
+// checked to be gone.
+inline void enfriaTraducciones() {
+    const QString prueba = QStringLiteral("SELECT 1 AS enfria WHERE 0 = 1");
+    const auto antes = db::tsql::translate(prueba);
+    for (int n = 2048, ronda = 0; ronda < 6; n *= 2, ++ronda) {
+        for (int i = 0; i < n; ++i)
+            db::tsql::translate(QStringLiteral("SELECT %1 AS enfria WHERE %2 = %3").arg(ronda).arg(i).arg(n));
+        if (db::tsql::translate(prueba) != antes) return;
+    }
+    std::fprintf(stderr, "the translation cache could not be emptied\n");
+}
+
 // Recorded statements ready to be replayed shape by shape.
 class Repeticion {
 public:
-    explicit Repeticion(const std::vector<std::string>& sentencias) {
+    explicit Repeticion(const std::vector<std::string>& sentencias)
+        : Repeticion(std::vector<std::vector<std::string>>{sentencias}) {}
+    // Several recordings of one routine (its variants), replayed one at a time (`tramo`); their
+    // shapes are taken over all of them.
+    explicit Repeticion(const std::vector<std::vector<std::string>>& grabaciones) {
+        std::vector<std::string> sentencias;
+        std::vector<int> tramoDe;
+        for (size_t g = 0; g < grabaciones.size(); ++g)
+            for (const std::string& t : grabaciones[g]) {
+                sentencias.push_back(t);
+                tramoDe.push_back(int(g));
+            }
         std::map<std::string, int> porEsqueleto;
         std::vector<std::vector<Valor>> valores(sentencias.size());
         std::vector<int> formaDe(sentencias.size());
@@ -309,6 +377,7 @@ public:
         for (size_t k = 0; k < sentencias.size(); ++k) {
             Paso paso;
             paso.forma = formaDe[k];
+            paso.tramo = tramoDe[k];
             paso.texto = sentencias[k];
             for (size_t p = 0; p < valores[k].size(); ++p)
                 if (varia[size_t(paso.forma)][p]) paso.valores.push_back(std::move(valores[k][p]));
@@ -316,30 +385,38 @@ public:
         }
     }
 
-    size_t sentencias() const { return m_pasos.size(); }
+    // Statements of the first recording.
+    size_t sentencias() const {
+        size_t n = 0;
+        for (const auto& p : m_pasos)
+            n += p.tramo == 0;
+        return n;
+    }
     size_t formas() const { return m_formas.size(); }
     // Statements whose shape SQLite refused with parameters: each prepared from its own text.
     size_t porTexto() const {
         size_t n = 0;
         for (const auto& p : m_pasos)
-            n += m_formas[size_t(p.forma)].porTexto;
+            n += p.tramo == 0 && m_formas[size_t(p.forma)].porTexto;
         return n;
     }
     const std::string& textoDeForma(size_t f) const { return m_formas[f].texto; }
 
-    // One replay: each shape prepared once and bound per statement, in one committed transaction
-    // (rolled back when `deshace`); the errors counted.
-    int reproduce(sqlite3* db, bool deshace = false) {
+    // One replay of recording `tramo`: each shape prepared on first use and kept prepared (in
+    // `externas` when given, which may outlive this replay), bound per statement, in one committed
+    // transaction (rolled back when `deshace`); the errors counted.
+    int reproduce(sqlite3* db, bool deshace = false, int tramo = 0, Preparadas* externas = nullptr) {
         int errores = 0;
         long long leidas = 0;
-        std::vector<sqlite3_stmt*> preparadas(m_formas.size(), nullptr);
+        Preparadas& preparadas = externas ? *externas : m_preparadas;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const Paso& paso : m_pasos) {
+            if (paso.tramo != tramo) continue;
             Forma& forma = m_formas[size_t(paso.forma)];
             const auto falla = [&](const std::string& texto) {
                 if (!errores++) std::fprintf(stderr, "replay: %s in %.300s\n", sqlite3_errmsg(db), texto.c_str());
             };
-            sqlite3_stmt*& st = preparadas[size_t(paso.forma)];
+
             // A shape SQLite cannot bind runs each step's own text, prepared and finalized.
             const auto correPorTexto = [&] {
                 sqlite3_stmt* suelta = nullptr;
@@ -357,10 +434,9 @@ public:
                 correPorTexto();
                 continue;
             }
-            if (!st && sqlite3_prepare_v2(db, forma.texto.c_str(), int(forma.texto.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_stmt* st = preparadas.da(db, forma.texto);
+            if (!st) {
                 // A literal SQLite takes in no parameter's place: this shape goes by its texts.
-                sqlite3_finalize(st);
-                st = nullptr;
                 forma.porTexto = true;
                 correPorTexto();
                 continue;
@@ -390,11 +466,11 @@ public:
             sqlite3_reset(st);
         }
         sqlite3_exec(db, deshace ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
-        for (sqlite3_stmt* st : preparadas)
-            sqlite3_finalize(st);
         if (leidas == 0x7fffffffffffffffLL) std::printf("?\n");
         return errores;
     }
+    // Finalizes the statements it keeps (before their connection closes).
+    void suelta() { m_preparadas.suelta(); }
 
 private:
     struct Forma {
@@ -404,11 +480,13 @@ private:
     };
     struct Paso {
         int forma = 0;
+        int tramo = 0;              // the recording it comes from
         std::vector<Valor> valores; // the parameters' values
         std::string texto;          // as recorded
     };
     std::vector<Forma> m_formas;
     std::vector<Paso> m_pasos;
+    Preparadas m_preparadas;
 };
 
 // The whole file of `de` written over that of `a` (the backup API): each side starts from the same
@@ -500,43 +578,71 @@ inline uint64_t huella(sqlite3* db, long long* filas = nullptr, const char* exce
     return total;
 }
 
-// A routine that writes to the file at `ruta` (side A) against the statements it handed SQLite
-// (`sentencias`, recorded from one run of it) replayed on the same file through the bare library:
-// B prepared once per shape and bound, C prepared again per statement (the figure first printed).
-// The three are alternated; after each side the file's checksum is taken, and a round whose
+// A routine that writes to the file at `ruta` (side A, `rutina(v)` running variant v with its own
+// literals) against the statements it handed SQLite, recorded from one run of each variant on our
+// connection `nuestra`, replayed on the same file through the bare library: B each shape prepared
+// once and kept prepared over the rounds, bound; C prepared again per statement (the figure first
+// printed). Round r runs variant r on the three sides, alternated; the translation cache is
+// emptied after the recordings. After each side the file's checksum is taken, and a round whose
 // sides left different rows is reported. Prints `titulo` with the statement counts and the two
 // ratios, the first against `cota`. Nothing when a replay fails before the timing.
-inline std::optional<Razon> comparaConRepeticion(const QString& ruta, const std::vector<std::string>& sentencias,
-                                                 const std::function<void()>& rutina, int rondas,
+inline std::optional<Razon> comparaConRepeticion(const QString& ruta, sqlite3* nuestra,
+                                                 const std::function<void(int)>& rutina, int rondas,
                                                  const char* titulo, const char* que, double cota) {
+    rondas = std::max(rondas, 5);
+    std::vector<std::vector<std::string>> grabaciones;
+    for (int v = 0; v <= rondas; ++v) {
+        Grabadora g(nuestra);
+        rutina(v);
+        grabaciones.push_back(g.termina());
+    }
     sqlite3* bare = abreBare(ruta);
     if (!bare) return std::nullopt;
     struct Cierra {
         sqlite3* db;
         ~Cierra() { sqlite3_close(db); }
     } cierra{bare};
-    if (const int e = reproducePorTexto(bare, sentencias)) {
+    if (const int e = reproducePorTexto(bare, grabaciones[0])) {
         std::fprintf(stderr, "%d recorded statements fail when replayed\n", e);
         return std::nullopt;
     }
-    Repeticion repeticion(sentencias);
+    Repeticion repeticion(grabaciones);
     if (const int e = repeticion.reproduce(bare)) {
         std::fprintf(stderr, "%d recorded statements fail when replayed shape by shape\n", e);
         return std::nullopt;
     }
-    std::printf("%s (%zu statements of %zu shapes, %zu prepared by their text)\n", titulo, repeticion.sentencias(),
-                repeticion.formas(), repeticion.porTexto());
+    struct Suelta {
+        Repeticion& r;
+        ~Suelta() { r.suelta(); }
+    } suelta{repeticion};
+    std::printf("%s (%zu statements of %zu shapes, %zu prepared by their text; a new variant each round)\n",
+                titulo, repeticion.sentencias(), repeticion.formas(), repeticion.porTexto());
+    enfriaTraducciones();
     uint64_t huellas[3] = {0, 0, 0};
-    int distintas = 0, hechos = 0;
-    const auto t = alternaLados(
-        rondas, {rutina, [&] { repeticion.reproduce(bare); }, [&] { reproducePorTexto(bare, sentencias); }}, {},
-        [&](size_t lado) {
+    int distintas = 0;
+    std::vector<std::vector<double>> t(3);
+    for (int i = 0; i <= rondas; ++i) {
+        double d[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int lado = (i + k) % 3;
+            d[lado] = mide([&] {
+                if (lado == 0)
+                    rutina(i);
+                else if (lado == 1)
+                    repeticion.reproduce(bare, false, i);
+                else
+                    reproducePorTexto(bare, grabaciones[size_t(i)]);
+            });
             huellas[lado] = huella(bare);
-            if (++hechos % 3 == 0 && (huellas[0] != huellas[1] || huellas[0] != huellas[2])) ++distintas;
-        });
+        }
+        if (huellas[0] != huellas[1] || huellas[0] != huellas[2]) ++distintas;
+        if (i == 0) continue; // warm-up
+        for (int k = 0; k < 3; ++k)
+            t[size_t(k)].push_back(d[k]);
+    }
     std::printf("  files after each side: %s\n", distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal");
     const Razon z = razon(t, 1);
-    imprime(que, "routine", "sqlite3 replay, prepared once per shape and bound", z, rondas, cota);
+    imprime(que, "routine", "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, cota);
     imprime("  (old figure)", "routine", "sqlite3 replay prepared per statement", razon(t, 2), rondas, 0);
     return z;
 }

@@ -1,12 +1,17 @@
-// The paged grid on 1,000,000 rows of SQLite, 50 rows a page: its first and last page of
+// The paged grid on 1,000,000 rows of SQLite, 50 rows a page: its first, middle and last page of
 // "SELECT * FROM t WHERE Activo = 1 ORDER BY Nombre" (the page text the grid composes, run
 // through the program's connection and every value read as the grid shows it) against the bare
 // sqlite3 C API running the same page ("SELECT ID, ..., strftime('%d/%m/%Y', Fecha) ... ORDER BY
-// Nombre, ID LIMIT ? OFFSET ?"), prepared once and bound with the same offset, on its own handle and reading every column as the text shown; both sides' cells
-// are compared. The old figure, the bare statement prepared on every call, is printed beside it. A and B alternate within each round; the median ratio
-// of the rounds is printed with its extremes. Targets: first page within 1.5, last within 1.1.
-// Also printed: the record count beside the bare COUNT(*), the whole load of the control, and the
-// first page of a join of 10,000 and of 100,000 rows (it pages like any other query).
+// Nombre, ID LIMIT ? OFFSET ?", and past the middle of the list the same read from its end,
+// "ORDER BY Nombre DESC, ID DESC", the rows turned), prepared once and bound, on its own handle
+// opened as ours (no mutex) and reading every column as the text shown; both sides' cells are
+// compared. The old figure, the bare statement prepared on every call, is printed beside it. A
+// and B alternate within each round; the median ratio of the rounds is printed with its extremes.
+// Bounds: first page within 1.5, last within 1.1; the last and the middle page under 500 ms; the
+// whole control's first page (query, grid, paint) within 1.5 of a bare QTableView over a plain
+// model showing the same rows from the bare statement.
+// Also printed: the record count beside the bare COUNT(*), a sort on an unindexed column (first
+// and last page, no bound) and the first page of a join of 10,000 and of 100,000 rows.
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
@@ -16,9 +21,12 @@
 #include "platform/numbers.h"
 #include "widgets/flexgrid.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +96,15 @@ long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* ce
             if (celdas) celdas->push_back(canonica(v));
         }
     gDB().CierraRecordset(rs);
+    // Read from the end of the list: the rows come last first.
+    if (celdas && q.PaginaAlReves && campos > 0) {
+        std::vector<QString> vueltas;
+        const size_t filas = celdas->size() / size_t(campos);
+        for (size_t f = filas; f-- > 0;)
+            vueltas.insert(vueltas.end(), celdas->begin() + long(f * size_t(campos)),
+                           celdas->begin() + long((f + 1) * size_t(campos)));
+        *celdas = std::move(vueltas);
+    }
     return n;
 }
 
@@ -95,33 +112,83 @@ long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* ce
 // and bound for each call, every column read as the text shown.
 class PaginaDesnuda {
 public:
-    PaginaDesnuda(sqlite3* db, const QByteArray& sql) {
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
-            std::printf("desnuda: %s\n", sqlite3_errmsg(db));
+    // `sql` and `inverso` differ in their ORDER BY only: the second reads the list from its end.
+    PaginaDesnuda(sqlite3* db, const QByteArray& sql, const QByteArray& inverso, long total)
+        : m_total(total) {
+        for (auto [texto, st] : {std::pair{&sql, &m_st}, std::pair{&inverso, &m_inverso}})
+            if (sqlite3_prepare_v2(db, texto->constData(), int(texto->size()), st, nullptr) != SQLITE_OK)
+                std::printf("desnuda: %s\n", sqlite3_errmsg(db));
     }
-    ~PaginaDesnuda() { sqlite3_finalize(m_st); }
-    long operator()(long pagina, std::vector<QString>* celdas = nullptr) {
-        sqlite3_bind_int64(m_st, 1, kPorPagina);
-        sqlite3_bind_int64(m_st, 2, (pagina - 1) * kPorPagina);
+    ~PaginaDesnuda() {
+        sqlite3_finalize(m_st);
+        sqlite3_finalize(m_inverso);
+    }
+    // The rows of page `pagina`, every cell as the text shown (into `filas` when given).
+    long operator()(long pagina, std::vector<QStringList>* filas = nullptr) {
+        const long desde = (pagina - 1) * kPorPagina;
+        const long hasta = std::min(desde + kPorPagina, m_total);
+        // Past the middle, the page counted from the end and read in the turned order.
+        const bool alReves = desde > 0 && desde < m_total && m_total - hasta < desde;
+        sqlite3_stmt* st = alReves ? m_inverso : m_st;
+        sqlite3_bind_int64(st, 1, alReves ? hasta - desde : kPorPagina);
+        sqlite3_bind_int64(st, 2, alReves ? m_total - hasta : desde);
         long n = 0;
-        const int campos = sqlite3_column_count(m_st);
-        while (sqlite3_step(m_st) == SQLITE_ROW)
+        const int campos = sqlite3_column_count(st);
+        std::vector<QStringList> leidas;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList fila;
             for (int i = 0; i < campos; ++i) {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-                const QString texto = p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, i)) : QString();
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                QString texto = p ? QString::fromUtf8(p, sqlite3_column_bytes(st, i)) : QString();
                 n += texto.size();
-                if (celdas)
-                    celdas->push_back(!p ? QStringLiteral("NULL")
-                                         : sqlite3_column_type(m_st, i) == SQLITE_FLOAT
-                                             ? platform::Currency::fromDouble(sqlite3_column_double(m_st, i)).toSqlString()
-                                             : texto);
+                fila << std::move(texto);
             }
-        sqlite3_reset(m_st);
+            leidas.push_back(std::move(fila));
+        }
+        sqlite3_reset(st);
+        if (alReves) std::reverse(leidas.begin(), leidas.end());
+        if (filas) *filas = std::move(leidas);
         return n;
+    }
+    // The same page with every cell in the comparison's form.
+    void celdas(long pagina, std::vector<QString>& r) {
+        std::vector<QStringList> filas;
+        (*this)(pagina, &filas);
+        for (const QStringList& f : filas)
+            for (const QString& c : f) {
+                bool esNumero = false;
+                const double v = c.toDouble(&esNumero);
+                r.push_back(c.isNull()                     ? QStringLiteral("NULL")
+                            : esNumero && c.contains(u'.') ? platform::Currency::fromDouble(v).toSqlString()
+                                                           : c);
+            }
     }
 
 private:
     sqlite3_stmt* m_st = nullptr;
+    sqlite3_stmt* m_inverso = nullptr;
+    long m_total = 0;
+};
+
+// The plainest model a table view shows: the page's texts, row by row.
+class ModeloPagina : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_filas.size()); }
+    int columnCount(const QModelIndex& p = {}) const override {
+        return p.isValid() || m_filas.empty() ? 0 : int(m_filas.front().size());
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole || !i.isValid()) return {};
+        return m_filas[size_t(i.row())][i.column()];
+    }
+    void pon(std::vector<QStringList> filas) {
+        beginResetModel();
+        m_filas = std::move(filas);
+        endResetModel();
+    }
+
+private:
+    std::vector<QStringList> m_filas;
 };
 
 // The old bare side: the page's text prepared again on every call.
@@ -180,7 +247,9 @@ void informa(const char* caso, const Resultado& r, double objetivo) {
     std::printf("%-22s grilla %9.3f ms  desnuda %9.3f ms  cociente %.2f (%.2f-%.2f)", caso, mediana(r.a),
                 mediana(r.b), mediana(r.razon), *std::min_element(r.razon.begin(), r.razon.end()),
                 *std::max_element(r.razon.begin(), r.razon.end()));
-    if (objetivo > 0) std::printf("  objetivo <= %.2f", objetivo);
+    if (objetivo > 0)
+        std::printf("  objetivo <= %.2f%s", objetivo,
+                    mediana(r.razon) <= objetivo ? "" : "  ** OVER THE BOUND **");
     std::printf("\n");
 }
 
@@ -223,8 +292,55 @@ int main(int argc, char** argv) {
     std::printf("registros %ld, paginas %d de %ld filas\n", grilla.TotalRegistros(), ultima, grilla.PageSize());
     if (grilla.PageSize() != kPorPagina) return 1;
 
+    // "perfil-control": the whole control's first page over and over, for a profiler.
+    if (argc > 1 && qstrcmp(argv[1], "perfil-control") == 0) {
+        QWidget host;
+        host.resize(1200, 600);
+        grilla.setParent(&host);
+        host.show();
+        QApplication::processEvents();
+        double tc = 0, tp = 0, tg = 0;
+        const int veces = qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1;
+        for (int i = 0; i < veces; ++i) {
+            QElapsedTimer t;
+            t.start();
+            grilla.consulta().PaginaActual = 1;
+            grilla.CargarGrid();
+            tc += t.nsecsElapsed() / 1e6;
+            t.restart();
+            grilla.MSFlexGrid1->repaint();
+            tg += t.nsecsElapsed() / 1e6;
+            if (qEnvironmentVariableIsSet("PAGOS_BENCH_PARTES")) {
+                static double tv = 0, th = 0, tvh = 0;
+                QElapsedTimer u;
+                u.start();
+                grilla.MSFlexGrid1->viewport()->repaint();
+                tv += u.nsecsElapsed() / 1e6;
+                u.restart();
+                grilla.MSFlexGrid1->horizontalHeader()->viewport()->repaint();
+                th += u.nsecsElapsed() / 1e6;
+                u.restart();
+                grilla.MSFlexGrid1->verticalHeader()->viewport()->repaint();
+                tvh += u.nsecsElapsed() / 1e6;
+                if (i == veces - 1)
+                    std::printf("celdas %.3f, encabezado %.3f, filas %.3f ms; %d x %d, %dx%d px\n",
+                                tv / veces, th / veces, tvh / veces, grilla.MSFlexGrid1->Rows(),
+                                grilla.MSFlexGrid1->Cols(), grilla.MSFlexGrid1->width(),
+                                grilla.MSFlexGrid1->height());
+            }
+            t.restart();
+            grilla.repaint();
+            tp += t.nsecsElapsed() / 1e6;
+        }
+        std::printf("carga %.3f ms, pintado de la grilla %.3f ms, pintado del control %.3f ms\n", tc / veces,
+                    tg / veces, tp / veces);
+        grilla.setParent(nullptr);
+        return 0;
+    }
     sqlite3* desnuda = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY, nullptr);
+    // Opened as our connection opens its own: no mutex of the library's serialized mode.
+    sqlite3_open_v2(g_path.toUtf8().constData(), &desnuda, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     // The text columns are declared with the TSQL collation: without it the file cannot be read.
     db::tsql::registerOn(desnuda, {});
     auto desnudaPagina = [&](long pagina) {
@@ -233,8 +349,13 @@ int main(int argc, char** argv) {
     };
     const QByteArray primera = desnudaPagina(1), ultimaSql = desnudaPagina(ultima);
     // The same page as the grid shows it: its columns, dates as dd/mm/yyyy, its order.
-    PaginaDesnuda pagina(desnuda, "SELECT ID, Codigo, Nombre, strftime('%d/%m/%Y', Fecha) AS Fecha, Importe, Activo "
-                                  "FROM t WHERE Activo = 1 ORDER BY Nombre, ID LIMIT ? OFFSET ?");
+    const QByteArray columnas =
+        "SELECT ID, Codigo, Nombre, strftime('%d/%m/%Y', Fecha) AS Fecha, Importe, Activo "
+        "FROM t WHERE Activo = 1 ";
+    PaginaDesnuda pagina(desnuda, columnas + "ORDER BY Nombre, ID LIMIT ? OFFSET ?",
+                         columnas + "ORDER BY Nombre DESC, ID DESC LIMIT ? OFFSET ?",
+                         grilla.TotalRegistros());
+    const int medio = (ultima + 1) / 2;
     const QString textoGrilla = grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, ultima);
     std::printf("pagina de la grilla: %s\n", textoGrilla.toUtf8().constData());
     std::printf("traducida: %s\n", db::tsql::translateStatement(textoGrilla).toUtf8().constData());
@@ -249,10 +370,10 @@ int main(int argc, char** argv) {
         sqlite3_finalize(st);
     }
     // Both sides read the same page: every cell compared.
-    for (long p : {1L, long(ultima)}) {
+    for (long p : {1L, long(medio), long(medio) + 1, long(ultima) - 1, long(ultima)}) {
         std::vector<QString> a, b;
         paginaGrilla(grilla, int(p), &a);
-        pagina(p, &b);
+        pagina.celdas(p, b);
         if (b.empty()) {
             std::printf("la consulta desnuda no devuelve filas: %s\n", sqlite3_errmsg(desnuda));
             return 1;
@@ -280,8 +401,16 @@ int main(int argc, char** argv) {
     informa("  (cifra anterior: la desnuda prepara cada vez)",
             alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
             0);
-    informa("ultima pagina", alternar(kRondas, 2, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); }),
-            1.1);
+    const Resultado ultimaR = alternar(
+        kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
+    informa("ultima pagina", ultimaR, 1.1);
+    std::printf("  ultima pagina %.1f ms, objetivo < 500 ms%s\n", mediana(ultimaR.a),
+                mediana(ultimaR.a) < 500 ? "" : "  ** OVER THE BOUND **");
+    const Resultado medioR = alternar(
+        5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
+    informa("pagina del medio", medioR, 0);
+    std::printf("  pagina %d de %d: %.1f ms, objetivo < 500 ms%s\n", medio, ultima, mediana(medioR.a),
+                mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
     const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
     informa("conteo",
             alternar(kRondas, 2,
@@ -292,11 +421,47 @@ int main(int argc, char** argv) {
                      [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
             0);
     {
-        QElapsedTimer t;
-        t.start();
-        grilla.consulta().PaginaActual = 1;
-        grilla.CargarGrid();
-        std::printf("control entero, primera pagina (consulta, grilla, pintado): %.3f ms\n", t.nsecsElapsed() / 1e6);
+        // The whole control against a bare view: the same rows from the bare statement, shown by
+        // a QTableView over a plain model and painted.
+        QWidget host;
+        host.resize(2400, 600);
+        grilla.setParent(&host);
+        grilla.setGeometry(0, 0, 1200, 600);
+        QTableView vista(&host);
+        vista.setGeometry(1200, 0, 1200, 600);
+        ModeloPagina modelo;
+        vista.setModel(&modelo);
+        host.show();
+        QApplication::processEvents();
+        const Resultado control = alternar(
+            kRondas, 20,
+            [&] {
+                grilla.consulta().PaginaActual = 1;
+                grilla.CargarGrid();
+                grilla.repaint();
+            },
+            [&] {
+                std::vector<QStringList> filas;
+                pagina(1, &filas);
+                modelo.pon(std::move(filas));
+                vista.repaint();
+            });
+        informa("control entero, primera pagina (consulta, grilla, pintado) / QTableView", control, 1.5);
+        grilla.setParent(nullptr);
+    }
+    {
+        // A sort on a column without index: SQLite sorts the whole list for any page.
+        datagrid::ConsultaGrilla& q = grilla.consulta();
+        const QString antes = q.OrderBy;
+        q.OrderBy = QStringLiteral(" ORDER BY Importe");
+        for (int p : {1, ultima}) {
+            QElapsedTimer t;
+            t.start();
+            paginaGrilla(grilla, p);
+            std::printf("orden sin indice (Importe), pagina %d: %.1f ms (sin objetivo)\n", p,
+                        t.nsecsElapsed() / 1e6);
+        }
+        q.OrderBy = antes;
     }
 
     // A join pages like any other query: its first page costs the same at 10,000 and 100,000 rows.

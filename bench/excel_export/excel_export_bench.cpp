@@ -205,8 +205,10 @@ int main(int argc, char** argv) {
     std::printf("%d x %d, %d vueltas alternadas\n", kFilas, k.columnas, kVueltas);
     std::printf("ExportarExcelPorRS (lectura, clasificacion y libro): mediana %.3f s\n", mediana(tiemposExport));
     std::printf("libxlsxwriter solo (celdas capturadas una vez):     mediana %.3f s\n", mediana(tiemposBase));
-    std::printf("razon: %.3f (%.3f-%.3f), objetivo <= 1.30\n", mediana(razones),
+    const double razon = mediana(razones);
+    std::printf("razon: %.3f (%.3f-%.3f), objetivo <= 1.30%s\n", razon,
                 *std::min_element(razones.begin(), razones.end()),
-                *std::max_element(razones.begin(), razones.end()));
+                *std::max_element(razones.begin(), razones.end()),
+                razon <= 1.30 ? "" : "  ** OVER THE BOUND **");
     return 0;
 }

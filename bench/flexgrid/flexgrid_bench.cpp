@@ -1,14 +1,17 @@
 // Filling the flex grid of a shown form with 5,000 lines of 10 columns by each of its roads,
-// against a bare QTableWidget of the same size filled item by item and painted, alternated.
-// Bounds: each road under 100 ms and at most the bare table's time.
+// against a bare QTableView over a plain table model (a vector of texts) of the same size, every
+// cell written and the view painted, alternated; both read back what they were given.
+// Bounds: each road under 100 ms and at most the bare view's time.
 #include "../alternado.h"
 #include "widgets/flexgrid.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +44,13 @@ bool check(widgets::FlexGrid& grid) {
 }
 
 // The usual loop of the forms: Redraw off, Rows set, every cell by TextMatrix, Redraw on, painted.
-void porTextMatrix(widgets::FlexGrid& grid, bool redraw) {
+// Every side takes the same prepared texts.
+void porTextMatrix(widgets::FlexGrid& grid, bool redraw, const std::vector<QStringList>& celdas) {
     if (!redraw) grid.setRedraw(false);
     grid.setRows(kLines + 1);
     for (int r = 1; r <= kLines; ++r)
         for (int c = 0; c < kCols; ++c)
-            grid.setTextMatrix(r, c, cell(r, c));
+            grid.setTextMatrix(r, c, celdas[size_t(r - 1)][c]);
     if (!redraw) grid.setRedraw(true);
     grid.repaint();
 }
@@ -67,28 +71,69 @@ void porSetData(widgets::FlexGrid& grid, const std::vector<QStringList>& lineas)
     grid.repaint();
 }
 
+// The plainest model a table view can show: the texts in one vector, row by row.
+class ModeloPlano : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : m_filas; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : kCols; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole || !i.isValid()) return {};
+        return m_celdas[size_t(i.row()) * kCols + size_t(i.column())];
+    }
+    // Every cell written inside one reset: the view lays out and paints once.
+    void llena(int filas, const std::vector<QStringList>& celdas) {
+        beginResetModel();
+        m_filas = filas;
+        m_celdas.assign(size_t(filas) * kCols, QString());
+        for (int r = 1; r < filas; ++r)
+            for (int c = 0; c < kCols; ++c)
+                m_celdas[size_t(r) * kCols + size_t(c)] = celdas[size_t(r - 1)][c];
+        endResetModel();
+    }
+    // Lines of tab-separated texts, split as they are written.
+    void llenaLineas(const std::vector<QString>& lineas) {
+        beginResetModel();
+        m_filas = int(lineas.size()) + 1;
+        m_celdas.assign(size_t(m_filas) * kCols, QString());
+        size_t k = kCols;
+        for (const QString& l : lineas) {
+            int c = 0;
+            for (const QStringView t : QStringView(l).tokenize(u'\t'))
+                if (c++ < kCols) m_celdas[k + size_t(c - 1)] = t.toString();
+            k += kCols;
+        }
+        endResetModel();
+    }
+    const QString& texto(int r, int c) const { return m_celdas[size_t(r) * kCols + size_t(c)]; }
+
+private:
+    int m_filas = 0;
+    std::vector<QString> m_celdas;
+};
+
 struct Tabla {
     QWidget window;
-    QTableWidget* table = new QTableWidget(&window);
+    QTableView* table = new QTableView(&window);
+    ModeloPlano modelo;
     Tabla() {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(table);
+        table->setModel(&modelo);
         window.resize(1000, 600);
         window.show();
-        table->setColumnCount(kCols);
         QApplication::processEvents();
     }
 };
 
-// The bare widget: updates off, every item set, updates on, painted.
-void tablaBare(QTableWidget& t) {
-    t.setUpdatesEnabled(false);
-    t.setRowCount(kLines + 1);
-    for (int r = 1; r <= kLines; ++r)
-        for (int c = 0; c < kCols; ++c)
-            t.setItem(r, c, new QTableWidgetItem(cell(r, c)));
-    t.setUpdatesEnabled(true);
-    t.repaint();
+// The bare view: every cell written into the model, painted.
+void tablaBare(Tabla& t, const std::vector<QStringList>& celdas) {
+    t.modelo.llena(kLines + 1, celdas);
+    t.table->repaint();
+}
+
+bool checkBare(const Tabla& t) {
+    return t.modelo.rowCount() == kLines + 1 &&
+           t.modelo.texto(kLines, kCols - 1) == cell(kLines, kCols - 1) && t.modelo.texto(1, 1) == cell(1, 1);
 }
 
 // The offscreen platform complains about every shown window; the figures should stand alone.
@@ -122,14 +167,16 @@ int main(int argc, char** argv) {
         form = std::make_unique<Form>();
         tabla = std::make_unique<Tabla>();
     };
+    // The bare side of AddItem splits the same lines; the others take the same cells.
     const struct {
         const char* nombre;
         std::function<void(widgets::FlexGrid&)> llena;
+        bool porLineas = false;
     } caminos[] = {
-        {"TextMatrix, Redraw off", [](widgets::FlexGrid& g) { porTextMatrix(g, false); }},
-        {"AddItem", [&](widgets::FlexGrid& g) { porAddItem(g, lineas); }},
+        {"TextMatrix, Redraw off", [&](widgets::FlexGrid& g) { porTextMatrix(g, false, celdas); }},
+        {"AddItem", [&](widgets::FlexGrid& g) { porAddItem(g, lineas); }, true},
         {"setData", [&](widgets::FlexGrid& g) { porSetData(g, celdas); }},
-        {"TextMatrix, Redraw on", [](widgets::FlexGrid& g) { porTextMatrix(g, true); }},
+        {"TextMatrix, Redraw on", [&](widgets::FlexGrid& g) { porTextMatrix(g, true, celdas); }},
     };
     for (const auto& c : caminos) {
         bool bien = true;
@@ -139,10 +186,21 @@ int main(int argc, char** argv) {
                 c.llena(*form->grid);
                 bien = bien && check(*form->grid);
             },
-            [&] { tablaBare(*tabla->table); }, nuevos);
-        if (!bien) std::printf("  %s: TextMatrix does not read back what was written\n", c.nombre);
-        bench::imprime((std::string("  ") + c.nombre).c_str(), "flex grid", "bare QTableWidget", z, rondas, 1.0);
-        std::printf("    one fill %.1f ms (bound 100 ms)\n", z.medianaA);
+            [&] {
+                if (c.porLineas) {
+                    tabla->modelo.llenaLineas(lineas);
+                    tabla->table->repaint();
+                } else {
+                    tablaBare(*tabla, celdas);
+                }
+                bien = bien && checkBare(*tabla);
+            },
+            nuevos);
+        if (!bien) std::printf("  %s: a side does not read back what was written\n", c.nombre);
+        bench::imprime((std::string("  ") + c.nombre).c_str(), "flex grid",
+                       "bare QTableView over a plain model", z, rondas, 1.0);
+        std::printf("    one fill %.1f ms (bound 100 ms)%s\n", z.medianaA,
+                    z.medianaA < 100 ? "" : "  ** OVER THE BOUND **");
     }
     return 0;
 }

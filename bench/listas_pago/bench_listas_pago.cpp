@@ -1,8 +1,9 @@
 // Loading the pending-vouchers and credits lists of the payment window for a supplier with
 // 5,000 open vouchers and 1,000 credits (each with its entry line), against running the same two
-// statements bare through sqlite3 and reading every column, alternated in one process. Bound: the
-// lists at most twice the bare statements. The statements through our recordset alone show how
-// the time divides between the database layer and the list widgets.
+// statements bare through sqlite3 and reading every column, alternated in one process; before the
+// timing, each row the lists show (voucher and balance) is compared with the rows the bare
+// statements return. Bound: the lists at most twice the bare statements. The statements through our recordset
+// alone show how the time divides between the database layer and the list widgets.
 #include "../alternado.h"
 #include "payment/form/listas_pago.h"
 #include "payment/form/ui/frm_mvpagos.h"
@@ -14,14 +15,19 @@
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/tsql/tsql.h"
+#include "ext/ext_funciones.h"
 #include "widgets/listview.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
@@ -145,6 +151,46 @@ void sentenciasRecordset() {
     }
 }
 
+// A row as both sides can give it: type, branch, number, letter and the balance in cents.
+using Fila = std::tuple<QString, QString, QString, QString, long long>;
+
+long long centavos(double importe) {
+    return std::llround(importe * 100);
+}
+
+// The rows of one bare statement: the balance is `saldo` less `pago` (a column number, or -1). A
+// voucher listed twice adds to its balance, as in the list; a zero balance is not listed.
+std::multiset<Fila> filasBare(sqlite3* db, const QByteArray& sql, int saldo, int pago) {
+    std::map<std::tuple<QString, QString, QString, QString>, long long> porClave;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    auto texto = [&](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).trimmed();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const long long s = centavos(sqlite3_column_double(st, saldo)) -
+                            (pago >= 0 ? centavos(sqlite3_column_double(st, pago)) : 0);
+        porClave[{texto(0), texto(1), texto(2), texto(3)}] += s;
+    }
+    sqlite3_finalize(st);
+    std::multiset<Fila> r;
+    for (const auto& [k, s] : porClave)
+        if (s != 0) r.insert(std::tuple_cat(k, std::make_tuple(s)));
+    return r;
+}
+
+// The rows a list shows, its balance read back from the column `saldo`.
+std::multiset<Fila> filasLista(widgets::ListView* lista, int saldo) {
+    std::multiset<Fila> r;
+    for (int i = 1; i <= lista->ListItemsCount(); ++i) {
+        const widgets::ListItem* it = lista->ListItems(i);
+        r.insert({it->Text().trimmed(), it->SubItems(1).trimmed(), it->SubItems(2).trimmed(),
+                  it->SubItems(3).trimmed(),
+                  gFunciones().TextoAImporte(it->SubItems(saldo)).rounded(2).raw() / 100});
+    }
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +216,17 @@ int main(int argc, char** argv) {
 
     FrmMvPagos f;
     f.setTextoCampo(QStringLiteral("CABCUENTA"), QString::fromLatin1(kCuenta));
+    // Both sides give the same rows: every voucher with its balance.
+    f.CargaLvwPendientes();
+    f.CargaLvwCreditos();
+    const bool pendientesIguales = filasLista(f.lvwPendientes(), 5) == filasBare(bare, pend, 4, 5);
+    const bool creditosIguales = filasLista(f.lvwCreditos(), 4) == filasBare(bare, cred, 4, -1);
+    std::printf("  rows: pending %s, credits %s\n", pendientesIguales ? "equal" : "DIFFERENT",
+                creditosIguales ? "equal" : "DIFFERENT");
+    if (!pendientesIguales || !creditosIguales) {
+        std::printf("  ** THE SIDES DID NOT READ THE SAME ROWS **\n");
+        return 1;
+    }
     const auto listas = bench::alterna(
         rondas,
         [&] {

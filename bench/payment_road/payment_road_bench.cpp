@@ -4,8 +4,10 @@
 // validate, save, print. The save (GRABAR less the report calls) is compared with the statements
 // SQLite ran for it, replayed through the sqlite3 C API in one committed transaction on a copy of
 // the file as it was before GRABAR, each statement shape prepared once and bound (and, for the
-// old figure, each statement prepared again), the files left compared. Each round also saves the same order as bench/saving does
-// (its services on the form in memory, the receipt's print data written), the two sides
+// old figure, each statement prepared again) on bare connections open since the start, the shapes
+// kept prepared over the rounds, the files left compared. Each round also saves an order of its
+// own as bench/saving does (its services on the form in memory, the receipt's print data written):
+// other documents, so neither side finds its texts translated by the other; the two sides
 // alternated and each starting from the same file; one round of warm-up, then at least 5. Only
 // the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
 // answering the IIBB rate) stand in for the world.
@@ -264,9 +266,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // 98 more invoices of this month beside the demo's two: an order of 100 documents; then 100
-    // more for each further round.
+    // more for each further order. Each round saves two orders of their own, one each way: neither
+    // side finds its statements' texts translated by the other.
     const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 5);
-    std::vector<QSet<QString>> porRonda(static_cast<size_t>(rondas + 1));
+    std::vector<QSet<QString>> porRonda(static_cast<size_t>(2 * (rondas + 1)));
     porRonda[0] << QStringLiteral("00001301") << QStringLiteral("00001302");
     Rentas rentas;
     {
@@ -274,7 +277,7 @@ int main(int argc, char** argv) {
         cnn.Open(db::demo::sqliteConnectionText(ruta));
         cnn.BeginTrans();
         const QDate dia(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        const int facturas = 98 + 100 * rondas;
+        const int facturas = 98 + 100 * (2 * rondas + 1);
         for (int i = 0; i < facturas; ++i) {
             const QString nro = QString::number(2000 + i).rightJustified(8, u'0');
             porRonda[size_t(i < 98 ? 0 : 1 + (i - 98) / 100)] << nro;
@@ -367,6 +370,16 @@ int main(int argc, char** argv) {
 
     const QString copia = carpeta.filePath(QStringLiteral("replay.db"));
     const QString copiaTexto = carpeta.filePath(QStringLiteral("replay_texto.db"));
+    // The bare side's two connections, opened once, and the statements the shape replay keeps.
+    for (const QString& c : {copia, copiaTexto}) {
+        sqlite3* destino = nullptr;
+        sqlite3_open(c.toUtf8().constData(), &destino);
+        copiaBase(gDB().gCnn.sqliteHandle(), destino);
+        sqlite3_close(destino);
+    }
+    sqlite3* bareFormas = bench::abreBare(copia);
+    sqlite3* bareTexto = bench::abreBare(copiaTexto);
+    bench::Preparadas preparadas;
     const QString foto = carpeta.filePath(QStringLiteral("ronda.db"));
     std::vector<double> tBareTexto, razonTexto;
     size_t formas = 0;
@@ -460,12 +473,10 @@ int main(int argc, char** argv) {
         ventana.estado().mGrabando = false;
         if (!valida) std::printf("  round %d: the order was refused\n", ronda + 1);
 
-        for (const QString& c : {copia, copiaTexto}) {
-            QFile::remove(c);
-            sqlite3* destino = nullptr;
-            sqlite3_open(c.toUtf8().constData(), &destino);
-            copiaBase(gDB().gCnn.sqliteHandle(), destino);
-            sqlite3_close(destino);
+        // The bare connections, open since the start as ours is, get the file as GRABAR finds it.
+        for (sqlite3* b : {bareFormas, bareTexto}) {
+            restaurada = copiaBase(gDB().gCnn.sqliteHandle(), b) && restaurada;
+            sqlite3_wal_checkpoint_v2(b, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
 
         const long long antes = cuentaComprobantes();
@@ -494,19 +505,19 @@ int main(int argc, char** argv) {
         }
         sentencias = grabadas.size();
         const uint64_t huellaCamino = bench::huella(gDB().gCnn.sqliteHandle());
-        // Bare: each shape prepared once and bound; and, for the old figure, each statement
-        // prepared again; each on its own copy of the file as GRABAR found it. The side that
-        // goes first changes each round.
+        // Bare: each shape prepared once and kept over the rounds, bound; and, for the old figure,
+        // each statement prepared again; each on its own connection, open since the start, with
+        // the file as GRABAR found it. The side that goes first changes each round.
         bench::Repeticion repeticion(grabadas);
         formas = repeticion.formas();
         for (int k = 0; k < 2; ++k) {
             const bool porFormas = (k == 0) == (ronda % 2 == 0);
-            sqlite3* bare = bench::abreBare(porFormas ? copia : copiaTexto);
+            sqlite3* bare = porFormas ? bareFormas : bareTexto;
             t.restart();
-            errores += porFormas ? repeticion.reproduce(bare) : bench::reproducePorTexto(bare, grabadas);
+            errores += porFormas ? repeticion.reproduce(bare, false, 0, &preparadas)
+                                 : bench::reproducePorTexto(bare, grabadas);
             (porFormas ? tBare : tBareTexto).push_back(ms(t.nsecsElapsed()));
             if (bench::huella(bare) != huellaCamino) ++distintas;
-            sqlite3_close(bare);
         }
         razon.push_back(tGrabar.back() / tBare.back());
         razonTexto.push_back(tGrabar.back() / tBareTexto.back());
@@ -514,7 +525,7 @@ int main(int argc, char** argv) {
 
     // B: the same order saved as bench/saving saves it: its services on the form in memory.
     auto ladoSaving = [&](int ronda) {
-        prepara(ronda, false);
+        prepara(rondas + 1 + ronda, false);
         std::unique_ptr<FormularioMemoria> orden = copiaOrden(ventana, serviciosSaving);
         const long long antes = cuentaComprobantes();
         nsVentanaCCosto = 0;
@@ -577,16 +588,17 @@ int main(int argc, char** argv) {
                 ms(pasadas[pasadas.size() / 2]) <= 1.0 ? "" : "  ** OVER THE BOUND **");
     std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
     const bench::Razon z = bench::resume(tGrabar, tBare, razon);
-    bench::imprime("  save (GRABAR less the report calls)", "GRABAR", "sqlite3 replay, prepared once per shape and bound",
-                   z, rondas, 0);
+    bench::imprime("  save (GRABAR less the report calls)", "GRABAR",
+                   "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, 0);
     bench::imprime("    (old figure)", "GRABAR", "sqlite3 replay prepared per statement",
                    bench::resume(tGrabar, tBareTexto, razonTexto), rondas, 0);
     std::printf("    %zu statements of %zu shapes, %d failed in the replays; files after GRABAR and the replays: %s%s\n",
                 sentencias, formas, errores, distintas ? "DIFFERENT" : "equal",
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
-    // The same order saved both ways in this process, the first round a warm-up.
+    // An order saved each way in this process, the first round a warm-up.
     const bench::Razon zs = bench::resume(tGrabar, tSaving, razonSaving);
-    bench::imprime("  save vs bench/saving's save of the same order (4 withholdings, 3 cost-centre rows)",
+    bench::imprime("  save vs bench/saving's save of an order like it (other documents; 4 withholdings, 3 "
+                   "cost-centre rows)",
                    "GRABAR less the report calls", "saving's path", zs, rondas, 1.5);
     const bench::Razon zc = bench::resume(tComoSaving, tSavingSinVentana, razonComparable);
     bench::imprime("  the same, both less the cost-centre confirmation's window, the road also less its "
@@ -601,5 +613,8 @@ int main(int argc, char** argv) {
     std::printf("  print (%lld PDF files in all)     median %.3f ms\n", static_cast<long long>(pdfs.size()),
                 bench::mediana(tImprime));
     ventana.hide();
+    preparadas.suelta();
+    sqlite3_close(bareFormas);
+    sqlite3_close(bareTexto);
     return 0;
 }

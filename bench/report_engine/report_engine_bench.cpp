@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
         [&] { pintaBare(base, bare); });
     std::printf("  texts of both PDFs: %s\n", qPrintable(comparaTextos(out, bare)));
     bench::imprime("  to PDF", "report engine", "bare QPdfWriter", z, rondas, 1.5);
-    std::printf("  one report %.0f ms (bound 5000 ms), PDF %lld KiB, bare PDF %lld KiB\n", z.medianaA,
-                QFileInfo(out).size() / 1024, QFileInfo(bare).size() / 1024);
+    std::printf("  one report %.0f ms (bound 5000 ms)%s, PDF %lld KiB, bare PDF %lld KiB\n", z.medianaA,
+                z.medianaA < 5000 ? "" : "  ** OVER THE BOUND **", QFileInfo(out).size() / 1024,
+                QFileInfo(bare).size() / 1024);
     return 0;
 }

@@ -4,10 +4,12 @@
 //    lines, printed (the receipt's print data written; the report itself is not called), against
 //    the very statements SQLite ran for it (traced at the engine) replayed through the bare
 //    sqlite3 C API in one committed transaction, on the same file and handle, each statement
-//    shape prepared once and its values bound. Each side starts from the file as the traced save
-//    found it, and the files they leave are compared. Rounds alternate A (our save), B (the bare
-//    replay) and the replay that prepares every statement again (the figure first printed);
-//    prints the median ratios with min and max. Goal: within 2x of B.
+//    shape prepared once (kept over the rounds) and its values bound. Each round saves another
+//    order (its own number and concept: new literals, as a real save has), traced beforehand;
+//    each side starts from the file as the traced save found it, and the files they leave are
+//    compared. Rounds alternate A (our save), B (the bare replay) and the replay that prepares
+//    every statement again (the figure first printed); prints the median ratios with min and max.
+//    Goal: within 2x of B.
 // 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
 //    number drawn before the lock as a clerk's form does. Prints throughput, p50/p99/max of a
 //    save (lock wait included), renumberings per save and refusals.
@@ -133,7 +135,7 @@ void preparaGrande(const QString& path) {
     gDB().gCnn.Execute(sql);
 }
 
-std::unique_ptr<FormularioMemoria> ordenGrande() {
+std::unique_ptr<FormularioMemoria> ordenGrande(int variante = 0) {
     auto f = std::make_unique<FormularioMemoria>(&g_servicios);
     f->InicializaGrids();
     GrillaPago& g1 = f->MSFlexGrid1();
@@ -159,7 +161,7 @@ std::unique_ptr<FormularioMemoria> ordenGrande() {
     f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("%1").arg(++g_numero, 8, 10, QLatin1Char('0')));
     f->setTextoCampo(QStringLiteral("LETRA"), QStringLiteral("X"));
     f->setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    f->setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago de facturas"));
+    f->setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago de facturas %1").arg(variante));
     f->Total(TotalPago::Cobrado).setText(QStringLiteral("100000"));
     f->Total(TotalPago::Debitos).setText(QStringLiteral("100000"));
     // Printed: the receipt's print data is part of the save, as in the window.
@@ -198,22 +200,27 @@ void parteGrande(const QString& dir, int rondas) {
     sqlite3_open(":memory:", &g_foto);
     bench::copia(h, g_foto);
     const int numero = g_numero + 1;
-    std::vector<std::string> sentencias;
-    {
-        auto f = ordenGrande();
+    // One traced save of each round's order (its number `numero + v`), each from the same file.
+    std::vector<std::vector<std::string>> grabaciones;
+    for (int v = 0; v <= rondas; ++v) {
+        restaura(h);
+        g_numero = numero + v - 1;
+        auto f = ordenGrande(v);
         bench::Grabadora g(h);
         pago::ActualizarDatos(*f);
-        sentencias = g.termina();
+        grabaciones.push_back(g.termina());
         if (f->estado().mErrorValidacion) {
             std::fprintf(stderr, "the traced save did not go through: %s\n", qPrintable(g_silencio->ultimo));
             std::exit(1);
         }
     }
-    bench::Repeticion repeticion(sentencias);
+    bench::Repeticion repeticion(grabaciones);
+    // No round finds its texts translated by its tracing.
+    bench::enfriaTraducciones();
 
-    // Three sides a round, the first changing each round: A our save of the traced order (the
-    // same number, on the same file), B the replay prepared once per shape and bound, C the
-    // replay prepared per statement (the figure first printed).
+    // Three sides a round, the first changing each round: A our save of the round's order (on
+    // the same file), B the replay prepared once per shape and bound, C the replay prepared per
+    // statement (the figure first printed).
     std::vector<double> a, b, c, razon, razonTexto;
     int fallidasB = 0, fallidasC = 0, distintas = 0;
     uint64_t huellaA = 0;
@@ -226,8 +233,8 @@ void parteGrande(const QString& dir, int rondas) {
             restaura(h);
             QElapsedTimer t;
             if (lado == 0) {
-                g_numero = numero - 1;
-                auto f = ordenGrande();
+                g_numero = numero + r - 1;
+                auto f = ordenGrande(r);
                 t.start();
                 pago::ActualizarDatos(*f);
                 ms[0] = t.nsecsElapsed() / 1e6;
@@ -235,11 +242,11 @@ void parteGrande(const QString& dir, int rondas) {
                     std::fprintf(stderr, "save refused: %s\n", qPrintable(g_silencio->ultimo));
             } else if (lado == 1) {
                 t.start();
-                fallidasB += repeticion.reproduce(h);
+                fallidasB += repeticion.reproduce(h, false, r);
                 ms[1] = t.nsecsElapsed() / 1e6;
             } else {
                 t.start();
-                fallidasC += bench::reproducePorTexto(h, sentencias);
+                fallidasC += bench::reproducePorTexto(h, grabaciones[size_t(r)]);
                 ms[2] = t.nsecsElapsed() / 1e6;
             }
             huellas[lado] = bench::huella(h, &filas);
@@ -254,6 +261,8 @@ void parteGrande(const QString& dir, int rondas) {
         razon.push_back(ms[0] / ms[1]);
         razonTexto.push_back(ms[0] / ms[2]);
     }
+    // The replay's statements go before the connection closes.
+    repeticion.suelta();
     restaura(h);
     std::printf("large order (100 documents, 20 means lines, 10,000 other entry lines), %d rounds, our save "
                 "and two replays alternated, %zu statements of %zu shapes (%zu prepared by their text), "
@@ -263,7 +272,8 @@ void parteGrande(const QString& dir, int rondas) {
                 distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal", filas,
                 static_cast<unsigned long long>(huellaA));
     const bench::Razon z = bench::resume(a, b, razon);
-    bench::imprime("  save", "our save", "sqlite3 replay, prepared once per shape and bound", z, rondas, 2.0);
+    bench::imprime("  save", "our save", "sqlite3 replay, each shape prepared once and kept, bound", z,
+                   rondas, 2.0);
     const bench::Razon zt = bench::resume(a, c, razonTexto);
     bench::imprime("  (old figure)", "our save", "sqlite3 replay prepared per statement", zt, rondas, 0);
     std::printf("  goal: under 300 ms%s\n", z.medianaA < 300 ? "" : "  ** OVER THE BOUND **");

@@ -1,11 +1,14 @@
 // A 64 MiB upload and download by cFTP against bare libcurl, both on a local pyftpdlib server,
-// alternated. Bound: cFTP at most 1.2 times bare libcurl.
+// alternated. Bound: cFTP at most 1.2 times bare libcurl. The files both sides sent and received
+// are compared with their source afterwards, byte for byte (by digest).
 #include "../alternado.h"
 #include "sending/ftp/cftp.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -27,9 +30,18 @@ struct Servidor {
         local = tmp.filePath(QStringLiteral("origen.bin"));
         QFile f(local);
         f.open(QIODevice::WriteOnly);
-        QByteArray bloque(1024 * 1024, 'x');
-        for (int i = 0; i < 64; ++i)
+        // Bytes that differ from place to place: a block lost, doubled or moved shows.
+        QByteArray bloque(1024 * 1024, Qt::Uninitialized);
+        quint32 x = 2463534242u;
+        for (int i = 0; i < 64; ++i) {
+            for (char& b : bloque) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                b = char(x);
+            }
             f.write(bloque);
+        }
         f.close();
         QFile::copy(local, raiz + QStringLiteral("/bajar.bin"));
         proc.start(QStringLiteral("/usr/bin/python3"),
@@ -105,6 +117,29 @@ void bajadaCurl(CURL* c) {
     fclose(f);
 }
 
+QByteArray digesto(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return f.size() == kTamano ? h.result() : QByteArray();
+}
+
+// Each file a side left equal to the one it sent.
+bool mismosArchivos() {
+    const QByteArray origen = digesto(servidor().local);
+    bool iguales = !origen.isEmpty();
+    for (const QString& r : {servidor().raiz + QStringLiteral("/subido_cftp.bin"),
+                             servidor().raiz + QStringLiteral("/subido_curl.bin"),
+                             servidor().tmp.filePath(QStringLiteral("bajado_cftp.bin")),
+                             servidor().tmp.filePath(QStringLiteral("bajado_curl.bin"))}) {
+        const bool igual = digesto(r) == origen;
+        if (!igual) std::printf("  %s differs from the file sent\n", qPrintable(QFileInfo(r).fileName()));
+        iguales = iguales && igual;
+    }
+    return iguales;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,5 +168,9 @@ int main(int argc, char** argv) {
     bench::imprime("  download", "cFTP", "bare libcurl", baja, rondas, 1.2);
     curl_easy_cleanup(c);
     if (!g_bien) std::printf("  some transfer failed\n");
+    const bool iguales = mismosArchivos();
+    std::printf("  files sent and received: %s\n",
+                iguales ? "equal to their source" : "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **");
+    g_bien = g_bien && iguales;
     return g_bien ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // A 1,000,000-line rate file with the CUIT on its last line, read by the rate reader against a
-// bare QFile::readLine loop (bound: 2x); searches in a 2,000,000-record padron against the same
+// bare loop doing the same work (QFile::readLine into one buffer, field 4 found and compared, the
+// rate read; bound: 2x); searches in a 2,000,000-record padron against the same
 // binary search done bare with pread (bounds: worst search under 1 ms, at most 2x the bare one).
 // Each pair alternated in one process.
 #include "../alternado.h"
@@ -55,13 +56,35 @@ void escribePadron(const QString& ruta) {
     f.write(bloque);
 }
 
-void lecturaPelada(const QString& ruta) {
+// The same work bare: each line read into one buffer, field 4 found and trimmed, compared with
+// the CUIT, and the rate of the matching line (field 5, in tenths) returned.
+double lecturaPelada(const QString& ruta, const QByteArray& buscado) {
     QFile f(ruta);
     f.open(QIODevice::ReadOnly);
-    qint64 total = 0;
-    while (!f.atEnd())
-        total += f.readLine().size();
-    if (total == 0) std::printf("?\n");
+    char linea[64 * 1024];
+    qint64 n;
+    while ((n = f.readLine(linea, sizeof linea)) > 0) {
+        while (n > 0 && (linea[n - 1] == '\n' || linea[n - 1] == '\r'))
+            --n;
+        const char* fin = linea + n;
+        const char* campo = linea;
+        for (int k = 0; k < 3 && campo; ++k) {
+            campo = static_cast<const char*>(std::memchr(campo, ';', size_t(fin - campo)));
+            if (campo) ++campo;
+        }
+        if (!campo) continue;
+        const char* finCampo = static_cast<const char*>(std::memchr(campo, ';', size_t(fin - campo)));
+        if (!finCampo) finCampo = fin;
+        while (campo < finCampo && *campo == ' ')
+            ++campo;
+        while (finCampo > campo && finCampo[-1] == ' ')
+            --finCampo;
+        if (finCampo - campo != buscado.size() ||
+            std::memcmp(campo, buscado.constData(), size_t(buscado.size())) != 0)
+            continue;
+        return finCampo < fin ? std::strtod(finCampo + 1, nullptr) / 10 : 0;
+    }
+    return 0;
 }
 
 // The same search bare: open, records 1 and n, then halving, 56 bytes read at each probe.
@@ -112,9 +135,11 @@ int main(int argc, char** argv) {
             bien = retenciones::LeeAlicuotaArchivo(tasas, QStringLiteral("30999999991"), {}).toDouble() == 3.5 &&
                    bien;
         },
-        [&] { lecturaPelada(tasas); });
-    bench::imprime("rate file, 1,000,000 lines", "rate reader", "bare readLine", z, rondas, 2.0);
-    if (!bien) std::printf("  unexpected rate\n");
+        [&] { bien = lecturaPelada(tasas, "30999999991") == 3.5 && bien; });
+    bench::imprime("rate file, 1,000,000 lines", "rate reader",
+                   "bare readLine into a buffer, field 4 compared", z, rondas, 2.0);
+    std::printf("  rate found by both: %s\n",
+                bien ? "3.50" : "DIFFERENT ** THE SIDES DID NOT FIND THE SAME RATE **");
 
     // Every search of a round: 200 CUITs spread over the file, its first and its last.
     const QString padron = carpeta.filePath(QStringLiteral("PadronRGSRet032024.txt"));

@@ -1249,6 +1249,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     if (!sigue) return;
     Pbar->setValue(50);
     m_ultimaConsulta = texto;
+    bool alReves = m_q.PaginaAlReves;
     db::Recordset rs;
     gDB().gCnn.errors().Clear();
     try {
@@ -1260,6 +1261,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     if (huboError && gDB().gCnn.errors()[0].nativeError == db::native::InvalidColumn) {
         gDB().gCnn.errors().Clear();
         m_ultimaConsulta = m_q.sql;
+        alReves = false;
         gDB().AbrirRecordset(m_q.sql, rs);
     }
     if (m_cargaPendiente) return; // a newer request replaces this page
@@ -1284,7 +1286,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             m_q.TotalRegistros = 0;
             mostrarVacio(rs);
         } else {
-            volcarRecordset(rs);
+            volcarRecordset(rs, alReves);
         }
     });
     if (rs.State() != db::adStateOpen && !huboError) return;
@@ -1308,7 +1310,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     Pbar->setValue(0);
 }
 
-void BxDbGridCFiltros::volcarRecordset(db::Recordset& rs) {
+void BxDbGridCFiltros::volcarRecordset(db::Recordset& rs, bool alReves) {
     widgets::FlexGrid* g = MSFlexGrid1;
     const int campos = rs.fieldCount();
     std::vector<QStringList> lineas;
@@ -1325,6 +1327,7 @@ void BxDbGridCFiltros::volcarRecordset(db::Recordset& rs) {
         lineas.push_back(std::move(l));
         rs.MoveNext();
     }
+    if (alReves) std::reverse(lineas.begin(), lineas.end());
     const bool redibuja = g->Redraw();
     g->setRedraw(false);
     g->Clear();

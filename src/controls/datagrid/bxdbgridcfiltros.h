@@ -472,7 +472,8 @@ private:
     void marcarMenu(QMenu* menu, int valor);
     void cambiarPropiedad(const QString& nombre) { emit propertyChanged(nombre); }
     void cargarGridUnaVez();
-    void volcarRecordset(db::Recordset& rs);
+    // The page's rows into the grid; `alReves`: they were read last first.
+    void volcarRecordset(db::Recordset& rs, bool alReves = false);
     void mostrarVacio(db::Recordset& rs);
     void mostrarImagen(int indice, bool visible);
     bool leerVisible(bool valor, int indice);

@@ -132,6 +132,55 @@ TEST(ConsultaPagina, LasFechasSeOrdenanPorLaFechaNoPorSuTexto) {
               " ORDER BY T.[VENCIMIENTO] DESC, VENCIMIENTO2");
 }
 
+// Read from the end, a page takes the order with every term turned; commas inside a call, a
+// bracketed name or a text do not part terms, and an order that places its nulls is not turned.
+TEST(ConsultaPagina, OrdenInverso) {
+    const struct {
+        const char* orden;
+        const char* inverso;
+    } casos[] = {
+        {" ORDER BY Nombre, [ID] ", " ORDER BY Nombre DESC, [ID] DESC "},
+        {" Order by Grupo Desc , Nombre asc, [ID]", " ORDER BY Grupo ASC, Nombre DESC, [ID] DESC "},
+        {" Order by CONVERT(datetime, [FechaAlta], 103) Asc , [ID] ",
+         " ORDER BY CONVERT(datetime, [FechaAlta], 103) DESC, [ID] DESC "},
+        {" ORDER BY [Saldo, neto] DESC, 'a,b' ", " ORDER BY [Saldo, neto] ASC, 'a,b' DESC "},
+        {" ORDER BY Nombre COLLATE NOCASE, [ID] ", " ORDER BY Nombre COLLATE NOCASE DESC, [ID] DESC "},
+        {" ORDER BY Grupo NULLS LAST, [ID] ", ""},
+        {" ORDER BY CONVERT(datetime, [F], 103 ", ""},
+        {" ORDER BY ", ""},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s(ConsultaGrilla::OrdenInverso(QString::fromUtf8(c.orden))), c.inverso) << c.orden;
+}
+
+// Past the middle of the list the page is read from its end: the count decides, the rows asked
+// for are the page's own (a short last page asks for its rows only), the first half is unchanged.
+TEST(ConsultaPagina, PaginasDelFinalSeLeenDesdeElFinal) {
+    ConsultaGrilla q = ejemplo();
+    q.TotalRegistros = 320;
+    q.PageSize = 50;
+    EXPECT_EQ(
+        s(q.ArmarConsultaPagina(Dialecto::Sqlite, 7)),
+        "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre DESC, [ID] DESC  "
+        "LIMIT 20 OFFSET 0");
+    EXPECT_TRUE(q.PaginaAlReves);
+    EXPECT_TRUE(
+        q.ArmarConsultaPagina(Dialecto::Sqlite, 4).endsWith(QStringLiteral("DESC  LIMIT 50 OFFSET 120")));
+    EXPECT_TRUE(q.PaginaAlReves);
+    EXPECT_EQ(s(q.ArmarConsultaPagina(Dialecto::Sqlite, 3)),
+              "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID]  LIMIT 50 "
+              "OFFSET 100");
+    EXPECT_FALSE(q.PaginaAlReves);
+    // Without a count the page goes forward; the other engines are sent what they always were.
+    q.TotalRegistros = 0;
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 7).endsWith(QStringLiteral("LIMIT 50 OFFSET 300")));
+    EXPECT_FALSE(q.PaginaAlReves);
+    q.TotalRegistros = 320;
+    EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::SqlServer, 7).contains(QStringLiteral("DESC")));
+    EXPECT_FALSE(q.PaginaAlReves);
+}
+
 TEST(ConsultaPagina, PrimeraPaginaSinWhereYConBusqueda) {
     ConsultaGrilla q = ejemplo();
     q.ArmarWherePagina();

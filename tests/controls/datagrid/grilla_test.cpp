@@ -271,6 +271,53 @@ TEST_F(GrillaTest, RecorridoConEmpatesSinRepetir) {
     EXPECT_EQ(orden[int(Dialecto::Sqlite)], orden[int(Dialecto::SqlServer)]);
 }
 
+// Walking the pages back from the last one shows the rows of the whole query in its order, each
+// once: pages past the middle are read from the end of the list and turned (ties, descending
+// terms, nulls, a filter, a date column and a header sort).
+TEST_F(GrillaTest, PaginasDelFinalEnElOrdenDeLaConsulta) {
+    gDB().gCnn.Execute(QStringLiteral("UPDATE PROV SET Grupo = NULL WHERE ID % 10 = 0"));
+    const struct {
+        const char* sql;
+        const char* esperado;             // the same rows in the same order, read whole
+        const char* encabezado = nullptr; // sorted by the header's image (Asc, then Desc)
+        bool desc = false;
+    } casos[] = {
+        {"SELECT * FROM PROV ORDER BY Grupo", "SELECT ID FROM PROV ORDER BY Grupo, ID"},
+        {"SELECT * FROM PROV ORDER BY Grupo DESC, Nombre",
+         "SELECT ID FROM PROV ORDER BY Grupo DESC, Nombre, ID"},
+        {"SELECT * FROM PROV WHERE Activo = 1 ORDER BY Nombre",
+         "SELECT ID FROM PROV WHERE Activo = 1 ORDER BY Nombre, ID"},
+        {"SELECT * FROM PROV ORDER BY FechaAlta DESC", "SELECT ID FROM PROV ORDER BY FechaAlta DESC, ID"},
+        {"SELECT * FROM PROV", "SELECT ID FROM PROV ORDER BY FechaAlta, ID", "FechaAlta"},
+        {"SELECT * FROM PROV", "SELECT ID FROM PROV ORDER BY Saldo DESC, ID", "Saldo", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        QStringList esperado;
+        db::Recordset rs;
+        gDB().AbrirRecordset(QString::fromUtf8(c.esperado), rs);
+        for (; !rs.Eof(); rs.MoveNext())
+            esperado << rs.Fields(0).Value().toString();
+        gDB().CierraRecordset(rs);
+        abre(QString::fromUtf8(c.sql), 7);
+        if (c.encabezado) {
+            g()->setCol(col(QString::fromUtf8(c.encabezado)));
+            c.desc ? grilla->ImgOrdenDesc_Click() : grilla->ImgOrdenAsc_Click();
+        }
+        ASSERT_EQ(grilla->UltimaPagina(), (esperado.size() + 6) / 7);
+        grilla->cmdUltimo_Click();
+        EXPECT_TRUE(grilla->UltimaConsultaPagina().contains(QStringLiteral(" DESC"), Qt::CaseInsensitive))
+            << grilla->UltimaConsultaPagina().toStdString();
+        QStringList vistos;
+        for (int p = grilla->UltimaPagina(); p >= 1; --p) {
+            if (p < grilla->UltimaPagina()) grilla->cmdAnterior_Click();
+            ASSERT_EQ(grilla->PaginaActual(), p);
+            vistos = columna(QStringLiteral("ID")) + vistos;
+        }
+        EXPECT_EQ(vistos, esperado);
+    }
+}
+
 TEST_F(GrillaTest, ClavesRepetidasConVariasColumnas) {
     gDB().gCnn.Execute(QStringLiteral(
         "CREATE TABLE PEND (TC varchar(4), CUENTA varchar(10), IDCOMPROBANTE int, Importe decimal(18,2));"));

@@ -256,6 +256,7 @@ QString ConsultaGrilla::ListaSelect() {
 
 QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                                             const std::function<QString(const QString&)>& adaptarOrden) {
+    PaginaAlReves = false;
     ArmarWherePagina();
     const QString lista = ListaSelect();
     const QString desde = ArmarSqlPaginado(dialecto, pagina);
@@ -276,11 +277,25 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
         static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
         const QString origen = TablaOrigen();
-        const QString orden =
-            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
-        return QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ' + conOrden(orden, claves, {}) +
-               QStringLiteral(" LIMIT ") + QString::number(PageSize) + QStringLiteral(" OFFSET ") +
-               QString::number(k);
+        const QString orden = conOrden(
+            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy,
+            claves, {});
+        const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
+        // OFFSET walks every row before the page: past the middle of the list the page is read
+        // from its end, in the turned order, and shown the other way round. The row count is the
+        // one the pages were made from.
+        const qint64 total = TotalRegistros;
+        const qint64 hasta = std::min<qint64>(k + PageSize, total);
+        if (k > 0 && k < total && total - hasta < k) {
+            const QString inverso = OrdenInverso(orden);
+            if (!inverso.isEmpty()) {
+                PaginaAlReves = true;
+                return cuerpo + inverso + QStringLiteral(" LIMIT ") + QString::number(hasta - k) +
+                       QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+            }
+        }
+        return cuerpo + orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
+               QStringLiteral(" OFFSET ") + QString::number(k);
     }
     QString texto = QStringLiteral("SELECT  ") + lista + u' ' + desde + u' ' + WherePagina + u' ';
     if (texto.contains(QStringLiteral(" AS Paginacion "), CI)) {
@@ -292,6 +307,57 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         texto += conOrden(OrderBy, claves, {});
     }
     return texto;
+}
+
+QString ConsultaGrilla::OrdenInverso(const QString& orden) {
+    static const QRegularExpression reOrden(QStringLiteral("^\\s*order\\s+by\\s*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString cuerpo = orden;
+    if (!cuerpo.contains(reOrden)) return {};
+    cuerpo.remove(reOrden);
+    // Terms: the commas outside parentheses, brackets and quotes.
+    QStringList terminos;
+    int nivel = 0;
+    QChar cierre;
+    QString actual;
+    for (const QChar c : cuerpo) {
+        if (!cierre.isNull()) {
+            if (c == cierre) cierre = QChar();
+        } else if (c == u'[') {
+            cierre = u']';
+        } else if (c == u'\'' || c == u'"') {
+            cierre = c;
+        } else if (c == u'(') {
+            ++nivel;
+        } else if (c == u')') {
+            --nivel;
+        } else if (c == u',' && nivel == 0) {
+            terminos << actual;
+            actual.clear();
+            continue;
+        }
+        actual += c;
+    }
+    if (!cierre.isNull() || nivel != 0) return {};
+    terminos << actual;
+    static const QRegularExpression sentido(QStringLiteral("\\s+(asc|desc)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nulos(QStringLiteral("\\bnulls\\s+(first|last)\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList vueltos;
+    for (QString t : terminos) {
+        t = t.trimmed();
+        if (t.isEmpty() || t.contains(nulos)) return {};
+        const QRegularExpressionMatch m = sentido.match(t);
+        if (m.hasMatch()) {
+            const bool desc = m.captured(1).compare(QStringLiteral("desc"), CI) == 0;
+            t = t.left(m.capturedStart()) + (desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        } else {
+            t += QStringLiteral(" DESC");
+        }
+        vueltos << t;
+    }
+    return QStringLiteral(" ORDER BY ") + vueltos.join(QStringLiteral(", ")) + u' ';
 }
 
 QString ConsultaGrilla::OrdenSobreFechasOrigen(const QString& orden, const QString& prefijo) const {

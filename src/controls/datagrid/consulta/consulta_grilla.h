@@ -48,6 +48,9 @@ public:
     int PaginaActual = 1;
     int UltimaPagina = 0;
     long TotalRegistros = 0;
+    // Set by ArmarConsultaPagina: the text reads the page from the end of the list (the order
+    // turned), so its rows come last first and are shown the other way round.
+    bool PaginaAlReves = false;
     QString FiltroBusqueda;
     QString WherePagina;
     std::vector<std::pair<QString, QString>> Equivalencias{{}};
@@ -80,6 +83,9 @@ public:
     // the outer ORDER BY for the derived table.
     QString ArmarConsultaPagina(Dialecto dialecto, int pagina,
                                 const std::function<QString(const QString&)>& adaptarOrden = {});
+    // The same ORDER BY read from its end: each term's direction turned (" ORDER BY a DESC, b ASC ").
+    // Empty when it cannot be turned exactly (no terms, or a term that places its nulls).
+    static QString OrdenInverso(const QString& orden);
     // Expands aliases of a select list: items equal to an alias, or the bracketed alias, become
     // "expression as alias". The argument receives the same text.
     QString ArmarCamposSelect(QString& lista) const;
