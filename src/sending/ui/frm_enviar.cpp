@@ -457,7 +457,9 @@ bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
                 estado.VerificarContacto();
                 estado.ObtenerLink({}, {}, {}, true, {}, {});
                 deEstado();
-                muestraContacto();
+                // Tab or Enter lead to a new contact's name; a click goes where it was aimed (a
+                // click on Enviar sends at once).
+                if (r != Qt::MouseFocusReason) muestraContacto();
             }
         }
         return QDialog::eventFilter(objeto, e);
@@ -639,6 +641,27 @@ void FrmEnviar::keyPressEvent(QKeyEvent* e) {
     default:
         QDialog::keyPressEvent(e);
     }
+}
+
+FrmEnviar::~FrmEnviar() {
+    if (m_padreTomado && platform::DialogService::parentWindow() == this)
+        platform::DialogService::setParentWindow(m_padreDialogos);
+}
+
+void FrmEnviar::showEvent(QShowEvent* e) {
+    if (!m_padreTomado) {
+        m_padreDialogos = platform::DialogService::parentWindow();
+        m_padreTomado = true;
+    }
+    platform::DialogService::setParentWindow(this);
+    QDialog::showEvent(e);
+}
+
+void FrmEnviar::hideEvent(QHideEvent* e) {
+    if (m_padreTomado && platform::DialogService::parentWindow() == this)
+        platform::DialogService::setParentWindow(m_padreDialogos);
+    m_padreTomado = false;
+    QDialog::hideEvent(e);
 }
 
 void FrmEnviar::closeEvent(QCloseEvent* e) {

@@ -7,6 +7,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "sending/ui/frm_enviar.h"
+#include "controls/toolbar/utilbrix.h"
 #include "smtp_peer.h"
 #include "widgets/vb.h"
 
@@ -211,6 +212,58 @@ TEST_F(VentanaEnviar, ContactLinePlaceHoldersAndFocus) {
     EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("Juan Perez"));
     EXPECT_EQ(rs.Fields(1).Value().toString(), QString());
     EXPECT_EQ(rs.Fields(2).Value().toString(), QString());
+}
+
+// A new address typed in "Para" and one click on Enviar: the mail goes. Tab out of "Para" still
+// takes the clerk to the contact's name.
+TEST_F(VentanaEnviar, OneClickOnEnviarSendsToANewAddress) {
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden de pago");
+    f.Cargar();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QLineEdit* para = f.txtfields[1];
+    para->setFocus();
+    QTest::keyClicks(para, QStringLiteral("desconocido@x.com"));
+    QTest::keyClick(para, Qt::Key_Tab);
+    EXPECT_EQ(f.focusWidget(), f.TxtNombre) << "Tab leads to the name of a new contact";
+
+    // A click elsewhere goes where it was aimed, the contact line filled all the same.
+    para->setFocus();
+    QTest::keyClicks(para, QStringLiteral(".ar"));
+    QTest::mouseClick(f.txtfields[2], Qt::LeftButton, {}, f.txtfields[2]->rect().center());
+    EXPECT_EQ(f.focusWidget(), f.txtfields[2]) << "the click on Asunto is not taken away";
+
+    // A message of the form opens over the form, not over the window behind it.
+    QWidget detras;
+    platform::DialogService::setParentWindow(&detras);
+    f.hide();
+    f.show();
+    f.txtfields[2]->clear();
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Debe informar el asunto del mensaje"));
+    EXPECT_EQ(dialogos->calls()[0].parent, &f);
+    f.txtfields[2]->setText(QStringLiteral("Orden de pago"));
+
+    para->setFocus();
+    const int enviar = f.UtilBrix1->FindItem(QStringLiteral("ENVIAR"));
+    ASSERT_GE(enviar, 0);
+    const QPoint donde = f.UtilBrix1->toPixels(f.UtilBrix1->placement(enviar).face).center();
+    // As a hand does it: over the button, pressed, let go a moment later.
+    QTest::mouseMove(f.UtilBrix1, donde);
+    QTest::qWait(50);
+    QTest::mousePress(f.UtilBrix1, Qt::LeftButton, {}, donde);
+    QTest::qWait(80);
+    QTest::mouseRelease(f.UtilBrix1, Qt::LeftButton, {}, donde);
+    QTest::qWait(50);
+    ASSERT_EQ(smtp.correos().size(), 1) << "the first click sends";
+    EXPECT_EQ(smtp.sobre(1)[QStringLiteral("to")].toArray().toVariantList(),
+              QVariantList{QStringLiteral("desconocido@x.com.ar")});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(platform::DialogService::parentWindow(), &detras) << "given back when the form closes";
+    platform::DialogService::setParentWindow(nullptr);
 }
 
 TEST_F(VentanaEnviar, TwipLayoutAndCopyingTheWhatsappText) {
