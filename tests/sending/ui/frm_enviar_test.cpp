@@ -266,6 +266,36 @@ TEST_F(VentanaEnviar, OneClickOnEnviarSendsToANewAddress) {
     platform::DialogService::setParentWindow(nullptr);
 }
 
+// Through the external program: an address that cannot be one is named and nothing is started.
+TEST_F(VentanaEnviar, TheExternalProgramIsNotGivenAMalformedAddress) {
+    ejecuta(gDB(), QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+                                  "'eMail_Outlook', 'SI')"));
+    const QString llamado = dir.filePath(QStringLiteral("llamado.txt"));
+    const QString ruta = programa.filePath(QStringLiteral("enviar_pdf_outlook"));
+    sendingtest::writeFile(ruta, QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(llamado).toUtf8());
+    QFile(ruta).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden de pago");
+    f.estado.MostrarAntes = true;
+    f.Cargar();
+    f.show();
+    f.txtfields[1]->setText(QStringLiteral("compras@maderera.example;juan perez@x.com"));
+    dialogos->answer(platform::mb::Ok);
+    f.UtilBrix1_click(QStringLiteral("ENVIAR"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("La dirección de correo no es válida: juan perez@x.com. Corríjala y vuelva a "
+                             "intentarlo."));
+    EXPECT_FALSE(QFile::exists(llamado)) << "the program was started";
+    EXPECT_TRUE(f.isVisible()) << "the form stays for the clerk to mend the address";
+
+    // Mended, the same click starts it with the addresses.
+    f.txtfields[1]->setText(QStringLiteral("compras@maderera.example;juan.perez@x.com"));
+    f.UtilBrix1_click(QStringLiteral("ENVIAR"));
+    ASSERT_TRUE(QFile::exists(llamado));
+    EXPECT_TRUE(sendingtest::readFile(llamado).contains("juan.perez@x.com"));
+}
+
 TEST_F(VentanaEnviar, TwipLayoutAndCopyingTheWhatsappText) {
     auto tw = [](int t) { return widgets::twipsToPixels(t); };
     FrmEnviar f;
