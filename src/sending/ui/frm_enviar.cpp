@@ -104,7 +104,8 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setToolTip(QStringLiteral("Método de envío"));
-    Frame1->setGeometry(tw(120), tw(1080), tw(11655), tw(375));
+    // Between the toolbar and the frames below it, so none of them covers its captions.
+    Frame1->setGeometry(tw(120), tw(975), tw(11655), tw(345));
     ChkAutomatico = new QCheckBox(QStringLiteral("ENVIO AUTOMATICO"), Frame1);
     ChkAutomatico->setObjectName(QStringLiteral("ChkAutomatico"));
     ChkAutomatico->setToolTip(QStringLiteral("No pide confirmacion"));

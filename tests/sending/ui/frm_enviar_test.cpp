@@ -287,6 +287,17 @@ TEST_F(VentanaEnviar, TheExternalProgramIsNotGivenAMalformedAddress) {
               QStringLiteral("La dirección de correo no es válida: juan perez@x.com. Corríjala y vuelva a "
                              "intentarlo."));
     EXPECT_FALSE(QFile::exists(llamado)) << "the program was started";
+    // The road's caption reads whole, its bottom not cut.
+    auto* usa = f.findChild<QLabel*>(QStringLiteral("lblinfo2"));
+    ASSERT_NE(usa, nullptr);
+    EXPECT_TRUE(usa->isVisible());
+    EXPECT_GE(usa->height(), usa->sizeHint().height());
+    EXPECT_GE(usa->parentWidget()->height(), usa->geometry().bottom() + 1);
+    const QRect enForm(usa->mapTo(&f, QPoint(0, 0)), usa->size());
+    const QObjectList hermanos = f.children();
+    for (qsizetype i = hermanos.indexOf(usa->parentWidget()) + 1; i < hermanos.size(); ++i)
+        if (auto* w = qobject_cast<QWidget*>(hermanos[i]); w && w->isVisible() && !w->isWindow())
+            EXPECT_FALSE(w->geometry().intersects(enForm)) << w->objectName().toStdString() << " covers it";
     EXPECT_TRUE(f.isVisible()) << "the form stays for the clerk to mend the address";
 
     // Mended, the same click starts it with the addresses.
