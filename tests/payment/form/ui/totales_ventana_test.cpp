@@ -313,6 +313,10 @@ TEST_F(VentanaAgente, TheLargestAmountsReadWholeAt1366x768) {
                     cabe(g->objectName() + QStringLiteral(" (%1,%2)").arg(r).arg(c), g->TextMatrix(r, c), g->font(),
                          g->cellRect(r, c).width() - 6);
     widgets::ListView* l = f.lvwPendientes();
+    bool grande = false;
+    for (int i = 1; i <= l->ListItemsCount(); ++i)
+        grande = grande || l->ListItems(i)->SubItems(5).trimmed() == QStringLiteral("999999999999,99");
+    EXPECT_TRUE(grande) << "the pending list keeps every digit of the balance";
     for (int i = 1; i <= l->ListItemsCount(); ++i)
         for (int c = 1; c < l->columnCount(); ++c)
             if (!l->isColumnHidden(c))
