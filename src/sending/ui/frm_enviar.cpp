@@ -439,6 +439,16 @@ void FrmEnviar::deEstado() {
     txtRutaImagen->setText(estado.RutaImagen);
 }
 
+void FrmEnviar::verificaContacto(bool alNombre) {
+    if (!m_contactoPendiente) return;
+    m_contactoPendiente = false;
+    aEstado();
+    estado.VerificarContacto();
+    estado.ObtenerLink({}, {}, {}, true, {}, {});
+    deEstado();
+    if (alNombre) muestraContacto();
+}
+
 void FrmEnviar::muestraContacto() {
     if (estado.ContactoHallado) return;
     // Nothing known of the address: the name is typed first.
@@ -454,13 +464,14 @@ bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
         if (e->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) {
-                aEstado();
-                estado.VerificarContacto();
-                estado.ObtenerLink({}, {}, {}, true, {}, {});
-                deEstado();
-                // Tab or Enter lead to a new contact's name; a click goes where it was aimed (a
-                // click on Enviar sends at once).
-                if (r != Qt::MouseFocusReason) muestraContacto();
+                // Checked once the event that moved the focus is over: the check reads the
+                // database, which lets queued events run, and a click's release must not run
+                // before its press (the click on Enviar would be lost). Tab or Enter lead to a new
+                // contact's name; a click goes where it was aimed.
+                m_contactoPendiente = true;
+                const bool alNombre = r != Qt::MouseFocusReason;
+                QMetaObject::invokeMethod(
+                    this, [this, alNombre] { verificaContacto(alNombre); }, Qt::QueuedConnection);
             }
         }
         return QDialog::eventFilter(objeto, e);
@@ -494,6 +505,8 @@ bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
 void FrmEnviar::cmdSend_Click() {
     // While a send is under way (the external program's wait lets events run) F2 sends nothing.
     if (!cmdSend->isEnabled()) return;
+    // "Para" just left: its contact check first, as if it had run on leaving.
+    verificaContacto(false);
     aEstado();
     estado.cmdSend_Click();
     lblProgress->setText(estado.lblProgress);

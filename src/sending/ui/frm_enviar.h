@@ -107,8 +107,11 @@ private:
     void deEstado();
     // The contact line after a contact check: found or not.
     void muestraContacto();
+    // The contact check of "Para" left, when one is pending; to the name box when asked.
+    void verificaContacto(bool alNombre);
     int tw(int twips) const;
     // The dialogs' window before this form showed, given back when it hides.
     QPointer<QWidget> m_padreDialogos;
     bool m_padreTomado = false;
+    bool m_contactoPendiente = false;
 };

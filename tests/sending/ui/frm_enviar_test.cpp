@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -195,6 +196,7 @@ TEST_F(VentanaEnviar, ContactLinePlaceHoldersAndFocus) {
     // Leaving "Para" with a known address fills the line.
     g.txtfields[1]->setText(QStringLiteral("ana@x.com"));
     foco(g.txtfields[1], QEvent::FocusOut);
+    QApplication::processEvents();
     EXPECT_EQ(g.TxtNombre->text(), QStringLiteral("Ana Ruiz"));
 
     // A new address sent with only the name typed: the place-holders are saved as nothing.
@@ -227,12 +229,14 @@ TEST_F(VentanaEnviar, OneClickOnEnviarSendsToANewAddress) {
     para->setFocus();
     QTest::keyClicks(para, QStringLiteral("desconocido@x.com"));
     QTest::keyClick(para, Qt::Key_Tab);
+    QApplication::processEvents();
     EXPECT_EQ(f.focusWidget(), f.TxtNombre) << "Tab leads to the name of a new contact";
 
     // A click elsewhere goes where it was aimed, the contact line filled all the same.
     para->setFocus();
     QTest::keyClicks(para, QStringLiteral(".ar"));
     QTest::mouseClick(f.txtfields[2], Qt::LeftButton, {}, f.txtfields[2]->rect().center());
+    QApplication::processEvents();
     EXPECT_EQ(f.focusWidget(), f.txtfields[2]) << "the click on Asunto is not taken away";
 
     // A message of the form opens over the form, not over the window behind it.
@@ -240,6 +244,8 @@ TEST_F(VentanaEnviar, OneClickOnEnviarSendsToANewAddress) {
     platform::DialogService::setParentWindow(&detras);
     f.hide();
     f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.txtfields[2]->clear();
     QTest::keyClick(&f, Qt::Key_F2);
     ASSERT_EQ(dialogos->calls().size(), 1u);
@@ -248,16 +254,36 @@ TEST_F(VentanaEnviar, OneClickOnEnviarSendsToANewAddress) {
     f.txtfields[2]->setText(QStringLiteral("Orden de pago"));
 
     para->setFocus();
+    ASSERT_TRUE(para->hasFocus());
     const int enviar = f.UtilBrix1->FindItem(QStringLiteral("ENVIAR"));
     ASSERT_GE(enviar, 0);
     const QPoint donde = f.UtilBrix1->toPixels(f.UtilBrix1->placement(enviar).face).center();
-    // As a hand does it: over the button, pressed, let go a moment later.
-    QTest::mouseMove(f.UtilBrix1, donde);
-    QTest::qWait(50);
+    // As the X server hands a quick click over: the release already waits in the queue while the
+    // press is delivered (posted here when the press takes the focus from "Para"). Leaving "Para"
+    // reads the database, which lets queued events run; the release must still come after its
+    // press.
+    QTest::qWait(60);
+    const QPointF global = f.UtilBrix1->mapToGlobal(QPointF(donde));
+    struct SueltaEnCola : QObject {
+        QWidget* ventana;
+        QPointF local, global;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusOut && ventana) {
+                QCoreApplication::postEvent(ventana, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                ventana = nullptr;
+            }
+            return false;
+        }
+    } suelta;
+    suelta.ventana = f.UtilBrix1;
+    suelta.local = QPointF(donde);
+    suelta.global = global;
+    para->installEventFilter(&suelta);
     QTest::mousePress(f.UtilBrix1, Qt::LeftButton, {}, donde);
-    QTest::qWait(80);
-    QTest::mouseRelease(f.UtilBrix1, Qt::LeftButton, {}, donde);
-    QTest::qWait(50);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    para->removeEventFilter(&suelta);
     ASSERT_EQ(smtp.correos().size(), 1) << "the first click sends";
     EXPECT_EQ(smtp.sobre(1)[QStringLiteral("to")].toArray().toVariantList(),
               QVariantList{QStringLiteral("desconocido@x.com.ar")});
