@@ -42,9 +42,12 @@ LaunchResult abreYEspera(const QString& objetivo) {
     p.setStandardInputFile(QProcess::nullDevice());
     if (!p.startDetached()) return result;
     result.started = true;
+    // PAGOS_ESPERA_ABRIDOR_MS lengthens the wait on a slow machine.
+    bool ok = false;
+    const int espera = qEnvironmentVariableIntValue("PAGOS_ESPERA_ABRIDOR_MS", &ok);
     QElapsedTimer reloj;
     reloj.start();
-    while (reloj.elapsed() < kEsperaAbridorMs) {
+    while (reloj.elapsed() < (ok && espera > 0 ? espera : kEsperaAbridorMs)) {
         QFile f(estado.fileName());
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray t = f.readAll().trimmed();

@@ -86,6 +86,8 @@ TEST_F(WhatsappEnvio, TheOpenersFailureStatusIsAFailedSend) {
     const QString recibido = dir.filePath(QStringLiteral("url.txt"));
     const QString abridor = carpeta + QStringLiteral("/xdg-open");
     testsupport::ScopedEnv ruta("PATH", (carpeta + u':' + qEnvironmentVariable("PATH")).toUtf8());
+    // A loaded machine may start the opener late: its status is waited for, never guessed.
+    testsupport::ScopedEnv espera("PAGOS_ESPERA_ABRIDOR_MS", "60000");
     const auto abridorQue = [&](int salida) {
         sendingtest::writeFile(abridor,
                                QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
