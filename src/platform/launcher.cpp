@@ -2,13 +2,65 @@
 #include "platform/paths.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 
 namespace platform {
 
 namespace {
+
+// How long the desktop's opener is given to say it failed. One that hands the address to a
+// running browser ends at once; one still running past this started the browser in its place.
+constexpr int kEsperaAbridorMs = 3000;
+
+// The desktop's opener run for its verdict: started, and its exit status when it ended within the
+// wait (an opener still running is left alone and taken as opened). The address goes as one
+// argument, never through a shell's reading of it.
+LaunchResult abreYEspera(const QString& objetivo) {
+    LaunchResult result;
+    const QString abridor = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (abridor.isEmpty()) {
+        result.started = QDesktopServices::openUrl(QUrl(objetivo));
+        return result;
+    }
+    QTemporaryFile estado(paths::tempFolder() + QStringLiteral("/abrir-XXXXXX"));
+    if (!estado.open()) {
+        result.started = QDesktopServices::openUrl(QUrl(objetivo));
+        return result;
+    }
+    estado.close();
+    QProcess p;
+    p.setProgram(QStringLiteral("/bin/sh"));
+    p.setArguments({QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" </dev/null; s=$?; [ -e \"$2\" ] && echo $s > \"$2\""), abridor,
+                    objetivo, estado.fileName()});
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (!p.startDetached()) return result;
+    result.started = true;
+    // PAGOS_ESPERA_ABRIDOR_MS lengthens the wait on a slow machine.
+    bool ok = false;
+    const int espera = qEnvironmentVariableIntValue("PAGOS_ESPERA_ABRIDOR_MS", &ok);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < (ok && espera > 0 ? espera : kEsperaAbridorMs)) {
+        QFile f(estado.fileName());
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray t = f.readAll().trimmed();
+            if (!t.isEmpty()) {
+                result.exitCode = t.toInt();
+                return result;
+            }
+        }
+        QThread::msleep(30);
+    }
+    // Still running: its status file goes, and the shell writes none later.
+    return result;
+}
 
 class ProcessLauncher : public Launcher {
 public:
@@ -16,6 +68,7 @@ public:
         LaunchResult result;
         switch (request.kind) {
         case LaunchRequest::Kind::Url:
+            if (request.wait) return abreYEspera(request.target);
             result.started = QDesktopServices::openUrl(QUrl(request.target));
             return result;
         case LaunchRequest::Kind::File:
@@ -84,7 +137,10 @@ bool OpenUrl(const QString& url) {
     LaunchRequest r;
     r.kind = LaunchRequest::Kind::Url;
     r.target = url;
-    return Launcher::instance().launch(r).started;
+    // The opener's own failure counts: an address it could not open was not opened.
+    r.wait = true;
+    const LaunchResult res = Launcher::instance().launch(r);
+    return res.started && res.exitCode == 0;
 }
 
 bool OpenFile(const QString& path) {

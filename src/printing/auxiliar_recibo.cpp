@@ -802,6 +802,9 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
         if (diferencia > Currency()) return QStringLiteral("Anticipo =  '") + F(diferencia) + u'\'';
         return QStringLiteral("Anticipo =  '0'");
     });
+    // Without means the figure under the values is what is left to pay, not what was handed over:
+    // its caption says so.
+    if (esOrden() && m_cantLineas == 0) agrega([] { return QStringLiteral("Prm_TituloValores = 'Importe a pagar'"); });
 }
 
 } // namespace printing

@@ -26,9 +26,9 @@ bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoErro
         cuentaEmail = QStringLiteral("Whatsapp");
     }
     QString estado = QStringLiteral("OK");
+    // A failure is never logged blank or as sent, on either road.
     if (hayError)
-        estado = !codigoActivador.isEmpty() || esWhatsapp ? codigoActivador
-                                                          : QStringLiteral("ERROR AL ENVIAR: ") + textoError;
+        estado = !codigoActivador.isEmpty() ? codigoActivador : QStringLiteral("ERROR AL ENVIAR: ") + textoError;
     const QString fecha = ModGlobal::ObtieneFechaServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const QString sql =
         QStringLiteral(

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace ExportaEnvio {
 
@@ -39,6 +40,7 @@ struct Exportador {
     QString carpeta, cuenta, id, formato;
     int16_t destino = ExtReportes::kArchivo;
     mutable QStringList enPdf; // files written as PDF in place of a format the program cannot write
+    mutable QStringList faltan; // documents the print wrote no file for: not attached
 
     // Exports one document and returns its path.
     QString documento(const QString& tipo, const QString& tcImpresion, const QString& reporte,
@@ -67,6 +69,13 @@ struct Exportador {
             gReportes().Imprimir(reporte, {}, formula);
         }
         if (!html) eMailAux::ExportarArchivo(exportado, final, eMailAux::kFormatoPdf);
+        // Only a file that was written is attached and named (the print may have gone to a ticket
+        // printer, or failed).
+        const QFileInfo escrito(final);
+        if (!escrito.isFile() || escrito.size() == 0) {
+            faltan << final;
+            return {};
+        }
         if (!html && !es(formato, "PDF")) enPdf << final;
         return final;
     }
@@ -159,19 +168,26 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
             TC = QString::fromLatin1(tipo);
             partes << ex.documento(TC, tcEntrada, QString::fromLatin1(reporte), QString(), {}, QString());
         }
+        partes.removeAll(QString());
         lista = partes.join(QLatin1Char(';'));
     } else {
         if (servicios().GeneraAuxiliarComprobantes)
             servicios().GeneraAuxiliarComprobantes(TC, suc, num, letra);
         lista = ex.documento(TC, TC, TC, formula, {}, QStringLiteral("Todos"));
     }
-    // RTF, XLS and the like are not written here: the clerk learns what went instead.
+    // RTF, XLS and the like are not written here: the clerk learns what went instead, and what
+    // could not be written at all.
+    QStringList aviso;
     if (!ex.enPdf.isEmpty())
-        platform::DialogService::instance().timedNotice(
-            QStringLiteral("El formato de adjunto %1 no está disponible. Se adjuntó en PDF:\r\n")
-                    .arg(ex.formato.toUpper()) +
-                ex.enPdf.join(QStringLiteral("\r\n")),
-            QStringLiteral("Aviso al operador"), 5000);
+        aviso << QStringLiteral("El formato de adjunto %1 no está disponible. Se adjuntó en PDF:\r\n")
+                         .arg(ex.formato.toUpper()) +
+                     ex.enPdf.join(QStringLiteral("\r\n"));
+    if (!ex.faltan.isEmpty())
+        aviso << QStringLiteral("No se pudo generar el archivo y no se adjunta:\r\n") +
+                     ex.faltan.join(QStringLiteral("\r\n"));
+    if (!aviso.isEmpty())
+        platform::DialogService::instance().timedNotice(aviso.join(QStringLiteral("\r\n\r\n")),
+                                                        QStringLiteral("Aviso al operador"), 5000);
     return lista;
 }
 

@@ -174,8 +174,8 @@ void FrmEnviarWeb::EnviarPyMail() {
     const bool porOutlook = igual(ModGlobal::Cfg(QStringLiteral("eMail_Outlook")), "SI");
 
     // A send reaches every address or none: one that cannot be an address stops it before anything
-    // goes out, named so the clerk can mend it.
-    if (!porOutlook) {
+    // goes out, named so the clerk can mend it; the external program is given none either.
+    {
         QStringList malas;
         for (const QString& d : piezas(ParaEnvio()))
             if (!PyEmail::DireccionValida(d)) malas << d;

@@ -69,14 +69,17 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
     }
     const QString url =
         EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp, numero, MensajeWhatsapp);
-    if (!platform::OpenUrl(url)) {
-        platform::MsgBox(QStringLiteral("No se pudo abrir WhatsApp Web"), platform::mb::Exclamation,
-                         QStringLiteral("Aviso"));
-        return;
-    }
     EnvioMensajes::DatosEnvio d = DatosEnvio();
     d.ParaWhatsapp = ParaWhatsapp;
     d.MensajeWhatsapp = MensajeWhatsapp;
+    // The browser that did not open sent nothing: logged as a failure, the clerk told, the form
+    // left open with its text.
+    if (!platform::OpenUrl(url)) {
+        const QString texto = QStringLiteral("No se pudo abrir WhatsApp Web: el mensaje no se envió");
+        EnvioMensajes::RegistrarEnvio(d, true, texto, {}, true);
+        platform::MsgBox(texto, platform::mb::Exclamation, QStringLiteral("Aviso"));
+        return;
+    }
     EnvioMensajes::RegistrarEnvio(d, false, {}, {}, true);
     pSalir = true;
 }

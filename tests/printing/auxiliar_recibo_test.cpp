@@ -222,7 +222,7 @@ TEST_F(AuxiliarTest, AnOrderWithoutMeansPrintsWhatItLeavesToPay) {
     aplica(QStringLiteral("OPG"), orden, QStringLiteral("FCC"), QStringLiteral("000100009302A"),
            QStringLiteral("121000"));
     const QStringList f = genera(QStringLiteral("OPG"), orden, kProv);
-    ASSERT_EQ(f.size(), 13);
+    ASSERT_EQ(f.size(), 14);
     EXPECT_EQ(f[2], QStringLiteral("Prm_ImporteAplicado = '121.000,00'"));
     EXPECT_EQ(f[4], QStringLiteral("Prm_ImporteEnLetras = 'Ciento Tres Mil Quinientos Pesos Con 00/100'"));
     EXPECT_EQ(f[5], QStringLiteral("Prm_ImporteMP = '103.500,00'"));
@@ -231,6 +231,8 @@ TEST_F(AuxiliarTest, AnOrderWithoutMeansPrintsWhatItLeavesToPay) {
     EXPECT_EQ(f[8], QStringLiteral("Prm_RetIBrtos = '2.500,00'"));
     EXPECT_EQ(f[11], QStringLiteral("Prm_Concepto = 'Pago factura 1302'"));
     EXPECT_EQ(f[12], QStringLiteral("Anticipo =  '0'"));
+    // The figure under the values is the amount left to pay, and its caption says so.
+    EXPECT_EQ(f[13], QStringLiteral("Prm_TituloValores = 'Importe a pagar'"));
 }
 
 TEST_F(AuxiliarTest, AVoucherWithoutApplicationsOrLinesWritesNothing) {

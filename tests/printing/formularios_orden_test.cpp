@@ -89,7 +89,8 @@ TEST_F(FormulariosTest, DemoOrderAndItsCertificatesAsTheSavePrintsThem) {
               QStringLiteral("FCC-000100000345A"), QStringLiteral("121.000,00"), QStringLiteral("30.500,00"),
               cheque, QStringLiteral("181.500,00"), QStringLiteral("151.000,00"), QStringLiteral("30.500,00"),
               QStringLiteral("139.000,00"), QStringLiteral("Ciento Treinta Y Nueve Mil Pesos Con 00/100"),
-              QStringLiteral("Pago facturas 345 y 346"), QStringLiteral("Página 1 de 1")},
+              QStringLiteral("Pago facturas 345 y 346"), QStringLiteral("Página 1 de 1"),
+              QStringLiteral("Total valores 139.000,00")},
              QStringLiteral("LiqOPG"));
 
     const struct {
@@ -233,7 +234,9 @@ TEST_F(FormulariosTest, AnOrderWithoutMeansAddsUpOnPaper) {
         t.remove(u'.').remove(u',');
         return (t + u'.' + decimales).toDouble();
     };
-    const double valores = cifra(QStringLiteral("Total valores"));
+    // Labelled for what it is: the amount left to pay, not values handed over.
+    EXPECT_FALSE(texto.contains(QStringLiteral("Total valores"))) << texto.toStdString();
+    const double valores = cifra(QStringLiteral("Importe a pagar"));
     const double retenciones = cifra(QStringLiteral("Ret. Ganancias")) + cifra(QStringLiteral("Ret. IVA y otras")) +
                                cifra(QStringLiteral("Ret. IIBB")) + cifra(QStringLiteral("Ret. SUSS"));
     const double descuentos = cifra(QStringLiteral("Descuentos"));

@@ -144,4 +144,34 @@ TEST_F(Exporta, AFormatThatCannotBeWrittenIsReportedWithTheFileSentInstead) {
     }
 }
 
+// The order's print went elsewhere (a ticket printer) and wrote no file: it is neither listed
+// nor named as attached; the certificate that was written is, and the clerk is told which is
+// missing.
+TEST_F(Exporta, ADocumentThatWasNotWrittenIsNeitherListedNorNamedAsAttached) {
+    ejecuta(gDB(),
+            QStringLiteral("INSERT INTO MV_ASIENTOS (tc, SUCURSAL, NUMERO, LETRA, cuenta, LIVA_Ret_IBtos) VALUES "
+                           "('PG', '0001', '00000012', 'B', 'C00012', 10)"));
+    Servicios s = InstalaServicios({});
+    auto imprimir = s.ImprimirComprobante;
+    s.ImprimirComprobante = [&](const PedidoImpresion& p) {
+        pedidos.push_back(p);
+        if (p.reporte != QStringLiteral("LiqOPG")) imprimir(p);
+    };
+    InstalaServicios(std::move(s));
+    formato(QStringLiteral("RTF"));
+    QString cuenta = QStringLiteral("C00012"), tc = QStringLiteral("PG");
+    const QString lista = ExportaComprobante(cuenta, tc, QStringLiteral("000100000012B"), false);
+    EXPECT_EQ(nombres(lista), QStringList{QStringLiteral("C00012_IBR1.PDF")});
+    EXPECT_FALSE(lista.startsWith(u';'));
+    QString avisos;
+    for (const auto& c : dialogos->calls())
+        avisos += c.text + u'\n';
+    const QString aviso = dialogos->calls().back().text;
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Se adjuntó en PDF:\r\n") + lista)) << aviso.toStdString();
+    const qsizetype falta = aviso.indexOf(QStringLiteral("No se pudo generar el archivo y no se adjunta:"));
+    ASSERT_GE(falta, 0) << avisos.toStdString();
+    EXPECT_TRUE(aviso.mid(falta).contains(QStringLiteral("C00012_PG1.PDF"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.left(falta).contains(QStringLiteral("C00012_PG1.PDF"))) << aviso.toStdString();
+}
+
 } // namespace

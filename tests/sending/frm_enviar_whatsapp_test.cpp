@@ -3,6 +3,9 @@
 #include "ftp_peer.h"
 #include "platform/launcher.h"
 #include "sending/frm_enviar_web.h"
+#include "scoped_env.h"
+
+#include <QDir>
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -64,10 +67,58 @@ TEST_F(WhatsappEnvio, MissingNumberOrTextOrBrowser) {
     lanzador->result.started = false;
     dialogos->answer(platform::mb::Ok);
     f.cmdEnviarWhatsapp_Click();
-    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("No se pudo abrir WhatsApp Web"));
+    EXPECT_EQ(dialogos->calls().back().text,
+              QStringLiteral("No se pudo abrir WhatsApp Web: el mensaje no se envió"));
     db::Recordset rs;
-    rs.Open(QStringLiteral("SELECT COUNT(*) FROM v_ma_emailmov"), gDB().gCnn);
-    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("0"));
+    rs.Open(QStringLiteral("SELECT status FROM v_ma_emailmov"), gDB().gCnn);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).toString(),
+              QStringLiteral("ERROR AL ENVIAR: No se pudo abrir WhatsApp Web: el mensaje no se envió"));
+    EXPECT_FALSE(f.pSalir);
+}
+
+// The desktop's URL opener itself, as the program runs it: its failure status is a failed send,
+// logged and told; its success is logged OK, the address handed over whole.
+TEST_F(WhatsappEnvio, TheOpenersFailureStatusIsAFailedSend) {
+    platform::Launcher::install(nullptr); // the real launcher
+    const QString carpeta = dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(carpeta);
+    const QString recibido = dir.filePath(QStringLiteral("url.txt"));
+    const QString abridor = carpeta + QStringLiteral("/xdg-open");
+    testsupport::ScopedEnv ruta("PATH", (carpeta + u':' + qEnvironmentVariable("PATH")).toUtf8());
+    // A loaded machine may start the opener late: its status is waited for, never guessed.
+    testsupport::ScopedEnv espera("PAGOS_ESPERA_ABRIDOR_MS", "60000");
+    const auto abridorQue = [&](int salida) {
+        sendingtest::writeFile(abridor,
+                               QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                                   .arg(recibido)
+                                   .arg(salida)
+                                   .toUtf8());
+        QFile(abridor).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    f.ParaWhatsapp = QStringLiteral("1112345678");
+    f.MensajeWhatsapp = QStringLiteral("Orden 'uno' & \"dos\"; $(date)");
+    abridorQue(4);
+    dialogos->answer(platform::mb::Ok);
+    f.cmdEnviarWhatsapp_Click();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("No se pudo abrir WhatsApp Web: el mensaje no se envió"));
+    EXPECT_FALSE(f.pSalir);
+
+    abridorQue(0);
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(f.pSalir);
+    const QUrl url(QString::fromUtf8(sendingtest::readFile(recibido)));
+    EXPECT_EQ(QUrlQuery(url.query()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+              QStringLiteral("Orden 'uno' & \"dos\"; $(date)"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT status FROM v_ma_emailmov ORDER BY IdEmail"), gDB().gCnn);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_TRUE(rs.Fields(0).toString().startsWith(QStringLiteral("ERROR AL ENVIAR: ")));
+    rs.MoveNext();
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).toString(), QStringLiteral("OK"));
 }
 
 TEST_F(WhatsappEnvio, CompositionWithUploadedLinksLastFirst) {

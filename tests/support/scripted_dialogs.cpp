@@ -23,7 +23,7 @@ void ScriptedDialogs::clear() {
 }
 
 int ScriptedDialogs::msgBox(const QString& text, int style, const QString& title) {
-    m_calls.push_back({RecordedDialog::Kind::MsgBox, title, text, style});
+    m_calls.push_back({RecordedDialog::Kind::MsgBox, title, text, style, platform::DialogService::parentWindow()});
     if (!m_codes.empty()) {
         int c = m_codes.front();
         m_codes.pop_front();
@@ -36,7 +36,7 @@ int ScriptedDialogs::msgBox(const QString& text, int style, const QString& title
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                                  const QString&) {
-    m_calls.push_back({RecordedDialog::Kind::InputBox, title, prompt, 0});
+    m_calls.push_back({RecordedDialog::Kind::InputBox, title, prompt, 0, platform::DialogService::parentWindow()});
     if (m_inputs.empty()) {
         ADD_FAILURE() << "Unexpected input box: [" << title.toStdString() << "] " << prompt.toStdString();
         return std::nullopt;
@@ -47,11 +47,11 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QS
 }
 
 void ScriptedDialogs::timedNotice(const QString& text, const QString& title, int) {
-    m_calls.push_back({RecordedDialog::Kind::TimedNotice, title, text, 0});
+    m_calls.push_back({RecordedDialog::Kind::TimedNotice, title, text, 0, platform::DialogService::parentWindow()});
 }
 
 QString ScriptedDialogs::fileDialog(const platform::FileDialogRequest& r) {
-    m_calls.push_back({RecordedDialog::Kind::FileDialog, r.title, r.filter, 0});
+    m_calls.push_back({RecordedDialog::Kind::FileDialog, r.title, r.filter, 0, platform::DialogService::parentWindow()});
     m_lastFile = r;
     if (m_files.empty()) {
         ADD_FAILURE() << "Unexpected file dialog: " << r.title.toStdString();
@@ -67,7 +67,7 @@ QStringList ScriptedDialogs::fileDialogMultiple(const platform::FileDialogReques
 }
 
 std::optional<QDate> ScriptedDialogs::dateDialog(const platform::DateDialogRequest& r) {
-    m_calls.push_back({RecordedDialog::Kind::DateDialog, r.title, r.initial.toString(Qt::ISODate), 0});
+    m_calls.push_back({RecordedDialog::Kind::DateDialog, r.title, r.initial.toString(Qt::ISODate), 0, platform::DialogService::parentWindow()});
     if (m_dates.empty()) {
         ADD_FAILURE() << "Unexpected date dialog: " << r.title.toStdString();
         return std::nullopt;

@@ -14,6 +14,7 @@ struct RecordedDialog {
     QString title;
     QString text;
     int style = 0; // buttons + icon, as passed
+    QWidget* parent = nullptr; // the window the dialog would open over
     int buttons() const { return platform::mb::buttonsOf(style); }
     int icon() const { return platform::mb::iconOf(style); }
 };

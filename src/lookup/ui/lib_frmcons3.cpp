@@ -9,6 +9,7 @@
 #include "formkit/form_theme.h"
 #include "lookup/lookup_services.h"
 #include "lookup/ui/lookup_ui.h"
+#include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -72,6 +73,38 @@ double valorCelda(const QString& texto) {
     if (sep != u'.' && sep != u',') return t.toDouble();
     t.replace(u',', u'.');
     return t.toDouble();
+}
+
+// A cell as the clerk reads it: an amount with its thousands and two decimals whatever text the
+// engine gives for it ("18500,5" is 18.500,50), yes/no as "Sí"/"No", the rest as the field gives it.
+QString textoCelda(const db::Field& campo) {
+    const QVariant v = campo.Value();
+    const ExtFunciones& f = gFunciones();
+    if (v.isNull() || !v.isValid()) return f.CampoATexto(v);
+    if (campo.Type() == db::adtype::Boolean || v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Sí") : QStringLiteral("No");
+    const bool importe = campo.Type() == db::adtype::Currency ||
+                         campo.Name().startsWith(QStringLiteral("IMPORTE"), Qt::CaseInsensitive);
+    if (importe) {
+        std::optional<platform::Currency> c;
+        if (v.metaType() == QMetaType::fromType<platform::Currency>())
+            c = v.value<platform::Currency>();
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            c = platform::Currency::fromDouble(v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            c = platform::Currency::fromInt(v.toLongLong());
+        else if (!(c = platform::Currency::parseInvariant(v.toString().trimmed())))
+            c = platform::Currency::parse(v.toString().trimmed());
+        if (c) return c->toString(2, true);
+    }
+    return f.CampoATexto(v);
+}
+
+// A heading as the others read: a column name the view spells all in lower case starts with a
+// capital ("vencimiento" is "Vencimiento").
+QString tituloColumna(const QString& nombre) {
+    if (nombre.isEmpty() || nombre != nombre.toLower() || !nombre.front().isLetter()) return nombre;
+    return nombre.front().toUpper() + nombre.mid(1);
 }
 
 // "########0.00" / "########0.0" with the workstation's decimal separator.
@@ -375,7 +408,7 @@ void Lib_FrmCons3::Encolumnar() {
             caja->setProperty("campo", campo.Name());
             caja->setVisible(true);
             if (w >= 60) w = 60;
-            QString titulo = campo.Name();
+            QString titulo = tituloColumna(campo.Name());
             if (articulos) {
                 const QRegularExpressionMatch m = precio.match(campo.Name());
                 if (m.hasMatch()) titulo = lookup::Cfg(QStringLiteral("NOM_PCLASE") + m.captured(1));
@@ -427,7 +460,7 @@ void Lib_FrmCons3::Leer(long, int) {
             [&] {
                 if (m_articulos) color = colorStock();
             },
-            [&] { fila = ListView1->AddItem(QString(), f.CampoATexto(m_rs.Fields(0).Value()).trimmed()); },
+            [&] { fila = ListView1->AddItem(QString(), textoCelda(m_rs.Fields(0)).trimmed()); },
             [&] {
                 if (!CheckBoxes || !fila || !m_rs.hasField(CampoDevuelto)) return;
                 const QVariant v = m_rs.Fields(CampoDevuelto).Value();
@@ -439,7 +472,7 @@ void Lib_FrmCons3::Leer(long, int) {
             [&] {
                 if (!fila) return;
                 for (int i = 1; i < m_rs.fieldCount(); ++i)
-                    fila->setSubItems(i, f.FormatoCodigo(f.CampoATexto(m_rs.Fields(i).Value()), 0));
+                    fila->setSubItems(i, f.FormatoCodigo(textoCelda(m_rs.Fields(i)), 0));
                 if (igual(MuestraStock, QStringLiteral("SI")) && m_articulos && !color.trimmed().isEmpty()) {
                     fila->setBold(true);
                     bool esNumero = false;

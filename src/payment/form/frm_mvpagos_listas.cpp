@@ -86,7 +86,7 @@ void FormularioPago::CargaLvwPendientes() {
         const QString tipo = fn.AjustaIzquierda(tc, 4);
         // The balance's text read back formats as it was: no second formatting per row.
         i = lista.AddFila(clave, tipo,
-                          {suc, nro, letra, txt(cUnidad).trimmed(), fn.AjustaDerecha(saldoTexto, 10),
+                          {suc, nro, letra, txt(cUnidad).trimmed(), fn.RellenaIzquierda(saldoTexto, 10),
                            txt(cFecha).trimmed(), txt(cVence).trimmed()});
         const Marca m = MarcaPendiente(txt(cMoneda), txt(cDescripcion).trimmed(), txt(cEstado), tc,
                                        e.mProforma, e.mMezclarProformas);

@@ -183,7 +183,8 @@ int IndiceCampo(const db::Recordset& rs, const char* campo) {
 }
 
 QString TextoSaldo(platform::Currency saldo) {
-    return gFunciones().AjustaDerecha(ModGlobal::FmtMoneda(saldo, -1, false), 10);
+    // Padded to the column's ten characters, never cut: a larger balance keeps every digit.
+    return gFunciones().RellenaIzquierda(ModGlobal::FmtMoneda(saldo, -1, false), 10);
 }
 
 QString TextoImporte(platform::Currency importe) {

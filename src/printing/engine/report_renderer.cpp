@@ -331,39 +331,135 @@ namespace {
 QFont fontOf(const Element& e);
 Qt::Alignment alignOf(const Element& e);
 
-QTextOption opcionCrece(const Element& e) {
-    QTextOption o(alignOf(e) | Qt::AlignTop);
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return o;
-}
-
 bool grows(const Element& e) {
     return e.grow && e.w > 0 &&
            (e.kind == ElementKind::Field || e.kind == ElementKind::Formula || e.kind == ElementKind::Text);
 }
 
-// Height in mm of a text laid out as it is painted: at word boundaries, and inside a word longer
-// than the width. Measured in points on a 72-dpi surface.
-double altoTexto(const QString& text, const Element& e) {
-    static const QImage superficie = [] {
+// An amount, a percentage or a code of digits: it reads whole on one line or not at all.
+bool esCifra(const Element& e, const QString& text) {
+    if (e.kind == ElementKind::Sum || (e.kind == ElementKind::Field && isNumberPattern(e.format))) return true;
+    static const QRegularExpression cifra(QStringLiteral("^[-+(]?\\s*\\$?\\s*-?\\d[\\d.,]*\\s*%?\\)?$"));
+    return cifra.match(text.trimmed()).hasMatch();
+}
+
+// A text as it is drawn in its box: the font (smaller than the element's only when the text would
+// not fit otherwise), its lines and the extent they take, in mm from the box's top-left corner.
+struct TextoColocado {
+    QFont font;
+    QStringList lines;
+    QSizeF ink; // mm
+    double lineHeight = 0; // mm
+    double x0 = 0;         // mm from the box's left edge to the widest line's start
+};
+
+// Amounts keep this much room at each side of their box when they must shrink, so two columns
+// side by side never read as one figure.
+constexpr double kMargenCifra = 0.5; // mm
+// Measured on a fine surface so the hinting of small sizes does not bend the figures.
+constexpr double kPxPorMm = 720.0 / 25.4;
+
+const QImage& superficieMedida() {
+    static const QImage s = [] {
         QImage i(1, 1, QImage::Format_RGB32);
-        i.setDotsPerMeterX(2835);
-        i.setDotsPerMeterY(2835);
+        i.setDotsPerMeterX(qRound(kPxPorMm * 1000));
+        i.setDotsPerMeterY(qRound(kPxPorMm * 1000));
         return i;
     }();
-    const double puntos = 72.0 / 25.4;
-    double alto = 0;
+    return s;
+}
+
+double anchoMm(const QFont& f, const QString& t) {
+    return QFontMetricsF(f, &superficieMedida()).horizontalAdvance(t) / kPxPorMm;
+}
+
+// Lines of a paragraph list wrapped to a width (mm); words wider than the width wrap inside.
+QStringList partirLineas(const QString& text, const QFont& f, double w, const Element& e, double& ancho) {
+    QStringList out;
+    ancho = 0;
     for (const QString& parrafo : text.split(u'\n')) {
-        QTextLayout l(parrafo, fontOf(e), &superficie);
-        l.setTextOption(opcionCrece(e));
+        QTextLayout l(parrafo, f, &superficieMedida());
+        QTextOption o(alignOf(e) | Qt::AlignTop);
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        l.setTextOption(o);
         l.beginLayout();
+        bool alguna = false;
         for (QTextLine linea = l.createLine(); linea.isValid(); linea = l.createLine()) {
-            linea.setLineWidth(e.w * puntos);
-            alto += linea.height();
+            linea.setLineWidth(w * kPxPorMm);
+            const QString t = parrafo.mid(linea.textStart(), linea.textLength());
+            out << t.trimmed();
+            ancho = std::max(ancho, anchoMm(f, t.trimmed()));
+            alguna = true;
         }
         l.endLayout();
+        if (!alguna) out << QString();
     }
-    return alto / puntos;
+    return out;
+}
+
+TextoColocado colocaTexto(const Element& e, const QString& text, double w, double h) {
+    TextoColocado c;
+    c.font = fontOf(e);
+    if (w <= 0) { // no width given: one line per paragraph as long as it takes
+        c.lines = text.split(u'\n');
+        for (const QString& l : c.lines)
+            c.ink.setWidth(std::max(c.ink.width(), anchoMm(c.font, l)));
+    } else if (esCifra(e, text)) {
+        const QString t = text.trimmed();
+        const double natural = anchoMm(c.font, t);
+        const double cabe = std::max(0.5, w - 2 * kMargenCifra);
+        if (natural > cabe) {
+            // The whole figure in a smaller size: never a digit lost or carried to a second line.
+            double size = e.fontSize * cabe / natural;
+            c.font.setPointSizeF(size);
+            while (anchoMm(c.font, t) > cabe && size > 1) {
+                size *= 0.98;
+                c.font.setPointSizeF(size);
+            }
+        }
+        c.lines = {t};
+        c.ink.setWidth(anchoMm(c.font, t));
+    } else {
+        if (!grows(e)) {
+            // A word wider than the box is drawn smaller rather than cut.
+            double widest = 0;
+            for (const QString& p : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                widest = std::max(widest, anchoMm(c.font, p));
+            if (widest > w) {
+                double size = e.fontSize * w / widest;
+                c.font.setPointSizeF(size);
+                while (size > 1 && [&] {
+                    for (const QString& p : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                        if (anchoMm(c.font, p) > w) return true;
+                    return false;
+                }()) {
+                    size *= 0.98;
+                    c.font.setPointSizeF(size);
+                }
+            }
+        }
+        double ancho = 0;
+        c.lines = partirLineas(text, c.font, w, e, ancho);
+        c.ink.setWidth(ancho);
+    }
+    c.lineHeight = QFontMetricsF(c.font, &superficieMedida()).height() / kPxPorMm;
+    if (w > 0 && !grows(e) && h > 0) {
+        // A box that does not grow shows the lines that fit whole, the first one always.
+        const qsizetype caben = std::max<qsizetype>(1, qsizetype((h + 0.01) / c.lineHeight));
+        if (c.lines.size() > caben) c.lines = c.lines.mid(0, caben);
+        double ancho = 0;
+        for (const QString& l : c.lines)
+            ancho = std::max(ancho, anchoMm(c.font, l));
+        c.ink.setWidth(ancho);
+    }
+    c.ink.setHeight(c.lineHeight * c.lines.size());
+    if (w > 0) {
+        if (e.align == HAlign::Right)
+            c.x0 = w - c.ink.width();
+        else if (e.align == HAlign::Center)
+            c.x0 = (w - c.ink.width()) / 2;
+    }
+    return c;
 }
 
 } // namespace
@@ -372,28 +468,49 @@ RenderedReport::Impl::BandLayout RenderedReport::Impl::bandLayout(const PlacedBa
     const Band& band = *pb.band;
     const auto& els = band.elements;
     BandLayout out{band.height, std::vector<double>(els.size(), 0.0)};
-    const auto alto0 = [&](const Element& e) { return e.h > 0 ? e.h : std::max(0.0, band.height - e.y); };
+    // A line is as tall as it is drawn; other elements without a height reach the band's bottom.
+    const auto alto0 = [&](const Element& e) {
+        if (e.kind == ElementKind::Line) return std::max(0.0, e.h);
+        return e.h > 0 ? e.h : std::max(0.0, band.height - e.y);
+    };
     std::vector<size_t> orden(els.size());
     for (size_t i = 0; i < orden.size(); ++i)
         orden[i] = i;
     std::stable_sort(orden.begin(), orden.end(), [&](size_t a, size_t b) { return els[a].y < els[b].y; });
-    std::vector<size_t> crecidos;
     std::vector<double> extra(els.size(), 0.0);
     const PageLayout sinPagina;
-    for (const size_t i : orden) {
+    // Across the page: an element without a width reaches the right edge.
+    const auto cruzan = [](const Element& a, const Element& b) {
+        const double aw = a.w > 0 ? a.w : (a.kind == ElementKind::Line ? 0.01 : 1e6);
+        const double bw = b.w > 0 ? b.w : (b.kind == ElementKind::Line ? 0.01 : 1e6);
+        return a.x < b.x + bw - 0.01 && b.x < a.x + aw - 0.01;
+    };
+    std::vector<size_t> hechos;
+    for (size_t n = 0; n < orden.size(); ++n) {
+        const size_t i = orden[n];
         const Element& e = els[i];
-        double s = 0;
-        for (const size_t j : crecidos)
-            if (els[j].y + alto0(els[j]) <= e.y + 0.01) s = std::max(s, out.shift[j] + extra[j]);
-        out.shift[i] = s;
+        // Pushed down by what grew above it in its own columns, and by whatever that pushed; what
+        // stands beside a grown text (a box and its contents) stays in place. Elements on one row
+        // (a caption and its value) move together.
+        if (hechos.empty() || els[hechos.back()].y < e.y - 0.01) {
+            double fila = 0;
+            for (size_t m = n; m < orden.size() && els[orden[m]].y < e.y + 0.01; ++m)
+                for (const size_t j : hechos)
+                    if (els[j].y + alto0(els[j]) <= els[orden[m]].y + 0.01 && cruzan(els[j], els[orden[m]]))
+                        fila = std::max(fila, out.shift[j] + extra[j]);
+            for (size_t m = n; m < orden.size() && els[orden[m]].y < e.y + 0.01; ++m)
+                out.shift[orden[m]] = fila;
+        }
+        const double s = out.shift[i];
+        hechos.push_back(i);
         if (s > 0) out.height = std::max(out.height, band.height + s);
         if (!grows(e) || !shown(pb, e)) continue;
         const QString text = e.kind == ElementKind::Text ? e.text : elementText(pb, e, sinPagina);
         if (text.isEmpty()) continue;
-        const double necesita = altoTexto(text, e);
+        // Measured as it is painted, so the band holds exactly the lines drawn.
+        const double necesita = colocaTexto(e, text, e.w, alto0(e)).ink.height();
         extra[i] = std::max(0.0, necesita - alto0(e));
         out.height = std::max(out.height, e.y + s + std::max(necesita, alto0(e)));
-        if (extra[i] > 0) crecidos.push_back(i);
     }
     return out;
 }
@@ -669,7 +786,6 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
     const PageLayout& page = d->pages.at(static_cast<size_t>(index));
     const double k = p.device()->logicalDpiX() / 25.4;
     const double left = d->def->page.left;
-    std::unordered_map<const Element*, QFont> fonts;
     p.save();
     for (const PlacedBand& pb : page.items) {
         for (size_t i = 0; i < pb.band->elements.size(); ++i) {
@@ -699,21 +815,70 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
             default: {
                 const QString text = d->elementText(pb, e, page);
                 if (text.isEmpty()) break;
-                auto it = fonts.find(&e);
-                if (it == fonts.end()) it = fonts.emplace(&e, fontOf(e)).first;
-                p.setFont(it->second);
+                const TextoColocado c = colocaTexto(e, text, e.w, h);
+                p.setFont(c.font);
                 p.setPen(e.color);
-                const QRectF tr = e.w > 0 ? r : QRectF(r.topLeft(), QSizeF(1e6, h * k));
-                if (grows(e))
-                    // Its band grew to hold every line.
-                    p.drawText(QRectF(r.topLeft(), QSizeF(r.width(), 1e6)), text, opcionCrece(e));
-                else
-                    p.drawText(tr, static_cast<int>(alignOf(e) | Qt::AlignTop | Qt::TextWordWrap), text);
+                // Lines laid out once, in mm; each drawn where the measure put it, never clipped.
+                for (qsizetype l = 0; l < c.lines.size(); ++l) {
+                    const QRectF lr((left + e.x) * k, (top + l * c.lineHeight) * k,
+                                    (e.w > 0 ? e.w : c.ink.width()) * k, c.lineHeight * k);
+                    p.drawText(lr, static_cast<int>(alignOf(e) | Qt::AlignTop | Qt::TextDontClip |
+                                                    Qt::TextSingleLine),
+                               c.lines[l]);
+                }
             }
             }
         }
     }
     p.restore();
+}
+
+std::vector<RenderedReport::Drawn> RenderedReport::drawnItems(int index) const {
+    std::vector<Drawn> out;
+    const PageLayout& page = d->pages.at(static_cast<size_t>(index));
+    const double left = d->def->page.left;
+    for (const PlacedBand& pb : page.items) {
+        for (size_t i = 0; i < pb.band->elements.size(); ++i) {
+            const Element& e = pb.band->elements[i];
+            if (!d->shown(pb, e)) continue;
+            const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
+            const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+            const QRectF r(left + e.x, top, e.w, h);
+            Drawn dr;
+            switch (e.kind) {
+            case ElementKind::Line: {
+                dr.kind = Drawn::Kind::Line;
+                const double m = e.lineWidth / 2;
+                dr.box = QRectF(QPointF(left + e.x, top), QPointF(left + e.x + e.w, top + e.h))
+                             .normalized()
+                             .adjusted(-m, -m, m, m);
+                dr.stroke = e.lineWidth;
+                out.push_back(dr);
+                break;
+            }
+            case ElementKind::Box:
+                dr.kind = Drawn::Kind::Box;
+                dr.box = r;
+                dr.stroke = e.lineWidth;
+                out.push_back(dr);
+                break;
+            case ElementKind::Image:
+            case ElementKind::Subreport:
+                break;
+            default: {
+                const QString text = d->elementText(pb, e, page);
+                if (text.isEmpty()) break;
+                const TextoColocado c = colocaTexto(e, text, e.w, h);
+                dr.box = r;
+                dr.ink = QRectF(QPointF(r.left() + c.x0, top), c.ink);
+                dr.text = c.lines.join(u'\n');
+                dr.fontSize = c.font.pointSizeF();
+                out.push_back(dr);
+            }
+            }
+        }
+    }
+    return out;
 }
 
 QImage RenderedReport::pageImage(int index, double pixelsPerMm) const {

@@ -5,10 +5,12 @@
 #include "printing/engine/report_definition.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -43,6 +45,19 @@ public:
 
     // Paints one page; the device's logical DPI gives the scale.
     void paintPage(QPainter& painter, int index) const;
+
+    // What one page draws, in mm from its top-left corner, as the painting lays it out: each text
+    // with its element's box and the extent its lines take in the font drawn; lines and boxes with
+    // their strokes. Lets a check see a clipped or overprinted text that a PDF's extracted text hides.
+    struct Drawn {
+        enum class Kind { Text, Line, Box } kind = Kind::Text;
+        QRectF box;     // the element's box (a line: its stroke)
+        QRectF ink;     // texts: where the lines lie
+        QString text;   // texts: what is drawn, lines split by '\n'
+        double fontSize = 0; // texts: points drawn
+        double stroke = 0;   // lines and boxes: pen width
+    };
+    std::vector<Drawn> drawnItems(int index) const;
     QImage pageImage(int index, double pixelsPerMm) const;
     // Throws platform::VbError when the file cannot be written.
     void writePdf(const QString& path) const;

@@ -104,7 +104,8 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setToolTip(QStringLiteral("Método de envío"));
-    Frame1->setGeometry(tw(120), tw(1080), tw(11655), tw(375));
+    // Between the toolbar and the frames below it, so none of them covers its captions.
+    Frame1->setGeometry(tw(120), tw(975), tw(11655), tw(345));
     ChkAutomatico = new QCheckBox(QStringLiteral("ENVIO AUTOMATICO"), Frame1);
     ChkAutomatico->setObjectName(QStringLiteral("ChkAutomatico"));
     ChkAutomatico->setToolTip(QStringLiteral("No pide confirmacion"));
@@ -438,6 +439,16 @@ void FrmEnviar::deEstado() {
     txtRutaImagen->setText(estado.RutaImagen);
 }
 
+void FrmEnviar::verificaContacto(bool alNombre) {
+    if (!m_contactoPendiente) return;
+    m_contactoPendiente = false;
+    aEstado();
+    estado.VerificarContacto();
+    estado.ObtenerLink({}, {}, {}, true, {}, {});
+    deEstado();
+    if (alNombre) muestraContacto();
+}
+
 void FrmEnviar::muestraContacto() {
     if (estado.ContactoHallado) return;
     // Nothing known of the address: the name is typed first.
@@ -453,11 +464,14 @@ bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
         if (e->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) {
-                aEstado();
-                estado.VerificarContacto();
-                estado.ObtenerLink({}, {}, {}, true, {}, {});
-                deEstado();
-                muestraContacto();
+                // Checked once the event that moved the focus is over: the check reads the
+                // database, which lets queued events run, and a click's release must not run
+                // before its press (the click on Enviar would be lost). Tab or Enter lead to a new
+                // contact's name; a click goes where it was aimed.
+                m_contactoPendiente = true;
+                const bool alNombre = r != Qt::MouseFocusReason;
+                QMetaObject::invokeMethod(
+                    this, [this, alNombre] { verificaContacto(alNombre); }, Qt::QueuedConnection);
             }
         }
         return QDialog::eventFilter(objeto, e);
@@ -491,6 +505,8 @@ bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
 void FrmEnviar::cmdSend_Click() {
     // While a send is under way (the external program's wait lets events run) F2 sends nothing.
     if (!cmdSend->isEnabled()) return;
+    // "Para" just left: its contact check first, as if it had run on leaving.
+    verificaContacto(false);
     aEstado();
     estado.cmdSend_Click();
     lblProgress->setText(estado.lblProgress);
@@ -645,6 +661,27 @@ void FrmEnviar::keyPressEvent(QKeyEvent* e) {
     default:
         QDialog::keyPressEvent(e);
     }
+}
+
+FrmEnviar::~FrmEnviar() {
+    if (m_padreTomado && platform::DialogService::parentWindow() == this)
+        platform::DialogService::setParentWindow(m_padreDialogos);
+}
+
+void FrmEnviar::showEvent(QShowEvent* e) {
+    if (!m_padreTomado) {
+        m_padreDialogos = platform::DialogService::parentWindow();
+        m_padreTomado = true;
+    }
+    platform::DialogService::setParentWindow(this);
+    QDialog::showEvent(e);
+}
+
+void FrmEnviar::hideEvent(QHideEvent* e) {
+    if (m_padreTomado && platform::DialogService::parentWindow() == this)
+        platform::DialogService::setParentWindow(m_padreDialogos);
+    m_padreTomado = false;
+    QDialog::hideEvent(e);
 }
 
 void FrmEnviar::closeEvent(QCloseEvent* e) {

@@ -4,6 +4,7 @@
 #include "sending/frm_enviar_web.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -23,6 +24,7 @@ class FrmEnviar : public QDialog {
     Q_OBJECT
 public:
     explicit FrmEnviar(QWidget* parent = nullptr);
+    ~FrmEnviar() override;
 
     // The entry other forms hand a saved voucher to: exports its documents, fills a new form and
     // shows it modally or sends at once (see FrmEnviarWeb::gEstadoEnvioAutomatico and the rules
@@ -94,6 +96,9 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // While the form shows, messages open over it and not over the window behind.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     // The contact boxes' place-holders and Up key, and leaving "Para".
     bool eventFilter(QObject* objeto, QEvent* e) override;
 
@@ -102,5 +107,11 @@ private:
     void deEstado();
     // The contact line after a contact check: found or not.
     void muestraContacto();
+    // The contact check of "Para" left, when one is pending; to the name box when asked.
+    void verificaContacto(bool alNombre);
     int tw(int twips) const;
+    // The dialogs' window before this form showed, given back when it hides.
+    QPointer<QWidget> m_padreDialogos;
+    bool m_padreTomado = false;
+    bool m_contactoPendiente = false;
 };

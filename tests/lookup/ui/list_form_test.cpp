@@ -87,6 +87,26 @@ TEST_F(ListaTest, ColumnsTakeTheirWidthFromTheFieldSizes) {
     EXPECT_EQ(precios->IndiceColumna(QStringLiteral(" mayorista ")), 2);
 }
 
+// The cheques in portfolio as the clerk reads them: amounts with thousands and two decimals,
+// whatever text the engine gives; yes/no as Sí/No; a heading spelt in lower case starts with a
+// capital like the others.
+TEST_F(ListaTest, AmountsYesNoAndHeadingsReadAsTheClerkWritesThem) {
+    exec(QStringLiteral("CREATE TABLE CARTERA (vencimiento datetime, Numero varchar(10), IMPORTE money, "
+                        "ImporteTexto varchar(20), ChPropio bit)"));
+    exec(QStringLiteral("INSERT INTO CARTERA VALUES ('2026-12-20', '00012345', 18500.5, '18500,5', 0), "
+                        "('2026-12-28', '00012346', 35000, '35000', 1)"));
+    auto v = ventana(QStringLiteral(
+        "SELECT vencimiento, Numero, IMPORTE, ImporteTexto, ChPropio FROM CARTERA ORDER BY vencimiento"));
+    v->cargar();
+    ASSERT_EQ(v->ListView1->ColumnHeadersCount(), 5);
+    EXPECT_EQ(v->ListView1->ColumnHeaderText(0), QStringLiteral("Vencimiento"));
+    EXPECT_EQ(v->ListView1->ColumnHeaderText(4), QStringLiteral("ChPropio"));
+    EXPECT_EQ(columna(*v, 2), (QStringList{QStringLiteral("12345"), QStringLiteral("12346")}));
+    EXPECT_EQ(columna(*v, 3), (QStringList{QStringLiteral("18.500,50"), QStringLiteral("35.000,00")}));
+    EXPECT_EQ(columna(*v, 4), (QStringList{QStringLiteral("18.500,50"), QStringLiteral("35.000,00")}));
+    EXPECT_EQ(columna(*v, 5), (QStringList{QStringLiteral("No"), QStringLiteral("Sí")}));
+}
+
 TEST_F(ListaTest, TheSearchBoxWithTheFocusIsCyanAndStaysCurrent) {
     auto v = ventana(QStringLiteral("SELECT Codigo, RazonSocial FROM VT_PROVEEDORES"));
     v->cargar();

@@ -121,7 +121,7 @@ TEST_F(CaminoPago, AnOrderWithoutMeansPrintsWhatItLeavesToPay) {
         db::sqlLiteral(orden));
     ASSERT_TRUE(Currency() < retenido);
     const QString aPagar = (debitos - retenido).toString(2, true);
-    for (const QString& e : {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Total valores ") + aPagar})
+    for (const QString& e : {QStringLiteral("Total aplicado 121.000,00"), QStringLiteral("Importe a pagar ") + aPagar})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Ciento Veintiun Mil"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Anticipo"))) << texto.toStdString();

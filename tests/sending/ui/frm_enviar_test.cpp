@@ -7,6 +7,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "sending/ui/frm_enviar.h"
+#include "controls/toolbar/utilbrix.h"
 #include "smtp_peer.h"
 #include "widgets/vb.h"
 
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -194,6 +196,7 @@ TEST_F(VentanaEnviar, ContactLinePlaceHoldersAndFocus) {
     // Leaving "Para" with a known address fills the line.
     g.txtfields[1]->setText(QStringLiteral("ana@x.com"));
     foco(g.txtfields[1], QEvent::FocusOut);
+    QApplication::processEvents();
     EXPECT_EQ(g.TxtNombre->text(), QStringLiteral("Ana Ruiz"));
 
     // A new address sent with only the name typed: the place-holders are saved as nothing.
@@ -211,6 +214,123 @@ TEST_F(VentanaEnviar, ContactLinePlaceHoldersAndFocus) {
     EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("Juan Perez"));
     EXPECT_EQ(rs.Fields(1).Value().toString(), QString());
     EXPECT_EQ(rs.Fields(2).Value().toString(), QString());
+}
+
+// A new address typed in "Para" and one click on Enviar: the mail goes. Tab out of "Para" still
+// takes the clerk to the contact's name.
+TEST_F(VentanaEnviar, OneClickOnEnviarSendsToANewAddress) {
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden de pago");
+    f.Cargar();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QLineEdit* para = f.txtfields[1];
+    para->setFocus();
+    QTest::keyClicks(para, QStringLiteral("desconocido@x.com"));
+    QTest::keyClick(para, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.focusWidget(), f.TxtNombre) << "Tab leads to the name of a new contact";
+
+    // A click elsewhere goes where it was aimed, the contact line filled all the same.
+    para->setFocus();
+    QTest::keyClicks(para, QStringLiteral(".ar"));
+    QTest::mouseClick(f.txtfields[2], Qt::LeftButton, {}, f.txtfields[2]->rect().center());
+    QApplication::processEvents();
+    EXPECT_EQ(f.focusWidget(), f.txtfields[2]) << "the click on Asunto is not taken away";
+
+    // A message of the form opens over the form, not over the window behind it.
+    QWidget detras;
+    platform::DialogService::setParentWindow(&detras);
+    f.hide();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.txtfields[2]->clear();
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Debe informar el asunto del mensaje"));
+    EXPECT_EQ(dialogos->calls()[0].parent, &f);
+    f.txtfields[2]->setText(QStringLiteral("Orden de pago"));
+
+    para->setFocus();
+    ASSERT_TRUE(para->hasFocus());
+    const int enviar = f.UtilBrix1->FindItem(QStringLiteral("ENVIAR"));
+    ASSERT_GE(enviar, 0);
+    const QPoint donde = f.UtilBrix1->toPixels(f.UtilBrix1->placement(enviar).face).center();
+    // As the X server hands a quick click over: the release already waits in the queue while the
+    // press is delivered (posted here when the press takes the focus from "Para"). Leaving "Para"
+    // reads the database, which lets queued events run; the release must still come after its
+    // press.
+    QTest::qWait(60);
+    const QPointF global = f.UtilBrix1->mapToGlobal(QPointF(donde));
+    struct SueltaEnCola : QObject {
+        QWidget* ventana;
+        QPointF local, global;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusOut && ventana) {
+                QCoreApplication::postEvent(ventana, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                ventana = nullptr;
+            }
+            return false;
+        }
+    } suelta;
+    suelta.ventana = f.UtilBrix1;
+    suelta.local = QPointF(donde);
+    suelta.global = global;
+    para->installEventFilter(&suelta);
+    QTest::mousePress(f.UtilBrix1, Qt::LeftButton, {}, donde);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    para->removeEventFilter(&suelta);
+    ASSERT_EQ(smtp.correos().size(), 1) << "the first click sends";
+    EXPECT_EQ(smtp.sobre(1)[QStringLiteral("to")].toArray().toVariantList(),
+              QVariantList{QStringLiteral("desconocido@x.com.ar")});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(platform::DialogService::parentWindow(), &detras) << "given back when the form closes";
+    platform::DialogService::setParentWindow(nullptr);
+}
+
+// Through the external program: an address that cannot be one is named and nothing is started.
+TEST_F(VentanaEnviar, TheExternalProgramIsNotGivenAMalformedAddress) {
+    ejecuta(gDB(), QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+                                  "'eMail_Outlook', 'SI')"));
+    const QString llamado = dir.filePath(QStringLiteral("llamado.txt"));
+    const QString ruta = programa.filePath(QStringLiteral("enviar_pdf_outlook"));
+    sendingtest::writeFile(ruta, QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(llamado).toUtf8());
+    QFile(ruta).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden de pago");
+    f.estado.MostrarAntes = true;
+    f.Cargar();
+    f.show();
+    f.txtfields[1]->setText(QStringLiteral("compras@maderera.example;juan perez@x.com"));
+    dialogos->answer(platform::mb::Ok);
+    f.UtilBrix1_click(QStringLiteral("ENVIAR"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("La dirección de correo no es válida: juan perez@x.com. Corríjala y vuelva a "
+                             "intentarlo."));
+    EXPECT_FALSE(QFile::exists(llamado)) << "the program was started";
+    // The road's caption reads whole, its bottom not cut.
+    auto* usa = f.findChild<QLabel*>(QStringLiteral("lblinfo2"));
+    ASSERT_NE(usa, nullptr);
+    EXPECT_TRUE(usa->isVisible());
+    EXPECT_GE(usa->height(), usa->sizeHint().height());
+    EXPECT_GE(usa->parentWidget()->height(), usa->geometry().bottom() + 1);
+    const QRect enForm(usa->mapTo(&f, QPoint(0, 0)), usa->size());
+    const QObjectList hermanos = f.children();
+    for (qsizetype i = hermanos.indexOf(usa->parentWidget()) + 1; i < hermanos.size(); ++i)
+        if (auto* w = qobject_cast<QWidget*>(hermanos[i]); w && w->isVisible() && !w->isWindow())
+            EXPECT_FALSE(w->geometry().intersects(enForm)) << w->objectName().toStdString() << " covers it";
+    EXPECT_TRUE(f.isVisible()) << "the form stays for the clerk to mend the address";
+
+    // Mended, the same click starts it with the addresses.
+    f.txtfields[1]->setText(QStringLiteral("compras@maderera.example;juan.perez@x.com"));
+    f.UtilBrix1_click(QStringLiteral("ENVIAR"));
+    ASSERT_TRUE(QFile::exists(llamado));
+    EXPECT_TRUE(sendingtest::readFile(llamado).contains("juan.perez@x.com"));
 }
 
 TEST_F(VentanaEnviar, TwipLayoutAndCopyingTheWhatsappText) {

@@ -1,5 +1,7 @@
 #include "payment/form/ui/frm_mvpagos.h"
 
+#include "formkit/ajuste_cifra.h"
+
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/modos_pago.h"
 #include "payment/form/servicios_pago.h"
@@ -40,11 +42,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -188,6 +190,7 @@ void FrmMvPagos::construye() {
     m_tab->setObjectName(QStringLiteral("SSTab1"));
     construyeDocumentos(m_tab->AddTab(QStringLiteral("&Documentos")));
     construyeMedios(m_tab->AddTab(QStringLiteral("&Medios de Pago")));
+    cifrasEnteras();
     connect(m_tab, &widgets::TabControl::Click, this, [this](int anterior) { SSTab1_Click(anterior); });
     m_lblMensaje = nuevaEtiqueta(QStringLiteral("lblMensaje"), QString(), m_cuerpo);
     m_lblMensaje->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold;"));
@@ -613,6 +616,23 @@ QStatusBar* FrmMvPagos::sbStatusBar() const {
 void FrmMvPagos::InicializaGrids() {
     InicializaGridsPago(*this);
     AnchoColumnasAlTexto();
+}
+
+// Every figure reads whole: the boxes and labels that show amounts shrink their font for a text
+// that would not fit, and a grid's column widens as soon as a cell's figure needs it.
+void FrmMvPagos::cifrasEnteras() {
+    for (QLineEdit* caja : m_totales)
+        formkit::MantieneCifraEntera(caja);
+    for (QLabel* l : m_lblTotRet)
+        formkit::MantieneCifraEntera(l);
+    for (const char* n : {"LblPendientes", "lblCreditosPendientes", "LblSaldo"})
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(n))) formkit::MantieneCifraEntera(l);
+    auto* ancho = new QTimer(this);
+    ancho->setSingleShot(true);
+    ancho->setInterval(0);
+    connect(ancho, &QTimer::timeout, this, [this] { AnchoColumnasAlTexto(); });
+    for (widgets::FlexGrid* g : {m_grid1, m_grid2})
+        connect(g->gridModel(), &QAbstractItemModel::dataChanged, ancho, qOverload<>(&QTimer::start));
 }
 
 void FrmMvPagos::AnchoColumnasAlTexto() {

@@ -83,6 +83,8 @@ public:
     void InicializaGrids() override;
     // Grid columns as wide as their headings and texts (never narrower than laid out).
     void AnchoColumnasAlTexto();
+    // Figures whole: amount boxes and labels shrink their font to fit, grid columns widen.
+    void cifrasEnteras();
     void DetalleOn(bool on) override;
     void Inicializa() override;
     void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
@@ -95,6 +97,7 @@ public:
     void ActualizaBarraEstado(const QString& texto) override;
     // The credits list loaded, its columns then as wide as their texts (the designed widths at least).
     void CargaLvwCreditos() override;
+    void CargaLvwPendientes() override;
     // Back and text colour of a totals box, in its palette.
     void setColoresTotal(TotalPago cual, const QColor& fondo, const QColor& letra) override;
     QColor FondoTotal(TotalPago cual) const override;

@@ -28,3 +28,13 @@ void FrmMvPagos::CargaLvwCreditos() {
         m_lvwCreditos->setColumnWidth(c, std::max(disenado, m_lvwCreditos->ColumnContentsWidth(c)));
     }
 }
+
+void FrmMvPagos::CargaLvwPendientes() {
+    FormularioPago::CargaLvwPendientes();
+    // Large balances read whole: a column narrower than its texts widens to them.
+    for (int c = 0; c < m_lvwPendientes->columnCount(); ++c) {
+        if (m_lvwPendientes->isColumnHidden(c)) continue;
+        const int disenado = m_lvwPendientes->columnWidth(c);
+        m_lvwPendientes->setColumnWidth(c, std::max(disenado, m_lvwPendientes->ColumnContentsWidth(c)));
+    }
+}

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -231,6 +232,97 @@ TEST_F(VentanaAgente, EveryColumnOfTheCreditsListShowsItsText) {
         EXPECT_GE(ancho, l->columnWidth(c)) << l->headerItem()->text(c).toStdString();
     }
 }
+// Texts that are figures: the amount boxes, labels and cells to measure.
+bool esCifra(const QString& t) {
+    static const QRegularExpression cifra(QStringLiteral("\\d[\\d.]*,\\d+"));
+    return cifra.match(t).hasMatch();
+}
 
+// Room across a line box for its text: contents less frame and the box's own 2 px each side.
+int lugarCaja(const QLineEdit* c) {
+    const int marco = c->hasFrame() ? c->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, c) : 0;
+    return c->contentsRect().width() - 2 * marco - 4;
+}
+
+// The largest figures at 1366x768: a document of 999.999.999.999,99, a means line of the same, every
+// withholding and the Ganancias breakdown computed on them, the pending list. Every amount's text
+// fits its box, label or cell in the font it is drawn with.
+TEST_F(VentanaAgente, TheLargestAmountsReadWholeAt1366x768) {
+    gDB().gCnn.Execute(QStringLiteral("UPDATE V_MV_CPTE SET Importe = 999999999999.99, IMPORTE_S_IVA = "
+                                      "826446280991.73 WHERE IdComprobante = '000100001301A'"));
+    gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET Importe = 999999999999.99, LIVA_TOTAL = "
+                                      "999999999999.99, liva_impnetograv = 826446280991.73 WHERE TC = 'FCC' AND "
+                                      "NUMERO = '00001301'"));
+    FrmMvPagos& f = abreActiva();
+    // The window's room on a 1366x768 screen, frame and panel aside.
+    f.resize(1366 - 10, 768 - 60);
+    f.Form_Resize();
+    cargaFactura(f);
+    widgets::FlexGrid* g2 = f.grid2();
+    QLineEdit* box2 = f.txtEdit2Box();
+    g2->setFocus();
+    g2->setRow(1);
+    g2->setCol(0);
+    QTest::keyClick(g2, Qt::Key_Space);
+    ASSERT_FALSE(box2->isHidden());
+    box2->setText(QStringLiteral("CAJA"));
+    QTest::keyClick(box2, Qt::Key_Return);
+    ASSERT_EQ(g2->Col(), 7);
+    QTest::keyClick(g2, '9');
+    QTest::keyClicks(box2, QStringLiteral("99999999999,99"));
+    QTest::keyClick(box2, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(gFunciones().TextoAImporte(g2->TextMatrix(1, 7)), *Currency::parseInvariant(QStringLiteral("999999999999.99")));
+    ASSERT_GT(monto(f, TotalPago::RetGan), Currency());
+    if (qEnvironmentVariableIsSet("PAGOS_CAPTURAS"))
+        f.grab().save(QDir(qEnvironmentVariable("PAGOS_CAPTURAS")).filePath(QStringLiteral("cifras_1366.png")));
+
+    int medidas = 0;
+    const auto cabe = [&](const QString& que, const QString& texto, const QFont& fuente, int lugar) {
+        if (!esCifra(texto)) return;
+        ++medidas;
+        // Blanks that pad a figure may fall outside; its digits may not.
+        EXPECT_LE(QFontMetrics(fuente).horizontalAdvance(texto.trimmed()), lugar) << que.toStdString() << ": " << texto.toStdString();
+    };
+    for (int t = 0; t < 9; ++t) {
+        QLineEdit* c = f.TxtTot(TotalPago(t));
+        cabe(c->objectName(), c->text(), c->font(), lugarCaja(c));
+    }
+    int detalle = 0;
+    for (int i = 0; i < 8; ++i) {
+        QLabel* l = f.lblTotRet(i);
+        if (!l->isVisible()) continue;
+        detalle += esCifra(l->text());
+        cabe(f.lblDetalleRetencion(i)->text(), l->text(), l->font(), l->contentsRect().width());
+    }
+    EXPECT_GE(detalle, 3) << "the Ganancias breakdown shows its figures";
+    for (const char* n : {"LblPendientes", "lblCreditosPendientes", "LblSaldo"}) {
+        auto* l = f.findChild<QLabel*>(QString::fromLatin1(n));
+        ASSERT_NE(l, nullptr);
+        const QString t = l->text().mid(l->text().indexOf(u':') + 1).trimmed();
+        if (esCifra(t)) {
+            ++medidas;
+            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->contentsRect().width()) << n;
+        }
+    }
+    // Cells: the delegate keeps 3 px at each side of a text.
+    for (widgets::FlexGrid* g : {f.grid1(), f.grid2()})
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                if (g->ColWidth(c) > 0)
+                    cabe(g->objectName() + QStringLiteral(" (%1,%2)").arg(r).arg(c), g->TextMatrix(r, c), g->font(),
+                         g->cellRect(r, c).width() - 6);
+    widgets::ListView* l = f.lvwPendientes();
+    bool grande = false;
+    for (int i = 1; i <= l->ListItemsCount(); ++i)
+        grande = grande || l->ListItems(i)->SubItems(5).trimmed() == QStringLiteral("999999999999,99");
+    EXPECT_TRUE(grande) << "the pending list keeps every digit of the balance";
+    for (int i = 1; i <= l->ListItemsCount(); ++i)
+        for (int c = 1; c < l->columnCount(); ++c)
+            if (!l->isColumnHidden(c))
+                cabe(QStringLiteral("pendientes col %1").arg(c), l->ListItems(i)->SubItems(c), l->font(),
+                     l->columnWidth(c) - 6);
+    EXPECT_GE(medidas, 15);
+}
 
 } // namespace
