@@ -927,6 +927,20 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         CampoValida(f, s, ed2);
         if (e.mErrorValidacion) return enCelda();
     }
+    // Nothing paid, no means and no withholding: saving would only use up a number.
+    bool vacia = true;
+    for (int fila = 1; fila < g1.Rows() && vacia; ++fila)
+        vacia = g1.TextMatrix(fila, 0).trimmed().isEmpty() || !(ImporteInicial(g1.TextMatrix(fila, 5)) > Currency{});
+    for (int fila = 1; fila < g2.Rows() && vacia; ++fila)
+        vacia = g2.TextMatrix(fila, 0).trimmed().isEmpty();
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        if (vacia) vacia = ImporteInicial(f.Total(t).Text()).isZero();
+    if (vacia) {
+        e.mErrorValidacion = true;
+        platform::MsgBox(QStringLiteral("La orden no tiene comprobantes pagados, medios de pago ni retenciones: "
+                                        "no se graba."),
+                         mb::Critical, kTitulo);
+    }
     return termina();
 }
 

@@ -260,5 +260,19 @@ TEST_F(Compuerta, TheSaveRunsTheSameRulesAndStoresWhatWasTaken) {
               importe("12345.67"));
 }
 
+// A supplier confirmed and nothing else: F2 is refused, no voucher, entry or number is used.
+TEST_F(CaminoPago, AnOrderWithNothingPaidIsNotSavedNorNumbered) {
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    const auto antes = foto();
+    dialogos->clear();
+    dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+    grabar();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().back().text,
+              QStringLiteral("La orden no tiene comprobantes pagados, medios de pago ni retenciones: no se graba."));
+    EXPECT_TRUE(foto() == antes);
+}
+
 } // namespace
 } // namespace caminotest
