@@ -276,3 +276,40 @@ TEST_F(CaminoPago, AnOrderWithNothingPaidIsNotSavedNorNumbered) {
 
 } // namespace
 } // namespace caminotest
+
+namespace caminotest {
+namespace {
+
+// The date the supplier's Enter leaves selected is typed over, digit after digit at a clerk's
+// pace: the field takes the date typed, whatever the calendar search opened by the first digit.
+TEST_F(CaminoPago, ADateTypedOverTheSelectedOneIsTheDateTyped) {
+    abreVentana();
+    const QDate hoy = platform::Date();
+    const QDate dia = hoy.day() == 1 ? hoy.addDays(-1) : QDate(hoy.year(), hoy.month(), 1);
+    for (int vez = 0; vez < 2; ++vez) {
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        QLineEdit* fecha = nullptr;
+        for (int i = 0; i < 40 && !fecha; ++i)
+            if (frm->campo(i)->property("DataField").toString().compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0)
+                fecha = frm->campo(i);
+        ASSERT_NE(fecha, nullptr);
+        fecha->setFocus();
+        fecha->selectAll();
+        QApplication::processEvents();
+        for (const QChar c : dia.toString(QStringLiteral("ddMMyyyy"))) {
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco ? foco : fecha, c.toLatin1());
+            QApplication::processEvents();
+        }
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : fecha, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(fecha->text().toStdString(), dia.toString(QStringLiteral("dd/MM/yyyy")).toStdString()) << vez;
+        frm->BusquedaCodigo1()->hide();
+    }
+}
+
+} // namespace
+} // namespace caminotest
