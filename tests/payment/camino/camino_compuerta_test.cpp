@@ -4,6 +4,7 @@
 #include "camino_fixture.h"
 
 #include "formkit/status_bar.h"
+#include "payment/form/edicion_grillas.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -308,6 +309,51 @@ TEST_F(CaminoPago, ADateTypedOverTheSelectedOneIsTheDateTyped) {
         QApplication::processEvents();
         EXPECT_EQ(fecha->text().toStdString(), dia.toString(QStringLiteral("dd/MM/yyyy")).toStdString()) << vez;
         frm->BusquedaCodigo1()->hide();
+    }
+}
+
+} // namespace
+} // namespace caminotest
+
+namespace caminotest {
+namespace {
+
+// The means grid's only line holds a credit: the clerk's Enter on it goes on to a new line, where
+// the cash that closes the order is typed. In the payment mode (a credit ticked before any means)
+// and in the liquidation of an order whose credit the grid shows first.
+TEST_F(CaminoPago, AfterACreditLineEnterGivesANewMeansLine) {
+    for (const char* modo : {"", "OPGLiquidacion"}) {
+        if (*modo) {
+            // The new session asks the agency for the supplier's rate again.
+            rentas.answers.push_back({200, respuestaRentas("2.50")});
+            ASSERT_TRUE(reinicia(QString::fromLatin1(modo)));
+        }
+        FrmMvPagos& f = abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        if (*modo) {
+            eligeOrden(QStringLiteral("000200000001X"));
+        } else {
+            ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+            f.setTab(1);
+            widgets::ListView* l = f.lvwCreditos();
+            for (int i = 1; i <= l->ListItemsCount(); ++i)
+                if (l->ListItems(i)->Text().trimmed() == QLatin1String("ND"))
+                    l->ListItems(i)->setCheckState(0, Qt::Checked);
+        }
+        f.setTab(1);
+        widgets::FlexGrid* g = f.grid2();
+        ASSERT_TRUE(edicion::EsLineaCredito(g->TextMatrix(1, 0))) << modo;
+        ASSERT_EQ(g->Rows(), 2) << modo;
+        g->setFocus();
+        g->setRow(1);
+        g->setCol(0);
+        QTest::keyClick(g, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(celdaActual(2), QStringLiteral("2,0")) << modo;
+        EXPECT_TRUE(teclea(2, QStringLiteral("CAJA"))) << modo;
+        EXPECT_EQ(g->TextMatrix(2, 0), QStringLiteral("CAJA")) << modo;
+        frm->BusquedaCodigo2()->hide();
     }
 }
 
