@@ -359,3 +359,70 @@ TEST_F(CaminoPago, AfterACreditLineEnterGivesANewMeansLine) {
 
 } // namespace
 } // namespace caminotest
+
+namespace caminotest {
+namespace {
+
+QLineEdit* campoDe(FrmMvPagos& f, const char* dataField) {
+    for (int i = 0; i < 60; ++i) {
+        QLineEdit* c = f.campo(i);
+        if (c->property("DataField").toString().compare(QLatin1String(dataField), Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+// A withholding code cleared and confirmed with Enter stays empty: the code search opened by its
+// keys never brings back what an earlier search (the supplier's) held.
+TEST_F(CaminoPago, AClearedWithholdingCodeStaysEmpty) {
+    abreVentana();
+    frm->campo(0)->setFocus();
+    frm->campo(0)->selectAll();
+    for (const char c : QByteArray("2.1.01.101")) {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : frm->campo(0), c);
+    }
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    QLineEdit* suss = campoDe(*frm, "RETSUSS_IdRetencion");
+    ASSERT_NE(suss, nullptr);
+    suss->setFocus();
+    suss->selectAll();
+    QTest::keyClick(suss, Qt::Key_Delete);
+    QApplication::processEvents();
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco ? foco : suss, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(suss->text().trimmed().toStdString(), "");
+}
+
+// Before a supplier is confirmed the means grid takes no line; a new order's withholding boxes
+// start on their normal colours whatever the last order showed.
+TEST_F(CaminoPago, NoLineBeforeTheSupplierAndANewOrderStartsOnNormalColours) {
+    abreVentana();
+    frm->setTab(1);
+    widgets::FlexGrid* g = frm->grid2();
+    g->setFocus();
+    g->setRow(1);
+    g->setCol(0);
+    QTest::keyClick(g, 'C');
+    QTest::keyClick(g, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(frm->txtEdit2Box()->isHidden());
+    EXPECT_TRUE(g->TextMatrix(1, 0).isEmpty());
+
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+    ASSERT_EQ(frm->FondoTotal(TotalPago::RetIVA), QColor(Qt::black));
+    dialogos->answer(platform::mb::Yes); // leave the order
+    pulsa(QStringLiteral("CANCELAR"));
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        EXPECT_EQ(frm->FondoTotal(t), QColor(Qt::white)) << int(t);
+}
+
+} // namespace
+} // namespace caminotest

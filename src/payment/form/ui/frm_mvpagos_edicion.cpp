@@ -205,6 +205,8 @@ GridCellEditor* FrmMvPagos::editorDe(const widgets::FlexGrid* grid) const {
 }
 
 bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
+    // Lines belong to a supplier: none is typed until one is confirmed.
+    if (m_estado.mCuentaCargada.trimmed().isEmpty()) return false;
     bool abre = false;
     corredor(QStringLiteral("MSFLEXGRIDEDT"), true).run({[&] {
         const int fila = grid->Row(), col = grid->Col();

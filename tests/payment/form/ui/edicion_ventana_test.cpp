@@ -40,6 +40,8 @@ protected:
         frm->setLineaComando(QString());
         frm->resize(1000, 700);
         frm->Form_Load();
+        // The grids take lines only for a confirmed supplier.
+        frm->estado().mCuentaCargada = QStringLiteral("2.1.01.101");
         frm->show();
         frm->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
