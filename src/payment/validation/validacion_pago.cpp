@@ -192,6 +192,9 @@ void reglaTotal(Validacion& v) {
             if (!validacion::EsNumero(v.valor))
                 return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
         }
+        const int decimales = ModGlobal::DecimalesConfigurados();
+        if (platform::DecimalesTecleados(v.valor).value_or(0) > decimales)
+            return v.rechaza(MensajeDecimales(decimales));
         v.totales = true;
     });
 }
