@@ -223,6 +223,11 @@ TEST_F(Compuerta, TheSaveRunsTheSameRulesAndStoresWhatWasTaken) {
          QStringLiteral("No puede superar el Saldo del Comprobante!!!")},
         {"pagado con tres decimales", [&] { pegaEnCelda(1, 1, 5, QStringLiteral("12.345,678")); }, kMasDecimales},
         {"efectivo con tres decimales", [&] { pegaEnCelda(2, 1, 7, QStringLiteral("12.345,678")); }, kMasDecimales},
+        // Already in the cell, as if a road had let it through: the save's own check refuses it.
+        {"celda pagado sobre el saldo", [&] { frm->MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("60500")); },
+         QStringLiteral("No puede superar el Saldo del Comprobante!!!")},
+        {"celda pagado con tres decimales",
+         [&] { frm->MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("12345,678")); }, kMasDecimales},
         {"descuento con tres decimales",
          [&] {
              frm->setTab(1);
@@ -240,6 +245,7 @@ TEST_F(Compuerta, TheSaveRunsTheSameRulesAndStoresWhatWasTaken) {
         frm->TxtEditBox()->hide();
         frm->txtEdit2Box()->hide();
         frm->TxtTot(TotalPago::Descuentos)->setText(QStringLiteral("0,00"));
+        frm->MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("48400,00"));
     }
 
     // Corrected: 12.345,67 paid on the voucher, cash closing the order.
