@@ -2,9 +2,11 @@
 
 #include "widgets/flexgrid.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace widgets {
 
@@ -13,8 +15,8 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     m_editor->hide();
     m_editor->installEventFilter(this);
     // The cell being left, or the grid taking the focus back, receives the open box's text.
-    connect(m_grid, &FlexGrid::LeaveCell, this, [this] { commit(WriteBack::LeaveCell); });
-    connect(m_grid, &FlexGrid::GotFocus, this, [this] { commit(WriteBack::GotFocus); });
+    connect(m_grid, &FlexGrid::LeaveCell, this, [this] { leave(WriteBack::LeaveCell); });
+    connect(m_grid, &FlexGrid::GotFocus, this, [this] { leave(WriteBack::GotFocus); });
     connect(m_grid, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
         if (!m_canEdit || keyAscii == 27 || keyAscii == 9) return;
         if (edit(keyAscii)) emit openedByKey(keyAscii);
@@ -85,6 +87,51 @@ bool GridCellEditor::commit(WriteBack cause) {
     return true;
 }
 
+bool GridCellEditor::leave(WriteBack cause) {
+    if (!isOpen()) return true;
+    if (m_checking || m_returning) return false;
+    if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
+    if (m_validate) {
+        m_checking = true;
+        bool ok = false;
+        try {
+            ok = m_validate(0);
+        } catch (...) {
+            m_checking = false;
+            throw;
+        }
+        m_checking = false;
+        if (!ok) {
+            returnToCell();
+            return false;
+        }
+    }
+    return commit(cause);
+}
+
+void GridCellEditor::returnToCell() {
+    m_open = true;
+    m_returning = true;
+    m_editor->setFocus(Qt::OtherFocusReason);
+    // A click goes on moving the grid's current cell after its focus arrived: the cell is set
+    // back once that is over.
+    QTimer::singleShot(0, this, [this] {
+        if (m_cell.row < m_grid->Rows() && m_cell.col < m_grid->Cols() &&
+            (m_grid->Row() != m_cell.row || m_grid->Col() != m_cell.col)) {
+            m_grid->setRow(m_cell.row);
+            m_grid->setCol(m_cell.col);
+        }
+        m_returning = false;
+        if (m_editor->isHidden()) return;
+        showCurrentCell();
+        place();
+        m_editor->raise();
+        // Only what the click itself took comes back; a control chosen since keeps the focus.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == m_grid || m_grid->isAncestorOf(focus)) m_editor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 std::optional<GridCellEditor::Cell> GridCellEditor::defaultNextCell(const FlexGrid& grid, int keyCode,
                                                                     Cell from) {
     switch (keyCode) {
@@ -117,7 +164,10 @@ void GridCellEditor::acceptKey(int keyCode) {
 }
 
 bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_editor || event->type() != QEvent::KeyPress) return false;
+    if (watched != m_editor) return false;
+    // The host hiding the box itself closes it: its text is thrown away.
+    if (event->type() == QEvent::Hide && m_editor->isHidden()) m_open = false;
+    if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     int code = 0;
     switch (key->key()) {

@@ -28,7 +28,8 @@ public:
     GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* parent = nullptr);
 
     void setNextCell(NextCell next) { m_next = std::move(next); }
-    // Runs on Enter/Up/Down before the write-back; false keeps the box open where it is.
+    // The cell's rule: runs on Enter/Up/Down before the write-back (with the key) and on every
+    // other way of leaving an open box (with 0); false keeps the box open where it is.
     void setValidator(std::function<bool(int keyCode)> validate) { m_validate = std::move(validate); }
     // With a rule set, typing on the grid, Space, Enter and a double-click open the box on the
     // cells the rule allows.
@@ -42,6 +43,10 @@ public:
     // Writes the text into the cell the box was opened on and hides the box; a box the host showed
     // itself writes into the current cell. False when no box was open.
     bool commit(WriteBack cause = WriteBack::Code);
+    // The one gate where the box closes other than by a key: the rule runs, then the write-back.
+    // Refused, the box stays open on its cell with the focus, the grid's current cell goes back
+    // to it and nothing reaches the cell. True when no box was open or the text was taken.
+    bool leave(WriteBack cause);
     // Enter (13), Up (38) or Down (40) as if pressed in the box, also when called by code (a lookup
     // that filled the box): the validator runs, then the write-back and the move. False when refused.
     bool handleKey(int keyCode);
@@ -75,7 +80,13 @@ private:
     NextCell m_next;
     std::function<bool(int)> m_validate;
     std::function<bool(Cell)> m_canEdit;
+    void returnToCell();
+
     bool m_open = false;
+    // A rule running, or a refused box on its way back to its cell: the grid's own moves meanwhile
+    // are no leaving.
+    bool m_checking = false;
+    bool m_returning = false;
     Cell m_cell;
 };
 

@@ -637,7 +637,8 @@ void BusquedaCodigo::CargarCalendario() {
     TxtBusqueda->setMaxLength(10);
     TxtBusqueda->setText(Buscar);
     const int largo = int(TxtBusqueda->text().size());
-    TxtBusqueda->setCursorPosition(largo < SelStartInicial ? largo : SelStartInicial);
+    const int caret = largo < SelStartInicial ? largo : SelStartInicial;
+    TxtBusqueda->setCursorPosition(caret);
     if (CmbMes->count() < 2) {
         const QDate hoy = QDate::currentDate();
         CargarMesAnio();
@@ -650,6 +651,8 @@ void BusquedaCodigo::CargarCalendario() {
         const QDate d = platform::CDate(Buscar.trimmed()).date();
         ArmarAlmanaque(d.month(), d.year());
         TxtBusqueda->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+        // The caret stays where the clerk is typing: the next digit goes after the last one.
+        TxtBusqueda->setCursorPosition(std::min(caret, int(TxtBusqueda->text().size())));
         Seleccionar(IndCaption(QString::number(d.day())));
         CmbMes->setCurrentText(codesearch::NombreMes(d.month()));
         CmbAnio->setCurrentText(QString::number(d.year()));

@@ -4,6 +4,7 @@
 #include "widgets/vb.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVariant>
 #include <vector>
 
@@ -77,6 +78,16 @@ void UbicarBusquedaCodigo(BusquedaCodigo& control, QLineEdit* campo, int16_t& Ke
 
     const int tecla = KeyCode;
     if (!teclaBusca(tecla)) return;
+    // The calendar the search may open shows this field's text, never what an earlier search left,
+    // with the caret where the field had it.
+    if (control.isHidden()) {
+        {
+            const QSignalBlocker quieto(control.TxtBusqueda);
+            control.TxtBusqueda->clear();
+        }
+        control.Buscar = campo->text();
+        control.SelStartInicial = campo->cursorPosition();
+    }
     if (!control.BusquedaDisponible(tag)) return;
     if (tecla != 116 && !control.isHidden()) {
         control.Buscar = campo->text();

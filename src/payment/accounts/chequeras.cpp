@@ -92,20 +92,25 @@ bool ValidaNumeroChequera(const QString& banco, const QString& serie, double num
     return false;
 }
 
-bool MismoNumeroCheque(const QString& a, const QString& b) {
-    const QString x = a.trimmed(), y = b.trimmed();
-    auto digitos = [](const QString& t) {
-        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    if (!digitos(x) || !digitos(y)) return x.compare(y, Qt::CaseInsensitive) == 0;
+std::optional<QString> LeeNumeroCheque(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
     // Leading zeros apart, the digits themselves: no number is too long to compare.
-    auto sinCeros = [](const QString& t) {
-        qsizetype i = 0;
-        while (i + 1 < t.size() && t[i] == u'0')
-            ++i;
-        return t.mid(i);
-    };
-    return sinCeros(x) == sinCeros(y);
+    qsizetype i = 0;
+    while (i + 1 < t.size() && t[i] == u'0')
+        ++i;
+    return t.mid(i);
+}
+
+QString MensajeNumeroCheque() {
+    return QStringLiteral("Numero de Cheque: Se admiten solo digitos (sin signo, puntos, comas ni espacios)");
+}
+
+bool MismoNumeroCheque(const QString& a, const QString& b) {
+    const std::optional<QString> x = LeeNumeroCheque(a), y = LeeNumeroCheque(b);
+    if (!x || !y) return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return *x == *y;
 }
 
 bool MismoCheque(const QString& a, const QString& b) {

@@ -5,6 +5,7 @@
 #include "platform/currency.h"
 
 #include <QString>
+#include <optional>
 
 namespace db {
 class Recordset;
@@ -22,6 +23,13 @@ bool ValidaNumeroChequera(const QString& banco, const QString& serie, double num
 // or from the other account or the bank of a cheque book that names the account. The number is
 // compared by its value: "A-014" and "A-14" are one cheque.
 bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador);
+
+// The one reader of an own cheque's number: after the trim, digits only (leading zeros allowed),
+// given back without its leading zeros ("014" is "14", "0" stays "0"); nullopt for a sign, a
+// point, a comma, an inner blank, a letter or an empty text.
+std::optional<QString> LeeNumeroCheque(const QString& texto);
+// What the clerk is told when LeeNumeroCheque refuses a number.
+QString MensajeNumeroCheque();
 
 // Two cheque numbers as typed are one number: the same value when both are digits ("014" and
 // "14"), else the same text without regard to case or surrounding blanks.

@@ -78,7 +78,9 @@ Apertura AperturaMedios(const GrillaPago& g, int fila, int col) {
     if (esUna(col, {2, 4, 5, 6, 8}) && EsLineaEfectivoORetencion(codigo)) return Apertura::NoAbre;
     if (esUna(col, {6, 7, 8}) && EsLineaOtroCheque(codigo)) return Apertura::NoAbre;
     if (esUna(col, {6, 8}) && EsLineaDbDc(codigo)) return Apertura::NoAbre;
-    if (EsLineaCredito(codigo)) return Apertura::NoAbre;
+    // A credit's line is the program's; a key on it goes on to the next line (added when it is the
+    // last), so means can always follow the credits.
+    if (EsLineaCredito(codigo)) return Apertura::SiguienteLinea;
     // A foreign-currency amount comes from its quotation, never typed.
     if (col == 7 && g.Cols() > 16 && platform::Val(g.TextMatrix(fila, 16)) > 1)
         return Apertura::SiguienteLinea;

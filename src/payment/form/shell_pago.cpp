@@ -103,6 +103,8 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
     std::vector<platform::StepRunner::Step> pasos = {
         [&] {
             e.mCodRetGan = e.mCodRetIIBB = e.mCodRetIVA = e.mCodRetSUSS = QStringLiteral("    ");
+            // No supplier confirmed yet: the grids take no line until one is.
+            e.mCuentaCargada.clear();
             e.mAlta = true;
             e.mBaja = false;
             e.mModificacion = false;
@@ -137,6 +139,10 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
                  {TotalPago::Cobrado, TotalPago::Creditos, TotalPago::RetIB, TotalPago::RetIVA,
                   TotalPago::RetGan, TotalPago::RetSUSS, TotalPago::Debitos, TotalPago::Descuentos})
                 f.Total(t).setText(ModGlobal::FmtMoneda(platform::Currency(), -1, true));
+            // The new order's boxes start on their normal colours, whatever the last one showed.
+            for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS,
+                                TotalPago::Anticipo})
+                f.setColoresTotal(t, QColor(Qt::white), QColor(Qt::black));
         },
         [&] {
             f.setEtiqueta(QStringLiteral("LblDatos1"), QString());

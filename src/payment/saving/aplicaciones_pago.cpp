@@ -9,6 +9,7 @@
 #include "payment/accounts/saldo_comprobante.h"
 #include "payment/form/formulario_pago.h"
 
+#include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
@@ -76,7 +77,13 @@ void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString
     importe -= aImporte(m_f.MSFlexGrid1().TextMatrix(fila, 8));
     Currency saldo;
     paso([&] { saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), tc, suc, nro, let); });
-    if (saldo < importe) importe = saldo;
+    // Read under the lock: less than this order pays means another station paid it meanwhile. The
+    // supplier would be paid twice; nothing is written and the clerk corrects the order.
+    if (saldo < importe)
+        falla(QStringLiteral("El comprobante ") + tc + QLatin1Char(' ') + suc + QLatin1Char('-') + nro +
+                  QLatin1Char(' ') + let + QStringLiteral(" tiene saldo ") +
+                  ModGlobal::FmtMoneda(saldo, -1, true) + QStringLiteral(": fue pagado por otra orden."),
+              platform::mb::Critical, QStringLiteral("Atencion"));
     if (importe > Currency())
         escribeAplicacion(m_e.mTC, campo("SUCURSAL").trimmed(), campo("NUMERO").trimmed(),
                           campo("LETRA").trimmed(), tc, suc, nro, let, importe);

@@ -3,6 +3,7 @@
 // and commits; then the cost centres, the settlement of the payment's own balance, printing and
 // sending.
 #include "payment/saving/grabacion_pago.h"
+
 #include "payment/saving/cabecera_pago.h"
 #include "payment/saving/configuracion_pago.h"
 #include "payment/saving/grabacion.h"
@@ -534,6 +535,39 @@ void GrabacionPago::centrosCosto() {
     m_e.mErrorValidacion = false;
 }
 
+namespace {
+struct Retencion {
+    TotalPago caja;
+    const char* nombre;
+};
+constexpr Retencion kRetenciones[] = {{TotalPago::RetGan, "Ganancias"},
+                                      {TotalPago::RetIB, "Ingresos Brutos"},
+                                      {TotalPago::RetIVA, "IVA"},
+                                      {TotalPago::RetSUSS, "SUSS"}};
+} // namespace
+
+std::array<QString, 4> GrabacionPago::retencionesEnPantalla() {
+    std::array<QString, 4> t;
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = m_f.Total(kRetenciones[i].caja).Text().trimmed();
+    return t;
+}
+
+void GrabacionPago::avisaRetencionesRecalculadas(const std::array<QString, 4>& vistas) {
+    // The save computes the withholdings again on the month's figures as they are now (another
+    // station may have saved meanwhile): a figure that changed from what the clerk saw is told.
+    QString cambios;
+    for (size_t i = 0; i < vistas.size(); ++i) {
+        const QString ahora = m_f.Total(kRetenciones[i].caja).Text().trimmed();
+        if (aImporte(ahora) == aImporte(vistas[i])) continue;
+        cambios += QStringLiteral("\r\n") + QLatin1String(kRetenciones[i].nombre) + QStringLiteral(": ") +
+                   vistas[i] + QStringLiteral(" pasa a ") + ahora;
+    }
+    if (!cambios.isEmpty())
+        platform::MsgBox(QStringLiteral("Al grabar se recalcularon las retenciones:") + cambios,
+                         mb::Information, QStringLiteral("Atencion"));
+}
+
 void GrabacionPago::ActualizarDatos() {
     // The clerk's answer on the paid total holds only for the renumbered attempts of this save.
     struct Fin {
@@ -545,10 +579,12 @@ void GrabacionPago::ActualizarDatos() {
     try {
         preparacion();
         if (m_e.mLiquidacion) controlesLiquidacion();
+        const std::array<QString, 4> vistas = retencionesEnPantalla();
         paso([&] {
             platform::Currency medios;
             m_f.ObtieneTotales(medios);
         });
+        avisaRetencionesRecalculadas(vistas);
         paso([&] { m_e.mTC = NumerarEnBaseA(m_e.mTC); });
         verificacionesAsiento();
 

@@ -70,6 +70,9 @@ private:
     // ---- sequence and transaction ----
     void preparacion();
     void controlesLiquidacion();
+    // The withholding boxes as the clerk saw them, and the notice when the save computed others.
+    std::array<QString, 4> retencionesEnPantalla();
+    void avisaRetencionesRecalculadas(const std::array<QString, 4>& vistas);
     void abreTransaccion();
     // The voucher number drawn again under the numbering lock when the one shown was taken.
     void numeroBajoBloqueo();

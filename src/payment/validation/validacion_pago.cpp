@@ -139,6 +139,10 @@ struct Validacion {
     bool grabando() const { return e.mGrabando; }
 };
 
+QString MensajeDecimales(int decimales) {
+    return QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales);
+}
+
 // ---- Header: dates, total, withholding codes ----
 
 void reglaFecha(Validacion& v) {
@@ -188,6 +192,9 @@ void reglaTotal(Validacion& v) {
             if (!validacion::EsNumero(v.valor))
                 return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
         }
+        const int decimales = ModGlobal::DecimalesConfigurados();
+        if (platform::DecimalesTecleados(v.valor).value_or(0) > decimales)
+            return v.rechaza(MensajeDecimales(decimales));
         v.totales = true;
     });
 }
@@ -504,6 +511,12 @@ void reglaCobrado(Validacion& v) {
         if (!(importe > Currency{})) return v.rechaza(QStringLiteral("Debe informar el importe!!!"));
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Se requiere un valor numerico!!!"));
+        // More decimals than the order keeps would be stored apart from what the entry shows;
+        // the balance the program wrote into the cell is no typing.
+        const int decimales = ModGlobal::DecimalesConfigurados();
+        if (platform::DecimalesTecleados(v.valor).value_or(0) > decimales &&
+            v.valor != g.TextMatrix(fila, 4).trimmed())
+            return v.rechaza(MensajeDecimales(decimales));
         if (importe > validacion::ImporteInicial(g.TextMatrix(fila, 4)))
             return v.rechaza(QStringLiteral("No puede superar el Saldo del Comprobante!!!"));
         // The cell keeps the amount, not the separators it was typed with.
@@ -624,7 +637,7 @@ void reglaImporteMedio(Validacion& v) {
         // save reads cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();
         if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales)
-            return v.rechaza(QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales));
+            return v.rechaza(MensajeDecimales(decimales));
         v.totales = true;
     });
 }
@@ -656,7 +669,10 @@ void chequeCheck(Validacion& v) {
     const QString serie = celda(v, 4).trimmed();
     const QString cheque = serie + QLatin1Char('-') + v.valor;
     if (igual(m("TipoVista").trimmed(), QStringLiteral("BC"))) {
-        if (!ast::ValidaNumeroChequera(celda(v, 2), celda(v, 4), v.valor.toDouble(), true))
+        // An own cheque's number is its digits: the range and the issued cheques see that value.
+        const std::optional<QString> numero = ast::LeeNumeroCheque(v.valor);
+        if (!numero) return v.rechaza(ast::MensajeNumeroCheque());
+        if (!ast::ValidaNumeroChequera(celda(v, 2), celda(v, 4), numero->toDouble(), true))
             return v.rechaza(
                 QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"));
         const QString diferida = ast::ObtieneCuentaBancoCheque(celda(v, 2), true, false);
@@ -860,6 +876,24 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         f.TextPropiedades(ed1, g1, 3);
         CampoValida(f, s, ed1);
         if (e.mErrorValidacion) return termina();
+        // The amount paid by the same rule as when typed: numeric, its decimals, not above the
+        // voucher's balance, and the base computed again from it.
+        g1.setCol(5);
+        ed1.setText(g1.TextMatrix(fila, 5));
+        f.TextPropiedades(ed1, g1, 5);
+        CampoValida(f, s, ed1);
+        if (e.mErrorValidacion) return termina();
+    }
+    // The discount and the withholdings the clerk may type, with the decimals the order keeps.
+    const int decimales = ModGlobal::DecimalesConfigurados();
+    for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
+                        TotalPago::RetSUSS}) {
+        const QString texto = f.Total(t).Text().trimmed();
+        if (platform::DecimalesTecleados(texto).value_or(0) <= decimales) continue;
+        e.mErrorValidacion = true;
+        platform::MsgBox(MensajeDecimales(decimales), mb::Critical, kTitulo);
+        f.Total(t).SetFocus();
+        return termina();
     }
     e.mGrabando = true;
     GrillaPago& g2 = f.MSFlexGrid2();
@@ -895,6 +929,20 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         f.TextPropiedades(ed2, g2, 6);
         CampoValida(f, s, ed2);
         if (e.mErrorValidacion) return enCelda();
+    }
+    // Nothing paid, no means and no withholding: saving would only use up a number.
+    bool vacia = true;
+    for (int fila = 1; fila < g1.Rows() && vacia; ++fila)
+        vacia = g1.TextMatrix(fila, 0).trimmed().isEmpty() || !(ImporteInicial(g1.TextMatrix(fila, 5)) > Currency{});
+    for (int fila = 1; fila < g2.Rows() && vacia; ++fila)
+        vacia = g2.TextMatrix(fila, 0).trimmed().isEmpty();
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        if (vacia) vacia = ImporteInicial(f.Total(t).Text()).isZero();
+    if (vacia) {
+        e.mErrorValidacion = true;
+        platform::MsgBox(QStringLiteral("La orden no tiene comprobantes pagados, medios de pago ni retenciones: "
+                                        "no se graba."),
+                         mb::Critical, kTitulo);
     }
     return termina();
 }

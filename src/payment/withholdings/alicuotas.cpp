@@ -134,16 +134,25 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
     QString* caches[kImpuestos] = {&e.mAlicuotaGan, &e.mAlicuotaIIBB, &e.mAlicuotaIVA, &e.mAlicuotaSUSS};
     QString& cache = *caches[size_t(impuesto)];
     QString& codigoCache = estado.codigoAlicuota[size_t(impuesto)];
-    // A changed code chooses its own rate.
-    if (!cache.isEmpty() && codigoCache.compare(codigo.id.trimmed(), Qt::CaseInsensitive) == 0)
+    QHash<QString, QString>& porCodigo = estado.alicuotasPorCodigo[size_t(impuesto)];
+    // The form empties its cache when the supplier is accepted again: every code is chosen anew.
+    if (cache.isEmpty()) porCodigo.clear();
+    // Each code keeps the rate first chosen for it in the order, however the code changes between.
+    const QString id = codigo.id.trimmed();
+    const QString clave = id.toUpper();
+    if (const auto elegida = porCodigo.constFind(clave); elegida != porCodigo.constEnd()) {
+        cache = *elegida;
+        codigoCache = id;
         return Alicuota{LeeAlicuota(cache), FuenteAlicuota::Cache};
+    }
     Alicuota a{gFuentesAlicuota().AlicuotaArchivo(
-                   codigo.id.trimmed(), CuentaProveedor(f),
+                   id, CuentaProveedor(f),
                    [&f](const QString& t) { f.setEtiqueta(QStringLiteral("lblMensaje"), t); }),
                FuenteAlicuota::Archivo};
     if (a.valor == Currency()) a = Alicuota{codigo.porcentaje, FuenteAlicuota::Porcentaje};
     cache = TextoAlicuota(a.valor);
-    codigoCache = codigo.id.trimmed();
+    codigoCache = id;
+    porCodigo.insert(clave, cache);
     return a;
 }
 

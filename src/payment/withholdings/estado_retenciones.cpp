@@ -13,6 +13,8 @@ void EstadoRetenciones::limpiaOrden() {
     tasasCreditos.clear();
     avisadosSinBase.clear();
     codigoAlicuota.fill(QString());
+    for (auto& porCodigo : alicuotasPorCodigo)
+        porCodigo.clear();
 }
 
 namespace retenciones {

@@ -97,8 +97,10 @@ struct EstadoRetenciones {
     // Vouchers ("FCC 0001-00001301 A") the clerk was told carry no taxable base.
     QSet<QString> avisadosSinBase;
 
-    // The code each rate cache of the form was chosen for.
+    // The code each rate cache of the form was chosen for, and every code's rate chosen in the order
+    // (by tax, then by trimmed upper-case code): a code chosen again keeps its first rate.
     std::array<QString, retenciones::kImpuestos> codigoAlicuota;
+    std::array<QHash<QString, QString>, retenciones::kImpuestos> alicuotasPorCodigo;
 
     retenciones::FigurasMes mes;
     retenciones::ResultadoRetenciones ultimo;

@@ -3,8 +3,10 @@
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/totales.h"
 
+#include "core/decimales.h"
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
+#include "platform/importe_tecleado.h"
 
 namespace retenciones {
 
@@ -98,6 +100,13 @@ int TeclaPresionada(FormularioPago& f, TotalPago caja, int keyAscii) {
 bool ValidaCaja(FormularioPago& f, TotalPago caja) {
     if (!gFunciones().LeeNumero(f.Total(caja).Text())) {
         platform::MsgBox(QStringLiteral("Campo Importe: Se requiere un valor numerico"),
+                         platform::mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        return false;
+    }
+    // A decimal too many would be rounded into the entry: refused as typed.
+    const int decimales = ModGlobal::DecimalesConfigurados();
+    if (platform::DecimalesTecleados(f.Total(caja).Text()).value_or(0) > decimales) {
+        platform::MsgBox(QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales),
                          platform::mb::Exclamation, QStringLiteral("Aviso al Operador"));
         return false;
     }

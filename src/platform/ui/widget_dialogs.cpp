@@ -157,13 +157,21 @@ public:
     }
 
     void timedNotice(const QString& text, const QString& title, int milliseconds) override {
-        QMessageBox box(DialogService::parentWindow());
-        box.setWindowTitle(title);
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Ok);
-        QTimer::singleShot(milliseconds, &box, &QMessageBox::accept);
-        anchoParaTitulo(box);
-        box.exec();
+        // The notice never takes the keyboard: keys typed while it shows go where they would have
+        // gone, and nothing waits for it.
+        auto* box = new QMessageBox(DialogService::parentWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        box->setWindowModality(Qt::NonModal);
+        box->setWindowTitle(title);
+        box->setText(text);
+        box->setStandardButtons(QMessageBox::Ok);
+        for (QAbstractButton* b : box->buttons())
+            b->setFocusPolicy(Qt::NoFocus);
+        anchoParaTitulo(*box);
+        QTimer::singleShot(milliseconds, box, &QWidget::close);
+        box->show();
     }
 
     QString fileDialog(const FileDialogRequest& r) override {

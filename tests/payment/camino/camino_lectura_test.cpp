@@ -63,6 +63,40 @@ TEST_F(Lectura, AChequeNumberIsOneNumberWhateverItsLeadingZeros) {
     }
 }
 
+// An own cheque's number is its digits and nothing else: a sign, a point or an inner blank is
+// refused with its message, and zeros or blanks around A-12 (issued in the demo) are still A-12.
+TEST_F(Lectura, AChequeNumberIsReadAsDigitsOnly) {
+    cargaOrdenContado();
+    const QString soloDigitos =
+        QStringLiteral("Numero de Cheque: Se admiten solo digitos (sin signo, puntos, comas ni espacios)");
+    const QString registrado = QStringLiteral("El Numero de Cheque ya se encuentra registrado");
+    const struct {
+        const char* tecleado;
+        QString mensaje;
+    } casos[] = {{"+12", soloDigitos},  {"12.", soloDigitos},  {"12.0", soloDigitos}, {"1.012", soloDigitos},
+                 {"1 2", QStringLiteral("Numero Comprobante: Se requiere un valor numerico")},
+                 {"12,0", soloDigitos}, {"012", registrado},   {"0012", registrado},
+                 {" 12", registrado},   {"12 ", registrado}};
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("BNA")));
+    ASSERT_TRUE(escribe(2, 2, 4, QStringLiteral("A")));
+    frm->BusquedaCodigo2()->hide();
+    QLineEdit* caja = frm->txtEdit2Box();
+    for (const auto& c : casos) {
+        irA(2, 2, 5);
+        QTest::keyClick(frm->grid2(), Qt::Key_Space);
+        ASSERT_FALSE(caja->isHidden()) << c.tecleado;
+        caja->setText(QString::fromLatin1(c.tecleado));
+        dialogos->clear();
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_FALSE(caja->isHidden()) << c.tecleado;
+        ASSERT_FALSE(dialogos->calls().empty()) << c.tecleado;
+        EXPECT_EQ(dialogos->calls().back().text.toStdString(), c.mensaje.toStdString()) << c.tecleado;
+        EXPECT_TRUE(frm->MSFlexGrid2().TextMatrix(2, 5).isEmpty()) << c.tecleado;
+        caja->hide();
+        frm->BusquedaCodigo2()->hide();
+    }
+}
+
 // The amount cell typed key by key: a key that would make the text no amount is refused and the
 // clerk told; what stays is an amount read as typed.
 TEST_F(Lectura, TheAmountCellTakesOnlyKeysThatKeepAnAmount) {

@@ -51,23 +51,15 @@ public:
 };
 
 // One station: saves kPorEstacion orders, renumbering a taken number as the save command does.
+void abreComoEstacion(const QString& ruta);
+
 TEST(GrabacionEstacion, SavesItsOrders) {
     const QString ruta = qEnvironmentVariable(kVariable);
     if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionEstaciones";
     auto operador = std::make_shared<Operador>();
     auto previo = platform::DialogService::install(operador);
+    abreComoEstacion(ruta);
     DB_Dll& base = gDB();
-    base.gServidor = QStringLiteral("SQLITE");
-    base.gDBName = ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
-    ASSERT_TRUE(base.gOpenFlag);
-    base.gEsAdmin = true;
-    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-    ModGlobal::CfgCacheQuitar({}, {});
-    ModGlobal::InstalaLectorConfiguracion();
-    ModGlobal::gUsuarioSistema = QStringLiteral("admin");
-    ModGlobal::gUNegocio = QStringLiteral("   1");
-    ModGlobal::gCaja = QStringLiteral("   1");
     ServiciosFijos servicios;
     int guardadas = 0, vueltas = 0;
     while (guardadas < kPorEstacion && ++vueltas < 20 * kPorEstacion) {
@@ -86,11 +78,12 @@ TEST(GrabacionEstacion, SavesItsOrders) {
         const char* doc[] = {"FCC", "0001", "00001240", "A"};
         for (int c = 0; c < 4; ++c)
             f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
-        f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("1000"));
+        // Every station's orders together stay within the voucher's balance (40.500).
+        f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("300"));
         f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
-        f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("990"));
-        f.Total(TotalPago::Cobrado).setText(QStringLiteral("1000"));
-        f.Total(TotalPago::Debitos).setText(QStringLiteral("1000"));
+        f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("290"));
+        f.Total(TotalPago::Cobrado).setText(QStringLiteral("300"));
+        f.Total(TotalPago::Debitos).setText(QStringLiteral("300"));
         f.Total(TotalPago::RetGan).setText(QStringLiteral("10"));
         // The number the form shows when the supplier is chosen, before any lock.
         QString suc, nro, let = QStringLiteral("X");
@@ -122,7 +115,144 @@ TEST(GrabacionEstacion, SavesItsOrders) {
     platform::DialogService::install(previo);
 }
 
-class GrabacionEstaciones : public BaseNumeracion {};
+const char* kVariablePago = "PAGOS_PRUEBA_ESTACION_PAGO";
+
+// Opens the file as a station does; the clerk's answers from `operador`.
+void abreComoEstacion(const QString& ruta) {
+    DB_Dll& base = gDB();
+    base.gServidor = QStringLiteral("SQLITE");
+    base.gDBName = ruta;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    ASSERT_TRUE(base.gOpenFlag);
+    base.gEsAdmin = true;
+    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+    ModGlobal::CfgCacheQuitar({}, {});
+    ModGlobal::InstalaLectorConfiguracion();
+    ModGlobal::gUsuarioSistema = QStringLiteral("admin");
+    ModGlobal::gUNegocio = QStringLiteral("   1");
+    ModGlobal::gCaja = QStringLiteral("   1");
+}
+
+// One station paying voucher FCC 0002-00000077 A (1.500) whole in cash, from the balance its
+// screen showed when the supplier was chosen; prints what became of the save.
+TEST(GrabacionEstacion, PaysTheVoucherItsScreenShows) {
+    const QString ruta = qEnvironmentVariable(kVariablePago);
+    if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionEstaciones";
+    auto operador = std::make_shared<Operador>();
+    auto previo = platform::DialogService::install(operador);
+    abreComoEstacion(ruta);
+    ServiciosFijos servicios;
+    FormularioMemoria f(&servicios);
+    f.InicializaGrids();
+    f.MSFlexGrid1().setCols(9);
+    f.MSFlexGrid1().setRows(2);
+    f.MSFlexGrid2().setCols(18);
+    f.MSFlexGrid2().setRows(2);
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
+    f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
+    const char* doc[] = {"FCC", "0002", "00000077", "A", "1500,00", "1500,00"};
+    for (int c = 0; c < 6; ++c)
+        f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
+    f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
+    f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("1500"));
+    f.Total(TotalPago::Cobrado).setText(QStringLiteral("1500"));
+    f.Total(TotalPago::Debitos).setText(QStringLiteral("1500"));
+    QString suc, nro, let = QStringLiteral("X");
+    ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
+    f.setTextoCampo(QStringLiteral("SUCURSAL"), suc.rightJustified(4, u'0'));
+    f.setTextoCampo(QStringLiteral("NUMERO"), nro.rightJustified(8, u'0'));
+    f.setTextoCampo(QStringLiteral("LETRA"), let);
+    pago::ActualizarDatos(f);
+    std::printf("RESULTADO:%s|%s\n", f.estado().mErrorValidacion ? "RECHAZADA" : "GRABADA",
+                qPrintable(operador->ultimo));
+    cierraBase(gDB());
+    platform::DialogService::install(previo);
+}
+
+class GrabacionEstaciones : public BaseNumeracion {
+protected:
+    // One station run to its end as its own process; what it printed of its save.
+    QString estacion(const char* prueba, const char* variable) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(variable), ruta);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GrabacionEstacion.") + QString::fromLatin1(prueba)});
+        EXPECT_TRUE(p.waitForFinished(240000));
+        const QString salida = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+        const qsizetype i = salida.indexOf(QStringLiteral("RESULTADO:"));
+        return i < 0 ? salida : salida.mid(i + 10).section(u'\n', 0, 0).trimmed();
+    }
+};
+
+// Two stations showed the voucher with its whole balance; the first pays it, the second's save is
+// refused with the voucher's balance now, and writes nothing.
+TEST_F(GrabacionEstaciones, TheSecondStationPayingAPaidVoucherIsRefusedAndWritesNothing) {
+    const QString pagos = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG'");
+    const QString aplicado = QStringLiteral(
+        "SELECT COALESCE(SUM(Importe), 0) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND numero_Origen = "
+        "'00000077'");
+    const QString asientos = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS");
+    const int antes = entero(pagos), aplicadoAntes = entero(aplicado);
+    cierraBase(gDB());
+
+    EXPECT_EQ(estacion("PaysTheVoucherItsScreenShows", kVariablePago).section(u'|', 0, 0),
+              QStringLiteral("GRABADA"));
+    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    ASSERT_EQ(entero(pagos), antes + 1);
+    EXPECT_EQ(entero(aplicado), aplicadoAntes + 1500);
+    const int asientosPrimera = entero(asientos);
+    cierraBase(gDB());
+
+    EXPECT_EQ(estacion("PaysTheVoucherItsScreenShows", kVariablePago),
+              QStringLiteral("RECHAZADA|El comprobante FCC 0002-00000077 A tiene saldo 0,00: fue pagado por "
+                             "otra orden."));
+    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    EXPECT_EQ(entero(pagos), antes + 1);
+    EXPECT_EQ(entero(aplicado), aplicadoAntes + 1500);
+    EXPECT_EQ(entero(asientos), asientosPrimera);
+}
+
+// Services whose computation at the save finds another Ganancias figure than the screen showed.
+class ServiciosRecalculan : public ServiciosFijos {
+public:
+    void ObtieneTotales(FormularioPago& f, Currency&) override {
+        f.Total(TotalPago::RetGan).setText(QStringLiteral("130,16"));
+        f.Total(TotalPago::RetIB).setText(QStringLiteral("24,80"));
+    }
+};
+
+// The save's own computation of the withholdings changed a figure the clerk saw: the clerk is told
+// which, with both figures, before the order is reported saved.
+TEST_F(GrabacionEstaciones, AWithholdingTheSaveComputesAgainIsTold) {
+    struct Anotador : Operador {
+        QStringList textos;
+        int msgBox(const QString& text, int style, const QString& title) override {
+            textos << text;
+            return Operador::msgBox(text, style, title);
+        }
+    };
+    auto operador = std::make_shared<Anotador>();
+    auto previo = platform::DialogService::install(operador);
+    ServiciosRecalculan servicios;
+    FormularioMemoria f(&servicios);
+    f.Total(TotalPago::RetGan).setText(QStringLiteral("130,17"));
+    f.Total(TotalPago::RetIB).setText(QStringLiteral("24,79"));
+    f.Total(TotalPago::RetIVA).setText(QStringLiteral("0,00"));
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
+    f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    pago::ActualizarDatos(f);
+    platform::DialogService::install(previo);
+    ASSERT_FALSE(operador->textos.isEmpty());
+    EXPECT_EQ(operador->textos.front(), QStringLiteral("Al grabar se recalcularon las retenciones:\r\n"
+                                                       "Ganancias: 130,17 pasa a 130,16\r\n"
+                                                       "Ingresos Brutos: 24,79 pasa a 24,80"));
+}
 
 TEST_F(GrabacionEstaciones, EightStationsSaveFromOneBookStateAllServed) {
     {
@@ -138,6 +268,8 @@ TEST_F(GrabacionEstaciones, EightStationsSaveFromOneBookStateAllServed) {
                        .arg(columnaLibro)
                        .arg(ast::gTalonario));
         const int talonario = ast::gTalonario;
+        const int aplicadoAntes = entero(QStringLiteral(
+            "SELECT SUM(Importe) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND numero_Origen = '00001240'"));
         cierraBase(gDB());
         std::vector<std::unique_ptr<QProcess>> procesos;
         for (int i = 0; i < estaciones; ++i) {
@@ -171,9 +303,10 @@ TEST_F(GrabacionEstaciones, EightStationsSaveFromOneBookStateAllServed) {
                                   "AND a.Numero = c.Numero AND a.Letra = c.Letra)")
                        .arg(ultimoId)),
             total);
-        EXPECT_LE(entero(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND "
-                                        "numero_Origen = '00001240'")),
-                  60500);
+        EXPECT_EQ(entero(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE Tco_Origen = 'FCC' AND "
+                                        "numero_Origen = '00001240'")) -
+                      aplicadoAntes,
+                  300 * total);
         // No duplicate reached the database.
         EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), errores);
         EXPECT_EQ(entero(QStringLiteral("SELECT %1 FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = %2")

@@ -207,6 +207,8 @@ TEST_F(Validacion, OrderModeDueDateAndTotal) {
     EXPECT_EQ(ultimo(), QStringLiteral("Debe informar el Total a Pagar"));
     valida("Total", QStringLiteral("1x"));
     EXPECT_EQ(ultimo(), QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+    valida("Total", QStringLiteral("1.234,567"));
+    EXPECT_EQ(ultimo(), QStringLiteral("Campo Importe: Se admiten hasta 2 decimales"));
     // Outside the order modes any due date passes.
     f.estado().mOrdenDePago = false;
     valida("Vencimiento", QStringLiteral("no es fecha"));

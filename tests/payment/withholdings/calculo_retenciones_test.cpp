@@ -261,6 +261,16 @@ TEST_F(Retenciones, RateFilesAreReadOncePerCodeAndFallBackOnPorcentaje) {
     totales();
     EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("328,30"));
     EXPECT_EQ(fuentes->archivos, 3);
+    // Back to the first code, whose file changed meanwhile, and to the second again: each keeps the
+    // rate chosen for it in this order, read once.
+    fuentes->archivo[QStringLiteral("90")] = C("4");
+    codigos(QStringLiteral("90"), {}, QStringLiteral("92"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("984,90"));
+    codigos(QStringLiteral("94"), {}, QStringLiteral("92"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("328,30"));
+    EXPECT_EQ(fuentes->archivos, 3);
     // Accepting the supplier again chooses anew.
     ASSERT_TRUE(gServiciosPago().CampoValida(*f, f->txtfields(0)));
     EXPECT_TRUE(f->estado().mAlicuotaGan.isEmpty());

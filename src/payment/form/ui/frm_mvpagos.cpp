@@ -935,7 +935,18 @@ void FrmMvPagos::AbrirComprobanteDesdePlanilla(const QString& tipo, const QStrin
     });
 }
 
-void FrmMvPagos::SSTab1_Click(int) {
+void FrmMvPagos::SSTab1_Click(int anterior) {
+    // The box left open on the tab the clerk leaves passes its cell's rule first; refused, the
+    // clerk is taken back to it.
+    if (m_volviendoDeTab) return;
+    widgets::GridCellEditor* abierto = anterior == 0 ? m_editor1 : anterior == 1 ? m_editor2 : nullptr;
+    if (abierto && abierto->isOpen() && !abierto->leave(widgets::GridCellEditor::WriteBack::GotFocus)) {
+        m_volviendoDeTab = true;
+        silencioso([&] { m_tab->setTab(anterior); });
+        m_volviendoDeTab = false;
+        (anterior == 0 ? m_txtEdit : m_txtEdit2)->setFocus();
+        return;
+    }
     const int tab = m_tab->Tab();
     if (tab == 0) {
         silencioso([&] {
@@ -1071,8 +1082,8 @@ void FrmMvPagos::grabar() {
     EstadoPago& e = m_estado;
     // A box still open holds what the clerk typed last; it reaches its cell (and the totals) as
     // if the grid had taken the focus back, so the order is checked and saved with it.
-    for (widgets::GridCellEditor* editor : {m_editor1, m_editor2})
-        if (editor && editor->isOpen()) editor->commit(widgets::GridCellEditor::WriteBack::GotFocus);
+    // Its cell's rule runs first: a refused text keeps the box open and nothing is saved.
+    if (!cierraEditores()) return;
     e.mGrabando = true;
     // The questions on the paid total are answered once per command, not at each renumbering.
     e.mDiferenciaConfirmada = false;
@@ -1437,6 +1448,10 @@ void FrmMvPagos::Form_Resize() {
 void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
     silencioso([&] {
         if (Dll_Texto::ClsValidar(KeyCode) && Shift == 1) {
+            if (!cierraEditores()) {
+                KeyCode = 0;
+                return;
+            }
             const int siguiente = m_tab->Tab() + 1 >= m_tab->Tabs() ? 0 : m_tab->Tab() + 1;
             m_tab->setTab(siguiente);
             KeyCode = 0;

@@ -200,6 +200,7 @@ private:
     EstadoPago m_estado;
     db::Recordset m_rsTabla;
     bool m_cerrando = false;
+    bool m_volviendoDeTab = false;
     bool m_ajustaMarco = false;
     QTimer* m_ajusteMarco = nullptr;
     QTimer* m_ajusteColumnas = nullptr;
@@ -301,6 +302,11 @@ public:
     QLineEdit* txtEdit2Box() const { return m_txtEdit2; }
     widgets::GridCellEditor* editor1() const { return m_editor1; }
     widgets::GridCellEditor* editor2() const { return m_editor2; }
+    // An open editor box left by any road but its own keys (a click elsewhere, a tab, Shift+Enter,
+    // GRABAR): its cell's rule runs before anything takes the text. False when refused.
+    bool cierraEditores();
+    // The editor box lost the focus to another control of the window.
+    void editorDejado(bool documentos);
 
 private:
     void instalaEdicion();
@@ -308,7 +314,7 @@ private:
     widgets::GridCellEditor* editorDe(const widgets::FlexGrid* grid) const;
     // The can-edit rule of the grid's editor (binds the box first; may move to the next line).
     bool puedeEditar(widgets::FlexGrid* grid);
-    // The cell check of an editor box on Enter, Up or Down; false when refused.
+    // The cell check of an editor box on every way of leaving it; false when refused.
     bool validaEditor(CajaWidget& caja, widgets::FlexGrid* grid);
 
     widgets::GridCellEditor* m_editor1 = nullptr;

@@ -17,11 +17,14 @@
 #include "widgets/grid_cell_editor.h"
 #include "widgets/vb.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTimer>
 
 namespace {
 
@@ -64,9 +67,13 @@ protected:
         case QEvent::FocusIn:
             uno ? m_f.TxtEdit_GotFocus() : m_f.txtEdit2_GotFocus();
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             uno ? m_f.TxtEdit_LostFocus() : m_f.txtEdit2_LostFocus();
+            // Another window coming up (a notice, a question) is no leaving of the box.
+            const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) m_f.editorDejado(uno);
             break;
+        }
         case QEvent::KeyPress:
             return tecla(uno, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
@@ -153,10 +160,16 @@ void FrmMvPagos::instalaEdicion() {
     // mask shows at once.
     connect(m_editor2, &GridCellEditor::openedByKey, this, [this](int ascii) {
         if (ascii > 32 && m_txtEdit2Caja->MaxLength() == 0 && m_txtEdit2Caja->Tag().trimmed().isEmpty()) {
-            // The key that opened a number cell replaces its text only when the cell's rule takes it.
+            // The key that opened a number cell replaces its text only when the cell's rule takes it;
+            // a refused key leaves the cell's text as it was.
+            const GridCellEditor::Cell c = m_editor2->openedCell();
+            const QString antes = m_grid2->TextMatrix(c.row, c.col);
             m_txtEdit2->clear();
             txtEdit2_KeyPress(ascii);
-            if (ascii) m_txtEdit2->insert(QString(QChar(ascii)));
+            if (ascii)
+                m_txtEdit2->insert(QString(QChar(ascii)));
+            else
+                m_txtEdit2->setText(antes);
             return;
         }
         txtEdit2_KeyPress(ascii);
@@ -164,9 +177,14 @@ void FrmMvPagos::instalaEdicion() {
     connect(m_editor1, &GridCellEditor::openedByKey, this, [this](int ascii) {
         // Space opens the cell's own text to edit.
         if (ascii <= 32 || m_grid1->Col() != 5) return;
+        const GridCellEditor::Cell c = m_editor1->openedCell();
+        const QString antes = m_grid1->TextMatrix(c.row, c.col);
         m_txtEdit->clear();
         TxtEdit_KeyPress(ascii);
-        if (ascii) m_txtEdit->insert(QString(QChar(ascii)));
+        if (ascii)
+            m_txtEdit->insert(QString(QChar(ascii)));
+        else
+            m_txtEdit->setText(antes);
     });
     // The means grid's write-back by a key or by the grid taking the focus back recomputes the
     // totals; the save recomputes them itself.
@@ -187,6 +205,8 @@ GridCellEditor* FrmMvPagos::editorDe(const widgets::FlexGrid* grid) const {
 }
 
 bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
+    // Lines belong to a supplier: none is typed until one is confirmed.
+    if (m_estado.mCuentaCargada.trimmed().isEmpty()) return false;
     bool abre = false;
     corredor(QStringLiteral("MSFLEXGRIDEDT"), true).run({[&] {
         const int fila = grid->Row(), col = grid->Col();
@@ -221,6 +241,29 @@ bool FrmMvPagos::validaEditor(CajaWidget& caja, widgets::FlexGrid* grid) {
     m_estado.mErrorValidacion = false;
     const bool ok = servicios().CampoValida(*this, caja);
     return ok && !m_estado.mErrorValidacion;
+}
+
+bool FrmMvPagos::cierraEditores() {
+    for (GridCellEditor* ed : {m_editor1, m_editor2})
+        if (ed && ed->isOpen() && !ed->leave(GridCellEditor::WriteBack::GotFocus)) return false;
+    return true;
+}
+
+void FrmMvPagos::editorDejado(bool documentos) {
+    // Judged once the focus has landed: the grid taking it runs the gate itself, the code search
+    // belongs to the box, and a window of its own is no leaving.
+    QTimer::singleShot(0, this, [this, documentos] {
+        GridCellEditor* ed = documentos ? m_editor1 : m_editor2;
+        QLineEdit* box = documentos ? m_txtEdit : m_txtEdit2;
+        widgets::FlexGrid* grid = documentos ? m_grid1 : m_grid2;
+        if (!ed || !ed->isOpen() || m_cerrando) return;
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || foco == box || foco->window() != this) return;
+        if (foco == grid || grid->isAncestorOf(foco)) return;
+        for (QWidget* busqueda : {static_cast<QWidget*>(m_busqueda1), static_cast<QWidget*>(m_busqueda2)})
+            if (foco == busqueda || busqueda->isAncestorOf(foco)) return;
+        ed->leave(GridCellEditor::WriteBack::GotFocus);
+    });
 }
 
 void FrmMvPagos::MsflexGridEdt(widgets::FlexGrid* grid, QLineEdit* box, int KeyAscii) {

@@ -45,12 +45,17 @@ protected:
             // Another window coming up (a notice, a question) is no leaving of the box.
             const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
             if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
+            // A box passed through while a refused one takes the focus back is not left by the
+            // clerk: its check would count the refused text into the totals.
+            if (m_rechazada && m_rechazada != watched) return false;
             bool cancelar = false;
             m_f.TxtTot_Validate(caja, cancelar);
             if (cancelar) {
                 QPointer<QLineEdit> box = m_f.TxtTot(caja);
-                QTimer::singleShot(0, box, [box] {
+                m_rechazada = box;
+                QTimer::singleShot(0, box, [this, box] {
                     if (box) box->setFocus();
+                    m_rechazada = nullptr;
                 });
             }
         }
@@ -59,6 +64,7 @@ protected:
 
 private:
     FrmMvPagos& m_f;
+    QPointer<QLineEdit> m_rechazada;
 };
 
 } // namespace

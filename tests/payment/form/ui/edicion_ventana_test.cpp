@@ -40,6 +40,8 @@ protected:
         frm->setLineaComando(QString());
         frm->resize(1000, 700);
         frm->Form_Load();
+        // The grids take lines only for a confirmed supplier.
+        frm->estado().mCuentaCargada = QStringLiteral("2.1.01.101");
         frm->show();
         frm->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
@@ -231,42 +233,70 @@ TEST_F(EdicionVentana, AForeignCurrencyAmountOpensNothingAndGoesToANewLine) {
     }
 }
 
-TEST_F(EdicionVentana, TheOpenBoxWaitsForTheGridToGetTheFocusBack) {
+// Every way of leaving an open box but its own keys and Esc runs the cell's rule once: refused,
+// the box stays open on its cell with the focus and nothing reaches the cell or the totals; taken,
+// the text lands in the cell the box was opened on.
+TEST_F(EdicionVentana, EveryWayOfLeavingTheBoxRunsItsRule) {
     FrmMvPagos& f = abreVentana(1);
     lineaMedio(1, "CAJA");
     lineaMedio(2, "BNA");
-    irA(g2, 1, 7);
-    QTest::keyClick(g2, '7');
-    ASSERT_FALSE(box2->isHidden());
-    EXPECT_TRUE(cian(box2));
-    otroControl()->setFocus();
-    EXPECT_FALSE(box2->isHidden());
-    EXPECT_TRUE(blanco(box2));
-    EXPECT_EQ(box2->text(), QStringLiteral("7"));
-    EXPECT_TRUE(g2->TextMatrix(1, 7).isEmpty());
-    EXPECT_EQ(serv.totales, 0);
-    g2->setFocus();
-    EXPECT_TRUE(box2->isHidden());
-    EXPECT_EQ(g2->TextMatrix(1, 7), QStringLiteral("7"));
-    EXPECT_EQ(serv.totales, 1);
-    // Never validated on the way.
-    EXPECT_TRUE(serv.validadas.isEmpty());
+    serv.datosValidos = false;
+    const QPoint otraCelda = g2->visualRect(g2->model()->index(1, 8)).center();
+    const struct {
+        const char* camino;
+        std::function<void()> deja;
+    } caminos[] = {
+        {"otro control", [&] { otroControl()->setFocus(); }},
+        {"clic en otra celda", [&] { QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda); }},
+        {"otro control y clic en la grilla",
+         [&] {
+             otroControl()->setFocus();
+             QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda);
+         }},
+        {"Shift+Enter", [&] { QTest::keyClick(box2, Qt::Key_Return, Qt::ShiftModifier); }},
+        {"pestana", [&] { f.setTab(0); }},
+        {"GRABAR", [&] { f.UtilBrix1_click(QStringLiteral("GRABAR")); }},
+    };
+    for (const auto& c : caminos) {
+        f.setTab(1);
+        g2->setFocus();
+        g2->setTextMatrix(1, 7, QString());
+        irA(g2, 1, 7);
+        QApplication::processEvents();
+        serv.totales = 0;
+        serv.validadas.clear();
+        serv.rechazos = QStringList{QStringLiteral("7")};
+        QTest::keyClick(g2, '7');
+        ASSERT_FALSE(box2->isHidden()) << c.camino;
+        c.deja();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Importe=7")}) << c.camino;
+        EXPECT_FALSE(box2->isHidden()) << c.camino;
+        EXPECT_EQ(QApplication::focusWidget(), box2) << c.camino;
+        EXPECT_EQ(f.Tab(), 1) << c.camino;
+        EXPECT_EQ(QStringLiteral("%1,%2").arg(g2->Row()).arg(g2->Col()), QStringLiteral("1,7")) << c.camino;
+        EXPECT_TRUE(g2->TextMatrix(1, 7).isEmpty()) << c.camino;
+        EXPECT_EQ(serv.totales, 0) << c.camino;
 
-    // A click on another cell writes into the cell the box was opened on.
-    irA(g2, 2, 7);
-    QTest::keyClick(g2, '8');
-    otroControl()->setFocus();
-    const QPoint otra = g2->visualRect(g2->model()->index(0, 8)).center();
-    QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otra);
-    EXPECT_EQ(g2->TextMatrix(2, 7), QStringLiteral("8"));
-    EXPECT_TRUE(g2->TextMatrix(1, 8).isEmpty());
-    EXPECT_EQ(g2->Row(), 1);
-    EXPECT_EQ(g2->Col(), 8);
+        // Corrected in the box, the same road takes it into the cell it was opened on.
+        box2->setText(QStringLiteral("8"));
+        serv.validadas.clear();
+        c.deja();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Importe=8")}) << c.camino;
+        EXPECT_TRUE(box2->isHidden()) << c.camino;
+        EXPECT_EQ(g2->TextMatrix(1, 7), QStringLiteral("8")) << c.camino;
+        EXPECT_TRUE(g2->TextMatrix(2, 8).isEmpty()) << c.camino;
+    }
 
     // While saving, the write-back leaves the totals alone.
     const int antes = serv.totales;
     f.estado().mGrabando = true;
+    box2->hide();
     irA(g2, 2, 7);
+    g2->setFocus();
     QTest::keyClick(g2, '9');
     otroControl()->setFocus();
     g2->setFocus();
