@@ -278,13 +278,19 @@ TEST(Consola, ADemoCreationKilledLeavesNoFileAndTheNextOneIsWholeAndPrivate) {
         }
         // It may have ended on its own just as the kill went: judged by how it ended.
         const bool termino = p.exitStatus() == QProcess::NormalExit;
-        if (termino) {
-            EXPECT_EQ(p.exitCode(), 0);
-            EXPECT_TRUE(QFileInfo::exists(demo));
+        if (termino) EXPECT_EQ(p.exitCode(), 0);
+        // A kill lands anywhere: before the file is put in place (none under the final name) or
+        // after it, before the process ends (whole and private). Never a half file.
+        if (QFileInfo::exists(demo)) {
+            EXPECT_EQ(modoDe(demo), 0600) << espera;
+            const Salida sql = corre(kPagosSql, {QStringLiteral("--db"), demo},
+                                     "SELECT COUNT(*) AS N FROM TA_USUARIOS", {}, {});
+            EXPECT_EQ(sql.out, QStringLiteral("N\n2\n")) << espera << ' ' << sql.err.toStdString();
             QFile::remove(demo);
+            QFile::remove(demo + QStringLiteral("-wal"));
+            QFile::remove(demo + QStringLiteral("-shm"));
         } else {
-            // Killed half-way: nothing under the final name for the program to start on.
-            EXPECT_FALSE(QFileInfo::exists(demo)) << espera;
+            EXPECT_FALSE(termino) << espera;
         }
     }
     const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, {},
