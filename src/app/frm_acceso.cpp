@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -197,7 +198,13 @@ bool frmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
     return QDialog::eventFilter(objeto, evento);
 }
 
+void frmAcceso::hideEvent(QHideEvent* evento) {
+    QDialog::hideEvent(evento);
+    if (!evento->spontaneous()) m_lugar = pos();
+}
+
 void frmAcceso::showEvent(QShowEvent* evento) {
+    if (m_lugar && pos() != *m_lugar) move(*m_lugar);
     QDialog::showEvent(evento);
     // With the user already given the form asks for what is missing: the password typed at once
     // goes to its box instead of being added to the user's name.
@@ -237,9 +244,13 @@ void frmAcceso::elegirArchivo() {
 void frmAcceso::llenarlist() {
     lstBases->clear();
     const QString ruta = LBM_Common::RutaRegistroBases();
-    if (!QFileInfo::exists(ruta)) return;
-    for (const auto& c : LBM_Common::LeeConexiones(ruta))
+    QString motivo;
+    for (const auto& c : LBM_Common::LeeConexiones(ruta, &motivo))
         if (!c.clave.trimmed().isEmpty()) lstBases->addItem(c.clave);
+    // The form still opens: the connection is typed by hand.
+    if (!motivo.isEmpty())
+        platform::MsgBox(QStringLiteral("No se pudo leer la lista de conexiones registradas. ") + motivo,
+                         platform::mb::Information, QStringLiteral("AVISO AL OPERADOR"));
     if (lstBases->count() > 0) {
         lstBases->setCurrentRow(0);
         AsignarDatosBase();

@@ -3,9 +3,11 @@
 #include "db/dbdll.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -56,6 +58,7 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
 
 private:
     void elegirArchivo();
@@ -63,6 +66,9 @@ private:
 
     QString m_servidorBuscado, m_baseBuscada, m_usuarioBuscado, m_passwordBuscado;
     QString m_puerto;
+    // Where the form was when it was last hidden: shown again after a refused password, it comes
+    // back there.
+    std::optional<QPoint> m_lugar;
 };
 
 namespace ModGlobal {

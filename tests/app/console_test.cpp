@@ -278,7 +278,9 @@ TEST(Consola, ADemoCreationKilledLeavesNoFileAndTheNextOneIsWholeAndPrivate) {
         }
         // It may have ended on its own just as the kill went: judged by how it ended.
         const bool termino = p.exitStatus() == QProcess::NormalExit;
-        if (termino) EXPECT_EQ(p.exitCode(), 0);
+        if (termino) {
+            EXPECT_EQ(p.exitCode(), 0);
+        }
         // A kill lands anywhere: before the file is put in place (none under the final name) or
         // after it, before the process ends (whole and private). Never a half file.
         if (QFileInfo::exists(demo)) {
