@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <pthread.h>
 #include <functional>
@@ -220,6 +221,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (primero == QLatin1String("--crear-demo") || primero == QLatin1String("--clave")) {
+        // Before any thread exists: a thread that did not block them would take the signal.
+        std::optional<SenalesEnEspera> senales;
+        if (primero == QLatin1String("--clave")) senales.emplace();
         QCoreApplication consola(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Orden de Pago"));
         db::session::setNombreEjecutable(
@@ -227,8 +231,7 @@ int main(int argc, char** argv) {
         const QStringList args = QCoreApplication::arguments().mid(1);
         if (primero == QLatin1String("--crear-demo")) return args.size() == 2 ? creaDemo(args[1]) : uso();
         if (args.size() < 3) return uso();
-        const SenalesEnEspera senales;
-        return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), senales);
+        return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales);
     }
 
     instalaSenales();

@@ -226,26 +226,16 @@ int abreScript(const QString& ruta, QString* motivo) {
         if (fd >= 0) ::close(fd);
         return -1;
     }
-    if (S_ISREG(st.st_mode)) {
+    // A named pipe is read as standard input is: the reader waits for its writer (or a signal).
+    if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }
     ::close(fd);
-    if (!S_ISFIFO(st.st_mode)) {
-        *motivo = QStringLiteral("No se puede leer el script %1: no es un archivo común ni una tubería (es una "
-                                 "carpeta o un dispositivo).")
-                      .arg(ruta);
-        return -1;
-    }
-    // A pipe is read as standard input is: its open waits for the writer, or for a signal.
-    for (;;) {
-        const int p = ::open(nativo.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (p >= 0) return p;
-        if (errno != EINTR || gSenal) {
-            *motivo = QStringLiteral("No se puede leer el script %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
-            return -1;
-        }
-    }
+    *motivo = QStringLiteral("No se puede leer el script %1: no es un archivo común ni una tubería (es una "
+                             "carpeta o un dispositivo).")
+                  .arg(ruta);
+    return -1;
 }
 
 int usage() {
