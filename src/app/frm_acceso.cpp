@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHideEvent>
 #include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -198,13 +197,13 @@ bool frmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
     return QDialog::eventFilter(objeto, evento);
 }
 
-void frmAcceso::hideEvent(QHideEvent* evento) {
-    QDialog::hideEvent(evento);
-    if (!evento->spontaneous()) m_lugar = pos();
-}
-
 void frmAcceso::showEvent(QShowEvent* evento) {
-    if (m_lugar && pos() != *m_lugar) move(*m_lugar);
+    // The form has no title bar to be dragged by: it opens where it was first placed. A window
+    // manager may report it at the corner meanwhile, which Qt would then keep.
+    if (!m_lugar)
+        m_lugar = pos();
+    else if (pos() != *m_lugar)
+        move(*m_lugar);
     QDialog::showEvent(evento);
     // With the user already given the form asks for what is missing: the password typed at once
     // goes to its box instead of being added to the user's name.

@@ -58,7 +58,6 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
-    void hideEvent(QHideEvent* evento) override;
 
 private:
     void elegirArchivo();
@@ -66,8 +65,7 @@ private:
 
     QString m_servidorBuscado, m_baseBuscada, m_usuarioBuscado, m_passwordBuscado;
     QString m_puerto;
-    // Where the form was when it was last hidden: shown again after a refused password, it comes
-    // back there.
+    // Where the form was first shown: shown again after a refused password, it comes back there.
     std::optional<QPoint> m_lugar;
 };
 
