@@ -1,6 +1,7 @@
 // pagos-sql and the files it is given: what it reads whole is bounded, what it opens it leaves as
 // another program wrote it, what it writes is whole in the .db when it ends, signal or not.
 #include "demo_db.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,12 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
     EXPECT_FALSE(r.out.contains(QStringLiteral("disk"))) << r.out.left(600).toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("network"))) << r.out.left(600).toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("the varchar value 'x y' to data type int."))) << r.out.toStdString();
+    // SQLite's own text is kept for whoever looks into it.
+    QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray anotado = log.readAll();
+    EXPECT_TRUE(anotado.contains("disk I/O error") || anotado.contains("database or disk is full"))
+        << anotado.toStdString();
     EXPECT_TRUE(sinLaterales(base()));
     const int filas = enteroDe(base(), "SELECT COUNT(*) FROM T");
     EXPECT_GT(filas, 0);

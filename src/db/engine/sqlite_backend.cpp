@@ -6,6 +6,8 @@
 #include "db/engine/values.h"
 
 #include "platform/currency.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
 #include "platform/safe_files.h"
 
 #ifdef PAGOS_HAVE_TSQL
@@ -13,6 +15,8 @@
 #include "db/tsql/tsql.h"
 #endif
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -879,9 +883,14 @@ private:
                               "Restaure la última copia de seguridad.")
             .arg(nombreArchivo());
     }
-    // The engine's own text of an error the clerk reads in Spanish, for whoever looks into it.
+    // The engine's own text of an error the clerk reads in Spanish, for whoever looks into it: in
+    // the database layer's error log of the data folder, and on the error output.
     void anota(const QString& nativo) const {
         qWarning("SQLite %s: %s", qPrintable(m_path), qPrintable(nativo));
+        QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write(platform::toCp1252(QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                                         QStringLiteral(" Rutina: SQLite Mensaje %1: %2\r\n").arg(m_path, nativo)));
     }
 
     ProviderError openError(const QString& text) const {
