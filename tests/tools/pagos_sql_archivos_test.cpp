@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -235,11 +236,18 @@ TEST_F(PagosSqlArchivos, ASignalLetsTheBatchEndAndLeavesTheFileWholeAndAlone) {
             p.waitForFinished(30000);
         }
         ASSERT_EQ(p.state(), QProcess::NotRunning);
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_TRUE(p.exitCode() == 0 || p.exitCode() == 128 + senal) << p.exitCode();
-        const QStringList lineas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QByteArray salida = p.readAllStandardOutput();
+        const QStringList lineas = QString::fromUtf8(salida).split(QLatin1Char('\n'));
         const int hechos = int(lineas.count(QStringLiteral("K")));
         EXPECT_TRUE(sinLaterales(base()));
+        if (p.exitStatus() == QProcess::CrashExit) {
+            // Before its handler exists (a slow start on a loaded machine) the signal ends the
+            // tool as it ends any program: nothing was opened nor run yet.
+            EXPECT_TRUE(salida.isEmpty()) << salida.left(200).constData();
+            EXPECT_EQ(QFileInfo(base()).size(), 0);
+            continue;
+        }
+        EXPECT_TRUE(p.exitCode() == 0 || p.exitCode() == 128 + senal) << p.exitCode();
         const int filas = enteroDe(base(), "SELECT COUNT(*) FROM T");
         if (filas >= 0 || hechos > 0) {
             EXPECT_EQ(filas, hechos);

@@ -143,7 +143,13 @@ volatile sig_atomic_t gSenal = 0;
 int gAvisoSenal[2] = {-1, -1};
 
 void alRecibirSenal(int senal) {
-    if (!gSenal) gSenal = senal;
+    // A second one while a batch still runs ends the tool at once, as the program does.
+    if (gSenal) {
+        ::signal(senal, SIG_DFL);
+        ::raise(senal);
+        return;
+    }
+    gSenal = senal;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(gAvisoSenal[1], &c, 1);
 }

@@ -960,7 +960,7 @@ private:
             anota(msg);
             return make(kNativoDiscoLleno, QStringLiteral("42000"), textoDiscoLleno(), adoerr::Unspecified);
         }
-        if ((rc & 0xff) == SQLITE_READONLY) {
+        if (!fileVanished() && (rc & 0xff) == SQLITE_READONLY) {
             anota(msg);
             return make(kNativoSoloLectura, QStringLiteral("25000"), textoSoloLectura(),
                         adoerr::Unspecified);
