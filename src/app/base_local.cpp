@@ -86,6 +86,17 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
                        QStringLiteral("No se puede leer la base de datos %1: no es un archivo o no hay "
                                       "permiso para leerlo.")
                            .arg(r.ruta));
+    // The program writes at every sign-in: a file (or folder, where the side files go) this user
+    // may not write is refused before anything opens it, as SQLite would read it, fail at the
+    // first write and leave side files behind.
+    const QString carpeta = info.absolutePath();
+    if (!info.isWritable() || !QFileInfo(carpeta).isWritable())
+        return rechazo(r, EstadoBaseLocal::NoEsArchivo,
+                       QStringLiteral("No se puede usar la base de datos %1: %2 es de solo lectura para este "
+                                      "usuario y el programa necesita grabar en ella. Pida al administrador "
+                                      "permiso de escritura.")
+                           .arg(r.ruta, info.isWritable() ? QStringLiteral("su carpeta %1").arg(carpeta)
+                                                          : QStringLiteral("el archivo")));
     const QString noEsNuestra = QStringLiteral("El archivo %1 no es una base de datos de este programa: %2");
     if (info.size() == 0)
         return rechazo(r, EstadoBaseLocal::NoEsBase, noEsNuestra.arg(r.ruta, QStringLiteral("está vacío.")));

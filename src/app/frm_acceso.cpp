@@ -198,6 +198,12 @@ bool frmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void frmAcceso::showEvent(QShowEvent* evento) {
+    // The form has no title bar to be dragged by: it opens where it was first placed. A window
+    // manager may report it at the corner meanwhile, which Qt would then keep.
+    if (!m_lugar)
+        m_lugar = pos();
+    else if (pos() != *m_lugar)
+        move(*m_lugar);
     QDialog::showEvent(evento);
     // With the user already given the form asks for what is missing: the password typed at once
     // goes to its box instead of being added to the user's name.
@@ -237,9 +243,13 @@ void frmAcceso::elegirArchivo() {
 void frmAcceso::llenarlist() {
     lstBases->clear();
     const QString ruta = LBM_Common::RutaRegistroBases();
-    if (!QFileInfo::exists(ruta)) return;
-    for (const auto& c : LBM_Common::LeeConexiones(ruta))
+    QString motivo;
+    for (const auto& c : LBM_Common::LeeConexiones(ruta, &motivo))
         if (!c.clave.trimmed().isEmpty()) lstBases->addItem(c.clave);
+    // The form still opens: the connection is typed by hand.
+    if (!motivo.isEmpty())
+        platform::MsgBox(QStringLiteral("No se pudo leer la lista de conexiones registradas. ") + motivo,
+                         platform::mb::Information, QStringLiteral("AVISO AL OPERADOR"));
     if (lstBases->count() > 0) {
         lstBases->setCurrentRow(0);
         AsignarDatosBase();

@@ -3,9 +3,11 @@
 #include "db/dbdll.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -63,6 +65,8 @@ private:
 
     QString m_servidorBuscado, m_baseBuscada, m_usuarioBuscado, m_passwordBuscado;
     QString m_puerto;
+    // Where the form was first shown: shown again after a refused password, it comes back there.
+    std::optional<QPoint> m_lugar;
 };
 
 namespace ModGlobal {

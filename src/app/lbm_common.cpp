@@ -12,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+
 namespace LBM_Common {
 
 namespace {
@@ -20,6 +24,14 @@ platform::VbError errorLista(const QString& ruta, const QString& detalle) {
     return platform::VbError(
         75, QStringLiteral("No se pudo grabar la lista de conexiones %1: %2").arg(ruta, detalle),
         QStringLiteral("GrabaConexion"));
+}
+
+std::optional<QByteArray> LeeLista(const QString& ruta, QString* motivo) {
+    // No list yet is an empty one; anything else named so must be a small plain file (a link to a
+    // device or a pipe would stall the start-up or fill the memory).
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0 && errno == ENOENT) return QByteArray();
+    return platform::files::leeArchivoLimitado(ruta, platform::kLimiteArchivoTexto, motivo);
 }
 
 } // namespace
@@ -35,11 +47,11 @@ QString ClaveConexion(const QString& servidor, const QString& base) {
     return base.trimmed().toUpper() + QStringLiteral(" / ") + s;
 }
 
-std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta) {
+std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta, QString* motivo) {
     std::vector<ConexionRegistrada> lista;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return lista;
-    const QString texto = platform::fromCp1252(archivo.readAll());
+    const std::optional<QByteArray> bytes = LeeLista(ruta, motivo);
+    if (!bytes) return lista;
+    const QString texto = platform::fromCp1252(*bytes);
     static const QRegularExpression finDeLinea(QStringLiteral("\r\n|\r|\n"));
     for (const QString& linea : texto.split(finDeLinea)) {
         const QStringList campos = linea.split(QLatin1Char(','));
@@ -52,13 +64,10 @@ std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta) {
 void GrabaConexion(const QString& clave, const QString& base, const QString& usuario, const QString& password,
                    const QString& servidor) {
     const QString ruta = RutaRegistroBases();
-    QFile archivo(ruta);
-    QByteArray existente;
-    if (archivo.exists()) {
-        if (!archivo.open(QIODevice::ReadOnly)) throw errorLista(ruta, archivo.errorString());
-        existente = archivo.readAll();
-        archivo.close();
-    }
+    QString motivo;
+    const std::optional<QByteArray> leida = LeeLista(ruta, &motivo);
+    if (!leida) throw errorLista(ruta, motivo);
+    const QByteArray& existente = *leida;
     QStringList piezas = platform::fromCp1252(existente).split(QStringLiteral("\r\n"));
     const bool sinFinDeLinea = !existente.isEmpty() && !piezas.last().trimmed().isEmpty();
     // Passwords of the earlier cipher, or in clear text, are written in the current one.

@@ -15,8 +15,9 @@ QString RutaRegistroBases();
 // "BASE / SERVIDOR": both trimmed and upper-cased, the server cut before a ":" (a port).
 QString ClaveConexion(const QString& servidor, const QString& base);
 // The lines of the list in file order; CR LF and a lone CR both end a line. Lines without five
-// fields are skipped.
-std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta);
+// fields are skipped. No file is an empty list; a file that is no small plain file (a device, a
+// pipe, a folder, past the text limit) too, with `motivo` saying why in Spanish.
+std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta, QString* motivo = nullptr);
 // Appends one line (the password enciphered). Throws platform::VbError when the list cannot be
 // read or written; then no line is written.
 void GrabaConexion(const QString& clave, const QString& base, const QString& usuario, const QString& password,

@@ -31,7 +31,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
+#include <pthread.h>
 #include <functional>
 #include <termios.h>
 #include <unistd.h>
@@ -109,6 +111,38 @@ void atiendeSenales(QObject* dueno, std::function<void()> termina) {
     });
 }
 
+// A console command's database work runs to its end: SIGTERM, SIGINT or SIGHUP meanwhile waits,
+// and ends the command once its connections are closed, the file then whole and alone. Outside
+// that work (at the password prompt) a signal ends it at once, nothing being open.
+class SenalesEnEspera {
+public:
+    SenalesEnEspera() {
+        sigemptyset(&m_senales);
+        for (int senal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&m_senales, senal);
+        pthread_sigmask(SIG_BLOCK, &m_senales, &m_antes);
+    }
+    ~SenalesEnEspera() {
+        // What the command said goes out before a signal that waited ends it.
+        std::fflush(nullptr);
+        pthread_sigmask(SIG_SETMASK, &m_antes, nullptr);
+    }
+    SenalesEnEspera(const SenalesEnEspera&) = delete;
+    SenalesEnEspera& operator=(const SenalesEnEspera&) = delete;
+    // While it lives, signals act at once.
+    class Libres {
+    public:
+        explicit Libres(const SenalesEnEspera& e) : m_e(e) { pthread_sigmask(SIG_UNBLOCK, &m_e.m_senales, nullptr); }
+        ~Libres() { pthread_sigmask(SIG_BLOCK, &m_e.m_senales, nullptr); }
+
+    private:
+        const SenalesEnEspera& m_e;
+    };
+
+private:
+    sigset_t m_senales{}, m_antes{};
+};
+
 // The new password from standard input, without echo on a terminal.
 QString leeClave() {
     const bool terminal = isatty(STDIN_FILENO);
@@ -129,7 +163,7 @@ QString leeClave() {
     return clave;
 }
 
-int cambiaClave(const QString& usuario, const QString& parametros) {
+int cambiaClave(const QString& usuario, const QString& parametros, const SenalesEnEspera& senales) {
     CierraAlSalir cierre;
     const ModGlobal::ParametrosSesion p = ModGlobal::LeeParametrosSesion(parametros);
     if (p.server.trimmed().isEmpty()) return uso();
@@ -145,7 +179,11 @@ int cambiaClave(const QString& usuario, const QString& parametros) {
         }
     }
     // Asked before the file is opened: an interrupt at the prompt leaves no connection behind.
-    const QString clave = leeClave();
+    QString clave;
+    {
+        const SenalesEnEspera::Libres libres(senales);
+        clave = leeClave();
+    }
     const QString motivo = ModGlobal::ValidaClaveNueva(clave);
     if (!motivo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(motivo));
@@ -183,6 +221,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (primero == QLatin1String("--crear-demo") || primero == QLatin1String("--clave")) {
+        // Before any thread exists: a thread that did not block them would take the signal.
+        std::optional<SenalesEnEspera> senales;
+        if (primero == QLatin1String("--clave")) senales.emplace();
         QCoreApplication consola(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Orden de Pago"));
         db::session::setNombreEjecutable(
@@ -190,7 +231,7 @@ int main(int argc, char** argv) {
         const QStringList args = QCoreApplication::arguments().mid(1);
         if (primero == QLatin1String("--crear-demo")) return args.size() == 2 ? creaDemo(args[1]) : uso();
         if (args.size() < 3) return uso();
-        return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')));
+        return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales);
     }
 
     instalaSenales();

@@ -118,7 +118,9 @@ ResultadoIntentos IntentosInicioSesion(bool Avisar) {
         form.TxtDbName->setText(db.gDBName);
         form.TxtServidor->setText(db.gServidor);
         form.TxtUserId->setText(gUsuarioSistema);
-        form.TxtUserPassword->setText(gPasswordSistema);
+        // Every opening here follows a refused password: the form asks for it again, on an empty
+        // box with the focus, so what is typed never lands in the user's box (nor in the audit).
+        form.TxtUserPassword->clear();
         form.Aceptar = false;
         MuestraAcceso(form);
         if (!form.Aceptar) {

@@ -3,18 +3,30 @@
 #include "startup_fixture.h"
 
 #include "app/argumentos.h"
+#include "app/frm_acceso.h"
+#include "app/lbm_common.h"
 #include "app/user_check.h"
+#include "ext/clave_usuario.h"
+#include "herramientas.h"
+#include "platform/encoding.h"
+#include "vb_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QDeadlineTimer>
+#include <QListWidget>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sqlite3.h>
 #include <functional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -280,11 +292,19 @@ TEST(Consola, ADemoCreationKilledLeavesNoFileAndTheNextOneIsWholeAndPrivate) {
         const bool termino = p.exitStatus() == QProcess::NormalExit;
         if (termino) {
             EXPECT_EQ(p.exitCode(), 0);
-            EXPECT_TRUE(QFileInfo::exists(demo));
+        }
+        // A kill lands anywhere: before the file is put in place (none under the final name) or
+        // after it, before the process ends (whole and private). Never a half file.
+        if (QFileInfo::exists(demo)) {
+            EXPECT_EQ(modoDe(demo), 0600) << espera;
+            const Salida sql = corre(kPagosSql, {QStringLiteral("--db"), demo},
+                                     "SELECT COUNT(*) AS N FROM TA_USUARIOS", {}, {});
+            EXPECT_EQ(sql.out, QStringLiteral("N\n2\n")) << espera << ' ' << sql.err.toStdString();
             QFile::remove(demo);
+            QFile::remove(demo + QStringLiteral("-wal"));
+            QFile::remove(demo + QStringLiteral("-shm"));
         } else {
-            // Killed half-way: nothing under the final name for the program to start on.
-            EXPECT_FALSE(QFileInfo::exists(demo)) << espera;
+            EXPECT_FALSE(termino) << espera;
         }
     }
     const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, {},
@@ -338,6 +358,206 @@ TEST_F(BaseDemo, ASignalEndsTheProgramAsCerrarDoesAndTheFileAloneHoldsTheSession
         rs.Close();
         cnn.Close();
         QFile::remove(copia);
+    }
+}
+
+// The hash stored for a user, read straight from the file (no connection of the program's). A
+// writer's connection: closing it removes the side files a read-only one would leave behind.
+QString hashDe(const QString& ruta, const char* usuario) {
+    sqlite3* db = nullptr;
+    QString hash;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Password FROM TA_USUARIOS WHERE upper(NOMBRE) = upper(?)", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, usuario, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                hash = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return hash;
+}
+
+// TERM, INT or HUP at seeded moments of a password change: the change is done whole or not at
+// all, the connection closed, and the .db alone holds it.
+TEST_F(BaseDemo, APasswordChangeEndedByASignalLeavesTheFileWholeAndAlone) {
+    const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta);
+    std::mt19937 azar(75);
+    std::uniform_int_distribution<int> momento(0, 300);
+    const int senales[] = {SIGTERM, SIGINT, SIGHUP};
+    QString vigente = QStringLiteral("cajero");
+    for (int vez = 0; vez < 20; ++vez) {
+        const int espera = momento(azar);
+        const int senal = senales[vez % 3];
+        const QString nueva = QStringLiteral("Nueva-%1").arg(vez);
+        SCOPED_TRACE(testing::Message() << "vez " << vez << ", senal " << senal << " a los " << espera << " ms");
+        QProcess p;
+        p.start(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        p.write((nueva + QLatin1Char('\n')).toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(espera)) {
+            ::kill(pid_t(p.processId()), senal);
+            p.waitForFinished(30000);
+        }
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        const bool dijo = p.readAllStandardOutput().contains("Clave de cajero actualizada.");
+        EXPECT_TRUE(sinArchivosLaterales(ruta));
+        const QString hash = hashDe(ruta, "cajero");
+        ASSERT_FALSE(hash.isEmpty());
+        // What it said is what the file holds; a change it did not report may have been done or not.
+        if (ext::claves::verifyPassword(nueva, hash))
+            vigente = nueva;
+        else
+            EXPECT_FALSE(dijo);
+        EXPECT_TRUE(ext::claves::verifyPassword(vigente, hash));
+        if (p.exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_TRUE(dijo);
+        }
+    }
+}
+
+// Runs a command as a user who cannot write a file mode 0400 (root writes through it): through
+// setpriv when the tests run as root, directly otherwise.
+Salida comoOtroUsuario(const QString& carpeta, const QString& programa, const QStringList& args,
+                       const QByteArray& entrada) {
+    if (::geteuid() != 0)
+        return corre(programa, args, entrada, [&](QProcessEnvironment& e) {
+            e.insert(QStringLiteral("PAGOS_HOME"), carpeta);
+        });
+    const QString setpriv = testsupport::herramienta(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) return {};
+    QStringList todo{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"), QStringLiteral("env"),
+                     QStringLiteral("HOME=") + carpeta, QStringLiteral("PAGOS_HOME=") + carpeta,
+                     QStringLiteral("TEMP=") + carpeta, QStringLiteral("TMP=") + carpeta, programa};
+    return corre(setpriv, todo + args, entrada);
+}
+
+// A database file its user may only read is refused before anything opens it, in Spanish, and
+// no side file is left beside it; a folder that cannot take the side files likewise.
+TEST_F(BaseDemo, AReadOnlyDatabaseIsRefusedInSpanishAndLeftAlone) {
+    QTemporaryDir raiz;
+    const QString carpeta = QDir(raiz.path()).filePath(QStringLiteral("solo"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString base = QDir(carpeta).filePath(QStringLiteral("demo.db"));
+    ASSERT_TRUE(QFile::copy(ruta, base));
+    auto deOtro = [&](const char* comando) {
+        if (::geteuid() == 0) {
+            const QByteArray c = QByteArray(comando) + ' ' + QFile::encodeName(raiz.path());
+            ASSERT_EQ(std::system(c.constData()), 0) << c.constData();
+        }
+    };
+    deOtro("chmod 0755");
+    deOtro("chown -R nobody:nogroup");
+    const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(base);
+    for (const char* caso : {"archivo", "carpeta"}) {
+        SCOPED_TRACE(caso);
+        const bool archivo = std::strcmp(caso, "archivo") == 0;
+        ::chmod(QFile::encodeName(base).constData(), archivo ? 0400 : 0600);
+        ::chmod(QFile::encodeName(carpeta).constData(), archivo ? 0700 : 0500);
+        const QByteArray antes = [&] {
+            QFile f(base);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const Salida clave =
+            comoOtroUsuario(carpeta, kPagos, {QStringLiteral("--clave"), QStringLiteral("admin"), texto}, "Otra-1\n");
+        if (testing::Test::IsSkipped()) return;
+        EXPECT_EQ(clave.codigo, 1) << clave.err.toStdString();
+        EXPECT_TRUE(clave.err.contains(QStringLiteral("es de solo lectura para este usuario"))) << clave.err.toStdString();
+        EXPECT_TRUE(clave.err.contains(archivo ? QStringLiteral("el archivo es") : QStringLiteral("su carpeta")))
+            << clave.err.toStdString();
+        const Salida sql = comoOtroUsuario(carpeta, kPagosSql, {QStringLiteral("--db"), base},
+                                           "UPDATE TA_USUARIOS SET Administrador = 0\n");
+        EXPECT_EQ(sql.codigo, 1) << sql.err.toStdString();
+        EXPECT_FALSE(sql.out.contains(QStringLiteral("readonly")) || sql.out.contains(QStringLiteral("attempt")))
+            << sql.out.toStdString();
+        EXPECT_TRUE(sql.out.contains(QStringLiteral("solo lectura"))) << sql.out.toStdString() << sql.err.toStdString();
+        EXPECT_TRUE(sinArchivosLaterales(base));
+        QFile f(base);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == antes);
+    }
+    ::chmod(QFile::encodeName(carpeta).constData(), 0700);
+}
+
+// The connection list named by a link to a device: the program starts, says in Spanish that the
+// list cannot be read (its memory stays put), and a SIGTERM meanwhile ends it with the database
+// file alone.
+TEST_F(BaseDemo, AConnectionListOnADeviceIsRefusedAndASignalStillEndsTheStartUp) {
+    const QString lista = platform::paths::dataFile(QStringLiteral("BASES.TXT"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), lista));
+    QProcess p;
+    ASSERT_TRUE(abreVentana(p, parametros(QStringLiteral("admin"), QString())));
+    // The database opens before the login form asks for the password and reads the list.
+    QDeadlineTimer plazo(60000);
+    while (!QFileInfo::exists(ruta + QStringLiteral("-wal")) && !plazo.hasExpired() && p.state() == QProcess::Running)
+        QTest::qWait(50);
+    QTest::qWait(1500);
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    QFile estado(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    ASSERT_TRUE(estado.open(QIODevice::ReadOnly));
+    const QByteArray vm = estado.readAll();
+    const qsizetype at = vm.indexOf("VmRSS:");
+    ASSERT_GE(at, 0);
+    const long kb = vm.mid(at + 6, vm.indexOf('\n', at) - at - 6).replace("kB", "").trimmed().toLong();
+    EXPECT_LT(kb, 400 * 1024) << "resident memory " << kb << " kB";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    // The deadline only catches a start-up that does not honour the signal.
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+    QFile::remove(lista);
+}
+
+// In process, each road to the list: the reader names why, the writer refuses and leaves the
+// thing as it was, and the real login form says it and still opens.
+TEST_F(BaseDemo, AConnectionListThatIsNoSmallPlainFileIsNamedAndLeftAsItWas) {
+    const QString lista = platform::paths::dataFile(QStringLiteral("BASES.TXT"));
+    const struct {
+        const char* caso;
+        std::function<void()> prepara;
+        const char* dice;
+    } casos[] = {
+        {"dispositivo", [&] { QFile::link(QStringLiteral("/dev/zero"), lista); }, "no es un archivo común"},
+        {"tuberia", [&] { ::mkfifo(QFile::encodeName(lista).constData(), 0600); }, "no es un archivo común"},
+        {"carpeta", [&] { QDir().mkpath(lista); }, "no es un archivo común"},
+        {"grande",
+         [&] {
+             QFile f(lista);
+             f.open(QIODevice::WriteOnly);
+             f.resize(platform::kLimiteArchivoTexto + 1);
+         },
+         "pasa del tamaño máximo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.prepara();
+        QString motivo;
+        EXPECT_TRUE(LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases(), &motivo).empty());
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.dice))) << motivo.toStdString();
+        const QFileInfo antes(lista);
+        const long numero = testsupport::errorNumber([] {
+            LBM_Common::GrabaConexion(QStringLiteral("B / SQLITE"), QStringLiteral("b.db"), QStringLiteral("b.db"),
+                                      QStringLiteral("b.db"), QStringLiteral("SQLITE"));
+        });
+        EXPECT_EQ(numero, 75);
+        const QFileInfo despues(lista);
+        EXPECT_EQ(despues.isSymLink(), antes.isSymLink());
+        EXPECT_EQ(despues.isDir(), antes.isDir());
+        EXPECT_EQ(despues.size(), antes.size());
+        frmAcceso form;
+        ASSERT_FALSE(dialogos->texts().empty());
+        EXPECT_TRUE(dialogos->texts().back().contains(QStringLiteral("No se pudo leer la lista de conexiones")))
+            << dialogos->texts().back().toStdString();
+        EXPECT_EQ(form.lstBases->count(), 0);
+        if (QFileInfo(lista).isDir() && !QFileInfo(lista).isSymLink())
+            QDir(lista).removeRecursively();
+        else
+            QFile::remove(lista);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPoint>
+#include <QTest>
 #include <sqlite3.h>
 
 namespace {
@@ -117,6 +119,43 @@ TEST_F(BaseDemo, ThreeWrongPasswordsEndTheProgramWithThreeAuditRows) {
         EXPECT_EQ(textos[size_t(i)], QStringLiteral("Usuario o Clave incorrecta"));
     EXPECT_TRUE(textos[4].startsWith(QStringLiteral("Demasiados intentos para iniciar sesion!")));
     EXPECT_EQ(dialogos->calls()[4].icon(), platform::mb::Critical);
+}
+
+// The clerk's road through the real form: a refused password, Enter through the boxes to
+// Conectar, and the form again, on Contraseña, emptied, the user kept, where it was. What is typed
+// next is the password: never the user's name, nor the audit row's user.
+TEST_F(BaseDemo, ARefusedPasswordIsAskedAgainOnItsOwnBoxWhereTheFormWas) {
+    ScopedExitHook salida;
+    struct Vista {
+        bool enClave;
+        QString usuario, clave;
+        QPoint lugar;
+    };
+    std::vector<Vista> vistas;
+    const QStringList tecleadas{QStringLiteral("x1"), QStringLiteral("x2"), QStringLiteral("x3")};
+    ModGlobal::mostrarAcceso() = [&](frmAcceso& form) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        vistas.push_back({form.focusWidget() == form.TxtUserPassword, form.TxtUserId->text(),
+                          form.TxtUserPassword->text(), form.pos()});
+        ASSERT_LE(vistas.size(), size_t(tecleadas.size()));
+        QTest::keyClicks(form.focusWidget(), tecleadas[qsizetype(vistas.size() - 1)]);
+        for (int i = 0; i < 8 && form.isVisible(); ++i)
+            QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        ASSERT_FALSE(form.isVisible()) << "Enter did not reach Conectar";
+    };
+    EXPECT_FALSE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("mala"))));
+    EXPECT_EQ(salida.calls(), 1);
+    ASSERT_EQ(vistas.size(), 3u);
+    for (size_t i = 0; i < vistas.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(vistas[i].enClave);
+        EXPECT_EQ(vistas[i].usuario, QStringLiteral("cajero"));
+        EXPECT_TRUE(vistas[i].clave.isEmpty()) << vistas[i].clave.toStdString();
+        EXPECT_EQ(vistas[i].lugar, vistas[0].lugar);
+    }
+    EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario = 'cajero'")), 3);
+    EXPECT_EQ(cuenta(kFallidos + QStringLiteral(" AND Usuario <> 'cajero'")), 0);
 }
 
 TEST_F(BaseDemo, CancelEndsAtOnceWithoutAuditRow) {

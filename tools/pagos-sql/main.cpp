@@ -4,14 +4,20 @@
 //   pagos-sql --connection-file <file> [script]    a connection text kept in a file
 //   PAGOS_SQL_CONNECTION=<text> pagos-sql [script] a connection text from the environment
 // Without a script (or with "-") the text comes from standard input. Lines holding only "GO"
-// separate batches. Every result set is printed as tab-separated lines, header first, as its rows
-// are read (an error met among the rows follows the rows read before it); every error as
-// "native<TAB>description". The exit status is 1 when any batch failed.
+// separate batches, each run as soon as it is read. Every result set is printed as tab-separated
+// lines, header first, as its rows are read (an error met among the rows follows the rows read
+// before it); every error as "native<TAB>description". The exit status is 1 when any batch
+// failed. SIGTERM, SIGINT or SIGHUP let the batch running end, run no further one and close the
+// database, so a SQLite file holds every batch printed and stands alone (status 128 + signal).
+// A SQLite file of another program keeps its journal mode; one of a newer program is refused.
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
+#include "db/schema/schema.h"
 
 #include "platform/errors.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,9 +25,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
+#include <fcntl.h>
+#include <poll.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +137,113 @@ QString oneLine(QString text) {
         .remove(QLatin1Char('\r'));
 }
 
+// SIGTERM, SIGINT and SIGHUP only leave their number here and wake the reader through a pipe: the
+// batch running ends, no further one starts and the database is closed whole.
+volatile sig_atomic_t gSenal = 0;
+int gAvisoSenal[2] = {-1, -1};
+
+void alRecibirSenal(int senal) {
+    // A second one while a batch still runs ends the tool at once, as the program does.
+    if (gSenal) {
+        ::signal(senal, SIG_DFL);
+        ::raise(senal);
+        return;
+    }
+    gSenal = senal;
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gAvisoSenal[1], &c, 1);
+}
+
+void instalaSenales() {
+    if (::pipe2(gAvisoSenal, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = alRecibirSenal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no restart: a blocking open or read gives way to the signal
+    for (int senal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(senal, &sa, nullptr);
+}
+
+// The script, batch by batch: a file is never read whole, standard input and pipes as they come.
+class LectorLotes {
+public:
+    explicit LectorLotes(int fd) : m_fd(fd) {}
+    // The next batch's text; nothing at the end of the script or once a signal came.
+    std::optional<QString> siguiente() {
+        QByteArray lote;
+        for (;;) {
+            const qsizetype fin = m_buf.indexOf('\n', m_pos);
+            if (fin < 0 && !m_fin) {
+                if (!lee()) return std::nullopt;
+                continue;
+            }
+            const qsizetype hasta = fin < 0 ? m_buf.size() : fin + 1;
+            const QByteArray linea = m_buf.mid(m_pos, hasta - m_pos);
+            m_pos = hasta;
+            if (m_pos > (1 << 20)) {
+                m_buf.remove(0, m_pos);
+                m_pos = 0;
+            }
+            if (linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
+                if (!lote.trimmed().isEmpty()) return QString::fromUtf8(lote);
+                lote.clear();
+                continue;
+            }
+            lote += linea;
+            if (fin < 0) {
+                if (lote.trimmed().isEmpty()) return std::nullopt;
+                return QString::fromUtf8(std::exchange(lote, {}));
+            }
+        }
+    }
+
+private:
+    // More of the script; false when a signal came.
+    bool lee() {
+        if (gSenal) return false;
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {gAvisoSenal[0], POLLIN, 0}};
+        const int n = ::poll(fds, gAvisoSenal[0] >= 0 ? 2 : 1, -1);
+        if (gSenal) return false;
+        if (n < 0) return errno == EINTR;
+        char trozo[1 << 16];
+        const ssize_t leidos = ::read(m_fd, trozo, sizeof trozo);
+        if (leidos < 0 && (errno == EINTR || errno == EAGAIN)) return !gSenal;
+        if (leidos <= 0) {
+            m_fin = true;
+            return true;
+        }
+        m_buf.append(trozo, leidos);
+        return true;
+    }
+    int m_fd;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_fin = false;
+};
+
+// The script file: a plain file or a named pipe (opened as its writer comes); a device or a
+// folder is refused. -1 with the reason in Spanish.
+int abreScript(const QString& ruta, QString* motivo) {
+    const QByteArray nativo = QFile::encodeName(ruta);
+    const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        *motivo = QStringLiteral("No se puede leer el script %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    // A named pipe is read as standard input is: the reader waits for its writer (or a signal).
+    if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    ::close(fd);
+    *motivo = QStringLiteral("No se puede leer el script %1: no es un archivo común ni una tubería (es una "
+                             "carpeta o un dispositivo).")
+                  .arg(ruta);
+    return -1;
+}
+
 int usage() {
     QTextStream(stderr)
         << "uso: pagos-sql (--db <archivo sqlite> | --connection-file <archivo>) [script.sql | -]\n"
@@ -138,6 +259,7 @@ int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    instalaSenales();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString connection = qEnvironmentVariable("PAGOS_SQL_CONNECTION");
@@ -154,12 +276,14 @@ int main(int argc, char** argv) {
             connection =
                 QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(db::odbcValue(file));
         } else if (a == QLatin1String("--connection-file") && i + 1 < args.size()) {
-            QFile f(args[++i]);
-            if (!f.open(QIODevice::ReadOnly)) {
-                QTextStream(stderr) << "No se pudo leer " << f.fileName() << '\n';
+            // A connection text is small: a device, a pipe or a large file is refused unread.
+            QString motivo;
+            const auto texto = platform::files::leeArchivoLimitado(args[++i], platform::kLimiteArchivoTexto, &motivo);
+            if (!texto) {
+                QTextStream(stderr) << motivo << '\n';
                 return 2;
             }
-            connection = QString::fromUtf8(f.readAll()).trimmed();
+            connection = QString::fromUtf8(*texto).trimmed();
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage();
         } else if (script.isEmpty()) {
@@ -170,17 +294,17 @@ int main(int argc, char** argv) {
     }
     if (connection.isEmpty()) return usage();
 
-    QFile input;
-    if (script.isEmpty() || script == QLatin1String("-")) {
-        if (!input.open(stdin, QIODevice::ReadOnly)) return 2;
-    } else {
-        input.setFileName(script);
-        if (!input.open(QIODevice::ReadOnly)) {
-            QTextStream(stderr) << "No se pudo leer " << script << '\n';
+    int fd = STDIN_FILENO;
+    if (!script.isEmpty() && script != QLatin1String("-")) {
+        QString motivo;
+        fd = abreScript(script, &motivo);
+        if (fd < 0) {
+            if (gSenal) return 128 + gSenal;
+            QTextStream(stderr) << motivo << '\n';
             return 2;
         }
     }
-    const QString text = QString::fromUtf8(input.readAll());
+    LectorLotes lector(fd);
 
     QTextStream out(stdout);
     db::Connection cnn;
@@ -191,17 +315,34 @@ int main(int argc, char** argv) {
             out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         return 1;
     }
-    static const QRegularExpression go(QStringLiteral(R"(^\s*GO\s*$)"),
-                                       QRegularExpression::CaseInsensitiveOption |
-                                           QRegularExpression::MultilineOption);
+    // A file of a newer program is left as it is, as the program leaves it.
+    if (sqlite3* h = cnn.sqliteHandle()) {
+        sqlite3_stmt* st = nullptr;
+        bool nuestra = false;
+        if (sqlite3_prepare_v2(h,
+                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SchemaVersion' "
+                               "COLLATE NOCASE",
+                               -1, &st, nullptr) == SQLITE_OK)
+            nuestra = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        const int version = nuestra ? db::schema::currentVersion(h) : 0;
+        if (version > db::schema::latestVersion()) {
+            cnn.Close();
+            QTextStream(stderr) << "La base de datos es de una version mas nueva del programa (esquema " << version
+                                << "; este programa llega al " << db::schema::latestVersion()
+                                << "). No se modifica; use el programa que la escribio.\n";
+            return 1;
+        }
+    }
     bool failed = false;
-    for (const QString& batch : text.split(go)) {
-        if (batch.trimmed().isEmpty()) continue;
+    while (!gSenal) {
+        const std::optional<QString> batch = lector.siguiente();
+        if (!batch) break;
         db::Recordset rs;
         cnn.errors().Clear();
         try {
             // A lone SELECT's rows are printed as they are read: memory stays flat in the rows.
-            if (!cnn.tryExecute(batch, &rs, nullptr, true)) failed = true;
+            if (!cnn.tryExecute(*batch, &rs, nullptr, true)) failed = true;
         } catch (const platform::VbError& e) {
             out << 0 << '\t' << oneLine(e.description()) << '\n';
             failed = true;
@@ -212,6 +353,16 @@ int main(int argc, char** argv) {
             out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         out.flush();
         if (cnn.State() != db::adStateOpen) break;
+    }
+    // Closed before the program ends: the last connection folds its side files into the file.
+    try {
+        if (cnn.State() != db::adStateClosed) cnn.Close();
+    } catch (const platform::VbError&) {
+    }
+    if (gSenal) {
+        QTextStream(stderr) << "pagos-sql: terminado por la senal " << int(gSenal)
+                            << "; los lotes mostrados quedaron grabados.\n";
+        return 128 + gSenal;
     }
     return failed ? 1 : 0;
 }

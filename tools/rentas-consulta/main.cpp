@@ -1,11 +1,15 @@
 // Asks the IIBB rate on line for one supplier, as the payment order does, with the status window:
 // a check of the "URLRentas", "UserRentas" and "PasswordRentas" settings of a database.
 //     rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]
+// Without a display it answers the same: the status window is drawn off screen and its messages
+// go to the error output.
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "payment/withholdings/modiibbretperconline.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "platform/dates.h"
+#include "platform/dialogs.h"
+#include "platform/pantalla.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/ui/widget_dialogs.h"
@@ -27,12 +31,42 @@ QString archivoBase(const QString& nombre) {
     return platform::paths::dataFile(n);
 }
 
+// Messages on the error output; every question takes its cautious answer (no, cancel, abort).
+class DialogosConsola final : public platform::DialogService {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override {
+        std::fprintf(stderr, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")),
+                     qPrintable(text));
+        switch (platform::mb::buttonsOf(style)) {
+        case platform::mb::OkOnly:
+            return platform::mb::Ok;
+        case platform::mb::AbortRetryIgnore:
+            return platform::mb::Abort;
+        case platform::mb::YesNo:
+            return platform::mb::No;
+        default:
+            return platform::mb::Cancel;
+        }
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString&, const QString&) override {
+        std::fprintf(stderr, "%s\n", qPrintable(prompt));
+        return std::nullopt;
+    }
+    void timedNotice(const QString& text, const QString&, int) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    // A console command: with no display Qt would abort before a word of ours.
+    const bool pantalla = platform::HayPantalla();
+    if (!pantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() < 2) {
@@ -51,7 +85,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "Base: %s\n", qPrintable(archivo));
     platform::RegionalSettings::resetToDefault();
-    platform::DialogService::install(platform::makeWidgetDialogService());
+    platform::DialogService::install(pantalla ? platform::makeWidgetDialogService()
+                                              : std::make_shared<DialogosConsola>());
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = archivo;

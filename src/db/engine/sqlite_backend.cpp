@@ -7,6 +7,8 @@
 #include "db/engine/values.h"
 
 #include "platform/currency.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
 #include "platform/safe_files.h"
 
 #ifdef PAGOS_HAVE_TSQL
@@ -14,11 +16,14 @@
 #include "db/tsql/tsql.h"
 #endif
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +41,8 @@ namespace db::detail {
 namespace {
 
 const QString kSource = QStringLiteral("pagos SQLite");
+// The server's numbers for a full disk, a read-only database and a damaged page.
+constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = 824;
 
 #ifndef PAGOS_HAVE_TSQL
 // Until the dialect adapter links: plain SQLite text, split into statements, with the
@@ -364,12 +371,39 @@ public:
             close();
             return false;
         }
+        // A file this user may not write is opened read-only by SQLite, which then fails at the
+        // first write and leaves side files it cannot remove. Refused before anything reads it.
+        if (!memory && sqlite3_db_readonly(m_db, "main") == 1) {
+            errors.push_back(make(kNativoSoloLectura, QStringLiteral("25000"), textoSoloLectura(),
+                                  adoerr::Unspecified));
+            anota(QStringLiteral("attempt to open a read-only file"));
+            close();
+            return false;
+        }
         if (!memory) m_archivo = platform::files::registraBaseAbierta(m_path);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, (connectTimeout > 0 ? connectTimeout : 5) * 1000);
         char* err = nullptr;
-        const char* setup =
-            memory ? "PRAGMA foreign_keys=ON;" : "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
+        // Our files and new ones take the write-ahead log; another program's file keeps its own
+        // journal mode (switching it would change the file's bytes under that program).
+        bool wal = !memory;
+        if (wal) {
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(m_db,
+                                        "SELECT NOT EXISTS (SELECT 1 FROM sqlite_master) OR EXISTS (SELECT 1 "
+                                        "FROM sqlite_master WHERE type = 'table' AND name = 'SchemaVersion' "
+                                        "COLLATE NOCASE)",
+                                        -1, &st, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) wal = sqlite3_column_int(st, 0) != 0;
+            sqlite3_finalize(st);
+            if (rc != SQLITE_ROW) {
+                errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+                close();
+                return false;
+            }
+        }
+        const char* setup = wal ? "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;" : "PRAGMA foreign_keys=ON;";
         if (sqlite3_exec(m_db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
             errors.push_back(openError(QString::fromUtf8(err ? err : "")));
             sqlite3_free(err);
@@ -835,6 +869,35 @@ private:
         return e;
     }
 
+    QString nombreArchivo() const {
+        return QFileInfo(m_path).fileName();
+    }
+    QString textoDiscoLleno() const {
+        return QStringLiteral("No se pudo grabar en la base de datos %1: el disco está lleno, se llegó al "
+                              "tamaño máximo de archivo permitido o el disco no admitió la escritura. Lo último "
+                              "no se grabó; libere espacio en el disco y vuelva a intentarlo.")
+            .arg(nombreArchivo());
+    }
+    QString textoSoloLectura() const {
+        return QStringLiteral("No se puede escribir en la base de datos %1: el archivo o su carpeta son de "
+                              "solo lectura para este usuario. Pida al administrador permiso de escritura.")
+            .arg(m_path);
+    }
+    QString textoDanado() const {
+        return QStringLiteral("El archivo de la base de datos %1 está dañado o no es una base de datos. "
+                              "Restaure la última copia de seguridad.")
+            .arg(nombreArchivo());
+    }
+    // The engine's own text of an error the clerk reads in Spanish, for whoever looks into it: in
+    // the database layer's error log of the data folder, and on the error output.
+    void anota(const QString& nativo) const {
+        qWarning("SQLite %s: %s", qPrintable(m_path), qPrintable(nativo));
+        QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write(platform::toCp1252(QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                                         QStringLiteral(" Rutina: SQLite Mensaje %1: %2\r\n").arg(m_path, nativo)));
+    }
+
     ProviderError openError(const QString& text) const {
         return make(4060, QStringLiteral("08001"), text, adoerr::Unspecified);
     }
@@ -1022,8 +1085,31 @@ private:
             }
         }
 #endif
-        if (fileVanished() || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN ||
-            (rc & 0xff) == SQLITE_NOTADB) {
+        // What a clerk can meet on a file is said in Spanish with what to do; the engine's own
+        // text goes to the log.
+        const int errno_ = m_db ? sqlite3_system_errno(m_db) : 0;
+        // A write refused by the disk (no space, a quota, the file-size limit) is an I/O error of the
+        // write itself, or of a file growing, while the file is still there.
+        const bool escritura = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE ||
+                               rc == SQLITE_IOERR_FSYNC || rc == SQLITE_IOERR_SHMSIZE;
+        if (!fileVanished() && ((rc & 0xff) == SQLITE_FULL || escritura ||
+                                ((rc & 0xff) == SQLITE_IOERR && (errno_ == ENOSPC || errno_ == EFBIG ||
+                                                                 errno_ == EDQUOT)))) {
+            anota(msg);
+            return make(kNativoDiscoLleno, QStringLiteral("42000"), textoDiscoLleno(), adoerr::Unspecified);
+        }
+        if (!fileVanished() && (rc & 0xff) == SQLITE_READONLY) {
+            anota(msg);
+            return make(kNativoSoloLectura, QStringLiteral("25000"), textoSoloLectura(),
+                        adoerr::Unspecified);
+        }
+        if (!fileVanished() && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)) {
+            anota(msg);
+            ProviderError e = make(kNativoDanado, QStringLiteral("42000"), textoDanado(), adoerr::Unspecified);
+            e.connectionLost = (rc & 0xff) == SQLITE_NOTADB; // as before: nothing more can be read
+            return e;
+        }
+        if (fileVanished() || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
             ProviderError e = lostError();
             e.description += QStringLiteral(" (") + msg + QLatin1Char(')');
             return e;
@@ -1069,7 +1155,9 @@ private:
         }
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
             return make(1222, QStringLiteral("HYT00"),
-                        QStringLiteral("Lock request time out period exceeded."), adoerr::Timeout);
+                        QStringLiteral("La base de datos está ocupada por otro usuario o programa y no respondió "
+                                       "a tiempo. Espere unos segundos y vuelva a intentarlo."),
+                        adoerr::Timeout);
         if (rc == SQLITE_INTERRUPT)
             return make(0, QStringLiteral("HYT00"), QStringLiteral("Query timeout expired"), adoerr::Timeout);
         if (msg.startsWith(QLatin1String("no such table")))

@@ -419,7 +419,8 @@ bool untag(const QString& text, int& native, QString& message) {
 }
 
 void resultTagged(sqlite3_context* ctx, int native, const QString& message) {
-    const QByteArray u = tagged(native, message).toUtf8();
+    // SQLite hands the message on as a C string: a NUL of a value would cut it there.
+    const QByteArray u = tagged(native, message).replace(QChar(0), QLatin1Char(' ')).toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 

@@ -46,7 +46,8 @@ void resultText(sqlite3_context* ctx, const QString& s) {
 }
 
 void resultError(sqlite3_context* ctx, const QString& s) {
-    const QByteArray u = s.toUtf8();
+    // SQLite hands the message on as a C string: a NUL of a value would cut it there.
+    const QByteArray u = QString(s).replace(QChar(0), QLatin1Char(' ')).toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 

@@ -418,3 +418,35 @@ TEST_F(SqliteEngine, ConfigurationProcedureIsBuiltInAndCanBeReplaced) {
     EXPECT_EQ(cnn.Execute(QStringLiteral("EXEC sp1_getCfg 'Modo'"))[QStringLiteral("Valor")].toString(),
               QStringLiteral("SI"));
 }
+
+// What a clerk meets on a file is said in Spanish with what to do: another program holding the
+// file past the wait, and a damaged file.
+TEST_F(SqliteEngine, ABusyOrDamagedFileIsSaidInSpanish) {
+    db::Connection otra;
+    otra.setConnectionTimeout(1);
+    otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;").arg(path));
+    cnn.Execute(QStringLiteral("BEGIN TRAN"));
+    cnn.Execute(QStringLiteral("INSERT INTO Pais VALUES ('UY','Uruguay')"));
+    EXPECT_FALSE(otra.tryExecute(QStringLiteral("INSERT INTO Pais VALUES ('CL','Chile')")));
+    ASSERT_FALSE(otra.errors().isEmpty());
+    EXPECT_EQ(otra.errors()[0].nativeError, 1222);
+    EXPECT_TRUE(otra.errors()[0].description.startsWith(QStringLiteral("La base de datos está ocupada")))
+        << otra.errors()[0].description.toStdString();
+    cnn.Execute(QStringLiteral("ROLLBACK TRAN"));
+    otra.Close();
+
+    // A SQLite header over pages of rubbish.
+    const QString danada = dir.filePath(QStringLiteral("danada.db"));
+    QFile f(danada);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray pagina(4096, '\x5a');
+    pagina.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    f.write(pagina + pagina);
+    f.close();
+    db::Connection rota;
+    EXPECT_THROW(rota.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(danada)),
+                 platform::VbError);
+    ASSERT_FALSE(rota.errors().isEmpty());
+    EXPECT_TRUE(rota.errors()[0].description.contains(QStringLiteral("está dañado o no es una base de datos")))
+        << rota.errors()[0].description.toStdString();
+}

@@ -1,0 +1,61 @@
+#include "platform/pantalla.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QtGlobal>
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+
+// The X display answers. libxcb is what Qt's own X platform uses; it is loaded only here so the
+// program does not link it.
+bool displayX() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+    void* biblioteca = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!biblioteca) return true; // cannot tell: let Qt try
+    using Conecta = void* (*)(const char*, int*);
+    using TieneError = int (*)(void*);
+    using Desconecta = void (*)(void*);
+    auto conecta = reinterpret_cast<Conecta>(dlsym(biblioteca, "xcb_connect"));
+    auto tieneError = reinterpret_cast<TieneError>(dlsym(biblioteca, "xcb_connection_has_error"));
+    auto desconecta = reinterpret_cast<Desconecta>(dlsym(biblioteca, "xcb_disconnect"));
+    bool hay = true;
+    if (conecta && tieneError && desconecta) {
+        void* conexion = conecta(nullptr, nullptr);
+        hay = conexion && tieneError(conexion) == 0;
+        if (conexion) desconecta(conexion);
+    }
+    dlclose(biblioteca);
+    return hay;
+}
+
+bool socketWayland() {
+    const QString nombre = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (nombre.isEmpty()) return false;
+    if (nombre.startsWith(QLatin1Char('/'))) return QFileInfo::exists(nombre);
+    const QString carpeta = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return carpeta.isEmpty() || QFileInfo::exists(carpeta + QLatin1Char('/') + nombre);
+}
+
+} // namespace
+
+bool HayPantalla() {
+    // The first platform Qt would try, as QT_QPA_PLATFORM names it ("xcb:arguments;wayland").
+    const QString plataforma = qEnvironmentVariable("QT_QPA_PLATFORM")
+                                   .section(QLatin1Char(';'), 0, 0)
+                                   .section(QLatin1Char(':'), 0, 0)
+                                   .trimmed()
+                                   .toLower();
+    if (plataforma.isEmpty()) {
+        if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && socketWayland())
+            return true;
+        return displayX();
+    }
+    if (plataforma == QLatin1String("xcb")) return displayX();
+    if (plataforma.startsWith(QLatin1String("wayland"))) return socketWayland();
+    return true; // offscreen, minimal, vnc, linuxfb, eglfs: no display to wait for
+}
+
+} // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+// Whether the program's windows have a display to appear on, asked before any application object
+// exists (Qt aborts with its own English text when the display it tries does not answer).
+
+namespace platform {
+
+// The display of the platform Qt would try first answers; true for platforms with no display to
+// wait for (offscreen, minimal, vnc, linuxfb, eglfs).
+bool HayPantalla();
+
+} // namespace platform

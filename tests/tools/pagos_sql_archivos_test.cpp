@@ -1,0 +1,261 @@
+// pagos-sql and the files it is given: what it reads whole is bounded, what it opens it leaves as
+// another program wrote it, what it writes is whole in the .db when it ends, signal or not.
+#include "demo_db.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <random>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPagosSql = QStringLiteral(PAGOS_SQL_PATH);
+
+struct Corrida {
+    int codigo = -1; // -1: crashed, or still running at the deadline (killed then)
+    QString out, err;
+};
+
+// Runs the tool; the deadline only catches a hang.
+Corrida corre(const QStringList& args, const QByteArray& entrada = {},
+              std::function<void()> enElHijo = {}) {
+    QProcess p;
+    if (enElHijo) p.setChildProcessModifier(enElHijo);
+    p.start(kPagosSql, args);
+    Corrida c;
+    if (!p.waitForStarted(10000)) return c;
+    p.write(entrada);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return c;
+    }
+    if (p.exitStatus() == QProcess::NormalExit) c.codigo = p.exitCode();
+    c.out = QString::fromUtf8(p.readAllStandardOutput());
+    c.err = QString::fromUtf8(p.readAllStandardError());
+    return c;
+}
+
+QByteArray huella(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+bool sinLaterales(const QString& ruta) {
+    return !QFile::exists(ruta + QStringLiteral("-wal")) && !QFile::exists(ruta + QStringLiteral("-shm"));
+}
+
+// A writer's connection: closing it removes the side files a read-only one would leave behind.
+int enteroDe(const QString& ruta, const char* sql) {
+    sqlite3* db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+class PagosSqlArchivos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QFile f(base());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString base() const { return dir.filePath(QStringLiteral("t.db")); }
+    QString ruta(const char* nombre) const { return dir.filePath(QString::fromUtf8(nombre)); }
+    QTemporaryDir dir;
+};
+
+// A connection file or a script that is a device, a pipe (connection file) or a folder is refused
+// at once in Spanish, never read without end.
+TEST_F(PagosSqlArchivos, ADeviceAPipeOrAFolderIsRefusedUnread) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ruta("cero")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("tubo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+    {
+        // Past the limit without holding its bytes: a sparse file.
+        QFile grande(ruta("grande.txt"));
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(17LL * 1024 * 1024));
+    }
+    const struct {
+        QStringList args;
+        const char* dice;
+    } casos[] = {
+        {{QStringLiteral("--connection-file"), ruta("cero")}, "no es un archivo común"},
+        {{QStringLiteral("--connection-file"), ruta("tubo")}, "no es un archivo común"},
+        {{QStringLiteral("--connection-file"), ruta("carpeta")}, "no es un archivo común"},
+        {{QStringLiteral("--connection-file"), ruta("grande.txt")}, "pasa del tamaño máximo"},
+        {{QStringLiteral("--db"), base(), ruta("cero")}, "no es un archivo común ni una tubería"},
+        {{QStringLiteral("--db"), base(), ruta("carpeta")}, "no es un archivo común ni una tubería"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Corrida r = corre(c.args);
+        EXPECT_EQ(r.codigo, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.dice))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// A script in a named pipe is read as standard input is, batch by batch as it comes.
+TEST_F(PagosSqlArchivos, AScriptInANamedPipeIsReadAsItComes) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("guion")).constData(), 0600), 0);
+    QProcess p;
+    p.start(kPagosSql, {QStringLiteral("--db"), base(), ruta("guion")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QFile tubo(ruta("guion"));
+    ASSERT_TRUE(tubo.open(QIODevice::WriteOnly));
+    tubo.write("CREATE TABLE T (a int)\nGO\nINSERT INTO T VALUES (7)\nGO\nSELECT a FROM T\n");
+    tubo.close();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("a\n7\n"));
+}
+
+// Another program's SQLite file keeps its bytes and journal mode; a file of a newer program is
+// refused untouched; an empty file is still a new database of ours.
+TEST_F(PagosSqlArchivos, AnotherProgramsFileAndANewerOneAreLeftAsTheyAre) {
+    const QString ajena = ruta("ajena.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(ajena).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE X (a); INSERT INTO X VALUES (1);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray antes = huella(ajena);
+    const Corrida leida = corre({QStringLiteral("--db"), ajena}, "SELECT COUNT(*) AS N FROM X");
+    EXPECT_EQ(leida.codigo, 0) << leida.err.toStdString();
+    EXPECT_EQ(leida.out, QStringLiteral("N\n1\n"));
+    EXPECT_EQ(huella(ajena), antes);
+    EXPECT_TRUE(sinLaterales(ajena));
+
+    const QString nueva = ruta("nueva.db");
+    ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), nueva));
+    QFile(nueva).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(nueva).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO SchemaVersion (Version, Archivo, Aplicado) VALUES (99999, '99999_futuro.sql', '2030-01-01');", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const QByteArray antesNueva = huella(nueva);
+    const Corrida rechazada =
+        corre({QStringLiteral("--db"), nueva}, "UPDATE TA_USUARIOS SET Password = 'x'\nGO\n");
+    EXPECT_EQ(rechazada.codigo, 1);
+    EXPECT_TRUE(rechazada.err.contains(QStringLiteral("version mas nueva"))) << rechazada.err.toStdString();
+    EXPECT_EQ(huella(nueva), antesNueva);
+    EXPECT_TRUE(sinLaterales(nueva));
+
+    const Corrida vacia = corre({QStringLiteral("--db"), base()}, "CREATE TABLE T (a int)\n");
+    EXPECT_EQ(vacia.codigo, 0) << vacia.out.toStdString();
+    EXPECT_EQ(enteroDe(base(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'"), 1);
+}
+
+// The clerk's texts: a full disk (here the file-size limit) and a value with a NUL byte are said
+// whole, in Spanish where the engine's own text was English; the file keeps what was written.
+TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) {
+    QByteArray guion = "CREATE TABLE T (a varchar(8000))\nGO\n";
+    for (int i = 0; i < 150; ++i)
+        guion += "INSERT INTO T VALUES (REPLICATE('x', 8000))\nGO\n";
+    guion += "SELECT CAST('x' + CHAR(0) + 'y' AS int)\n";
+    const Corrida r = corre({QStringLiteral("--db"), base()}, guion, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{512 * 1024, 512 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1105\tNo se pudo grabar en la base de datos t.db: el disco está lleno")))
+        << r.out.left(600).toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("disk"))) << r.out.left(600).toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("network"))) << r.out.left(600).toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("the varchar value 'x y' to data type int."))) << r.out.toStdString();
+    // SQLite's own text is kept for whoever looks into it.
+    QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray anotado = log.readAll();
+    EXPECT_TRUE(anotado.contains("disk I/O error") || anotado.contains("database or disk is full"))
+        << anotado.toStdString();
+    EXPECT_TRUE(sinLaterales(base()));
+    const int filas = enteroDe(base(), "SELECT COUNT(*) FROM T");
+    EXPECT_GT(filas, 0);
+    EXPECT_LT(filas, 150);
+}
+
+// TERM, INT or HUP at seeded moments of a long script: the batch running ends, no other starts,
+// and the .db alone holds exactly the batches whose answer was printed.
+TEST_F(PagosSqlArchivos, ASignalLetsTheBatchEndAndLeavesTheFileWholeAndAlone) {
+    QByteArray guion = "CREATE TABLE T (a int)\nGO\n";
+    for (int i = 1; i <= 3000; ++i)
+        guion += "INSERT INTO T VALUES (" + QByteArray::number(i) + ")\nSELECT " + QByteArray::number(i) +
+                 " AS K\nGO\n";
+    QFile f(ruta("guion.sql"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(guion);
+    f.close();
+    std::mt19937 azar(18);
+    std::uniform_int_distribution<int> momento(0, 1500);
+    const int senales[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int vez = 0; vez < 20; ++vez) {
+        const int espera = momento(azar);
+        const int senal = senales[vez % 3];
+        SCOPED_TRACE(testing::Message() << "vez " << vez << ", senal " << senal << " a los " << espera << " ms");
+        QFile::remove(base());
+        {
+            QFile vacio(base());
+            ASSERT_TRUE(vacio.open(QIODevice::WriteOnly));
+        }
+        QProcess p;
+        p.start(kPagosSql, {QStringLiteral("--db"), base(), ruta("guion.sql")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        if (!p.waitForFinished(espera)) {
+            ::kill(pid_t(p.processId()), senal);
+            p.waitForFinished(30000);
+        }
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        const QByteArray salida = p.readAllStandardOutput();
+        const QStringList lineas = QString::fromUtf8(salida).split(QLatin1Char('\n'));
+        const int hechos = int(lineas.count(QStringLiteral("K")));
+        EXPECT_TRUE(sinLaterales(base()));
+        if (p.exitStatus() == QProcess::CrashExit) {
+            // Before its handler exists (a slow start on a loaded machine) the signal ends the
+            // tool as it ends any program: nothing was opened nor run yet.
+            EXPECT_TRUE(salida.isEmpty()) << salida.left(200).constData();
+            EXPECT_EQ(QFileInfo(base()).size(), 0);
+            continue;
+        }
+        EXPECT_TRUE(p.exitCode() == 0 || p.exitCode() == 128 + senal) << p.exitCode();
+        const int filas = enteroDe(base(), "SELECT COUNT(*) FROM T");
+        if (filas >= 0 || hechos > 0) {
+            EXPECT_EQ(filas, hechos);
+        }
+        if (p.exitCode() == 0) {
+            EXPECT_EQ(hechos, 3000);
+        }
+    }
+}
+
+} // namespace
