@@ -1,4 +1,6 @@
 #include "printing/reporte_comprobante.h"
+#include "platform/encoding.h"
+#include "platform/safe_files.h"
 
 #include "core/config_store.h"
 #include "db/dbdll.h"
@@ -149,10 +151,10 @@ QString copiaEnCache(const QString& archivo) {
     if (!definicion.isEmpty()) {
         copia = cache + u'/' + QFileInfo(definicion).fileName();
         printing::refrescaCopia(definicion, copia);
-        QFile f(definicion);
-        if (f.open(QIODevice::ReadOnly)) {
+        if (const std::optional<QByteArray> datos =
+                platform::files::leeArchivoLimitado(definicion, platform::kLimiteArchivoTexto)) {
             QSet<QString> imagenes;
-            printing::imagenesRelativas(QJsonDocument::fromJson(f.readAll()).object(), imagenes);
+            printing::imagenesRelativas(QJsonDocument::fromJson(*datos).object(), imagenes);
             const QString carpetaDefinicion = QFileInfo(definicion).absolutePath();
             for (const QString& img : imagenes)
                 printing::refrescaCopia(carpetaDefinicion + u'/' + img, cache + u'/' + img);

@@ -2,6 +2,7 @@
 #include "core/modglobal_files.h"
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -32,10 +34,11 @@ QStringList piezas(const QString& lista) {
 QString leeUtf8(const QString& ruta) {
     if (const QString rechazo = platform::files::rechazoBaseEnUso(ruta); !rechazo.isEmpty())
         throw platform::VbError(platform::err::FileNotFound, rechazo);
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        throw platform::VbError(platform::err::FileNotFound, QStringLiteral("No se puede leer ") + ruta);
-    QByteArray b = f.readAll();
+    QString motivo;
+    std::optional<QByteArray> leido =
+        platform::files::leeArchivoLimitado(ruta, platform::kLimiteArchivoTexto, &motivo);
+    if (!leido) throw platform::VbError(platform::err::FileNotFound, motivo);
+    QByteArray b = std::move(*leido);
     if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
     return QString::fromUtf8(b);
 }

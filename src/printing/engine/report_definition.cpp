@@ -1,4 +1,6 @@
 #include "printing/engine/report_definition.h"
+#include "platform/encoding.h"
+#include "platform/safe_files.h"
 
 #include "platform/errors.h"
 
@@ -7,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 namespace printing::engine {
 namespace {
@@ -200,12 +203,17 @@ std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const 
 }
 
 std::shared_ptr<ReportDefinition> loadDefinition(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::VbError(kErrDefinition, QStringLiteral("No se puede abrir el reporte %1").arg(path),
+    // A site's own definition may be anything under that name: only a plain file of a sane size is read.
+    QString motivo;
+    const std::optional<QByteArray> datos =
+        platform::files::leeArchivoLimitado(path, platform::kLimiteArchivoTexto, &motivo);
+    if (!datos)
+        throw platform::VbError(kErrDefinition,
+                                QStringLiteral("No se puede abrir el reporte %1").arg(path) +
+                                    (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo),
                                 QStringLiteral("ExtReportes"));
     const QFileInfo info(path);
-    return parseDefinition(file.readAll(), info.absolutePath(), info.fileName());
+    return parseDefinition(*datos, info.absolutePath(), info.fileName());
 }
 
 } // namespace printing::engine

@@ -1,4 +1,5 @@
 #include "sending/ftp/swftpc.h"
+#include "platform/encoding.h"
 
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace SWFTPc {
 
@@ -262,11 +264,15 @@ void Corrida::subeLista() {
     paso([&] {
         if (const QString rechazo = platform::files::rechazoBaseEnUso(ruta); !rechazo.isEmpty())
             throw platform::VbError(platform::err::FileNotFound, rechazo);
-        QFile f(ruta);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!QFileInfo::exists(ruta))
             throw platform::VbError(platform::err::FileNotFound,
                                     QStringLiteral("No se encontró el archivo ") + ruta);
-        QString texto = QString::fromUtf8(f.readAll());
+        // A list of names: a device or a pipe in its place is refused, not read without end.
+        QString motivo;
+        const std::optional<QByteArray> datos =
+            platform::files::leeArchivoLimitado(ruta, platform::kLimiteArchivoTexto, &motivo);
+        if (!datos) throw platform::VbError(platform::err::FileNotFound, motivo);
+        QString texto = QString::fromUtf8(*datos);
         texto.remove(QLatin1Char('\r'));
         lineas = texto.split(QLatin1Char('\n'));
         if (!lineas.isEmpty() && lineas.last().isEmpty()) lineas.removeLast();

@@ -1,4 +1,5 @@
 #include "sending/ui/frm_enviar.h"
+#include "platform/encoding.h"
 
 #include "controls/toolbar/utilbrix.h"
 #include "core/ajustes_inicio.h"
@@ -41,6 +42,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -883,10 +885,12 @@ FrmEnviar* FrmEnviar::EnviarMail_Especial(const QString& cuenta, const QString& 
         delete f;
         return nullptr;
     }
-    QFile html(archivo);
     QString texto;
-    if (!platform::files::esBaseAbierta(archivo) && html.open(QIODevice::ReadOnly))
-        texto = QString::fromUtf8(html.readAll()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    if (!platform::files::esBaseAbierta(archivo)) {
+        if (const std::optional<QByteArray> html =
+                platform::files::leeArchivoLimitado(archivo, platform::kLimiteArchivoTexto))
+            texto = QString::fromUtf8(*html).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    }
     eMailAux::GeneraEstilosCss(FrmEnviarWeb::GetWindowsTempFolder());
     e.Adjunto = archivo + QLatin1Char(';');
     e.Mensaje = texto;

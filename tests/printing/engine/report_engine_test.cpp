@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 using namespace printing::engine;
 
@@ -836,3 +837,26 @@ TEST(FormulariosEnviados, LongestTextsNeverPrintOverOneAnother) {
 }
 
 } // namespace
+
+// A definition name a site controls may stand for a device or a pipe: refused at once with the
+// reason, never read without end nor waited on.
+TEST(ReportDefinitionFile, ADeviceAPipeOrAFolderIsRefusedUnread) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cero = dir.filePath(QStringLiteral("cero.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), cero));
+    const QString tubo = dir.filePath(QStringLiteral("tubo.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString carpeta = dir.filePath(QStringLiteral("carpeta.json"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    for (const QString& ruta : {cero, tubo, carpeta}) {
+        try {
+            loadDefinition(ruta);
+            ADD_FAILURE() << ruta.toStdString();
+        } catch (const platform::VbError& e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("No se puede abrir el reporte ")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral(": "))) << e.description().toStdString();
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "sending/ftp/swftpc.h"
 #include "vsftpd_peer.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,20 @@ TEST_F(Driver, HuboErrorTellsWhetherAnythingFailedAfterItsRetry) {
     }
     EXPECT_TRUE(reg.infos.contains(QStringLiteral("** FALLO  falta.pdf")));
     EXPECT_TRUE(reg.infos.contains(QStringLiteral("** REINTENTANDO  falta.pdf")));
+}
+
+// A list named ComandosI.txt that is a device in place of a file is refused at once, not read
+// without end: the step's question names why, and Ignore leaves the run with its error.
+TEST_F(Driver, AListThatIsADeviceIsRefusedUnread) {
+    const QString carpetaLista = peer.tmp.filePath(QStringLiteral("lista"));
+    ASSERT_TRUE(QDir().mkpath(carpetaLista));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), carpetaLista + QStringLiteral("/ComandosI.txt")));
+    dialogos->answer(platform::mb::Ignore);
+    EXPECT_TRUE(corre(cuenta() + QStringLiteral("ARCHIVO=ComandosI.txt;"), carpetaLista));
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls().back().text.contains(QStringLiteral("No se puede leer el archivo")))
+        << dialogos->calls().back().text.toStdString();
+    EXPECT_TRUE(reg.titulos.isEmpty());
 }
 
 TEST_F(Driver, RefusedPasswordWithAndWithoutFallback) {
