@@ -167,7 +167,7 @@ public:
     void AcomodarBotones();
     QString EquiCampo(const QString& texto, bool& Equivalencia) const;
     void PintarFila(int fila, long color = -1);
-    void DesmarcarFila(int fila) { QuitarMarcaFila(fila); }
+    void DesmarcarFila(int fila);
     int CantidadMarcas() const;
     // Paints the rows of the page whose texts match a mark (end of each page load).
     void PintarMarcas();
@@ -307,7 +307,6 @@ public:
     void InvertirCheckFila(int fila);
     void InvertirCheckTodos();
     long ColorFilaMarcada(int fila) const;
-    void QuitarMarcaFila(int fila);
     void ResaltarFila(int fila);
     void RestaurarColorFila(int fila);
     void MSFlexGrid1_Click();

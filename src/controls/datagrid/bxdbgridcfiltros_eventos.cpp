@@ -217,7 +217,7 @@ long BxDbGridCFiltros::ColorFilaMarcada(int fila) const {
     return m_marcas->color(textosFila(fila, 1));
 }
 
-void BxDbGridCFiltros::QuitarMarcaFila(int fila) {
+void BxDbGridCFiltros::DesmarcarFila(int fila) {
     if (fila < 0 || fila >= MSFlexGrid1->Rows()) return;
     m_marcas->quitar(textosFila(fila, 1));
 }
@@ -273,7 +273,7 @@ void BxDbGridCFiltros::MSFlexGrid1_Click() {
 void BxDbGridCFiltros::MSFlexGrid1_DblClick() {
     const int r = MSFlexGrid1->Row();
     if (r > 0 && ColorFilaMarcada(r) >= 0) {
-        QuitarMarcaFila(r);
+        DesmarcarFila(r);
         RestaurarColorFila(r);
     }
     emit MsFlexGridDblClick();

@@ -4,6 +4,7 @@
 #include "controls/datagrid/frm_planilla_datos.h"
 
 #include "core/config_store.h"
+#include "ext/ext_funciones.h"
 #include "lookup/def_qconsulta.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -70,15 +71,14 @@ QString frmPlanillaDatos::CarpetaDocumentosCompras(const QString& nombre) {
         }
     }
     if (m_carpetaDocumentos.isEmpty()) return n;
-    QString carpeta = platform::paths::fromWindowsPath(m_carpetaDocumentos);
+    QString base = platform::paths::fromWindowsPath(m_carpetaDocumentos);
     // A folder named without a root lies in the data folder, as the program's other files.
-    if (QDir::isRelativePath(carpeta)) carpeta = platform::paths::dataFolder() + u'/' + carpeta;
-    while (carpeta.size() > 1 && carpeta.endsWith(u'/'))
-        carpeta.chop(1);
+    if (QDir::isRelativePath(base)) base = platform::paths::dataFolder() + u'/' + base;
+    const QString carpeta = gFunciones().CarpetaConBarra(base);
     const QString relativo = QString(n).replace(u'\\', u'/');
-    const QString limpio = QDir::cleanPath(carpeta + u'/' + relativo);
+    const QString limpio = QDir::cleanPath(carpeta + relativo);
     // A name that climbs out of the folder keeps its ".." and is never found.
-    if (!limpio.startsWith(QDir::cleanPath(carpeta) + u'/')) return carpeta + u'/' + relativo;
+    if (!limpio.startsWith(carpeta)) return carpeta + relativo;
     return limpio;
 }
 

@@ -448,6 +448,8 @@ void frmFiltro::AbrirConfiguracion() {
     raise();
     grilla->ModoEjecucion = false;
     InicializaFiltro();
+    RepCtrl_Cargar();
+    optVisible();
 }
 
 void frmFiltro::cargarNombresVistas() {

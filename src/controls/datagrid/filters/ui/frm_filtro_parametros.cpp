@@ -25,7 +25,19 @@ namespace fl = datagrid::filtros;
 bool PromptFiltro::PedirParametros(const QString& vista, fl::DefinicionVista& definicion) {
     if (!m_dialogo) return false;
     frmFiltro& f = *m_dialogo;
-    if (&definicion != &f.grilla->Filtro) f.grilla->Filtro = definicion;
+    // The dialog opens clean on this view, as for configuring one: its field list is built from
+    // this view's source, never left from the view asked before.
+    const fl::DefinicionVista d = definicion;
+    const QString grupo = f.grilla->CampoGrupoVista;
+    const auto campos = f.grilla->CamposTotal;
+    const auto funciones = f.grilla->FuncionesTotal;
+    f.InicializaFiltro();
+    f.RepCtrl_Cargar();
+    f.optVisible();
+    f.grilla->Filtro = d;
+    f.grilla->CampoGrupoVista = grupo;
+    f.grilla->CamposTotal = campos;
+    f.grilla->FuncionesTotal = funciones;
     {
         Cargando c(&f);
         f.cboFiltros->setEditText(vista);
@@ -65,17 +77,18 @@ void frmFiltro::UbicarEditorValor(widgets::ListItem* fila) {
     QWidget* padre = cboValue->parentWidget();
     if (!m_lugarValor.guardado) {
         m_lugarValor.lugar = cboValue->geometry();
-        auto* capa = qobject_cast<QGridLayout*>(padre->layout());
-        const int i = capa ? capa->indexOf(cboValue) : -1;
-        if (i >= 0) {
-            int fil = 0, col = 0, alto = 0, ancho = 0;
-            capa->getItemPosition(i, &fil, &col, &alto, &ancho);
-            m_lugarValor.fila = fil;
-            m_lugarValor.columna = col;
-            // Free to move over the list; the layout takes it back on restore.
-            capa->removeWidget(cboValue);
-        }
         m_lugarValor.guardado = true;
+    }
+    // Free to move over the list, at every placement: a restore hands it back to the layout,
+    // which would pull it to its design place again on the next layout pass.
+    auto* capa = qobject_cast<QGridLayout*>(padre->layout());
+    const int i = capa ? capa->indexOf(cboValue) : -1;
+    if (i >= 0) {
+        int fil = 0, col = 0, alto = 0, ancho = 0;
+        capa->getItemPosition(i, &fil, &col, &alto, &ancho);
+        m_lugarValor.fila = fil;
+        m_lugarValor.columna = col;
+        capa->removeWidget(cboValue);
     }
     wndReportControl->doItemsLayout();
     const QRect celda = wndReportControl->visualRect(wndReportControl->indexFromItem(fila, 2));

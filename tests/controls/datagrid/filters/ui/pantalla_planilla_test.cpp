@@ -112,6 +112,47 @@ protected:
     }
 };
 
+// One prompt after another, chosen in the sheet's view list: the disabled "Parametro" box names
+// the field of the row the prompt selected, even when the previous view's fields lack it.
+TEST_F(PantallaPlanilla, ElParametroSigueALaFilaElegidaAlCambiarDeVista) {
+    abrePlanilla();
+    BxDbGridCFiltros* g = grilla();
+    auto* dlg = dynamic_cast<frmFiltro*>(g->frmFiltro);
+    ASSERT_NE(dlg, nullptr);
+    auto elige = [&](const QString& vista) {
+        const int i = g->cboVista->findText(vista);
+        ASSERT_GE(i, 0) << vista.toStdString();
+        g->cboVista->setCurrentIndex(i);
+        g->cboVista_Click();
+        g->CmdProcesaFiltro->click();
+    };
+    struct Caso {
+        const char* vista;
+        const char* fila;
+    } casos[] = {
+        {"Por proveedor", "CUENTA"}, {"Pagos realizados", "USUARIO"}, {"Por proveedor", "CUENTA"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.vista);
+        elige(QString::fromUtf8(c.vista));
+        ASSERT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->lblLabels[3]->text(), QStringLiteral("Parametro:"));
+        ASSERT_NE(dlg->wndReportControl->SelectedItem(), nullptr);
+        EXPECT_EQ(dlg->wndReportControl->SelectedItem()->Text(), QString::fromUtf8(c.fila));
+        EXPECT_FALSE(dlg->cboField->isEnabled());
+        EXPECT_EQ(dlg->cboField->currentText().toUpper(), QString::fromUtf8(c.fila));
+        EXPECT_EQ(dlg->cboValue->currentText(), QStringLiteral("Todos"));
+    }
+    // Every row chosen by the clerk shows its own field.
+    elige(QStringLiteral("Pagos realizados"));
+    widgets::ListItem* fecha = dlg->wndReportControl->ListItems(1);
+    dlg->wndReportControl->setSelectedItem(fecha);
+    dlg->wndReportControl_ItemClick(fecha);
+    // The field as the source spells it.
+    EXPECT_EQ(dlg->cboField->currentText().toUpper(), QStringLiteral("FECHAHORA_GRABACION"));
+    EXPECT_EQ(dlg->cboValue->currentText(), QStringLiteral("MES_ACTUAL"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 TEST_F(PantallaPlanilla, At1366TheBarsAndTheParameterPromptReadWholeAndApart) {
     if (!testsupport::enPantallaX(1366, 768)) return;
     abrePlanilla();

@@ -211,6 +211,40 @@ TEST_F(Parametros, FilaAltaCentraElEditorYSinCriteriosQuedaEnSuLugar) {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Parametros de consulta - Sin criterios"));
 }
 
+// "Modo tecnico" and back to "Modo simple": the editor goes back over the chosen criterion's cell
+// and stays there once the dialog lays itself out again.
+TEST_F(Parametros, VolverDelModoTecnicoPoneElEditorSobreLaCelda) {
+    aplica(QStringLiteral("Pide"));
+    const QRect diseno = dlg->LugarDisenoValor();
+    ASSERT_FALSE(diseno.isNull());
+    for (int vuelta = 1; vuelta <= 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        QTest::mouseClick(dlg->LBLAVANZADO, Qt::LeftButton);
+        ASSERT_EQ(dlg->LBLAVANZADO->text(), QStringLiteral("Modo simple"));
+        QApplication::processEvents();
+        // Back beside its label, clear of the criteria list.
+        QWidget* padre = dlg->cboValue->parentWidget();
+        const QRect lista(dlg->wndReportControl->mapTo(padre, QPoint(0, 0)), dlg->wndReportControl->size());
+        EXPECT_EQ(dlg->cboValue->geometry().top(), diseno.top());
+        EXPECT_FALSE(dlg->cboValue->geometry().intersects(lista));
+        QTest::mouseClick(dlg->LBLAVANZADO, Qt::LeftButton);
+        ASSERT_EQ(dlg->LBLAVANZADO->text(), QStringLiteral("Modo tecnico"));
+        // The layout runs on the next turn of the event loop.
+        QApplication::processEvents();
+        ASSERT_NE(seleccionada(), nullptr);
+        EXPECT_EQ(seleccionada()->Text(), QStringLiteral("CUENTA"));
+        const QRect celda = celdaValor(seleccionada());
+        EXPECT_EQ(dlg->cboValue->geometry().left(), celda.left());
+        EXPECT_EQ(dlg->cboValue->geometry().width(), celda.width());
+        EXPECT_TRUE(celda.intersects(dlg->cboValue->geometry()));
+        // A resize lays the dialog out again: the editor stays over the cell.
+        dlg->resize(dlg->size() + QSize(0, 1));
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->cboValue->geometry().left(), celdaValor(seleccionada()).left());
+        EXPECT_TRUE(celdaValor(seleccionada()).intersects(dlg->cboValue->geometry()));
+    }
+}
+
 namespace {
 
 // The data sheet's demo views over the demo database.
