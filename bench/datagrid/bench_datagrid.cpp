@@ -10,6 +10,7 @@
 // Bounds: first page within 1.5, last within 1.1; the last and the middle page under 500 ms; the
 // whole control's first page (query, grid, paint) within 1.5 of a bare QTableView over a plain
 // model showing the same rows from the bare statement.
+// The table has the index the query needs, (Activo, Nombre), beside one on Nombre alone.
 // Also printed: the record count beside the bare COUNT(*), a sort on an unindexed column (first
 // and last page, no bound) and the first page of a join of 10,000 and of 100,000 rows.
 #include "controls/datagrid/bxdbgridcfiltros.h"
@@ -62,6 +63,17 @@ void prepararArchivo() {
     sqlite3_exec(cnn.sqliteHandle(),
                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
                  "INSERT INTO g SELECT x, printf('G%03d', x % 100) FROM c",
+                 nullptr, nullptr, nullptr);
+    cnn.Close();
+}
+
+// The index the grid's query needs, as a real table listed by that filter and order has it: with
+// (Activo, Nombre) a page deep in the list skips its rows in the index alone, without reading
+// each row for its Activo. Made on a file kept from an older run too.
+void asegurarIndice() {
+    db::Connection cnn;
+    cnn.Open(textoConexion());
+    sqlite3_exec(cnn.sqliteHandle(), "CREATE INDEX IF NOT EXISTS t_activo_nombre ON t (Activo, Nombre)",
                  nullptr, nullptr, nullptr);
     cnn.Close();
 }
@@ -276,6 +288,7 @@ int main(int argc, char** argv) {
         std::printf("Generando 1.000.000 de filas...\n");
         prepararArchivo();
     }
+    asegurarIndice();
     gDB().gServidor = QStringLiteral("SQLITE");
     gDB().gDBName = g_path;
     gDB().gEsAdmin = true;
@@ -428,11 +441,43 @@ int main(int argc, char** argv) {
         grilla.setParent(&host);
         grilla.setGeometry(0, 0, 1200, 600);
         QTableView vista(&host);
-        vista.setGeometry(1200, 0, 1200, 600);
         ModeloPagina modelo;
         vista.setModel(&modelo);
         host.show();
         QApplication::processEvents();
+        // The bare view lays out its cells as the control's grid does (its size, column widths,
+        // row height and headers), so both paint as many cells: with Qt's default sizes a bare
+        // view shows a quarter fewer rows.
+        {
+            grilla.consulta().PaginaActual = 1;
+            grilla.CargarGrid();
+            std::vector<QStringList> filas;
+            pagina(1, &filas);
+            modelo.pon(std::move(filas));
+            widgets::FlexGrid* g = grilla.MSFlexGrid1;
+            vista.setGeometry(QRect(QPoint(1200, 0), g->size()));
+            for (QHeaderView* h : {vista.horizontalHeader(), vista.verticalHeader()})
+                h->setMinimumSectionSize(0);
+            vista.verticalHeader()->setDefaultSectionSize(g->verticalHeader()->defaultSectionSize());
+            vista.horizontalHeader()->setVisible(g->horizontalHeader()->isVisible());
+            vista.horizontalHeader()->setFixedHeight(g->horizontalHeader()->height());
+            vista.verticalHeader()->setVisible(g->verticalHeader()->isVisible());
+            vista.verticalHeader()->setFixedWidth(g->verticalHeader()->width());
+            for (int k = 0; k < modelo.columnCount(); ++k)
+                vista.setColumnWidth(k, g->columnWidth(k));
+            QApplication::processEvents();
+            auto visibles = [](QTableView& v) {
+                int filas = 0, cols = 0;
+                for (int r = 0; r < v.model()->rowCount() && v.rowViewportPosition(r) < v.viewport()->height(); ++r)
+                    ++filas;
+                for (int k = 0; k < v.model()->columnCount() && v.columnViewportPosition(k) < v.viewport()->width();
+                     ++k)
+                    cols += v.columnWidth(k) > 0;
+                return QStringLiteral("%1 x %2").arg(filas).arg(cols);
+            };
+            std::printf("celdas a la vista: grilla %s, desnuda %s\n", qPrintable(visibles(*g)),
+                        qPrintable(visibles(vista)));
+        }
         const Resultado control = alternar(
             kRondas, 20,
             [&] {

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -111,14 +112,22 @@ private:
     std::vector<QString> m_celdas;
 };
 
+// The bare view lays out its cells as the grid does (column width, row height, both headers), so
+// both paint the same number of cells: with Qt's default sizes it would show a third fewer.
 struct Tabla {
     QWidget window;
     QTableView* table = new QTableView(&window);
     ModeloPlano modelo;
-    Tabla() {
+    explicit Tabla(const widgets::FlexGrid& como) {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(table);
         table->setModel(&modelo);
+        table->horizontalHeader()->setDefaultSectionSize(como.horizontalHeader()->defaultSectionSize());
+        table->horizontalHeader()->setMinimumSectionSize(0);
+        table->verticalHeader()->setMinimumSectionSize(0);
+        table->verticalHeader()->setDefaultSectionSize(como.verticalHeader()->defaultSectionSize());
+        table->horizontalHeader()->setFixedHeight(como.horizontalHeader()->height());
+        table->verticalHeader()->setFixedWidth(como.verticalHeader()->width());
         window.resize(1000, 600);
         window.show();
         QApplication::processEvents();
@@ -165,7 +174,7 @@ int main(int argc, char** argv) {
         form.reset();
         tabla.reset();
         form = std::make_unique<Form>();
-        tabla = std::make_unique<Tabla>();
+        tabla = std::make_unique<Tabla>(*form->grid);
     };
     // The bare side of AddItem splits the same lines; the others take the same cells.
     const struct {
@@ -197,6 +206,23 @@ int main(int argc, char** argv) {
             },
             nuevos);
         if (!bien) std::printf("  %s: a side does not read back what was written\n", c.nombre);
+        // Both sides filled once more, the cells each one shows counted.
+        nuevos();
+        c.llena(*form->grid);
+        if (c.porLineas)
+            tabla->modelo.llenaLineas(lineas);
+        else
+            tablaBare(*tabla, celdas);
+        auto visibles = [](QTableView& v) {
+            int filas = 0, cols = 0;
+            for (int r = 0; r < v.model()->rowCount() && v.rowViewportPosition(r) < v.viewport()->height(); ++r)
+                ++filas;
+            for (int k = 0; k < v.model()->columnCount() && v.columnViewportPosition(k) < v.viewport()->width(); ++k)
+                cols += v.columnWidth(k) > 0;
+            return QStringLiteral("%1 x %2").arg(filas).arg(cols);
+        };
+        std::printf("  cells shown: flex grid %s, bare %s\n", qPrintable(visibles(*form->grid)),
+                    qPrintable(visibles(*tabla->table)));
         bench::imprime((std::string("  ") + c.nombre).c_str(), "flex grid",
                        "bare QTableView over a plain model", z, rondas, 1.0);
         std::printf("    one fill %.1f ms (bound 100 ms)%s\n", z.medianaA,

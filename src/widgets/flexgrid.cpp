@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace widgets {
 
@@ -130,6 +131,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const {
 }
 
 void FlexGridModel::setRows(int newRows) {
+    announcePending();
     const int old = rows();
     if (newRows == old) return;
     const Line blank{std::vector<QString>(m_cols), {}, 0};
@@ -149,6 +151,7 @@ void FlexGridModel::setRows(int newRows) {
 }
 
 void FlexGridModel::setCols(int newCols) {
+    announcePending();
     const int old = m_cols;
     if (newCols == old) return;
     auto resizeLines = [&] {
@@ -176,6 +179,7 @@ void FlexGridModel::setCols(int newCols) {
 }
 
 void FlexGridModel::setFixed(int fixedRows, int fixedCols) {
+    announcePending();
     if (fixedRows == m_fixedRows && fixedCols == m_fixedCols) return;
     beginResetModel();
     m_fixedRows = fixedRows;
@@ -191,13 +195,37 @@ void FlexGridModel::cellChanged(int row, int col) {
     const bool fixedRow = row < m_fixedRows;
     const bool fixedCol = col < m_fixedCols;
     if (fixedRow && !fixedCol) {
-        emit headerDataChanged(Qt::Horizontal, col - m_fixedCols, col - m_fixedCols);
+        m_pendingTop.add(col - m_fixedCols);
     } else if (fixedCol && !fixedRow) {
-        emit headerDataChanged(Qt::Vertical, row - m_fixedRows, row - m_fixedRows);
+        m_pendingLeft.add(row - m_fixedRows);
     } else if (!fixedRow && !fixedCol) {
-        const QModelIndex at = index(row - m_fixedRows, col - m_fixedCols);
-        emit dataChanged(at, at);
+        m_pendingRows.add(row - m_fixedRows);
+        m_pendingCols.add(col - m_fixedCols);
+    } else {
+        return;
     }
+    // A loop writing thousands of cells would otherwise pay the views' work for each one; they
+    // paint in the event loop anyway, so one announcement a turn shows the same.
+    if (!m_announceQueued) {
+        m_announceQueued = true;
+        QMetaObject::invokeMethod(this, &FlexGridModel::announcePending, Qt::QueuedConnection);
+    }
+}
+
+void FlexGridModel::announcePending() {
+    m_announceQueued = false;
+    if (m_batch > 0) return; // the batch's end announces it
+    const Span rowsSpan = std::exchange(m_pendingRows, {}), colsSpan = std::exchange(m_pendingCols, {});
+    const Span top = std::exchange(m_pendingTop, {}), left = std::exchange(m_pendingLeft, {});
+    // Lines or columns removed since: only what is still there is announced.
+    const int lastRow = rowCount() - 1, lastCol = columnCount() - 1;
+    if (!rowsSpan.empty() && rowsSpan.first <= lastRow && colsSpan.first <= lastCol)
+        emit dataChanged(index(rowsSpan.first, colsSpan.first),
+                         index(std::min(rowsSpan.last, lastRow), std::min(colsSpan.last, lastCol)));
+    if (!top.empty() && top.first <= lastCol)
+        emit headerDataChanged(Qt::Horizontal, top.first, std::min(top.last, lastCol));
+    if (!left.empty() && left.first <= lastRow)
+        emit headerDataChanged(Qt::Vertical, left.first, std::min(left.last, lastRow));
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text) {
@@ -207,10 +235,15 @@ void FlexGridModel::setText(int row, int col, const QString& text) {
     cellChanged(row, col);
 }
 
-void FlexGridModel::insertLine(int at, const QStringList& cells) {
+void FlexGridModel::insertLine(int at, QStringView tabbed) {
+    announcePending();
     Line line{std::vector<QString>(m_cols), {}, 0};
-    for (int c = 0; c < m_cols && c < cells.size(); ++c)
-        line.text[c] = cells[c];
+    // Each text straight into its cell: no list of parts in between.
+    int c = 0;
+    for (const QStringView part : tabbed.tokenize(u'\t')) {
+        if (c >= m_cols) break;
+        line.text[size_t(c++)] = part.toString();
+    }
     if (at < m_fixedRows) {
         beginResetModel();
         m_lines.insert(m_lines.begin() + at, std::move(line));
@@ -223,6 +256,7 @@ void FlexGridModel::insertLine(int at, const QStringList& cells) {
 }
 
 void FlexGridModel::removeLine(int at) {
+    announcePending();
     if (at < m_fixedRows) {
         beginResetModel();
         m_lines.erase(m_lines.begin() + at);
@@ -292,7 +326,13 @@ void FlexGridModel::beginBatch() {
 
 void FlexGridModel::endBatch() {
     if (m_batch > 0) --m_batch;
-    if (m_batch > 0 || !m_dirty) return;
+    if (m_batch > 0) return;
+    if (!m_dirty) {
+        announcePending();
+        return;
+    }
+    // The whole announcement below covers what was pending too.
+    m_pendingRows = m_pendingCols = m_pendingTop = m_pendingLeft = {};
     m_dirty = false;
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -463,6 +503,12 @@ void FlexGrid::setColSel(int col) {
 void FlexGrid::syncView() {
     QItemSelectionModel* selection = selectionModel();
     if (!selection) return;
+    // Nothing shows while Redraw is off: a loop of AddItem would move the selection once a line.
+    if (!m_redraw) {
+        m_syncPending = true;
+        return;
+    }
+    m_syncPending = false;
     const int fr = FixedRows(), fc = FixedCols();
     m_syncing = true;
     const bool scroll = hasAutoScroll();
@@ -520,7 +566,7 @@ void FlexGrid::AddItem(const QString& item, int index) {
     if (index > Rows())
         throw platform::VbError(kSubscript, QStringLiteral("Subíndice fuera del intervalo"), objectName());
     m_syncing = true;
-    m_model->insertLine(index, item.split(u'\t'));
+    m_model->insertLine(index, item);
     m_syncing = false;
     syncView();
 }
@@ -912,6 +958,7 @@ void FlexGrid::setRedraw(bool redraw) {
         return;
     }
     m_model->endBatch();
+    if (m_syncPending) syncView();
     setUpdatesEnabled(true);
     viewport()->update();
 }

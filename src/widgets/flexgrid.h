@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QTableView>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
 
     const QString& text(int row, int col) const { return m_lines[row].text[col]; }
     void setText(int row, int col, const QString& text);
-    void insertLine(int at, const QStringList& cells);
+    // A line of tab-separated cells; texts past the last column are dropped.
+    void insertLine(int at, QStringView tabbed);
     void removeLine(int at);
     void clearTexts();
     // Fast fill: lines from firstRow on, growing Rows when needed; one signal for all.
@@ -70,9 +72,20 @@ public:
     // While batching, cell changes are collected and announced once at the end.
     void beginBatch();
     void endBatch();
+    // Outside a batch, cell changes are announced once per turn of the event loop, as one range;
+    // this announces what is still pending now.
+    void announcePending();
 
 private:
     void cellChanged(int row, int col);
+    struct Span {
+        int first = -1, last = -1;
+        bool empty() const { return first < 0; }
+        void add(int i) {
+            first = empty() ? i : std::min(first, i);
+            last = std::max(last, i);
+        }
+    };
     QVariant roleData(int row, int col, int role) const;
 
     std::vector<Line> m_lines;
@@ -83,6 +96,8 @@ private:
     std::vector<long> m_colData;
     int m_batch = 0;
     bool m_dirty = false;
+    Span m_pendingRows, m_pendingCols, m_pendingTop, m_pendingLeft;
+    bool m_announceQueued = false;
     QColor m_fixedBack;
     QColor m_fixedFore;
 };
@@ -261,6 +276,7 @@ private:
     int m_fillStyle = 0;
     bool m_redraw = true;
     bool m_syncing = false;
+    bool m_syncPending = false;
     std::vector<int> m_colWidthPx; // -1 = default width
     std::vector<int> m_fixedRowHeightPx;
     QColor m_backFixed;

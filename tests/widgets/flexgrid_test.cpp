@@ -309,6 +309,53 @@ TEST(FlexGrid, RedrawOffAnnouncesOnceAtTheEnd) {
     EXPECT_EQ(grid.model()->index(376, 5).data().toString(), "377-6");
 }
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(FlexGrid, RedrawOnAnnouncesOnceATurnAndTheViewRepaints) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setCols(10);
+    grid.setRows(501);
+    QApplication::processEvents();
+    PaintCounter counter;
+    grid.viewport()->installEventFilter(&counter);
+    QSignalSpy changes(grid.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(grid.model(), &QAbstractItemModel::headerDataChanged);
+    for (int r = 2; r <= 500; ++r)
+        for (int c = 3; c < 10; ++c)
+            grid.setTextMatrix(r, c, QString("%1-%2").arg(r).arg(c));
+    grid.setTextMatrix(0, 4, "Importe");
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(grid.model()->index(376, 5).data().toString(), "377-6");
+    QTRY_COMPARE(changes.count(), 1);
+    // One range over every cell written; the heading on its own.
+    EXPECT_EQ(changes[0][0].toModelIndex(), grid.model()->index(1, 2));
+    EXPECT_EQ(changes[0][1].toModelIndex(), grid.model()->index(499, 8));
+    ASSERT_EQ(headers.count(), 1);
+    EXPECT_EQ(headers[0][0].value<Qt::Orientation>(), Qt::Horizontal);
+    EXPECT_EQ(headers[0][1].toInt(), 3);
+    QTRY_VERIFY(counter.paints > 0);
+
+    // Lines taken away before the turn ends: what was pending is announced while it still exists.
+    grid.setTextMatrix(450, 2, "x");
+    grid.setRows(11);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes[1][0].toModelIndex().row(), 449);
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), 2);
+    counter.paints = 0;
+    grid.setTextMatrix(5, 5, "otra");
+    QTRY_VERIFY(counter.paints > 0);
+    EXPECT_EQ(changes.count(), 3);
+}
+
 TEST(FlexGrid, BulkFillGrowsRowsAndReadsBack) {
     FlexGrid grid;
     grid.setCols(3);

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -79,12 +80,26 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
     if (!abre(f, kRutina)) return {};
 
     const QByteArray buscado = platform::toCp1252(cuit.trimmed());
-    QByteArray linea(64 * 1024, Qt::Uninitialized);
-    QByteArray ultimo; // field 4 of the last line read
+    // Case only matters for a CUIT with letters; digits compare byte by byte.
+    const bool conLetras = std::any_of(buscado.begin(), buscado.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    // Two line buffers in turn: the field 4 last shown stays where its line was read, so no line
+    // pays a copy of it.
+    QByteArray lineas[2] = {QByteArray(64 * 1024, Qt::Uninitialized), QByteArray(64 * 1024, Qt::Uninitialized)};
+    int turno = 0;
+    QByteArrayView ultimo; // field 4 of the last line read
+    auto muestraUltimo = [&] {
+        avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo.toByteArray()) + QLatin1Char(' '));
+    };
     QElapsedTimer reloj;
     reloj.start();
+    // The clock is read every so many lines: a line costs far less than reading it.
+    constexpr unsigned kLineasPorReloj = 256;
+    unsigned leidas = 0;
     bool mostrado = true;
     for (;;) {
+        QByteArray& linea = lineas[turno];
         qint64 n = f.readLine(linea.data(), linea.size());
         if (n <= 0) break;
         const bool completa = linea[n - 1] == '\n';
@@ -103,8 +118,10 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         const char* fin = inicio + n;
         const char* campos[6] = {inicio};
         int separadores = 0;
-        for (const char* p = inicio; p < fin && separadores < 5; ++p) {
-            if (*p == ';') campos[++separadores] = p + 1;
+        for (const char* p = inicio; separadores < 5;) {
+            p = static_cast<const char*>(std::memchr(p, ';', size_t(fin - p)));
+            if (!p) break;
+            campos[++separadores] = ++p;
         }
         if (separadores < 3) {
             // Fewer than four fields.
@@ -115,18 +132,21 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         const char* c4 = campos[3];
         const char* f4 = separadores >= 4 ? campos[4] - 1 : fin;
         recorta(c4, f4);
-        ultimo = QByteArray(c4, f4 - c4);
+        ultimo = QByteArrayView(c4, f4 - c4);
+        turno ^= 1;
         mostrado = false;
-        if (reloj.elapsed() >= kIntervaloMs) {
-            avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo) + QLatin1Char(' '));
+        if (++leidas % kLineasPorReloj == 0 && reloj.elapsed() >= kIntervaloMs) {
+            muestraUltimo();
             mostrado = true;
             dejaCorrerEventos();
             reloj.start();
         }
-        if (f4 - c4 != buscado.size() || qstrnicmp(c4, buscado.constData(), size_t(buscado.size())) != 0)
+        if (f4 - c4 != buscado.size() ||
+            (conLetras ? qstrnicmp(c4, buscado.constData(), size_t(buscado.size())) != 0
+                       : std::memcmp(c4, buscado.constData(), size_t(buscado.size())) != 0))
             continue;
 
-        if (!mostrado) avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo) + QLatin1Char(' '));
+        if (!mostrado) muestraUltimo();
         Currency alicuota;
         if (separadores < 4) {
             const int r = pregunta(9, QStringLiteral("Subíndice fuera del intervalo"), kRutina);
@@ -140,7 +160,7 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         avisa(QStringLiteral("Archivo leido: ") + ruta + QLatin1Char(' '));
         return alicuota;
     }
-    if (!mostrado) avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo) + QLatin1Char(' '));
+    if (!mostrado) muestraUltimo();
     return {};
 }
 
