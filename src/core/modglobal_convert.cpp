@@ -29,9 +29,6 @@ bool ConvierteABooleano(QString& texto, bool defecto) {
     return verdaderos.contains(t);
 }
 
-QString ObtieneFormatoFechaHora() {
-    return QStringLiteral("dd/mm/yy hh:mm");
-}
 QString ObtieneFormatoFecha() {
     return QStringLiteral("dd/mm/yy");
 }

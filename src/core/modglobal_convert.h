@@ -1,5 +1,7 @@
 #pragma once
 // Small conversions that many routines share; none keeps state or shows a message.
+#include "db/statements.h"
+
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -15,8 +17,8 @@ inline bool ConvierteABooleano(const QString& texto, bool defecto) {
     return ConvierteABooleano(copia, defecto);
 }
 
-// Date and time patterns of audit and log texts.
-QString ObtieneFormatoFechaHora(); // "dd/mm/yy hh:mm"
+// Date and time patterns of audit and log texts (the date-and-time one lives with the error rows
+// that write it, in db/statements.h).
 QString ObtieneFormatoFecha();     // "dd/mm/yy"
 QString ObtieneFormatoHora();      // "hh:mm"
 

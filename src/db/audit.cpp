@@ -9,6 +9,7 @@
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
+#include "platform/numbers.h"
 #include "platform/text.h"
 
 namespace ModGlobal {
@@ -63,6 +64,10 @@ void RegistraAccionComprobante(const QString& TipoComprobante, const QString& Id
     }
 }
 
+QString ObtieneFormatoFechaHora() {
+    return QStringLiteral("dd/mm/yy hh:mm");
+}
+
 void RegistraErrorSQL(const QString& Lote, QString& Proceso, long NumeroError, const QString& Descripcion) {
     try {
         if (Proceso.isEmpty()) Proceso = db::session::nombreEjecutable();
@@ -70,7 +75,7 @@ void RegistraErrorSQL(const QString& Lote, QString& Proceso, long NumeroError, c
         const QString sentencia =
             QStringLiteral("INSERT INTO AUX_ERR (Proceso,fecha,Error,Descripcion,sql,PC,Usuario) VALUES (") +
             db::sqlLiteral(f.Cortar(Proceso, 255)) + u',' +
-            db::sqlLiteral(platform::Now().toString(QStringLiteral("dd/MM/yy HH:mm"))) + u',' +
+            db::sqlLiteral(platform::Format(platform::Now(), ObtieneFormatoFechaHora())) + u',' +
             QString::number(NumeroError) + u',' + db::sqlLiteral(f.Cortar(Descripcion, 250)) + u',' +
             db::sqlLiteral(Lote) + u',' + db::sqlLiteral(f.Cortar(gSistema().NombreEquipo(), 50)) + u',' +
             db::sqlLiteral(f.Cortar(db::session::gUsuarioSistema, 50)) + u')';

@@ -89,6 +89,8 @@ void DeshaceTransacciones();
 void RegistraAccionComprobante(const QString& TipoComprobante, const QString& IdComprobante,
                                QString& IdComplemento, bool Nuevo, bool Modificado,
                                const QString& Observacion, const QString& Cuenta, bool Error);
+// The pattern of a date and time written as text in audit and error rows: "dd/mm/yy hh:mm".
+QString ObtieneFormatoFechaHora();
 // Error row of AUX_ERR for a failed batch; never fails towards the caller.
 void RegistraErrorSQL(const QString& Lote, QString& Proceso, long NumeroError, const QString& Descripcion);
 

@@ -30,6 +30,23 @@ QString dataField(const QLineEdit* b) {
     return b->property("DataField").toString().trimmed();
 }
 
+// A line edit as the shared array rules see it.
+class CajaLinea : public CajaEnlazada {
+public:
+    explicit CajaLinea(QLineEdit* box) : m_box(box) {}
+    int Index() const override {
+        const QVariant i = m_box->property("Index");
+        return i.isValid() ? i.toInt() : -1;
+    }
+    QString DataField() const override { return dataField(m_box); }
+    void setTag(const QString& tag) override { m_box->setProperty("Tag", tag); }
+    void setMaxLength(int n) override { Dll_Texto::SetMaxLength(m_box, n); }
+    void setText(const QString& texto) override { m_box->setText(texto); }
+
+private:
+    QLineEdit* m_box;
+};
+
 // The text brought to exactly n characters, left-aligned.
 QString ajusta(const QString& s, int n) {
     return s.leftJustified(n, u' ', true);
@@ -172,55 +189,31 @@ void Dll_Texto::ClsTabindex(const TextArray& texto, std::optional<int> Desde, st
 }
 
 void Dll_Texto::ClsLimitaTextos(const TextArray& texto, const std::vector<ColumnaDeclarada>& columnas) {
-    for (const ColumnaDeclarada& col : columnas) {
-        for (QLineEdit* box : texto) {
-            if (!box) {
-                platform::MsgBox(
-                    QStringLiteral("Error en ClsLimitaTextos, falta un elemento de la matriz de controles"),
-                    platform::mb::Critical, QStringLiteral("Aviso al operador"));
-                return;
-            }
-            if (dataField(box).compare(col.nombre.trimmed(), Qt::CaseInsensitive) != 0) continue;
-            switch (col.tipoAdo) {
-            case 7:
-            case 133:
-            case 134:
-            case 135:
-                SetMaxLength(box, 10);
-                box->setProperty("Tag", QStringLiteral("FECHA"));
-                break;
-            case 203:
-                SetMaxLength(box, 50000);
-                break;
-            case 129:
-            case 130:
-            case 200:
-            case 201:
-            case 202:
-                SetMaxLength(box, col.tamanoDefinido > 50000 ? 50000 : static_cast<int>(col.tamanoDefinido));
-                break;
-            default:
-                SetMaxLength(box, 0);
-                break;
-            }
+    std::vector<CajaLinea> cajasLinea;
+    cajasLinea.reserve(texto.size());
+    std::vector<CajaEnlazada*> cajas;
+    for (QLineEdit* box : texto) {
+        if (!box) {
+            cajas.push_back(nullptr);
+            continue;
         }
+        cajasLinea.emplace_back(box);
+        cajas.push_back(&cajasLinea.back());
     }
+    cajas::LimitaTextos(cajas, columnas);
 }
 
 void Dll_Texto::ClsInicializa(QWidget* Formular, int Desde, const QString& NombreLabel,
                               const QString& SoloObjeto) {
     if (!Formular) return;
-    auto indiceOk = [Desde](const QWidget* w) {
-        const QVariant idx = w->property("Index");
-        return !idx.isValid() || idx.toInt() >= Desde;
-    };
     for (QWidget* w : Formular->findChildren<QWidget*>()) {
         const QString n = w->objectName();
         auto es = [&n](const QString& x) { return n.compare(x, Qt::CaseInsensitive) == 0; };
         if (!SoloObjeto.isEmpty()) {
             if (n != SoloObjeto) continue;
             if (auto* t = qobject_cast<QLineEdit*>(w)) {
-                if (indiceOk(w)) t->clear();
+                CajaLinea caja(t);
+                cajas::Limpia(caja, Desde);
             } else if (auto* l = qobject_cast<QLabel*>(w)) {
                 l->clear();
             } else if (auto* o = qobject_cast<QRadioButton*>(w)) {
@@ -232,7 +225,8 @@ void Dll_Texto::ClsInicializa(QWidget* Formular, int Desde, const QString& Nombr
         }
         if (auto* t = qobject_cast<QLineEdit*>(w)) {
             if (es(QStringLiteral("txtfields"))) {
-                if (indiceOk(w)) t->clear();
+                CajaLinea caja(t);
+                cajas::Limpia(caja, Desde);
             } else if (es(QStringLiteral("BrwTxt")) || es(QStringLiteral("BrwtxtAux")) ||
                        es(QStringLiteral("TxtTotal")) || es(QStringLiteral("TxtFieldsAux"))) {
                 t->clear();

@@ -7,6 +7,8 @@
 // "FECHA", "FMTHORA", "FMTPATENTE"), "Index" (its place in a control array) and "MaxLength" (the old
 // meaning: 0 = no limit, which is also the number mask). A control array is a vector of boxes whose
 // position is the index; a null entry is a gap.
+#include "core/cajas_enlazadas.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -19,12 +21,6 @@ class QWidget;
 
 using TextArray = std::vector<QLineEdit*>;
 
-// A column as the table declares it: ADO type number and defined size (engine layer's ColumnInfo).
-struct ColumnaDeclarada {
-    QString nombre;
-    int tipoAdo = 0;
-    long long tamanoDefinido = 0;
-};
 
 // The current row of a recordset, as ClsAsignarDatos needs it.
 struct FilaRecordset {

@@ -2,25 +2,23 @@
 // What the payment form's computation sees of its controls: a text box, a grid, a list with
 // check boxes and a drop-down list. The form gives its widgets behind these interfaces; the
 // in-memory versions below serve tests and any routine that runs without a window.
+#include "core/cajas_enlazadas.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-// A bound text box (header field, grid editor, totals box): its binding and its text.
-class CajaTexto {
+// A bound text box (header field, grid editor, totals box): its binding and its text. Its place,
+// column, mask, length and text setter are those the shared array rules use.
+class CajaTexto : public CajaEnlazada {
 public:
     virtual ~CajaTexto() = default;
     virtual QString Name() const = 0;
-    virtual int Index() const = 0; // place in its control array, -1 when none
-    virtual QString DataField() const = 0;
     virtual void setDataField(const QString& campo) = 0;
     virtual QString Tag() const = 0;
-    virtual void setTag(const QString& tag) = 0;
     virtual int MaxLength() const = 0; // 0 = no limit
-    virtual void setMaxLength(int n) = 0;
     virtual QString Text() const = 0;
-    virtual void setText(const QString& texto) = 0;
     virtual int SelStart() const = 0;
     virtual void setSelStart(int posicion) = 0;
     virtual bool Enabled() const = 0;

@@ -4,6 +4,7 @@
 #include "payment/form/modos_pago.h"
 #include "payment/form/servicios_pago.h"
 
+#include "core/cajas_enlazadas.h"
 #include "core/login_context.h"
 #include "core/modglobal_format.h"
 #include "db/engine/connection.h"
@@ -68,35 +69,27 @@ void DetalleOnPago(FormularioPago& f, bool on) {
     f.MSFlexGrid2().setEnabled(!f.estado().mSinMedios);
 }
 
-void LimitaTextosPago(FormularioPago& f, const db::Recordset& tabla) {
-    if (tabla.State() == db::adStateClosed) return;
+namespace {
+
+// The columns of the form's table, in its order, as the size rule reads them.
+std::vector<ColumnaDeclarada> columnasDe(const db::Recordset& tabla) {
+    std::vector<ColumnaDeclarada> columnas;
+    if (tabla.State() == db::adStateClosed) return columnas;
     for (int c = 0; c < tabla.fieldCount(); ++c) {
         const db::Field campo = tabla.Fields(c);
-        CajaTexto* caja = f.Campo(campo.Name().trimmed());
-        if (!caja) continue;
-        switch (campo.Type()) {
-        case 7:
-        case 133:
-        case 134:
-        case 135:
-            caja->setMaxLength(10);
-            break;
-        case 203:
-            caja->setMaxLength(50000);
-            break;
-        case 129:
-        case 130:
-        case 200:
-        case 201:
-        case 202:
-            caja->setMaxLength(int(std::min<long>(campo.DefinedSize(), 50000)));
-            break;
-        default:
-            caja->setMaxLength(0);
-            break;
-        }
+        columnas.push_back({campo.Name(), campo.Type(), campo.DefinedSize()});
     }
+    return columnas;
 }
+
+std::vector<CajaEnlazada*> campos(FormularioPago& f) {
+    std::vector<CajaEnlazada*> cajas;
+    for (int i = 0; i < f.txtfieldsCount(); ++i)
+        cajas.push_back(&f.txtfields(i));
+    return cajas;
+}
+
+} // namespace
 
 bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c) {
     EstadoPago& e = f.estado();
@@ -116,11 +109,11 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
             e.mCptePreseleccion.clear();
         },
         [&] {
-            for (int i = 0; i < f.txtfieldsCount(); ++i)
-                f.txtfields(i).setText(QString());
+            for (CajaEnlazada* caja : campos(f))
+                cajas::Limpia(*caja, 0);
         },
         [&] {
-            if (c.tabla) LimitaTextosPago(f, *c.tabla);
+            if (c.tabla) cajas::LimitaTextos(campos(f), columnasDe(*c.tabla));
         },
         [&] {
             e.mRetSobreImpInt = esSi(QStringLiteral("CalculaRetencionSobreImpInt"));

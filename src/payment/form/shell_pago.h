@@ -19,9 +19,6 @@ void InicializaGridsPago(FormularioPago& f);
 // modes) to be typed.
 void DetalleOnPago(FormularioPago& f, bool on);
 
-// The maximum length of each header field from the size of its column in the table.
-void LimitaTextosPago(FormularioPago& f, const db::Recordset& tabla);
-
 // What the reset needs beyond the form.
 struct ContextoReset {
     QString lineaComando;                 // the program's command line ("@CLIENTE" presets a supplier)

@@ -220,7 +220,7 @@ bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const Q
     const QString mes = QString::number(fecha.month());
     const QString anio = QString::number(fecha.year());
     const QString desde = QStringLiteral("01/") + mes + u'/' + anio;
-    const QString hasta = QString::number(fecha.daysInMonth()) + u'/' + mes + u'/' + anio;
+    const QString hasta = QString::number(ModGlobal::ObtieneDiasDelMes(mes, anio)) + u'/' + mes + u'/' + anio;
     const QString cuit = gFunciones().CampoATexto(
         gDB().DatosTabla(QStringLiteral("vt_proveedores"), cuenta, QStringLiteral("NUMERO_DOCUMENTO"),
                          QStringLiteral("CODIGO"), 8, QString(), true, true));

@@ -8,6 +8,7 @@
 #include "core/modglobal_files.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
+#include "db/statements.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
 #include "platform/dialogs.h"
@@ -115,11 +116,6 @@ void agregaColumnasArticulo(std::vector<std::pair<QString, QString>>& p, const d
                        {QStringLiteral("Columna13"), db::sqlLiteral(campo(rs, "CantidadUd"))},
                        {QStringLiteral("Columna14"), db::sqlLiteral(campo(rs, "IdUnidadBase"))},
                        {QStringLiteral("Columna15"), db::sqlLiteral(campo(rs, "Equiv_UDBase"))}});
-}
-
-printing::data::ServiciosAfip& serviciosAfip() {
-    static printing::data::ServiciosAfip s;
-    return s;
 }
 
 class Generador {
@@ -486,12 +482,6 @@ void Generador::actualizaciones(const db::Recordset& rs) {
 
 // ---- QR and logos
 
-QByteArray leeArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (ruta.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
 void Generador::qr(const db::Recordset& rs) {
     printing::data::PyQR componente;
     QString imagen, rutaQR;
@@ -563,13 +553,18 @@ void Generador::qr(const db::Recordset& rs) {
         q[QStringLiteral("TC")] = m_tc;
         q[QStringLiteral("IdComprobante")] = m_id;
         q[QStringLiteral("muestra_logo")] = m_posLogo;
-        const bool conImagen = !imagen.trimmed().isEmpty();
-        q[QStringLiteral("QR_AFIP")] = conImagen ? leeArchivo(rutaQR) : QByteArray();
-        q[QStringLiteral("IMG_AFIP")] = conImagen ? leeArchivo(logoAfip) : QByteArray();
-        if (logo.isEmpty())
+        // The loaders leave a missing or unreadable picture in BXERR.LOG and the field empty.
+        if (imagen.trimmed().isEmpty()) {
+            q[QStringLiteral("QR_AFIP")] = QByteArray();
+            q[QStringLiteral("IMG_AFIP")] = QByteArray();
+        } else {
+            ModGlobal::GrabaArchivoEnCampo(q[QStringLiteral("QR_AFIP")], rutaQR);
+            ModGlobal::GrabaArchivoEnCampoPorPartes(q[QStringLiteral("IMG_AFIP")], logoAfip);
+        }
+        if (logo.trimmed().isEmpty())
             q[QStringLiteral("muestra_logo")] = QStringLiteral("NO");
-        else if (m_posLogo != QStringLiteral("NO"))
-            q[QStringLiteral("LOGO_EMPRESA")] = leeArchivo(logo);
+        else if (m_posLogo.trimmed() != QStringLiteral("NO"))
+            ModGlobal::GrabaArchivoEnCampoPorPartes(q[QStringLiteral("LOGO_EMPRESA")], logo);
         q.Update();
     });
 }

@@ -13,6 +13,7 @@
 #include "ext/ext_funciones.h"
 #include "ext/ext_ini.h"
 #include "ext/ext_sistema.h"
+#include "formkit/dll_texto.h"
 #include "formkit/form_theme.h"
 #include "platform/dialogs.h"
 #include "platform/safe_files.h"
@@ -155,6 +156,8 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     frame5->setGeometry(tw(120), tw(1320), tw(11775), tw(1215));
     txtfields.push_back(caja(frame5, "De", 150));
     txtfields.push_back(caja(frame5, "Para", 150));
+    txtfields[0]->setProperty("DataField", QStringLiteral("De"));
+    txtfields[1]->setProperty("DataField", QStringLiteral("Para"));
     txtfields[0]->setStyleSheet(QStringLiteral("background: rgb(224,224,224);"));
     TxtNombre = caja(frame5, "TxtNombre");
     TxtCargo = caja(frame5, "TxtCargo");
@@ -191,6 +194,7 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     frame3->setStyleSheet(QStringLiteral("QGroupBox#Frame3 { font-weight: bold; }"));
     frame3->setGeometry(tw(120), tw(2520), tw(11775), tw(6735));
     txtfields.push_back(caja(frame3, "Asunto", 250));
+    txtfields[2]->setProperty("DataField", QStringLiteral("Asunto"));
     txtAttach = caja(frame3, "Adjunto");
     txtAttach->setStyleSheet(QStringLiteral("background: rgb(192,255,192);"));
     cmdBrowse = boton(frame3, "cmdBrowse", QStringLiteral("Agregar"));
@@ -208,11 +212,15 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     WebBrowser1->hide();
     txtRutaImagen = caja(frame3, "RutaImagen");
     txtRutaImagen->hide();
+    txtRutaImagen->setProperty("DataField", QStringLiteral("RutaImagen"));
+    // Index 3 is the message, a multi-line box outside the array of one-line boxes.
+    txtfields.push_back(nullptr);
+    txtfields.push_back(txtRutaImagen);
     auto* g3 = new QGridLayout(frame3);
     g3->setContentsMargins(tw(120), tw(60), tw(120), tw(120));
     g3->setVerticalSpacing(2);
     g3->addWidget(new QLabel(QStringLiteral("Asunto"), frame3), 0, 0);
-    g3->addWidget(txtfields[2], 0, 1, 1, 3);
+    g3->addWidget(campo("Asunto"), 0, 1, 1, 3);
     g3->addWidget(new QLabel(QStringLiteral("Adjunto"), frame3), 1, 0);
     g3->addWidget(txtAttach, 1, 1);
     g3->addWidget(cmdBrowse, 1, 2);
@@ -312,8 +320,8 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     FrmEnviarWeb::Ventana& v = estado.ventana;
     v.cerrar = [this] { close(); };
     v.ocultar = [this] { hide(); };
-    v.enfocaDe = [this] { txtfields[0]->setFocus(); };
-    v.enfocaAsunto = [this] { txtfields[2]->setFocus(); };
+    v.enfocaDe = [this] { campo("De")->setFocus(); };
+    v.enfocaAsunto = [this] { campo("Asunto")->setFocus(); };
     v.habilitaEnviar = [this](bool si) {
         cmdSend->setEnabled(si);
         UtilBrix1->SetItemEnabled(QStringLiteral("ENVIAR"), si);
@@ -408,24 +416,29 @@ void FrmEnviar::Cargar() {
     ModGlobal::AplicaEstiloFormulario(this, true, -1);
 }
 
+// A box of the array by its column, wherever it sits in the array.
+QLineEdit* FrmEnviar::campo(const char* dataField) const {
+    return gTexto().Campo(QString::fromLatin1(dataField), txtfields);
+}
+
 // The window's texts into the state and back.
 void FrmEnviar::aEstado() {
-    estado.De = txtfields[0]->text();
-    estado.Para = txtfields[1]->text();
-    estado.Asunto = txtfields[2]->text();
+    estado.De = campo("De")->text();
+    estado.Para = campo("Para")->text();
+    estado.Asunto = campo("Asunto")->text();
     estado.Mensaje = txtMensaje->toPlainText();
     estado.Adjunto = txtAttach->text();
     estado.ChkAutomatico = ChkAutomatico->isChecked();
     estado.TxtNombre = valor(TxtNombre);
     estado.TxtCargo = valor(TxtCargo);
     estado.TxtTelefono = valor(TxtTelefono);
-    estado.RutaImagen = txtRutaImagen->text();
+    estado.RutaImagen = campo("RutaImagen")->text();
 }
 
 void FrmEnviar::deEstado() {
-    txtfields[0]->setText(estado.De);
-    txtfields[1]->setText(estado.Para);
-    txtfields[2]->setText(estado.Asunto);
+    campo("De")->setText(estado.De);
+    campo("Para")->setText(estado.Para);
+    campo("Asunto")->setText(estado.Asunto);
     txtMensaje->setPlainText(estado.Mensaje);
     txtAttach->setText(estado.Adjunto.isEmpty() ? estado.archAdjunto : estado.Adjunto);
     const std::pair<QLineEdit*, QString> contacto[] = {
@@ -438,7 +451,7 @@ void FrmEnviar::deEstado() {
         else
             ponTexto(c, QString());
     }
-    txtRutaImagen->setText(estado.RutaImagen);
+    campo("RutaImagen")->setText(estado.RutaImagen);
 }
 
 void FrmEnviar::verificaContacto(bool alNombre) {
@@ -461,7 +474,7 @@ void FrmEnviar::muestraContacto() {
 bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
     auto* c = qobject_cast<QLineEdit*>(objeto);
     if (!c) return QDialog::eventFilter(objeto, e);
-    if (c == txtfields[1]) {
+    if (c == campo("Para")) {
         // Leaving "Para" (not a switch of window): the contact line and the budget link follow it.
         if (e->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();

@@ -56,7 +56,8 @@ public:
     QLabel *Image1, *Image2;                     // hidden method pictures: WhatsApp, e-mail
     QLabel* LblMailWSapp;
     QLabel* lblinfo2;
-    std::vector<QLineEdit*> txtfields; // "De", "Para", "Asunto" (the message is txtMensaje)
+    // Bound by DataField: "De", "Para", "Asunto", a gap for the message (txtMensaje), "RutaImagen".
+    std::vector<QLineEdit*> txtfields;
     QPlainTextEdit* txtMensaje;        // txtfields(3), "Mensaje"
     QLineEdit *TxtNombre, *TxtCargo, *TxtTelefono, *txtAttach;
     QPushButton *cmdSend, *CmdConsultar, *cmdExit, *cmdBrowse, *CmdAbrir;
@@ -103,6 +104,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
+    QLineEdit* campo(const char* dataField) const;
     void aEstado();
     void deEstado();
     // The contact line after a contact check: found or not.

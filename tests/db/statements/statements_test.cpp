@@ -86,6 +86,10 @@ class FalloLote : public BaseSqlite, public ::testing::WithParamInterface<CasoFa
 
 TEST_P(FalloLote, NothingCommittedOneErrorRow) {
     const CasoFallo c = GetParam();
+    platform::Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 5, 7)));
+    struct Reloj {
+        ~Reloj() { platform::Clock::reset(); }
+    } reloj;
     ejecuta(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO,DESCRIPCION) VALUES ('1','Caja')"));
     ejecuta(QStringLiteral("INSERT INTO TA_MENU (Clave,Nombre) VALUES ('B','previo')"));
     const QStringList lista{QString(),
@@ -105,6 +109,8 @@ TEST_P(FalloLote, NothingCommittedOneErrorRow) {
     EXPECT_EQ(cuenta(QStringLiteral("SELECT Error FROM AUX_ERR")), c.numero);
     EXPECT_EQ(valor(QStringLiteral("SELECT sql FROM AUX_ERR")).toString(), lote);
     EXPECT_EQ(valor(QStringLiteral("SELECT Usuario FROM AUX_ERR")).toString(), QStringLiteral("ana"));
+    // The workstation's clock in the audit pattern: minutes after the hour, not the month.
+    EXPECT_EQ(valor(QStringLiteral("SELECT fecha FROM AUX_ERR")).toString(), QStringLiteral("02/03/26 09:05"));
     const QString prefijo = QString::number(c.numero) + QStringLiteral(" : ");
     const bool silenciado =
         (c.silenciaDuplicado && c.numero == 2627) || (c.silenciaConflicto && c.numero == 547);

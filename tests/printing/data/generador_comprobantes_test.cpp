@@ -607,6 +607,42 @@ TEST_F(GeneradorTest, LogosPorFechaYPorPuesto) {
               2);
 }
 
+// The pictures go in through the file loaders: a missing agency picture leaves the field empty
+// and its line in BXERR.LOG; the company logo arrives byte for byte past the first 1024-byte block.
+TEST_F(GeneradorTest, ImagenesPorLosCargadoresDeArchivo) {
+    cpte(QStringLiteral("FC"), QStringLiteral("000100000082A"), QStringLiteral("10"), QStringLiteral("   1"),
+         QStringLiteral("2024-12-01"));
+    cfg(QStringLiteral("PrintLogo_FC_NC_ND"), QStringLiteral("SI"));
+    ASSERT_TRUE(QFile::remove(programa() + QStringLiteral("/ARCA.PNG")));
+    QByteArray bytesLogo;
+    for (int i = 0; i < 3000; ++i)
+        bytesLogo.append(char(i % 251));
+    const QString imagenes = dir.filePath(QStringLiteral("img"));
+    QDir().mkpath(imagenes);
+    QFile logo(imagenes + QStringLiteral("/logo.jpg"));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.write(bytesLogo);
+    logo.close();
+    cfg(QStringLiteral("RutaImagenes"), imagenes + u'/');
+
+    genera(QStringLiteral("FC"), QStringLiteral("000100000082A"));
+    db::Recordset rs = gDB().gCnn.Execute(
+        QStringLiteral("SELECT * FROM AUX_MV_CPTEQR WHERE IdComprobante = '000100000082A'"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_FALSE(rs[QStringLiteral("QR_AFIP")].toBytes().isEmpty());
+    EXPECT_TRUE(rs[QStringLiteral("IMG_AFIP")].toBytes().isEmpty());
+    EXPECT_EQ(rs[QStringLiteral("LOGO_EMPRESA")].toBytes(), bytesLogo);
+
+    const QString rutaLog = gDB().gLogErr.trimmed().isEmpty()
+                                ? platform::paths::dataFile(QStringLiteral("BXERR.LOG"))
+                                : gDB().gLogErr;
+    QFile log(rutaLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << rutaLog.toStdString();
+    const QByteArray lineas = log.readAll();
+    EXPECT_TRUE(lineas.contains("GrabaArchivoEnCampoPorPartes")) << lineas.toStdString();
+    EXPECT_TRUE(lineas.contains("ARCA.PNG")) << lineas.toStdString();
+}
+
 // ---- the demo's invoice and work order printed through the reprint dispatcher
 
 class ReimpresionTest : public GeneradorTest {

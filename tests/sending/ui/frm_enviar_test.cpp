@@ -1,3 +1,4 @@
+#include "formkit/dll_texto.h"
 #include "base_fixture.h"
 #include "core/login_context.h"
 #include "db/session.h"
@@ -65,6 +66,21 @@ protected:
     sendingtest::SmtpPeer smtp;
     QTemporaryDir programa;
 };
+
+// Every routine finds the mail boxes by their column: the array's places are the old ones, the
+// message (a multi-line box) leaves a gap.
+TEST_F(VentanaEnviar, MailBoxesFoundByTheirColumn) {
+    FrmEnviar f;
+    f.estado.Para = QStringLiteral("proveedor@x.com");
+    f.estado.RutaImagen = QStringLiteral("/tmp/firma.png");
+    f.Cargar();
+    const std::pair<const char*, int> casos[] = {{"De", 0}, {"para", 1}, {"ASUNTO", 2}, {"RutaImagen", 4}};
+    for (const auto& [columna, indice] : casos)
+        EXPECT_EQ(gTexto().ClsID(QString::fromLatin1(columna), f.txtfields, false), indice) << columna;
+    EXPECT_EQ(gTexto().Campo(QStringLiteral("Para"), f.txtfields)->text(), QStringLiteral("proveedor@x.com"));
+    EXPECT_EQ(gTexto().Campo(QStringLiteral("RutaImagen"), f.txtfields), f.txtRutaImagen);
+    EXPECT_EQ(f.txtRutaImagen->text(), QStringLiteral("/tmp/firma.png"));
+}
 
 TEST_F(VentanaEnviar, KeysByLayoutAndAScreenshot) {
     FrmEnviar f;

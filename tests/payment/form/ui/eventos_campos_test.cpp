@@ -42,6 +42,20 @@ protected:
     ServiciosPago reales;
 };
 
+// The reset sizes the header from the table's columns by the shared rule: a date column gives its
+// box the length 10 and the date mask, whatever the box carried before.
+TEST_F(EventosCamposPagos, TheResetGivesDateColumnsTheDateMask) {
+    abreReal();
+    constexpr int Fecha = 5, Vencimiento = 8;
+    for (int i : {Fecha, Vencimiento})
+        frm->campo(i)->setProperty("Tag", QString());
+    frm->Inicializa();
+    for (int i : {Fecha, Vencimiento}) {
+        EXPECT_EQ(frm->campo(i)->property("Tag").toString(), QStringLiteral("FECHA")) << i;
+        EXPECT_EQ(frm->campo(i)->maxLength(), 10) << i;
+    }
+}
+
 TEST_F(EventosCamposPagos, EnterOnARefusedValueKeepsTheFocusOnAGoodOneMovesIt) {
     abreReal();
     QLineEdit* cuenta = frm->campo(Cuenta);
