@@ -325,6 +325,8 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     g->addWidget(m_chkProforma, 2, 6);
     m_cmbOrden = new QComboBox(padre);
     m_cmbOrden->setObjectName(QStringLiteral("CmbOrden"));
+    // Shown while the list is empty, before a supplier gives it orders.
+    m_cmbOrden->setPlaceholderText(QStringLiteral("Seleccione la Orden a Liquidar"));
     m_cmbOrden->setMinimumWidth(px(3000, padre));
     connect(m_cmbOrden, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (m_estado.mLiquidacion) servicios().AsiganarDatosOPG(*this);
