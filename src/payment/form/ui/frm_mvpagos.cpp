@@ -310,7 +310,7 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     g->addWidget(m_lblTitulo[3], 1, 5);
     g->addWidget(m_txtfields[7], 1, 6);
     auto* venc = new QHBoxLayout;
-    venc->addWidget(nuevaEtiqueta(QStringLiteral("LblVencimiento"), QStringLiteral("Vencimiento:"), padre));
+    venc->addWidget(nuevaEtiqueta(QStringLiteral("LblVencimiento"), QStringLiteral("Fecha Pago"), padre));
     venc->addWidget(m_txtfields[8]);
     venc->addStretch(1);
     g->addLayout(venc, 1, 7);
