@@ -327,7 +327,10 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     m_cmbOrden->setObjectName(QStringLiteral("CmbOrden"));
     // Shown while the list is empty, before a supplier gives it orders.
     m_cmbOrden->setPlaceholderText(QStringLiteral("Seleccione la Orden a Liquidar"));
-    m_cmbOrden->setMinimumWidth(px(3000, padre));
+    // Wide enough for the placeholder and for an order's "O.de Pago: " item.
+    m_cmbOrden->setMinimumWidth(
+        std::max(px(3000, padre),
+                 m_cmbOrden->fontMetrics().horizontalAdvance(m_cmbOrden->placeholderText()) + px(450, padre)));
     connect(m_cmbOrden, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (m_estado.mLiquidacion) servicios().AsiganarDatosOPG(*this);
     });
