@@ -387,11 +387,20 @@ bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
     return compras;
 }
 
-bool AuxiliarRecibo::esCuentaRetencion(const QString& cuenta, const char* medio) {
+bool AuxiliarRecibo::esCuentaRetencion(const QString& cuenta, const char* medio,
+                                       QString (*busca)(const QString&)) {
     const QString clave = QLatin1String(medio) + u'|' + cuenta;
     if (const auto it = m_retenciones.constFind(clave); it != m_retenciones.cend()) return *it;
-    const bool es = retencion(cuenta, medio) == cuenta;
+    const bool es = busca(cuenta) == cuenta;
     m_retenciones.insert(clave, es);
+    return es;
+}
+
+bool AuxiliarRecibo::esTarjeta(const QString& cuenta) {
+    if (const auto it = m_tarjetas.constFind(cuenta); it != m_tarjetas.cend()) return *it;
+    QString descripcion;
+    const bool es = ModMediosDePago::EsCuentaTarjeta(QString(), descripcion, cuenta);
+    m_tarjetas.insert(cuenta, es);
     return es;
 }
 
@@ -442,15 +451,19 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
 
         // An empty account is no withholding and no discount: the line is passed over.
         if (!cuentaLinea.isEmpty()) {
-            const std::pair<const char*, Currency*> retenciones[] = {
-                {"RO", nullptr},
-                {"RI", &m_retIVA},
-                {"RB", &m_retIIBB},
-                {"RG", &m_retGanancias},
+            const struct {
+                const char* medio;
+                QString (*busca)(const QString&);
+                Currency* total;
+            } retenciones[] = {
+                {"RO", IMP_Recibos::CuentaRetencionOtra, nullptr},
+                {"RI", IMP_Recibos::CuentaRetencionIVA, &m_retIVA},
+                {"RB", IMP_Recibos::CuentaRetencionIIBB, &m_retIIBB},
+                {"RG", IMP_Recibos::CuentaRetencionGanancias, &m_retGanancias},
             };
-            for (const auto& [medio, total] : retenciones) {
+            for (const auto& [medio, busca, total] : retenciones) {
                 bool es = false;
-                paso([&] { es = esCuentaRetencion(cuentaLinea, medio); });
+                paso([&] { es = esCuentaRetencion(cuentaLinea, medio, busca); });
                 if (!es) continue;
                 paso([&] {
                     const Currency monto = importe(l, "Importe");
@@ -481,9 +494,13 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
             filaCheque(fila, info.descripcion);
             return;
         }
-        if (igual(medio, QStringLiteral("TJ")) && !esParte) {
-            filaTarjeta(fila, info.descripcion);
-            return;
+        if (!esParte) {
+            bool tarjeta = false;
+            paso([&] { tarjeta = esTarjeta(cuentaLinea); });
+            if (tarjeta) {
+                filaTarjeta(fila, info.descripcion);
+                return;
+            }
         }
         if (igual(medio, QStringLiteral("DC")) && !esParte) {
             filaEfectivo(fila, info.descripcion);

@@ -93,8 +93,11 @@ private:
     void ejecuta(const QString& sql);
     void grabaFila(const Fila& fila);
     Cuenta buscaCuenta(const QString& codigo);
-    // The account is held with that withholding code (IMP_Recibos::CuentaRetencion...).
-    bool esCuentaRetencion(const QString& cuenta, const char* medio);
+    // The account is held with that withholding code: the answer of the code's
+    // IMP_Recibos::CuentaRetencion... member, asked once per account.
+    bool esCuentaRetencion(const QString& cuenta, const char* medio, QString (*busca)(const QString&));
+    // ModMediosDePago::EsCuentaTarjeta, asked once per account.
+    bool esTarjeta(const QString& cuenta);
     bool esDeCompras(const QString& tipo);
     QString filtroCuenta() const;
     bool esOrden() const;
@@ -113,7 +116,7 @@ private:
     db::Recordset m_aplicaciones, m_lineas, m_aux;
     // What one printout asks again and again (the same type of every paid invoice, the same cash
     // account on every line) is read once: the routine writes none of it.
-    QHash<QString, bool> m_deCompras, m_retenciones;
+    QHash<QString, bool> m_deCompras, m_retenciones, m_tarjetas;
     QHash<QString, Cuenta> m_cuentas;
     platform::Currency m_totalCpte, m_aplicado, m_saldo, m_mediosPago, m_retGanancias, m_retIVA, m_retOtras,
         m_retIIBB, m_retSUSS, m_descuentos;

@@ -188,9 +188,10 @@ public:
         int fila = 0;
         return CpteMPDuplicado(tipo, banco, numero, fila, importe);
     }
-    // Another line than the current one with this bank, series and number.
-    virtual bool PagoCpteMPDuplicado(const QString& cuenta, const QString& banco, const QString& numero,
-                                     int& fila);
+    // Another line than the current one with this bank, series and cheque number (one number
+    // whatever zeros lead it); `fila` gets that line.
+    virtual bool PagoCpteMPDuplicado(const QString& cuenta, const QString& banco, const QString& serie,
+                                     const QString& numero, int& fila);
     // Binds an editor box to a grid column (DataField, Tag, MaxLength of the row types).
     virtual void TextPropiedades(CajaTexto& editor, GrillaPago& grilla, int columna);
     void BlanqueaFila(GrillaPago& grilla, int fila, int desde);
@@ -228,7 +229,8 @@ public:
     bool CpteMPVaciaLinea(int enFila);
     bool CpteMPDuplicado(const QString& tco, const QString& banco, const QString& cheque, int& enFila,
                          const QString& importe);
-    // Another line than `linea` holds this cheque number with the bank and series of `linea`.
+    // Another line than `linea` holds this cheque number (whatever zeros lead it) with the bank and
+    // series of `linea`.
     bool CH_YaCargado(int& linea, const QString& numeroCpte);
     // --- Validation (payment/validation) ---
     // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).

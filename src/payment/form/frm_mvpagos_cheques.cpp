@@ -1,6 +1,7 @@
 // Cheques held in portfolio on the means-of-payment lines.
 #include "payment/form/formulario_pago.h"
 #include "payment/form/listas_pago.h"
+#include "payment/accounts/chequeras.h"
 
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
@@ -80,7 +81,9 @@ bool FormularioPago::CH_YaCargado(int& linea, const QString& numeroCpte) {
     const int filas = g.Rows();
     for (int i = 1; i < filas; ++i) {
         if (i == linea) continue;
-        if (igual(g.TextMatrix(i, 5), numeroCpte) && igual(g.TextMatrix(i, 2), g.TextMatrix(linea, 2)) &&
+        // One cheque number whatever zeros lead it, as the cheque books read it.
+        if (ast::MismoNumeroCheque(g.TextMatrix(i, 5), numeroCpte) &&
+            igual(g.TextMatrix(i, 2), g.TextMatrix(linea, 2)) &&
             igual(g.TextMatrix(i, 4), g.TextMatrix(linea, 4)))
             return true;
     }

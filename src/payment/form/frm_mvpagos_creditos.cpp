@@ -1,6 +1,7 @@
 // The credits list and the means-grid lines made from it.
 #include "payment/form/formulario_pago.h"
 #include "payment/form/listas_pago.h"
+#include "payment/accounts/chequeras.h"
 
 #include "core/config_store.h"
 #include "core/login_context.h"
@@ -265,13 +266,13 @@ bool FormularioPago::CpteMPDuplicado(const QString& tco, const QString& banco, c
 }
 
 bool FormularioPago::PagoCpteMPDuplicado(const QString& /*cuenta*/, const QString& banco,
-                                         const QString& numero, int& fila) {
+                                         const QString& serie, const QString& numero, int& fila) {
     GrillaPago& g = MSFlexGrid2();
-    const QString buscado = banco.trimmed() + numero.trimmed();
     for (int r = 1; r < g.Rows(); ++r) {
         if (r == g.Row()) continue;
-        if (igual(listaspago::IdentidadMP(g.TextMatrix(r, 2), g.TextMatrix(r, 4), g.TextMatrix(r, 5)),
-                  buscado)) {
+        if (igual(g.TextMatrix(r, 2).trimmed(), banco.trimmed()) &&
+            igual(g.TextMatrix(r, 4).trimmed(), serie.trimmed()) &&
+            ast::MismoNumeroCheque(g.TextMatrix(r, 5), numero)) {
             fila = r;
             return true;
         }

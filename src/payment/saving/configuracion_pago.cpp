@@ -3,6 +3,8 @@
 
 #include "payment/form/formulario_pago.h"
 
+#include "payment/saving/numeracion.h"
+
 #include "core/config_store.h"
 #include "platform/dialogs.h"
 
@@ -31,8 +33,7 @@ QString ObtieneTipoRegCont() {
 }
 
 QString NumerarEnBaseA(const QString& tc) {
-    const QString v = ModGlobal::Cfg(QStringLiteral("NUM_") + tc.trimmed()).trimmed();
-    return v.isEmpty() ? tc : v;
+    return ast::ObtieneTCNumeracion(tc);
 }
 
 bool ValidaDatosConfiguracion() {

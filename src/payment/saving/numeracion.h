@@ -17,10 +17,11 @@ inline constexpr const char* kLetrasValidas = "A,B,C,E,R,X,M";
 // The letter in upper case when it is one of the list, else empty.
 QString LetraDeColumna(const QString& letra);
 
-// The type whose books `tc` uses: the trimmed "NUM_" + type key of DATOS, or `tc` itself.
-QString ObtieneTipoNumeracion(const QString& tc);
-inline QString ObtieneTCNumeracion(const QString& tc) {
-    return ObtieneTipoNumeracion(tc);
+// The type whose books `tc` uses: the trimmed "NUM_" + type key of DATOS, or `tc` itself. The one
+// body of that rule: the form's number series and the numbering module both ask it.
+QString ObtieneTCNumeracion(const QString& tc);
+inline QString ObtieneTipoNumeracion(const QString& tc) {
+    return ObtieneTCNumeracion(tc);
 }
 
 // Chooses the type's number book. `sucursal`: 4 digits, "*" and a branch to force it, or empty;

@@ -22,7 +22,7 @@ void Obtener_Nro_Comprobante(const QString& tc, QString& sucursal, QString& nume
     db::Recordset rs;
     try {
         QString serie;
-        trampa.paso([&] { serie = ObtieneTipoNumeracion(tc); });
+        trampa.paso([&] { serie = ObtieneTCNumeracion(tc); });
         trampa.paso([&] {
             bool modifica = false;
             QString hasta = QStringLiteral("99999999");

@@ -30,7 +30,7 @@ QString LetraDeColumna(const QString& letra) {
     return QString::fromLatin1(kLetrasValidas).split(QLatin1Char(',')).contains(l) ? l : QString();
 }
 
-QString ObtieneTipoNumeracion(const QString& tc) {
+QString ObtieneTCNumeracion(const QString& tc) {
     const QString serie = ModGlobal::Cfg(QStringLiteral("NUM_") + tc.trimmed()).trimmed();
     return serie.isEmpty() ? tc : serie;
 }
@@ -204,7 +204,7 @@ bool ConsultaComprobante(const QString& tc, const QString& sistema, const QStrin
     auto trampa = detalle::Trampa::DeBaseDatos(QStringLiteral("ConsultaComprobante"), enTransaccion);
     db::Recordset rs;
     try {
-        const QString serie = ObtieneTipoNumeracion(tc);
+        const QString serie = ObtieneTCNumeracion(tc);
         const QString codigo = codigo4(serie);
         const QString let = letra.trimmed().isEmpty() ? QStringLiteral("X") : letra.trimmed();
         const qint64 nuevo = numero(numeroTexto);

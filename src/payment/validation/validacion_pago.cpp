@@ -660,8 +660,6 @@ void reglaSerie(Validacion& v) {
 }
 
 void chequeCheck(Validacion& v) {
-    GrillaPago& g = v.f.MSFlexGrid2();
-    const int fila = g.Row();
     Consulta m(QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
                db::sqlLiteral(celda(v, 0).trimmed()));
     if (!m.hay() || !igual(m("MedioDePago").trimmed(), QStringLiteral("CH"))) return;
@@ -679,13 +677,10 @@ void chequeCheck(Validacion& v) {
         // One number of a book and series whatever zeros it is typed with, as the range reads it.
         if (ast::ExisteChequeEmitido(diferida, cheque))
             return v.rechaza(QStringLiteral("El Numero de Cheque ya se encuentra registrado"));
-        for (int i = 1; i < g.Rows(); ++i) {
-            if (i == fila) continue;
-            if (igual(g.TextMatrix(i, 2).trimmed(), banco) && igual(g.TextMatrix(i, 4).trimmed(), serie) &&
-                ast::MismoNumeroCheque(g.TextMatrix(i, 5), v.valor))
-                return v.rechaza(QStringLiteral("El Cheque Informado Ya fue Cargado en la Fila ") +
-                                 QString::number(i));
-        }
+        int otra = 0;
+        if (v.f.PagoCpteMPDuplicado(celda(v, 0), banco, serie, v.valor, otra))
+            return v.rechaza(QStringLiteral("El Cheque Informado Ya fue Cargado en la Fila ") +
+                             QString::number(otra));
         return;
     }
     db::Recordset rs;
@@ -707,16 +702,10 @@ void reglaComprobanteMedio(Validacion& v) {
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
         if (esCuentaCheque(cuenta)) {
-            GrillaPago& g = v.f.MSFlexGrid2();
-            const int fila = g.Row();
-            for (int i = 1; i < g.Rows(); ++i) {
-                if (i == fila) continue;
-                if (ast::MismoNumeroCheque(g.TextMatrix(i, 5), v.valor) &&
-                    igual(g.TextMatrix(i, 2).trimmed(), g.TextMatrix(fila, 2).trimmed()) &&
-                    igual(g.TextMatrix(i, 4).trimmed(), g.TextMatrix(fila, 4).trimmed()))
-                    return v.rechaza(QStringLiteral(
-                        "Medio de pago cargado en el comprobante actual. No puede volver a utilizarlo."));
-            }
+            int fila = v.f.MSFlexGrid2().Row();
+            if (v.f.CH_YaCargado(fila, v.valor))
+                return v.rechaza(QStringLiteral(
+                    "Medio de pago cargado en el comprobante actual. No puede volver a utilizarlo."));
         }
         chequeCheck(v);
     });

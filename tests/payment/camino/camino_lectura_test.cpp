@@ -63,6 +63,30 @@ TEST_F(Lectura, AChequeNumberIsOneNumberWhateverItsLeadingZeros) {
     }
 }
 
+// One own cheque on two lines: the second line is refused, whatever zeros lead the number typed
+// there.
+TEST_F(Lectura, AnOwnChequeOnTwoLinesIsRefusedOnTheSecond) {
+    cargaOrdenContado();
+    for (int fila : {2, 3}) {
+        ASSERT_TRUE(escribe(2, fila, 0, QStringLiteral("BNA")));
+        ASSERT_TRUE(escribe(2, fila, 4, QStringLiteral("A")));
+        frm->BusquedaCodigo2()->hide();
+    }
+    ASSERT_TRUE(escribe(2, 2, 5, QStringLiteral("013")));
+    for (const char* tecleado : {"13", "00013"}) {
+        dialogos->clear();
+        EXPECT_FALSE(escribe(2, 3, 5, QString::fromLatin1(tecleado))) << tecleado;
+        ASSERT_FALSE(dialogos->calls().empty()) << tecleado;
+        EXPECT_EQ(dialogos->calls().back().text.toStdString(),
+                  "Medio de pago cargado en el comprobante actual. No puede volver a utilizarlo.")
+            << tecleado;
+        EXPECT_TRUE(frm->MSFlexGrid2().TextMatrix(3, 5).isEmpty()) << tecleado;
+        frm->txtEdit2Box()->hide();
+    }
+    // Another number passes.
+    EXPECT_TRUE(escribe(2, 3, 5, QStringLiteral("014")));
+}
+
 // An own cheque's number is its digits and nothing else: a sign, a point or an inner blank is
 // refused with its message, and zeros or blanks around A-12 (issued in the demo) are still A-12.
 TEST_F(Lectura, AChequeNumberIsReadAsDigitsOnly) {

@@ -94,6 +94,7 @@ TEST_F(ChequesCartera, ACheckAlreadyOnAnotherLine) {
     }
     int fila = 1;
     EXPECT_TRUE(f.CH_YaCargado(fila, QStringLiteral(" 123 ")));
+    EXPECT_TRUE(f.CH_YaCargado(fila, QStringLiteral("00123")));
     fila = 3;
     EXPECT_FALSE(f.CH_YaCargado(fila, QStringLiteral("123")));
     // The validation's form: bank and "series-number" against the lines other than the current one.

@@ -432,12 +432,19 @@ TEST_F(Listas, FindingMeansLines) {
                                    QStringLiteral("1499,99")));
     // An own cheque is never its own duplicate: the current row is skipped.
     g.setRow(3);
-    EXPECT_FALSE(f.PagoCpteMPDuplicado(QStringLiteral("CH"), QStringLiteral("11"),
-                                       QStringLiteral("000112345678"), fila));
+    EXPECT_FALSE(f.PagoCpteMPDuplicado(QStringLiteral("CH"), QStringLiteral("11"), QStringLiteral("0001"),
+                                       QStringLiteral("12345678"), fila));
     g.setRow(1);
-    EXPECT_TRUE(f.PagoCpteMPDuplicado(QStringLiteral("CH"), QStringLiteral(" 11"),
-                                      QStringLiteral("000112345678"), fila));
-    EXPECT_EQ(fila, 3);
+    // Bank and series trimmed; the number is one number whatever zeros lead it.
+    for (const char* numero : {"12345678", "0012345678"}) {
+        fila = -1;
+        EXPECT_TRUE(f.PagoCpteMPDuplicado(QStringLiteral("CH"), QStringLiteral(" 11"), QStringLiteral("0001 "),
+                                          QString::fromLatin1(numero), fila))
+            << numero;
+        EXPECT_EQ(fila, 3);
+    }
+    EXPECT_FALSE(f.PagoCpteMPDuplicado(QStringLiteral("CH"), QStringLiteral("11"), QStringLiteral("0002"),
+                                       QStringLiteral("12345678"), fila));
 }
 
 TEST_F(Listas, InLiquidationEachApplicationIsALineAndItsLineStays) {

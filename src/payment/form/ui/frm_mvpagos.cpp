@@ -310,7 +310,7 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     g->addWidget(m_lblTitulo[3], 1, 5);
     g->addWidget(m_txtfields[7], 1, 6);
     auto* venc = new QHBoxLayout;
-    venc->addWidget(nuevaEtiqueta(QStringLiteral("LblVencimiento"), QStringLiteral("Vencimiento:"), padre));
+    venc->addWidget(nuevaEtiqueta(QStringLiteral("LblVencimiento"), QStringLiteral("Fecha Pago"), padre));
     venc->addWidget(m_txtfields[8]);
     venc->addStretch(1);
     g->addLayout(venc, 1, 7);
@@ -325,7 +325,12 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     g->addWidget(m_chkProforma, 2, 6);
     m_cmbOrden = new QComboBox(padre);
     m_cmbOrden->setObjectName(QStringLiteral("CmbOrden"));
-    m_cmbOrden->setMinimumWidth(px(3000, padre));
+    // Shown while the list is empty, before a supplier gives it orders.
+    m_cmbOrden->setPlaceholderText(QStringLiteral("Seleccione la Orden a Liquidar"));
+    // Wide enough for the placeholder and for an order's "O.de Pago: " item.
+    m_cmbOrden->setMinimumWidth(
+        std::max(px(3000, padre),
+                 m_cmbOrden->fontMetrics().horizontalAdvance(m_cmbOrden->placeholderText()) + px(450, padre)));
     connect(m_cmbOrden, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (m_estado.mLiquidacion) servicios().AsiganarDatosOPG(*this);
     });

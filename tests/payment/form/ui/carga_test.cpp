@@ -41,6 +41,11 @@ TEST_F(CargaPagos, EachModeGetsItsCaptionFieldsAndVoucherType) {
         EXPECT_EQ(total->Visible(), c.total);
         EXPECT_EQ(total->Enabled(), c.totalHabilitado);
         EXPECT_EQ(f.Campo(QStringLiteral("Vencimiento"))->Visible(), c.vencimiento);
+        // The order's due date is the date it is to be paid on, as its messages call it.
+        const auto* venc = f.findChild<QLabel*>(QStringLiteral("LblVencimiento"));
+        ASSERT_NE(venc, nullptr);
+        EXPECT_EQ(!venc->isHidden(), c.vencimiento);
+        EXPECT_EQ(venc->text(), QStringLiteral("Fecha Pago"));
         EXPECT_EQ(f.estado().mTC, QLatin1String(c.tc));
         EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 4), QLatin1String(c.lbl4));
         delete frm;

@@ -34,6 +34,18 @@ protected:
     ServiciosPago reales;
 };
 
+TEST_F(LiquidacionVentana, BeforeASupplierTheOrderComboAsksForTheOrder) {
+    ModGlobal::gParametroAdicional = QStringLiteral("OPGLiquidacion");
+    frm = new FrmMvPagos(&reales);
+    frm->setLineaComando(QString());
+    frm->Form_Load();
+    frm->show();
+    QComboBox* cmb = frm->CmbOrden();
+    EXPECT_EQ(cmb->currentIndex(), -1);
+    EXPECT_EQ(cmb->placeholderText(), QStringLiteral("Seleccione la Orden a Liquidar"));
+    frm->hide();
+}
+
 TEST_F(LiquidacionVentana, TheChosenOrderLoadsAndTabbingThroughTheComboKeepsTheMeans) {
     FrmMvPagos& f = abreConProveedor();
     QComboBox* cmb = f.CmbOrden();
