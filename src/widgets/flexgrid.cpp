@@ -1061,7 +1061,8 @@ bool FlexGrid::paintCorner(QWidget* corner) {
     const int fr = FixedRows(), fc = FixedCols();
     if (fr == 0 || fc == 0) return false;
     QStyleOptionHeader opt;
-    opt.initFrom(corner);
+    // The corner button is a disabled control; its heading reads as the grid's other headings.
+    opt.initFrom(horizontalHeader());
     opt.rect = corner->rect();
     opt.position = QStyleOptionHeader::OnlyOneSection;
     opt.text = m_model->text(fr - 1, fc - 1);
