@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <utility>
 
@@ -367,6 +370,15 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridMo
     left->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     top->viewport()->installEventFilter(this);
     left->viewport()->installEventFilter(this);
+    // The view's own corner shows nothing; a grid's corner cell has a text like any other title.
+    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner) {
+        m_corner->installEventFilter(this);
+        auto repaint = [this] { m_corner->update(); };
+        connect(m_model, &QAbstractItemModel::dataChanged, m_corner, repaint);
+        connect(m_model, &QAbstractItemModel::headerDataChanged, m_corner, repaint);
+        connect(m_model, &QAbstractItemModel::modelReset, m_corner, repaint);
+    }
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
@@ -1092,7 +1104,23 @@ void FlexGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 // Clicks on the fixed row and column arrive through the header views.
+bool FlexGrid::paintCorner(QWidget* corner) {
+    const int fr = FixedRows(), fc = FixedCols();
+    if (fr == 0 || fc == 0) return false;
+    QStyleOptionHeader opt;
+    // The corner button is a disabled control; its heading reads as the grid's other headings.
+    opt.initFrom(horizontalHeader());
+    opt.rect = corner->rect();
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    opt.text = m_model->text(fr - 1, fc - 1);
+    opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
+    return true;
+}
+
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_corner) return event->type() == QEvent::Paint && paintCorner(m_corner);
     const bool top = watched == horizontalHeader()->viewport();
     const bool left = watched == verticalHeader()->viewport();
     if (!top && !left) return QTableView::eventFilter(watched, event);

@@ -264,9 +264,12 @@ private:
     void applyHeaders();
     void applyColumnWidth(int col);
     void trackMouse(const QPoint& viewportPos);
+    // The fixed cell where the title row meets the fixed column, drawn over the view's corner.
+    bool paintCorner(QWidget* corner);
     template <typename F> void forEachTarget(F&& apply);
 
     FlexGridModel* m_model;
+    QWidget* m_corner = nullptr;
     int m_row = 0;
     int m_col = 0;
     int m_rowSel = 0;

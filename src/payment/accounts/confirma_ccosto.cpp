@@ -2,6 +2,7 @@
 
 #include "core/login_context.h"
 #include "core/modglobal_format.h"
+#include "core/modglobal_grilla.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
@@ -653,7 +654,9 @@ bool ConfirmaCCosto::MsflexKey(int KeyCode) {
             grilla.erase(grilla.begin() + Row);
             if (Row >= Rows()) Row = Rows() - 1;
         } else if (Row == 1) {
-            grilla[1] = Fila{};
+            // The first line stays, every cell emptied, its line number too.
+            ModGlobal::VaciaFilaGrilla(*this, 1, ColLinea);
+            grilla[1].verde = false;
         }
         ObtenerRestoImporte();
         return false;

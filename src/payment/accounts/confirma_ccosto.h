@@ -44,6 +44,9 @@ public:
     int Rows() const { return int(grilla.size()); }
     QString celda(int fila, int col) const { return grilla[fila].celdas[col]; }
     void setCelda(int fila, int col, const QString& texto) { grilla[fila].celdas[col] = texto; }
+    // The grid's shape as the shared row operations read it.
+    int Cols() const { return 5; }
+    void setTextMatrix(int fila, int col, const QString& texto) { setCelda(fila, col, texto); }
 
     // Captions and boxes.
     QString LblTitulo, lblCuenta, lblImporte;

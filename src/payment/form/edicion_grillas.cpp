@@ -2,7 +2,6 @@
 
 #include "payment/accounts/cuentas_medios.h"
 
-#include "ext/ext_funciones.h"
 #include "platform/numbers.h"
 
 namespace edicion {
@@ -130,12 +129,9 @@ std::optional<Celda> ProximaCeldaMedios(GrillaPago& g, int tecla, Celda desde) {
         if (EsLineaCredito(codigo) || EsLineaDbDc(codigo)) return Celda{desde.fila, 7};
         return Celda{desde.fila, 6};
     case 7:
-        if (EsLineaEfectivoORetencion(codigo) || EsLineaCredito(codigo) || EsLineaDbDc(codigo)) {
-            // The amount is the last cell these lines need: Enter does not leave a line without it.
-            if (!EsLineaCredito(codigo) && gFunciones().TextoAImporte(g.TextMatrix(desde.fila, 7)).isZero())
-                return Celda{desde.fila, 7};
+        // The amount's own rule refused a line without one before any move.
+        if (EsLineaEfectivoORetencion(codigo) || EsLineaCredito(codigo) || EsLineaDbDc(codigo))
             return SiguienteLinea(g, desde.fila);
-        }
         return Celda{desde.fila, 8};
     default:
         return Celda{desde.fila, desde.col + 1};

@@ -1,5 +1,7 @@
 #include "payment/form/formulario_pago.h"
 
+#include "core/modglobal_grilla.h"
+
 #include "payment/form/servicios_pago.h"
 
 #include "platform/dialogs.h"
@@ -83,9 +85,7 @@ bool CodigoCabe(CajaTexto& caja, const QString& codigo) {
 }
 
 void FormularioPago::BlanqueaFila(GrillaPago& grilla, int fila, int desde) {
-    const int ultima = grilla.Cols() - 1;
-    for (int c = desde; c <= ultima; ++c)
-        grilla.setTextMatrix(fila, c, QString());
+    ModGlobal::VaciaFilaGrilla(grilla, fila, desde);
 }
 
 void FormularioPago::PagoCpteMPVaciaLinea(int enFila) {

@@ -631,8 +631,9 @@ void reglaImporteMedio(Validacion& v) {
         // A minus sign counts only in front; inside the figures the text is no amount.
         const std::optional<Currency> importe = platform::LeeImporte(v.valor);
         if (!importe) return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
-        // A line left at 0 would be dropped from the entry without a word.
-        if (v.grabando() && importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
+        // A line left at 0 would be dropped from the entry without a word: typed or saved, a 0 is
+        // no amount (the totals show a line whose amount was never typed as 0).
+        if (importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
         // Typed with more decimals than the order keeps it would be rounded: refused instead. The
         // save reads cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();

@@ -256,8 +256,9 @@ TEST_F(LibrosPago, AVoucherWithoutABaseIsMarkedAndTheClerkToldOnce) {
     EXPECT_NE(docs->cellBackColor(2, 6), retenciones::kFondoSinBase);
 }
 
-// Enter on the empty amount of a line whose amount is its last cell (a transfer, cash) keeps the
-// clerk there: the line is not left at 0,00.
+// Enter on the amount of a line whose amount is its last cell (a transfer, cash) while it holds
+// none is refused with its message, the box staying open on it: the 0,00 the totals show, or the
+// amount rubbed out. The amount typed then is taken and the cursor goes to the next line.
 TEST_F(LibrosPago, ALineIsNotLeftWithoutItsAmount) {
     abreVentana();
     eligeProveedor(QStringLiteral("2.1.01.101"));
@@ -266,16 +267,38 @@ TEST_F(LibrosPago, ALineIsNotLeftWithoutItsAmount) {
     const struct {
         int fila;
         QStringList celdas;
-    } lineas[] = {{1, {QStringLiteral("SANT"), QStringLiteral("3"), QString(), QStringLiteral("5566")}},
-                  {2, {QStringLiteral("CAJA")}}};
+        bool borra;
+    } lineas[] = {{1, {QStringLiteral("SANT"), QStringLiteral("3"), QString(), QStringLiteral("5566")}, false},
+                  {2, {QStringLiteral("CAJA")}, true}};
+    QLineEdit* caja = frm->txtEdit2Box();
     for (const auto& l : lineas) {
+        const std::string linea = l.celdas.front().toStdString();
         lineaMedio(l.fila, l.celdas);
         const QString enImporte = QStringLiteral("%1,7").arg(l.fila);
         ASSERT_EQ(celdaActual(2), enImporte);
-        EXPECT_TRUE(teclea(2, QString()));
-        EXPECT_EQ(celdaActual(2), enImporte) << l.celdas.front().toStdString();
-        ASSERT_TRUE(teclea(2, QStringLiteral("1000")));
-        EXPECT_EQ(celdaActual(2), QStringLiteral("%1,0").arg(l.fila + 1));
+        QTest::keyClick(frm->grid2(), Qt::Key_Return);
+        ASSERT_TRUE(caja->isVisible()) << linea;
+        if (l.borra) {
+            caja->setCursorPosition(int(caja->text().size()));
+            while (!caja->text().isEmpty())
+                QTest::keyClick(caja, Qt::Key_Backspace);
+        }
+        dialogos->clear();
+        QTest::keyClick(caja, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_FALSE(dialogos->calls().empty()) << linea;
+        EXPECT_EQ(dialogos->calls().back().text.toStdString(), "Debe informar el Importe") << linea;
+        EXPECT_EQ(dialogos->calls().back().icon(), platform::mb::Critical) << linea;
+        EXPECT_TRUE(caja->isVisible()) << linea;
+        EXPECT_EQ(celdaActual(2), enImporte) << linea;
+
+        caja->selectAll();
+        for (const QChar c : QStringLiteral("1000"))
+            QTest::keyClick(caja, c.toLatin1());
+        QTest::keyClick(caja, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(caja->isHidden()) << linea;
+        EXPECT_EQ(celdaActual(2), QStringLiteral("%1,0").arg(l.fila + 1)) << linea;
         EXPECT_EQ(gFunciones().TextoAImporte(frm->MSFlexGrid2().TextMatrix(l.fila, 7)), importe("1000"));
     }
 }

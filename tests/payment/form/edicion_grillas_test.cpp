@@ -72,14 +72,15 @@ TEST_F(EdicionGrillas, EnterInTheMeansGridByLineKind) {
         const char* banco;
         int desde;
         int hasta;                   // -1: column 0 of the next line
-        const char* importe = "100"; // without it a cash or transfer line keeps the cursor on it
+        // The move never judges the amount: the amount's own rule refused an empty or 0 one before.
+        const char* importe = "100";
     } casos[] = {
         {"CAJA", "", 0, 7},     {"CAJA", "", 7, -1},       {"NCC", "", 0, 5},      {"NCC", "", 5, 7},
         {"NCC", "", 7, -1},     {"GAL", "", 0, 2},         {"GAL", "   1", 0, 5},  {"SANT", "", 0, 2},
         {"GAL", "", 5, 7},      {"GAL", "", 7, -1},        {"BNA", "", 0, 4},      {"BNA", "", 5, 6},
         {"BNA", "", 7, 8},      {"BNA", "", 8, -1},        {"VALT", "", 0, 2},     {"", "", 0, 2},
         {"VALT", "", 2, 4},     {"VALT", "", 4, 5},        {"VALT", "", 6, 7},     {"BNA", "", 12, 13},
-        {"CAJA", "", 7, 7, ""}, {"GAL", "", 7, 7, "0,00"}, {"NCC", "", 7, -1, ""},
+        {"CAJA", "", 7, -1, ""}, {"GAL", "", 7, -1, "0,00"}, {"NCC", "", 7, -1, ""},
     };
     for (const auto& k : casos) {
         f.InicializaGrids();

@@ -10,7 +10,9 @@
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +79,19 @@ TEST_F(FrmConfirmaCCostoTest, ShowsTheDemoDiscountsAndTakesACentre) {
     EXPECT_EQ(f->lblSaldoImporte->palette().color(QPalette::WindowText), QColor(Qt::green));
     EXPECT_EQ(f->FgCCosto->cellBackColor(1, 1), QColor(Qt::white));
     f->grab().save(QDir(QDir::tempPath()).filePath(QStringLiteral("frm_confirma_ccosto.png")));
+}
+
+// The line-number column has its heading on screen: the grid's corner cell is drawn with its text.
+TEST_F(FrmConfirmaCCostoTest, TheLineColumnShowsItsHeading) {
+    auto f = descuentos();
+    EXPECT_EQ(f->FgCCosto->TextMatrix(0, 0), QStringLiteral("Línea"));
+    auto* esquina = f->FgCCosto->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(esquina, nullptr);
+    ASSERT_TRUE(esquina->isVisible());
+    const QImage conTitulo = esquina->grab().toImage();
+    f->FgCCosto->setTextMatrix(0, 0, QString());
+    QApplication::processEvents();
+    EXPECT_NE(esquina->grab().toImage(), conTitulo) << "the corner paints no text";
 }
 
 TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
