@@ -196,6 +196,8 @@ int main(int argc, char** argv) {
         for (widgets::ListItem* it : items) {
             t.start();
             it->setCheckState(0, Qt::Checked);
+            // What the window does once the tick returns to the event loop is the clerk's wait too.
+            QApplication::processEvents();
             ticks.push_back(ms(t.nsecsElapsed()));
             if (it->Checked()) ++tildados;
         }
