@@ -28,6 +28,7 @@
 #include "platform/regional.h"
 
 #include <QDate>
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -433,12 +434,85 @@ void reglaLetra(Validacion& v) {
 
 // ---- Documents grid ----
 
+QString claveDeLinea(const GrillaPago& g, int fila) {
+    return g.TextMatrix(fila, 0) + g.TextMatrix(fila, 1) + g.TextMatrix(fila, 2) + g.TextMatrix(fila, 3);
+}
+
+// The whole-order check looks every documents line's voucher up in the pending list and in the
+// grid; scanning both for each line made a save grow with the square of its documents. While the
+// check runs, both are indexed by voucher key, once. An index answer is confirmed against the
+// control and a miss is looked for the long way, so an entry gone stale never decides; the rule
+// that writes a line's key columns drops the grid's index.
+struct IndiceDocumentos {
+    const GrillaPago* grilla = nullptr;
+    const ListaPago* lista = nullptr;
+    bool conFilas = false, conItems = false;
+    QHash<QString, int> filas; // first line by key
+    QHash<QString, int> items;
+};
+IndiceDocumentos* gIndice = nullptr;
+
+class IndiceDelChequeo {
+public:
+    IndiceDelChequeo(const GrillaPago& g, const ListaPago& l) : m_antes(gIndice) {
+        m_indice.grilla = &g;
+        m_indice.lista = &l;
+        gIndice = &m_indice;
+    }
+    ~IndiceDelChequeo() { gIndice = m_antes; }
+    IndiceDelChequeo(const IndiceDelChequeo&) = delete;
+    IndiceDelChequeo& operator=(const IndiceDelChequeo&) = delete;
+
+private:
+    IndiceDocumentos m_indice;
+    IndiceDocumentos* m_antes;
+};
+
+IndiceDocumentos* indicePara(const GrillaPago& g) {
+    return gIndice && gIndice->grilla == &g ? gIndice : nullptr;
+}
+
+void olvidaFilas(const GrillaPago& g) {
+    if (IndiceDocumentos* x = indicePara(g)) {
+        x->conFilas = false;
+        x->filas.clear();
+    }
+}
+
 // The first line holding the voucher (columns 0 to 3 joined), 0 when none.
 int lineaDelComprobante(GrillaPago& g, const QString& clave) {
+    if (IndiceDocumentos* x = indicePara(g)) {
+        if (!x->conFilas) {
+            x->filas.reserve(g.Rows());
+            // From the last line up, so the first line of a key is the one kept.
+            for (int i = g.Rows() - 1; i >= 1; --i)
+                x->filas.insert(claveDeLinea(g, i).toCaseFolded(), i);
+            x->conFilas = true;
+        }
+        const int i = x->filas.value(clave.toCaseFolded(), 0);
+        if (i > 0 && i < g.Rows() && igual(claveDeLinea(g, i), clave)) return i;
+    }
     for (int i = 1; i < g.Rows(); ++i)
-        if (igual(g.TextMatrix(i, 0) + g.TextMatrix(i, 1) + g.TextMatrix(i, 2) + g.TextMatrix(i, 3), clave))
-            return i;
+        if (igual(claveDeLinea(g, i), clave)) return i;
     return 0;
+}
+
+// The pending item with this key, -1 when none.
+int itemPendiente(const ListaPago& lista, const QString& clave) {
+    if (gIndice && gIndice->lista == &lista) {
+        IndiceDocumentos& x = *gIndice;
+        if (!x.conItems) {
+            x.items.reserve(lista.Count());
+            for (int i = lista.Count() - 1; i >= 0; --i)
+                x.items.insert(lista.Key(i).toCaseFolded(), i);
+            x.conItems = true;
+        }
+        const int i = x.items.value(clave.toCaseFolded(), -1);
+        if (i >= 0 && i < lista.Count() && igual(lista.Key(i), clave)) return i;
+    }
+    for (int i = 0; i < lista.Count(); ++i)
+        if (igual(lista.Key(i), clave)) return i;
+    return -1;
 }
 
 void reglaTipoDocumento(Validacion& v) {
@@ -464,9 +538,7 @@ void reglaLetraDocumento(Validacion& v) {
         const int fila = g.Row();
         const QString clave = gFunciones().AjustaIzquierda(g.TextMatrix(fila, 0), 4) + g.TextMatrix(fila, 1) +
                               g.TextMatrix(fila, 2) + v.valor;
-        int item = -1;
-        for (int i = 0; i < lista.Count() && item < 0; ++i)
-            if (igual(lista.Key(i), clave)) item = i;
+        const int item = itemPendiente(lista, clave);
         if (item < 0) return v.rechaza(QStringLiteral("Comprobante inexistente!!! ") + clave);
         const QRgb color = lista.ForeColor(item).rgb() & 0xFFFFFF;
         if (color == 0xFF0000) {
@@ -494,6 +566,7 @@ void reglaLetraDocumento(Validacion& v) {
         if (!(validacion::ImporteInicial(g.TextMatrix(fila, 5)) > Currency{}))
             g.setTextMatrix(fila, 5, saldo);
         if (en == 0) {
+            olvidaFilas(g);
             if (fila + 1 >= g.Rows()) g.setRows(g.Rows() + 1);
             if (g.TextMatrix(fila + 1, 0).trimmed().isEmpty())
                 for (int col : {0, 1, 3})
@@ -857,6 +930,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     }
     GrillaPago& g1 = f.MSFlexGrid1();
     CajaTexto& ed1 = f.TxtEdit();
+    IndiceDelChequeo indice(g1, f.LvwPendientes());
     for (int fila = 1; fila < g1.Rows(); ++fila) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
         f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));

@@ -10,6 +10,7 @@
 #include "lookup/def_qconsulta.h"
 
 #include <QDate>
+#include <vector>
 
 namespace {
 
@@ -640,6 +641,66 @@ TEST_F(Validacion, TheWholeOrderSkipsEmptyLinesAndNormalisesAmounts) {
     EXPECT_TRUE(validacion::DatosValidos(f, servicios)) << ultimo().toStdString();
     EXPECT_EQ(f.estado().mMensajeEstado, QStringLiteral(".."));
     EXPECT_EQ(servicios.totales, 0);
+}
+
+// The whole-order check looks each line's voucher up by key: the pending item whatever the case
+// of its letter, the first line holding it (a second line of the same voucher is the one refused),
+// and a voucher no longer pending refused by its key.
+TEST_F(Documentos, TheWholeOrderFindsEachLinesVoucherByKey) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::pair<const char*, const char*>> lineas; // number, letter; amount 100
+        QString mensaje;
+        int filaRechazada;
+    };
+    const std::vector<Caso> casos = {
+        {"letter typed in lower case", {{"00001234", "a"}}, QString(), 0},
+        {"the same voucher twice",
+         {{"00001234", "A"}, {"00001260", "A"}, {"00001234", "A"}},
+         QStringLiteral("Comprobante ya cargado!!!"),
+         3},
+        {"no longer pending",
+         {{"00001234", "A"}, {"00009999", "A"}},
+         QStringLiteral("Comprobante inexistente!!! FCC 000100009999A"),
+         2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+        f.setTextoCampo(QStringLiteral("Fecha"), dia(QDate::currentDate()));
+        ListaPago& l = f.LvwPendientes();
+        l.ClearItems();
+        agrega(l, QStringLiteral("FCC 000100001234A"), QStringLiteral("1234,56"), Qt::black);
+        agrega(l, QStringLiteral("FCC 000100001260A"), QStringLiteral("500"), Qt::black);
+        GrillaPago& g = f.MSFlexGrid1();
+        g.setCols(9);
+        g.setRows(int(c.lineas.size()) + 2);
+        for (int fila = 1; fila < g.Rows(); ++fila)
+            for (int col = 0; col < g.Cols(); ++col)
+                g.setTextMatrix(fila, col, QString());
+        for (size_t k = 0; k < c.lineas.size(); ++k) {
+            const int fila = int(k) + 1;
+            linea(fila, "FCC", "0001", c.lineas[k].first);
+            g.setTextMatrix(fila, 3, QString::fromLatin1(c.lineas[k].second));
+            g.setTextMatrix(fila, 5, QStringLiteral("100"));
+        }
+        dialogos->clear();
+        f.estado().mGrabando = true;
+        const bool valido = validacion::DatosValidos(f, servicios);
+        if (c.mensaje.isEmpty()) {
+            EXPECT_TRUE(valido) << ultimo().toStdString();
+            // The line is the voucher's: its balance read from the pending item.
+            EXPECT_EQ(g.TextMatrix(1, 4), QStringLiteral("1234,56"));
+            EXPECT_TRUE(l.Checked(0));
+        } else {
+            EXPECT_FALSE(valido);
+            EXPECT_EQ(ultimo(), c.mensaje);
+            EXPECT_EQ(g.Row(), c.filaRechazada);
+            // The first line of the voucher is never the one refused, nor changed.
+            EXPECT_EQ(g.TextMatrix(1, 5), QStringLiteral("100"));
+        }
+        f.estado().mGrabando = false;
+    }
 }
 
 } // namespace

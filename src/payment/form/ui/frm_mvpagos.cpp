@@ -1,4 +1,5 @@
 #include "payment/form/ui/frm_mvpagos.h"
+#include "payment/form/ui/ancho_columnas.h"
 
 #include "formkit/ajuste_cifra.h"
 
@@ -632,33 +633,24 @@ void FrmMvPagos::cifrasEnteras() {
         formkit::MantieneCifraEntera(l);
     for (const char* n : {"LblPendientes", "lblCreditosPendientes", "LblSaldo"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(n))) formkit::MantieneCifraEntera(l);
-    auto* ancho = new QTimer(this);
-    ancho->setSingleShot(true);
-    ancho->setInterval(0);
-    connect(ancho, &QTimer::timeout, this, [this] { AnchoColumnasAlTexto(); });
-    for (widgets::FlexGrid* g : {m_grid1, m_grid2})
-        connect(g->gridModel(), &QAbstractItemModel::dataChanged, ancho, qOverload<>(&QTimer::start));
+    // The columns widen by the timer that fits them to their texts once a writing is done.
 }
 
 void FrmMvPagos::AnchoColumnasAlTexto() {
     // Columns keep their order and names; one too narrow for its heading ("Let", "Base Imponible")
-    // or for a text it holds ("Banco Nacion cuenta corriente") grows, up to 40 characters.
-    for (widgets::FlexGrid* g : {m_grid1, m_grid2}) {
-        QFont negrita = g->font();
-        negrita.setBold(true);
-        const QFontMetrics titulo(negrita), celda(g->font());
+    // or for a text it holds ("Banco Nacion cuenta corriente") grows, up to 40 characters. Each
+    // grid's texts are measured as they change, not all again after every tick.
+    for (size_t k = 0; k < m_anchoTextos.size(); ++k) {
+        widgets::FlexGrid* g = k == 0 ? m_grid1 : m_grid2;
+        if (!m_anchoTextos[k]) m_anchoTextos[k] = new AnchoColumnas(g);
+        AnchoColumnas& medida = *m_anchoTextos[k];
+        const QFontMetrics celda(g->font());
         const int margen = 12;
         const int tope = celda.horizontalAdvance(QString(40, u'X'));
         for (int c = 0; c < g->Cols(); ++c) {
             const int actual = g->ColWidth(c);
             if (actual <= 0) continue; // hidden columns stay hidden
-            int necesario = 0;
-            for (int r = 0; r < g->Rows(); ++r) {
-                const QString t = g->TextMatrix(r, c);
-                if (!t.isEmpty())
-                    necesario = std::max(necesario, (r < g->FixedRows() ? titulo : celda).horizontalAdvance(t));
-            }
-            necesario = tw(std::min(necesario, tope) + margen, g);
+            const int necesario = tw(std::min(medida.necesario(c), tope) + margen, g);
             if (necesario > actual) g->setColWidth(c, necesario);
         }
     }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class AnchoColumnas;
 class BusquedaCodigo;
 class EventosCampos;
 class QCheckBox;
@@ -204,6 +205,8 @@ private:
     bool m_ajustaMarco = false;
     QTimer* m_ajusteMarco = nullptr;
     QTimer* m_ajusteColumnas = nullptr;
+    // The texts' widths of grids 1 and 2, kept as their cells change.
+    std::array<AnchoColumnas*, 2> m_anchoTextos{};
     int m_intentosMarco = 0;
     bool m_llenaAlto = false;
     void ajusteMarcoPendiente();
