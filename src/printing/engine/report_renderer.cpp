@@ -66,6 +66,19 @@ struct RenderedReport::Impl {
 
     QString elementText(const PlacedBand& pb, const Element& e, const PageLayout& page) const;
     bool shown(const PlacedBand& pb, const Element& e) const;
+    // Every element a page shows, with where it stands once the growing ones moved it: the one walk
+    // that painting, the measure and the HTML export share.
+    template <typename F> void forEachShown(const PageLayout& page, F&& f) const {
+        for (const PlacedBand& pb : page.items) {
+            for (size_t i = 0; i < pb.band->elements.size(); ++i) {
+                const Element& e = pb.band->elements[i];
+                if (!shown(pb, e)) continue;
+                const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
+                const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+                f(pb, e, top, h);
+            }
+        }
+    }
     QImage elementImage(const PlacedBand& pb, const Element& e) const;
 
     struct BandLayout {
@@ -787,12 +800,8 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
     const double k = p.device()->logicalDpiX() / 25.4;
     const double left = d->def->page.left;
     p.save();
-    for (const PlacedBand& pb : page.items) {
-        for (size_t i = 0; i < pb.band->elements.size(); ++i) {
-            const Element& e = pb.band->elements[i];
-            if (!d->shown(pb, e)) continue;
-            const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
-            const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+    d->forEachShown(
+        page, [&](const PlacedBand& pb, const Element& e, double top, double h) {
             const QRectF r((left + e.x) * k, top * k, e.w * k, h * k);
             switch (e.kind) {
             case ElementKind::Line:
@@ -828,8 +837,7 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
                 }
             }
             }
-        }
-    }
+        });
     p.restore();
 }
 
@@ -837,12 +845,8 @@ std::vector<RenderedReport::Drawn> RenderedReport::drawnItems(int index) const {
     std::vector<Drawn> out;
     const PageLayout& page = d->pages.at(static_cast<size_t>(index));
     const double left = d->def->page.left;
-    for (const PlacedBand& pb : page.items) {
-        for (size_t i = 0; i < pb.band->elements.size(); ++i) {
-            const Element& e = pb.band->elements[i];
-            if (!d->shown(pb, e)) continue;
-            const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
-            const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+    d->forEachShown(
+        page, [&](const PlacedBand& pb, const Element& e, double top, double h) {
             const QRectF r(left + e.x, top, e.w, h);
             Drawn dr;
             switch (e.kind) {
@@ -876,8 +880,7 @@ std::vector<RenderedReport::Drawn> RenderedReport::drawnItems(int index) const {
                 out.push_back(dr);
             }
             }
-        }
-    }
+        });
     return out;
 }
 
@@ -948,12 +951,8 @@ void RenderedReport::writeHtml(const QString& path) const {
     for (const PageLayout& page : d->pages) {
         out << "<div class=\"page\" style=\"position:relative;width:" << mm(d->pageMm.width())
             << ";height:" << mm(d->pageMm.height()) << ";page-break-after:always;font-family:sans-serif\">\n";
-        for (const PlacedBand& pb : page.items) {
-            for (size_t i = 0; i < pb.band->elements.size(); ++i) {
-                const Element& e = pb.band->elements[i];
-                if (!d->shown(pb, e)) continue;
-                const double top = pb.y + e.y + (i < pb.shift.size() ? pb.shift[i] : 0.0);
-                const double h = e.h > 0 ? e.h : std::max(0.0, pb.band->height - e.y);
+        d->forEachShown(
+            page, [&](const PlacedBand& pb, const Element& e, double top, double h) {
                 const QString box = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
                                         .arg(mm(left + e.x), mm(top), mm(e.w), mm(h));
                 switch (e.kind) {
@@ -988,8 +987,7 @@ void RenderedReport::writeHtml(const QString& path) const {
                         << "\">" << htmlEscape(text) << "</div>\n";
                 }
                 }
-            }
-        }
+            });
         out << "</div>\n";
     }
     out << "</body></html>\n";
