@@ -483,3 +483,33 @@ TEST_F(GrillaTest, ExcelSinProgramaQueLoAbraDiceDondeQuedo) {
     EXPECT_TRUE(dialogos->texts().front().contains(QDir::toNativeSeparators(libro)))
         << dialogos->texts().front().toStdString();
 }
+
+TEST_F(GrillaTest, FocoYCambioDeCeldaLleganAlHost) {
+    abre(QStringLiteral("SELECT ID, Nombre FROM PROV ORDER BY ID"), 10);
+    QStringList oidos;
+    QObject::connect(grilla, &BxDbGridCFiltros::MsFlexGridGotFocus, grilla, [&] { oidos << "got"; });
+    QObject::connect(grilla, &BxDbGridCFiltros::MsFlexGridLostFocus, grilla, [&] { oidos << "lost"; });
+    QObject::connect(grilla, &BxDbGridCFiltros::MSFlexGridRowColChange, grilla, [&] { oidos << "rowcol"; });
+    auto* otro = new QLineEdit(grilla->parentWidget());
+    otro->show();
+    grilla->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grilla->window()));
+    otro->setFocus();
+    QCoreApplication::processEvents();
+    oidos.clear();
+
+    g()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(oidos.contains(QStringLiteral("got"))) << oidos.join(u',').toStdString();
+    oidos.clear();
+    g()->setRow(4);
+    EXPECT_EQ(oidos, QStringList{QStringLiteral("rowcol")});
+    oidos.clear();
+    // The clerk's own arrow moves the cell too.
+    QTest::keyClick(g(), Qt::Key_Down);
+    EXPECT_TRUE(oidos.contains(QStringLiteral("rowcol"))) << oidos.join(u',').toStdString();
+    oidos.clear();
+    otro->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oidos, QStringList{QStringLiteral("lost")});
+}
