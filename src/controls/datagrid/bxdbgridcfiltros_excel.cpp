@@ -1,6 +1,7 @@
 // The grid's own export of its query to a workbook, written with libxlsxwriter and opened with
 // the desktop's program for it.
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/excel/modexportarexcel.h"
 #include "platform/dialogs.h"
 
 #include "db/dbdll.h"
@@ -95,20 +96,6 @@ lxw_datetime comoLxw(const QDateTime& t, bool soloHora) {
     return d;
 }
 
-QString nombreLibro() {
-    // Exports older than a day do not pile up in the temporary folder.
-    const QDir temporal(platform::paths::tempFolder());
-    for (const QFileInfo& f : temporal.entryInfoList({QStringLiteral("Exportacion_*.xlsx")}, QDir::Files))
-        if (f.lastModified() < QDateTime::currentDateTime().addDays(-1)) QFile::remove(f.absoluteFilePath());
-    const QString carpeta = platform::paths::tempFolder();
-    const QString base = QStringLiteral("Exportacion_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".xlsx"));
-    for (int n = 2; QFile::exists(ruta); ++n)
-        ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.xlsx").arg(n));
-    return ruta;
-}
-
 } // namespace
 
 void BxDbGridCFiltros::dibujaBarraProgreso(QLabel* picture, double porcentaje, const QString& texto) {
@@ -154,7 +141,7 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
         columnas.push_back({i, f.Name(), f.Type(), std::max(f.DefinedSize(), 500L), int(f.Name().size())});
     }
 
-    const QString ruta = nombreLibro();
+    const QString ruta = ModExportarExcel::LibroTemporal();
     lxw_workbook_options opciones{};
     opciones.constant_memory = LXW_TRUE;
     lxw_workbook* libro = workbook_new_opt(ruta.toUtf8().constData(), &opciones);
@@ -277,9 +264,5 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     CmdCancel->hide();
     if (e != LXW_NO_ERROR) return;
     m_ultimoLibro = ruta;
-    if (mostrar && !platform::OpenFile(ruta))
-        platform::MsgBox(QStringLiteral("No se encontro un programa para abrir el libro de Excel.\r\n"
-                                        "El archivo quedo guardado en:\r\n") +
-                             QDir::toNativeSeparators(ruta),
-                         platform::mb::Information, QStringLiteral("Exportar a Excel"));
+    if (mostrar) ModExportarExcel::AbrirLibro(ruta);
 }
