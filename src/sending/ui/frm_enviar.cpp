@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -684,8 +685,16 @@ void FrmEnviar::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
 }
 
+void FrmEnviar::Rtf_Html_EliminarTemp(const QString& archivo) {
+    if (archivo.trimmed().isEmpty()) return;
+    const QFileInfo f(archivo);
+    if (f.isFile() && QDir(f.absolutePath()) == QDir(ModGlobal::CarpetaTemporalGeneral()))
+        QFile::remove(f.absoluteFilePath());
+}
+
 void FrmEnviar::closeEvent(QCloseEvent* e) {
     estado.pSalir = true;
+    if (!estado.SalidaWhatsapp) Rtf_Html_EliminarTemp(estado.ArchivoWeb);
     estado.EnvioManual = false;
     QDialog::closeEvent(e);
 }

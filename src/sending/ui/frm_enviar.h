@@ -39,6 +39,9 @@ public:
     // account's address as recipient and the user's mailbox as sender. Nothing is shown (null)
     // when the file is empty.
     static FrmEnviar* EnviarMail_Especial(const QString& cuenta, const QString& archivo);
+    // Removes the page the form showed when it is one of the temporary folder's own files; a
+    // file elsewhere is the caller's and stays.
+    static void Rtf_Html_EliminarTemp(const QString& archivo);
     // The suite's customer-relations program (its executable name, any case): WhatsApp is off there.
     static QString ProgramaRelacionClientes;
     // How long "COPIADO" stays on after copying the WhatsApp text.
