@@ -345,7 +345,7 @@ void FrmEnviar::Cargar() {
     if (estado.archAdjunto.contains(QLatin1String(".RPT"), Qt::CaseInsensitive)) {
         QString extension = QStringLiteral("PDF");
         const QString pdf = stuff3::ArchivoTemporal(QString(), extension);
-        eMailAux::ExportarArchivoSinAviso(estado.archAdjunto, pdf, eMailAux::kFormatoPdf);
+        eMailAux::ExportarReporte(estado.archAdjunto, pdf, eMailAux::kFormatoPdf);
         estado.archAdjunto = pdf;
         estado.Adjunto = pdf;
     }
