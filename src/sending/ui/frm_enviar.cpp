@@ -3,6 +3,7 @@
 #include "controls/toolbar/utilbrix.h"
 #include "core/ajustes_inicio.h"
 #include "core/config_store.h"
+#include "core/modglobal_convert.h"
 #include "core/modglobal_errors.h"
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
@@ -732,9 +733,20 @@ void FrmEnviar::CmdBuscar_Click() {
     if (ruta.isEmpty()) return;
     estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (estado.AgregaImagenArchivo(ruta)) pinta(PicLogo, QImage(ruta));
+    if (estado.AgregaImagenArchivo(ruta)) AsignarFoto(ruta);
     QApplication::restoreOverrideCursor();
     txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+}
+
+void FrmEnviar::AsignarFoto(const QString& imagen) {
+    const QImage foto = ModGlobal::PuedeAbrirArchivo(imagen) ? QImage(imagen) : QImage();
+    if (foto.isNull()) {
+        PicLogo->setToolTip(QStringLiteral("No existe el archivo..."));
+    } else {
+        PicLogo->setToolTip(imagen);
+        pinta(PicLogo, foto);
+    }
+    PicLogo->update();
 }
 
 void FrmEnviar::cmdAbrirImg_Click() {

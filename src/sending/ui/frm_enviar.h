@@ -76,6 +76,9 @@ public:
     QLineEdit* txtRutaImagen; // txtfields(4), "RutaImagen", hidden
     void cmdPegar_Click();
     void CmdBuscar_Click();
+    // Shows a picture file in the picture box, its path as the tooltip; a file that cannot be
+    // read leaves the tooltip saying so.
+    void AsignarFoto(const QString& imagen);
     void cmdAbrirImg_Click();
     void CmdCopiar_Click();
     void cmdEnviarWhatsapp_Click();

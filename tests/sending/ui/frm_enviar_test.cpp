@@ -522,3 +522,19 @@ TEST_F(VentanaEnviar, ClosingRemovesOnlyItsOwnTemporaryPage) {
     f->close();
     EXPECT_TRUE(QFile::exists(html));
 }
+
+// The chosen picture is shown with its path as the tooltip; a missing file says so.
+TEST_F(VentanaEnviar, APictureFileIsShownWithItsPath) {
+    FrmEnviar f;
+    f.Cargar();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    const QString png = dir.filePath(QStringLiteral("foto.png"));
+    QImage imagen(40, 30, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    ASSERT_TRUE(imagen.save(png));
+    f.AsignarFoto(png);
+    EXPECT_EQ(f.PicLogo->toolTip(), png);
+    EXPECT_FALSE(f.PicLogo->pixmap().isNull());
+    f.AsignarFoto(dir.filePath(QStringLiteral("no_esta.png")));
+    EXPECT_EQ(f.PicLogo->toolTip(), QStringLiteral("No existe el archivo..."));
+}
