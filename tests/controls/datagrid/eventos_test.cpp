@@ -513,3 +513,16 @@ TEST_F(GrillaTest, FocoYCambioDeCeldaLleganAlHost) {
     QCoreApplication::processEvents();
     EXPECT_EQ(oidos, QStringList{QStringLiteral("lost")});
 }
+
+// The editor's keys reach the host with the old codes: Enter is 13, Up 38, with Shift 1.
+TEST_F(GrillaTest, EditorDaLosCodigosDeTeclaDeSiempre) {
+    std::vector<std::pair<int, int>> oidos;
+    QObject::connect(grilla, &BxDbGridCFiltros::txtEditKeyDown, grilla,
+                     [&](int& k, int& s) { oidos.emplace_back(k, s); });
+    grilla->txtEdit1->show();
+    QTest::keyClick(grilla->txtEdit1, Qt::Key_Return);
+    QTest::keyClick(grilla->txtEdit1, Qt::Key_Up, Qt::ShiftModifier);
+    // Shift itself goes down first, as it did.
+    const std::vector<std::pair<int, int>> esperados{{13, 0}, {16, 1}, {38, 1}};
+    EXPECT_EQ(oidos, esperados);
+}
