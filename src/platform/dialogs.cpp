@@ -74,6 +74,13 @@ QWidget* DialogService::parentWindow() {
     return parentSlot();
 }
 
+DialogosSobre::DialogosSobre(QWidget* ventana) : m_anterior(parentSlot()) {
+    parentSlot() = ventana;
+}
+DialogosSobre::~DialogosSobre() {
+    parentSlot() = m_anterior;
+}
+
 int MsgBox(const QString& text, int style, const QString& title) {
     return DialogService::instance().msgBox(text, style, title);
 }

@@ -63,6 +63,19 @@ public:
     static QWidget* parentWindow();
 };
 
+// While it lives, dialogs open over the given window (a message belongs to the window that raised
+// it); the owner before comes back afterwards.
+class DialogosSobre {
+public:
+    explicit DialogosSobre(QWidget* ventana);
+    ~DialogosSobre();
+    DialogosSobre(const DialogosSobre&) = delete;
+    DialogosSobre& operator=(const DialogosSobre&) = delete;
+
+private:
+    QWidget* m_anterior;
+};
+
 // Shorthands used throughout the program.
 int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});

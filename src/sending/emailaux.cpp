@@ -158,7 +158,7 @@ void ExportarArchivo(const QString& reporte, const QString& destino, int codigo)
     exporta(reporte, destino, codigo, true);
 }
 
-void ExportarArchivoSinAviso(const QString& reporte, const QString& destino, int codigo) {
+void ExportarReporte(const QString& reporte, const QString& destino, int codigo) {
     exporta(reporte, destino, codigo, false);
 }
 

@@ -14,7 +14,7 @@ int CodigoFormato(const QString& palabra);
 // failures ask Abort, Retry or Ignore.
 void ExportarArchivo(const QString& reporte, const QString& destino, int codigo);
 // The same with failures passed over silently.
-void ExportarArchivoSinAviso(const QString& reporte, const QString& destino, int codigo);
+void ExportarReporte(const QString& reporte, const QString& destino, int codigo);
 
 // Writes "Style_CtrlDIFF.css" into the folder, one row colour per classification; when that file
 // cannot be replaced, "Style_CtrlDIFF_<yyyymmdd_hhnnss>.css". Returns the path written ("" when

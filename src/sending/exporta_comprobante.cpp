@@ -65,7 +65,7 @@ struct Exportador {
         if (servicios().ImprimirComprobante) {
             servicios().ImprimirComprobante(p);
         } else {
-            gReportes().AsignarDestino(ExtReportes::kArchivo);
+            gReportes().AsignarDestino(gReportes().DestinoArchivo());
             gReportes().Imprimir(reporte, {}, formula);
         }
         if (!html) eMailAux::ExportarArchivo(exportado, final, eMailAux::kFormatoPdf);
@@ -114,8 +114,8 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
     ex.id = IdComprobante;
     ex.formato = ModGlobal::Cfg(QStringLiteral("eMail_formatoadjunto")).trimmed();
     if (ex.formato.isEmpty()) ex.formato = QStringLiteral("PDF");
-    gReportes().AsignarDestino(PorPantalla ? ExtReportes::kPantalla : ExtReportes::kSinPantalla);
-    ex.destino = ExtReportes::kArchivo;
+    gReportes().AsignarDestino(PorPantalla ? gReportes().DestinoPantalla() : gReportes().DestinoSinPantalla());
+    ex.destino = gReportes().DestinoArchivo();
 
     QString formula;
     if (esUno(TC, {"FCC", "NCC", "LNCC", "NDC", "LNDC", "RMC", "FPC", "NCCP"})) {

@@ -31,7 +31,7 @@ QStringList piezas(const QString& lista) {
     return r;
 }
 
-QString leeUtf8(const QString& ruta) {
+QString ReadUtf8(const QString& ruta) {
     if (const QString rechazo = platform::files::rechazoBaseEnUso(ruta); !rechazo.isEmpty())
         throw platform::VbError(platform::err::FileNotFound, rechazo);
     QString motivo;
@@ -59,7 +59,7 @@ QString FrmEnviarWeb::InlineCss(const QString& cuerpo, const QString& adjuntos) 
     bool hay = false;
     for (const QString& p : piezas(adjuntos)) {
         if (p.right(4).toLower() == QLatin1String(".css") && ModGlobal::ExisteArchivo(p)) {
-            css = leeUtf8(p);
+            css = ReadUtf8(p);
             hay = true;
             break;
         }
@@ -193,7 +193,7 @@ bool FrmEnviarWeb::EnviarPorProgramaExterno() {
             bool vencido = false;
             while (proceso.state() != QProcess::NotRunning) {
                 if (QCoreApplication::instance()) QCoreApplication::processEvents();
-                LeeSalidaProceso(proceso, salida, errores);
+                ReadProcessOutput(proceso, salida, errores);
                 if (proceso.waitForFinished(50)) break;
                 if (reloj.elapsed() > a.esperaProgramaMs) {
                     vencido = true;
@@ -213,7 +213,7 @@ bool FrmEnviarWeb::EnviarPorProgramaExterno() {
                 EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
                 throw platform::VbError(-2147221405, texto, QStringLiteral("EnviarDesdeOutLook"));
             }
-            LeeSalidaProceso(proceso, salida, errores);
+            ReadProcessOutput(proceso, salida, errores);
             const int codigo = proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1;
             AppendLogFile(log, QStringLiteral("ExitCode=") + QString::number(codigo));
             if (!salida.isEmpty()) AppendLogFile(log, QStringLiteral("STDOUT:\r\n") + salida);

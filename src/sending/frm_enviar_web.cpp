@@ -270,7 +270,7 @@ void FrmEnviarWeb::AppendLogFile(const QString& ruta, const QString& texto) {
                 .toUtf8());
 }
 
-void FrmEnviarWeb::LeeSalidaProceso(QProcess& proceso, QString& salida, QString& errores) {
+void FrmEnviarWeb::ReadProcessOutput(QProcess& proceso, QString& salida, QString& errores) {
     auto lee = [&](QProcess::ProcessChannel canal, QString& destino) {
         proceso.setReadChannel(canal);
         // Whole lines only; a last line without its end comes when the process has finished.

@@ -167,5 +167,5 @@ public:
     static void SaveUtf8(const QString& ruta, const QString& texto);
     static void AppendLogFile(const QString& ruta, const QString& texto);
     // The lines a child process wrote so far, each followed by CR LF.
-    static void LeeSalidaProceso(QProcess& proceso, QString& salida, QString& errores);
+    static void ReadProcessOutput(QProcess& proceso, QString& salida, QString& errores);
 };

@@ -123,7 +123,7 @@ TEST_F(Exportar, MissingReportSaysSoWithThePathOnItsSecondLine) {
     const QString falta = dir.filePath(QStringLiteral("no.rpt"));
     const QString destino = dir.filePath(QStringLiteral("x.pdf"));
     ExportarArchivo(falta, destino, 31);
-    ExportarArchivoSinAviso(falta, destino, 31);
+    ExportarReporte(falta, destino, 31);
     ASSERT_EQ(dialogos->calls().size(), 2u);
     EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("No se encontró el Reporte: \r\n") + falta);
     EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al Operador!!!"));
@@ -148,7 +148,7 @@ TEST_F(Exportar, PdfIsWrittenOtherFormatsTakeTheFailureRoad) {
     EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Question);
     EXPECT_FALSE(QFile::exists(xls));
 
-    ExportarArchivoSinAviso(reporte, xls, 15);
+    ExportarReporte(reporte, xls, 15);
     EXPECT_EQ(dialogos->calls().size(), 2u);
     EXPECT_FALSE(QFile::exists(xls));
 }

@@ -227,7 +227,7 @@ TEST(ArchivosAuxiliares, TempNamesUtf8LogAndLines) {
             {QStringLiteral("-c"), QStringLiteral("echo uno; echo dos; echo mal 1>&2; printf fin")});
     ASSERT_TRUE(p.waitForFinished(10000));
     QString salida, errores;
-    FrmEnviarWeb::LeeSalidaProceso(p, salida, errores);
+    FrmEnviarWeb::ReadProcessOutput(p, salida, errores);
     EXPECT_EQ(salida, QStringLiteral("uno\r\ndos\r\nfin\r\n"));
     EXPECT_EQ(errores, QStringLiteral("mal\r\n"));
 }

@@ -17,6 +17,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "widgets/flexgrid.h"
+#include "widgets/vb.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -847,7 +848,7 @@ bool BxDbGridCFiltros::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: {
             // Cast only once the type is known: most events reaching here are not mouse events.
             auto* m = static_cast<QMouseEvent*>(event);
-            int boton = int(m->buttons()), shift = 0;
+            int boton = widgets::mouseButton(m->buttons()), shift = widgets::shiftState(m->modifiers());
             double x = m->position().x() * 15, y = m->position().y() * 15;
             emit txtEditMouseDown(boton, shift, x, y);
             break;
@@ -881,15 +882,16 @@ bool BxDbGridCFiltros::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::KeyPress: {
+            // The host hears the old key codes (13 Enter, 38 Up ...) and shift state.
             auto* k = static_cast<QKeyEvent*>(event);
-            int codigo = k->key() & 0xFFFF, shift = 0;
-            emit txtEditKeyDown(codigo, shift);
-            if (!k->text().isEmpty()) {
-                int ascii = k->text().at(0).unicode();
+            int codigo = widgets::keyCode(k), shift = widgets::shiftState(k->modifiers());
+            const bool conCodigo = codigo != 0;
+            if (conCodigo) emit txtEditKeyDown(codigo, shift);
+            if (int ascii = widgets::keyAscii(k); ascii != 0) {
                 emit txtEditKeyPress(ascii);
                 if (ascii == 0) return true;
             }
-            if (codigo == 0) return true;
+            if (conCodigo && codigo == 0) return true;
             break;
         }
         default:

@@ -31,6 +31,8 @@ class QAction;
 class QListWidget;
 class QImage;
 class QPixmap;
+struct lxw_workbook;
+struct lxw_worksheet;
 
 namespace db {
 class Recordset;
@@ -362,6 +364,10 @@ public:
     std::function<void()> ProgresoExportacion;
     QString UltimoLibroExcel() const { return m_ultimoLibro; }
     QString TextoProgreso() const { return m_textoProgreso; }
+    // The workbook under way (none between exports; it stands for the spreadsheet program's
+    // object) and the sheet row of its header, counted from 1.
+    lxw_workbook* AppExcel = nullptr;
+    double FilaExcel = 0;
 
     // --- what tests and hosts read
     const datagrid::ConsultaGrilla& consulta() const { return m_q; }
@@ -536,6 +542,14 @@ private:
     QString m_letraEstilo = QStringLiteral("I");
     int m_ultimaImagen = 0;
     QString m_loteMapa;
+    // A new workbook of `hojas` sheets (0 means 2) in the temporary folder; false when none could
+    // be made.
+    bool CrearLibroExcel(int16_t& hojas);
+    // The header row: `columnas` is the number of exported fields + 1; the names and the widths
+    // (defined sizes) of entries 1..N. Leaves the header's row in FilaExcel.
+    void FormatearTituloExcel(int columnas, const QStringList& nombres, const std::vector<long>& anchos);
+    lxw_worksheet* m_hojaExcel = nullptr;
+    QString m_libroEnCurso;
     QString m_ultimoLibro;
     QString m_textoProgreso;
     void construirEventos();

@@ -164,6 +164,9 @@ void BxDbGridCFiltros::construirEventos() {
     connect(MSFlexGrid1, &widgets::FlexGrid::KeyDown, this, &BxDbGridCFiltros::MSFlexGrid1_KeyDown);
     connect(MSFlexGrid1, &widgets::FlexGrid::EnterCell, this, &BxDbGridCFiltros::MSFlexGrid1_EnterCell);
     connect(MSFlexGrid1, &widgets::FlexGrid::LeaveCell, this, &BxDbGridCFiltros::MSFlexGrid1_LeaveCell);
+    connect(MSFlexGrid1, &widgets::FlexGrid::GotFocus, this, &BxDbGridCFiltros::MsFlexGridGotFocus);
+    connect(MSFlexGrid1, &widgets::FlexGrid::LostFocus, this, &BxDbGridCFiltros::MsFlexGridLostFocus);
+    connect(MSFlexGrid1, &widgets::FlexGrid::RowColChange, this, &BxDbGridCFiltros::MSFlexGridRowColChange);
     connect(MSFlexGrid1, &widgets::FlexGrid::KeyPress, this, [this](int& k) { emit MSFlexGridKeyPress(k); });
     connect(MSFlexGrid1, &widgets::FlexGrid::KeyUp, this, [this](int& k, int shift) {
         int s = shift;
@@ -358,6 +361,7 @@ void BxDbGridCFiltros::Image1_Click(int i) {
     }
     if (tag.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
         if (exportador()) {
+            const platform::DialogosSobre sobreLaHoja(window());
             QString texto = m_q.SqlConteo;
             exportador()(texto, true, QString(), QString(), QString(), nullptr, 0, QString());
         }
@@ -429,6 +433,7 @@ void BxDbGridCFiltros::Toolbar1_ButtonClick(const QString& clave) {
         AjustarAnchoColumnas();
         emit AjustarColumnas();
     } else if (clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
+        const platform::DialogosSobre sobreLaHoja(window());
         QString texto = m_q.SqlConteo;
         ExportarExcelPorRS(texto, true, QString(), QString(), QString(), PicMsg, 0, QString());
     }

@@ -1,6 +1,7 @@
 // The grid's own export of its query to a workbook, written with libxlsxwriter and opened with
 // the desktop's program for it.
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/excel/modexportarexcel.h"
 #include "platform/dialogs.h"
 
 #include "db/dbdll.h"
@@ -95,20 +96,6 @@ lxw_datetime comoLxw(const QDateTime& t, bool soloHora) {
     return d;
 }
 
-QString nombreLibro() {
-    // Exports older than a day do not pile up in the temporary folder.
-    const QDir temporal(platform::paths::tempFolder());
-    for (const QFileInfo& f : temporal.entryInfoList({QStringLiteral("Exportacion_*.xlsx")}, QDir::Files))
-        if (f.lastModified() < QDateTime::currentDateTime().addDays(-1)) QFile::remove(f.absoluteFilePath());
-    const QString carpeta = platform::paths::tempFolder();
-    const QString base = QStringLiteral("Exportacion_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".xlsx"));
-    for (int n = 2; QFile::exists(ruta); ++n)
-        ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.xlsx").arg(n));
-    return ruta;
-}
-
 } // namespace
 
 void BxDbGridCFiltros::dibujaBarraProgreso(QLabel* picture, double porcentaje, const QString& texto) {
@@ -134,6 +121,34 @@ void BxDbGridCFiltros::dibujaBarraProgreso(QLabel* picture, double porcentaje, c
     picture->repaint();
 }
 
+bool BxDbGridCFiltros::CrearLibroExcel(int16_t& hojas) {
+    if (hojas == 0) hojas = 2;
+    m_libroEnCurso = ModExportarExcel::LibroTemporal();
+    lxw_workbook_options opciones{};
+    opciones.constant_memory = LXW_TRUE;
+    AppExcel = workbook_new_opt(m_libroEnCurso.toUtf8().constData(), &opciones);
+    if (!AppExcel) return false;
+    m_hojaExcel = workbook_add_worksheet(AppExcel, "Hoja1");
+    for (int i = 2; i <= hojas; ++i)
+        workbook_add_worksheet(AppExcel, QStringLiteral("Hoja%1").arg(i).toUtf8().constData());
+    return true;
+}
+
+void BxDbGridCFiltros::FormatearTituloExcel(int columnas, const QStringList& nombres,
+                                            const std::vector<long>&) {
+    lxw_format* cabecera = workbook_add_format(AppExcel);
+    format_set_font_size(cabecera, 11);
+    format_set_border(cabecera, LXW_BORDER_THIN);
+    format_set_pattern(cabecera, LXW_PATTERN_SOLID);
+    format_set_bg_color(cabecera, 0x0000FF);
+    format_set_font_color(cabecera, 0xFFFFFF);
+    format_set_bold(cabecera);
+    const lxw_row_t fila = lxw_row_t(FilaExcel) - 1;
+    for (int k = 1; k < columnas && k < nombres.size(); ++k)
+        worksheet_write_string(m_hojaExcel, fila, lxw_col_t(k - 1), nombres[k].toUtf8().constData(), cabecera);
+    // The widths (defined size / 90) go on at the end: a date column refits them all.
+}
+
 void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QString& titulo, const QString&,
                                           const QString&, QLabel* progreso, int16_t, const QString&) {
     db::Recordset rs;
@@ -154,23 +169,20 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
         columnas.push_back({i, f.Name(), f.Type(), std::max(f.DefinedSize(), 500L), int(f.Name().size())});
     }
 
-    const QString ruta = nombreLibro();
-    lxw_workbook_options opciones{};
-    opciones.constant_memory = LXW_TRUE;
-    lxw_workbook* libro = workbook_new_opt(ruta.toUtf8().constData(), &opciones);
-    if (!libro) return;
-    lxw_worksheet* hoja = workbook_add_worksheet(libro, "Hoja1");
-    workbook_add_worksheet(libro, "Hoja2");
+    QStringList nombres{QString()};
+    std::vector<long> anchos{0};
+    for (const Columna& c : columnas) {
+        nombres << c.nombre;
+        anchos.push_back(c.ancho);
+    }
+    FilaExcel = 1;
+    int16_t hojas = 0;
+    if (!CrearLibroExcel(hojas)) return;
+    lxw_workbook* libro = AppExcel;
+    lxw_worksheet* hoja = m_hojaExcel;
+    const QString ruta = m_libroEnCurso;
     Formatos formatos(libro);
-    lxw_format* cabecera = workbook_add_format(libro);
-    format_set_font_size(cabecera, 11);
-    format_set_border(cabecera, LXW_BORDER_THIN);
-    format_set_pattern(cabecera, LXW_PATTERN_SOLID);
-    format_set_bg_color(cabecera, 0x0000FF);
-    format_set_font_color(cabecera, 0xFFFFFF);
-    format_set_bold(cabecera);
-    for (size_t k = 0; k < columnas.size(); ++k)
-        worksheet_write_string(hoja, 0, lxw_col_t(k), columnas[k].nombre.toUtf8().constData(), cabecera);
+    FormatearTituloExcel(int(columnas.size()) + 1, nombres, anchos);
 
     CmdCancel->show();
     Pbar->hide();
@@ -181,7 +193,8 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     const long total = std::max(rs.RecordCount(), 1L);
     bool huboFecha = false;
     bool cancelado = false;
-    lxw_row_t fila = 1;
+    // Data rows follow the header (sheet rows from 1, the writer's from 0).
+    lxw_row_t fila = lxw_row_t(FilaExcel);
     QElapsedTimer reloj;
     reloj.start();
     rs.MoveFirst();
@@ -272,14 +285,12 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
         worksheet_set_column(hoja, lxw_col_t(k), lxw_col_t(k), std::min(ancho, 255.0), nullptr);
     }
     const lxw_error e = workbook_close(libro);
+    AppExcel = nullptr;
+    m_hojaExcel = nullptr;
     gDB().CierraRecordset(rs);
     if (!cancelado && progreso) progreso->hide();
     CmdCancel->hide();
     if (e != LXW_NO_ERROR) return;
     m_ultimoLibro = ruta;
-    if (mostrar && !platform::OpenFile(ruta))
-        platform::MsgBox(QStringLiteral("No se encontro un programa para abrir el libro de Excel.\r\n"
-                                        "El archivo quedo guardado en:\r\n") +
-                             QDir::toNativeSeparators(ruta),
-                         platform::mb::Information, QStringLiteral("Exportar a Excel"));
+    if (mostrar) ModExportarExcel::AbrirLibro(ruta);
 }

@@ -61,7 +61,7 @@ struct DatosQR {
     QString ctz; // fixed width, 6 implied decimals; "1" in pesos
     long tipoDocRec = 0;
     QString nroDocRec;
-    QString tipoCodAut = QStringLiteral("E");
+    QString tipoCodAut = QStringLiteral("E"); // a CAE; the agency keeps "A" for a CAEA
     QString codAut;
 };
 QString TextoQR(const DatosQR& d);

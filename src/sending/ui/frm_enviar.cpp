@@ -4,6 +4,7 @@
 #include "controls/toolbar/utilbrix.h"
 #include "core/ajustes_inicio.h"
 #include "core/config_store.h"
+#include "core/modglobal_convert.h"
 #include "core/modglobal_errors.h"
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -354,7 +356,7 @@ void FrmEnviar::Cargar() {
     if (estado.archAdjunto.contains(QLatin1String(".RPT"), Qt::CaseInsensitive)) {
         QString extension = QStringLiteral("PDF");
         const QString pdf = stuff3::ArchivoTemporal(QString(), extension);
-        eMailAux::ExportarArchivoSinAviso(estado.archAdjunto, pdf, eMailAux::kFormatoPdf);
+        eMailAux::ExportarReporte(estado.archAdjunto, pdf, eMailAux::kFormatoPdf);
         estado.archAdjunto = pdf;
         estado.Adjunto = pdf;
     }
@@ -699,8 +701,16 @@ void FrmEnviar::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
 }
 
+void FrmEnviar::Rtf_Html_EliminarTemp(const QString& archivo) {
+    if (archivo.trimmed().isEmpty()) return;
+    const QFileInfo f(archivo);
+    if (f.isFile() && QDir(f.absolutePath()) == QDir(ModGlobal::CarpetaTemporalGeneral()))
+        QFile::remove(f.absoluteFilePath());
+}
+
 void FrmEnviar::closeEvent(QCloseEvent* e) {
     estado.pSalir = true;
+    if (!estado.SalidaWhatsapp) Rtf_Html_EliminarTemp(estado.ArchivoWeb);
     estado.EnvioManual = false;
     QDialog::closeEvent(e);
 }
@@ -738,9 +748,20 @@ void FrmEnviar::CmdBuscar_Click() {
     if (ruta.isEmpty()) return;
     estado.MensajeWhatsapp = txtMensajeWhatsapp->toPlainText();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (estado.AgregaImagenArchivo(ruta)) pinta(PicLogo, QImage(ruta));
+    if (estado.AgregaImagenArchivo(ruta)) AsignarFoto(ruta);
     QApplication::restoreOverrideCursor();
     txtMensajeWhatsapp->setPlainText(estado.MensajeWhatsapp);
+}
+
+void FrmEnviar::AsignarFoto(const QString& imagen) {
+    const QImage foto = ModGlobal::PuedeAbrirArchivo(imagen) ? QImage(imagen) : QImage();
+    if (foto.isNull()) {
+        PicLogo->setToolTip(QStringLiteral("No existe el archivo..."));
+    } else {
+        PicLogo->setToolTip(imagen);
+        pinta(PicLogo, foto);
+    }
+    PicLogo->update();
 }
 
 void FrmEnviar::cmdAbrirImg_Click() {

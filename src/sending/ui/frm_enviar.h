@@ -39,6 +39,9 @@ public:
     // account's address as recipient and the user's mailbox as sender. Nothing is shown (null)
     // when the file is empty.
     static FrmEnviar* EnviarMail_Especial(const QString& cuenta, const QString& archivo);
+    // Removes the page the form showed when it is one of the temporary folder's own files; a
+    // file elsewhere is the caller's and stays.
+    static void Rtf_Html_EliminarTemp(const QString& archivo);
     // The suite's customer-relations program (its executable name, any case): WhatsApp is off there.
     static QString ProgramaRelacionClientes;
     // How long "COPIADO" stays on after copying the WhatsApp text.
@@ -74,6 +77,9 @@ public:
     QLineEdit* txtRutaImagen; // txtfields(4), "RutaImagen", hidden
     void cmdPegar_Click();
     void CmdBuscar_Click();
+    // Shows a picture file in the picture box, its path as the tooltip; a file that cannot be
+    // read leaves the tooltip saying so.
+    void AsignarFoto(const QString& imagen);
     void cmdAbrirImg_Click();
     void CmdCopiar_Click();
     void cmdEnviarWhatsapp_Click();

@@ -483,3 +483,46 @@ TEST_F(GrillaTest, ExcelSinProgramaQueLoAbraDiceDondeQuedo) {
     EXPECT_TRUE(dialogos->texts().front().contains(QDir::toNativeSeparators(libro)))
         << dialogos->texts().front().toStdString();
 }
+
+TEST_F(GrillaTest, FocoYCambioDeCeldaLleganAlHost) {
+    abre(QStringLiteral("SELECT ID, Nombre FROM PROV ORDER BY ID"), 10);
+    QStringList oidos;
+    QObject::connect(grilla, &BxDbGridCFiltros::MsFlexGridGotFocus, grilla, [&] { oidos << "got"; });
+    QObject::connect(grilla, &BxDbGridCFiltros::MsFlexGridLostFocus, grilla, [&] { oidos << "lost"; });
+    QObject::connect(grilla, &BxDbGridCFiltros::MSFlexGridRowColChange, grilla, [&] { oidos << "rowcol"; });
+    auto* otro = new QLineEdit(grilla->parentWidget());
+    otro->show();
+    grilla->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grilla->window()));
+    otro->setFocus();
+    QCoreApplication::processEvents();
+    oidos.clear();
+
+    g()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(oidos.contains(QStringLiteral("got"))) << oidos.join(u',').toStdString();
+    oidos.clear();
+    g()->setRow(4);
+    EXPECT_EQ(oidos, QStringList{QStringLiteral("rowcol")});
+    oidos.clear();
+    // The clerk's own arrow moves the cell too.
+    QTest::keyClick(g(), Qt::Key_Down);
+    EXPECT_TRUE(oidos.contains(QStringLiteral("rowcol"))) << oidos.join(u',').toStdString();
+    oidos.clear();
+    otro->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oidos, QStringList{QStringLiteral("lost")});
+}
+
+// The editor's keys reach the host with the old codes: Enter is 13, Up 38, with Shift 1.
+TEST_F(GrillaTest, EditorDaLosCodigosDeTeclaDeSiempre) {
+    std::vector<std::pair<int, int>> oidos;
+    QObject::connect(grilla, &BxDbGridCFiltros::txtEditKeyDown, grilla,
+                     [&](int& k, int& s) { oidos.emplace_back(k, s); });
+    grilla->txtEdit1->show();
+    QTest::keyClick(grilla->txtEdit1, Qt::Key_Return);
+    QTest::keyClick(grilla->txtEdit1, Qt::Key_Up, Qt::ShiftModifier);
+    // Shift itself goes down first, as it did.
+    const std::vector<std::pair<int, int>> esperados{{13, 0}, {16, 1}, {38, 1}};
+    EXPECT_EQ(oidos, esperados);
+}

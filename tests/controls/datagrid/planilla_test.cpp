@@ -7,12 +7,15 @@
 #include "controls/datagrid/filters/prompt_parametros.h"
 #include "ext/ext_funciones.h"
 #include "platform/currency.h"
+#include "controls/datagrid/excel/modexportarexcel.h"
 #include "platform/launcher.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
+#include <functional>
 
 using planillatest::PlanillaTest;
 
@@ -403,4 +406,40 @@ TEST_F(PlanillaTest, ElImporteDeLaVistaGeneralEsUnImporte) {
     EXPECT_EQ(importe[QStringLiteral("valor")].toString().toStdString(), "18150");
     EXPECT_EQ(importe[QStringLiteral("formato")].toString().toStdString(), "#,##0.00");
     EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().size();
+}
+
+// With no program for workbooks the clerk is told where it stayed, over the data sheet: a box
+// owned by the main window would bring that window over the sheet.
+TEST_F(PlanillaTest, ExcelSinProgramaAvisaSobreLaPlanilla) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    lanzador->result.started = false;
+    struct Deshace {
+        std::shared_ptr<platform::Launcher> anterior;
+        ~Deshace() {
+            platform::DialogService::setParentWindow(nullptr);
+            BxDbGridCFiltros::setExportadorExcel({});
+            platform::Launcher::install(anterior);
+        }
+    } deshace{platform::Launcher::install(lanzador)};
+    BxDbGridCFiltros::setExportadorExcel([](QString& sql, bool mostrar, const QString& titulo,
+                                            const QString& subtitulo, const QString& archivo, QImage*,
+                                            int16_t valor, const QString& camposSuma) {
+        ModExportarExcel::ExportarExcelPorRS(sql, mostrar ? -1 : 0, titulo, subtitulo, archivo, nullptr,
+                                             valor, camposSuma);
+    });
+    QWidget principal;
+    platform::DialogService::setParentWindow(&principal);
+    abrePlanilla();
+    const std::vector<std::pair<const char*, std::function<void()>>> caminos = {
+        {"imagen", [&] { QTest::mouseClick(grilla()->Image1[8], Qt::LeftButton); }},
+        {"barra", [&] { grilla()->Toolbar1_ButtonClick(QStringLiteral("Excel")); }},
+    };
+    for (const auto& [nombre, clic] : caminos) {
+        dialogos->clear();
+        clic();
+        ASSERT_EQ(dialogos->calls().size(), 1u) << nombre;
+        EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se encontro un programa"))) << nombre;
+        EXPECT_EQ(dialogos->calls()[0].parent, hoja.get()) << nombre;
+        EXPECT_EQ(platform::DialogService::parentWindow(), &principal) << nombre;
+    }
 }

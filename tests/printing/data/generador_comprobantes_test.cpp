@@ -521,7 +521,7 @@ QJsonObject jsonDe(const QString& texto, const QString& base) {
     return QJsonDocument::fromJson(QByteArray::fromBase64(texto.mid(base.size()).toLatin1())).object();
 }
 
-TEST_F(GeneradorTest, QRDeLaFacturaDemoYLogos) {
+TEST_F(GeneradorTest, QRDeLaFacturaDemoConCAEDeTipoEYLogos) {
     if (testsupport::herramienta(QStringLiteral("zbarimg")).isEmpty()) return;
     const QString base = QStringLiteral("https://www.afip.gob.ar/fe/qr/?p=");
     cfg(QStringLiteral("CUIT"), QStringLiteral("30-70000000-7"));
@@ -541,6 +541,8 @@ TEST_F(GeneradorTest, QRDeLaFacturaDemoYLogos) {
     EXPECT_EQ(o.value(QStringLiteral("ctz")).toDouble(), 1.0);
     EXPECT_EQ(o.value(QStringLiteral("tipoDocRec")).toInt(), 96);
     EXPECT_EQ(o.value(QStringLiteral("nroDocRec")).toDouble(), 20123456.0);
+    // A voucher authorised by a CAE carries "E": the agency's published QR format keeps "A" for a
+    // CAEA, and a reader checking the code against the wrong kind refuses the voucher.
     EXPECT_EQ(o.value(QStringLiteral("tipoCodAut")).toString(), QStringLiteral("E"));
     EXPECT_EQ(o.value(QStringLiteral("codAut")).toDouble(), 74123456789012.0);
     // Written as 01/12/2024 (the engine keeps dates in its own form).

@@ -1,6 +1,7 @@
 #include "formkit/dll_texto.h"
 #include "base_fixture.h"
 #include "core/login_context.h"
+#include "core/modglobal_files.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"
 #include "ftp_peer.h"
@@ -507,3 +508,49 @@ TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
 }
 
 } // namespace
+
+// Closing removes the footer page the form wrote in the temporary folder; a page of the caller's
+// elsewhere stays, and so does the page when the WhatsApp layout was left.
+TEST_F(VentanaEnviar, ClosingRemovesOnlyItsOwnTemporaryPage) {
+    {
+        FrmEnviar f;
+        f.Cargar();
+        f.estado.ArchivoWeb = ModGlobal::GeneraArchivoPie(); // as a voucher's send does
+        f.show();
+        const QString pie = f.estado.ArchivoWeb;
+        ASSERT_TRUE(QFile::exists(pie)) << pie.toStdString();
+        f.close();
+        EXPECT_FALSE(QFile::exists(pie));
+    }
+    {
+        FrmEnviar f;
+        f.Cargar();
+        f.estado.ArchivoWeb = ModGlobal::GeneraArchivoPie();
+        f.show();
+        f.estado.SalidaWhatsapp = true;
+        f.close();
+        EXPECT_TRUE(QFile::exists(f.estado.ArchivoWeb));
+    }
+    const QString html = dir.filePath(QStringLiteral("saldo.html"));
+    sendingtest::writeFile(html, "<html><body>Saldo</body></html>");
+    QPointer<FrmEnviar> f = FrmEnviar::EnviarMail_Especial(QStringLiteral("C1"), html);
+    ASSERT_TRUE(f);
+    f->close();
+    EXPECT_TRUE(QFile::exists(html));
+}
+
+// The chosen picture is shown with its path as the tooltip; a missing file says so.
+TEST_F(VentanaEnviar, APictureFileIsShownWithItsPath) {
+    FrmEnviar f;
+    f.Cargar();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    const QString png = dir.filePath(QStringLiteral("foto.png"));
+    QImage imagen(40, 30, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    ASSERT_TRUE(imagen.save(png));
+    f.AsignarFoto(png);
+    EXPECT_EQ(f.PicLogo->toolTip(), png);
+    EXPECT_FALSE(f.PicLogo->pixmap().isNull());
+    f.AsignarFoto(dir.filePath(QStringLiteral("no_esta.png")));
+    EXPECT_EQ(f.PicLogo->toolTip(), QStringLiteral("No existe el archivo..."));
+}

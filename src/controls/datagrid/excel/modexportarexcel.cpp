@@ -101,6 +101,10 @@ QString archivoParcial(const QString& destino) {
 
 } // namespace
 
+QString LibroTemporal() {
+    return archivoTemporal();
+}
+
 bool AbrirLibro(const QString& ruta) {
     if (platform::OpenFile(ruta)) return true;
     platform::MsgBox(QStringLiteral("No se encontro un programa para abrir el libro de Excel.\r\n"

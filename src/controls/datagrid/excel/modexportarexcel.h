@@ -52,6 +52,9 @@ bool CrearLibroExcel(int16_t& Hojas);
 // mFila to the header row. `Columnas` is the number of exported fields + 1.
 void FormatearTituloExcel(int16_t Columnas, const QStringList& Titulos, const std::vector<int32_t>& Anchos);
 
+// A new "Exportacion_yyyyMMdd_hhmmss.xlsx" of the temporary folder, created exclusively, after the
+// old exports are removed.
+QString LibroTemporal();
 // Opens a written workbook with its program; when none opens it the clerk is told where it lies.
 bool AbrirLibro(const QString& ruta);
 // Removes this program's exports older than a day from the temporary folder.
