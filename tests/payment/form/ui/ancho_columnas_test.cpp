@@ -61,6 +61,9 @@ TEST(AnchoColumnas, EveryChangeLeavesTheNeedOfAWholeMeasure) {
     for (const auto& [que, paso] : pasos) {
         SCOPED_TRACE(que);
         paso();
+        // The grid announces a turn's changes once, when the event loop comes round, as the
+        // window's width timer sees them.
+        QCoreApplication::sendPostedEvents();
         for (int c = 0; c < g.Cols(); ++c)
             EXPECT_EQ(medida.necesario(c), medidaEntera(g, c)) << "column " << c;
     }
