@@ -1,6 +1,9 @@
 #include "candados.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <sys/stat.h>
 
@@ -20,6 +23,25 @@ bool tieneCandado(qint64 pid, const QString& ruta) {
             return true;
     }
     return false;
+}
+
+QString otroProgramaSqlite(const QString& ruta, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("<no termino>");
+    }
+    if (p.exitCode() != 0) return QStringLiteral("<error> ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString copiaComoTrasMatar(const QString& ruta, const QString& carpeta) {
+    QStringList archivos{ruta};
+    if (QFileInfo::exists(ruta + QStringLiteral("-wal"))) archivos << ruta + QStringLiteral("-wal");
+    if (QProcess::execute(QStringLiteral("cp"), archivos << carpeta) != 0) return {};
+    return QDir(carpeta).filePath(QFileInfo(ruta).fileName());
 }
 
 } // namespace testsupport

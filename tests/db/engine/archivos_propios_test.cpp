@@ -22,27 +22,13 @@
 
 namespace {
 
-// sqlite3's shell as another program: what it prints, or its error.
-QString otroPrograma(const QString& ruta, const QString& sql) {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("<no termino>");
-    }
-    if (p.exitCode() != 0) return QStringLiteral("<error> ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using testsupport::otroProgramaSqlite;
 
-// What a SIGKILL at this instant leaves: the files as they are on disk, copied by another process
-// (a copy made here would itself drop the locks) and read by a fresh one.
+// What a SIGKILL at this instant leaves, read by a fresh process.
 QString trasMatar(const QString& ruta, const QString& sql) {
     QTemporaryDir foto;
-    QStringList archivos{ruta};
-    if (QFileInfo::exists(ruta + QStringLiteral("-wal"))) archivos << ruta + QStringLiteral("-wal");
-    if (QProcess::execute(QStringLiteral("cp"), archivos << foto.path()) != 0) return QStringLiteral("<sin copia>");
-    return otroPrograma(QDir(foto.path()).filePath(QFileInfo(ruta).fileName()), sql);
+    const QString copia = testsupport::copiaComoTrasMatar(ruta, foto.path());
+    return copia.isEmpty() ? QStringLiteral("<sin copia>") : otroProgramaSqlite(copia, sql);
 }
 
 // Opens and closes each of the files with a plain descriptor, as any library reading them would.
@@ -105,13 +91,15 @@ TEST_F(ArchivosPropios, AnOrderSavedAfterTheProcessDroppedItsLocksIsInTheFile) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         abreYCierra(ruta, c.lados);
-        if (c.lectorAntes) EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        if (c.lectorAntes)
+            EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
         graba(++id);
         guardadas << QString::number(id);
-        if (!c.lectorAntes) EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        if (!c.lectorAntes)
+            EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
         EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
         // A second order after another reader: the locks taken anew keep the -wal the file's.
-        EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
         graba(++id);
         guardadas << QString::number(id);
         EXPECT_EQ(enElArchivo(), guardadas.join(u',').toStdString());
@@ -126,7 +114,7 @@ TEST_F(ArchivosPropios, ACommitIntoADeletedWalIsRefusedAndTheRetryIsInTheFile) {
     cnn.BeginTrans();
     cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (2, 9389.60)"));
     abreYCierra(ruta, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
-    EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");
+    EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");
     EXPECT_THROW(cnn.CommitTrans(), platform::VbError);
     ASSERT_GE(cnn.errors().Count(), 1);
     EXPECT_TRUE(cnn.errors()[0].description.contains(QStringLiteral("no se grabó nada")));
@@ -145,7 +133,7 @@ TEST_F(ArchivosPropios, LocksLostDuringTheTransactionStillLeaveTheCommitInTheFil
     abreYCierra(ruta, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
     cnn.CommitTrans();
     EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
-    EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "2");
+    EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "2");
     graba(3);
     EXPECT_EQ(enElArchivo(), "1,2,3");
 }
@@ -168,7 +156,7 @@ TEST(ArchivosPropiosEnlace, AFileOpenedThroughALinkIsLookedAtByItsRealName) {
     cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;").arg(enlace));
     cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (1)"));
     abreYCierra(real, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
-    EXPECT_EQ(otroPrograma(real, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");
+    EXPECT_EQ(otroProgramaSqlite(real, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");
     cnn.BeginTrans();
     cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (2)"));
     cnn.CommitTrans();

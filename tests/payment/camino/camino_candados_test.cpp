@@ -10,34 +10,7 @@
 namespace caminotest {
 namespace {
 
-// sqlite3's own shell as another program on the file: its output, or its error.
-QString sqlite3(const QString& ruta, const QString& sql) {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("<no termino>");
-    }
-    if (p.exitCode() != 0) return QStringLiteral("<error> ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The program's SQL tool run as a fresh process on the file: what it prints, or its error.
-QString pagosSql(const QString& ruta, const QString& sql) {
-    QProcess p;
-    p.start(QStringLiteral(PAGOS_SQL_EXE), {QStringLiteral("--db"), ruta});
-    if (!p.waitForStarted(10000)) return QStringLiteral("<no arranco>");
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("<no termino>");
-    }
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return p.exitCode() == 0 ? salida : QStringLiteral("<error> ") + salida + QString::fromUtf8(p.readAllStandardError());
-}
+using testsupport::otroProgramaSqlite;
 
 class CaminoCandados : public CaminoPago {
 protected:
@@ -62,24 +35,6 @@ protected:
         ModGlobal::mostrarAcceso() = [](frmAcceso&) { ADD_FAILURE() << "unexpected login form"; };
         return formularios == 1;
     }
-
-    // A cash order of one invoice of the demo supplier, saved with F2; its identifier.
-    QString grabaOrdenContado(const QString& factura) {
-        // Each order asks the agency for the supplier's rate.
-        rentas.answers.push_back({200, respuestaRentas("2.50")});
-        eligeProveedor(QStringLiteral("2.1.01.101"));
-        dialogos->clear();
-        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
-        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-            resto -= gFunciones().TextoAImporte(total(t));
-        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-        const QString id = idEnPantalla();
-        grabar();
-        return id;
-    }
 };
 
 TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileAreInItAtTheEnd) {
@@ -90,7 +45,8 @@ TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileA
     aceptaCentrosDeCosto();
 
     // Another program opens, reads and closes the file; then the first order.
-    EXPECT_EQ(sqlite3(ruta, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TA_USUARIOS';")),
+    EXPECT_EQ(otroProgramaSqlite(
+                  ruta, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TA_USUARIOS';")),
               QStringLiteral("1"));
     EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
     const QString primera = grabaOrdenContado(QStringLiteral("00001301"));
@@ -99,9 +55,11 @@ TEST_F(CaminoCandados, OrdersSavedAfterTheLoginFormWhileOtherProgramsUseTheFileA
               QStringLiteral("1"));
 
     // A second station writes and closes between the program's saves; then the second order.
-    EXPECT_EQ(sqlite3(ruta, QStringLiteral("CREATE TABLE Estacion2 (N INTEGER); INSERT INTO Estacion2 VALUES (2); "
-                                           "SELECT COUNT(*) FROM Estacion2;")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        otroProgramaSqlite(
+            ruta, QStringLiteral("CREATE TABLE Estacion2 (N INTEGER); INSERT INTO Estacion2 VALUES (2); "
+                                 "SELECT COUNT(*) FROM Estacion2;")),
+        QStringLiteral("1"));
     const QString segunda = grabaOrdenContado(QStringLiteral("00001302"));
     ASSERT_NE(segunda, primera);
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +

@@ -40,37 +40,13 @@ private:
     std::shared_ptr<platform::DialogService> m_real = platform::makeWidgetDialogService();
 };
 
-QString otroPrograma(const QString& ruta, const QString& sql) {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("<no termino>");
-    }
-    if (p.exitCode() != 0) return QStringLiteral("<error> ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using testsupport::otroProgramaSqlite;
 
-// What a SIGKILL at this instant leaves (the files on disk, copied by another process: a copy made
-// here would drop the locks itself), read by a fresh process of the program's SQL tool.
+// What a SIGKILL at this instant leaves, read by a fresh process of the program's SQL tool.
 std::string trasMatar(const QString& ruta, const QString& sql) {
     QTemporaryDir foto;
-    QStringList archivos{ruta};
-    if (QFileInfo::exists(ruta + QStringLiteral("-wal"))) archivos << ruta + QStringLiteral("-wal");
-    if (QProcess::execute(QStringLiteral("cp"), archivos << foto.path()) != 0) return "<sin copia>";
-    QProcess p;
-    p.start(QStringLiteral(PAGOS_SQL_EXE), {QStringLiteral("--db"), QDir(foto.path()).filePath(QFileInfo(ruta).fileName())});
-    if (!p.waitForStarted(10000)) return "<no arranco>";
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return "<no termino>";
-    }
-    return (QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()))
-        .toStdString();
+    const QString copia = testsupport::copiaComoTrasMatar(ruta, foto.path());
+    return (copia.isEmpty() ? QStringLiteral("<sin copia>") : pagosSql(copia, sql)).toStdString();
 }
 
 class CaminoDialogo : public CaminoPago {
@@ -79,23 +55,6 @@ protected:
         FrmEnviar::MuestraModal = nullptr;
         if (previo) platform::DialogService::install(previo);
         CaminoPago::TearDown();
-    }
-
-    // The demo supplier's invoice paid in cash, the cash closing the order; F2. Its identifier.
-    QString grabaOrden(const QString& factura) {
-        rentas.answers.push_back({200, respuestaRentas("2.50")});
-        eligeProveedor(QStringLiteral("2.1.01.101"));
-        dialogos->clear();
-        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
-        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-            resto -= gFunciones().TextoAImporte(total(t));
-        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-        const QString id = idEnPantalla();
-        grabar();
-        return id;
     }
 
     // The cost-centre window accepted as it shows; the file dialog typed into the database's
@@ -164,17 +123,18 @@ TEST_F(CaminoDialogo, TheSendFormsFileDialogOnTheDatabaseFolderLosesNoOrder) {
     };
     EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
 
-    const QString primera = grabaOrden(QStringLiteral("00001301"));
+    const QString primera = grabaOrdenContado(QStringLiteral("00001301"));
     ASSERT_EQ(envios, 1);
     EXPECT_FALSE(tipos.contains(QString())) << tipos.join(u'|').toStdString();
     EXPECT_TRUE(candadoListando);
     EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
 
     // Another program reads and closes; the program's -wal stays the file's.
-    EXPECT_EQ(otroPrograma(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM sqlite_master;")), QStringLiteral("1"));
+    EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM sqlite_master;")),
+              QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo::exists(ruta + QStringLiteral("-wal")));
 
-    const QString segunda = grabaOrden(QStringLiteral("00001302"));
+    const QString segunda = grabaOrdenContado(QStringLiteral("00001302"));
     ASSERT_EQ(envios, 2);
     ASSERT_NE(segunda, primera);
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante IN (%1, %2)")

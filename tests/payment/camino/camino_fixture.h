@@ -386,6 +386,25 @@ protected:
         QApplication::processEvents();
     }
 
+    // A cash order of one invoice of the demo supplier, the cash closing the order, saved with F2;
+    // its identifier.
+    QString grabaOrdenContado(const QString& factura) {
+        // Each order asks the agency for the supplier's rate.
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
+        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        const QString id = idEnPantalla();
+        grabar();
+        return id;
+    }
+
     // Every row of the tables a save writes, as text: two photos are equal when nothing was
     // written, changed or deleted.
     QMap<QString, QStringList> foto() {
@@ -453,5 +472,25 @@ protected:
     printing::engine::ExtReportes::PrinterHandler manejadorPrevio;
     FrmMvPagos* frm = nullptr;
 };
+
+#ifdef PAGOS_SQL_EXE
+// The program's SQL tool run as a fresh process on the file: what it prints, or its error.
+inline QString pagosSql(const QString& ruta, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral(PAGOS_SQL_EXE), {QStringLiteral("--db"), ruta});
+    if (!p.waitForStarted(10000)) return QStringLiteral("<no arranco>");
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("<no termino>");
+    }
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.exitCode() == 0
+               ? salida
+               : QStringLiteral("<error> ") + salida + QString::fromUtf8(p.readAllStandardError());
+}
+#endif
 
 } // namespace caminotest

@@ -32,16 +32,7 @@ private:
     std::shared_ptr<platform::DialogService> m_real = platform::makeWidgetDialogService();
 };
 
-QString otroPrograma(const QString& ruta, const QString& sql) {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta, sql});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("<no termino>");
-    }
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
-}
+using testsupport::otroProgramaSqlite;
 
 class AgregarAdjunto : public sendingtest::ConBase {
 protected:
@@ -121,7 +112,7 @@ TEST_F(AgregarAdjunto, TheDatabaseFolderIsListedWithoutTouchingItAndTheDatabaseI
         rechazos += c.text.contains(QStringLiteral("No se puede adjuntar la base de datos en uso")) ? 1 : 0;
     EXPECT_EQ(rechazos, 2);
     // Another program reads and closes: the program still holds the file, its -wal stays.
-    EXPECT_EQ(otroPrograma(base, QStringLiteral("SELECT 1;")), QStringLiteral("1"));
+    EXPECT_EQ(otroProgramaSqlite(base, QStringLiteral("SELECT 1;")), QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("-wal")));
     f.hide();
 }
