@@ -30,6 +30,22 @@ inline void cierraBase(DB_Dll& base) {
     base.gEsAdmin = false;
 }
 
+// Opens the file as a station signed in as the administrator, on business unit and cash box 1.
+inline void abreComoEstacion(const QString& ruta) {
+    DB_Dll& base = gDB();
+    base.gServidor = QStringLiteral("SQLITE");
+    base.gDBName = ruta;
+    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    ASSERT_TRUE(base.gOpenFlag);
+    base.gEsAdmin = true;
+    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+    ModGlobal::CfgCacheQuitar({}, {});
+    ModGlobal::InstalaLectorConfiguracion();
+    ModGlobal::gUsuarioSistema = QStringLiteral("admin");
+    ModGlobal::gUNegocio = QStringLiteral("   1");
+    ModGlobal::gCaja = QStringLiteral("   1");
+}
+
 class BaseDemoPagos : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,17 +58,7 @@ protected:
         QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         DB_Dll& base = gDB();
         cierraBase(base);
-        base.gServidor = QStringLiteral("SQLITE");
-        base.gDBName = ruta;
-        base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
-        ASSERT_TRUE(base.gOpenFlag);
-        base.gEsAdmin = true;
-        ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-        ModGlobal::CfgCacheQuitar({}, {});
-        ModGlobal::InstalaLectorConfiguracion();
-        ModGlobal::gUsuarioSistema = QStringLiteral("admin");
-        ModGlobal::gUNegocio = QStringLiteral("   1");
-        ModGlobal::gCaja = QStringLiteral("   1");
+        abreComoEstacion(ruta);
     }
     void TearDown() override {
         cierraBase(gDB());

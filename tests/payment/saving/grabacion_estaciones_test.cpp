@@ -51,7 +51,6 @@ public:
 };
 
 // One station: saves kPorEstacion orders, renumbering a taken number as the save command does.
-void abreComoEstacion(const QString& ruta);
 
 TEST(GrabacionEstacion, SavesItsOrders) {
     const QString ruta = qEnvironmentVariable(kVariable);
@@ -116,22 +115,6 @@ TEST(GrabacionEstacion, SavesItsOrders) {
 }
 
 const char* kVariablePago = "PAGOS_PRUEBA_ESTACION_PAGO";
-
-// Opens the file as a station does; the clerk's answers from `operador`.
-void abreComoEstacion(const QString& ruta) {
-    DB_Dll& base = gDB();
-    base.gServidor = QStringLiteral("SQLITE");
-    base.gDBName = ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
-    ASSERT_TRUE(base.gOpenFlag);
-    base.gEsAdmin = true;
-    ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
-    ModGlobal::CfgCacheQuitar({}, {});
-    ModGlobal::InstalaLectorConfiguracion();
-    ModGlobal::gUsuarioSistema = QStringLiteral("admin");
-    ModGlobal::gUNegocio = QStringLiteral("   1");
-    ModGlobal::gCaja = QStringLiteral("   1");
-}
 
 // One station paying voucher FCC 0002-00000077 A (1.500) whole in cash, from the balance its
 // screen showed when the supplier was chosen; prints what became of the save.
