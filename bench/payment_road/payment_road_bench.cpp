@@ -13,6 +13,7 @@
 // answering the IIBB rate) stand in for the world.
 #include "../alternado.h"
 #include "../replay.h"
+#include "../ventana_bench.h"
 #include "app/frm_acceso.h"
 #include "app/startup.h"
 #include "controls/toolbar/utilbrix.h"
@@ -60,28 +61,12 @@
 
 namespace {
 
-using platform::Currency;
+using bench::AceptaCentrosCosto;
+using bench::CanalMedido;
+using bench::ms;
+using bench::RespuestasSi;
 
-// Yes to every question, OK to every box; counts them.
-class RespuestasSi : public platform::DialogService {
-public:
-    int msgBox(const QString& texto, int estilo, const QString&) override {
-        textos << texto;
-        switch (platform::mb::buttonsOf(estilo)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::mb::Yes;
-        case platform::mb::AbortRetryIgnore:
-            return platform::mb::Abort;
-        default:
-            return platform::mb::Ok;
-        }
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString& d) override { return d; }
-    void timedNotice(const QString&, const QString&, int) override {}
-    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
-    QStringList textos;
-};
+using platform::Currency;
 
 // The agency's web service on 127.0.0.1: every request gets the rate 2,50 %.
 class Rentas : public QObject {
@@ -117,29 +102,6 @@ public:
         });
     }
     QTcpServer servidor;
-};
-
-// Times the report calls (render and PDF) of the print step.
-class CanalMedido : public printing::CanalReportes {
-public:
-    void imprimir(printing::engine::ExtReportes& r, const printing::LlamadaReporte& l) override {
-        QElapsedTimer t;
-        t.start();
-        printing::CanalReportes::imprimir(r, l);
-        ns += t.nsecsElapsed();
-    }
-    qint64 ns = 0;
-};
-
-// Accepts the cost-centre confirmation once it is shown, from the event loop it runs.
-class AceptaCentrosCosto : public QObject {
-public:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* d = qobject_cast<FrmConfirmaCCosto*>(o))
-                QTimer::singleShot(0, d, [d] { d->CmdAceptar->click(); });
-        return false;
-    }
 };
 
 // The cost-centre confirmation window, its life timed: built, shown until accepted, destroyed.
@@ -242,18 +204,11 @@ bool copiaBase(sqlite3* de, sqlite3* a) {
     return rc == SQLITE_DONE;
 }
 
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir carpeta;
-    qputenv("PAGOS_HOME", carpeta.path().toLocal8Bit());
-    qputenv("TEMP", carpeta.path().toLocal8Bit());
-    qputenv("TMP", carpeta.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::entornoVentanaBench(carpeta);
     QApplication app(argc, argv);
     platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 30)));
     auto dialogos = std::make_shared<RespuestasSi>();

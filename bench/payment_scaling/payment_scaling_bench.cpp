@@ -7,6 +7,7 @@
 // demo has; every order must be stored with all its documents. No bare counterpart: the figures
 // are compared with themselves across the sizes.
 #include "../alternado.h"
+#include "../ventana_bench.h"
 #include "app/startup.h"
 #include "core/ajustes_inicio.h"
 #include "core/login_context.h"
@@ -38,62 +39,18 @@
 
 namespace {
 
+using bench::AceptaCentrosCosto;
+using bench::CanalMedido;
+using bench::ms;
+using bench::RespuestasSi;
+
 using platform::Currency;
-
-class RespuestasSi : public platform::DialogService {
-public:
-    int msgBox(const QString& texto, int estilo, const QString&) override {
-        textos << texto;
-        switch (platform::mb::buttonsOf(estilo)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::mb::Yes;
-        case platform::mb::AbortRetryIgnore:
-            return platform::mb::Abort;
-        default:
-            return platform::mb::Ok;
-        }
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString& d) override { return d; }
-    void timedNotice(const QString&, const QString&, int) override {}
-    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
-    QStringList textos;
-};
-
-// Times the report calls, which are not the save.
-class CanalMedido : public printing::CanalReportes {
-public:
-    void imprimir(printing::engine::ExtReportes& r, const printing::LlamadaReporte& l) override {
-        QElapsedTimer t;
-        t.start();
-        printing::CanalReportes::imprimir(r, l);
-        ns += t.nsecsElapsed();
-    }
-    qint64 ns = 0;
-};
-
-class AceptaCentrosCosto : public QObject {
-public:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* d = qobject_cast<FrmConfirmaCCosto*>(o))
-                QTimer::singleShot(0, d, [d] { d->CmdAceptar->click(); });
-        return false;
-    }
-};
-
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir carpeta;
-    qputenv("PAGOS_HOME", carpeta.path().toLocal8Bit());
-    qputenv("TEMP", carpeta.path().toLocal8Bit());
-    qputenv("TMP", carpeta.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::entornoVentanaBench(carpeta);
     QApplication app(argc, argv);
     platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 30)));
     auto dialogos = std::make_shared<RespuestasSi>();
