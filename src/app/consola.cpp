@@ -17,6 +17,8 @@
 #include <QLocale>
 #include <QTranslator>
 #include <sqlite3.h>
+#include <QElapsedTimer>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -77,13 +79,49 @@ void CierraConexiones() {
     if (local) DejaSoloElArchivo(ruta);
 }
 
+namespace {
+
+// Whether a process (another, or a connection of ours left open) holds a lock on the file, read
+// from /proc/locks: only looking, so a program closing at this instant is not told the file is
+// still in use. Opening the file to test its locks would drop every lock this process holds on it.
+// -1 when the kernel's list cannot be read.
+int enUso(const QByteArray& archivo) {
+    struct stat st {};
+    if (::stat(archivo.constData(), &st) != 0) return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return -1;
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128" ("1: -> ..." for a waiter). The inode
+    // alone is compared: under an overlay the device shown may not be the one stat gives.
+    const QByteArray inodo = ':' + QByteArray::number(qulonglong(st.st_ino));
+    for (const QByteArray& linea : locks.readAll().split('\n')) {
+        const QList<QByteArray> c = linea.simplified().split(' ');
+        if (c.size() >= 6 && c[1] != "->" && c[5].endsWith(inodo)) return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 void DejaSoloElArchivo(const QString& ruta) {
     // Two programs closing the file at the same instant each see the other still there, and
     // neither folds the -wal in: every commit stays only in the side files. Once ours are closed,
-    // a short look again finds the other gone and is the last, which folds them in.
+    // we wait (only looking) while another holds the shared memory, and fold them in once it is
+    // gone. One that stays is really using the file and folds them in itself when it closes last.
     const QByteArray wal = QFile::encodeName(ruta + QStringLiteral("-wal"));
-    for (int intento = 0; intento < 10 && ::access(wal.constData(), F_OK) == 0; ++intento) {
-        if (intento > 0) QThread::msleep(20);
+    const QByteArray shm = QFile::encodeName(ruta + QStringLiteral("-shm"));
+    constexpr int kEsperaMs = 1000, kIntentos = 10;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int intento = 0; ::access(wal.constData(), F_OK) == 0;) {
+        if (enUso(shm) == 1) {
+            if (reloj.elapsed() >= kEsperaMs) return;
+            QThread::msleep(10);
+            continue;
+        }
+        // Nobody seen: another that opens meanwhile, or one of ours (/proc unreadable), makes a try
+        // fail; a few more tries, then it is theirs to fold.
+        if (intento++ == kIntentos) return;
+        if (intento > 1) QThread::msleep(20);
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, 1000);

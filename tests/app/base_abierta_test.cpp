@@ -457,7 +457,7 @@ TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
     QElapsedTimer reloj;
     reloj.start();
     app::DejaSoloElArchivo(ruta);
-    EXPECT_LT(reloj.elapsed(), 1000);
+    EXPECT_LT(reloj.elapsed(), 2000);
     EXPECT_FALSE(sinArchivosLaterales(ruta));
     sqlite3_close(otro); // last, it folds them in itself
     EXPECT_TRUE(sinArchivosLaterales(ruta));
@@ -482,6 +482,53 @@ TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 2);
     EXPECT_EQ(sqlite3_column_int(st, 1), 15);
+    sqlite3_finalize(st);
+    sqlite3_close(solo);
+}
+
+// Another program still in its own close (here a reader, which cannot fold them in) keeps its
+// locks a while: the program waits for it to go, only looking, and then folds the side files in.
+TEST(FinDelPrograma, SideFilesAreFoldedOnceAnotherStillClosingIsGone) {
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("base.db"));
+    const QByteArray r = QFile::encodeName(ruta);
+    sqlite3* escritor = nullptr;
+    sqlite3* lector = nullptr;
+    ASSERT_EQ(sqlite3_open(r.constData(), &escritor), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(escritor, "PRAGMA journal_mode=WAL; CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(r.constData(), &lector, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lector, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(escritor);
+    sqlite3_close(lector);
+    ASSERT_FALSE(sinArchivosLaterales(ruta));
+
+    QProcess otro;
+    otro.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sqlite3, sys, time\n"
+                               "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                               "c.execute('SELECT COUNT(*) FROM T').fetchall()\n"
+                               "print('listo', flush=True)\n"
+                               "time.sleep(0.4)\n"
+                               "c.close()\n"),
+                ruta});
+    ASSERT_TRUE(otro.waitForReadyRead(30000));
+    ASSERT_EQ(otro.readLine().trimmed(), "listo");
+    QElapsedTimer reloj;
+    reloj.start();
+    app::DejaSoloElArchivo(ruta);
+    EXPECT_LT(reloj.elapsed(), 2000);
+    ASSERT_TRUE(otro.waitForFinished(30000));
+    EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+    sqlite3* solo = nullptr;
+    ASSERT_EQ(sqlite3_open(r.constData(), &solo), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(solo, "SELECT SUM(N) FROM T", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 7);
     sqlite3_finalize(st);
     sqlite3_close(solo);
 }
