@@ -237,7 +237,8 @@ void CalculaRetenciones(FormularioPago& f) {
     const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
     bool hayFiguras = false;
     bool algunoCorrio = false;
-    for (int i = 0; i < kImpuestos; ++i) {
+    bool cortado = false;
+    for (int i = 0; i < kImpuestos && !cortado; ++i) {
         const Impuesto imp = Impuesto(i);
         if (!gate(imp)) continue;
         if (!hayFiguras && !FigurasVigentes(f)) CalculaRetencionAnterior(f);
@@ -251,16 +252,19 @@ void CalculaRetenciones(FormularioPago& f) {
         CalculoImpuesto c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
                                             [&]() { return EligeAlicuota(f, imp, *codigo); });
         if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
-        if (!c.cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
-        // A tax whose rate step stopped computed nothing: no share of the base is stored for it,
-        // or next month's base would grow by a payment that withheld nothing.
-        c.propia = c.cortado ? kCero : propia;
+        // A rate step that stopped (the padron out of date) ends the whole pass: the later boxes
+        // stay empty and nothing is coloured.
+        cortado = c.cortado;
+        if (!cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
+        // A tax that computed nothing stores no share of the base, or next month's base would grow
+        // by a payment that withheld nothing.
+        c.propia = cortado ? kCero : propia;
         res.impuestos[size_t(i)] = c;
         algunoCorrio = true;
     }
     if (!algunoCorrio) e.TotalBaseImponible = kCero;
     st.ultimo = res;
-    colorea(f);
+    if (!cortado) colorea(f);
 }
 
 } // namespace retenciones

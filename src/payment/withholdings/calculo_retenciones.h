@@ -22,7 +22,8 @@ CalculoImpuesto CalculaImpuesto(platform::Currency base, platform::Currency ante
                                 const std::function<std::optional<Alicuota>()>& alicuota);
 
 // The pass over the form (only called for a withholding agent). With ChkManual ticked it does
-// nothing: the typed amounts and the base the totals left stand.
+// nothing: the typed amounts and the base the totals left stand. A padron out of date for the
+// payment ends the pass at IIBB: IIBB, IVA and SUSS stay empty and nothing is coloured.
 void CalculaRetenciones(FormularioPago& f);
 
 // The result of the last pass of the form.
