@@ -441,6 +441,8 @@ void ConfirmaCCosto::AsignarDatos() {
 void ConfirmaCCosto::ObtenerRestoImporte() {
     const ExtFunciones& fn = gFunciones();
     const Currency linea = importeLinea();
+    // The exact sum of the positive amounts: rounding each row to a whole number would drop cents
+    // and show a balance that is not there (100,50 + 100,50 of 201,00 would leave 1,00).
     Currency total;
     for (int i = 1; i < Rows(); ++i) {
         const Currency v = fn.TextoANumero(celda(i, ColImporte));
@@ -451,6 +453,7 @@ void ConfirmaCCosto::ObtenerRestoImporte() {
     const Currency saldo = linea - total;
     lblSaldoImporte = Fmt(saldo);
     lblSaldoPorc = Fmt(porcentajeDe(saldo, linea));
+    // Green when Aceptar would take the distribution: within half a unit of the line amount.
     const Currency diferencia = saldo < Currency() ? -saldo : saldo;
     labelsVerdes = diferencia < Currency::fromRaw(5000);
     labelsRefrescados = true;
@@ -479,6 +482,7 @@ bool ConfirmaCCosto::ejecutaCampoValida(QString& valorEditor, const QString& Dat
                 return no(QStringLiteral("El porcentaje debe ser un valor entre 0 y 100!!!"));
             setCelda(fila, ColImporte, Fmt(parte(*v, importeLinea())));
             valorEditor = Fmt(*v);
+            // The row's amount changed with its percentage: the labels follow, as for an amount.
             ObtenerRestoImporte();
         });
     } else if (regla.compare(QStringLiteral("Importe"), Qt::CaseInsensitive) == 0) {
@@ -658,13 +662,13 @@ bool ConfirmaCCosto::MsflexKey(int KeyCode) {
             ModGlobal::VaciaFilaGrilla(*this, 1, ColLinea);
             grilla[1].verde = false;
         }
+        // The amount of the row is gone: the labels would still count it.
         ObtenerRestoImporte();
         return false;
     case 45: { // Insert
         Fila f;
         f.celdas[ColLinea] = QString::number(Rows());
         grilla.push_back(f);
-        ObtenerRestoImporte();
         return false;
     }
     case 35: // End

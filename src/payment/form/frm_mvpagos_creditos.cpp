@@ -99,6 +99,7 @@ void FormularioPago::CargaLvwCreditos() {
     lista.setSortKey(2);
     lista.setSorted(true);
     recalcula(*this);
+    // Panels show amounts as the totals boxes do, with thousands; list and grid cells without.
     setEtiqueta(QStringLiteral("lblCreditosPendientes"),
                 QStringLiteral("Total Anticipos/Créditos Pendientes: ") +
                     ModGlobal::FmtMoneda(total, -1, true));

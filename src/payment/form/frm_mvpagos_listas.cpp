@@ -105,6 +105,7 @@ void FormularioPago::CargaLvwPendientes() {
     lista.setSortKey(2);
     recalcula(*this);
     lista.setSorted(true);
+    // Panels show amounts as the totals boxes do, with thousands; list and grid cells without.
     setEtiqueta(QStringLiteral("LblPendientes"), QStringLiteral("Total Comprobantes Pendientes: ") +
                                                      ModGlobal::FmtMoneda(e.mTotalPendientes, -1, true));
 }

@@ -146,6 +146,8 @@ Marca MarcaCredito(const QString& tc, bool proforma, bool mezclarProformas) {
 
 bool TildaAlCargar(bool marcar, const QString& tc, const QString& sucNroLetra, const QString& tcPreseleccion,
                    const QString& cptePreseleccion, const QColor& color) {
+    // A blocked or informative (NCPE) voucher is refused on every road, "Marcar" included: a line
+    // the load made for it would pass the save's check and be paid.
     bool tilde = marcar;
     if (!tilde && !tcPreseleccion.isEmpty() && !cptePreseleccion.isEmpty())
         tilde = tc.trimmed().compare(tcPreseleccion, Qt::CaseInsensitive) == 0 &&

@@ -100,6 +100,7 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
         g.setTextMatrix(enFila, 7, texto(noGravado));
         const auto tasa = TasaIvaLinea(rs);
         const auto pagado = gFunciones().LeeNumero(g.TextMatrix(enFila, 5));
+        // A cell's amount without thousands, as every other cell holds it.
         if (tasa && pagado)
             g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(SinIva(*pagado, *tasa), 2, false));
     }

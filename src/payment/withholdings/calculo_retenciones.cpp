@@ -197,17 +197,17 @@ void CalculaRetenciones(FormularioPago& f) {
     EstadoPago& e = f.estado();
     EstadoRetenciones& st = Estado(f);
     st.ultimo = ResultadoRetenciones();
+    // Amounts typed by hand stand: no box, colour or base changes, and the save stores the base
+    // the totals left, with no computed figures of an earlier pass.
+    if (f.Marcado(QStringLiteral("ChkManual"))) return;
     ResultadoRetenciones res;
-    const bool manual = f.Marcado(QStringLiteral("ChkManual"));
     const Currency b0 = e.TotalBaseImponible;
     const Currency n = e.TotalNoGravado;
-    if (!manual)
-        for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
-            f.Total(t).setText(QString());
+    for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
+        f.Total(t).setText(QString());
     if (b0 == kCero && n == kCero) {
-        if (!manual)
-            for (int i = 0; i < 8; ++i)
-                f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
+        for (int i = 0; i < 8; ++i)
+            f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
         return;
     }
     if (f.Marcado(QStringLiteral("chkProforma"))) return;
@@ -237,7 +237,8 @@ void CalculaRetenciones(FormularioPago& f) {
     const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
     bool hayFiguras = false;
     bool algunoCorrio = false;
-    for (int i = 0; i < kImpuestos; ++i) {
+    bool cortado = false;
+    for (int i = 0; i < kImpuestos && !cortado; ++i) {
         const Impuesto imp = Impuesto(i);
         if (!gate(imp)) continue;
         if (!hayFiguras && !FigurasVigentes(f)) CalculaRetencionAnterior(f);
@@ -247,26 +248,23 @@ void CalculaRetenciones(FormularioPago& f) {
         Currency propia = b;
         if (imp == Impuesto::Ganancias || (imp == Impuesto::IIBB && baseAnterior + b + n <= debitos))
             propia = b + n;
-        CalculoImpuesto c;
-        if (manual) {
-            c.corrio = true;
-            c.base = baseAnterior + propia;
-        } else {
-            const auto& codigo = LeeCodigo(st, codigos[size_t(i)]);
-            c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
-                                [&]() { return EligeAlicuota(f, imp, *codigo); });
-            if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
-            if (!c.cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
-        }
-        // A tax whose rate step stopped computed nothing: no share of the base is stored for it,
-        // or next month's base would grow by a payment that withheld nothing.
-        c.propia = c.cortado ? kCero : propia;
+        const auto& codigo = LeeCodigo(st, codigos[size_t(i)]);
+        CalculoImpuesto c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
+                                            [&]() { return EligeAlicuota(f, imp, *codigo); });
+        if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
+        // A rate step that stopped (the padron out of date) ends the whole pass: the later boxes
+        // stay empty and nothing is coloured.
+        cortado = c.cortado;
+        if (!cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
+        // A tax that computed nothing stores no share of the base, or next month's base would grow
+        // by a payment that withheld nothing.
+        c.propia = cortado ? kCero : propia;
         res.impuestos[size_t(i)] = c;
         algunoCorrio = true;
     }
     if (!algunoCorrio) e.TotalBaseImponible = kCero;
     st.ultimo = res;
-    if (!manual) colorea(f);
+    if (!cortado) colorea(f);
 }
 
 } // namespace retenciones

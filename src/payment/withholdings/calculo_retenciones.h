@@ -21,8 +21,9 @@ CalculoImpuesto CalculaImpuesto(platform::Currency base, platform::Currency ante
                                 const std::optional<CodigoRetencion>& codigo,
                                 const std::function<std::optional<Alicuota>()>& alicuota);
 
-// The pass over the form (only called for a withholding agent). With ChkManual ticked no box is
-// touched, but the order's base and each tax's share are still worked out.
+// The pass over the form (only called for a withholding agent). With ChkManual ticked it does
+// nothing: the typed amounts and the base the totals left stand. A padron out of date for the
+// payment ends the pass at IIBB: IIBB, IVA and SUSS stay empty and nothing is coloured.
 void CalculaRetenciones(FormularioPago& f);
 
 // The result of the last pass of the form.

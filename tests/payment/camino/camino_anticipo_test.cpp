@@ -1,6 +1,8 @@
 // Road 2: a credit note applied and means above the debts: the excess stays as an advance of the
-// supplier and the entry balances.
+// supplier and the entry balances. With the manual withholdings the note leaves the base alone.
 #include "camino_fixture.h"
+
+#include <QCheckBox>
 
 namespace caminotest {
 namespace {
@@ -61,6 +63,42 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
                                    "TC = 'PG' AND Sucursal + Numero + Letra = ") +
                     db::sqlLiteral(id)),
               anticipo);
+}
+
+// Withholdings typed by an administrator stand: the credit note applied afterwards changes neither
+// the typed amount nor the base, and the save stores the invoice's base (200.000,00) for each tax,
+// not the base less the note that the computation would have worked out.
+TEST_F(CaminoPago, ManualWithholdingsKeepTheVouchersBaseWhateverTheCredits) {
+    FrmMvPagos& f = abreVentana();
+    f.ChkManual()->setChecked(true);
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    f.setTab(1);
+    QLineEdit* ib = f.TxtTot(TotalPago::RetIB);
+    ib->setFocus();
+    ib->selectAll();
+    QTest::keyClicks(ib, QStringLiteral("1000"));
+    QTest::keyClick(ib, Qt::Key_Tab);
+    QApplication::processEvents();
+    widgets::ListItem* nota = itemCredito(f, QStringLiteral("NCC"), QStringLiteral("00000321"));
+    ASSERT_TRUE(nota);
+    nota->setCheckState(0, Qt::Checked);
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("228900")));
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("1000")) << "typed, it stays as typed";
+    EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+    grabar();
+    const QString donde =
+        QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde), QStringLiteral("1"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde), importe("1000"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_BaseImponible") + donde), importe("200000"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde), importe("200000"));
 }
 
 } // namespace

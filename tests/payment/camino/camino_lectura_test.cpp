@@ -5,6 +5,8 @@
 #include "controls/codesearch/busquedacodigo.h"
 #include "payment/form/formulario_pago.h"
 
+#include <QTemporaryDir>
+
 namespace caminotest {
 namespace {
 
@@ -269,6 +271,53 @@ TEST_F(Lectura, AnExemptSuppliersOrderStoresNoBase) {
     EXPECT_FALSE(valor(QStringLiteral("SELECT RETGAN_IdRetencion") + donde).trimmed().isEmpty());
     EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde), Currency());
     EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_Importe") + donde), Currency());
+}
+
+// A padron out of date for the payment ends the whole withholding computation: IIBB, IVA and SUSS
+// stay empty (Ganancias, computed before, keeps its amount), so no figure is shown that the
+// padron's rate would have changed.
+TEST_F(Lectura, APadronOutOfDateEndsTheWholeComputation) {
+    QTemporaryDir carpeta;
+    const QDate hoy = platform::Now().date();
+    const QDate desde = QDate(hoy.year(), hoy.month(), 1).addMonths(-1);
+    const QDate hasta = desde.addDays(desde.daysInMonth() - 1);
+    auto fecha = [](const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")).toLatin1(); };
+    {
+        QFile padron(carpeta.filePath(QStringLiteral("PadronRGSRet") + hoy.toString(QStringLiteral("MMyyyy")) +
+                                      QStringLiteral(".txt")));
+        ASSERT_TRUE(padron.open(QIODevice::WriteOnly));
+        padron.write("R;" + fecha(desde.addDays(-3)) + ';' + fecha(desde) + ';' + fecha(hasta) +
+                     ";30712345678;N;0,002,50;  \r\n");
+    }
+    // The agency gives no rate, and no padron is offered until the order is on screen.
+    rentas.answers.clear();
+    ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = ' ' WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")});
+    FrmMvPagos& f = abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        ASSERT_FALSE(total(t).isEmpty()) << int(t);
+    const QString ganancias = total(TotalPago::RetGan);
+
+    ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")
+                 .arg(db::sqlLiteral(carpeta.path() + u'/'))});
+    ModGlobal::CfgCacheQuitar({}, {});
+    dialogos->clear();
+    dialogos->answer(platform::mb::Ok);  // the agency gave no rate
+    dialogos->answer(platform::mb::Yes); // "Desea Buscar por Padron?"
+    f.setTab(1);
+    QLineEdit* descuentos = f.TxtTot(TotalPago::Descuentos);
+    descuentos->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(descuentos, Qt::Key_Tab);
+    QApplication::processEvents();
+    bool avisado = false;
+    for (const auto& c : dialogos->calls())
+        avisado = avisado || c.text.contains(QStringLiteral("esta desactualizado"));
+    EXPECT_TRUE(avisado);
+    EXPECT_EQ(total(TotalPago::RetGan), ganancias);
+    for (TotalPago t : {TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        EXPECT_TRUE(total(t).isEmpty()) << int(t) << " " << total(t).toStdString();
 }
 
 } // namespace

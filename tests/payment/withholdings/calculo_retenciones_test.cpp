@@ -312,8 +312,8 @@ TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedEachPass) {
     EXPECT_EQ(dialogos->calls().size(), 2u);
 }
 
-// A padron file that holds no dates where they belong is named to the clerk; IIBB computes
-// nothing from it.
+// A padron file that holds no dates where they belong is named to the clerk; the pass ends there,
+// as for a padron out of date.
 TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     struct SoloPadron : retenciones::FuentesAlicuota {
         void PideAlicuotaIIBB(QString&, const QString&, const QDate&, const QString&) override {}
@@ -337,7 +337,7 @@ TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     EXPECT_TRUE(dialogos->calls()[1].text.contains(archivo)) << dialogos->calls()[1].text.toStdString();
     EXPECT_EQ(dialogos->calls()[1].icon(), platform::mb::Critical);
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
-    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QString());
     EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
     retenciones::instalaFuentesAlicuota(fuentes);
 }
@@ -349,6 +349,7 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
     fuentes->padron[QStringLiteral("30-71234567-8")] = C("2.5");
 
     f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("16/03/2024"));
+    const QColor fondoIva = f->FondoTotal(TotalPago::RetIVA);
     dialogos->answer(platform::mb::Yes);
     totales();
     ASSERT_EQ(dialogos->calls().size(), 2u);
@@ -356,13 +357,14 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
               retenciones::MensajePadronDesactualizado(
                   QStringLiteral("27/02/2024"), QStringLiteral("01/03/2024"), QStringLiteral("15/03/2024")));
     EXPECT_EQ(dialogos->calls()[1].title, QStringLiteral("Atencion!"));
-    // Only the IIBB box stays empty, and IIBB keeps no share of the base to be stored.
+    // The whole pass ends at IIBB: the IIBB and IVA boxes stay empty, nothing is coloured, and
+    // neither tax keeps a share of the base to be stored.
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
-    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
-    EXPECT_EQ(f->FondoTotal(TotalPago::RetIVA), QColor(Qt::black));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QString());
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetIVA), fondoIva);
     const retenciones::ResultadoRetenciones& cortado = retenciones::UltimoCalculo(*f);
     EXPECT_EQ(cortado[retenciones::Impuesto::IIBB].propia, Currency());
-    EXPECT_EQ(cortado[retenciones::Impuesto::IVA].propia, C("10000"));
+    EXPECT_EQ(cortado[retenciones::Impuesto::IVA].propia, Currency());
 
     f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/03/2024"));
     dialogos->clear();

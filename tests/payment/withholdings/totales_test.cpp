@@ -131,8 +131,9 @@ TEST_F(Totales, ManualWithholdingsStandAndMoveTheDifference) {
     EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("9.850,00"));
     totales();
     EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150,00"));
-    // The share of the tax is still known for the save.
-    EXPECT_EQ(retenciones::UltimoCalculo(*f)[retenciones::Impuesto::IIBB].propia, C("10000"));
+    // Nothing is worked out: the save takes the base the totals left, and no computed figures.
+    EXPECT_FALSE(retenciones::UltimoCalculo(*f).calculado);
+    EXPECT_EQ(f->estado().TotalBaseImponible, C("10000"));
 
     // Unticked, the next pass computes again.
     f->setMarcado(QStringLiteral("ChkManual"), false);

@@ -1171,13 +1171,7 @@ void FrmMvPagos::CmdCtaCte_Click() {
 
 void FrmMvPagos::CmdReimprimir_Click() {
     const QString tag = TagReimprimir();
-    if (tag.trimmed().isEmpty()) {
-        platform::MsgBox(
-            QStringLiteral("Seleccione un comprobante de la lista de pendientes o de creditos para "
-                           "verlo."),
-            mb::Information, QStringLiteral("Aviso al Operador"));
-        return;
-    }
+    if (tag.trimmed().isEmpty()) return;
     servicios().ImprimeComprobanteSegunTipo(tag.left(4), tag.mid(4).trimmed(), m_txtfields[0]->text(),
                                             QString());
 }

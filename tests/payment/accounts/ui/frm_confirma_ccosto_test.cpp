@@ -127,6 +127,36 @@ TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
     EXPECT_EQ(f->FgCCosto->Col(), 1);
 }
 
+// The remaining and balance labels follow every change of an amount: a percentage typed into a
+// row and a row deleted refresh them; a row inserted, which changes no amount, leaves them.
+TEST_F(FrmConfirmaCCostoTest, TheLabelsFollowEveryChangeOfAnAmount) {
+    auto f = descuentos();
+    f->FgCCosto->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f->FgCCosto, Qt::Key_Insert);
+    EXPECT_EQ(f->FgCCosto->Rows(), 5);
+    EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("..."));
+
+    f->FgCCosto->setRow(1);
+    f->FgCCosto->setCol(3);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("5"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("0"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 4), QStringLiteral("50,00"));
+    EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("116,67"));
+    EXPECT_EQ(f->lblSaldoImporte->text(), QStringLiteral("-16,67"));
+
+    f->FgCCosto->setRow(2);
+    f->FgCCosto->setCol(1);
+    QApplication::processEvents();
+    QTest::keyClick(f->FgCCosto, Qt::Key_Delete);
+    EXPECT_EQ(f->FgCCosto->Rows(), 4);
+    EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("83,34"));
+    EXPECT_EQ(f->lblSaldoImporte->text(), QStringLiteral("16,66"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 TEST_F(FrmConfirmaCCostoTest, KeysCloseTheDialog) {
     const struct {
         int tecla;

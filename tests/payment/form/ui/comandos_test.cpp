@@ -61,11 +61,10 @@ TEST_F(ComandosPagos, AliasesAreAcceptedInAnyCase) {
 TEST_F(ComandosPagos, TheVoucherCommandShowsTheOneLastClickedInAList) {
     FrmMvPagos& f = abre();
     conProveedor(f);
+    // Nothing chosen in either list: the command does nothing, and says nothing.
     f.UtilBrix1_click(QStringLiteral("COMPROBANTE"));
     EXPECT_TRUE(servicios.impresos.isEmpty());
-    ASSERT_EQ(dialogos->calls().size(), 1u);
-    const QString aviso = dialogos->calls()[0].text;
-    EXPECT_TRUE(aviso.contains(QStringLiteral("Seleccione"))) << aviso.toStdString();
+    EXPECT_TRUE(dialogos->calls().empty());
     f.setTagReimprimir(QStringLiteral("FCC 000100001234A"));
     f.UtilBrix1_click(QStringLiteral("Comprobante"));
     EXPECT_EQ(servicios.impresos, QStringList{QStringLiteral("FCC |000100001234A|2.1.01.101")});
@@ -75,8 +74,7 @@ TEST_F(ComandosPagos, TheVoucherCommandShowsTheOneLastClickedInAList) {
     dialogos->clear();
     f.UtilBrix1_click(QStringLiteral("Comprobante"));
     EXPECT_EQ(servicios.impresos.size(), 1);
-    ASSERT_EQ(dialogos->calls().size(), 1u);
-    EXPECT_EQ(dialogos->calls()[0].text, aviso);
+    EXPECT_TRUE(dialogos->calls().empty());
 }
 
 TEST_F(ComandosPagos, CancelAsksAndOnYesStartsANewPayment) {
