@@ -151,6 +151,11 @@ TEST_F(GrillaTest, SubtotalesEnLaPagina) {
     EXPECT_EQ(g()->TextMatrix(25, 3).toStdString(), "12,00");
     EXPECT_EQ(g()->TextMatrix(25, 1).toStdString(), "12");
     EXPECT_EQ(g()->cellBackColor(25, 1), QColor(255, 255, 0));
+    // An average is computed, never the sum under the name AVG.
+    grilla->FuncionesTotal = {3, 2};
+    grilla->ImgOrdenN_Click();
+    EXPECT_EQ(g()->TextMatrix(25, 3).toStdString(), "1,00");
+    EXPECT_EQ(g()->TextMatrix(25, 1).toStdString(), "12");
     grilla->gTotalFinal = false;
     grilla->gCampoAgrupar = QStringLiteral("Vence");
 
