@@ -373,7 +373,11 @@ void frmPlanillaDatos::AbrirComprobanteSeleccionado() {
     }
     if (!m_anfitrion) return;
     if (BxDbGridCFiltros1->VistaSeleccionada().trimmed() == QLatin1String("General")) {
+        // The payment window takes the voucher in front of the sheet: what it says on the way
+        // (the supplier's alerts) belongs to it.
+        devuelveDialogos();
         m_anfitrion->AbrirComprobanteDesdePlanilla(tc, cuenta, id);
+        if (isActiveWindow()) tomaDialogos();
         return;
     }
     m_anfitrion->ImprimeComprobanteSegunTipo(tc, id, cuenta, QString());

@@ -443,6 +443,15 @@ TEST_F(PlanillaTest, MensajesDeLaPlanillaActivaSobreLaPlanilla) {
         ASSERT_EQ(dialogos->calls().size(), 1u) << nombre;
         EXPECT_EQ(dialogos->calls()[0].parent, hoja.get()) << nombre;
     }
+    // The payment window taking a voucher speaks over itself; the sheet, still active, keeps the rest.
+    const int datos = fila(QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000300000131A"));
+    ASSERT_GT(datos, 0);
+    eligeVista(QStringLiteral("General"));
+    g()->setRow(datos);
+    grilla()->MSFlexGrid1_DblClick();
+    ASSERT_EQ(anfitrion->duenosDialogos.size(), 1);
+    EXPECT_EQ(anfitrion->duenosDialogos[0], &principal);
+    EXPECT_EQ(platform::DialogService::parentWindow(), hoja.get());
     principal.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
     EXPECT_EQ(platform::DialogService::parentWindow(), &principal);
