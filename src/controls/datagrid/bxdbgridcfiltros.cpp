@@ -1684,11 +1684,13 @@ void BxDbGridCFiltros::AgregarSubtotales() {
     const auto res = datagrid::CalcularSubtotales(datos, grupo, columnas, gFuncionAgrupar, gDecimales,
                                                   gFormatoMiles, funciones);
     if (!res.aplicado) return;
-    std::vector<std::vector<QColor>> colorPie;
-    for (int r = registros + 1; r < g->Rows(); ++r) {
-        colorPie.emplace_back();
+    // Every row takes its own colours down with it (records and the foot's totals rows alike):
+    // left where they were, the totals row's yellow would mark the record pushed into its place.
+    std::vector<std::vector<QColor>> colores;
+    for (int r = 1; r < g->Rows(); ++r) {
+        colores.emplace_back();
         for (int c = 0; c < g->Cols(); ++c)
-            colorPie.back().push_back(g->cellBackColor(r, c));
+            colores.back().push_back(g->cellBackColor(r, c));
     }
     const bool redibuja = g->Redraw();
     g->setRedraw(false);
@@ -1696,12 +1698,21 @@ void BxDbGridCFiltros::AgregarSubtotales() {
     filas.insert(filas.end(), pie.begin(), pie.end());
     g->setRows(int(filas.size()) + 1);
     g->setData(1, filas);
-    for (size_t i = 0; i < colorPie.size(); ++i)
-        for (int c = 0; c < int(colorPie[i].size()); ++c)
-            g->setCellBackColor(int(res.filas.size() + 1 + i), c, colorPie[i][size_t(c)]);
-    for (int p : res.filasSubtotal)
-        for (int c = 0; c < g->Cols(); ++c)
-            g->setCellBackColor(p, c, color);
+    auto pinta = [&](int fila, const std::vector<QColor>& v) {
+        for (int c = 0; c < int(v.size()) && c < g->Cols(); ++c)
+            if (g->cellBackColor(fila, c) != v[size_t(c)]) g->setCellBackColor(fila, c, v[size_t(c)]);
+    };
+    size_t origen = 0;
+    for (int p = 1; p <= int(res.filas.size()); ++p) {
+        if (std::find(res.filasSubtotal.begin(), res.filasSubtotal.end(), p) != res.filasSubtotal.end()) {
+            for (int c = 0; c < g->Cols(); ++c)
+                g->setCellBackColor(p, c, color);
+        } else if (origen < colores.size()) {
+            pinta(p, colores[origen++]);
+        }
+    }
+    for (size_t i = 0; i < pie.size() && size_t(registros) + i < colores.size(); ++i)
+        pinta(int(res.filas.size() + 1 + i), colores[size_t(registros) + i]);
     g->setRedraw(redibuja);
     FilasSubtotal = res.FilasSubtotal;
     LblTotalReg->setText(res.etiqueta());

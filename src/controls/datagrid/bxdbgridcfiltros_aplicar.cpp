@@ -44,6 +44,8 @@ fl::PromptParametros* BxDbGridCFiltros::promptParametros() {
     return m_prompt.get();
 }
 
+// A view's totals and group replace the host's only while the view is shown: General brings the
+// host's own back (the data sheet's grouping by due date would otherwise be lost for good).
 void BxDbGridCFiltros::guardaTotalesHost() {
     if (!m_totalesHost)
         m_totalesHost = TotalesHost{pCamposTotalizar, gCampoAgrupar, gCampoSubTotal, gFuncionAgrupar};
@@ -138,7 +140,8 @@ void BxDbGridCFiltros::procesaFiltros() {
 
     const QString v = texto.trimmed();
     if (!pEjecutandoDesdeFiltro && TextoVista(v).trimmed().isEmpty()) {
-        // The panel of another view does not stay open under this name.
+        // A name with no stored view would run the grid's present query under that name, or
+        // nothing at all, without a word. The panel of another view does not stay open under it.
         if (frmEditar) frmEditar->hide();
         MostrarMsgBoxTemporal(QStringLiteral("No existe la vista ") + v + u'.', 48,
                               QStringLiteral("Aviso al operador"), 0);

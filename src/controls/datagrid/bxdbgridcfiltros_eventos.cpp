@@ -311,9 +311,13 @@ void BxDbGridCFiltros::MSFlexGrid1_KeyDown(int& KeyCode, int Shift) {
     case 33:
         cmdAnterior_Click();
         break;
+    // Only presses on the last (first) row count: counted on the way down, the count passed 1
+    // before the last row was reached and the page never turned.
     case 40:
         m_contArriba = 0;
-        if (g->Row() == g->Rows() - 1 && m_contAbajo == 1) {
+        if (g->Row() != g->Rows() - 1) {
+            m_contAbajo = 0;
+        } else if (m_contAbajo == 1) {
             m_contAbajo = 0;
             cmdSiguiente_Click();
         } else {
@@ -322,7 +326,9 @@ void BxDbGridCFiltros::MSFlexGrid1_KeyDown(int& KeyCode, int Shift) {
         break;
     case 38:
         m_contAbajo = 0;
-        if (g->Row() == 1 && m_contArriba == 1) {
+        if (g->Row() != 1) {
+            m_contArriba = 0;
+        } else if (m_contArriba == 1) {
             m_contArriba = 0;
             cmdAnterior_Click();
         } else {

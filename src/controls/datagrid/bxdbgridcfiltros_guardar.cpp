@@ -84,6 +84,7 @@ void BxDbGridCFiltros::VTP_CrearVista() {
 
 void BxDbGridCFiltros::ActualizarDatos() {
     ErrorAlGrabar = false;
+    // Views are configured by administrators only, whichever road reaches the save.
     if (!gDB().gEsAdmin) {
         MostrarMsgBoxTemporal(QStringLiteral("Disponible solo para administradores"), 64, kAviso, 0);
         ErrorAlGrabar = true;
@@ -115,6 +116,8 @@ void BxDbGridCFiltros::ActualizarDatos() {
     QStringList sentencias;
     try {
         if (Filtro.Favorito) {
+            // One favourite per process: with several marks the one that opens would depend on
+            // the order the database returns the rows, not on the clerk's last choice.
             sentencias << fl::SentenciaBorrarFavoritos(m_tablaConfiguracion, Proceso)
                        << fl::SentenciaGrabaCfg(m_tablaConfiguracion, QStringLiteral("CC_FAV_") + n, Proceso,
                                                 QString());
@@ -159,6 +162,8 @@ bool BxDbGridCFiltros::BorrarVista() {
     QStringList sentencias;
     if (n.toUpper() != u"GENERAL")
         sentencias << fl::SentenciaBorrarVistaServidor(fl::NombreVistaServidor(n, Proceso));
+    // Its favourite mark goes too: left behind, the view list would offer a view that is gone as
+    // the favourite, and a later view of the same name would come back marked.
     sentencias << fl::SentenciaBorraCfg(m_tablaConfiguracion, QStringLiteral("CC_") + n, Proceso)
                << fl::SentenciaBorraCfg(m_tablaConfiguracion, QStringLiteral("CC_FAV_") + n, Proceso);
     QString error;

@@ -163,6 +163,8 @@ void BxDbGridCFiltros::AsignarDatos() {
     CampoGrupoVista = Filtro.CampoGrupo;
     CamposTotal.clear();
     FuncionesTotal.clear();
+    // Each total keeps its own function: an AVG, MAX or MIN handed on as a sum would show a
+    // plainly wrong figure under the function's name.
     for (const fl::TotalVista& t : Filtro.Totales) {
         CamposTotal << t.Campo;
         FuncionesTotal.push_back(t.Funcion);

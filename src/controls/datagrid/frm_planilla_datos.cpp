@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "widgets/flexgrid.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -86,7 +87,9 @@ frmPlanillaDatos::frmPlanillaDatos(QWidget* parent) : QWidget(parent, Qt::Window
     }
 }
 
-frmPlanillaDatos::~frmPlanillaDatos() = default;
+frmPlanillaDatos::~frmPlanillaDatos() {
+    devuelveDialogos();
+}
 
 // ---------------------------------------------------------------- the one sheet
 
@@ -144,6 +147,41 @@ void frmPlanillaDatos::Form_Resize() {
 void frmPlanillaDatos::closeEvent(QCloseEvent* event) {
     Form_Unload();
     QWidget::closeEvent(event);
+}
+
+// A message belongs to the window that raised it: the sheet is modeless beside the payment window,
+// so it owns the dialogs while it is the active window and gives them back when another window of
+// the program (not one of its own messages) becomes active, or when it hides.
+void frmPlanillaDatos::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow()) {
+        tomaDialogos();
+        return;
+    }
+    QWidget* activa = QApplication::activeWindow();
+    for (QWidget* w = activa; w; w = w->parentWidget())
+        if (w == this) return;
+    if (activa) devuelveDialogos();
+}
+
+void frmPlanillaDatos::hideEvent(QHideEvent* event) {
+    devuelveDialogos();
+    QWidget::hideEvent(event);
+}
+
+void frmPlanillaDatos::tomaDialogos() {
+    if (!m_dialogosTomados) {
+        m_duenoDialogos = platform::DialogService::parentWindow();
+        m_dialogosTomados = true;
+    }
+    platform::DialogService::setParentWindow(this);
+}
+
+void frmPlanillaDatos::devuelveDialogos() {
+    if (m_dialogosTomados && platform::DialogService::parentWindow() == this)
+        platform::DialogService::setParentWindow(m_duenoDialogos.data());
+    m_dialogosTomados = false;
 }
 
 void frmPlanillaDatos::Form_Unload() {
@@ -335,7 +373,11 @@ void frmPlanillaDatos::AbrirComprobanteSeleccionado() {
     }
     if (!m_anfitrion) return;
     if (BxDbGridCFiltros1->VistaSeleccionada().trimmed() == QLatin1String("General")) {
+        // The payment window takes the voucher in front of the sheet: what it says on the way
+        // (the supplier's alerts) belongs to it.
+        devuelveDialogos();
         m_anfitrion->AbrirComprobanteDesdePlanilla(tc, cuenta, id);
+        if (isActiveWindow()) tomaDialogos();
         return;
     }
     m_anfitrion->ImprimeComprobanteSegunTipo(tc, id, cuenta, QString());

@@ -106,9 +106,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Form_Resize();
+    // While the sheet is the active window, every message opens over it.
+    void tomaDialogos();
+    void devuelveDialogos();
+    QPointer<QWidget> m_duenoDialogos;
+    bool m_dialogosTomados = false;
     QString m_carpetaDocumentos;
     bool m_cargada = false;
     std::shared_ptr<AnfitrionPlanilla> m_anfitrion;

@@ -97,6 +97,31 @@ TEST_F(GrillaTest, AbajoEnLaUltimaFila) {
     EXPECT_EQ(grilla->PaginaActual(), 3);
 }
 
+// The clerk walks the page with the arrows: reaching the last row by Down does not count,
+// two more Downs there turn the page; the same upwards from the first row.
+TEST_F(GrillaTest, FlechasRecorrenLaPaginaYLaPasan) {
+    abre(QStringLiteral("SELECT ID, Nombre FROM PROV ORDER BY ID"), 10);
+    g()->setFocus();
+    g()->setRow(1);
+    g()->setCol(1);
+    for (int i = 1; i < g()->Rows() - 1; ++i)
+        QTest::keyClick(g(), Qt::Key_Down);
+    ASSERT_EQ(g()->Row(), g()->Rows() - 1);
+    QTest::keyClick(g(), Qt::Key_Down);
+    EXPECT_EQ(grilla->PaginaActual(), 1);
+    QTest::keyClick(g(), Qt::Key_Down);
+    EXPECT_EQ(grilla->PaginaActual(), 2);
+
+    g()->setRow(g()->Rows() - 1);
+    for (int i = g()->Rows() - 1; i > 1; --i)
+        QTest::keyClick(g(), Qt::Key_Up);
+    ASSERT_EQ(g()->Row(), 1);
+    QTest::keyClick(g(), Qt::Key_Up);
+    EXPECT_EQ(grilla->PaginaActual(), 2);
+    QTest::keyClick(g(), Qt::Key_Up);
+    EXPECT_EQ(grilla->PaginaActual(), 1);
+}
+
 TEST_F(GrillaTest, ClicDobleClicYPagina) {
     abre(QStringLiteral("SELECT ID, Nombre FROM PROV ORDER BY ID"), 10);
     long colorAlOir = 0;

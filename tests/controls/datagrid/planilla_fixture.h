@@ -10,6 +10,7 @@
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
+#include "platform/dialogs.h"
 #include "demo_db.h"
 #include "platform/paths.h"
 #include "scripted_dialogs.h"
@@ -30,12 +31,14 @@ inline QString plantilla() {
 struct AnfitrionGrabador : AnfitrionPlanilla {
     void AbrirComprobanteDesdePlanilla(const QString& tc, const QString& cuenta, const QString& id) override {
         aperturas << QStringList{tc, cuenta, id};
+        duenosDialogos << platform::DialogService::parentWindow();
     }
     void ImprimeComprobanteSegunTipo(const QString& tc, const QString& id, const QString& cuenta,
                                      const QString& destino) override {
         impresiones << QStringList{tc, id, cuenta, destino};
     }
     QList<QStringList> aperturas, impresiones;
+    QList<QWidget*> duenosDialogos; // who owned the messages while the payment window took the voucher
 };
 
 class PlanillaTest : public ::testing::Test {

@@ -410,6 +410,57 @@ TEST_F(PlanillaTest, ElImporteDeLaVistaGeneralEsUnImporte) {
 
 // With no program for workbooks the clerk is told where it stayed, over the data sheet: a box
 // owned by the main window would bring that window over the sheet.
+// Every message the sheet raises while it is the active window opens over it, whatever road
+// raised it; once the clerk is back on the payment window, its messages are its own again.
+TEST_F(PlanillaTest, MensajesDeLaPlanillaActivaSobreLaPlanilla) {
+    struct Deshace {
+        ~Deshace() { platform::DialogService::setParentWindow(nullptr); }
+    } deshace;
+    QWidget principal;
+    principal.resize(300, 200);
+    principal.show();
+    platform::DialogService::setParentWindow(&principal);
+    abrePlanilla();
+    hoja->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hoja.get()));
+    const std::vector<std::pair<const char*, std::function<void()>>> caminos = {
+        {"vista inexistente",
+         [&] {
+             eligeVista(QStringLiteral("No existe"));
+             QTest::mouseClick(grilla()->CmdProcesaFiltro, Qt::LeftButton);
+         }},
+        {"configurar sin ser administrador",
+         [&] {
+             gDB().gEsAdmin = false;
+             eligeVista(QStringLiteral("CONFIGURAR VISTA"));
+             QTest::mouseClick(grilla()->CmdProcesaFiltro, Qt::LeftButton);
+             gDB().gEsAdmin = true;
+         }},
+    };
+    for (const auto& [nombre, camino] : caminos) {
+        dialogos->clear();
+        camino();
+        ASSERT_EQ(dialogos->calls().size(), 1u) << nombre;
+        EXPECT_EQ(dialogos->calls()[0].parent, hoja.get()) << nombre;
+    }
+    // The payment window taking a voucher speaks over itself; the sheet, still active, keeps the rest.
+    const int datos = fila(QStringLiteral("IDCOMPROBANTE"), QStringLiteral("000300000131A"));
+    ASSERT_GT(datos, 0);
+    eligeVista(QStringLiteral("General"));
+    g()->setRow(datos);
+    grilla()->MSFlexGrid1_DblClick();
+    ASSERT_EQ(anfitrion->duenosDialogos.size(), 1);
+    EXPECT_EQ(anfitrion->duenosDialogos[0], &principal);
+    EXPECT_EQ(platform::DialogService::parentWindow(), hoja.get());
+    principal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+    EXPECT_EQ(platform::DialogService::parentWindow(), &principal);
+    hoja->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hoja.get()));
+    hoja->hide();
+    EXPECT_EQ(platform::DialogService::parentWindow(), &principal);
+}
+
 TEST_F(PlanillaTest, ExcelSinProgramaAvisaSobreLaPlanilla) {
     auto lanzador = std::make_shared<platform::RecordingLauncher>();
     lanzador->result.started = false;

@@ -151,6 +151,11 @@ TEST_F(GrillaTest, SubtotalesEnLaPagina) {
     EXPECT_EQ(g()->TextMatrix(25, 3).toStdString(), "12,00");
     EXPECT_EQ(g()->TextMatrix(25, 1).toStdString(), "12");
     EXPECT_EQ(g()->cellBackColor(25, 1), QColor(255, 255, 0));
+    // An average is computed, never the sum under the name AVG.
+    grilla->FuncionesTotal = {3, 2};
+    grilla->ImgOrdenN_Click();
+    EXPECT_EQ(g()->TextMatrix(25, 3).toStdString(), "1,00");
+    EXPECT_EQ(g()->TextMatrix(25, 1).toStdString(), "12");
     grilla->gTotalFinal = false;
     grilla->gCampoAgrupar = QStringLiteral("Vence");
 
@@ -159,6 +164,29 @@ TEST_F(GrillaTest, SubtotalesEnLaPagina) {
     grilla->ImgOrdenN_Click();
     EXPECT_EQ(g()->Rows(), 13);
     EXPECT_TRUE(grilla->FilasSubtotal.isEmpty());
+}
+
+// The rows the subtotals push down take their own colours along: the yellow of the totals row
+// painted at the foot before the pass stays on the totals row, not on the record now in its place.
+TEST_F(GrillaTest, SubtotalesLlevanLosColoresDeSusFilas) {
+    gDB().gCnn.Execute(QStringLiteral("CREATE TABLE VTO (ID int, Vence datetime, Importe decimal(18,2))"));
+    const int dias[] = {3, 4, 5, 8, 9, 10, 11, 15, 16, 17, 18, 19};
+    for (int i = 0; i < 12; ++i)
+        gDB().gCnn.Execute(
+            QStringLiteral("INSERT INTO VTO VALUES (%1, '2025-03-%2', 1)").arg(i + 1).arg(dias[i]));
+    grilla->gCampoAgrupar = QStringLiteral("Vence");
+    grilla->gCampoSubTotal = QStringLiteral("Importe");
+    grilla->gFuncionAgrupar = QStringLiteral("SEMANA");
+    grilla->pCamposTotalizar = QStringLiteral("Importe");
+    abre(QStringLiteral("SELECT ID, Vence, Importe FROM VTO ORDER BY ID"));
+    ASSERT_EQ(g()->Rows(), 17); // 12 records, 3 subtotals, the totals row
+    const QColor amarillo(255, 255, 0);
+    for (int f = 1; f < g()->Rows() - 1; ++f) {
+        if (grilla->FilasSubtotal.contains(QStringLiteral("|%1|").arg(f))) continue;
+        EXPECT_NE(g()->cellBackColor(f, 3), amarillo) << f << " " << g()->TextMatrix(f, 1).toStdString();
+    }
+    EXPECT_EQ(g()->cellBackColor(16, 3), amarillo);
+    EXPECT_EQ(g()->TextMatrix(16, 3).trimmed().toStdString(), "12,00");
 }
 
 TEST_F(GrillaTest, MarcasPorTextoEntrePaginas) {

@@ -28,6 +28,8 @@ void DefinicionVista::VaciarOrdenGrupoTotales() {
     Totales.clear();
 }
 
+// Whole names: a substring search over the text would take CUENTA for present beside SUBCUENTA
+// (or inside the source's name) and leave the required, criterion or order column out of the view.
 bool ContieneNombre(const QStringList& lista, const QString& nombre) {
     const QString n = nombre.trimmed();
     for (const QString& e : lista)

@@ -38,6 +38,9 @@ QString ValorParaMostrar(const QString& valor, const QString& operador) {
     return v;
 }
 
+// Trimmed: the view text's reader trims every field anyway, so a blank kept here would filter
+// differently before and after the view is saved. "Todos" stands for no value: stored as a
+// value it would look for the word and find nothing.
 QString ValorParaGuardar(const QString& valor, const QString& operador) {
     const QString v = valor.trimmed();
     if (!EsOperadorRelativo(operador) && v.compare(u"TODOS", Qt::CaseInsensitive) == 0) return {};

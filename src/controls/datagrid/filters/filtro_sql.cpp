@@ -26,6 +26,7 @@ int TiposColumnas::tipo(const QString& n) const {
     return -1;
 }
 
+// A criterion, order or column name is taken only as one of the source's own columns.
 QString TiposColumnas::nombre(const QString& n) const {
     const QString t = n.trimmed();
     for (const auto& c : columnas)
@@ -145,6 +146,7 @@ QString operadorSql(const QString& op) {
     if (es("<", "Es menor que")) return QStringLiteral(" < ");
     if (es("<=", "Es menor o igual a")) return QStringLiteral(" <= ");
     if (es("Like", "Contiene")) return QStringLiteral(" like ");
+    // The operator comes from the stored view text: anything else would go into the SQL as typed.
     throw ErrorVista(QStringLiteral("Operador no valido: ") + o);
 }
 
@@ -167,6 +169,8 @@ QString LiteralCriterio(const QString& campo, const QString& operador, const QSt
         return ErrorVista(QStringLiteral("El valor ") + valor +
                           QStringLiteral(" no es valido para el campo ") + campo.trimmed() + u'.');
     };
+    // Numbers and dates go in bare or rebuilt, so only a plain number or a real date is accepted:
+    // a typed value can never change the statement beyond its comparison.
     if (EsTipoNumerico(tipo)) {
         static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
         const QString v = valor.trimmed();

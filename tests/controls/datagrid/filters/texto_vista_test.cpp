@@ -68,6 +68,14 @@ TEST(TextoVista, CasosDelEscritor) {
         EXPECT_EQ(d.Columnas, QStringList({"FECHA_ALTA", "FECHA"}));
         EXPECT_TRUE(r.texto.contains(QStringLiteral("@Ofecha_alta") + P + "asc"));
     }
+    { // a required column inside another column's or the source's name is still added
+        DefinicionVista d;
+        d.Tabla = QStringLiteral("CO_CUENTAS");
+        d.Columnas = {QStringLiteral("SUBCUENTA")};
+        const auto r = CrearValorAux(d, contexto(QStringLiteral("CUENTA")));
+        EXPECT_EQ(r.agregadas, QStringList({"CUENTA"}));
+        EXPECT_TRUE(r.texto.contains(QStringLiteral("@CSUBCUENTA\r\n@CCUENTA\r\n")));
+    }
     { // required columns: "," and the separator, trimmed; one already there in another case
         DefinicionVista d;
         d.Tabla = QStringLiteral("T");

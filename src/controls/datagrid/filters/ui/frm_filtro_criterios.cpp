@@ -6,6 +6,7 @@
 #include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
+#include "ext/ext_sistema.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "widgets/listview.h"
@@ -57,7 +58,8 @@ void frmFiltro::CargarOperadores() {
     for (const fl::EntradaOperador& o : fl::OperadoresPara(false))
         cboOperator->addItem(o.etiqueta, o.simbolo);
     if (cboOperator->count() > 0) cboOperator->setCurrentIndex(0);
-    cboField->view()->setMinimumWidth(300);
+    // The field list opens 300 wide, by the window message the program's handler answers.
+    gSistema().EnviarMensajeVentana(cboField, ExtSistema::MensajeAnchoLista, 300, 0);
 }
 
 void frmFiltro::cboField_Click() {

@@ -1,5 +1,8 @@
 // The criteria editor: operators by field type, relative periods, rows and distinct values.
 #include "dialogo_fixture.h"
+#include "ext/ext_sistema.h"
+
+#include <tuple>
 
 using namespace dialogotest;
 
@@ -53,6 +56,27 @@ TEST_F(Criterios, OperadoresSegunElCampo) {
             EXPECT_EQ(dlg->cboOperator->itemData(7).toString(), QStringLiteral("RELATIVO"));
         }
     }
+}
+
+// The host's operator filling appends the seven base entries and widens the field list through
+// the utility class's window message, as every such widening goes.
+TEST_F(Criterios, CargarOperadoresAgregaYEnsanchaPorMensaje) {
+    std::vector<std::tuple<QObject*, int, long, long>> mensajes;
+    ExtSistema::EstableceManejadorMensajes([&](QObject* v, int m, long p1, long p2) {
+        mensajes.emplace_back(v, m, p1, p2);
+        return p1;
+    });
+    dlg->cboOperator->clear();
+    dlg->cboOperator->addItem(QStringLiteral("previo"));
+    dlg->CargarOperadores();
+    ExtSistema::EstableceManejadorMensajes({});
+    EXPECT_EQ(dlg->cboOperator->count(), 8); // not emptied first
+    EXPECT_EQ(dlg->cboOperator->currentIndex(), 0);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(std::get<0>(mensajes[0]), dlg->cboField);
+    EXPECT_EQ(std::get<1>(mensajes[0]), ExtSistema::MensajeAnchoLista);
+    EXPECT_EQ(std::get<2>(mensajes[0]), 300);
+    EXPECT_EQ(std::get<3>(mensajes[0]), 0);
 }
 
 TEST_F(Criterios, RelativoOfreceLosTokensOrdenados) {
