@@ -229,7 +229,7 @@ void FrmMvPagos::construye() {
     m_barraEstado->setSingleShot(true);
     m_barraEstado->setInterval(150);
     connect(m_barraEstado, &QTimer::timeout, this,
-            [this] { silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado); }); });
+            [this] { silencioso([&] { ModGlobal::AjustaAnchosBarraEstado(statusBar()); }); });
     // A text written into a grid may need a wider column: fitted once the writing is done.
     m_ajusteColumnas = new QTimer(this);
     m_ajusteColumnas->setSingleShot(true);
@@ -1325,8 +1325,8 @@ void FrmMvPagos::cmdSiguiente_Click() {
     const bool gan = servicios().EsAgenteRetencionGanancias();
     const bool otras = servicios().EsAgenteRetencion();
     m_estado.mAgenteRetencion = gan || otras;
-    // The status bar shows the unit and cash box now in force.
-    silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); });
+    // The status bar shows the unit and cash box now in force, never the one left behind.
+    silencioso([&] { ModGlobal::RehaceBarraEstado(statusBar(), QString()); });
 }
 
 // ---- Layout and keys ----
