@@ -347,6 +347,13 @@ QString avisoSinConexion(const QString& servidor, const QString& base, const db:
 }
 } // namespace
 
+QString frmAcceso::MensajeErrorRegistro(const platform::VbError& e) {
+    // The number as the old runtime's Str wrote it: a leading blank unless negative.
+    const QString numero = (e.number() < 0 ? QString() : QStringLiteral(" ")) + QString::number(e.number());
+    return QStringLiteral("SQL Server start failed.  ") + QLatin1Char('\r') + QStringLiteral("SQL-DMO error:  ") +
+           numero + QLatin1Char(' ') + e.description();
+}
+
 bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname, const QString& Usuario,
                                   const QString& Password, const QString& Proveedor) {
     // The probe must not turn a file that is not ours into a database.
@@ -429,8 +436,7 @@ void frmAcceso::Registrar() {
     try {
         LBM_Common::GrabaConexion(clave, base, base, base, servidor);
     } catch (const platform::VbError& e) {
-        platform::MsgBox(QStringLiteral("No se pudo registrar la conexion: ") + e.description(),
-                         platform::mb::OkOnly, QCoreApplication::applicationName());
+        platform::MsgBox(MensajeErrorRegistro(e), platform::mb::OkOnly, QCoreApplication::applicationName());
     }
     // Companion program of the installation, when there is one.
     const QString programa = ModGlobal::ajustesInicio().programaRegistro.trimmed();

@@ -5,12 +5,14 @@
 #include "platform/launcher.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -119,6 +121,30 @@ TEST_F(BaseDemo, RegisteringAddsOneLineAndRefusesADuplicate) {
     ASSERT_EQ(dialogos->texts().size(), 1u);
     EXPECT_EQ(dialogos->texts()[0], QStringLiteral("La conexion que intenta registrar ya existe "));
     EXPECT_EQ(LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases()).size(), 1u);
+    platform::Launcher::install(previo);
+}
+
+TEST_F(BaseDemo, AListThatCannotBeWrittenIsToldWithTheRegistrationsOwnMessage) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    // A folder where the list should be: it can be neither read nor written as a file.
+    ASSERT_TRUE(QDir().mkpath(rutaBases()));
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+    form.TxtDbName->setText(ruta);
+    form.CmdRegistrar->click();
+    // Reading the list says what is wrong with it; the failed write is told in the registration's words.
+    const auto llamadas = dialogos->calls();
+    const auto registro = std::find_if(llamadas.begin(), llamadas.end(), [](const auto& c) {
+        return c.text.startsWith(QStringLiteral("SQL Server start failed."));
+    });
+    ASSERT_NE(registro, llamadas.end());
+    EXPECT_TRUE(registro->text.startsWith(QStringLiteral("SQL Server start failed.  \rSQL-DMO error:   75 ")))
+        << registro->text.toStdString();
+    EXPECT_TRUE(registro->text.contains(QStringLiteral("BASES.TXT"))) << registro->text.toStdString();
+    EXPECT_EQ(registro->title, QCoreApplication::applicationName());
+    EXPECT_TRUE(QFileInfo(rutaBases()).isDir());
+    QDir(rutaBases()).removeRecursively();
     platform::Launcher::install(previo);
 }
 
