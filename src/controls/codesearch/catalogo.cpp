@@ -289,6 +289,8 @@ QString consultaBusqueda(const Catalogo& c, const QString& buscar, const QString
     QString b = buscar;
     b.replace(QLatin1Char(' '), QLatin1Char('%'));
     const QString patron = lit(QStringLiteral("%") + b + QStringLiteral("%"));
+    // A price list narrows article searches only: a host that set one still finds its other
+    // fields' codes (banks, suppliers) and never an article in their place.
     if (!idLista.trimmed().isEmpty() && c.esArticulo()) {
         return QStringLiteral(
                    "select top 100 DESCRIPCION, v_ma_articulos.IDarticulo from v_ma_articulos inner join "
