@@ -358,6 +358,9 @@ QString consultaCodigos(const Catalogo& c) {
     return QStringLiteral("SELECT ") + c.CampoCodigo + QStringLiteral(" FROM ") + c.Tabla;
 }
 
+// The highest number among all the codes, whatever their first character: a maximum taken only
+// over codes that start with a blank or "9" stays at 999 once "1000" exists and would hand the
+// same code out again.
 QString siguienteCodigo(const QStringList& codigos, int ancho) {
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
     qulonglong maximo = 0;
