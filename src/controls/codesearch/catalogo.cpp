@@ -486,10 +486,8 @@ bool esFinDeSemana(int dia, int mes, int anio) {
 }
 
 QString textoFecha(int dia, int mes, const QString& anio) {
-    return QStringLiteral("%1/%2/%3")
-        .arg(dia, 2, 10, QLatin1Char('0'))
-        .arg(mes, 2, 10, QLatin1Char('0'))
-        .arg(anio.trimmed());
+    // The month goes without a leading zero (05/3/2024); dates are read day first either way.
+    return QStringLiteral("%1/%2/%3").arg(dia, 2, 10, QLatin1Char('0')).arg(mes).arg(anio.trimmed());
 }
 
 Mascara ClsDatosOk(const QString& texto, int caret, int keyAscii, int maxLength) {
