@@ -448,7 +448,12 @@ void frmAcceso::Registrar() {
             pedido.target = ruta;
             pedido.arguments = {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + db.gDBName +
                                 QStringLiteral(";")};
-            platform::Launcher::instance().launch(pedido);
+            // A companion that does not start is told, as any failed step of the registration.
+            if (!platform::Launcher::instance().launch(pedido).started)
+                platform::MsgBox(MensajeErrorRegistro(platform::VbError(
+                                     platform::err::FileNotFound,
+                                     QStringLiteral("No se pudo iniciar el programa ") + ruta)),
+                                 platform::mb::OkOnly, QCoreApplication::applicationName());
         }
     }
     if (abrioRegistro) {
