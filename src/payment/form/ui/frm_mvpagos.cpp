@@ -611,8 +611,7 @@ int FrmMvPagos::TextWidth(const QString& texto) const {
 
 void FrmMvPagos::ActualizaBarraEstado(const QString& texto) {
     FormularioPago::ActualizaBarraEstado(texto);
-    if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE")))
-        panel->setText(texto);
+    ModGlobal::ActualizaBarraEstado(statusBar(), texto);
 }
 
 QStatusBar* FrmMvPagos::sbStatusBar() const {
@@ -1138,8 +1137,7 @@ void FrmMvPagos::grabar() {
                                   TextoCampo(QStringLiteral("SUCURSAL")).trimmed() + u'-' +
                                   TextoCampo(QStringLiteral("NUMERO")).trimmed() + u' ' +
                                   TextoCampo(QStringLiteral("LETRA")).trimmed();
-                if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE")))
-                    panel->setText(m_mensajeEstado);
+                ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado);
             });
             if (pasoComando([&] { Inicializa(); }) == Paso::Sale) return;
             pasoComando([&] { m_txtfields[0]->setFocus(); });
