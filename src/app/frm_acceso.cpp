@@ -347,6 +347,13 @@ QString avisoSinConexion(const QString& servidor, const QString& base, const db:
 }
 } // namespace
 
+QString frmAcceso::MensajeErrorRegistro(const platform::VbError& e) {
+    // The number as the old runtime's Str wrote it: a leading blank unless negative.
+    const QString numero = (e.number() < 0 ? QString() : QStringLiteral(" ")) + QString::number(e.number());
+    return QStringLiteral("SQL Server start failed.  ") + QLatin1Char('\r') + QStringLiteral("SQL-DMO error:  ") +
+           numero + QLatin1Char(' ') + e.description();
+}
+
 bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname, const QString& Usuario,
                                   const QString& Password, const QString& Proveedor) {
     // The probe must not turn a file that is not ours into a database.
@@ -429,8 +436,7 @@ void frmAcceso::Registrar() {
     try {
         LBM_Common::GrabaConexion(clave, base, base, base, servidor);
     } catch (const platform::VbError& e) {
-        platform::MsgBox(QStringLiteral("No se pudo registrar la conexion: ") + e.description(),
-                         platform::mb::OkOnly, QCoreApplication::applicationName());
+        platform::MsgBox(MensajeErrorRegistro(e), platform::mb::OkOnly, QCoreApplication::applicationName());
     }
     // Companion program of the installation, when there is one.
     const QString programa = ModGlobal::ajustesInicio().programaRegistro.trimmed();
@@ -442,7 +448,12 @@ void frmAcceso::Registrar() {
             pedido.target = ruta;
             pedido.arguments = {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + db.gDBName +
                                 QStringLiteral(";")};
-            platform::Launcher::instance().launch(pedido);
+            // A companion that does not start is told, as any failed step of the registration.
+            if (!platform::Launcher::instance().launch(pedido).started)
+                platform::MsgBox(MensajeErrorRegistro(platform::VbError(
+                                     platform::err::FileNotFound,
+                                     QStringLiteral("No se pudo iniciar el programa ") + ruta)),
+                                 platform::mb::OkOnly, QCoreApplication::applicationName());
         }
     }
     if (abrioRegistro) {

@@ -1,6 +1,7 @@
 #pragma once
 // The login form: user, password, database, server and platform, with the saved connections.
 #include "db/dbdll.h"
+#include "platform/errors.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -49,6 +50,8 @@ public:
     // True when a connection with these values opens; what it opened is closed again.
     bool ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname, const QString& Usuario,
                            const QString& Password, const QString& Proveedor);
+    // What a registration step that failed tells the clerk.
+    static QString MensajeErrorRegistro(const platform::VbError& e);
     void Conectar();
     void Cancelar();
     void CrearAccesoDirecto();

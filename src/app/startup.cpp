@@ -371,6 +371,7 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
     auto tratamiento = [&](const platform::VbError& e) -> int {
         if (dialogos.anulado()) return platform::mb::Abort; // the user already chose to stop
         if (e.number() == platform::err::InvalidProcedureCall) return platform::mb::Ignore;
+        // The program ends, but never without a word: the clerk is told why.
         cartel.CartelCerrar();
         const int respuesta =
             platform::MsgBox(QStringLiteral("No se pudo iniciar el programa:") + QStringLiteral("\r\n") +
@@ -423,6 +424,9 @@ void VerificaConexion(bool UltimoValor, QString& Parametros, QString& ConnString
             gParametroAdicional = s.p.parametroAdicional;
             gMenu = s.p.menu;
             gUsuarioSistema = s.p.usuarioLogeado;
+            // A password equal to the database name is checked like any other: it never stands for
+            // the stored one, which is kept only as a hash and would let anyone who knows the
+            // database name in as any user.
             if (s.p.password) {
                 gPasswordSistema = *s.p.password;
             } else if (qEnvironmentVariableIsSet(kVariableClave)) {

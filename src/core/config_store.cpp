@@ -80,8 +80,8 @@ QString reglaTheme(const QString& clave, const QString& valor) {
     return db::contexto::ReglaThemeCfg(clave, valor);
 }
 
-// Inserts the row, or updates the row found (by key, and by group unless `porClave`) where it
-// is. `grupoFijo`: the row found takes the given group too.
+// Inserts the row, or updates the row found by key (and by group when `buscaPorGrupo` and the
+// group is not "DATOS"). `mueveAlGrupo`: the row found takes the given group too.
 bool grabaFila(DB_Dll& base, const QString& tabla, const QString& clave, const QVariant& valor,
                const QString& valorAux, bool politicaNegocio, const QString& grupo, bool buscaPorGrupo,
                bool mueveAlGrupo) {
@@ -93,6 +93,9 @@ bool grabaFila(DB_Dll& base, const QString& tabla, const QString& clave, const Q
                       QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db::sqlLiteral(clave.trimmed());
         if (buscaPorGrupo && !esGrupoDatos(grupo))
             sql += QStringLiteral(" AND GRUPO = ") + db::sqlLiteral(grupo);
+        // A row already in the group comes first: moving another one there would collide with it.
+        sql += QStringLiteral(" ORDER BY CASE WHEN GRUPO = ") + db::sqlLiteral(grupo) +
+               QStringLiteral(" THEN 0 ELSE 1 END");
         db::Recordset rs;
         base.AbrirRecordset(sql, rs, &base.gCnn);
         if (rs.State() == db::adStateClosed) return false;
@@ -198,7 +201,7 @@ bool GrabaDfg(const QString& clave, const QVariant& valor, const QString& valorA
     try {
         // No default here: a blank table name is a mistake of the caller and the write fails.
         const QString tabla = DB_Dll::NombreSeguro(gTablaConfiguracion.trimmed());
-        ok = grabaFila(gDB(), tabla, clave, valor, valorAux, politicaNegocio, grupo, true, false);
+        ok = grabaFila(gDB(), tabla, clave, valor, valorAux, politicaNegocio, grupo, true, true);
     } catch (const platform::VbError&) {
         ok = false;
     }

@@ -19,8 +19,9 @@ QString Cfg(const QString& clave, QString* valorAux = nullptr,
 QString Cfg(const QString& clave, QString& valorAux, const QString& grupo = QStringLiteral("DATOS"));
 // The auxiliary value of the row with this key (and this value, when not empty).
 QString CfgAux(const QString& clave, const QString& valor = {});
-// Writes one row: inserts it, or updates the row found where it is. An empty `valorAux`
-// keeps the stored auxiliary value. False when the write failed.
+// Writes one row: inserts it, or updates the row found (for "DATOS" by key alone, in whatever
+// group holds it) and puts it in `grupo`. An empty `valorAux` keeps the stored auxiliary value.
+// False when the write failed.
 bool GrabaDfg(const QString& clave, const QVariant& valor, const QString& valorAux = {},
               bool politicaNegocio = false, const QString& grupo = QStringLiteral("DATOS"));
 

@@ -26,7 +26,8 @@ long numeroDe(const db::ProviderError& e) {
     return e.nativeError != 0 ? e.nativeError : e.number;
 }
 
-// Every error of the collection, one numbered line each.
+// Every error of the collection, one numbered line each. The last one too: it would reach
+// neither the box nor the error row otherwise, and it may be the one that tells the cause.
 QString lineasErrores(const db::Errors& errores) {
     QString texto;
     for (const db::ProviderError& e : errores)

@@ -84,16 +84,30 @@ QLabel* PanelBarraEstado(QStatusBar* barraEstado, int posicion) {
     return nullptr;
 }
 
-void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
+void AjustaAnchosBarraEstado(QStatusBar* barraEstado) {
     if (!barraEstado) return;
     const int ancho = barraEstado->width();
+    for (int i = 0; i < kPaneles; ++i) {
+        if (QLabel* panel = PanelBarraEstado(barraEstado, i + 1))
+            panel->setFixedWidth(int(ancho * kAnchos[size_t(i)]));
+    }
+}
+
+void RehaceBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
+    if (QLabel* servidor = PanelBarraEstado(barraEstado, QStringLiteral("SERVER"))) servidor->clear();
+    ActualizaBarraEstado(barraEstado, mensaje);
+}
+
+void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
+    if (!barraEstado) return;
     paso([&] { ponTexto(barraEstado, QStringLiteral("MENSAJE"), mensaje, false); });
-    paso([&] {
-        for (int i = 0; i < kPaneles; ++i) {
-            if (QLabel* panel = PanelBarraEstado(barraEstado, i + 1))
-                panel->setFixedWidth(int(ancho * kAnchos[size_t(i)]));
-        }
-    });
+    // The date panel always shows today, as a clock panel would.
+    if (QLabel* fecha = PanelBarraEstado(barraEstado, 6)) fecha->setText(fechaDeHoy());
+    // A bar already filled keeps its texts: only the message changes.
+    if (QLabel* servidor = PanelBarraEstado(barraEstado, QStringLiteral("SERVER"));
+        servidor && !servidor->text().isEmpty())
+        return;
+    paso([&] { AjustaAnchosBarraEstado(barraEstado); });
     DB_Dll& db = gDB();
     paso([&] {
         ponTexto(barraEstado, QStringLiteral("SERVER"), QStringLiteral("Srv: ") + db.gServidor, true);
@@ -136,7 +150,6 @@ void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
     paso([&] {
         ponTexto(barraEstado, QStringLiteral("VERSION"), QStringLiteral("V.") + app::versionText(), false);
     });
-    if (QLabel* fecha = PanelBarraEstado(barraEstado, 6)) fecha->setText(fechaDeHoy());
 }
 
 } // namespace ModGlobal

@@ -15,9 +15,13 @@ void PreparaBarraEstado(QStatusBar* barraEstado);
 QLabel* PanelBarraEstado(QStatusBar* barraEstado, const QString& clave);
 QLabel* PanelBarraEstado(QStatusBar* barraEstado, int posicion);
 
-// Lays out the panels over the bar's width and writes their texts and tooltips; makes sure the
-// session's cash box exists (an administrator adds a missing one). Every call refreshes
-// every panel, the message included.
+// Writes the message panel. The first call (the SERVER panel still empty) also lays out the
+// panels over the bar's width, writes their texts and tooltips and makes sure the session's
+// cash box exists (an administrator adds a missing one); later calls change only the message.
 void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje);
+// The panels' widths over the bar's present width (the window calls it when it is resized).
+void AjustaAnchosBarraEstado(QStatusBar* barraEstado);
+// Fills the bar again as a first call does: for a window whose cash box changed.
+void RehaceBarraEstado(QStatusBar* barraEstado, const QString& mensaje);
 
 } // namespace ModGlobal

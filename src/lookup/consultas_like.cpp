@@ -166,7 +166,7 @@ void consultaLike(const QString& V, QString& Texto, const QString& Where, bool P
         }
         if (sinCampos()) {
             avisoSinCampos(rama == Rama::Proveedores ? QStringLiteral("Proveedores")
-                           : rama == Rama::Contactos ? QStringLiteral("Contactos")
+                           : rama == Rama::Contactos ? QStringLiteral("Articulos")
                                                      : QStringLiteral("E-MAIL"));
             return;
         }
@@ -314,6 +314,8 @@ void consultaLike(const QString& V, QString& Texto, const QString& Where, bool P
 
     cons.CampoDevuelto = campoDevuelto;
     cons.ConsultaSearch(sql, coleccion);
+    // Clients without mask columns: the list of every column is only there to be looked at.
+    if (rama == Rama::Clientes && sinCampos()) return;
     *s.valor = cons.ValorDevuelto.toString().trimmed();
     if (rama == Rama::Destinatarios && !s.valor->isEmpty()) {
         const QString id = *s.valor;

@@ -1,16 +1,20 @@
 #include "startup_fixture.h"
 
 #include "app/lbm_common.h"
+#include "core/ajustes_inicio.h"
 #include "ext/ext_funciones.h"
 #include "platform/launcher.h"
+#include "platform/paths.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +124,57 @@ TEST_F(BaseDemo, RegisteringAddsOneLineAndRefusesADuplicate) {
     EXPECT_EQ(dialogos->texts()[0], QStringLiteral("La conexion que intenta registrar ya existe "));
     EXPECT_EQ(LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases()).size(), 1u);
     platform::Launcher::install(previo);
+}
+
+TEST_F(BaseDemo, AListThatCannotBeWrittenIsToldWithTheRegistrationsOwnMessage) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    // A folder where the list should be: it can be neither read nor written as a file.
+    ASSERT_TRUE(QDir().mkpath(rutaBases()));
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+    form.TxtDbName->setText(ruta);
+    form.CmdRegistrar->click();
+    // Reading the list says what is wrong with it; the failed write is told in the registration's words.
+    const auto llamadas = dialogos->calls();
+    const auto registro = std::find_if(llamadas.begin(), llamadas.end(), [](const auto& c) {
+        return c.text.startsWith(QStringLiteral("SQL Server start failed."));
+    });
+    ASSERT_NE(registro, llamadas.end());
+    EXPECT_TRUE(registro->text.startsWith(QStringLiteral("SQL Server start failed.  \rSQL-DMO error:   75 ")))
+        << registro->text.toStdString();
+    EXPECT_TRUE(registro->text.contains(QStringLiteral("BASES.TXT"))) << registro->text.toStdString();
+    EXPECT_EQ(registro->title, QCoreApplication::applicationName());
+    EXPECT_TRUE(QFileInfo(rutaBases()).isDir());
+    QDir(rutaBases()).removeRecursively();
+    platform::Launcher::install(previo);
+}
+
+TEST_F(BaseDemo, ACompanionProgramThatDoesNotStartIsTold) {
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    lanzador->result.started = false;
+    auto previo = platform::Launcher::install(lanzador);
+    const QString nombre = QStringLiteral("registro_%1.exe").arg(QCoreApplication::applicationPid());
+    const QString programa = platform::paths::joinPath(platform::paths::programFolder(), nombre);
+    {
+        QFile f(programa);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString antes = ModGlobal::ajustesInicio().programaRegistro;
+    ModGlobal::ajustesInicio().programaRegistro = nombre;
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
+    form.TxtDbName->setText(ruta);
+    form.CmdRegistrar->click();
+    ModGlobal::ajustesInicio().programaRegistro = antes;
+    QFile::remove(programa);
+    platform::Launcher::install(previo);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(LBM_Common::LeeConexiones(LBM_Common::RutaRegistroBases()).size(), 1u) << "the line is written";
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->texts()[0], QStringLiteral("SQL Server start failed.  \rSQL-DMO error:   53 "
+                                                   "No se pudo iniciar el programa ") +
+                                        programa);
 }
 
 TEST_F(BaseDemo, AFailedRegistrationLeavesTheSessionWhereItWas) {

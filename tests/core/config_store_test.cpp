@@ -85,7 +85,7 @@ TEST_F(ConfigStore, ApostrophesInKeysValuesAndGroupsRoundTrip) {
     EXPECT_EQ(uno(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION")), QStringLiteral("2"));
 }
 
-TEST_F(ConfigStore, RowsOfOtherGroupsAreFoundAndUpdatedWhereTheyAre) {
+TEST_F(ConfigStore, ADatosWriteMovesTheRowFoundInAnotherGroupIntoDatos) {
     fila(QStringLiteral("SEPARADOR"), QStringLiteral("-"), QStringLiteral("VENTAS"), QStringLiteral("aux"));
     EXPECT_EQ(Cfg(QStringLiteral("Separador")), QStringLiteral("-")) << "DATOS reads any group";
     EXPECT_EQ(Cfg(QStringLiteral("Separador"), nullptr, QStringLiteral("OTRO")), QStringLiteral(" "));
@@ -93,14 +93,23 @@ TEST_F(ConfigStore, RowsOfOtherGroupsAreFoundAndUpdatedWhereTheyAre) {
 
     ASSERT_TRUE(GrabaDfg(QStringLiteral("Separador"), QStringLiteral(":")));
     EXPECT_EQ(uno(QStringLiteral("SELECT GRUPO, VALOR, VALORAUX FROM TA_CONFIGURACION")),
-              QStringLiteral("VENTAS|:|aux"));
+              QStringLiteral("DATOS|:|aux"));
     EXPECT_EQ(uno(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION")), QStringLiteral("1"));
 
     // Another group with its own condition gets a row of its own.
     ASSERT_TRUE(
         GrabaDfg(QStringLiteral("Separador"), QStringLiteral("/"), {}, false, QStringLiteral("COMPRAS")));
     EXPECT_EQ(Cfg(QStringLiteral("Separador"), nullptr, QStringLiteral("COMPRAS")), QStringLiteral("/"));
-    EXPECT_EQ(Cfg(QStringLiteral("Separador"), nullptr, QStringLiteral("VENTAS")), QStringLiteral(":"));
+    EXPECT_EQ(Cfg(QStringLiteral("Separador"), nullptr, QStringLiteral("DATOS")), QStringLiteral(":"));
+
+    // With the key both in DATOS and elsewhere, the DATOS row is the one written; the other stays.
+    fila(QStringLiteral("MARGEN"), QStringLiteral("1"), QStringLiteral("AAA"));
+    fila(QStringLiteral("MARGEN"), QStringLiteral("2"));
+    ASSERT_TRUE(GrabaDfg(QStringLiteral("Margen"), QStringLiteral("3")));
+    EXPECT_EQ(uno(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'MARGEN' AND GRUPO = 'DATOS'")),
+              QStringLiteral("3"));
+    EXPECT_EQ(uno(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'MARGEN' AND GRUPO = 'AAA'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ConfigStore, FailedWritesAreReported) {

@@ -70,16 +70,31 @@ TEST_F(StatusBar, SevenPanelsWithTheirWidthsTextsAndTooltips) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
-TEST_F(StatusBar, LaterCallsRefreshEveryPanelThatChanged) {
+TEST_F(StatusBar, ALaterCallChangesOnlyTheMessage) {
     ActualizaBarraEstado(barra(), QString());
     gDB().gServidor = QStringLiteral("OTRO");
+    gUsuarioSistema = QStringLiteral("otro");
+    gCaja = QStringLiteral("3");
+    barra()->resize(500, barra()->height());
+    ActualizaBarraEstado(barra(), QStringLiteral("ACTUALIZANDO DATOS 3"));
+    EXPECT_EQ(texto("MENSAJE"), QStringLiteral("ACTUALIZANDO DATOS 3"));
+    EXPECT_EQ(texto("SERVER"), QStringLiteral("Srv: SQLITE"));
+    EXPECT_EQ(ayuda("SERVER"), QStringLiteral("Srv: SQLITE"));
+    EXPECT_EQ(texto("USUARIO"), QStringLiteral("Uid: cajero"));
+    EXPECT_EQ(texto("CAJA"), QStringLiteral("1 PRINCIPAL"));
+    EXPECT_EQ(PanelBarraEstado(barra(), 7)->maximumWidth(), 300) << "the widths of the first call";
+    EXPECT_EQ(caja(QStringLiteral("   3")), QStringLiteral("<sin filas>")) << "no box is added either";
+
+    // The widths follow the bar when asked; a refill writes every panel again.
+    AjustaAnchosBarraEstado(barra());
+    EXPECT_EQ(PanelBarraEstado(barra(), 7)->maximumWidth(), 150);
+    EXPECT_EQ(texto("SERVER"), QStringLiteral("Srv: SQLITE"));
     gUsuarioSistema.clear();
     gDB().gUsuario = QStringLiteral("login_db");
     gCaja.clear();
-    ActualizaBarraEstado(barra(), QStringLiteral("ACTUALIZANDO DATOS 3"));
-    EXPECT_EQ(texto("MENSAJE"), QStringLiteral("ACTUALIZANDO DATOS 3"));
+    RehaceBarraEstado(barra(), QStringLiteral(".."));
+    EXPECT_EQ(texto("MENSAJE"), QStringLiteral(".."));
     EXPECT_EQ(texto("SERVER"), QStringLiteral("Srv: OTRO"));
-    EXPECT_EQ(ayuda("SERVER"), QStringLiteral("Srv: OTRO"));
     EXPECT_EQ(texto("USUARIO"), QStringLiteral("Uid: login_db")) << "no session user: the database login";
     EXPECT_EQ(gCaja, QStringLiteral("1")) << "an empty box becomes 1";
     EXPECT_EQ(texto("CAJA"), QStringLiteral("1 PRINCIPAL"));
@@ -107,7 +122,7 @@ TEST_F(StatusBar, OtherUsersNeverAddBoxes) {
     ejecuta(QStringLiteral("DROP VIEW SS_V_TA_CAJAS"));
     ejecuta(QStringLiteral("CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM V_TA_Cajas WHERE IdCajas <> '   5'"));
     gCaja = QStringLiteral("5");
-    ActualizaBarraEstado(barra(), QString());
+    RehaceBarraEstado(barra(), QString());
     EXPECT_EQ(texto("CAJA"), QStringLiteral("5 "));
     EXPECT_EQ(uno(QStringLiteral("SELECT COUNT(*) FROM V_TA_Cajas")), QStringLiteral("2"));
     EXPECT_TRUE(dialogos->calls().empty());

@@ -82,13 +82,14 @@ TEST_F(LookupTest, ViewsWithoutColumnsSayWhichLookupNeedsThem) {
         EXPECT_EQ(dialogs->calls()[0].icon(), platform::mb::Critical);
     }
     EXPECT_EQ(dialogs->calls()[0].text,
-              "No hay seleccionados campos personalizados para la consulta de Contactos");
+              "No hay seleccionados campos personalizados para la consulta de Articulos");
     EXPECT_EQ(guion().mostradas, 0);
 
-    // Clients still show every column, and the choice comes back.
+    // Clients still show every column, to be looked at: a row chosen there sets nothing.
     dialogs->clear();
     guion().elegir = [](const std::vector<Fila>& f) { return porValor(f, "CODIGO", "1.1.04.101"); };
-    EXPECT_EQ(busca("VT_CLIENTES", "valle"), "1.1.04.101");
+    EXPECT_EQ(busca("VT_CLIENTES", "valle"), "sin tocar");
+    EXPECT_EQ(guion().mostradas, 1);
     EXPECT_EQ(dialogs->calls()[0].text,
               "No hay seleccionados campos personalizados para la consulta de Clientes");
     EXPECT_EQ(guion().sql, "SELECT top 1000 * FROM VT_CLIENTES  with(nolock) ");

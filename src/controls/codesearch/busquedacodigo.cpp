@@ -376,6 +376,8 @@ void BusquedaCodigo::ObtieneCodigo(bool DesdeTxt) {
         codigo = TxtBusqueda->text().trimmed();
         Calendar->hide();
     } else {
+        // The code the line was made from, whole: cutting it to the line's last 15 characters
+        // would hand back another code for the longer ones (articles, maintenance entries).
         const QListWidgetItem* item = LstBusqueda->currentItem();
         codigo = item ? item->data(kRolCodigo).toString().trimmed() : QString();
     }

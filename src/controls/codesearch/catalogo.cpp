@@ -289,6 +289,8 @@ QString consultaBusqueda(const Catalogo& c, const QString& buscar, const QString
     QString b = buscar;
     b.replace(QLatin1Char(' '), QLatin1Char('%'));
     const QString patron = lit(QStringLiteral("%") + b + QStringLiteral("%"));
+    // A price list narrows article searches only: a host that set one still finds its other
+    // fields' codes (banks, suppliers) and never an article in their place.
     if (!idLista.trimmed().isEmpty() && c.esArticulo()) {
         return QStringLiteral(
                    "select top 100 DESCRIPCION, v_ma_articulos.IDarticulo from v_ma_articulos inner join "
@@ -356,6 +358,9 @@ QString consultaCodigos(const Catalogo& c) {
     return QStringLiteral("SELECT ") + c.CampoCodigo + QStringLiteral(" FROM ") + c.Tabla;
 }
 
+// The highest number among all the codes, whatever their first character: a maximum taken only
+// over codes that start with a blank or "9" stays at 999 once "1000" exists and would hand the
+// same code out again.
 QString siguienteCodigo(const QStringList& codigos, int ancho) {
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
     qulonglong maximo = 0;
@@ -481,10 +486,8 @@ bool esFinDeSemana(int dia, int mes, int anio) {
 }
 
 QString textoFecha(int dia, int mes, const QString& anio) {
-    return QStringLiteral("%1/%2/%3")
-        .arg(dia, 2, 10, QLatin1Char('0'))
-        .arg(mes, 2, 10, QLatin1Char('0'))
-        .arg(anio.trimmed());
+    // The month goes without a leading zero (05/3/2024); dates are read day first either way.
+    return QStringLiteral("%1/%2/%3").arg(dia, 2, 10, QLatin1Char('0')).arg(mes).arg(anio.trimmed());
 }
 
 Mascara ClsDatosOk(const QString& texto, int caret, int keyAscii, int maxLength) {

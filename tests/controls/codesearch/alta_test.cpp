@@ -94,6 +94,13 @@ TEST_F(AltaTest, CodigosMasAllaDe999) {
     clickMas();
     EXPECT_EQ(m_control->codigo, QStringLiteral("1000"));
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_Bancos WHERE IDBanco = '1000'")), 1);
+
+    // The next one counts "1000" too, though it starts with neither a blank nor a 9.
+    prepara(QStringLiteral("V_TA_Bancos"));
+    QTest::keyClicks(m_control->TxtBusqueda, QStringLiteral("BANCO MIL UNO"));
+    clickMas();
+    EXPECT_EQ(m_control->codigo, QStringLiteral("1001"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_Bancos WHERE IDBanco = '1000'")), 1);
 }
 
 TEST_F(AltaTest, EnterConListaVaciaPreguntaAntesDeAgregar) {

@@ -1,6 +1,8 @@
 // The calendar of date fields.
 #include "codesearch_fixture.h"
 
+#include "platform/dates.h"
+
 #include <QComboBox>
 #include <QTest>
 #include <QToolButton>
@@ -50,12 +52,14 @@ TEST_F(CalendarioTest, ClickMuestraLaFechaYDobleClickLaDevuelve) {
     m_control->ArmarAlmanaque(3, 2024);
     QToolButton* cinco = m_control->OptDia[size_t(m_control->IndCaption(QStringLiteral("5")))];
     QTest::mouseClick(cinco, Qt::LeftButton);
-    EXPECT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("05/3/2024"));
     EXPECT_TRUE(cinco->isChecked());
     EXPECT_EQ(m_enters, 0);
     QTest::mouseDClick(cinco, Qt::LeftButton);
-    EXPECT_EQ(m_control->codigo, QStringLiteral("05/03/2024"));
-    EXPECT_EQ(m_campo->text(), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(m_control->codigo, QStringLiteral("05/3/2024"));
+    EXPECT_EQ(m_campo->text(), QStringLiteral("05/3/2024"));
+    // The host reads it day first.
+    EXPECT_EQ(platform::CDate(QVariant(m_campo->text())).date(), QDate(2024, 3, 5));
     EXPECT_FALSE(m_control->calendarioVisible());
     EXPECT_EQ(m_enters, 1);
 }

@@ -172,7 +172,8 @@ TEST(CalendarioBusqueda, MesesYDias) {
     EXPECT_EQ(Nromes(QStringLiteral("septiembre")), 9);
     EXPECT_EQ(Nromes(QStringLiteral("Brumario")), 0);
     EXPECT_EQ(NombreMes(13), QString());
-    EXPECT_EQ(textoFecha(5, 3, QStringLiteral(" 2024")), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(textoFecha(5, 3, QStringLiteral(" 2024")), QStringLiteral("05/3/2024"));
+    EXPECT_EQ(textoFecha(5, 11, QStringLiteral("2024")), QStringLiteral("05/11/2024"));
 }
 
 TEST(CalendarioBusqueda, MascaraDeFecha) {

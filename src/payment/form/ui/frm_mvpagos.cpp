@@ -229,7 +229,7 @@ void FrmMvPagos::construye() {
     m_barraEstado->setSingleShot(true);
     m_barraEstado->setInterval(150);
     connect(m_barraEstado, &QTimer::timeout, this,
-            [this] { silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado); }); });
+            [this] { silencioso([&] { ModGlobal::AjustaAnchosBarraEstado(statusBar()); }); });
     // A text written into a grid may need a wider column: fitted once the writing is done.
     m_ajusteColumnas = new QTimer(this);
     m_ajusteColumnas->setSingleShot(true);
@@ -611,8 +611,7 @@ int FrmMvPagos::TextWidth(const QString& texto) const {
 
 void FrmMvPagos::ActualizaBarraEstado(const QString& texto) {
     FormularioPago::ActualizaBarraEstado(texto);
-    if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE")))
-        panel->setText(texto);
+    ModGlobal::ActualizaBarraEstado(statusBar(), texto);
 }
 
 QStatusBar* FrmMvPagos::sbStatusBar() const {
@@ -1138,8 +1137,7 @@ void FrmMvPagos::grabar() {
                                   TextoCampo(QStringLiteral("SUCURSAL")).trimmed() + u'-' +
                                   TextoCampo(QStringLiteral("NUMERO")).trimmed() + u' ' +
                                   TextoCampo(QStringLiteral("LETRA")).trimmed();
-                if (QLabel* panel = ModGlobal::PanelBarraEstado(statusBar(), QStringLiteral("MENSAJE")))
-                    panel->setText(m_mensajeEstado);
+                ModGlobal::ActualizaBarraEstado(statusBar(), m_mensajeEstado);
             });
             if (pasoComando([&] { Inicializa(); }) == Paso::Sale) return;
             pasoComando([&] { m_txtfields[0]->setFocus(); });
@@ -1319,8 +1317,8 @@ void FrmMvPagos::cmdSiguiente_Click() {
     const bool gan = servicios().EsAgenteRetencionGanancias();
     const bool otras = servicios().EsAgenteRetencion();
     m_estado.mAgenteRetencion = gan || otras;
-    // The status bar shows the unit and cash box now in force.
-    silencioso([&] { ModGlobal::ActualizaBarraEstado(statusBar(), QString()); });
+    // The status bar shows the unit and cash box now in force, never the one left behind.
+    silencioso([&] { ModGlobal::RehaceBarraEstado(statusBar(), QString()); });
 }
 
 // ---- Layout and keys ----

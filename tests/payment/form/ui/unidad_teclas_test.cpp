@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -77,6 +78,23 @@ TEST_F(UnidadPagos, ACentralAdministratorChoosesUnitAndBox) {
     // The withholding flags are asked again for the new unit.
     EXPECT_EQ(servicios.preguntasAgente, antes + 2);
     EXPECT_TRUE(f.estado().mAgenteRetencion);
+}
+
+TEST_F(UnidadPagos, ResizingTheWindowLaysThePanelsOutAgainAndChangesNoText) {
+    FrmMvPagos& f = abre();
+    f.show();
+    QStatusBar* barra = f.sbStatusBar();
+    QLabel* usuario = ModGlobal::PanelBarraEstado(barra, QStringLiteral("USUARIO"));
+    QLabel* mensaje = ModGlobal::PanelBarraEstado(barra, QStringLiteral("MENSAJE"));
+    ASSERT_TRUE(usuario && mensaje);
+    const QString antes = usuario->text();
+    ASSERT_FALSE(antes.isEmpty());
+    const QString previo = ModGlobal::gUsuarioSistema;
+    ModGlobal::gUsuarioSistema = QStringLiteral("otro");
+    f.resize(760, 700);
+    QTRY_COMPARE(mensaje->maximumWidth(), int(barra->width() * 0.3));
+    EXPECT_EQ(usuario->text(), antes);
+    ModGlobal::gUsuarioSistema = previo;
 }
 
 TEST_F(UnidadPagos, AUnitWithoutCashBoxesIsRefused) {
