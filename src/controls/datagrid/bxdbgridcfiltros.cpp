@@ -17,6 +17,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "widgets/flexgrid.h"
+#include "widgets/grid_text_delegate.h"
 #include "widgets/vb.h"
 
 #include <QAbstractListModel>
@@ -72,16 +73,16 @@ private:
 namespace {
 
 // Column 0 of a check grid keeps "q" (empty) and character 254 (ticked): hosts read those texts.
-class DelegadoCheck : public QStyledItemDelegate {
+class DelegadoCheck : public widgets::GridTextDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using widgets::GridTextDelegate::GridTextDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QString t = index.data(Qt::DisplayRole).toString();
         const bool vacio = t == QStringLiteral("q");
         const bool marcado = t == QString(QChar(0x00FE));
         if (!vacio && !marcado) {
-            QStyledItemDelegate::paint(painter, option, index);
+            widgets::GridTextDelegate::paint(painter, option, index);
             return;
         }
         const QVariant fondo = index.data(Qt::BackgroundRole);
