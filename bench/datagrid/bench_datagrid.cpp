@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -202,6 +203,16 @@ public:
 private:
     std::vector<QStringList> m_filas;
 };
+
+// The texts the grid shows for a page of the bare statement: the amount with its two decimals and
+// the decimal comma of the regional settings, the bit as its word.
+void comoLaGrilla(std::vector<QStringList>& filas) {
+    for (QStringList& f : filas) {
+        if (f.size() < 6) continue;
+        f[4] = QString::number(f[4].toDouble(), 'f', 2).replace(u'.', u',');
+        f[5] = f[5] == u"1" ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    }
+}
 
 // The old bare side: the page's text prepared again on every call.
 long paginaDesnudaPorTexto(sqlite3* db, const QByteArray& sql) {
@@ -453,6 +464,7 @@ int main(int argc, char** argv) {
             grilla.CargarGrid();
             std::vector<QStringList> filas;
             pagina(1, &filas);
+            comoLaGrilla(filas);
             modelo.pon(std::move(filas));
             widgets::FlexGrid* g = grilla.MSFlexGrid1;
             vista.setGeometry(QRect(QPoint(1200, 0), g->size()));
@@ -477,6 +489,29 @@ int main(int argc, char** argv) {
             };
             std::printf("celdas a la vista: grilla %s, desnuda %s\n", qPrintable(visibles(*g)),
                         qPrintable(visibles(vista)));
+            // What each side shows, cell by cell: the grid's texts as painted against the bare model's.
+            auto textos = [](QAbstractItemModel* m) {
+                QStringList t;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int k = 0; k < m->columnCount(); ++k)
+                        t << m->index(r, k).data(Qt::DisplayRole).toString();
+                return t;
+            };
+            const QStringList enGrilla = textos(g->model()), enDesnuda = textos(&modelo);
+            qsizetype distintas = 0, primera = -1;
+            for (qsizetype i = 0; i < std::min(enGrilla.size(), enDesnuda.size()); ++i)
+                if (enGrilla[i].trimmed() != enDesnuda[i]) {
+                    if (primera < 0 || (distintas < 3 && std::getenv("PAGOS_BENCH_TEXTOS")))
+                        std::printf("  celda %lld: grilla \"%s\", desnuda \"%s\"\n", (long long)i,
+                                    qPrintable(enGrilla[i]), qPrintable(enDesnuda[i]));
+                    if (primera < 0) primera = i;
+                    ++distintas;
+                }
+            std::printf("textos mostrados: grilla %lld, desnuda %lld, distintos %lld%s\n", (long long)enGrilla.size(),
+                        (long long)enDesnuda.size(), (long long)distintas,
+                        primera < 0 ? ""
+                                    : qPrintable(QStringLiteral(" (el primero: grilla \"%1\", desnuda \"%2\")")
+                                                     .arg(enGrilla[primera], enDesnuda[primera])));
         }
         const Resultado control = alternar(
             kRondas, 20,
@@ -488,6 +523,7 @@ int main(int argc, char** argv) {
             [&] {
                 std::vector<QStringList> filas;
                 pagina(1, &filas);
+                comoLaGrilla(filas);
                 modelo.pon(std::move(filas));
                 vista.repaint();
             });
