@@ -420,30 +420,34 @@ int main(int argc, char** argv) {
         return 0;
     }
     constexpr int kRondas = 9;
-    // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
-    informa("primera pagina", alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }), 1.5);
-    informa("  (cifra anterior: la desnuda prepara cada vez)",
-            alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
-            0);
-    const Resultado ultimaR = alternar(
-        kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
-    informa("ultima pagina", ultimaR, 1.1);
-    std::printf("  ultima pagina %.1f ms, objetivo < 500 ms%s\n", mediana(ultimaR.a),
-                mediana(ultimaR.a) < 500 ? "" : "  ** OVER THE BOUND **");
-    const Resultado medioR = alternar(
-        5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
-    informa("pagina del medio", medioR, 0);
-    std::printf("  pagina %d de %d: %.1f ms, objetivo < 500 ms%s\n", medio, ultima, mediana(medioR.a),
-                mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
-    const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
-    informa("conteo",
-            alternar(kRondas, 2,
-                     [&] {
-                         db::Recordset rs;
-                         gDB().gCnn.tryExecute(cuenta, &rs);
-                     },
-                     [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
-            0);
+    // "perfil-lados" goes straight to the whole control's line.
+    const bool perfilLados = argc > 1 && qstrcmp(argv[1], "perfil-lados") == 0;
+    if (!perfilLados) {
+        // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
+        informa("primera pagina", alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }), 1.5);
+        informa("  (cifra anterior: la desnuda prepara cada vez)",
+                alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
+                0);
+        const Resultado ultimaR = alternar(
+            kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
+        informa("ultima pagina", ultimaR, 1.1);
+        std::printf("  ultima pagina %.1f ms, objetivo < 500 ms%s\n", mediana(ultimaR.a),
+                    mediana(ultimaR.a) < 500 ? "" : "  ** OVER THE BOUND **");
+        const Resultado medioR = alternar(
+            5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
+        informa("pagina del medio", medioR, 0);
+        std::printf("  pagina %d de %d: %.1f ms, objetivo < 500 ms%s\n", medio, ultima, mediana(medioR.a),
+                    mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
+        const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
+        informa("conteo",
+                alternar(kRondas, 2,
+                         [&] {
+                             db::Recordset rs;
+                             gDB().gCnn.tryExecute(cuenta, &rs);
+                         },
+                         [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
+                0);
+    }
     {
         // The whole control against a bare view: the same rows from the bare statement, shown by
         // a QTableView over a plain model and painted.
@@ -513,20 +517,28 @@ int main(int argc, char** argv) {
                                     : qPrintable(QStringLiteral(" (el primero: grilla \"%1\", desnuda \"%2\")")
                                                      .arg(enGrilla[primera], enDesnuda[primera])));
         }
-        const Resultado control = alternar(
-            kRondas, 20,
-            [&] {
-                grilla.consulta().PaginaActual = 1;
-                grilla.CargarGrid();
-                grilla.repaint();
-            },
-            [&] {
-                std::vector<QStringList> filas;
-                pagina(1, &filas);
-                comoLaGrilla(filas);
-                modelo.pon(std::move(filas));
-                vista.repaint();
-            });
+        auto controlEntero = [&] {
+            grilla.consulta().PaginaActual = 1;
+            grilla.CargarGrid();
+            grilla.repaint();
+        };
+        auto vistaDesnuda = [&] {
+            std::vector<QStringList> filas;
+            pagina(1, &filas);
+            comoLaGrilla(filas);
+            modelo.pon(std::move(filas));
+            vista.repaint();
+        };
+        // "perfil-lados": both sides of this line over and over, one after the other, for a profiler.
+        if (perfilLados) {
+            for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+                controlEntero();
+                vistaDesnuda();
+            }
+            grilla.setParent(nullptr);
+            return 0;
+        }
+        const Resultado control = alternar(kRondas, 20, controlEntero, vistaDesnuda);
         informa("control entero, primera pagina (consulta, grilla, pintado) / QTableView", control, 1.5);
         grilla.setParent(nullptr);
     }
