@@ -9,13 +9,23 @@ namespace widgets {
 
 namespace {
 
+// A style sheet (the themes give every grid one for its lines' colour) draws items through the
+// style under it unless some rule of the sheet speaks of items.
+bool sheetStylesItems(const QWidget* widget) {
+    auto speaksOfItems = [](const QString& sheet) { return sheet.contains(u"item", Qt::CaseInsensitive); };
+    if (speaksOfItems(qApp->styleSheet())) return true;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (speaksOfItems(w->styleSheet())) return true;
+    return false;
+}
+
 // Only what the style would draw as one line of text over its item panel.
 bool isPlain(const QStyleOptionViewItem& opt, const QStyle* style) {
     if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                         QStyleOptionViewItem::WrapText))
         return false;
     if (opt.state & QStyle::State_Editing) return false;
-    if (style->inherits("QStyleSheetStyle")) return false;
+    if (style->inherits("QStyleSheetStyle") && sheetStylesItems(opt.widget)) return false;
     for (const QChar c : opt.text)
         if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
     return true;

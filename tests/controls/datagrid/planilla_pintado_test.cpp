@@ -1,0 +1,27 @@
+// The data sheet's grid paints its cells (amounts, names, dates, the subtotal lines in their colour,
+// the current cell) exactly as the style's own item painting does.
+#include "planilla_fixture.h"
+
+#include <QApplication>
+#include <QStyledItemDelegate>
+
+using planillatest::PlanillaTest;
+
+TEST_F(PlanillaTest, LaGrillaPintaSusCeldasComoElEstilo) {
+    abrePlanilla();
+    widgets::FlexGrid* grid = g();
+    ASSERT_GT(grid->Rows(), 5);
+    QApplication::processEvents();
+    const QImage nuestra = grid->grab().toImage();
+    grid->setItemDelegate(new QStyledItemDelegate(grid));
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        grid->setItemDelegateForColumn(c, nullptr);
+    const QImage estilo = grid->grab().toImage();
+    ASSERT_EQ(nuestra.size(), estilo.size());
+    int distintos = 0;
+    QPoint primero;
+    for (int y = 0; y < nuestra.height(); ++y)
+        for (int x = 0; x < nuestra.width(); ++x)
+            if (nuestra.pixel(x, y) != estilo.pixel(x, y) && distintos++ == 0) primero = QPoint(x, y);
+    EXPECT_EQ(distintos, 0) << "el primero en " << primero.x() << "," << primero.y();
+}
