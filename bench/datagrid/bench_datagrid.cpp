@@ -424,9 +424,14 @@ int main(int argc, char** argv) {
     const bool perfilLados = argc > 1 && qstrcmp(argv[1], "perfil-lados") == 0;
     if (!perfilLados) {
         // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
-        informa("primera pagina", alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }), 1.5);
+        informa("primera pagina",
+                alternar(
+                    kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }),
+                1.5);
         informa("  (cifra anterior: la desnuda prepara cada vez)",
-                alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
+                alternar(
+                    kRondas, 400, [&] { paginaGrilla(grilla, 1); },
+                    [&] { paginaDesnudaPorTexto(desnuda, primera); }),
                 0);
         const Resultado ultimaR = alternar(
             kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
@@ -440,12 +445,13 @@ int main(int argc, char** argv) {
                     mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
         const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
         informa("conteo",
-                alternar(kRondas, 2,
-                         [&] {
-                             db::Recordset rs;
-                             gDB().gCnn.tryExecute(cuenta, &rs);
-                         },
-                         [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
+                alternar(
+                    kRondas, 2,
+                    [&] {
+                        db::Recordset rs;
+                        gDB().gCnn.tryExecute(cuenta, &rs);
+                    },
+                    [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
                 0);
     }
     {
@@ -511,11 +517,12 @@ int main(int argc, char** argv) {
                     if (primera < 0) primera = i;
                     ++distintas;
                 }
-            std::printf("textos mostrados: grilla %lld, desnuda %lld, distintos %lld%s\n", (long long)enGrilla.size(),
-                        (long long)enDesnuda.size(), (long long)distintas,
-                        primera < 0 ? ""
-                                    : qPrintable(QStringLiteral(" (el primero: grilla \"%1\", desnuda \"%2\")")
-                                                     .arg(enGrilla[primera], enDesnuda[primera])));
+            std::printf("textos mostrados: grilla %lld, desnuda %lld, distintos %lld%s\n",
+                        (long long)enGrilla.size(), (long long)enDesnuda.size(), (long long)distintas,
+                        primera < 0
+                            ? ""
+                            : qPrintable(QStringLiteral(" (el primero: grilla \"%1\", desnuda \"%2\")")
+                                             .arg(enGrilla[primera], enDesnuda[primera])));
         }
         auto controlEntero = [&] {
             grilla.consulta().PaginaActual = 1;

@@ -170,7 +170,8 @@ void FlexGridModel::setCols(int newCols) {
         std::vector<QString> text(m_lines.size() * size_t(newCols));
         const int kept = std::min(old, newCols);
         for (size_t r = 0; r < m_lines.size(); ++r)
-            std::move(m_text.begin() + long(r * size_t(old)), m_text.begin() + long(r * size_t(old) + size_t(kept)),
+            std::move(m_text.begin() + long(r * size_t(old)),
+                      m_text.begin() + long(r * size_t(old) + size_t(kept)),
                       text.begin() + long(r * size_t(newCols)));
         m_text = std::move(text);
         for (Line& line : m_lines)

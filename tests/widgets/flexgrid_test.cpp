@@ -437,8 +437,10 @@ TEST(FlexGrid, PaintsItsCellsAsTheStyleDoes) {
     grid.setCols(5);
     grid.setRows(7);
     grid.setColWidth(2, 900);
-    const QStringList texts = {"1.234,50", "Banco Nación", "", "Un texto bastante más largo que su celda",
-                               "-12", "Ñandú", "$ 7,00", "ABC", "x", "0,01"};
+    const QStringList texts = {
+        "1.234,50", "Banco Nación", "",       "Un texto bastante más largo que su celda",
+        "-12",      "Ñandú",        "$ 7,00", "ABC",
+        "x",        "0,01"};
     for (int r = 0; r < grid.Rows(); ++r)
         for (int c = 0; c < grid.Cols(); ++c)
             grid.setTextMatrix(r, c, texts[(r * 3 + c) % texts.size()]);
