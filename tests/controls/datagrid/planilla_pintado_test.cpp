@@ -3,6 +3,7 @@
 #include "planilla_fixture.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QStyledItemDelegate>
 
 using planillatest::PlanillaTest;
@@ -24,4 +25,21 @@ TEST_F(PlanillaTest, LaGrillaPintaSusCeldasComoElEstilo) {
         for (int x = 0; x < nuestra.width(); ++x)
             if (nuestra.pixel(x, y) != estilo.pixel(x, y) && distintos++ == 0) primero = QPoint(x, y);
     EXPECT_EQ(distintos, 0) << "el primero en " << primero.x() << "," << primero.y();
+}
+
+// A page load writes, colours, totals and formats its lines with the grid's redrawing held: the
+// grid's views hear of the page once, and the grid is drawn again afterwards.
+TEST_F(PlanillaTest, UnaCargaDePaginaSeAnunciaUnaVez) {
+    abrePlanilla();
+    widgets::FlexGrid* grid = g();
+    QApplication::processEvents();
+    const QString antes = grid->TextMatrix(1, 1);
+    QSignalSpy celdas(grid->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy titulos(grid->model(), &QAbstractItemModel::headerDataChanged);
+    grilla()->CargarGrid();
+    EXPECT_TRUE(grid->Redraw());
+    EXPECT_EQ(celdas.count(), 1);
+    EXPECT_LE(titulos.count(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 1), antes);
+    EXPECT_EQ(grid->TextMatrix(1, 0), "1");
 }
