@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -202,6 +203,16 @@ public:
 private:
     std::vector<QStringList> m_filas;
 };
+
+// The texts the grid shows for a page of the bare statement: the amount with its two decimals and
+// the decimal comma of the regional settings, the bit as its word.
+void comoLaGrilla(std::vector<QStringList>& filas) {
+    for (QStringList& f : filas) {
+        if (f.size() < 6) continue;
+        f[4] = QString::number(f[4].toDouble(), 'f', 2).replace(u'.', u',');
+        f[5] = f[5] == u"1" ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    }
+}
 
 // The old bare side: the page's text prepared again on every call.
 long paginaDesnudaPorTexto(sqlite3* db, const QByteArray& sql) {
@@ -409,30 +420,40 @@ int main(int argc, char** argv) {
         return 0;
     }
     constexpr int kRondas = 9;
-    // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
-    informa("primera pagina", alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }), 1.5);
-    informa("  (cifra anterior: la desnuda prepara cada vez)",
-            alternar(kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { paginaDesnudaPorTexto(desnuda, primera); }),
-            0);
-    const Resultado ultimaR = alternar(
-        kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
-    informa("ultima pagina", ultimaR, 1.1);
-    std::printf("  ultima pagina %.1f ms, objetivo < 500 ms%s\n", mediana(ultimaR.a),
-                mediana(ultimaR.a) < 500 ? "" : "  ** OVER THE BOUND **");
-    const Resultado medioR = alternar(
-        5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
-    informa("pagina del medio", medioR, 0);
-    std::printf("  pagina %d de %d: %.1f ms, objetivo < 500 ms%s\n", medio, ultima, mediana(medioR.a),
-                mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
-    const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
-    informa("conteo",
-            alternar(kRondas, 2,
-                     [&] {
-                         db::Recordset rs;
-                         gDB().gCnn.tryExecute(cuenta, &rs);
-                     },
-                     [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
-            0);
+    // "perfil-lados" goes straight to the whole control's line.
+    const bool perfilLados = argc > 1 && qstrcmp(argv[1], "perfil-lados") == 0;
+    if (!perfilLados) {
+        // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
+        informa("primera pagina",
+                alternar(
+                    kRondas, 400, [&] { paginaGrilla(grilla, 1); }, [&] { pagina(1); }),
+                1.5);
+        informa("  (cifra anterior: la desnuda prepara cada vez)",
+                alternar(
+                    kRondas, 400, [&] { paginaGrilla(grilla, 1); },
+                    [&] { paginaDesnudaPorTexto(desnuda, primera); }),
+                0);
+        const Resultado ultimaR = alternar(
+            kRondas, 400, [&] { paginaGrilla(grilla, ultima); }, [&] { pagina(ultima); });
+        informa("ultima pagina", ultimaR, 1.1);
+        std::printf("  ultima pagina %.1f ms, objetivo < 500 ms%s\n", mediana(ultimaR.a),
+                    mediana(ultimaR.a) < 500 ? "" : "  ** OVER THE BOUND **");
+        const Resultado medioR = alternar(
+            5, 1, [&] { paginaGrilla(grilla, medio); }, [&] { pagina(medio); });
+        informa("pagina del medio", medioR, 0);
+        std::printf("  pagina %d de %d: %.1f ms, objetivo < 500 ms%s\n", medio, ultima, mediana(medioR.a),
+                    mediana(medioR.a) < 500 ? "" : "  ** OVER THE BOUND **");
+        const QString cuenta = datagrid::ConsultaGrilla::TextoCuenta(grilla.consulta().TextoConteo());
+        informa("conteo",
+                alternar(
+                    kRondas, 2,
+                    [&] {
+                        db::Recordset rs;
+                        gDB().gCnn.tryExecute(cuenta, &rs);
+                    },
+                    [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
+                0);
+    }
     {
         // The whole control against a bare view: the same rows from the bare statement, shown by
         // a QTableView over a plain model and painted.
@@ -453,6 +474,7 @@ int main(int argc, char** argv) {
             grilla.CargarGrid();
             std::vector<QStringList> filas;
             pagina(1, &filas);
+            comoLaGrilla(filas);
             modelo.pon(std::move(filas));
             widgets::FlexGrid* g = grilla.MSFlexGrid1;
             vista.setGeometry(QRect(QPoint(1200, 0), g->size()));
@@ -477,20 +499,53 @@ int main(int argc, char** argv) {
             };
             std::printf("celdas a la vista: grilla %s, desnuda %s\n", qPrintable(visibles(*g)),
                         qPrintable(visibles(vista)));
+            // What each side shows, cell by cell: the grid's texts as painted against the bare model's.
+            auto textos = [](QAbstractItemModel* m) {
+                QStringList t;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int k = 0; k < m->columnCount(); ++k)
+                        t << m->index(r, k).data(Qt::DisplayRole).toString();
+                return t;
+            };
+            const QStringList enGrilla = textos(g->model()), enDesnuda = textos(&modelo);
+            qsizetype distintas = 0, primera = -1;
+            for (qsizetype i = 0; i < std::min(enGrilla.size(), enDesnuda.size()); ++i)
+                if (enGrilla[i].trimmed() != enDesnuda[i]) {
+                    if (primera < 0 || (distintas < 3 && std::getenv("PAGOS_BENCH_TEXTOS")))
+                        std::printf("  celda %lld: grilla \"%s\", desnuda \"%s\"\n", (long long)i,
+                                    qPrintable(enGrilla[i]), qPrintable(enDesnuda[i]));
+                    if (primera < 0) primera = i;
+                    ++distintas;
+                }
+            std::printf("textos mostrados: grilla %lld, desnuda %lld, distintos %lld%s\n",
+                        (long long)enGrilla.size(), (long long)enDesnuda.size(), (long long)distintas,
+                        primera < 0
+                            ? ""
+                            : qPrintable(QStringLiteral(" (el primero: grilla \"%1\", desnuda \"%2\")")
+                                             .arg(enGrilla[primera], enDesnuda[primera])));
         }
-        const Resultado control = alternar(
-            kRondas, 20,
-            [&] {
-                grilla.consulta().PaginaActual = 1;
-                grilla.CargarGrid();
-                grilla.repaint();
-            },
-            [&] {
-                std::vector<QStringList> filas;
-                pagina(1, &filas);
-                modelo.pon(std::move(filas));
-                vista.repaint();
-            });
+        auto controlEntero = [&] {
+            grilla.consulta().PaginaActual = 1;
+            grilla.CargarGrid();
+            grilla.repaint();
+        };
+        auto vistaDesnuda = [&] {
+            std::vector<QStringList> filas;
+            pagina(1, &filas);
+            comoLaGrilla(filas);
+            modelo.pon(std::move(filas));
+            vista.repaint();
+        };
+        // "perfil-lados": both sides of this line over and over, one after the other, for a profiler.
+        if (perfilLados) {
+            for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+                controlEntero();
+                vistaDesnuda();
+            }
+            grilla.setParent(nullptr);
+            return 0;
+        }
+        const Resultado control = alternar(kRondas, 20, controlEntero, vistaDesnuda);
         informa("control entero, primera pagina (consulta, grilla, pintado) / QTableView", control, 1.5);
         grilla.setParent(nullptr);
     }

@@ -223,6 +223,17 @@ int main(int argc, char** argv) {
         };
         std::printf("  cells shown: flex grid %s, bare %s\n", qPrintable(visibles(*form->grid)),
                     qPrintable(visibles(*tabla->table)));
+        // Every cell of both sides compared: the grid's text against the bare model's.
+        long distintas = 0;
+        for (int r = 1; r <= kLines; ++r)
+            for (int k = 0; k < kCols; ++k)
+                distintas += form->grid->TextMatrix(r, k) != tabla->modelo.texto(r, k);
+        std::printf(
+            "  cells compared: %d, %s\n", kLines * kCols,
+            distintas == 0
+                ? "the same on both sides"
+                : qPrintable(
+                      QStringLiteral("%1 DIFFERENT ** THE SIDES DO NOT HOLD THE SAME **").arg(distintas)));
         bench::imprime((std::string("  ") + c.nombre).c_str(), "flex grid",
                        "bare QTableView over a plain model", z, rondas, 1.0);
         std::printf("    one fill %.1f ms (bound 100 ms)%s\n", z.medianaA,

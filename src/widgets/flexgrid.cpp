@@ -1,6 +1,7 @@
 #include "widgets/flexgrid.h"
 
 #include "platform/errors.h"
+#include "widgets/grid_text_delegate.h"
 #include "widgets/vb.h"
 
 #include <QApplication>
@@ -50,13 +51,15 @@ FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
     m_cols = 2;
     m_fixedRows = 1;
     m_fixedCols = 1;
-    m_lines.resize(2, Line{std::vector<QString>(2), {}, 0});
+    m_lines.resize(2);
+    m_text.resize(4);
+    m_shown = 2;
     m_colAlign.assign(2, flexAlign::General);
     m_colData.assign(2, 0);
 }
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(0, rows() - m_fixedRows);
+    return parent.isValid() ? 0 : std::max(0, m_shown - m_fixedRows);
 }
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const {
@@ -64,7 +67,7 @@ int FlexGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FlexGridModel::roleData(int row, int col, int role) const {
-    const QString& cell = m_lines[row].text[col];
+    const QString& cell = text(row, col);
     const CellStyle* look = style(row, col);
     switch (role) {
     case Qt::DisplayRole:
@@ -102,7 +105,7 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
         if (role == Qt::DisplayRole && m_fixedRows > 1) {
             QStringList parts;
             for (int r = 0; r < m_fixedRows; ++r)
-                parts << m_lines[r].text[col];
+                parts << text(r, col);
             return parts.join(u'\n');
         }
         if (role == Qt::TextAlignmentRole) {
@@ -117,7 +120,7 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole && m_fixedCols > 1) {
         QStringList parts;
         for (int c = 0; c < m_fixedCols; ++c)
-            parts << m_lines[row].text[c];
+            parts << text(row, c);
         return parts.join(u' ');
     }
     if (role == Qt::TextAlignmentRole) {
@@ -134,34 +137,45 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const {
 }
 
 void FlexGridModel::setRows(int newRows) {
+    announceHeld();
     announcePending();
     const int old = rows();
     if (newRows == old) return;
-    const Line blank{std::vector<QString>(m_cols), {}, 0};
+    auto resize = [&] {
+        m_lines.resize(size_t(newRows));
+        m_text.resize(size_t(newRows) * size_t(m_cols));
+        m_shown = newRows;
+    };
     if (newRows > old) {
         const int first = std::max(old, m_fixedRows) - m_fixedRows;
         const int last = newRows - m_fixedRows - 1;
         if (last >= first) beginInsertRows({}, first, last);
-        m_lines.resize(newRows, blank);
+        resize();
         if (last >= first) endInsertRows();
     } else {
         const int first = std::max(newRows, m_fixedRows) - m_fixedRows;
         const int last = old - m_fixedRows - 1;
         if (last >= first) beginRemoveRows({}, first, last);
-        m_lines.resize(newRows);
+        resize();
         if (last >= first) endRemoveRows();
     }
 }
 
 void FlexGridModel::setCols(int newCols) {
+    announceHeld();
     announcePending();
     const int old = m_cols;
     if (newCols == old) return;
     auto resizeLines = [&] {
-        for (Line& line : m_lines) {
-            line.text.resize(newCols);
+        std::vector<QString> text(m_lines.size() * size_t(newCols));
+        const int kept = std::min(old, newCols);
+        for (size_t r = 0; r < m_lines.size(); ++r)
+            std::move(m_text.begin() + long(r * size_t(old)),
+                      m_text.begin() + long(r * size_t(old) + size_t(kept)),
+                      text.begin() + long(r * size_t(newCols)));
+        m_text = std::move(text);
+        for (Line& line : m_lines)
             if (!line.style.empty()) line.style.resize(newCols);
-        }
         m_colAlign.resize(newCols, flexAlign::General);
         m_colData.resize(newCols, 0);
         m_cols = newCols;
@@ -182,6 +196,7 @@ void FlexGridModel::setCols(int newCols) {
 }
 
 void FlexGridModel::setFixed(int fixedRows, int fixedCols) {
+    announceHeld();
     announcePending();
     if (fixedRows == m_fixedRows && fixedCols == m_fixedCols) return;
     beginResetModel();
@@ -191,6 +206,8 @@ void FlexGridModel::setFixed(int fixedRows, int fixedCols) {
 }
 
 void FlexGridModel::cellChanged(int row, int col) {
+    // A line not announced yet is read whole when its insertion is.
+    if (row >= m_shown) return;
     if (m_batch > 0) {
         m_dirty = true;
         return;
@@ -207,17 +224,34 @@ void FlexGridModel::cellChanged(int row, int col) {
     } else {
         return;
     }
-    // A loop writing thousands of cells would otherwise pay the views' work for each one; they
-    // paint in the event loop anyway, so one announcement a turn shows the same.
-    if (!m_announceQueued) {
-        m_announceQueued = true;
-        QMetaObject::invokeMethod(this, &FlexGridModel::announcePending, Qt::QueuedConnection);
+    queueAnnouncement();
+}
+
+// A loop writing thousands of cells or lines would otherwise pay the views' work for each one;
+// they paint in the event loop anyway, so one announcement a turn shows the same.
+void FlexGridModel::queueAnnouncement() {
+    if (m_batch > 0 || m_announceQueued) return;
+    m_announceQueued = true;
+    QMetaObject::invokeMethod(this, &FlexGridModel::announcePending, Qt::QueuedConnection);
+}
+
+void FlexGridModel::announceHeld() {
+    const int total = rows();
+    if (m_shown >= total) return;
+    const int first = std::max(m_shown, m_fixedRows) - m_fixedRows, last = total - m_fixedRows - 1;
+    if (last < first) {
+        m_shown = total;
+        return;
     }
+    beginInsertRows({}, first, last);
+    m_shown = total;
+    endInsertRows();
 }
 
 void FlexGridModel::announcePending() {
     m_announceQueued = false;
     if (m_batch > 0) return; // the batch's end announces it
+    announceHeld();
     const Span rowsSpan = std::exchange(m_pendingRows, {}), colsSpan = std::exchange(m_pendingCols, {});
     const Span top = std::exchange(m_pendingTop, {}), left = std::exchange(m_pendingLeft, {});
     // Lines or columns removed since: only what is still there is announced.
@@ -232,50 +266,68 @@ void FlexGridModel::announcePending() {
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text) {
-    QString& cell = m_lines[row].text[col];
+    QString& cell = m_text[cellAt(row, col)];
     if (cell == text) return;
     cell = text;
     cellChanged(row, col);
 }
 
 void FlexGridModel::insertLine(int at, QStringView tabbed) {
-    announcePending();
-    Line line{std::vector<QString>(m_cols), {}, 0};
+    const bool append = at == rows();
+    if (!append) {
+        announceHeld();
+        announcePending();
+    }
+    const size_t first = size_t(at) * size_t(m_cols);
+    m_text.insert(m_text.begin() + long(first), size_t(m_cols), QString());
     // Each text straight into its cell: no list of parts in between.
     int c = 0;
     for (const QStringView part : tabbed.tokenize(u'\t')) {
         if (c >= m_cols) break;
-        line.text[size_t(c++)] = part.toString();
+        m_text[first + size_t(c++)] = part.toString();
+    }
+    if (append) {
+        m_lines.emplace_back();
+        queueAnnouncement();
+        return;
     }
     if (at < m_fixedRows) {
         beginResetModel();
-        m_lines.insert(m_lines.begin() + at, std::move(line));
+        m_lines.insert(m_lines.begin() + at, Line{});
+        m_shown = rows();
         endResetModel();
         return;
     }
     beginInsertRows({}, at - m_fixedRows, at - m_fixedRows);
-    m_lines.insert(m_lines.begin() + at, std::move(line));
+    m_lines.insert(m_lines.begin() + at, Line{});
+    m_shown = rows();
     endInsertRows();
 }
 
 void FlexGridModel::removeLine(int at) {
+    announceHeld();
     announcePending();
+    auto erase = [&] {
+        m_lines.erase(m_lines.begin() + at);
+        const auto first = m_text.begin() + long(size_t(at) * size_t(m_cols));
+        m_text.erase(first, first + m_cols);
+        m_shown = rows();
+    };
     if (at < m_fixedRows) {
         beginResetModel();
-        m_lines.erase(m_lines.begin() + at);
+        erase();
         endResetModel();
         return;
     }
     beginRemoveRows({}, at - m_fixedRows, at - m_fixedRows);
-    m_lines.erase(m_lines.begin() + at);
+    erase();
     endRemoveRows();
 }
 
 void FlexGridModel::clearTexts() {
-    for (Line& line : m_lines) {
-        std::fill(line.text.begin(), line.text.end(), QString());
+    std::fill(m_text.begin(), m_text.end(), QString());
+    for (Line& line : m_lines)
         line.style.clear();
-    }
     m_dirty = true;
     if (m_batch == 0) endBatch();
 }
@@ -284,11 +336,11 @@ void FlexGridModel::setBlock(int firstRow, const std::vector<QStringList>& lines
     const int needed = firstRow + static_cast<int>(lines.size());
     if (needed > rows()) setRows(needed);
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::vector<QString>& text = m_lines[firstRow + i].text;
         const QStringList& cells = lines[i];
+        const size_t at = cellAt(firstRow + int(i), 0);
         const int n = std::min<int>(m_cols, cells.size());
         for (int c = 0; c < n; ++c)
-            text[c] = cells[c];
+            m_text[at + size_t(c)] = cells[c];
     }
     m_dirty = true;
     if (m_batch == 0) endBatch();
@@ -334,6 +386,7 @@ void FlexGridModel::endBatch() {
         announcePending();
         return;
     }
+    announceHeld();
     // The whole announcement below covers what was pending too.
     m_pendingRows = m_pendingCols = m_pendingTop = m_pendingLeft = {};
     m_dirty = false;
@@ -346,6 +399,7 @@ void FlexGridModel::endBatch() {
 // ---------------------------------------------------------------------------------------------
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), m_model(new FlexGridModel(this)) {
     setModel(m_model);
+    setItemDelegate(new GridTextDelegate(this));
     setEditTriggers(NoEditTriggers);
     setTabKeyNavigation(false);
     QTableView::setSelectionMode(ContiguousSelection);
@@ -521,8 +575,9 @@ void FlexGrid::syncView() {
         return;
     }
     m_syncPending = false;
-    const int fr = FixedRows(), fc = FixedCols();
     m_syncing = true;
+    m_model->announceHeld();
+    const int fr = FixedRows(), fc = FixedCols();
     const bool scroll = hasAutoScroll();
     setAutoScroll(false);
     const bool rowInData = m_row >= fr && m_row < Rows() && Cols() > fc;
@@ -558,6 +613,7 @@ int FlexGrid::TopRow() const {
 void FlexGrid::setTopRow(int row) {
     if (row < 0 || row >= Rows())
         throw platform::VbError(kInvalidRow, QStringLiteral("Valor de fila no válido"), objectName());
+    m_model->announceHeld();
     updateGeometries();
     verticalScrollBar()->setValue(std::max(0, row - FixedRows()));
 }
@@ -577,10 +633,13 @@ void FlexGrid::AddItem(const QString& item, int index) {
     if (index < 0) index = Rows();
     if (index > Rows())
         throw platform::VbError(kSubscript, QStringLiteral("Subíndice fuera del intervalo"), objectName());
+    const bool append = index == Rows();
     m_syncing = true;
     m_model->insertLine(index, item);
     m_syncing = false;
-    syncView();
+    // A line added at the end moves neither the current cell nor the selection, unless the
+    // selection is a whole column; the views hear of the new lines together.
+    if (!append || m_selectionMode == 2) syncView();
 }
 
 void FlexGrid::RemoveItem(int index) {
@@ -664,6 +723,7 @@ int FlexGrid::RowHeight(int row) const {
         const int px = m_fixedRowHeightPx[row];
         return pixelsToTwips(px < 0 ? verticalHeader()->defaultSectionSize() : px, this);
     }
+    m_model->announceHeld();
     return pixelsToTwips(rowHeight(row - FixedRows()), this);
 }
 
@@ -682,6 +742,7 @@ void FlexGrid::setRowHeight(int row, int twips) {
         applyHeaders();
         return;
     }
+    m_model->announceHeld();
     const int section = row - FixedRows();
     setRowHidden(section, px == 0);
     if (px != 0) QTableView::setRowHeight(section, px < 0 ? verticalHeader()->defaultSectionSize() : px);
@@ -810,6 +871,7 @@ void FlexGrid::setCellAlignment(int alignment) {
 
 QRect FlexGrid::cellRect(int row, int col) const {
     checkCell(row, col);
+    m_model->announceHeld();
     const int fr = FixedRows(), fc = FixedCols();
     const QPoint origin = viewport()->geometry().topLeft();
     int x, width, y, height;

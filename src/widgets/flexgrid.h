@@ -28,7 +28,6 @@ public:
         bool isDefault() const { return !back.isValid() && !fore.isValid() && !font && alignment < 0; }
     };
     struct Line {
-        std::vector<QString> text;
         std::vector<CellStyle> style; // empty until a cell of the line is styled
         long data = 0;
     };
@@ -49,9 +48,10 @@ public:
     void setCols(int cols);
     void setFixed(int fixedRows, int fixedCols);
 
-    const QString& text(int row, int col) const { return m_lines[row].text[col]; }
+    const QString& text(int row, int col) const { return m_text[cellAt(row, col)]; }
     void setText(int row, int col, const QString& text);
-    // A line of tab-separated cells; texts past the last column are dropped.
+    // A line of tab-separated cells; texts past the last column are dropped. Lines added at the
+    // end are held from the views and announced together (see announceHeld).
     void insertLine(int at, QStringView tabbed);
     void removeLine(int at);
     void clearTexts();
@@ -75,9 +75,14 @@ public:
     // Outside a batch, cell changes are announced once per turn of the event loop, as one range;
     // this announces what is still pending now.
     void announcePending();
+    // Lines appended since the views last heard are announced now as one insertion: anything
+    // that asks the views about rows calls this first.
+    void announceHeld();
 
 private:
+    size_t cellAt(int row, int col) const { return size_t(row) * size_t(m_cols) + size_t(col); }
     void cellChanged(int row, int col);
+    void queueAnnouncement();
     struct Span {
         int first = -1, last = -1;
         bool empty() const { return first < 0; }
@@ -89,6 +94,10 @@ private:
     QVariant roleData(int row, int col, int role) const;
 
     std::vector<Line> m_lines;
+    // Every cell's text, line after line: one block for the whole grid, as a plain table keeps it.
+    std::vector<QString> m_text;
+    // Lines the views know of; the lines past it were appended and are not announced yet.
+    int m_shown = 0;
     int m_cols = 0;
     int m_fixedRows = 0;
     int m_fixedCols = 0;

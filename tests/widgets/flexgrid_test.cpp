@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -424,5 +425,124 @@ TEST(FlexGrid, GridLookOfTheDataGrid) {
 
     grid.setSelectionMode(1);
     grid.setRow(2);
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 3);
+}
+
+// The grid lays a plain cell's text out once; what it paints must be what the style paints, pixel
+// for pixel: alignments, a text too long for its cell, colours, a bold cell, the selection and the
+// focused cell.
+TEST(FlexGrid, PaintsItsCellsAsTheStyleDoes) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setCols(5);
+    grid.setRows(7);
+    grid.setColWidth(2, 900);
+    const QStringList texts = {
+        "1.234,50", "Banco Nación", "",       "Un texto bastante más largo que su celda",
+        "-12",      "Ñandú",        "$ 7,00", "ABC",
+        "x",        "0,01"};
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Cols(); ++c)
+            grid.setTextMatrix(r, c, texts[(r * 3 + c) % texts.size()]);
+    grid.setColAlignment(3, widgets::flexAlign::CenterCenter);
+    grid.setColAlignment(4, widgets::flexAlign::RightBottom);
+    grid.setCellBackColor(2, 1, QColor(255, 255, 0));
+    grid.setCellForeColor(3, 1, QColor(200, 0, 0));
+    grid.setCellFontBold(4, 3, true);
+    grid.setRow(2);
+    grid.setCol(2);
+    grid.setRowSel(3);
+    grid.setColSel(4);
+    QApplication::processEvents();
+    const QImage ours = grid.grab().toImage();
+    grid.setItemDelegate(new QStyledItemDelegate(&grid));
+    const QImage style = grid.grab().toImage();
+    ASSERT_EQ(ours.size(), style.size());
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            if (ours.pixel(x, y) != style.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+}
+
+// Lines added at the end reach the views as one insertion: when Redraw returns, or at the end of
+// the turn with Redraw on. The grid itself answers for them at once, and whatever asks the view
+// about a new line (its place, its height, a removal, the selection) finds it there.
+TEST(FlexGrid, AddedLinesReachTheViewTogetherAndReadBackAtOnce) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setCols(4);
+    QApplication::processEvents();
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    PaintCounter counter;
+    grid.viewport()->installEventFilter(&counter);
+
+    grid.setRedraw(false);
+    grid.setRows(1);
+    for (int i = 1; i <= 300; ++i)
+        grid.AddItem(QString("\t%1\tB%1\tC%1").arg(i));
+    EXPECT_EQ(grid.Rows(), 301);
+    EXPECT_EQ(grid.TextMatrix(300, 2), "B300");
+    grid.setTextMatrix(150, 3, "cambiada");
+    EXPECT_EQ(grid.TextMatrix(150, 3), "cambiada");
+    EXPECT_EQ(inserted.count(), 0);
+    grid.setRow(200);
+    EXPECT_EQ(grid.Row(), 200);
+    counter.paints = 0;
+    grid.setRedraw(true);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 299);
+    EXPECT_EQ(grid.model()->rowCount(), 300);
+    EXPECT_EQ(grid.model()->index(149, 2).data().toString(), "cambiada");
+    EXPECT_EQ(grid.selectionModel()->currentIndex(), grid.model()->index(199, 0));
+    QTRY_VERIFY(counter.paints > 0);
+
+    // Redraw on: the lines of one turn are one insertion; asking the view about a new line
+    // first tells it of the lines.
+    inserted.clear();
+    grid.AddItem("\tx\ty\tz");
+    grid.AddItem("\tu\tv\tw");
+    EXPECT_EQ(grid.Rows(), 303);
+    EXPECT_EQ(inserted.count(), 0);
+    QTRY_COMPARE(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 300);
+    EXPECT_EQ(inserted[0][2].toInt(), 301);
+    grid.AddItem("\tp\tq\tr");
+    grid.setRowHeight(303, 600);
+    EXPECT_NEAR(grid.RowHeight(303), 600, 15);
+    EXPECT_EQ(inserted.count(), 2);
+    grid.AddItem("\tlast");
+    grid.setTopRow(300);
+    EXPECT_TRUE(grid.RowIsVisible(304));
+    grid.AddItem("\tgone");
+    grid.RemoveItem(305);
+    EXPECT_EQ(grid.Rows(), 305);
+    EXPECT_EQ(grid.model()->rowCount(), 304);
+    EXPECT_EQ(grid.model()->index(303, 0).data().toString(), "last");
+
+    // A line put in the middle, or the grid emptied, while lines are held.
+    grid.setRedraw(false);
+    grid.AddItem("\tend");
+    grid.AddItem("\tmiddle", 2);
+    grid.Clear();
+    grid.AddItem("\tafter");
+    grid.setRedraw(true);
+    EXPECT_EQ(grid.Rows(), 308);
+    EXPECT_EQ(grid.model()->rowCount(), 307);
+    EXPECT_EQ(grid.TextMatrix(2, 1), "");
+    EXPECT_EQ(grid.model()->index(306, 0).data().toString(), "after");
+}
+
+// A whole-column selection takes in the lines added to it.
+TEST(FlexGrid, ColumnSelectionTakesInAddedLines) {
+    Shown s;
+    FlexGrid& grid = s.grid;
+    grid.setCols(3);
+    grid.setRows(3);
+    grid.setSelectionMode(2);
+    grid.setCol(2);
+    grid.AddItem("\ta\tb");
     EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 3);
 }

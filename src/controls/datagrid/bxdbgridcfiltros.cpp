@@ -17,6 +17,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "widgets/flexgrid.h"
+#include "widgets/grid_text_delegate.h"
 #include "widgets/vb.h"
 
 #include <QAbstractListModel>
@@ -72,16 +73,16 @@ private:
 namespace {
 
 // Column 0 of a check grid keeps "q" (empty) and character 254 (ticked): hosts read those texts.
-class DelegadoCheck : public QStyledItemDelegate {
+class DelegadoCheck : public widgets::GridTextDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using widgets::GridTextDelegate::GridTextDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QString t = index.data(Qt::DisplayRole).toString();
         const bool vacio = t == QStringLiteral("q");
         const bool marcado = t == QString(QChar(0x00FE));
         if (!vacio && !marcado) {
-            QStyledItemDelegate::paint(painter, option, index);
+            widgets::GridTextDelegate::paint(painter, option, index);
             return;
         }
         const QVariant fondo = index.data(Qt::BackgroundRole);
@@ -1267,43 +1268,55 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
         gDB().AbrirRecordset(m_q.sql, rs);
     }
     if (m_cargaPendiente) return; // a newer request replaces this page
-    // After a database error a failure ends the load; otherwise each step is skipped.
-    auto etapa = [&](const std::function<void()>& f) {
-        if (huboError) {
-            f();
-            return;
-        }
-        try {
-            f();
-        } catch (const platform::VbError&) {
-        }
-    };
-    etapa([&] {
-        if (rs.State() != db::adStateOpen)
-            throw platform::VbError(3704,
-                                    QStringLiteral("La operación no se permite si el objeto está cerrado."),
-                                    QStringLiteral("CargarGrid"));
-        if (rs.Eof()) {
-            m_q.FiltroBusqueda.clear();
-            m_q.TotalRegistros = 0;
-            mostrarVacio(rs);
-        } else {
-            volcarRecordset(rs, alReves);
-        }
-    });
-    if (rs.State() != db::adStateOpen && !huboError) return;
-    etapa([&] { gDB().CierraRecordset(rs); });
-    Pbar->setValue(70);
-    etapa([&] {
-        if (!m_anchoColFijo) AjustarAnchoColumnas();
-    });
-    Pbar->setValue(80);
-    etapa([&] { ActualizarControlesPagina(); });
-    Pbar->setValue(90);
-    etapa([&] { PintarGrilla(); });
-    etapa([&] { AgregarSubtotales(); });
-    etapa([&] { FormatearColumnasNumericas(); });
-    etapa([&] { PintarMarcas(); });
+    {
+        // The page is written, coloured, totalled and formatted with the grid's redrawing held: its
+        // views hear of the page once and lay it out once, not once a step.
+        struct RedibujoRetenido {
+            widgets::FlexGrid* g;
+            bool antes;
+            explicit RedibujoRetenido(widgets::FlexGrid* grilla) : g(grilla), antes(grilla->Redraw()) {
+                g->setRedraw(false);
+            }
+            ~RedibujoRetenido() { g->setRedraw(antes); }
+        } retenido(MSFlexGrid1);
+        // After a database error a failure ends the load; otherwise each step is skipped.
+        auto etapa = [&](const std::function<void()>& f) {
+            if (huboError) {
+                f();
+                return;
+            }
+            try {
+                f();
+            } catch (const platform::VbError&) {
+            }
+        };
+        etapa([&] {
+            if (rs.State() != db::adStateOpen)
+                throw platform::VbError(
+                    3704, QStringLiteral("La operación no se permite si el objeto está cerrado."),
+                    QStringLiteral("CargarGrid"));
+            if (rs.Eof()) {
+                m_q.FiltroBusqueda.clear();
+                m_q.TotalRegistros = 0;
+                mostrarVacio(rs);
+            } else {
+                volcarRecordset(rs, alReves);
+            }
+        });
+        if (rs.State() != db::adStateOpen && !huboError) return;
+        etapa([&] { gDB().CierraRecordset(rs); });
+        Pbar->setValue(70);
+        etapa([&] {
+            if (!m_anchoColFijo) AjustarAnchoColumnas();
+        });
+        Pbar->setValue(80);
+        etapa([&] { ActualizarControlesPagina(); });
+        Pbar->setValue(90);
+        etapa([&] { PintarGrilla(); });
+        etapa([&] { AgregarSubtotales(); });
+        etapa([&] { FormatearColumnasNumericas(); });
+        etapa([&] { PintarMarcas(); });
+    }
     Pbar->setValue(100);
     m_cancelarCarga = false;
     int pagina = m_q.PaginaActual;
