@@ -122,6 +122,18 @@ public:
 
 private:
     static QString conOrden(const QString& orden, const QStringList& claves, const QString& prefijo);
+
+    // The SQLite page text less its LIMIT and OFFSET, kept from the last page composed: paging
+    // through a list composes the same text again for every page. Valid while the state it was
+    // made from stays as it was.
+    struct TextoPaginaSqlite {
+        QString sql, FiltroBusqueda, Campos, CamposSel, OrderBy, PrimaryKey, ClavesFila;
+        std::vector<std::pair<QString, QString>> Equivalencias;
+        QString WherePagina, cuerpo, orden, inverso;
+        bool valido = false;
+    };
+    TextoPaginaSqlite m_textoSqlite;
+    bool textoSqliteVigente() const;
 };
 
 // "CONVERT(datetime, e, 103)" rule of a header; `tipoCampo` gives the ADO type of a field of the
