@@ -270,10 +270,13 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
         const qint64 total = TotalRegistros;
         const qint64 hasta = std::min<qint64>(k + PageSize, total);
-        if (k > 0 && k < total && total - hasta < k && !m_textoSqlite.inverso.isEmpty()) {
-            PaginaAlReves = true;
-            return m_textoSqlite.cuerpo + m_textoSqlite.inverso + QStringLiteral(" LIMIT ") +
-                   QString::number(hasta - k) + QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+        if (k > 0 && k < total && total - hasta < k) {
+            if (!m_textoSqlite.inverso) m_textoSqlite.inverso = OrdenInverso(m_textoSqlite.orden);
+            if (!m_textoSqlite.inverso->isEmpty()) {
+                PaginaAlReves = true;
+                return m_textoSqlite.cuerpo + *m_textoSqlite.inverso + QStringLiteral(" LIMIT ") +
+                       QString::number(hasta - k) + QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+            }
         }
         return m_textoSqlite.cuerpo + m_textoSqlite.orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
                QStringLiteral(" OFFSET ") + QString::number(k);
@@ -302,16 +305,17 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy,
             claves, {});
         const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
-        const QString inverso = OrdenInverso(orden);
         // Kept with the state after this call's own changes (the list's separators, the key).
-        m_textoSqlite = {sql,         FiltroBusqueda, Campos, CamposSel, OrderBy, PrimaryKey, ClavesFila,
-                         Equivalencias, WherePagina,  cuerpo, orden,     inverso, true};
+        m_textoSqlite = {sql,         FiltroBusqueda, Campos, CamposSel, OrderBy,      PrimaryKey, ClavesFila,
+                         Equivalencias, WherePagina,  cuerpo, orden,     std::nullopt, true};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.
         const qint64 total = TotalRegistros;
         const qint64 hasta = std::min<qint64>(k + PageSize, total);
         if (k > 0 && k < total && total - hasta < k) {
+            const QString inverso = OrdenInverso(orden);
+            m_textoSqlite.inverso = inverso;
             if (!inverso.isEmpty()) {
                 PaginaAlReves = true;
                 return cuerpo + inverso + QStringLiteral(" LIMIT ") + QString::number(hasta - k) +

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -129,7 +130,8 @@ private:
     struct TextoPaginaSqlite {
         QString sql, FiltroBusqueda, Campos, CamposSel, OrderBy, PrimaryKey, ClavesFila;
         std::vector<std::pair<QString, QString>> Equivalencias;
-        QString WherePagina, cuerpo, orden, inverso;
+        QString WherePagina, cuerpo, orden;
+        std::optional<QString> inverso; // made when a page past the middle first asks for it
         bool valido = false;
     };
     TextoPaginaSqlite m_textoSqlite;
