@@ -1,6 +1,7 @@
 #include "printing/impresoras.h"
 
 #include "platform/dialogs.h"
+#include "platform/text.h"
 #include "printing/engine/ext_reportes.h"
 
 #include <QPrinterInfo>
@@ -43,13 +44,15 @@ QList<ImpresoraInstalada> ImpresorasInstaladas() {
 
 void SeparaImpresora(const QString& texto, QString& nombre, QString& puerto) {
     const QString t = texto.trimmed();
-    const int p = int(t.indexOf(u'|'));
-    if (p < 0) {
-        nombre = t;
+    if (t.isEmpty()) {
+        nombre.clear();
         puerto.clear();
         return;
     }
-    nombre = t.left(p).trimmed();
+    // A text without "|" is a setting the splitting cannot take: the run-time error reaches the
+    // print routine's trap, where the user retries, ignores or leaves.
+    const int p = int(t.indexOf(u'|'));
+    nombre = platform::Left(t, p).trimmed();
     puerto = t.mid(p + 1).trimmed();
 }
 
