@@ -338,6 +338,8 @@ QStringList Generador::corre(QString& tcSalida) {
         bool fin = true;
         if (!paso(QStringLiteral("Recorrido"), [&] { fin = rs.Eof(); }) || fin) break;
         if (todo) {
+            // Each voucher of a list keeps its own type: one type looked up for the whole list
+            // finds none past one id, and rows without it would print nothing.
             m_a.tc = gFunciones().FormatoCodigo(campo(rs, "TC"), 4);
             if (primero) tcSalida = m_a.tc;
         }
@@ -541,6 +543,8 @@ void Generador::qr(const db::Recordset& rs) {
         if (!ModGlobal::PuedeAbrirArchivo(logo)) logo.clear();
     });
     paso(QStringLiteral("Fila QR"), [&] {
+        // Only this workstation's row: the form reads the row of its own workstation, so another
+        // workstation showing the same voucher keeps its QR.
         ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") +
                 db::sqlLiteral(ModGlobal::gPuestoTrabajo) + QStringLiteral(" AND TC = ") +
                 db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id));
