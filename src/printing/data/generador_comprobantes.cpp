@@ -889,10 +889,7 @@ QStringList GeneraAuxiliarComprobantes(QString& TC, const QString& SucursalDesde
 QString ReemplazaEscapesRtf(QString& texto) {
     static const std::pair<const char*, const char*> pares[] = {
         {"\\e1", "a"}, {"\\e9", "e"}, {"\\ed", "i"}, {"\\f3", "o"}, {"\\fa", "u"}};
-    for (const auto& [b, p] : pares) {
-        const QString buscado = QString::fromLatin1(b);
-        texto.replace(QStringLiteral("\\'") + buscado.mid(1), QString::fromLatin1(p), Qt::CaseInsensitive);
-    }
+    // A hex escape (\'e9) is left to the report, which shows it as its accented letter.
     for (const auto& [b, p] : pares)
         texto.replace(QString::fromLatin1(b), QString::fromLatin1(p), Qt::CaseInsensitive);
     return texto;
