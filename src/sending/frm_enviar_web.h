@@ -122,7 +122,7 @@ public:
     // and links it to the account. Errors ask Abort, Retry or Ignore.
     void GrabarContactoCon(QString email, const QString& cuenta, const QString& nombreCuenta);
     // The lookups: the addresses of vt_e_mail (several may be ticked; they become the chosen
-    // addresses) and the phones of the account's contacts. A cancelled lookup changes nothing.
+    // addresses) and the phones of the account's contacts. A cancelled lookup empties the box it fills.
     // `Consulta` shows a lookup and gives the chosen values (nullopt when cancelled); the default
     // goes through the program's lookup library.
     std::function<std::optional<QStringList>(const QString& sql, const QString& campo, bool varios)> Consulta;
