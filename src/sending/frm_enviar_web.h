@@ -129,12 +129,13 @@ public:
     void CmdConsultar_Click();
     void cmdConsultarContacto_Click();
     // Pictures of WhatsApp messages (in the data folder's "IMAGENES"): the id of a new picture
-    // ("yyyyMMddhhmmss" of the server's clock, "_2", "_3"... when taken), the reduced copy
-    // uploaded with its link appended to the text. False with a message when it did not work.
+    // (year, month, day, hour, minute and second of the server's clock as plain numbers, a pasted
+    // one without the day; "_2", "_3"... when taken), the reduced copy uploaded with its link
+    // appended to the text. False with a message when it did not work.
     QString RutaImagen;
-    static QString IdImagen(const QDateTime& momento);
+    static QString IdImagen(const QDateTime& momento, bool pegada);
     bool GeneraThumb(QString& tmp, const QString& id);
-    bool AgregaImagen(const QImage& imagen);
+    bool AgregaImagen(const QImage& imagen, bool pegada = true);
     bool AgregaImagenArchivo(const QString& ruta);
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);
