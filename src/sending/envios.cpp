@@ -26,7 +26,8 @@ bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoErro
         cuentaEmail = QStringLiteral("Whatsapp");
     }
     QString estado = QStringLiteral("OK");
-    // A failure is never logged blank or as sent, on either road.
+    // A failure is never logged blank or as sent, on either road; its reason follows the status
+    // text, since a silent send leaves no other trace of why it failed.
     if (hayError)
         estado = !codigoActivador.isEmpty() ? codigoActivador : QStringLiteral("ERROR AL ENVIAR: ") + textoError;
     const QString fecha = ModGlobal::ObtieneFechaServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
