@@ -1,7 +1,7 @@
 #include "printing/impresoras.h"
 
 #include "platform/dialogs.h"
-#include "platform/text.h"
+#include "platform/errors.h"
 #include "printing/engine/ext_reportes.h"
 
 #include <QPrinterInfo>
@@ -52,7 +52,13 @@ void SeparaImpresora(const QString& texto, QString& nombre, QString& puerto) {
     // A text without "|" is a setting the splitting cannot take: the run-time error reaches the
     // print routine's trap, where the user retries, ignores or leaves.
     const int p = int(t.indexOf(u'|'));
-    nombre = platform::Left(t, p).trimmed();
+    if (p < 0)
+        throw platform::VbError(platform::err::InvalidProcedureCall,
+                                QStringLiteral("Llamada a procedimiento o argumento no válido: la impresora "
+                                               "configurada \"") +
+                                    t + QStringLiteral("\" no tiene la forma nombre|puerto"),
+                                QStringLiteral("SeparaImpresora"));
+    nombre = t.left(p).trimmed();
     puerto = t.mid(p + 1).trimmed();
 }
 

@@ -318,7 +318,9 @@ TEST_F(ImprimirTest, PrinterTextWithoutBarGoesToTheErrorTrap) {
         imprime(p);
         ASSERT_FALSE(dialogos->calls().empty()) << respuesta;
         const auto& pregunta = dialogos->calls()[0];
-        EXPECT_TRUE(pregunta.text.contains(QStringLiteral("Llamada a procedimiento o argumento no válido")))
+        EXPECT_TRUE(pregunta.text.contains(QStringLiteral("(5) Llamada a procedimiento o argumento no válido: "
+                                                          "la impresora configurada \"P1\" no tiene la forma "
+                                                          "nombre|puerto")))
             << pregunta.text.toStdString();
         EXPECT_TRUE(pregunta.title.contains(QStringLiteral("ImprimirComprobante")));
         if (respuesta == platform::mb::Ignore) {
