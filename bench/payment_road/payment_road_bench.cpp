@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     for (const char* letra : {"A", "B", "C", "X"})
         gDB().gCnn.Execute(
             QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, "
-                           "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF', '1', '0', "
+                           "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF|', '1', '0', "
                            "'Impresora')")
                 .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
 
