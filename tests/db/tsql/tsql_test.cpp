@@ -286,6 +286,118 @@ TEST_F(TsqlFixture, GetDateReadsTheClock) {
     EXPECT_EQ_Q(now, "2024-03-15 09:05:07|15/03/2024|5");
 }
 
+// Texts that differ in literals: each must translate by its shape exactly as on its own; where
+// only copied literals differ the later ones are put together from the first.
+TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
+    struct Case {
+        std::vector<const char*> texts;
+        bool shared; // the texts after the first come from its shape
+    };
+    const std::vector<Case> cases = {
+        {{"UPDATE T SET Concepto = 'Pago a ''Juan''' + x WHERE Numero = 12345",
+          "UPDATE T SET Concepto = 'Pago a ''Ana''' + x WHERE Numero = 67890"},
+         false},
+        {{"UPDATE T SET Concepto = 'Pago ' + x WHERE Numero = 12345", "UPDATE T SET Concepto = 'Cobro ' + x WHERE Numero = 67890",
+          "UPDATE T SET Concepto = 'x + y [z]' + x WHERE Numero = 10000"},
+         true},
+        {{"SELECT TOP 1 a FROM t WHERE c = 'x -- y' AND d = 'z /* w' AND e = 1234",
+          "SELECT TOP 1 a FROM t WHERE c = 'x /* y' AND d = 'z -- w' AND e = 4321",
+          "SELECT TOP 1 a FROM t WHERE c = 'x */ y' AND d = 'z' AND e = 9999 -- 'abc'\n",
+          "SELECT TOP 1 a FROM t WHERE c = 'x */ y' AND d = 'z' AND e = 9999 /* 'a /* b */ ' */"},
+         false},
+        {{"SELECT TOP 1 a * -1234.56 FROM t WHERE m = -9876.54", "SELECT TOP 1 a * -4321.00 FROM t WHERE m = -1111.11",
+          "SELECT TOP 1 a * - 1234.5 FROM t WHERE m = -0.001", "SELECT TOP 1 a * -12345678901234567.5 FROM t"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE m > 1e5", "SELECT TOP 1 a FROM t WHERE m > 2e5",
+          "SELECT TOP 1 a FROM t WHERE m > 1E+05", "SELECT TOP 1 a FROM t WHERE m > 1.5e-3"},
+         false},
+        {{"UPDATE t SET f = '15/03/2024' WHERE g > '16/03/2024' AND h = 'texto'",
+          "UPDATE t SET f = '15/03/2024 10:20' WHERE g > '20240316' AND h = 'otro'",
+          "UPDATE t SET f = '2024-03-15' WHERE g > '2024-03-16T10:20:30' AND h = 'más'",
+          "UPDATE t SET f = '2024-03-15 10:20:30.123' WHERE g > {ts '2024-03-16 10:20:30'} AND h = 'x'",
+          "UPDATE t SET f = ' 15/03/2024' WHERE g > '31/02/2024' AND h = 'Mar 15 2024'",
+          "SELECT TOP 1 a FROM t WHERE f = '15/03/2024'", "SELECT TOP 1 a FROM t WHERE f = 'quince'",
+          "SELECT TOP 1 a FROM t WHERE f BETWEEN '01/03/2024' AND '31/03/2024'",
+          "SELECT TOP 1 a FROM t WHERE f BETWEEN 'abril' AND 'mayo'"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE b = N'Árbol' OR b = N''", "SELECT TOP 1 a FROM t WHERE b = N'Ñandú' OR b = N''",
+          "SELECT TOP 1 a FROM t WHERE b = N'Ñandú' OR b = N'x'", "SELECT TOP 1 a FROM t WHERE b = n'Ñandú' OR b = N'x'"},
+         false},
+        {{"EXEC('UPDATE t SET a = ''Hola'' WHERE b = 12345')", "EXEC('UPDATE t SET a = ''Chau'' WHERE b = 54321')",
+          "EXEC ('SELECT ''a''''b''' + ' FROM t')", "RAISERROR('Falta %s en %d', 16, 1, 'Juan', 1234)",
+          "RAISERROR('Falta %s en %d', 16, 1, 'Ana', 4321)"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE b IN ('uno', 'dos') AND c IN (1234, 5678)",
+          "SELECT TOP 1 a FROM t WHERE b IN ('uno', 'dos', 'tres') AND c IN (1234, 5678)",
+          "SELECT TOP 1 a FROM t WHERE b IN ('uno') AND c IN (1234, 5678, 9012)",
+          "SELECT TOP 1 a FROM t WHERE b IN ('cuatro', 'cinco') AND c IN (4321, 8765)"},
+         false},
+        {{"SELECT TOP 10 a FROM t", "SELECT TOP 20 a FROM t", "SELECT TOP (10) a FROM t",
+          "SELECT TOP 1000 a FROM t", "SELECT TOP 2000 a FROM t", "SELECT TOP 100 PERCENT a FROM t"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE b LIKE 'abc%'", "SELECT TOP 1 a FROM t WHERE b LIKE '[a-c]%'",
+          "SELECT TOP 1 a FROM t WHERE b LIKE '%x_y' ESCAPE '\\'", "SELECT TOP 1 a FROM t WHERE b NOT LIKE 'z%'"},
+         false},
+        {{"SELECT CONVERT(varchar(10), f, 103) FROM t", "SELECT CONVERT(varchar(10), f, 112) FROM t",
+          "SELECT CONVERT(varchar(19), f, 120) FROM t", "SELECT CONVERT(decimal(18,2), '1234.56') FROM t",
+          "SELECT CONVERT(decimal(18,2), 'abcd') FROM t", "SELECT CONVERT(varchar(20), CONVERT(money, 1234.5), 1) FROM t"},
+         false},
+        {{"SELECT [1234], [5678] FROM t WHERE [9999] = 1234 ORDER BY 2", "SELECT [1234], [5678] FROM t WHERE [9999] = 5678 ORDER BY 2",
+          "SELECT [1234], \"5678\" FROM t WHERE [9999] = 5678 ORDER BY 1"},
+         false},
+        {{"IF EXISTS (SELECT 1 FROM t WHERE c = 'abc') UPDATE t SET d = 'x' + y ELSE INSERT INTO t (c) VALUES ('abc')",
+          "IF EXISTS (SELECT 1 FROM t WHERE c = 'def') UPDATE t SET d = 'w' + y ELSE INSERT INTO t (c) VALUES ('def')"},
+         true},
+        {{"CREATE TABLE #x (a varchar(10) DEFAULT 'abc', b decimal(18,2) DEFAULT 1234.50)",
+          "CREATE TABLE #x (a varchar(10) DEFAULT 'xyz', b decimal(18,2) DEFAULT 4321.05)"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE c = 0012345", "SELECT TOP 1 a FROM t WHERE c = 0098765",
+          "SELECT TOP 1 a FROM t WHERE c = 12345", "UPDATE t SET a = 12345 + x WHERE b = 12345",
+          "UPDATE t SET a = 54321 + x WHERE b = 12345", "UPDATE t SET a = 1234.5678 + x WHERE b = 1234.5678"},
+         false},
+        {{"SELECT 'abc' + b, 'de''f' FROM t WHERE c = 'Código' -- it's a comment\n",
+          "SELECT 'xyz' + b, 'de''f' FROM t WHERE c = 'Otro' -- it's a comment\n"},
+         true},
+        {{"SELECT 'abc", "SELECT 'abc' + 'def"}, false},
+    };
+    const auto same = [](const std::vector<db::tsql::Node>& a, const std::vector<db::tsql::Node>& b, auto& self) -> void {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(int(a[k].kind), int(b[k].kind));
+            EXPECT_EQ(a[k].sql.toStdString(), b[k].sql.toStdString());
+            EXPECT_EQ(a[k].original.toStdString(), b[k].original.toStdString());
+            EXPECT_EQ(a[k].message.toStdString(), b[k].message.toStdString());
+            EXPECT_EQ(a[k].arguments, b[k].arguments);
+            self(a[k].thenBlock, b[k].thenBlock, self);
+            self(a[k].elseBlock, b[k].elseBlock, self);
+        }
+    };
+    for (const Case& c : cases) {
+        const auto before = db::tsql::translationCounts();
+        for (const char* text : c.texts) {
+            SCOPED_TRACE(text);
+            const QString sql = QString::fromUtf8(text);
+            same(db::tsql::translate(sql)->nodes, db::tsql::translateUncached(sql)->nodes, same);
+        }
+        if (c.shared)
+            EXPECT_EQ(db::tsql::translationCounts().byShape - before.byShape, qsizetype(c.texts.size() - 1))
+                << c.texts.front();
+    }
+    // amounts follow the columns' declared types: a literal's scale is part of its shape
+    db::tsql::Schema schema;
+    schema.exactColumns.insert("importe", "d18,2");
+    schema.stamp = 7;
+    for (const char* text : {"UPDATE t SET importe = importe * 1234.56 WHERE id = 45678 AND c = 'a'",
+                             "UPDATE t SET importe = importe * 4321.65 WHERE id = 87654 AND c = 'b'",
+                             "UPDATE t SET importe = importe * 1234.5 WHERE id = 45678 AND c = 'a'",
+                             "UPDATE t SET importe = importe * 1234.567 WHERE id = 45678 AND c = 'a'"}) {
+        SCOPED_TRACE(text);
+        const auto own = db::tsql::translateUncached(text, &schema);
+        same(db::tsql::translate(text, &schema)->nodes, own->nodes, same);
+        EXPECT_TRUE(own->nodes.at(0).sql.contains("tsql_chain('*|d18,2;d")) << own->nodes.at(0).sql.toStdString();
+    }
+}
+
 TEST(TsqlTranslate, CacheIsSharedAcrossThreadsAndBounded) {
     std::vector<std::thread> threads;
     std::vector<QString> results(4);
