@@ -11,6 +11,9 @@ constexpr char16_t kStringMark = 0xE000;
 constexpr char16_t kNumberMark = 0xE001;
 constexpr char16_t kNumberEnd = 0xE002;
 
+constexpr int kLongestText = 16000;
+constexpr size_t kMostLiterals = 200;
+
 bool isMark(QChar c) {
     return c.unicode() >= kStringMark && c.unicode() <= kNumberEnd;
 }
@@ -42,18 +45,10 @@ int quotedEnd(QStringView s, int i, QChar close, bool& doubled) {
     return -1;
 }
 
-// A string the translation only copies: no date (those begin with a digit), no number written as
-// text (those hold no letter), no quote inside.
-bool freeString(QStringView v) {
-    bool letter = false, leading = true;
-    for (QChar c : v) {
-        if (leading && !c.isSpace()) {
-            if (c.isDigit()) return false;
-            leading = false;
-        }
-        letter = letter || c.isLetter();
-    }
-    return letter;
+// A string the translation only copies: none it reads as a date or a wide number, nor one that
+// holds a quote; an empty one stays too (it is the same in every text).
+bool freeString(QStringView v, bool doubled) {
+    return !doubled && !v.isEmpty() && !stringReadByTranslation(v);
 }
 
 // A number the translation only copies, as its class: its digits as '9', the leading zeros of its
@@ -163,6 +158,8 @@ bool shapeOf(QStringView s, Shape& shape) {
     const int n = int(s.size());
     shape.key.reserve(n);
     int copied = 0;
+    // A long batch (rows loaded at once) is not written twice alike: it is not learnt.
+    if (n > kLongestText) return false;
     auto replace = [&](int pos, int len, QStringView mark, bool number) {
         shape.key.append(s.mid(copied, pos - copied));
         shape.key.append(mark);
@@ -206,7 +203,10 @@ bool shapeOf(QStringView s, Shape& shape) {
             const QStringView value = s.mid(start, end - start);
             for (QChar v : value)
                 if (isMark(v)) return false;
-            if (!doubled && freeString(value)) replace(start, end - start, QStringView(u"\xE000"), false);
+            if (freeString(value, doubled)) {
+                if (shape.literals.size() >= kMostLiterals) return false;
+                replace(start, end - start, QStringView(u"\xE000"), false);
+            }
             i = end + 1;
             continue;
         }
@@ -235,8 +235,10 @@ bool shapeOf(QStringView s, Shape& shape) {
                     ++j;
             }
             const QString layout = numberLayout(s.mid(i, j - i));
-            if (!layout.isEmpty())
+            if (!layout.isEmpty()) {
+                if (shape.literals.size() >= kMostLiterals) return false;
                 replace(i, j - i, QString(QChar(kNumberMark) + layout + QChar(kNumberEnd)), true);
+            }
             i = j;
             continue;
         }

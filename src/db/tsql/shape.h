@@ -25,6 +25,10 @@ struct Shape {
     std::vector<ShapeLiteral> literals;
 };
 
+// Whether the translation reads a string literal's value (a date, a number too long for a double):
+// such a literal stays in the shape.
+bool stringReadByTranslation(QStringView value);
+
 // The shape of `text`; false when it has no free literal or is of a kind not learnt by shape
 // (EXEC, RAISERROR, ODBC escapes, an unclosed string ...).
 bool shapeOf(QStringView text, Shape& shape);

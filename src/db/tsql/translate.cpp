@@ -2094,6 +2094,10 @@ std::shared_ptr<const Script> translateText(const QString& tsql, bool& cacheable
 
 } // namespace
 
+bool stringReadByTranslation(QStringView v) {
+    return looksDayFirst(v) || looksIsoDateTime(v) || parseDateText(v).has_value() || wideNumberText(v).has_value();
+}
+
 Schema readSchema(sqlite3* db) {
     Schema schema;
     QSet<QString> mixed; // names exact in some tables and not in others
@@ -2219,16 +2223,13 @@ std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schem
     }
     const bool typed = schema && !schema->exactColumns.isEmpty();
     const QString stamp = typed ? QChar(0) + QString::number(schema->stamp) : QString();
-    const QString key = tsql + stamp;
-    if (auto hit = cache().find(key)) {
-        ++counts().byText;
-        return hit;
-    }
     const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
     struct Restore {
         const Schema* s;
         ~Restore() { tSchema = s; }
     } restore{before};
+    // A text with literals the translation only copies is found by its shape (the literals of a
+    // save are new each time: its whole text is not looked for).
     Shape shape;
     std::shared_ptr<const ShapeTemplate> learnt;
     if (shapeOf(tsql, shape)) {
@@ -2247,10 +2248,14 @@ std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schem
                            qPrintable(describeScript(*own)));
                 }
             }
-            cache().put(key, script);
             ++counts().byShape;
             return script;
         }
+    }
+    const QString key = tsql + stamp;
+    if (auto hit = cache().find(key)) {
+        ++counts().byText;
+        return hit;
     }
     ++counts().translated;
     bool cacheable = false;

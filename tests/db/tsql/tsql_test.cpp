@@ -318,7 +318,10 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
           "UPDATE t SET f = ' 15/03/2024' WHERE g > '31/02/2024' AND h = 'Mar 15 2024'",
           "SELECT TOP 1 a FROM t WHERE f = '15/03/2024'", "SELECT TOP 1 a FROM t WHERE f = 'quince'",
           "SELECT TOP 1 a FROM t WHERE f BETWEEN '01/03/2024' AND '31/03/2024'",
-          "SELECT TOP 1 a FROM t WHERE f BETWEEN 'abril' AND 'mayo'"},
+          "SELECT TOP 1 a FROM t WHERE f BETWEEN 'abril' AND 'mayo'",
+          "SELECT TOP 1 a FROM t WHERE n = '00000001' AND s = '0008'", "SELECT TOP 1 a FROM t WHERE n = '20240315' AND s = '0008'",
+          "SELECT TOP 1 a FROM t WHERE n = '00000002' AND s = '0009'", "SELECT TOP 1 a FROM t WHERE n = '2024-03-15' AND s = '0008'",
+          "SELECT TOP 1 a FROM t WHERE n = '1234567890123456.78' AND s = '0008'"},
          false},
         {{"SELECT TOP 1 a FROM t WHERE b = N'Árbol' OR b = N''", "SELECT TOP 1 a FROM t WHERE b = N'Ñandú' OR b = N''",
           "SELECT TOP 1 a FROM t WHERE b = N'Ñandú' OR b = N'x'", "SELECT TOP 1 a FROM t WHERE b = n'Ñandú' OR b = N'x'"},
@@ -359,6 +362,11 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
           "SELECT 'xyz' + b, 'de''f' FROM t WHERE c = 'Otro' -- it's a comment\n"},
          true},
         {{"SELECT 'abc", "SELECT 'abc' + 'def"}, false},
+        // the program's keys are digits in text: a new order's differ only there
+        {{"UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'PG' AND Sucursal = '0008' AND Numero = '00000001'",
+          "UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'PG' AND Sucursal = '0008' AND Numero = '00000002'",
+          "UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'FC' AND Sucursal = '0007' AND Numero = '12345678'"},
+         true},
     };
     const auto same = [](const std::vector<db::tsql::Node>& a, const std::vector<db::tsql::Node>& b, auto& self) -> void {
         ASSERT_EQ(a.size(), b.size());
@@ -411,10 +419,11 @@ TEST(TsqlTranslate, CacheIsSharedAcrossThreadsAndBounded) {
         t.join();
     for (const QString& r : results)
         EXPECT_EQ(r.toStdString(), "SELECT tsql_add(a, '49') FROM t LIMIT 1");
-    auto first = db::tsql::translate("SELECT 'first'");
+    auto first = db::tsql::translate("SELECT TOP 1 x FROM first");
+    EXPECT_EQ(db::tsql::translate("SELECT TOP 1 x FROM first").get(), first.get());
     for (int k = 0; k < 2100; ++k)
-        db::tsql::translate(QStringLiteral("SELECT %1").arg(k));
-    EXPECT_NE(db::tsql::translate("SELECT 'first'").get(), first.get()); // dropped by newer texts
+        db::tsql::translate(QStringLiteral("SELECT TOP 1 x FROM t%1").arg(k));
+    EXPECT_NE(db::tsql::translate("SELECT TOP 1 x FROM first").get(), first.get()); // dropped by newer texts
 }
 
 } // namespace
