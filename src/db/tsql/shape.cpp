@@ -1,5 +1,8 @@
 #include "db/tsql/shape.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -53,8 +56,9 @@ bool freeString(QStringView v, bool doubled) {
 
 // A number the translation only copies, as its class: its digits as '9', the leading zeros of its
 // whole part as '0' (the server's type of a literal counts the digits on each side of the point).
-// Empty for a number kept in the shape: a whole number under 1000 (a style, a position, a count,
-// a severity), an exponent, one too long for a double.
+// Empty for a number kept in the shape: one of one or two digits (a flag, a scale), an exponent,
+// one too long for a double. The scan keeps in the shape the numbers whose value the translation
+// reads (a position, a count, a type's size).
 QString numberLayout(QStringView v) {
     int digits = 0, point = -1;
     for (int k = 0; k < v.size(); ++k) {
@@ -66,12 +70,12 @@ QString numberLayout(QStringView v) {
         else
             return {};
     }
-    if (digits < 4 || digits > 15) return {};
+    if (digits < 3 || digits > 15) return {};
     int lead = 0;
     while (lead < v.size() && v[lead] == u'0')
         ++lead;
     const int whole = (point < 0 ? int(v.size()) : point) - lead;
-    if (point < 0 && whole < 4) return {};
+    if (point < 0 && whole < 3) return {};
     QString layout(v.size(), u'9');
     for (int k = 0; k < v.size(); ++k)
         if (k < lead && v[k] == u'0')
@@ -79,6 +83,27 @@ QString numberLayout(QStringView v) {
         else if (v[k] == u'.')
             layout[k] = u'.';
     return layout;
+}
+
+// Words after which a parenthesis holds sizes the translation reads.
+bool sizedWord(QStringView w) {
+    static const char* const words[] = {"DECIMAL", "NUMERIC", "DEC",  "VARCHAR",   "NVARCHAR", "CHAR",
+                                        "NCHAR",   "BINARY",  "VARBINARY", "FLOAT", "DATETIME2", "TIME",
+                                        "DATETIMEOFFSET", "TOP", "MONEY", "SMALLMONEY", "INT", "BIGINT",
+                                        "SMALLINT", "TINYINT", "REAL", "TEXT", "NTEXT"};
+    for (const char* word : words)
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Statement words that end an ORDER BY / GROUP BY list.
+bool endsList(QStringView w) {
+    static const char* const words[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "IF",     "ELSE",
+                                        "BEGIN",  "END",    "UNION",  "EXCEPT", "INTERSECT", "SET",
+                                        "DECLARE", "WHILE", "RETURN", "COMMIT", "ROLLBACK", "HAVING"};
+    for (const char* word : words)
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 bool isWord(QStringView w, const char* upper) {
@@ -166,10 +191,21 @@ bool shapeOf(QStringView s, Shape& shape) {
         copied = pos + len;
         shape.literals.push_back({pos, len, number});
     };
+    // What came before a number: after a word (TOP 10, BY 2, ROWCOUNT 5), inside the sizes of a
+    // type or TOP (...), or in an ORDER BY / GROUP BY list its value is read.
+    enum class Before { Nothing, Word, Other } before = Before::Nothing;
+    QStringView lastWord;
+    int depth = 0;
+    int sizesDepth = -1; // the depth of an open "decimal(" / "TOP ("
+    int listDepth = -1;  // the depth of an open BY list
     int i = 0;
     while (i < n) {
         const QChar c = s[i];
         if (isMark(c)) return false;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
         if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
             while (i < n && s[i] != u'\n') {
                 if (isMark(s[i])) return false;
@@ -208,6 +244,7 @@ bool shapeOf(QStringView s, Shape& shape) {
                 replace(start, end - start, QStringView(u"\xE000"), false);
             }
             i = end + 1;
+            before = Before::Other;
             continue;
         }
         if (c == u'[' || c == u'"') {
@@ -217,6 +254,8 @@ bool shapeOf(QStringView s, Shape& shape) {
             for (int k = i + 1; k < end; ++k)
                 if (isMark(s[k])) return false;
             i = end + 1;
+            before = Before::Word;
+            lastWord = {};
             continue;
         }
         if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
@@ -234,7 +273,10 @@ bool shapeOf(QStringView s, Shape& shape) {
                 while (j < n && s[j].isDigit())
                     ++j;
             }
-            const QString layout = numberLayout(s.mid(i, j - i));
+            const bool read = before == Before::Word || (sizesDepth >= 0 && depth >= sizesDepth) ||
+                              (listDepth >= 0 && depth >= listDepth);
+            const QString layout = read ? QString() : numberLayout(s.mid(i, j - i));
+            before = Before::Other;
             if (!layout.isEmpty()) {
                 if (shape.literals.size() >= kMostLiterals) return false;
                 replace(i, j - i, QString(QChar(kNumberMark) + layout + QChar(kNumberEnd)), true);
@@ -252,10 +294,27 @@ bool shapeOf(QStringView s, Shape& shape) {
             if (w.size() >= 4 && (isWord(w, "EXEC") || isWord(w, "EXECUTE") || isWord(w, "RAISERROR") ||
                                   isWord(w, "SP_EXECUTESQL")))
                 return false;
+            if (isWord(w, "BY"))
+                listDepth = depth;
+            else if (listDepth >= 0 && endsList(w))
+                listDepth = -1;
+            before = c == u'@' ? Before::Other : Before::Word;
+            lastWord = w;
             i = j;
             continue;
         }
         if (c == u'{') return false; // {ts '...'}: a date however it is written
+        if (c == u'(') {
+            ++depth;
+            if (before == Before::Word && sizesDepth < 0 && sizedWord(lastWord)) sizesDepth = depth;
+        } else if (c == u')') {
+            if (sizesDepth >= 0 && depth == sizesDepth) sizesDepth = -1;
+            --depth;
+            if (listDepth >= 0 && depth < listDepth) listDepth = -1;
+        } else if (c == u';') {
+            listDepth = -1;
+        }
+        before = Before::Other;
         ++i;
     }
     if (shape.literals.empty()) return false;
@@ -270,11 +329,25 @@ std::shared_ptr<const ShapeTemplate> ShapeTemplate::learn(
     if (hasError(script.nodes)) return tpl;
     // The probe: the text with each free literal replaced by a value of its class found nowhere
     // else, so that each place the translation puts it is known.
-    QString seen = text;
+    // every run of digits in the text and its translation: no sentinel is one of them
+    QSet<QStringView> taken;
+    QStringList fields{text};
     {
         int index = 0;
-        forEachField(script.nodes, [&](int, const QString& f) { seen += QChar(0) + f; }, index);
+        forEachField(script.nodes, [&](int, const QString& f) { fields << f; }, index);
     }
+    for (const QString& f : fields)
+        for (qsizetype k = 0; k < f.size();) {
+            if (!(f[k].isDigit() || f[k] == u'.')) {
+                ++k;
+                continue;
+            }
+            qsizetype e = k;
+            while (e < f.size() && (f[e].isDigit() || f[e] == u'.'))
+                ++e;
+            taken.insert(QStringView(f).mid(k, e - k));
+            k = e;
+        }
     const size_t count = shape.literals.size();
     std::vector<QString> sentinels(count);
     QString probe;
@@ -299,10 +372,9 @@ std::shared_ptr<const ShapeTemplate> ShapeTemplate::learn(
                     state ^= state << 5;
                     d = QChar(u'1' + char16_t(state % 9));
                 }
-                found = !seen.contains(candidate);
+                found = !taken.contains(candidate);
                 for (size_t m = 0; found && m < k; ++m)
-                    found = !(shape.literals[m].number &&
-                              (sentinels[m].contains(candidate) || candidate.contains(sentinels[m])));
+                    found = !(shape.literals[m].number && sentinels[m] == candidate);
                 if (found) sentinels[k] = candidate;
             }
             if (!found) return tpl;
@@ -337,11 +409,9 @@ std::shared_ptr<const ShapeTemplate> ShapeTemplate::learn(
             const QString& sentinel = sentinels[k];
             for (qsizetype p = f.indexOf(sentinel); p >= 0; p = f.indexOf(sentinel, p + 1)) {
                 const qsizetype after = p + sentinel.size();
+                // part of another number or name: not this literal
                 auto joins = [](QChar c) { return c.isLetterOrNumber() || c == u'.' || c == u'_'; };
-                if ((p > 0 && joins(f[p - 1])) || (after < f.size() && joins(f[after]))) {
-                    ok = false;
-                    return;
-                }
+                if ((p > 0 && joins(f[p - 1])) || (after < f.size() && joins(f[after]))) continue;
                 holes.push_back({int(p), int(sentinel.size()), int(k)});
             }
         }

@@ -362,6 +362,15 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
           "SELECT 'xyz' + b, 'de''f' FROM t WHERE c = 'Otro' -- it's a comment\n"},
          true},
         {{"SELECT 'abc", "SELECT 'abc' + 'def"}, false},
+        // numbers whose value the translation reads stay: positions, counts, a type's sizes
+        {{"SELECT TOP 100 a FROM t WHERE c = 901 ORDER BY a, 2", "SELECT TOP 200 a FROM t WHERE c = 902 ORDER BY a, 1",
+          "SELECT TOP (150) a FROM t WHERE c = 903 ORDER BY a, 100", "SELECT TOP (150) a FROM t WHERE c = 904 ORDER BY a, 200",
+          "SELECT CONVERT(decimal(18, 2), x) FROM t WHERE c = 901", "SELECT CONVERT(decimal(12, 4), x) FROM t WHERE c = 902",
+          "SELECT CAST(x AS varchar(100)) + 'a' FROM t WHERE c = 901", "SELECT CAST(x AS varchar(200)) + 'b' FROM t WHERE c = 902"},
+         false},
+        {{"INSERT INTO t (a, b, c) VALUES (901, 'x' + y, 12.50)", "INSERT INTO t (a, b, c) VALUES (902, 'z' + y, 99.99)",
+          "INSERT INTO t (a, b, c) VALUES (100, 'w' + y, 10.00)"},
+         true},
         // the program's keys are digits in text: a new order's differ only there
         {{"UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'PG' AND Sucursal = '0008' AND Numero = '00000001'",
           "UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'PG' AND Sucursal = '0008' AND Numero = '00000002'",
@@ -398,11 +407,14 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
     for (const char* text : {"UPDATE t SET importe = importe * 1234.56 WHERE id = 45678 AND c = 'a'",
                              "UPDATE t SET importe = importe * 4321.65 WHERE id = 87654 AND c = 'b'",
                              "UPDATE t SET importe = importe * 1234.5 WHERE id = 45678 AND c = 'a'",
-                             "UPDATE t SET importe = importe * 1234.567 WHERE id = 45678 AND c = 'a'"}) {
+                             "UPDATE t SET importe = importe * 1234.567 WHERE id = 45678 AND c = 'a'",
+                             "SELECT c, importe FROM t WHERE id = 45678 ORDER BY 2", "SELECT c, importe FROM t WHERE id = 45679 ORDER BY 1",
+                             "SELECT c, importe FROM t WHERE id = 45678 GROUP BY c, importe ORDER BY c, 2"}) {
         SCOPED_TRACE(text);
         const auto own = db::tsql::translateUncached(text, &schema);
         same(db::tsql::translate(text, &schema)->nodes, own->nodes, same);
-        EXPECT_TRUE(own->nodes.at(0).sql.contains("tsql_chain('*|d18,2;d")) << own->nodes.at(0).sql.toStdString();
+        if (QString(text).startsWith("UPDATE"))
+            EXPECT_TRUE(own->nodes.at(0).sql.contains("tsql_chain('*|d18,2;d")) << own->nodes.at(0).sql.toStdString();
     }
 }
 
