@@ -314,7 +314,8 @@ inline void enfriaTraducciones() {
     const QString prueba = QStringLiteral("SELECT 1 AS enfria WHERE 0 = 1"); // kept by its text
     const QString forma = QStringLiteral("SELECT 'enfria' AS enfria WHERE 0 = 1"); // kept by its shape
     const auto antes = db::tsql::translate(prueba);
-    db::tsql::translate(forma);
+    for (int i = 0; i < 3; ++i) // seen, learnt, found by its shape
+        db::tsql::translate(forma);
     for (int n = 2048, ronda = 0; ronda < 6; n *= 2, ++ronda) {
         // each a shape of its own, kept by shape and by text
         for (int i = 0; i < n; ++i)

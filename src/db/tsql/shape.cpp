@@ -441,6 +441,12 @@ std::shared_ptr<const ShapeTemplate> ShapeTemplate::learn(
     return tpl;
 }
 
+std::shared_ptr<const ShapeTemplate> ShapeTemplate::seenOnce() {
+    auto tpl = std::make_shared<ShapeTemplate>();
+    tpl->m_pending = true;
+    return tpl;
+}
+
 std::shared_ptr<Script> ShapeTemplate::fill(QStringView text, const Shape& shape) const {
     auto script = std::make_shared<Script>(*m_proto);
     auto field = m_fields.begin();

@@ -44,6 +44,10 @@ public:
         const QString& text, const Shape& shape, const Script& script,
         const std::function<std::shared_ptr<const Script>(const QString&)>& translateText);
 
+    // A shape seen once: it is learnt the second time (a statement written once is not).
+    static std::shared_ptr<const ShapeTemplate> seenOnce();
+    bool pending() const { return m_pending; }
+
     bool usable() const { return m_usable; }
     // The translation of `text`, a text of the shape the template was learnt from.
     std::shared_ptr<Script> fill(QStringView text, const Shape& shape) const;
@@ -58,6 +62,7 @@ private:
         std::vector<Segment> segments;
     };
     bool m_usable = false;
+    bool m_pending = false;
     std::shared_ptr<const Script> m_proto;
     std::vector<Field> m_fields;
 };

@@ -1848,9 +1848,14 @@ struct Lru {
         return it->second->second;
     }
 
+    // A value already kept under `key` is replaced.
     void put(const QString& key, std::shared_ptr<const Value> value) {
         std::lock_guard lock(mutex);
-        if (index.count(key)) return;
+        if (auto it = index.find(key); it != index.end()) {
+            it->second->second = std::move(value);
+            order.splice(order.begin(), order, it->second);
+            return;
+        }
         order.emplace_front(key, std::move(value));
         index.emplace(key, order.begin());
         if (order.size() > capacity) {
@@ -2262,6 +2267,8 @@ std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schem
     auto script = translateText(tsql, cacheable);
     if (!cacheable) return script;
     if (!shape.literals.empty() && !learnt) {
+        shapes().put(shape.key, ShapeTemplate::seenOnce());
+    } else if (!shape.literals.empty() && learnt->pending()) {
         bool probeCacheable = false;
         shapes().put(shape.key, ShapeTemplate::learn(tsql, shape, *script, [&](const QString& probe) {
                          return translateText(probe, probeCacheable);

@@ -287,7 +287,8 @@ TEST_F(TsqlFixture, GetDateReadsTheClock) {
 }
 
 // Texts that differ in literals: each must translate by its shape exactly as on its own; where
-// only copied literals differ the later ones are put together from the first.
+// only copied literals differ, the shape is learnt from the second and the later ones are put
+// together from it.
 TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
     struct Case {
         std::vector<const char*> texts;
@@ -349,7 +350,8 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
           "SELECT [1234], \"5678\" FROM t WHERE [9999] = 5678 ORDER BY 1"},
          false},
         {{"IF EXISTS (SELECT 1 FROM t WHERE c = 'abc') UPDATE t SET d = 'x' + y ELSE INSERT INTO t (c) VALUES ('abc')",
-          "IF EXISTS (SELECT 1 FROM t WHERE c = 'def') UPDATE t SET d = 'w' + y ELSE INSERT INTO t (c) VALUES ('def')"},
+          "IF EXISTS (SELECT 1 FROM t WHERE c = 'def') UPDATE t SET d = 'w' + y ELSE INSERT INTO t (c) VALUES ('def')",
+          "IF EXISTS (SELECT 1 FROM t WHERE c = 'ghi') UPDATE t SET d = 'v' + y ELSE INSERT INTO t (c) VALUES ('jkl')"},
          true},
         {{"CREATE TABLE #x (a varchar(10) DEFAULT 'abc', b decimal(18,2) DEFAULT 1234.50)",
           "CREATE TABLE #x (a varchar(10) DEFAULT 'xyz', b decimal(18,2) DEFAULT 4321.05)"},
@@ -359,7 +361,8 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
           "UPDATE t SET a = 54321 + x WHERE b = 12345", "UPDATE t SET a = 1234.5678 + x WHERE b = 1234.5678"},
          false},
         {{"SELECT 'abc' + b, 'de''f' FROM t WHERE c = 'Código' -- it's a comment\n",
-          "SELECT 'xyz' + b, 'de''f' FROM t WHERE c = 'Otro' -- it's a comment\n"},
+          "SELECT 'xyz' + b, 'de''f' FROM t WHERE c = 'Otro' -- it's a comment\n",
+          "SELECT 'uvw' + b, 'de''f' FROM t WHERE c = 'Más' -- it's a comment\n"},
          true},
         {{"SELECT 'abc", "SELECT 'abc' + 'def"}, false},
         // numbers whose value the translation reads stay: positions, counts, a type's sizes
@@ -391,14 +394,17 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
     };
     for (const Case& c : cases) {
         const auto before = db::tsql::translationCounts();
-        for (const char* text : c.texts) {
-            SCOPED_TRACE(text);
-            const QString sql = QString::fromUtf8(text);
-            same(db::tsql::translate(sql)->nodes, db::tsql::translateUncached(sql)->nodes, same);
+        // three passes: every text is also put together from a shape learnt from another or itself
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const char* text : c.texts) {
+                SCOPED_TRACE(text);
+                const QString sql = QString::fromUtf8(text);
+                same(db::tsql::translate(sql)->nodes, db::tsql::translateUncached(sql)->nodes, same);
+            }
+            if (c.shared && pass == 0)
+                EXPECT_EQ(db::tsql::translationCounts().byShape - before.byShape, qsizetype(c.texts.size() - 2))
+                    << c.texts.front();
         }
-        if (c.shared)
-            EXPECT_EQ(db::tsql::translationCounts().byShape - before.byShape, qsizetype(c.texts.size() - 1))
-                << c.texts.front();
     }
     // amounts follow the columns' declared types: a literal's scale is part of its shape
     db::tsql::Schema schema;
@@ -409,7 +415,9 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
                              "UPDATE t SET importe = importe * 1234.5 WHERE id = 45678 AND c = 'a'",
                              "UPDATE t SET importe = importe * 1234.567 WHERE id = 45678 AND c = 'a'",
                              "SELECT c, importe FROM t WHERE id = 45678 ORDER BY 2", "SELECT c, importe FROM t WHERE id = 45679 ORDER BY 1",
-                             "SELECT c, importe FROM t WHERE id = 45678 GROUP BY c, importe ORDER BY c, 2"}) {
+                             "SELECT c, importe FROM t WHERE id = 45678 GROUP BY c, importe ORDER BY c, 2",
+                             "UPDATE t SET importe = importe * 1234.56 WHERE id = 45678 AND c = 'a'",
+                             "UPDATE t SET importe = importe * 4321.65 WHERE id = 87654 AND c = 'b'"}) {
         SCOPED_TRACE(text);
         const auto own = db::tsql::translateUncached(text, &schema);
         same(db::tsql::translate(text, &schema)->nodes, own->nodes, same);
