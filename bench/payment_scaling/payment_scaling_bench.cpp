@@ -63,11 +63,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 3, 1);
-    // A second argument limits the largest size (a quick pass).
+    // A second argument limits the largest size (a quick pass), a third the smallest (the sizes
+    // compared alone, as under a profiler).
     const int tope = argc > 2 ? std::atoi(argv[2]) : 5000;
+    const int desde = argc > 3 ? std::atoi(argv[3]) : 0;
     std::vector<int> tamanos;
     for (int n : {10, 100, 1000, 2000, 5000})
-        if (n <= tope) tamanos.push_back(n);
+        if (n <= tope && n >= desde) tamanos.push_back(n);
 
     auto canal = std::make_shared<CanalMedido>();
     printing::EstableceCanalReportes(canal);
@@ -204,6 +206,25 @@ int main(int argc, char** argv) {
             std::printf("  %d documents: the order was not stored (%s)\n", n,
                         qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(160)));
             ventana.Inicializa();
+        } else {
+            // Whole: each of its invoices applied once, for all of its 1,210, and none left unpaid.
+            const QString de = *std::min_element(nros.begin(), nros.end()),
+                          a = *std::max_element(nros.begin(), nros.end());
+            const QString rango = QStringLiteral(" WHERE Cuenta = '2.1.01.101' AND Tco_Origen = 'FCC' AND "
+                                                 "Sucursal_Origen = '0007' AND numero_Origen BETWEEN '%1' AND '%2'")
+                                      .arg(de, a);
+            const long long aplicadas = cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + rango);
+            const long long importe =
+                cuenta(QStringLiteral("SELECT CAST(SUM(Importe) AS bigint) FROM MV_APLICACION") + rango);
+            const long long impagas = cuenta(
+                QStringLiteral("SELECT COUNT(*) FROM CO_Cptes_Impagos WHERE Cuenta = '2.1.01.101' AND TC = 'FCC' "
+                               "AND SUCURSAL = '0007' AND NUMERO BETWEEN '%1' AND '%2'")
+                    .arg(de, a));
+            if (aplicadas != n || importe != 1210LL * n || impagas != 0) {
+                bien = false;
+                std::printf("  %d documents: %lld applications for %lld, %lld left unpaid\n", n, aplicadas,
+                            importe, impagas);
+            }
         }
         if (!guarda) return;
         const size_t desde = ticks.size() > 20 ? ticks.size() - 20 : 0;
