@@ -210,16 +210,18 @@ int main(int argc, char** argv) {
             // Whole: each of its invoices applied once, for all of its 1,210, and none left unpaid.
             const QString de = *std::min_element(nros.begin(), nros.end()),
                           a = *std::max_element(nros.begin(), nros.end());
-            const QString rango = QStringLiteral(" WHERE Cuenta = '2.1.01.101' AND Tco_Origen = 'FCC' AND "
-                                                 "Sucursal_Origen = '0007' AND numero_Origen BETWEEN '%1' AND '%2'")
-                                      .arg(de, a);
+            const QString rango =
+                QStringLiteral(" WHERE Cuenta = '2.1.01.101' AND Tco_Origen = 'FCC' AND "
+                               "Sucursal_Origen = '0007' AND numero_Origen BETWEEN '%1' AND '%2'")
+                    .arg(de, a);
             const long long aplicadas = cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + rango);
             const long long importe =
                 cuenta(QStringLiteral("SELECT CAST(SUM(Importe) AS bigint) FROM MV_APLICACION") + rango);
-            const long long impagas = cuenta(
-                QStringLiteral("SELECT COUNT(*) FROM CO_Cptes_Impagos WHERE Cuenta = '2.1.01.101' AND TC = 'FCC' "
-                               "AND SUCURSAL = '0007' AND NUMERO BETWEEN '%1' AND '%2'")
-                    .arg(de, a));
+            const long long impagas =
+                cuenta(QStringLiteral(
+                           "SELECT COUNT(*) FROM CO_Cptes_Impagos WHERE Cuenta = '2.1.01.101' AND TC = 'FCC' "
+                           "AND SUCURSAL = '0007' AND NUMERO BETWEEN '%1' AND '%2'")
+                           .arg(de, a));
             if (aplicadas != n || importe != 1210LL * n || impagas != 0) {
                 bien = false;
                 std::printf("  %d documents: %lld applications for %lld, %lld left unpaid\n", n, aplicadas,

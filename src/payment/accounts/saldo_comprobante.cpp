@@ -28,11 +28,10 @@ platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, con
 
 QString ladoDelTipo(const QString& tc) {
     return gFunciones()
-        .CampoATexto(gDB().DatosTabla(QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"),
-                                      QStringLiteral("CODIGO"), 8,
-                                      QStringLiteral(" CODIGO = ") + db::sqlLiteral(tc) +
-                                          QStringLiteral(" AND SISTEMA = 'COMPRAS'"),
-                                      true, false))
+        .CampoATexto(gDB().DatosTabla(
+            QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"), QStringLiteral("CODIGO"), 8,
+            QStringLiteral(" CODIGO = ") + db::sqlLiteral(tc) + QStringLiteral(" AND SISTEMA = 'COMPRAS'"),
+            true, false))
         .trimmed();
 }
 

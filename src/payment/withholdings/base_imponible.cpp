@@ -54,7 +54,7 @@ struct LineaIva {
 
 LineaIva leeLinea(const db::Recordset& rs) {
     return {importe(rs, "liva_impnetograv"), importe(rs, "Liva_Exento"), importe(rs, "LIVA_ImpNetoNGrav"),
-            importe(rs, "LIVA_TOTAL"), importe(rs, "Importe"), TasaIvaLinea(rs)};
+            importe(rs, "LIVA_TOTAL"),       importe(rs, "Importe"),     TasaIvaLinea(rs)};
 }
 
 // As the server compares texts: case and trailing blanks do not count.
@@ -133,10 +133,9 @@ void leeLineasDeLaGrilla(FormularioPago& f, const QString& cuenta) {
             // Unread, those vouchers are read one by one.
             if (rs.State() == db::adStateClosed) continue;
             for (; !rs.Eof(); rs.MoveNext()) {
-                const QString k = claveVoucher(rs[QStringLiteral("tc")].toString(),
-                                               rs[QStringLiteral("sucursal")].toString(),
-                                               rs[QStringLiteral("numero")].toString(),
-                                               rs[QStringLiteral("letra")].toString());
+                const QString k = claveVoucher(
+                    rs[QStringLiteral("tc")].toString(), rs[QStringLiteral("sucursal")].toString(),
+                    rs[QStringLiteral("numero")].toString(), rs[QStringLiteral("letra")].toString());
                 // The first line of a voucher is the one its own read would give.
                 if (!l.lineas.contains(k)) l.lineas.insert(k, leeLinea(rs));
             }

@@ -62,22 +62,25 @@ protected:
 // check takes, and one invoice whose supplier lines differ: each base is the one the invoice's
 // first line gives, and GRABAR reads those lines in a few statements, not one per document.
 TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
-    const QString dia = db::sqlLiteral(QDate(diaDemo().date().year(), diaDemo().date().month(), 1).toString(Qt::ISODate));
+    const QString dia =
+        db::sqlLiteral(QDate(diaDemo().date().year(), diaDemo().date().month(), 1).toString(Qt::ISODate));
     QStringList alta;
     QStringList numeros;
     auto factura = [&](const QString& nro, const char* total, const char* neto, const char* tasa) {
-        alta << QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
-                               "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
-                               "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, "
-                               "'FCC', '0007%2A', 0, '2.1.01.101', 'Ferreteria Industrial del Norte S.A.', '   1', "
-                               "%3, %4, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
+        alta << QStringLiteral(
+                    "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
+                    "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
+                    "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, "
+                    "'FCC', '0007%2A', 0, '2.1.01.101', 'Ferreteria Industrial del Norte S.A.', '   1', "
+                    "%3, %4, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
                     .arg(dia, nro, QLatin1String(total), QLatin1String(neto));
-        alta << QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
-                               "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, "
-                               "Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, "
-                               "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', "
-                               "'FCC', '0007', '%4', 'A', 'CO', '   1', 1, '2.1.01.101', 1, 'H', %5, "
-                               "'2.1.01.101', %6, 0, 0, %5, %7)")
+        alta << QStringLiteral(
+                    "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                    "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, "
+                    "Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, "
+                    "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', "
+                    "'FCC', '0007', '%4', 'A', 'CO', '   1', 1, '2.1.01.101', 1, 'H', %5, "
+                    "'2.1.01.101', %6, 0, 0, %5, %7)")
                     .arg(dia)
                     .arg(diaDemo().date().month())
                     .arg(700000 + alta.size())
@@ -88,11 +91,12 @@ TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
         factura(QStringLiteral("%1").arg(500000 + i, 8, 10, QLatin1Char('0')), "1210", "1000", "21");
     // 1.105,00 at 10,5 % on its first line; a later line of the same invoice says 21 %.
     factura(QStringLiteral("00600000"), "1105", "1000", "10.5");
-    alta << QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
-                           "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, Cuenta, "
-                           "Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, LIVA_TOTAL, liva_aliciva) "
-                           "VALUES (%1, %1, '   1', %2, 799999, '2', 'FCC', '0007', '00600000', 'A', 'CO', '   1', 1, "
-                           "'2.1.01.101', 2, 'H', 1105, '2.1.01.101', 913.22, 1105, 21)")
+    alta << QStringLiteral(
+                "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, Cuenta, "
+                "Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, LIVA_TOTAL, liva_aliciva) "
+                "VALUES (%1, %1, '   1', %2, 799999, '2', 'FCC', '0007', '00600000', 'A', 'CO', '   1', 1, "
+                "'2.1.01.101', 2, 'H', 1105, '2.1.01.101', 913.22, 1105, 21)")
                 .arg(dia)
                 .arg(diaDemo().date().month());
     ejecuta(alta);

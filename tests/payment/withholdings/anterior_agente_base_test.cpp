@@ -232,8 +232,9 @@ TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) 
                        .arg(i % 3);
         filas.push_back({QStringLiteral("FCC"), QStringLiteral("0008"), nro, QStringLiteral("A")});
     }
-    ejecuta(QStringLiteral("INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
-                           "liva_impnetograv, Liva_Exento, LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES ") +
+    ejecuta(QStringLiteral(
+                "INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
+                "liva_impnetograv, Liva_Exento, LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES ") +
             valores);
     // Two lines of the supplier for one voucher, and one of another account before them.
     ejecuta(QStringLiteral("INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
@@ -241,9 +242,12 @@ TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) 
                            "('1.1.01.001', 'NDC', '0009', '00000005', 'B', 10, 10, 0, 10, 21), "
                            "('2.1.01.101', 'NDC', '0009', '00000005', 'B', 60.5, 50, 1, 60.5, 21), "
                            "('2.1.01.101', 'NDC', '0009', '00000005', 'B', 121, 100, 2, 121, 21)"));
-    filas.push_back({QStringLiteral("NDC"), QStringLiteral("0009"), QStringLiteral("00000005"), QStringLiteral("B")});
-    filas.push_back({QStringLiteral("fcc"), QStringLiteral("0008"), QStringLiteral("00000101 "), QStringLiteral("a")});
-    filas.push_back({QStringLiteral("FCC"), QStringLiteral("0008"), QStringLiteral("00999999"), QStringLiteral("A")});
+    filas.push_back(
+        {QStringLiteral("NDC"), QStringLiteral("0009"), QStringLiteral("00000005"), QStringLiteral("B")});
+    filas.push_back(
+        {QStringLiteral("fcc"), QStringLiteral("0008"), QStringLiteral("00000101 "), QStringLiteral("a")});
+    filas.push_back(
+        {QStringLiteral("FCC"), QStringLiteral("0008"), QStringLiteral("00999999"), QStringLiteral("A")});
     GrillaPago& g = f->MSFlexGrid1();
     g.setRows(int(filas.size()) + 2);
     for (size_t i = 0; i < filas.size(); ++i) {
@@ -267,8 +271,8 @@ TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) 
             g.setTextMatrix(r, 6, QStringLiteral("x"));
             g.setTextMatrix(r, 7, QStringLiteral("y"));
             for (const char* pagos : {"0", "1"}) {
-                gServiciosPago().CalculaBaseImponible(*f, filas[i].tc, filas[i].suc, filas[i].nro, filas[i].letra,
-                                                      r, C(pagos));
+                gServiciosPago().CalculaBaseImponible(*f, filas[i].tc, filas[i].suc, filas[i].nro,
+                                                      filas[i].letra, r, C(pagos));
                 celdas << g.TextMatrix(r, 6) + u'|' + g.TextMatrix(r, 7);
             }
         }
