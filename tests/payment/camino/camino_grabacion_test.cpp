@@ -128,6 +128,13 @@ TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
               QStringLiteral("211"));
     // Two reads for the 211 numbers of FCC 0007 A, where each document used to read its own.
     EXPECT_EQ(traza.cuenta(QStringLiteral("from mv_asientos where cuenta")), 2);
+    // The balances read again under the lock ask for the invoice type's side once, not per invoice.
+    int lados = 0;
+    for (const QString& s : traza.sentencias())
+        if (s.contains(QLatin1String("FROM V_TA_CPTE WHERE"), Qt::CaseInsensitive) &&
+            s.contains(QLatin1String("SISTEMA"), Qt::CaseInsensitive))
+            ++lados;
+    EXPECT_LE(lados, 2);
 }
 
 TEST_F(CaminoGrabacion, ACardCouponIsPaidThroughTheCardAccountNotAppliedAsACredit) {
