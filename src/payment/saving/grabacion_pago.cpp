@@ -243,6 +243,7 @@ void GrabacionPago::preparacion() {
     m_advertencias.clear();
     m_creditosAplicados = {};
     m_filaInicioCredito = 0;
+    m_ladosTipo.clear();
     m_e.mErrorValidacion = false;
     paso([&] {
         GrillaPago& g = m_f.MSFlexGrid1();

@@ -4,6 +4,8 @@
 
 #include "formkit/dll_display.h"
 
+#include "../accounts/traza_sql.h"
+
 namespace caminotest {
 namespace {
 
@@ -55,6 +57,85 @@ protected:
                db::sqlLiteral(id);
     }
 };
+
+// An order of more documents of one type, branch and letter than one read of the whole-order
+// check takes, and one invoice whose supplier lines differ: each base is the one the invoice's
+// first line gives, and GRABAR reads those lines in a few statements, not one per document.
+TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
+    const QString dia =
+        db::sqlLiteral(QDate(diaDemo().date().year(), diaDemo().date().month(), 1).toString(Qt::ISODate));
+    QStringList alta;
+    QStringList numeros;
+    auto factura = [&](const QString& nro, const char* total, const char* neto, const char* tasa) {
+        alta << QStringLiteral(
+                    "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
+                    "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
+                    "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, "
+                    "'FCC', '0007%2A', 0, '2.1.01.101', 'Ferreteria Industrial del Norte S.A.', '   1', "
+                    "%3, %4, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
+                    .arg(dia, nro, QLatin1String(total), QLatin1String(neto));
+        alta << QStringLiteral(
+                    "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                    "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, "
+                    "Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, "
+                    "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', "
+                    "'FCC', '0007', '%4', 'A', 'CO', '   1', 1, '2.1.01.101', 1, 'H', %5, "
+                    "'2.1.01.101', %6, 0, 0, %5, %7)")
+                    .arg(dia)
+                    .arg(diaDemo().date().month())
+                    .arg(700000 + alta.size())
+                    .arg(nro, QLatin1String(total), QLatin1String(neto), QLatin1String(tasa));
+        numeros << nro;
+    };
+    for (int i = 0; i < 210; ++i)
+        factura(QStringLiteral("%1").arg(500000 + i, 8, 10, QLatin1Char('0')), "1210", "1000", "21");
+    // 1.105,00 at 10,5 % on its first line; a later line of the same invoice says 21 %.
+    factura(QStringLiteral("00600000"), "1105", "1000", "10.5");
+    alta << QStringLiteral(
+                "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, Cuenta, "
+                "Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, LIVA_TOTAL, liva_aliciva) "
+                "VALUES (%1, %1, '   1', %2, 799999, '2', 'FCC', '0007', '00600000', 'A', 'CO', '   1', 1, "
+                "'2.1.01.101', 2, 'H', 1105, '2.1.01.101', 913.22, 1105, 21)")
+                .arg(dia)
+                .arg(diaDemo().date().month());
+    ejecuta(alta);
+
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    for (const QString& nro : numeros)
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), nro)) << nro.toStdString();
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        resto -= gFunciones().TextoAImporte(total(t));
+    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    pagostest::TrazaSql traza(gDB().gCnn.sqliteHandle());
+    grabar();
+
+    const QString donde = QStringLiteral(" WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE") + donde), QStringLiteral("1"))
+        << (dialogos->texts().empty() ? std::string() : dialogos->texts().back().toStdString());
+    // 210 x 1.000,00, and 1.000,00 from the invoice at 10,5 % (its later line would give 913,22).
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_BaseImponible FROM V_MV_CPTE") + donde), importe("211000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND "
+                                   "IdComprobante_PRINT = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("211"));
+    // Two reads for the 211 numbers of FCC 0007 A, where each document used to read its own.
+    EXPECT_EQ(traza.cuenta(QStringLiteral("from mv_asientos where cuenta")), 2);
+    // The balances read again under the lock ask for the invoice type's side once, not per invoice.
+    int lados = 0;
+    for (const QString& s : traza.sentencias())
+        if (s.contains(QLatin1String("FROM V_TA_CPTE WHERE"), Qt::CaseInsensitive) &&
+            s.contains(QLatin1String("SISTEMA"), Qt::CaseInsensitive))
+            ++lados;
+    EXPECT_LE(lados, 2);
+}
 
 TEST_F(CaminoGrabacion, ACardCouponIsPaidThroughTheCardAccountNotAppliedAsACredit) {
     cargaOrdenConTarjeta();
