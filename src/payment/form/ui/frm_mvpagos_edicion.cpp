@@ -419,6 +419,16 @@ void FrmMvPagos::txtEdit2_LostFocus() {
 }
 
 void FrmMvPagos::BusquedaCodigo2_CodigoSeleccionado() {
+    // Esc or the close image takes back what was typed for this cell: nothing was chosen, so
+    // nothing is checked or written; the cell keeps its value and the grid the cursor, and the
+    // next key typed there opens the box afresh.
+    if (m_busqueda2->Cerrado) {
+        // The box goes first: the grid taking the focus from an open box would take its text.
+        m_txtEdit2->hide();
+        m_grid2->setFocus(Qt::OtherFocusReason);
+        m_busqueda2->hide();
+        return;
+    }
     if (!CodigoCabe(*m_txtEdit2Caja, m_busqueda2->codigo)) {
         m_busqueda2->hide();
         m_txtEdit2->setFocus();
