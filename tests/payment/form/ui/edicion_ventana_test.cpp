@@ -598,4 +598,56 @@ TEST_F(EdicionVentana, ClosingTheMeansSearchTakesBackWhatWasTyped) {
     }
 }
 
+// A credit's line opens no box: a key typed on it sends the cursor on to the next line (added
+// when it was the last), and that key is the first one typed there, never lost.
+TEST_F(EdicionVentana, TypingOnACreditLineGoesOnToTheNextLineWithEveryKey) {
+    FrmMvPagos& f = abreVentana(1);
+    QWindow* w = f.windowHandle();
+    BusquedaCodigo* b = f.BusquedaCodigo2();
+    const struct {
+        const char* caso;
+        int filas;
+    } casos[] = {{"credit followed by an empty line", 4}, {"credit on the last line", 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        box2->hide();
+        g2->setRows(c.filas);
+        lineaMedio(1, "CAJA");
+        g2->setTextMatrix(1, 7, QStringLiteral("1000"));
+        lineaMedio(2, "ND");
+        if (c.filas > 3) lineaMedio(3, "");
+        g2->setFocus();
+        irA(g2, 1, 0);
+        QApplication::processEvents();
+        serv.validadas.clear();
+        // Clicked, then typed at once.
+        g2->scrollTo(g2->model()->index(1, 0));
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          g2->viewport()->mapTo(&f, g2->visualRect(g2->model()->index(1, 0)).center()));
+        teclea(w, QStringLiteral("CAJA"));
+        EXPECT_EQ(g2->Rows(), 4);
+        EXPECT_EQ(QStringLiteral("%1,%2").arg(g2->Row()).arg(g2->Col()), QStringLiteral("3,0"));
+        ASSERT_FALSE(b->isHidden());
+        EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("CAJA"));
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(g2->TextMatrix(3, 0), QStringLiteral("CAJA"));
+        EXPECT_EQ(g2->TextMatrix(2, 0), QStringLiteral("ND"));
+        EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Cuenta=CAJA")});
+        EXPECT_TRUE(dialogos->calls().empty());
+    }
+    // A double-click on the credit's line only moves on; the next key opens the box where it
+    // arrives, once.
+    box2->hide();
+    g2->setFocus();
+    irA(g2, 2, 0);
+    f.MSFlexGrid2_Click();
+    emit g2->DblClick();
+    EXPECT_TRUE(box2->isHidden());
+    EXPECT_EQ(g2->Row(), 3);
+    QTest::keyClick(w, 'B');
+    ASSERT_FALSE(box2->isHidden());
+    EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("B"));
+    EXPECT_EQ(g2->Row(), 3);
+}
+
 } // namespace
