@@ -35,6 +35,8 @@ void GrabacionPago::cabecera() {
     l.push_back({QStringLiteral("Fecha"), db::sqlDateLiteral(fechaCampo("FECHA"))});
     if (m_e.mOrdenDePago)
         l.push_back({QStringLiteral("FechaEstInicio"), db::sqlDateLiteral(fechaCampo("VENCIMIENTO"))});
+    // The type the order is numbered, applied, audited and printed under: a header under another
+    // type would be found by none of them.
     texto("TC", m_e.mTC);
     texto("IdComprobante", m_id);
     numero("IdComplemento", QStringLiteral("0"));
@@ -80,8 +82,8 @@ void GrabacionPago::cabecera() {
     }
     rs.Close();
 
-    const bool agente =
-        m_e.mAgenteRetencion && m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
+    const bool agente = m_e.mAgenteRetencion &&
+                        m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
     std::vector<ModGlobal::ListaCampos> figurasRetencion;
     if (agente) {
         // Each tax stores its own base and the rate it was computed with.

@@ -256,6 +256,7 @@ void GrabacionPago::preparacion() {
     paso([&] {
         m_id = (campo("SUCURSAL") + campo("NUMERO") + campo("LETRA")).trimmed();
         m_e.mTC = m_f.serviciosPago().FNTC(m_f);
+        m_tipoFormulario = m_e.mTC;
     });
     paso([&] {
         m_asiento.CuentaProveedor = campo("CABCUENTA").trimmed();
@@ -400,7 +401,9 @@ void GrabacionPago::numeroBajoBloqueo() {
 }
 
 void GrabacionPago::numerosCertificado() {
-    if (!m_e.mAgenteRetencion || m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) == 0)
+    // A proforma withholds nothing, also when it is numbered in another type's series.
+    if (!m_e.mAgenteRetencion ||
+        m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) == 0)
         return;
     const struct {
         TotalPago caja;

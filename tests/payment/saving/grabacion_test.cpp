@@ -574,18 +574,26 @@ TEST_F(Grabacion, HeaderWithholdingColumns) {
     calculo->ultimo.impuestos[size_t(retenciones::Impuesto::IVA)].alicuota = Currency::fromInt(50);
     struct Caso {
         bool proforma;
+        // The number series the proforma takes ("" its own).
+        const char* serie;
         QString esperado;
     };
     const Caso casos[] = {
-        {false, QStringLiteral("PG|   1|1100|30|%1|2|n|n|0|n|   4|1000|20|%2|50|n|n")
-                    .arg(pago::UltimoNroRet(QStringLiteral("GAN")))
-                    .arg(pago::UltimoNroRet(QStringLiteral("IVA")))},
-        {true, QStringLiteral("PGFP|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
+        {false, "",
+         QStringLiteral("PG|   1|1100|30|%1|2|n|n|0|n|   4|1000|20|%2|50|n|n")
+             .arg(pago::UltimoNroRet(QStringLiteral("GAN")))
+             .arg(pago::UltimoNroRet(QStringLiteral("IVA")))},
+        {true, "", QStringLiteral("PGFP|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
+        // Numbered in the payments' series, a proforma still withholds nothing: no codes, bases or
+        // certificate numbers.
+        {true, "PG", QStringLiteral("PG|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.proforma);
+        SCOPED_TRACE(c.serie);
         TearDown();
         SetUp();
+        if (*c.serie) cfg(QStringLiteral("NUM_PGFP"), QString::fromLatin1(c.serie));
         f->estado().mAgenteRetencion = true;
         f->estado().mProforma = c.proforma;
         f->estado().mRetenciones = calculo;
@@ -601,7 +609,7 @@ TEST_F(Grabacion, HeaderWithholdingColumns) {
         f->Total(TotalPago::RetGan).setText(QStringLiteral("30"));
         f->Total(TotalPago::RetIVA).setText(QStringLiteral("20"));
         totales("1000", "1000");
-        if (c.proforma) f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+        if (c.proforma && !*c.serie) f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
         dialogos->answer(mb::Yes); // the cost-centre distribution is cancelled
         graba();
         ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
