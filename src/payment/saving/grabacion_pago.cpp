@@ -431,7 +431,11 @@ void GrabacionPago::registroAuditoria() {
         texto("IdComprobante", m_id);
         l.push_back({QStringLiteral("IdComplemento"), QStringLiteral("0")});
         texto("Tipo_accion", QStringLiteral("A"));
-        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(platform::Now())});
+        // To the minute, as the audit's date format keeps it; written in the form every engine reads
+        // as that date and time (rows are told apart by their Id).
+        QDateTime ahora = platform::Now();
+        ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
+        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(ahora)});
         texto("Usuario", ModGlobal::gUsuarioSistema);
         texto("PC", gSistema().NombreEquipo());
         texto("SYSTEMUSER", ModGlobal::gPuestoTrabajo);

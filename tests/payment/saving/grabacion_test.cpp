@@ -843,6 +843,18 @@ TEST_F(Grabacion, WhatIsPrintedFollowsTheMode) {
     }
 }
 
+TEST_F(Grabacion, TheAuditRowKeepsTheMinute) {
+    platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 25, 47)));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES WHERE IdComprobante = %1").arg(q(kId))),
+        QDateTime(QDate::currentDate(), QTime(10, 25)).toString(Qt::ISODateWithMs));
+}
+
 TEST_F(Grabacion, AMissingBookIsToldAfterTheCommit) {
     exec(QStringLiteral("DELETE FROM V_TA_CPTE WHERE CODIGO = 'PG'"));
     documento("FCC", "0001", "00001234", "A", "1000");
