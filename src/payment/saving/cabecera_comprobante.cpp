@@ -73,6 +73,8 @@ void GrabacionPago::cabecera() {
                 const QString descripcion = gFunciones().CampoATexto(gDB().DatosTabla(
                     QStringLiteral("v_ta_motivocpra"), codigo.trimmed(), QStringLiteral("Descripcion"),
                     QStringLiteral("IdMotivoCpra"), 8, QString(), true, false));
+                // A failed insert ends the save as any of its statements does: the header would
+                // name a motive that is not there.
                 ejecuta(QStringLiteral("insert into v_ta_motivovta (idmotivovta,descripcion) values(") +
                         ast::detalle::lit(codigo) + QLatin1Char(',') + ast::detalle::lit(descripcion) +
                         QLatin1Char(')'));

@@ -502,6 +502,7 @@ void GrabacionPago::confirma() {
         descripcion = e.description();
     }
     if (errorConexion(numero, descripcion) || numero != 0 || !descripcion.isEmpty()) {
+        // Told like any failed statement of the save: the clerk must know the order was not saved.
         deshace();
         m_e.mErrorValidacion = true;
         QString proceso;

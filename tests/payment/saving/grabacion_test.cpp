@@ -90,6 +90,47 @@ private:
     QStringList& m_l;
 };
 
+// The embedded engine refusing the first statement that holds a text.
+class MotorQueRehusa : public db::detail::Backend {
+public:
+    MotorQueRehusa(std::unique_ptr<Backend> b, QString texto)
+        : m_b(std::move(b)), m_texto(std::move(texto)) {}
+    static db::ProviderError error() {
+        db::ProviderError e;
+        e.number = -2147217900;
+        e.nativeError = 50000;
+        e.description = QStringLiteral("Falla del servidor");
+        return e;
+    }
+    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
+        return m_b->open(t, s, e);
+    }
+    void close() override { m_b->close(); }
+    bool isOpen() const override { return m_b->isOpen(); }
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        if (!m_hecho && text.contains(m_texto, Qt::CaseInsensitive)) {
+            m_hecho = true;
+            out.errors.push_back(error());
+            return;
+        }
+        m_b->execute(text, timeout, out);
+    }
+    bool beginTrans(std::vector<db::ProviderError>& e) override { return m_b->beginTrans(e); }
+    bool commitTrans(std::vector<db::ProviderError>& e) override { return m_b->commitTrans(e); }
+    bool rollbackTrans(std::vector<db::ProviderError>& e) override { return m_b->rollbackTrans(e); }
+    int tranCount() const override { return m_b->tranCount(); }
+    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
+    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
+        return m_b->writeRow(r, out, id);
+    }
+    Backend* wrapped() override { return m_b.get(); }
+
+private:
+    std::unique_ptr<Backend> m_b;
+    QString m_texto;
+    bool m_hecho = false;
+};
+
 // Transactions open when the first statement holding `texto` runs (nested ones count once); -1
 // when none does.
 int profundidadAl(const QStringList& enviado, const QString& texto) {
@@ -840,6 +881,42 @@ TEST_F(Grabacion, WhatIsPrintedFollowsTheMode) {
         for (const QString& l : servicios.llamadas)
             if (l.startsWith(QLatin1String("imp "))) reportes << l.section(u' ', 3, 3);
         EXPECT_EQ(reportes, c.reportes);
+    }
+}
+
+// A failed commit, and a failed insert of the sales motive, are never passed over: the order is
+// rolled back whole, the clerk is told why and the error row is written.
+TEST_F(Grabacion, AFailedCommitOrMotiveInsertRollsBackAndIsTold) {
+    for (const char* rehusa : {"COMMIT TRANSACTION", "insert into v_ta_motivovta"}) {
+        SCOPED_TRACE(rehusa);
+        TearDown();
+        SetUp();
+        exec(QStringLiteral("DELETE FROM V_TA_Input_Ventas WHERE LTRIM(IdMotivoVta) = '2'"));
+        exec(QStringLiteral("DELETE FROM V_TA_MotivoVta WHERE LTRIM(IDMotivoVta) = '2'"));
+        f->setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.102"));
+        medio("CAJA", "100");
+        totales("100", "0");
+        dialogos->answer(mb::Yes); // an advance of 100
+        const QString antes = huella();
+        const int errores = entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR"));
+        const QString texto = QString::fromLatin1(rehusa);
+        db::detail::setBackendWrapper([texto](std::unique_ptr<db::detail::Backend> b) {
+            return std::make_unique<MotorQueRehusa>(std::move(b), texto);
+        });
+        cierraBase(gDB());
+        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().gEsAdmin = true;
+        db::detail::setBackendWrapper({});
+        graba();
+        EXPECT_TRUE(f->estado().mErrorValidacion);
+        EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+        ASSERT_FALSE(dialogos->calls().empty());
+        EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Falla del servidor"));
+        EXPECT_EQ(dialogos->calls().back().title, QStringLiteral("Aviso al operador"));
+        EXPECT_EQ(dialogos->calls().back().icon(), mb::Critical);
+        EXPECT_EQ(huella(), antes);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), errores + 1);
+        EXPECT_EQ(entero(QStringLiteral("SELECT @@TRANCOUNT")), 0);
     }
 }
 
