@@ -342,6 +342,12 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
                  "VALUES ('2.1.01.101', 'NCC', '0001', '00000900', 'A', 'FCC', '0001', '%1', 'A', 25, "
                  "'PG', '000100000099X')")
                  .arg(QLatin1String(nro)));
+    // Another credit note of the supplier under the same number, letter X, open for 100: the
+    // settlement takes the balance of the credit on the line, never this one's.
+    exec(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, "
+        "Numero, Letra, unegocio) VALUES ('2024-01-11', 'NCC', '000100000900X', 0, '2.1.01.101', 100, "
+        "'0001', '00000900', 'X', '   1')"));
     documento("FCC", "0001", "00001234", "A", "600");
     documento("FCC", "0001", "00001240", "A", "700");
     medio("NCC", "300", {{4, "A"}, {5, "000100000900"}});
