@@ -50,6 +50,38 @@ protected:
         ASSERT_TRUE(escribe(2, 3, 7, resto.toString(2, false)));
         ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
     }
+    // A cash order saved with F2, the cost-centre window cancelled the first time it opens and
+    // accepted after; the question that follows the cancel answered as given. Its identifier.
+    QString grabaOrdenPreparada(int respuesta, const QString& factura) {
+        abiertasAlMostrar.clear();
+        auto* reloj = new QTimer(frm);
+        int vistas = 0;
+        QObject::connect(reloj, &QTimer::timeout, frm, [this, &vistas] {
+            auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            abiertasAlMostrar << valor(QStringLiteral("SELECT @@TRANCOUNT"));
+            (vistas++ == 0 ? d->cmdCancelar : d->CmdAceptar)->click();
+        });
+        reloj->start(10);
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
+        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        const QString id = idEnPantalla();
+        dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+        dialogos->answer(respuesta);
+        grabar();
+        delete reloj;
+        return id;
+    }
+    QStringList abiertasAlMostrar;
+
     QString asiento(const QString& id) {
         return QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
                db::sqlLiteral(id);
@@ -142,6 +174,45 @@ TEST_F(CaminoGrabacion, TheAdvanceQuestionIsAskedOnceThoughTheSaveIsRenumbered) 
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
                         .arg(db::sqlLiteral(nuevo))),
               QStringLiteral("1"));
+}
+
+// The clerk cancels the cost-centre window: asked whether to give the centres up, No shows the
+// window again and Yes leaves the order saved without them. The window never waits inside the
+// save's transaction.
+TEST_F(CaminoGrabacion, CancellingTheCostCentresLosesNothingSaved) {
+    const QString pregunta = QStringLiteral(
+        "Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la asignacion de Centros de "
+        "Costos???");
+    abreVentana();
+    for (const int respuesta : {platform::mb::No, platform::mb::Yes}) {
+        SCOPED_TRACE(respuesta);
+        const QString id = grabaOrdenPreparada(
+            respuesta, QString::fromLatin1(respuesta == platform::mb::No ? "00001301" : "00001302"));
+        ASSERT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                  db::sqlLiteral(id)),
+            QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE IdComprobante = ") +
+                        db::sqlLiteral(id)),
+                  QStringLiteral("1"));
+        int preguntas = 0;
+        for (const auto& c : dialogos->calls())
+            preguntas += c.text == pregunta;
+        EXPECT_EQ(preguntas, 1);
+        // Cancelled once, then accepted (No) or given up (Yes); never inside a transaction.
+        EXPECT_EQ(abiertasAlMostrar, QStringList(respuesta == platform::mb::No ? 2 : 1, QStringLiteral("0")));
+        const QString filas =
+            valor(QStringLiteral(
+                      "SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE Tipo_Reg = 'PAG' AND [numero asiento] = "
+                      "(SELECT MAX([numero asiento])") +
+                  asiento(id) + QStringLiteral(")"));
+        if (respuesta == platform::mb::No)
+            EXPECT_NE(filas, QStringLiteral("0"));
+        else
+            EXPECT_EQ(filas, QStringLiteral("0"));
+        // Saved: the window starts a new order.
+        EXPECT_NE(idEnPantalla(), id);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // payment's own balance and what is printed and sent.
 #include "base_numeracion.h"
 
+#include "payment/accounts/confirma_ccosto.h"
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/saving/configuracion_pago.h"
@@ -923,6 +924,80 @@ TEST_F(Grabacion, AFailedCommitOrMotiveInsertRollsBackAndIsTold) {
         EXPECT_EQ(huella(), antes);
         EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), errores + 1);
         EXPECT_EQ(entero(QStringLiteral("SELECT @@TRANCOUNT")), 0);
+    }
+}
+
+// The cost-centre dialog as the clerk answers it: cancelled, then accepted. It notes whether a
+// transaction was open while it waited.
+class VentanaCCostoFalsa : public ccosto::VentanaCCosto {
+public:
+    VentanaCCostoFalsa(std::function<int()> abiertas, std::vector<int>& transacciones, int& mostradas)
+        : m_abiertas(std::move(abiertas)), m_transacciones(transacciones), m_mostradas(mostradas) {
+        m.Cargar();
+    }
+    ccosto::ConfirmaCCosto& modelo() override { return m; }
+    void setTitulo(const QString&) override {}
+    void mostrarModal() override {
+        m_transacciones.push_back(m_abiertas());
+        if (m_mostradas++ == 0)
+            m.cmdCancelar_Click();
+        else
+            EXPECT_TRUE(m.CmdAceptar_Click());
+    }
+
+private:
+    std::function<int()> m_abiertas;
+    std::vector<int>& m_transacciones;
+    int& m_mostradas;
+    ccosto::ConfirmaCCosto m;
+};
+
+// The withholding lines are spread over cost centres after the commit, with every other line:
+// the dialog never waits inside the save's transaction, and cancelling it loses nothing saved.
+TEST_F(Grabacion, CostCentresAreAskedAfterTheCommitAndACancelLosesNothing) {
+    const QString pregunta = QStringLiteral(
+        "Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la asignacion de Centros de "
+        "Costos???");
+    for (const int respuesta : {mb::No, mb::Yes}) {
+        SCOPED_TRACE(respuesta);
+        TearDown();
+        SetUp();
+        dialogos->clear();
+        std::vector<int> transacciones;
+        int mostradas = 0;
+        struct SinVentana {
+            ~SinVentana() { ccosto::setFabricaVentanaCCosto({}); }
+        } sinVentana;
+        ccosto::setFabricaVentanaCCosto([&] {
+            return std::make_unique<VentanaCCostoFalsa>(
+                [&] { return entero(QStringLiteral("SELECT @@TRANCOUNT")); }, transacciones, mostradas);
+        });
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+        totales("1000", "1000");
+        dialogos->answer(respuesta);
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_EQ(dialogos->calls()[0].text, pregunta);
+        EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Atencion"));
+        EXPECT_EQ(transacciones, std::vector<int>(respuesta == mb::No ? 2 : 1, 0));
+        // The order is saved whole whatever the answer.
+        EXPECT_EQ(
+            entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
+                       .arg(q(kId))),
+            1);
+        EXPECT_EQ(lineas().size(), 3);
+        EXPECT_EQ(entero(QStringLiteral(
+                      "SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
+                  13);
+        // No: the dialog again, and the Ganancias line spread once over its centres; Yes: no row.
+        const QString centros = valor(
+            QStringLiteral("SELECT COUNT(*) || '|' || IFNULL(SUM(Importe), 0) FROM MV_ASIENTOSCCOSTO WHERE "
+                           "Cuenta = '2.1.03.001' AND [numero asiento] = (SELECT MAX([numero asiento]) FROM "
+                           "MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012')"));
+        EXPECT_EQ(centros, respuesta == mb::No ? QStringLiteral("1|50") : QStringLiteral("0|0"));
     }
 }
 
