@@ -514,6 +514,8 @@ void GrabacionPago::confirma() {
     m_fase = Fase::Grabada;
 }
 
+// Every entry line, discount and withholding lines too, is spread here, read back from the
+// statements after the commit: no dialog waits inside the save's transaction, none is spread twice.
 void GrabacionPago::centrosCosto() {
     if (!m_e.mCCosto) m_e.mCCosto = std::make_shared<ClsCCosto>();
     auto* cc = static_cast<ClsCCosto*>(m_e.mCCosto.get());
