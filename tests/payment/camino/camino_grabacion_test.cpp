@@ -2,7 +2,9 @@
 // on the banner, and the questions of one save asked once though it is renumbered.
 #include "camino_fixture.h"
 
+#include "core/config_store.h"
 #include "formkit/dll_display.h"
+#include "formkit/status_bar.h"
 
 namespace caminotest {
 namespace {
@@ -213,6 +215,41 @@ TEST_F(CaminoGrabacion, CancellingTheCostCentresLosesNothingSaved) {
         // Saved: the window starts a new order.
         EXPECT_NE(idEnPantalla(), id);
     }
+}
+
+// A proforma numbered in the payments' series: saved, applied, audited and told under that
+// series' type, and, being a proforma, with no withholding codes or certificate numbers.
+TEST_F(CaminoGrabacion, AProformaNumberedInThePaymentsSeriesWithholdsNothing) {
+    ejecuta({QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
+                            "VALUES ('NUM_PGFP', 'DATOS', 'PG', '', 0)"),
+             QStringLiteral("UPDATE V_TA_CPTE SET A_NRO_DESDE = 1, A_NRO_HASTA = 99999999, A_SUC_DEFAULT = 1 "
+                            "WHERE CODIGO = 'PGFP'")});
+    ModGlobal::CfgCacheQuitar({}, {});
+    abreVentana();
+    frm->chkProforma()->click();
+    ASSERT_TRUE(frm->chkProforma()->isChecked());
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FPC"), QStringLiteral("00000015")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("30000")));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    const QString donde = QStringLiteral(" FROM V_MV_CPTE WHERE IdComprobante = ") + db::sqlLiteral(id);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TC || '|' || IFNULL(RETGAN_IdRetencion, 'n') || '|' || "
+                                   "IFNULL(RETGAN_NRO, 'n') || '|' || IFNULL(RETIBR_NRO, 'n') || '|' || "
+                                   "IFNULL(RETIVA_NRO, 'n') || '|' || IFNULL(RETSUSS_NRO, 'n')") +
+                    donde),
+              QStringLiteral("PG|n|n|n|n|n"));
+    EXPECT_EQ(valor(QStringLiteral(
+                        "SELECT GROUP_CONCAT(DISTINCT TC) FROM V_MV_CPTEACCIONES WHERE IdComprobante = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("PG"));
+    QLabel* panel = ModGlobal::PanelBarraEstado(frm->sbStatusBar(), QStringLiteral("MENSAJE"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(),
+              QStringLiteral("Grabado: PG %1-%2 %3").arg(id.left(4), id.mid(4, 8), id.right(1)));
 }
 
 } // namespace
