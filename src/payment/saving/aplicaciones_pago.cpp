@@ -194,6 +194,8 @@ void GrabacionPago::aplicacionesPosteriores() {
             aImporte(celda(7)) <= Currency())
             continue;
         const QString tc = celda(0), csuc = celda(5).mid(0, 4), cnro = celda(5).mid(4, 8), clet = celda(4);
+        // The balance of the credit on the line, under its own letter: under another letter the
+        // same number is another voucher.
         Currency pendiente;
         paso([&] {
             pendiente = saldoVista(

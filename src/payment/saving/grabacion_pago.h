@@ -140,6 +140,8 @@ private:
     Fase m_fase = Fase::Verificando;
 
     QString m_id;
+    // The form's own type (proforma, order or payment), before its number series is applied.
+    QString m_tipoFormulario;
     QString m_letra;
     DatosAsiento m_asiento;
     LineaAsiento m_linea;

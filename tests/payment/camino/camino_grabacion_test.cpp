@@ -2,7 +2,9 @@
 // on the banner, and the questions of one save asked once though it is renumbered.
 #include "camino_fixture.h"
 
+#include "core/config_store.h"
 #include "formkit/dll_display.h"
+#include "formkit/status_bar.h"
 
 #include "../accounts/traza_sql.h"
 
@@ -52,6 +54,38 @@ protected:
         ASSERT_TRUE(escribe(2, 3, 7, resto.toString(2, false)));
         ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
     }
+    // A cash order saved with F2, the cost-centre window cancelled the first time it opens and
+    // accepted after; the question that follows the cancel answered as given. Its identifier.
+    QString grabaOrdenPreparada(int respuesta, const QString& factura) {
+        abiertasAlMostrar.clear();
+        auto* reloj = new QTimer(frm);
+        int vistas = 0;
+        QObject::connect(reloj, &QTimer::timeout, frm, [this, &vistas] {
+            auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            abiertasAlMostrar << valor(QStringLiteral("SELECT @@TRANCOUNT"));
+            (vistas++ == 0 ? d->cmdCancelar : d->CmdAceptar)->click();
+        });
+        reloj->start(10);
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
+        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        const QString id = idEnPantalla();
+        dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+        dialogos->answer(respuesta);
+        grabar();
+        delete reloj;
+        return id;
+    }
+    QStringList abiertasAlMostrar;
+
     QString asiento(const QString& id) {
         return QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
                db::sqlLiteral(id);
@@ -223,6 +257,80 @@ TEST_F(CaminoGrabacion, TheAdvanceQuestionIsAskedOnceThoughTheSaveIsRenumbered) 
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
                         .arg(db::sqlLiteral(nuevo))),
               QStringLiteral("1"));
+}
+
+// The clerk cancels the cost-centre window: asked whether to give the centres up, No shows the
+// window again and Yes leaves the order saved without them. The window never waits inside the
+// save's transaction.
+TEST_F(CaminoGrabacion, CancellingTheCostCentresLosesNothingSaved) {
+    const QString pregunta = QStringLiteral(
+        "Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la asignacion de Centros de "
+        "Costos???");
+    abreVentana();
+    for (const int respuesta : {platform::mb::No, platform::mb::Yes}) {
+        SCOPED_TRACE(respuesta);
+        const QString id = grabaOrdenPreparada(
+            respuesta, QString::fromLatin1(respuesta == platform::mb::No ? "00001301" : "00001302"));
+        ASSERT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                  db::sqlLiteral(id)),
+            QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE IdComprobante = ") +
+                        db::sqlLiteral(id)),
+                  QStringLiteral("1"));
+        int preguntas = 0;
+        for (const auto& c : dialogos->calls())
+            preguntas += c.text == pregunta;
+        EXPECT_EQ(preguntas, 1);
+        // Cancelled once, then accepted (No) or given up (Yes); never inside a transaction.
+        EXPECT_EQ(abiertasAlMostrar, QStringList(respuesta == platform::mb::No ? 2 : 1, QStringLiteral("0")));
+        const QString filas =
+            valor(QStringLiteral(
+                      "SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE Tipo_Reg = 'PAG' AND [numero asiento] = "
+                      "(SELECT MAX([numero asiento])") +
+                  asiento(id) + QStringLiteral(")"));
+        if (respuesta == platform::mb::No)
+            EXPECT_NE(filas, QStringLiteral("0"));
+        else
+            EXPECT_EQ(filas, QStringLiteral("0"));
+        // Saved: the window starts a new order.
+        EXPECT_NE(idEnPantalla(), id);
+    }
+}
+
+// A proforma numbered in the payments' series: saved, applied, audited and told under that
+// series' type, and, being a proforma, with no withholding codes or certificate numbers.
+TEST_F(CaminoGrabacion, AProformaNumberedInThePaymentsSeriesWithholdsNothing) {
+    ejecuta({QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
+                            "VALUES ('NUM_PGFP', 'DATOS', 'PG', '', 0)"),
+             QStringLiteral("UPDATE V_TA_CPTE SET A_NRO_DESDE = 1, A_NRO_HASTA = 99999999, A_SUC_DEFAULT = 1 "
+                            "WHERE CODIGO = 'PGFP'")});
+    ModGlobal::CfgCacheQuitar({}, {});
+    abreVentana();
+    frm->chkProforma()->click();
+    ASSERT_TRUE(frm->chkProforma()->isChecked());
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FPC"), QStringLiteral("00000015")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("30000")));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    const QString donde = QStringLiteral(" FROM V_MV_CPTE WHERE IdComprobante = ") + db::sqlLiteral(id);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TC || '|' || IFNULL(RETGAN_IdRetencion, 'n') || '|' || "
+                                   "IFNULL(RETGAN_NRO, 'n') || '|' || IFNULL(RETIBR_NRO, 'n') || '|' || "
+                                   "IFNULL(RETIVA_NRO, 'n') || '|' || IFNULL(RETSUSS_NRO, 'n')") +
+                    donde),
+              QStringLiteral("PG|n|n|n|n|n"));
+    EXPECT_EQ(valor(QStringLiteral(
+                        "SELECT GROUP_CONCAT(DISTINCT TC) FROM V_MV_CPTEACCIONES WHERE IdComprobante = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("PG"));
+    QLabel* panel = ModGlobal::PanelBarraEstado(frm->sbStatusBar(), QStringLiteral("MENSAJE"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(),
+              QStringLiteral("Grabado: PG %1-%2 %3").arg(id.left(4), id.mid(4, 8), id.right(1)));
 }
 
 } // namespace
