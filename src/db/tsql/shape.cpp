@@ -1,4 +1,5 @@
 #include "db/tsql/shape.h"
+#include "db/tsql/tokenizer.h"
 
 #include <QSet>
 #include <QStringList>
@@ -259,20 +260,7 @@ bool shapeOf(QStringView s, Shape& shape) {
             continue;
         }
         if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            int j = i;
-            while (j < n && s[j].isDigit())
-                ++j;
-            if (j < n && s[j] == u'.') {
-                ++j;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
-            if (j + 1 < n && (s[j] == u'e' || s[j] == u'E') &&
-                (s[j + 1].isDigit() || ((s[j + 1] == u'+' || s[j + 1] == u'-') && j + 2 < n && s[j + 2].isDigit()))) {
-                j += 2;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
+            const int j = numberEnd(s, i);
             const bool read = before == Before::Word || (sizesDepth >= 0 && depth >= sizesDepth) ||
                               (listDepth >= 0 && depth >= listDepth);
             const QString layout = read ? QString() : numberLayout(s.mid(i, j - i));

@@ -57,6 +57,25 @@ QString upperOf(const QString& word) {
 
 } // namespace
 
+int numberEnd(QStringView s, int i) {
+    const int n = int(s.size());
+    int j = i;
+    while (j < n && s[j].isDigit())
+        ++j;
+    if (j < n && s[j] == u'.') {
+        ++j;
+        while (j < n && s[j].isDigit())
+            ++j;
+    }
+    if (j + 1 < n && (s[j] == u'e' || s[j] == u'E') &&
+        (s[j + 1].isDigit() || ((s[j + 1] == u'+' || s[j + 1] == u'-') && j + 2 < n && s[j + 2].isDigit()))) {
+        j += 2;
+        while (j < n && s[j].isDigit())
+            ++j;
+    }
+    return j;
+}
+
 std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
     std::vector<Token> out;
     bool closed = true;
@@ -126,21 +145,7 @@ std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
             if (!closed) unclosed(t.text);
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             t.kind = TokenKind::Number;
-            int j = i;
-            while (j < n && s[j].isDigit())
-                ++j;
-            if (j < n && s[j] == u'.') {
-                ++j;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
-            if (j + 1 < n && (s[j] == u'e' || s[j] == u'E') &&
-                (s[j + 1].isDigit() ||
-                 ((s[j + 1] == u'+' || s[j + 1] == u'-') && j + 2 < n && s[j + 2].isDigit()))) {
-                j += 2;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
+            const int j = numberEnd(s, i);
             t.text = view(s, i, j - i);
             i = j;
         } else if (isWordStart(c)) {

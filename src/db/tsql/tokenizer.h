@@ -45,4 +45,7 @@ struct TokenizeError {
 };
 std::vector<Token> tokenize(QStringView text, TokenizeError* error = nullptr);
 
+// Where the number starting at `i` ends: digits, a fraction, an exponent (as the server reads them).
+int numberEnd(QStringView s, int i);
+
 } // namespace db::tsql

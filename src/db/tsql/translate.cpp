@@ -2211,7 +2211,8 @@ Schema readSchema(sqlite3* db) {
     return schema;
 }
 
-std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema) {
+// A text that needs no translation, or only lines of it: its script without the caches.
+static std::shared_ptr<const Script> quickScript(const QString& tsql) {
     if (quickPlain(tsql)) {
         auto script = std::make_shared<Script>();
         Node node;
@@ -2226,6 +2227,11 @@ std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schem
         script->nodes = std::move(lines);
         return script;
     }
+    return nullptr;
+}
+
+std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema) {
+    if (auto script = quickScript(tsql)) return script;
     const bool typed = schema && !schema->exactColumns.isEmpty();
     const QString stamp = typed ? QChar(0) + QString::number(schema->stamp) : QString();
     const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
@@ -2279,20 +2285,7 @@ std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schem
 }
 
 std::shared_ptr<const Script> translateUncached(const QString& tsql, const Schema* schema) {
-    if (quickPlain(tsql)) {
-        auto script = std::make_shared<Script>();
-        Node node;
-        node.kind = Node::Kind::Sql;
-        node.sql = tsql;
-        node.original = tsql;
-        script->nodes.push_back(std::move(node));
-        return script;
-    }
-    if (std::vector<Node> lines; quickLines(tsql, lines)) {
-        auto script = std::make_shared<Script>();
-        script->nodes = std::move(lines);
-        return script;
-    }
+    if (auto script = quickScript(tsql)) return script;
     const bool typed = schema && !schema->exactColumns.isEmpty();
     const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
     struct Restore {
