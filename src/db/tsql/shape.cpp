@@ -215,21 +215,11 @@ bool shapeOf(QStringView s, Shape& shape) {
             continue;
         }
         if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
+            bool closed = false;
+            const int end = blockCommentEnd(s, i, closed);
+            if (!closed) return false;
+            for (; i < end; ++i)
                 if (isMark(s[i])) return false;
-                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            if (depth > 0) return false;
             continue;
         }
         if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')) {

@@ -57,6 +57,25 @@ QString upperOf(const QString& word) {
 
 } // namespace
 
+int blockCommentEnd(QStringView s, int i, bool& closed) {
+    const int n = int(s.size());
+    int depth = 1;
+    i += 2;
+    while (i < n && depth > 0) {
+        if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            ++depth;
+            i += 2;
+        } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
+            --depth;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    closed = depth == 0;
+    return i;
+}
+
 int numberEnd(QStringView s, int i) {
     const int n = int(s.size());
     int j = i;
@@ -103,20 +122,9 @@ std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
             continue;
         }
         if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            int depth = 1; // T-SQL block comments nest
-            i += 2;
-            while (i < n && depth > 0) {
-                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            if (depth > 0 && error && !error->native) {
+            bool ended = false;
+            i = blockCommentEnd(s, i, ended);
+            if (!ended && error && !error->native) {
                 error->native = 113;
                 error->message = QStringLiteral("Missing end comment mark '*/'.");
             }
