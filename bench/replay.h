@@ -14,8 +14,8 @@
 //
 // A real save carries new literals each time, so the replayed routines run a new variant each
 // round (another order, another number) and the bare side replays that variant's own statements;
-// `enfriaTraducciones` empties our translation cache after the recordings, so no round finds its
-// whole texts translated by the recording.
+// `enfriaTraducciones` empties our translation caches (by text and by shape) after the recordings,
+// so no round finds its texts or their shapes translated by the recording.
 //
 // `huella` sums every cell of every table of a file, so the benchmarks check that both sides
 // left the same rows.
@@ -311,12 +311,19 @@ private:
 // up to its capacity, so enough others are translated after them; a text translated first is
 // checked to be gone.
 inline void enfriaTraducciones() {
-    const QString prueba = QStringLiteral("SELECT 1 AS enfria WHERE 0 = 1");
+    const QString prueba = QStringLiteral("SELECT 1 AS enfria WHERE 0 = 1"); // kept by its text
+    const QString forma = QStringLiteral("SELECT 'enfria' AS enfria WHERE 0 = 1"); // kept by its shape
     const auto antes = db::tsql::translate(prueba);
+    for (int i = 0; i < 3; ++i) // seen, learnt, found by its shape
+        db::tsql::translate(forma);
     for (int n = 2048, ronda = 0; ronda < 6; n *= 2, ++ronda) {
+        // each a shape of its own, kept by shape and by text
         for (int i = 0; i < n; ++i)
-            db::tsql::translate(QStringLiteral("SELECT %1 AS enfria WHERE %2 = %3").arg(ronda).arg(i).arg(n));
-        if (db::tsql::translate(prueba) != antes) return;
+            db::tsql::translate(QStringLiteral("SELECT 'enfria' AS c%1_%2 WHERE 0 = 1").arg(ronda).arg(i));
+        const bool porTexto = db::tsql::translate(prueba) != antes;
+        const long long porForma = db::tsql::translationCounts().byShape;
+        db::tsql::translate(forma);
+        if (porTexto && db::tsql::translationCounts().byShape == porForma) return;
     }
     std::fprintf(stderr, "the translation cache could not be emptied\n");
 }

@@ -7,7 +7,8 @@
 // old figure, each statement prepared again) on bare connections open since the start, the shapes
 // kept prepared over the rounds, the files left compared. Each round also saves an order of its
 // own as bench/saving does (its services on the form in memory, the receipt's print data written):
-// other documents, so neither side finds its texts translated by the other; the two sides
+// other documents, so neither side finds its texts translated by the other (the statement shapes
+// both learn are shared, as a session's later saves find them learnt); the two sides
 // alternated and each starting from the same file; one round of warm-up, then at least 5. Only
 // the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
 // answering the IIBB rate) stand in for the world.
@@ -319,7 +320,7 @@ int main(int argc, char** argv) {
     for (const char* letra : {"A", "B", "C", "X"})
         gDB().gCnn.Execute(
             QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, "
-                           "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF', '1', '0', "
+                           "CantLineas, DestinoDefault) VALUES ('PG', '%1', %2, 'PDF|', '1', '0', "
                            "'Impresora')")
                 .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto())));
 

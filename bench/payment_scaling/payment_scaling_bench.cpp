@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -45,6 +46,14 @@ using bench::ms;
 using bench::RespuestasSi;
 
 using platform::Currency;
+
+// The process's CPU time: on a loaded machine the wall clock also counts the turns other programs
+// take on our cores.
+qint64 cpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 } // namespace
 
@@ -63,11 +72,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 3, 1);
-    // A second argument limits the largest size (a quick pass).
+    // A second argument limits the largest size (a quick pass), a third the smallest (the sizes
+    // compared alone, as under a profiler).
     const int tope = argc > 2 ? std::atoi(argv[2]) : 5000;
+    const int desde = argc > 3 ? std::atoi(argv[3]) : 0;
     std::vector<int> tamanos;
     for (int n : {10, 100, 1000, 2000, 5000})
-        if (n <= tope) tamanos.push_back(n);
+        if (n <= tope && n >= desde) tamanos.push_back(n);
 
     auto canal = std::make_shared<CanalMedido>();
     printing::EstableceCanalReportes(canal);
@@ -129,7 +140,7 @@ int main(int argc, char** argv) {
     };
     auto cuenta = [](const QString& sql) { return gDB().gCnn.Execute(sql).Fields(0).Value().toLongLong(); };
 
-    std::map<int, std::vector<double>> tTick, tGrabar, tTildar;
+    std::map<int, std::vector<double>> tTick, tGrabar, tTildar, cGrabar;
     bool bien = true;
     QElapsedTimer t;
     auto orden = [&](int n, bool guarda) {
@@ -196,20 +207,45 @@ int main(int argc, char** argv) {
 
         const long long antes = cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
         canal->ns = 0;
+        const qint64 cpu = cpuNs();
         t.restart();
         ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
         const double grabar = ms(t.nsecsElapsed() - canal->ns);
+        // The report calls, timed by the wall clock, taken as CPU time.
+        const double grabarCpu = ms(cpuNs() - cpu - canal->ns);
         if (cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")) <= antes) {
             bien = false;
             std::printf("  %d documents: the order was not stored (%s)\n", n,
                         qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(160)));
             ventana.Inicializa();
+        } else {
+            // Whole: each of its invoices applied once, for all of its 1,210, and none left unpaid.
+            const QString de = *std::min_element(nros.begin(), nros.end()),
+                          a = *std::max_element(nros.begin(), nros.end());
+            const QString rango =
+                QStringLiteral(" WHERE Cuenta = '2.1.01.101' AND Tco_Origen = 'FCC' AND "
+                               "Sucursal_Origen = '0007' AND numero_Origen BETWEEN '%1' AND '%2'")
+                    .arg(de, a);
+            const long long aplicadas = cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + rango);
+            const long long importe =
+                cuenta(QStringLiteral("SELECT CAST(SUM(Importe) AS bigint) FROM MV_APLICACION") + rango);
+            const long long impagas =
+                cuenta(QStringLiteral(
+                           "SELECT COUNT(*) FROM CO_Cptes_Impagos WHERE Cuenta = '2.1.01.101' AND TC = 'FCC' "
+                           "AND SUCURSAL = '0007' AND NUMERO BETWEEN '%1' AND '%2'")
+                           .arg(de, a));
+            if (aplicadas != n || importe != 1210LL * n || impagas != 0) {
+                bien = false;
+                std::printf("  %d documents: %lld applications for %lld, %lld left unpaid\n", n, aplicadas,
+                            importe, impagas);
+            }
         }
         if (!guarda) return;
         const size_t desde = ticks.size() > 20 ? ticks.size() - 20 : 0;
         tTick[n].push_back(bench::mediana(std::vector<double>(ticks.begin() + long(desde), ticks.end())));
         tTildar[n].push_back(tildar);
         tGrabar[n].push_back(grabar);
+        cGrabar[n].push_back(grabarCpu);
     };
 
     orden(100, false); // warm-up
@@ -218,10 +254,10 @@ int main(int argc, char** argv) {
             orden(n, true);
 
     std::printf("payment scaling, demo supplier 2.1.01.101, one order per size and round, %d rounds\n", rondas);
-    std::printf("  %6s %14s %16s %16s\n", "docs", "one tick ms", "tick all ms", "GRABAR ms");
+    std::printf("  %6s %14s %16s %16s %16s\n", "docs", "one tick ms", "tick all ms", "GRABAR ms", "GRABAR CPU ms");
     for (int n : tamanos)
-        std::printf("  %6d %14.3f %16.1f %16.1f\n", n, bench::mediana(tTick[n]), bench::mediana(tTildar[n]),
-                    bench::mediana(tGrabar[n]));
+        std::printf("  %6d %14.3f %16.1f %16.1f %16.1f\n", n, bench::mediana(tTick[n]), bench::mediana(tTildar[n]),
+                    bench::mediana(tGrabar[n]), bench::mediana(cGrabar[n]));
     auto crece = [&](std::map<int, std::vector<double>>& m, const char* que) {
         if (!m.count(1000) || !m.count(2000)) return;
         const double r = bench::mediana(m[2000]) / bench::mediana(m[1000]);
@@ -229,6 +265,9 @@ int main(int argc, char** argv) {
     };
     crece(tTick, "one tick");
     crece(tGrabar, "GRABAR less the report calls");
+    if (cGrabar.count(1000) && cGrabar.count(2000))
+        std::printf("  (the same in CPU time, no bound: %.2fx)\n",
+                    bench::mediana(cGrabar[2000]) / bench::mediana(cGrabar[1000]));
     std::printf("  every order stored with all its documents: %s\n", bien ? "yes" : "NO");
     ventana.hide();
     return bien ? 0 : 1;

@@ -191,6 +191,8 @@ void AuxiliarRecibo::EstableceRegistroSentencias(std::function<void(const QStrin
 }
 
 void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
+    // A statement the database rejects is asked like any other error, never skipped in silence:
+    // a printout lacking a line it should show would pass for a whole one.
     Trampa(kRutina).paso(sentencia);
 }
 
@@ -783,6 +785,9 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
         paso([&] { formulas[i] = formula(); });
     };
     agrega([&] { return QStringLiteral("Prm_ImporteCpte = '") + F(m_totalCpte) + u'\''; });
+    // The report prints this text as it stands beside the other totals: with every separator a
+    // point, 1.234,50 would read "1.234.50" and 234,50 "234.50", which an Argentine reader takes
+    // for another amount. It keeps the regional separators like its neighbours.
     agrega([&] { return QStringLiteral("Prm_ImporteAplicado = '") + F(m_aplicado) + u'\''; });
     agrega([&] { return QStringLiteral("Prm_ImporteSaldo = '") + F(m_saldo) + u'\''; });
     // An order saved without means is paid later: what it gives to pay is its debits less its

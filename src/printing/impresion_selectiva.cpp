@@ -76,7 +76,7 @@ bool ImprimeSelectivoPorRubro(const printing::CopiaImpresa& copia) {
         }
         if (articulos.isEmpty()) continue;
 
-        // "name|port"; a text without "|" is the printer's name alone.
+        // "name|port"; a text without "|" goes to the print routine's trap.
         QString impresora, puerto;
         if (!regla.valor.trimmed().isEmpty())
             printing::SeparaImpresora(regla.valor.trimmed(), impresora, puerto);

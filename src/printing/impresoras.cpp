@@ -1,6 +1,7 @@
 #include "printing/impresoras.h"
 
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "printing/engine/ext_reportes.h"
 
 #include <QPrinterInfo>
@@ -43,12 +44,20 @@ QList<ImpresoraInstalada> ImpresorasInstaladas() {
 
 void SeparaImpresora(const QString& texto, QString& nombre, QString& puerto) {
     const QString t = texto.trimmed();
-    const int p = int(t.indexOf(u'|'));
-    if (p < 0) {
-        nombre = t;
+    if (t.isEmpty()) {
+        nombre.clear();
         puerto.clear();
         return;
     }
+    // A text without "|" is a setting the splitting cannot take: the run-time error reaches the
+    // print routine's trap, where the user retries, ignores or leaves.
+    const int p = int(t.indexOf(u'|'));
+    if (p < 0)
+        throw platform::VbError(platform::err::InvalidProcedureCall,
+                                QStringLiteral("Llamada a procedimiento o argumento no válido: la impresora "
+                                               "configurada \"") +
+                                    t + QStringLiteral("\" no tiene la forma nombre|puerto"),
+                                QStringLiteral("SeparaImpresora"));
     nombre = t.left(p).trimmed();
     puerto = t.mid(p + 1).trimmed();
 }

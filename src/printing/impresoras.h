@@ -18,7 +18,7 @@ using ListaImpresoras = std::function<QList<ImpresoraInstalada>()>;
 ListaImpresoras EstableceListaImpresoras(ListaImpresoras lista);
 QList<ImpresoraInstalada> ImpresorasInstaladas();
 
-// "name|port" split at its first "|"; a text without "|" is the name alone.
+// "name|port" split at its first "|"; a text without "|" raises error 5 (invalid call).
 void SeparaImpresora(const QString& texto, QString& nombre, QString& puerto);
 
 // Checks the printer and hands it to the report class (device, name, port). When it is not

@@ -100,6 +100,7 @@ void ImprimeComprobanteSegunTipo(QString& TC, QString& IdComprobante, QString& C
         a.LineasSeccion = 3;
         a.ConservarFilas = false;
         const QList<printing::FallaComprobantes> fallas = printing::GeneraAuxiliarComprobantes(TC, a);
+        // A part of the printout that could not be prepared is told, not printed as if whole.
         if (!fallas.isEmpty())
             platform::MsgBox(QStringLiteral("No se pudieron preparar todos los datos del comprobante: ") +
                                  fallas.first().descripcion,

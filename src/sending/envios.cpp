@@ -26,7 +26,8 @@ bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoErro
         cuentaEmail = QStringLiteral("Whatsapp");
     }
     QString estado = QStringLiteral("OK");
-    // A failure is never logged blank or as sent, on either road.
+    // A failure is never logged blank or as sent, on either road; its reason follows the status
+    // text, since a silent send leaves no other trace of why it failed.
     if (hayError)
         estado = !codigoActivador.isEmpty() ? codigoActivador : QStringLiteral("ERROR AL ENVIAR: ") + textoError;
     const QString fecha = ModGlobal::ObtieneFechaServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
@@ -82,20 +83,20 @@ long ObtenerIdContacto(const QString& para, const QString& email) {
 }
 
 QString NumeroWhatsApp(const QString& texto) {
-    QString digitos;
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
-    if (digitos.isEmpty()) return {};
-    if (digitos.startsWith(QLatin1String("549"))) return digitos;
-    if (digitos.startsWith(QLatin1String("54"))) return QStringLiteral("549") + digitos.mid(2);
-    return QStringLiteral("549") + digitos;
+    QString n = gFunciones().LimpiarTexto(gFunciones().QuitaCaracteres(
+        texto, QStringList{QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("+")}));
+    if (!n.startsWith(QLatin1String("549"))) n.prepend(QStringLiteral("549"));
+    return QLatin1Char('+') + n;
 }
 
 QString UrlWhatsApp(const QString& servidor, const QString& numero, const QString& texto) {
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return QStringLiteral("https://") + servidor.trimmed() + QStringLiteral("/send?phone=") + numero +
-           QStringLiteral("&text=") + QString::fromLatin1(QUrl::toPercentEncoding(t));
+    // Both values come from the clerk's boxes: percent-encoded whole, so none changes the address
+    // ("+" of the number as "%2B", which a query would otherwise read as a blank).
+    return QStringLiteral("https://") + servidor.trimmed() + QStringLiteral("/send?phone=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(numero)) + QStringLiteral("&text=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(t));
 }
 
 QString MezclarIdLink(const QString& id, const std::function<double()>& azar) {

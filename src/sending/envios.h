@@ -25,11 +25,11 @@ void ActualizaContestado(const QString& usuario, const QString& uidl);
 // The contact whose address is the "Para" text or the given address; 0 when none.
 long ObtenerIdContacto(const QString& para, const QString& email);
 
-// Digits only, "549" in front (a number that starts with "54" gets only the "9"); "" when it
-// holds no digit.
+// Without blanks, "-", "/" and "+", cleaned of control characters, "549" in front unless it
+// starts with it, then "+".
 QString NumeroWhatsApp(const QString& texto);
-// "https://" + host + "/send?phone=" + number + "&text=" + the text as UTF-8, percent-encoded,
-// each line break one "%0A".
+// "https://" + host + "/send?phone=" + number + "&text=" + the text, both as UTF-8 and
+// percent-encoded, each line break one "%0A".
 QString UrlWhatsApp(const QString& servidor, const QString& numero, const QString& texto);
 
 // The account code with two random digits (1 to 9) beside each character, the character first,

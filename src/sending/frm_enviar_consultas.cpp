@@ -26,7 +26,11 @@ std::optional<QStringList> consultaPorBiblioteca(const QString& sql, const QStri
 void FrmEnviarWeb::CmdConsultar_Click() {
     const auto elegidas = (Consulta ? Consulta : consultaPorBiblioteca)(
         QStringLiteral("Select * from vt_e_mail order by razonsocial"), QStringLiteral("email"), true);
-    if (!elegidas || elegidas->isEmpty()) return;
+    if (!elegidas || elegidas->isEmpty()) {
+        // Nothing chosen: the addresses chosen before stay, the box is emptied.
+        Para.clear();
+        return;
+    }
     DireccionesElegidas = *elegidas;
     Para = elegidas->size() == 1 ? elegidas->first() : QStringLiteral("Seleccion Multiple");
 }
@@ -38,7 +42,11 @@ void FrmEnviarWeb::cmdConsultarContacto_Click() {
             gDB().SQLValue(Cuenta, QStringLiteral("'")).toString() +
             QStringLiteral(" order by nombre_y_apellido "),
         QStringLiteral("celular"), false);
-    if (!valores || valores->isEmpty()) return;
+    // Nothing chosen empties the box.
+    if (!valores || valores->isEmpty()) {
+        ParaWhatsapp.clear();
+        return;
+    }
     // The mobile number, else the telephone.
     ParaWhatsapp =
         valores->first().trimmed().isEmpty() && valores->size() > 1 ? valores->at(1) : valores->first();

@@ -23,6 +23,26 @@ void aviso(bool silencioso, const QString& texto, int estilo, const QString& tit
     if (!silencioso) platform::MsgBox(texto, estilo, titulo);
 }
 
+// What the clerk is told of an error raised while sending, by its number: text and title.
+std::pair<QString, QString> textoErrorEnvio(const platform::VbError& e) {
+    switch (e.number()) {
+    case 3749:
+        return {QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuracion de su "
+                               "Cuenta"),
+                QStringLiteral("Aviso al Operador")};
+    case -2147220973:
+        return {QStringLiteral(" No hay conexión a internet. Proceso cancelado."),
+                QStringLiteral("Error al enviar correo")};
+    case -2147220979:
+        return {QStringLiteral("Faltan Datos. Verifique su Configuracion"), QStringLiteral("Error al enviar correo")};
+    case -2147220975:
+        return {QStringLiteral("La direccion de correo y/o la contraseña\r\nno son correctas."),
+                QStringLiteral(" No se envió el correo ")};
+    default:
+        return {e.description(), QStringLiteral(" No se enviar el correo. ")};
+    }
+}
+
 template <typename F> void llama(const F& f) {
     if (f) f();
 }
@@ -63,6 +83,7 @@ EnvioMensajes::DatosEnvio FrmEnviarWeb::DatosEnvio() const {
 }
 
 QString FrmEnviarWeb::HtmlCorreo(const QString& texto) {
+    // A capital stays a capital: "MARTÍNEZ" must not arrive as "MARTiNEZ".
     QString t = texto;
     const std::pair<const char16_t*, const char*> vocales[] = {
         {u"á", "a"}, {u"é", "e"}, {u"í", "i"}, {u"ó", "o"}, {u"ú", "u"},
@@ -199,7 +220,8 @@ void FrmEnviarWeb::EnviarPyMail() {
         try {
             enviado = EnviarDesdeOutLook ? EnviarDesdeOutLook() : EnviarPorProgramaExterno();
         } catch (const platform::VbError& e) {
-            aviso(pSilencioso, e.description(), critico, QStringLiteral("Error al enviar correo"));
+            const auto [texto, tituloError] = textoErrorEnvio(e);
+            aviso(pSilencioso, texto, critico, tituloError);
         }
         // The clerk's typed message is not lost: a form on screen stays open for another try.
         if (!enviado && MostrarAntes) {
@@ -223,6 +245,7 @@ void FrmEnviarWeb::EnviarPyMail() {
         const QString texto = correo->UltimoError();
         aviso(pSilencioso, texto, critico,
               correo->LoginRechazado() ? titulo : QStringLiteral("Error al enviar correo"));
+        // Every send that did not go leaves its row: a silent send shows no message.
         EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
         return;
     }

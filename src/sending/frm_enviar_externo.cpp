@@ -210,6 +210,7 @@ bool FrmEnviarWeb::EnviarPorProgramaExterno() {
                     QStringLiteral(
                         "Timeout esperando envío por Outlook. Revisá Outlook (alertas / modal). Log: ") +
                     log;
+                // Logged like every send that did not go: a silent send shows no message.
                 EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
                 throw platform::VbError(-2147221405, texto, QStringLiteral("EnviarDesdeOutLook"));
             }

@@ -52,6 +52,8 @@ bool FrmEnviarWeb::SubirArchivoHTTPS(const QString& url, const QString& rutaArch
         return error(rechazo);
     if (!f.open(QIODevice::ReadOnly))
         return error(QStringLiteral("Se produjo un error: No se puede leer el archivo ") + rutaArchivo);
+    if (f.size() == 0)
+        return error(QStringLiteral("Se produjo un error: El archivo especificado está vacío: ") + rutaArchivo);
     const QByteArray frontera =
         QByteArray(27, '-') + QByteArray::number(QTime::currentTime().msecsSinceStartOfDay(), 16).toUpper();
     QByteArray cuerpo = "--" + frontera +
@@ -61,7 +63,13 @@ bool FrmEnviarWeb::SubirArchivoHTTPS(const QString& url, const QString& rutaArch
     cuerpo += f.readAll();
     cuerpo += "\r\n--" + frontera + "--\r\n";
 
-    const QUrl direccion(url + QStringLiteral("?ruta_destino=") + URLEncode(rutaDestino));
+    QString destino;
+    try {
+        destino = URLEncode(rutaDestino);
+    } catch (const platform::VbError& e) {
+        return error(QStringLiteral("Se produjo un error: ") + e.description());
+    }
+    const QUrl direccion(url + QStringLiteral("?ruta_destino=") + destino);
     if (!direccion.isValid() || direccion.host().isEmpty())
         return error(QStringLiteral("Se produjo un error: dirección no válida ") + url);
     QNetworkAccessManager red;
@@ -94,6 +102,8 @@ bool FrmEnviarWeb::SubirArchivoHTTPS(const QString& url, const QString& rutaArch
 }
 
 QString FrmEnviarWeb::URLEncode(const QString& texto) {
+    // The encoder counts characters in 16 bits.
+    if (texto.size() > 32767) throw platform::VbError(platform::err::Overflow, QStringLiteral("Desbordamiento"));
     QString r;
     for (QChar c : texto) {
         if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.') ||
@@ -116,13 +126,12 @@ QString FrmEnviarWeb::GetStringFile(QString& valor, bool forzar) {
     t.replace(QStringLiteral("%25"), QString(QChar(0)), Qt::CaseInsensitive);
     for (int p = static_cast<int>(t.indexOf(QLatin1Char('%'))); p >= 0;
          p = static_cast<int>(t.indexOf(QLatin1Char('%')))) {
-        const QString hex = t.mid(p + 1, 2);
-        int largo = 0;
-        while (largo < hex.size() && QStringLiteral("0123456789abcdefABCDEF").contains(hex[largo]))
-            ++largo;
-        if (largo == 0)
-            throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
-        const QString digitos = hex.left(largo);
+        // The two characters after it are the code; only at the very end may one stand alone.
+        const QString digitos = t.mid(p + 1, 2);
+        bool hex = !digitos.isEmpty();
+        for (QChar c : digitos)
+            hex = hex && QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        if (!hex) throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
         const int codigo = digitos.toInt(nullptr, 16);
         const QString caracter =
             codigo == 0 ? QString(QChar(0)) : platform::fromCp1252(QByteArray(1, static_cast<char>(codigo)));

@@ -20,10 +20,16 @@ QString carpetaImagenes() {
 
 } // namespace
 
-QString FrmEnviarWeb::IdImagen(const QDateTime& momento) {
-    const QString base = momento.toString(QStringLiteral("yyyyMMddHHmmss"));
+QString FrmEnviarWeb::IdImagen(const QDateTime& momento, bool pegada) {
+    const QDate d = momento.date();
+    const QTime h = momento.time();
+    QString base = QString::number(d.year()) + QString::number(d.month());
+    if (!pegada) base += QString::number(d.day());
+    for (const int parte : {h.hour(), h.minute(), h.second()})
+        base += QString::number(parte);
     QString id = base;
-    // Another picture of the same second keeps its files.
+    // The id repeats (a paste has no day, parts have no leading zeros): another picture under the
+    // same id keeps its files.
     for (int n = 2; QFile::exists(carpetaImagenes() + id + QStringLiteral(".jpg")) ||
                     QFile::exists(carpetaImagenes() + QStringLiteral("TMP_") + id + QStringLiteral(".jpg"));
          ++n)
@@ -51,13 +57,13 @@ bool FrmEnviarWeb::GeneraThumb(QString& tmp, const QString& id) {
     return false;
 }
 
-bool FrmEnviarWeb::AgregaImagen(const QImage& imagen) {
+bool FrmEnviarWeb::AgregaImagen(const QImage& imagen, bool pegada) {
     if (imagen.isNull()) {
         platform::MsgBox(QStringLiteral("Imagen no válida"), platform::mb::Critical, QStringLiteral("Aviso"));
         return false;
     }
     QDir().mkpath(carpetaImagenes());
-    const QString id = IdImagen(ModGlobal::ObtieneFechaServidor());
+    const QString id = IdImagen(ModGlobal::ObtieneFechaServidor(), pegada);
     QString tmp = carpetaImagenes() + QStringLiteral("TMP_") + id + QStringLiteral(".jpg");
     if (!imagen.save(tmp, "JPG")) {
         platform::MsgBox(QStringLiteral("Imagen no válida"), platform::mb::Critical, QStringLiteral("Aviso"));
@@ -80,5 +86,5 @@ bool FrmEnviarWeb::AgregaImagenArchivo(const QString& ruta) {
     lector.setAutoTransform(true);
     const QImage imagen = lector.read();
     if (imagen.isNull()) return false;
-    return AgregaImagen(imagen);
+    return AgregaImagen(imagen, false);
 }

@@ -122,19 +122,20 @@ public:
     // and links it to the account. Errors ask Abort, Retry or Ignore.
     void GrabarContactoCon(QString email, const QString& cuenta, const QString& nombreCuenta);
     // The lookups: the addresses of vt_e_mail (several may be ticked; they become the chosen
-    // addresses) and the phones of the account's contacts. A cancelled lookup changes nothing.
+    // addresses) and the phones of the account's contacts. A cancelled lookup empties the box it fills.
     // `Consulta` shows a lookup and gives the chosen values (nullopt when cancelled); the default
     // goes through the program's lookup library.
     std::function<std::optional<QStringList>(const QString& sql, const QString& campo, bool varios)> Consulta;
     void CmdConsultar_Click();
     void cmdConsultarContacto_Click();
     // Pictures of WhatsApp messages (in the data folder's "IMAGENES"): the id of a new picture
-    // ("yyyyMMddhhmmss" of the server's clock, "_2", "_3"... when taken), the reduced copy
-    // uploaded with its link appended to the text. False with a message when it did not work.
+    // (year, month, day, hour, minute and second of the server's clock as plain numbers, a pasted
+    // one without the day; "_2", "_3"... when taken), the reduced copy uploaded with its link
+    // appended to the text. False with a message when it did not work.
     QString RutaImagen;
-    static QString IdImagen(const QDateTime& momento);
+    static QString IdImagen(const QDateTime& momento, bool pegada);
     bool GeneraThumb(QString& tmp, const QString& id);
-    bool AgregaImagen(const QImage& imagen);
+    bool AgregaImagen(const QImage& imagen, bool pegada = true);
     bool AgregaImagenArchivo(const QString& ruta);
     // Opens a file with its associated program.
     static void AbrirAdjunto(const QString& ruta, bool mostrarVentana);

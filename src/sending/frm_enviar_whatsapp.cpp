@@ -56,8 +56,7 @@ void FrmEnviarWeb::EntraWhatsapp() {
 }
 
 void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
-    const QString numero = EnvioMensajes::NumeroWhatsApp(ParaWhatsapp);
-    if (numero.isEmpty()) {
+    if (ParaWhatsapp.trimmed().isEmpty()) {
         platform::MsgBox(QStringLiteral("Debe informar el número de contacto"), platform::mb::Information,
                          QStringLiteral("Aviso"));
         return;
@@ -67,8 +66,8 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
                          QStringLiteral("Aviso"));
         return;
     }
-    const QString url =
-        EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp, numero, MensajeWhatsapp);
+    const QString url = EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp,
+                                                   EnvioMensajes::NumeroWhatsApp(ParaWhatsapp), MensajeWhatsapp);
     EnvioMensajes::DatosEnvio d = DatosEnvio();
     d.ParaWhatsapp = ParaWhatsapp;
     d.MensajeWhatsapp = MensajeWhatsapp;

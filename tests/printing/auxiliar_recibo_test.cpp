@@ -697,14 +697,18 @@ TEST_F(AuxiliarTest, AFailingStatementIsAskedAndAbortKeepsTheRowsWritten) {
           QStringLiteral("H"));
     linea(QStringLiteral("PG"), kOrden, QStringLiteral("1.1.02.001"), QStringLiteral("20"),
           QStringLiteral("H"));
+    // The bank's name is no column any more: the database rejects the statement (80040E14).
     ddl(QStringLiteral("DROP TABLE V_TA_Bancos"));
+    ddl(QStringLiteral("CREATE TABLE V_TA_Bancos (IDBanco varchar(3))"));
 
     // Ignore: the bank column stays unset and the printout goes on.
     dialogos->answer(platform::mb::Ignore);
     QStringList f = genera(QStringLiteral("PG"), kOrden, kProv);
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza")));
-    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error")));
+    // A rejected statement is asked, not passed over in silence.
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (-2147217900)")))
+        << dialogos->calls()[0].text.toStdString();
     auto r = filas();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(c(r[1], 6), kNulo);

@@ -76,7 +76,7 @@ TEST_F(SelectivaTest, RulesPrintTheMatchingArticlesAfterEachCopy) {
         QStringList esperado;
     } casos[] = {
         {"1,2|", "COCINA|COM1", "   3", {"@P1", "A1,A2,A3@COCINA"}},
-        {" 2 , 1 |", "COCINA", "   3", {"@P1", "A1,A2,A3@COCINA"}}, // a name without "|" is the printer
+        {" 2 , 1 |", "COCINA|", "   3", {"@P1", "A1,A2,A3@COCINA"}},
         {"|3", "COCINA|COM1", "   3", {"@P1", "A1,A2,A3,A5@COCINA"}},
         {"|3", "COCINA|COM1", "   4", {"@P1"}},
         {"1", "COCINA|COM1", "   3", {"@P1"}},    // no "|": ignored
@@ -98,6 +98,18 @@ TEST_F(SelectivaTest, RulesPrintTheMatchingArticlesAfterEachCopy) {
     ASSERT_FALSE(i.empty());
     EXPECT_EQ(i.back().llamada.formulas[3], QStringLiteral("Encabezado = 'ORIGINAL'"));
     EXPECT_TRUE(dialogos->calls().empty());
+
+    // A rule's printer without "|" cannot be split: the print routine's trap asks, and Ignore
+    // leaves the selective print out.
+    exec(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'"));
+    exec(QStringLiteral("DELETE FROM TA_CONFIG_IMP_CPTE"));
+    regla(QStringLiteral("A"), QStringLiteral("COCINA"), QStringLiteral("1,2|"));
+    grabador->impresiones.clear();
+    dialogos->answer(platform::mb::Ignore);
+    imprime();
+    EXPECT_EQ(impresiones(), QStringList{QStringLiteral("@P1")});
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("Llamada a procedimiento o argumento no válido")));
 }
 
 TEST_F(SelectivaTest, TwoCopiesTwoRulesAndTheWindow) {

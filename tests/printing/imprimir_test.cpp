@@ -293,7 +293,7 @@ TEST_F(ImprimirTest, PaymentOrdersNameTheirSubReportWhenConfigured) {
 }
 
 TEST_F(ImprimirTest, PrinterWithoutPortAndCopiesBelowOne) {
-    factura(QStringLiteral("P1"), QStringLiteral("-2"), QStringLiteral("Impresora"));
+    factura(QStringLiteral("P1|"), QStringLiteral("-2"), QStringLiteral("Impresora"));
     impresoras = {{QStringLiteral("P1"), QString()}};
     Pedido p = pedidoFactura();
     imprime(p);
@@ -301,6 +301,39 @@ TEST_F(ImprimirTest, PrinterWithoutPortAndCopiesBelowOne) {
     EXPECT_EQ(grabador->impresiones[0].dispositivo, QStringLiteral("P1"));
     EXPECT_EQ(grabador->impresiones[0].puerto, QString());
     EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A printer text without "|" cannot be split: the routine's trap asks, before each copy's check.
+TEST_F(ImprimirTest, PrinterTextWithoutBarGoesToTheErrorTrap) {
+    factura(QStringLiteral("P1"), QStringLiteral("2"), QStringLiteral("Impresora"));
+    impresoras = {{QStringLiteral("P1"), QString()}};
+    for (const int respuesta : {platform::mb::Ignore, platform::mb::Abort}) {
+        grabador->impresiones.clear();
+        grabador->fines.clear();
+        dialogos->clear();
+        // Ignore is asked at the check before the copies and again before each of the two.
+        for (int i = 0; i < (respuesta == platform::mb::Ignore ? 3 : 1); ++i)
+            dialogos->answer(respuesta);
+        Pedido p = pedidoFactura();
+        imprime(p);
+        ASSERT_FALSE(dialogos->calls().empty()) << respuesta;
+        const auto& pregunta = dialogos->calls()[0];
+        EXPECT_TRUE(pregunta.text.contains(QStringLiteral("(5) Llamada a procedimiento o argumento no válido: "
+                                                          "la impresora configurada \"P1\" no tiene la forma "
+                                                          "nombre|puerto")))
+            << pregunta.text.toStdString();
+        EXPECT_TRUE(pregunta.title.contains(QStringLiteral("ImprimirComprobante")));
+        if (respuesta == platform::mb::Ignore) {
+            // Ignore goes on without handing a printer: both copies print, the final call is made.
+            EXPECT_EQ(dialogos->calls().size(), 3u);
+            EXPECT_EQ(grabador->impresiones.size(), 2u);
+            EXPECT_EQ(grabador->fines, std::vector<int16_t>{30});
+        } else {
+            EXPECT_EQ(dialogos->calls().size(), 1u);
+            EXPECT_TRUE(grabador->impresiones.empty());
+            EXPECT_TRUE(grabador->fines.empty());
+        }
+    }
 }
 
 TEST_F(ImprimirTest, MissingFormIsReportedAndTheRoutineGoesOn) {

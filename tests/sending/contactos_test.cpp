@@ -82,8 +82,8 @@ TEST(Consultas, ChosenAddressesAndContactPhones) {
     };
     FrmEnviarWeb::DireccionesElegidas = {QStringLiteral("previa@x.com")};
     f.Para = QStringLiteral("tipeada@x.com");
-    f.CmdConsultar_Click(); // cancelled: nothing changes
-    EXPECT_EQ(f.Para, QStringLiteral("tipeada@x.com"));
+    f.CmdConsultar_Click(); // cancelled: the box is emptied, the earlier choice kept
+    EXPECT_EQ(f.Para, QString());
     EXPECT_EQ(FrmEnviarWeb::DireccionesElegidas, QStringList{QStringLiteral("previa@x.com")});
     respuesta = QStringList{QStringLiteral("a@x.com")};
     f.CmdConsultar_Click();
@@ -98,7 +98,7 @@ TEST(Consultas, ChosenAddressesAndContactPhones) {
     f.ParaWhatsapp = QStringLiteral("11 1111");
     respuesta = std::nullopt;
     f.cmdConsultarContacto_Click();
-    EXPECT_EQ(f.ParaWhatsapp, QStringLiteral("11 1111"));
+    EXPECT_EQ(f.ParaWhatsapp, QString());
     EXPECT_TRUE(pedido.contains(QStringLiteral("where cuenta='O''B' order by")));
     respuesta = QStringList{QStringLiteral(" "), QStringLiteral("4444")};
     f.cmdConsultarContacto_Click();

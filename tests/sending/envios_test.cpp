@@ -83,18 +83,24 @@ TEST_F(Envios, ContactIdByEitherAddress) {
 }
 
 TEST(WhatsApp, NumbersAndAddresses) {
-    const std::pair<const char*, const char*> casos[] = {{"11 1234-5678", "5491112345678"},
-                                                         {"+54 9 11 1234 5678", "5491112345678"},
-                                                         {"54 11 4567-8901", "5491145678901"},
-                                                         {"549351555", "549351555"},
-                                                         {"--//", ""},
-                                                         {"", ""}};
+    // The prefix is not doubled on a number that has it; one written with only "54" still gets it.
+    const std::pair<const char*, const char*> casos[] = {{"11 1234-5678", "+5491112345678"},
+                                                         {"+54 9 11 1234 5678", "+5491112345678"},
+                                                         {"54 11 4567-8901", "+549541145678901"},
+                                                         {"549351555", "+549351555"},
+                                                         {"--//", "+549"},
+                                                         {"351\t555", "+549351555"}};
     for (const auto& [entrada, salida] : casos)
         EXPECT_EQ(NumeroWhatsApp(QString::fromUtf8(entrada)), QString::fromLatin1(salida)) << entrada;
     const QString texto = QStringLiteral("Pago & cobro #1? ñandú\r\nSegunda línea");
     const QString url =
-        UrlWhatsApp(QStringLiteral("web.whatsapp.com"), QStringLiteral("5491112345678"), texto);
-    EXPECT_TRUE(url.startsWith(QStringLiteral("https://web.whatsapp.com/send?phone=5491112345678&text=")));
+        UrlWhatsApp(QStringLiteral("web.whatsapp.com"), QStringLiteral("+5491112345678"), texto);
+    EXPECT_TRUE(url.startsWith(QStringLiteral("https://web.whatsapp.com/send?phone=%2B5491112345678&text=")));
+    EXPECT_EQ(QUrlQuery(QUrl(url).query()).queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded),
+              QStringLiteral("+5491112345678"));
+    // A number box cannot add a key of its own to the address.
+    EXPECT_FALSE(UrlWhatsApp(QStringLiteral("h"), NumeroWhatsApp(QStringLiteral("1&text=x")), texto)
+                     .contains(QStringLiteral("&text=x")));
     EXPECT_EQ(url.count(QStringLiteral("%0A")), 1);
     const QUrlQuery q(QUrl(url).query());
     EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),

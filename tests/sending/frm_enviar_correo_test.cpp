@@ -283,6 +283,9 @@ TEST_F(EnvioCorreo, NoAccountUsesTheBuiltInOneAndItsPort) {
 TEST(HtmlCorreo, PlainVowelsInAPage) {
     EXPECT_EQ(FrmEnviarWeb::HtmlCorreo(QStringLiteral("Atención\r\nÚltimo")),
               QStringLiteral("<HTML><BODY>Atencion<BR>\nUltimo</BODY></HTML>"));
+    // Capitals keep their case inside a word written in capitals.
+    EXPECT_EQ(FrmEnviarWeb::HtmlCorreo(QStringLiteral("SR. MARTÍNEZ")),
+              QStringLiteral("<HTML><BODY>SR. MARTINEZ</BODY></HTML>"));
 }
 
 } // namespace

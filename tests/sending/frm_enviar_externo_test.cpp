@@ -141,7 +141,7 @@ TEST_F(ProgramaExterno, ASleeperIsStoppedWithItsGroup) {
     f.cmdSend_Click();
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Timeout esperando envío por Outlook")));
-    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Error al enviar correo"));
+    EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral(" No se enviar el correo. "));
     EXPECT_EQ(cierres, 0);
     EXPECT_TRUE(fila(QStringLiteral("status"), 1).startsWith(QStringLiteral("ERROR AL ENVIAR: Timeout")));
     QProcess pg;

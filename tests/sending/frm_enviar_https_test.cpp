@@ -3,6 +3,7 @@
 #include "scripted_dialogs.h"
 #include "sending/frm_enviar_web.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using sendingtest::FtpPeer;
@@ -34,6 +35,18 @@ TEST(SubirArchivoHttps, MultipartPostAnsweredWith200) {
         f.SubirArchivoHTTPS(base, peer.tmp.filePath(QStringLiteral("falta.pdf")), QStringLiteral("x")));
     EXPECT_TRUE(dialogos->calls().back().text.startsWith(
         QStringLiteral("Error: El archivo especificado no existe: ")));
+    // An empty file, or a destination the encoder cannot count, is refused before anything is sent.
+    const auto subidas = [&] { return QDir(peer.path(QStringLiteral("subidas"))).count(); };
+    const auto antes = subidas();
+    const QString vacio = peer.tmp.filePath(QStringLiteral("vacio.pdf"));
+    sendingtest::writeFile(vacio, QByteArray());
+    dialogos->answer(platform::mb::Ok);
+    EXPECT_FALSE(f.SubirArchivoHTTPS(base, vacio, QStringLiteral("x")));
+    EXPECT_TRUE(dialogos->calls().back().text.startsWith(QStringLiteral("Se produjo un error: ")));
+    dialogos->answer(platform::mb::Ok);
+    EXPECT_FALSE(f.SubirArchivoHTTPS(base, archivo, QString(40000, QLatin1Char('x'))));
+    EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Se produjo un error: Desbordamiento"));
+    EXPECT_EQ(subidas(), antes);
 
     FtpPeer propio(sendingtest::FtpPeerOptions::with(false, true));
     ASSERT_TRUE(propio.ok());
@@ -50,7 +63,8 @@ TEST(UrlEncode, KeepsLettersAndEncodesTheRest) {
     EXPECT_EQ(FrmEnviarWeb::URLEncode(QStringLiteral("a b/c")), QStringLiteral("a+b%2Fc"));
     EXPECT_EQ(FrmEnviarWeb::URLEncode(QStringLiteral("Año-1_2.pdf!&€✓")),
               QStringLiteral("Año-1_2.pdf!%26%80%3F"));
-    EXPECT_EQ(FrmEnviarWeb::URLEncode(QString(40000, QLatin1Char('%'))).size(), 120000);
+    EXPECT_EQ(FrmEnviarWeb::URLEncode(QString(32767, QLatin1Char('%'))).size(), 98301);
+    EXPECT_THROW(FrmEnviarWeb::URLEncode(QString(32768, QLatin1Char('a'))), platform::VbError);
 }
 
 TEST(GetStringFile, DecodesPercentsPlusesAndSlashes) {
@@ -59,8 +73,10 @@ TEST(GetStringFile, DecodesPercentsPlusesAndSlashes) {
     EXPECT_EQ(v, QStringLiteral("a b\\c%d"));
     QString cero = QStringLiteral("x%00y%e1%4");
     EXPECT_EQ(FrmEnviarWeb::GetStringFile(cero, false), QStringLiteral("x%yá\x04"));
-    QString malo = QStringLiteral("a%zz");
-    EXPECT_THROW(FrmEnviarWeb::GetStringFile(malo, false), platform::VbError);
+    for (const char* texto : {"a%zz", "a%4zb", "a%"}) {
+        QString malo = QString::fromLatin1(texto);
+        EXPECT_THROW(FrmEnviarWeb::GetStringFile(malo, false), platform::VbError) << texto;
+    }
     QString url = QStringLiteral("https://h/docs/Mi+archivo%2Epdf");
     EXPECT_EQ(FrmEnviarWeb::NombreArchivoDeURL(url), QStringLiteral("Mi_archivo.pdf"));
     QString sinBarra = QStringLiteral("nada");

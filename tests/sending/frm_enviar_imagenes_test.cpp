@@ -55,10 +55,13 @@ TEST_F(Imagenes, APastedPictureGoesUpReducedAndItsLinkIsAppended) {
     const QString carpeta = platform::paths::dataFolder() + QStringLiteral("/IMAGENES/");
     EXPECT_TRUE(QDir(carpeta).entryList({QStringLiteral("TMP_*")}).isEmpty());
 
-    // A second picture of the same second keeps the first one's files.
+    // The id is the server's date and time in plain numbers; a pasted picture's has no day.
     const QDateTime t(QDate(2024, 3, 5), QTime(9, 7, 3));
-    sendingtest::writeFile(carpeta + QStringLiteral("20240305090703.jpg"), "x");
-    EXPECT_EQ(FrmEnviarWeb::IdImagen(t), QStringLiteral("20240305090703_2"));
+    EXPECT_EQ(FrmEnviarWeb::IdImagen(t, false), QStringLiteral("202435973"));
+    EXPECT_EQ(FrmEnviarWeb::IdImagen(t, true), QStringLiteral("20243973"));
+    // Another picture under the same id (a paste of another day) keeps the first one's files.
+    sendingtest::writeFile(carpeta + QStringLiteral("20243973.jpg"), "x");
+    EXPECT_EQ(FrmEnviarWeb::IdImagen(t.addDays(1), true), QStringLiteral("20243973_2"));
 }
 
 TEST_F(Imagenes, NoPictureOrAFailedCopySaySo) {

@@ -41,7 +41,7 @@ TEST_F(WhatsappEnvio, OpensWhatsappWebAndLogsTheRow) {
     const QUrl url(lanzador->requests[0].target);
     EXPECT_EQ(url.host(), QStringLiteral("web.whatsapp.com"));
     const QUrlQuery q(url.query());
-    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone")), QStringLiteral("5491112345678"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+5491112345678"));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
               QStringLiteral("Pago & cobro #1? ñ\nSegunda"));
     EXPECT_TRUE(f.pSalir);
@@ -53,7 +53,7 @@ TEST_F(WhatsappEnvio, OpensWhatsappWebAndLogsTheRow) {
 }
 
 TEST_F(WhatsappEnvio, MissingNumberOrTextOrBrowser) {
-    f.ParaWhatsapp = QStringLiteral("--//");
+    f.ParaWhatsapp = QStringLiteral("  ");
     f.MensajeWhatsapp = QStringLiteral("hola");
     dialogos->answer(platform::mb::Ok);
     f.cmdEnviarWhatsapp_Click();

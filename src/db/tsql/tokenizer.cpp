@@ -57,6 +57,44 @@ QString upperOf(const QString& word) {
 
 } // namespace
 
+int blockCommentEnd(QStringView s, int i, bool& closed) {
+    const int n = int(s.size());
+    int depth = 1;
+    i += 2;
+    while (i < n && depth > 0) {
+        if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            ++depth;
+            i += 2;
+        } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
+            --depth;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    closed = depth == 0;
+    return i;
+}
+
+int numberEnd(QStringView s, int i) {
+    const int n = int(s.size());
+    int j = i;
+    while (j < n && s[j].isDigit())
+        ++j;
+    if (j < n && s[j] == u'.') {
+        ++j;
+        while (j < n && s[j].isDigit())
+            ++j;
+    }
+    if (j + 1 < n && (s[j] == u'e' || s[j] == u'E') &&
+        (s[j + 1].isDigit() || ((s[j + 1] == u'+' || s[j + 1] == u'-') && j + 2 < n && s[j + 2].isDigit()))) {
+        j += 2;
+        while (j < n && s[j].isDigit())
+            ++j;
+    }
+    return j;
+}
+
 std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
     std::vector<Token> out;
     bool closed = true;
@@ -84,20 +122,9 @@ std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
             continue;
         }
         if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            int depth = 1; // T-SQL block comments nest
-            i += 2;
-            while (i < n && depth > 0) {
-                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            if (depth > 0 && error && !error->native) {
+            bool ended = false;
+            i = blockCommentEnd(s, i, ended);
+            if (!ended && error && !error->native) {
                 error->native = 113;
                 error->message = QStringLiteral("Missing end comment mark '*/'.");
             }
@@ -126,21 +153,7 @@ std::vector<Token> tokenize(QStringView s, TokenizeError* error) {
             if (!closed) unclosed(t.text);
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             t.kind = TokenKind::Number;
-            int j = i;
-            while (j < n && s[j].isDigit())
-                ++j;
-            if (j < n && s[j] == u'.') {
-                ++j;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
-            if (j + 1 < n && (s[j] == u'e' || s[j] == u'E') &&
-                (s[j + 1].isDigit() ||
-                 ((s[j + 1] == u'+' || s[j + 1] == u'-') && j + 2 < n && s[j + 2].isDigit()))) {
-                j += 2;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
+            const int j = numberEnd(s, i);
             t.text = view(s, i, j - i);
             i = j;
         } else if (isWordStart(c)) {

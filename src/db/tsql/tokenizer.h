@@ -45,4 +45,10 @@ struct TokenizeError {
 };
 std::vector<Token> tokenize(QStringView text, TokenizeError* error = nullptr);
 
+// Where the number starting at `i` ends: digits, a fraction, an exponent (as the server reads them).
+int numberEnd(QStringView s, int i);
+// Where the block comment opening at `i` ("/*") ends; T-SQL block comments nest. `closed` false
+// when the text ends first.
+int blockCommentEnd(QStringView s, int i, bool& closed);
+
 } // namespace db::tsql

@@ -1,6 +1,7 @@
 #include "db/tsql/datetext.h"
 #include "db/tsql/internal.h"
 #include "db/tsql/exact.h"
+#include "db/tsql/shape.h"
 #include "db/tsql/tokenizer.h"
 #include "db/tsql/tsql.h"
 
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <list>
 #include <sqlite3.h>
 #include <utility>
@@ -1831,13 +1833,14 @@ private:
     }
 };
 
-struct Cache {
+template <class Value>
+struct Lru {
     std::mutex mutex;
-    std::list<std::pair<QString, std::shared_ptr<const Script>>> order; // most recent first
-    std::unordered_map<QString, decltype(order)::iterator> index;
+    std::list<std::pair<QString, std::shared_ptr<const Value>>> order; // most recent first
+    std::unordered_map<QString, typename decltype(order)::iterator> index;
     static constexpr size_t capacity = 2000;
 
-    std::shared_ptr<const Script> find(const QString& key) {
+    std::shared_ptr<const Value> find(const QString& key) {
         std::lock_guard lock(mutex);
         auto it = index.find(key);
         if (it == index.end()) return nullptr;
@@ -1845,10 +1848,15 @@ struct Cache {
         return it->second->second;
     }
 
-    void put(const QString& key, std::shared_ptr<const Script> script) {
+    // A value already kept under `key` is replaced.
+    void put(const QString& key, std::shared_ptr<const Value> value) {
         std::lock_guard lock(mutex);
-        if (index.count(key)) return;
-        order.emplace_front(key, std::move(script));
+        if (auto it = index.find(key); it != index.end()) {
+            it->second->second = std::move(value);
+            order.splice(order.begin(), order, it->second);
+            return;
+        }
+        order.emplace_front(key, std::move(value));
         index.emplace(key, order.begin());
         if (order.size() > capacity) {
             index.erase(order.back().first);
@@ -1857,9 +1865,31 @@ struct Cache {
     }
 };
 
-Cache& cache() {
-    static Cache c;
+struct Counts {
+    std::atomic<long long> byText{0}, byShape{0}, translated{0};
+};
+Counts& counts() {
+    static Counts c;
     return c;
+}
+
+// Translations by whole text.
+Lru<Script>& cache() {
+    static Lru<Script> c;
+    return c;
+}
+
+// Translations by shape (db/tsql/shape.h): a text with new literals is not translated again.
+Lru<ShapeTemplate>& shapes() {
+    static Lru<ShapeTemplate> c;
+    return c;
+}
+
+// PAGOS_TSQL_COMPARA_FORMA=1: every translation put together from its shape is checked against
+// the text's own translation, and the program stops at the first difference.
+bool compareShapes() {
+    static const bool on = qEnvironmentVariableIntValue("PAGOS_TSQL_COMPARA_FORMA") == 1;
+    return on;
 }
 
 // A single plain statement with nothing to adapt, found in one pass without allocating: the common
@@ -2049,7 +2079,29 @@ void own(std::vector<Node>& nodes) {
     }
 }
 
+// The translation of a text, with no cache; `cacheable` false when the text cannot be read (the
+// server compiles nothing of it).
+std::shared_ptr<const Script> translateText(const QString& tsql, bool& cacheable) {
+    TokenizeError broken;
+    const Toks toks = tokenize(tsql, &broken);
+    auto script = std::make_shared<Script>();
+    cacheable = !broken.native;
+    if (broken.native) {
+        script->nodes.push_back(errorNode(broken.message, tsql.left(200), broken.native));
+        own(script->nodes);
+        return script;
+    }
+    Parser parser(tsql, toks);
+    script->nodes = parser.all();
+    own(script->nodes);
+    return script;
+}
+
 } // namespace
+
+bool stringReadByTranslation(QStringView v) {
+    return looksDayFirst(v) || looksIsoDateTime(v) || parseDateText(v).has_value() || wideNumberText(v).has_value();
+}
 
 Schema readSchema(sqlite3* db) {
     Schema schema;
@@ -2159,7 +2211,8 @@ Schema readSchema(sqlite3* db) {
     return schema;
 }
 
-std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema) {
+// A text that needs no translation, or only lines of it: its script without the caches.
+static std::shared_ptr<const Script> quickScript(const QString& tsql) {
     if (quickPlain(tsql)) {
         auto script = std::make_shared<Script>();
         Node node;
@@ -2174,27 +2227,77 @@ std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schem
         script->nodes = std::move(lines);
         return script;
     }
+    return nullptr;
+}
+
+std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema) {
+    if (auto script = quickScript(tsql)) return script;
     const bool typed = schema && !schema->exactColumns.isEmpty();
-    const QString key = typed ? tsql + QChar(0) + QString::number(schema->stamp) : tsql;
-    if (auto hit = cache().find(key)) return hit;
+    const QString stamp = typed ? QChar(0) + QString::number(schema->stamp) : QString();
     const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
     struct Restore {
         const Schema* s;
         ~Restore() { tSchema = s; }
     } restore{before};
-    TokenizeError broken;
-    const Toks toks = tokenize(tsql, &broken);
-    auto script = std::make_shared<Script>();
-    if (broken.native) { // the server compiles nothing of a batch it cannot read
-        script->nodes.push_back(errorNode(broken.message, tsql.left(200), broken.native));
-        own(script->nodes);
-        return script;
+    // A text with literals the translation only copies is found by its shape (the literals of a
+    // save are new each time: its whole text is not looked for).
+    Shape shape;
+    std::shared_ptr<const ShapeTemplate> learnt;
+    if (shapeOf(tsql, shape)) {
+        shape.key += stamp;
+        learnt = shapes().find(shape.key);
+        if (learnt && learnt->usable()) {
+            std::shared_ptr<const Script> script = learnt->fill(tsql, shape);
+            if (compareShapes()) {
+                bool cacheable = false;
+                const auto own = translateText(tsql, cacheable);
+                QString difference;
+                if (!sameScript(*script, *own, &difference)) {
+                    qFatal("tsql: the translation by shape differs from the text's own (%s)\n"
+                           "text:\n%s\nby shape:\n%s\nown:\n%s",
+                           qPrintable(difference), qPrintable(tsql), qPrintable(describeScript(*script)),
+                           qPrintable(describeScript(*own)));
+                }
+            }
+            ++counts().byShape;
+            return script;
+        }
     }
-    Parser parser(tsql, toks);
-    script->nodes = parser.all();
-    own(script->nodes);
+    const QString key = tsql + stamp;
+    if (auto hit = cache().find(key)) {
+        ++counts().byText;
+        return hit;
+    }
+    ++counts().translated;
+    bool cacheable = false;
+    auto script = translateText(tsql, cacheable);
+    if (!cacheable) return script;
+    if (!shape.literals.empty() && !learnt) {
+        shapes().put(shape.key, ShapeTemplate::seenOnce());
+    } else if (!shape.literals.empty() && learnt->pending()) {
+        bool probeCacheable = false;
+        shapes().put(shape.key, ShapeTemplate::learn(tsql, shape, *script, [&](const QString& probe) {
+                         return translateText(probe, probeCacheable);
+                     }));
+    }
     cache().put(key, script);
     return script;
+}
+
+std::shared_ptr<const Script> translateUncached(const QString& tsql, const Schema* schema) {
+    if (auto script = quickScript(tsql)) return script;
+    const bool typed = schema && !schema->exactColumns.isEmpty();
+    const Schema* const before = std::exchange(tSchema, typed ? schema : nullptr);
+    struct Restore {
+        const Schema* s;
+        ~Restore() { tSchema = s; }
+    } restore{before};
+    bool cacheable = false;
+    return translateText(tsql, cacheable);
+}
+
+TranslationCounts translationCounts() {
+    return {counts().byText.load(), counts().byShape.load(), counts().translated.load()};
 }
 
 QString translateStatement(const QString& tsql) {

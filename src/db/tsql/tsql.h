@@ -70,8 +70,21 @@ struct Schema {
 };
 Schema readSchema(sqlite3* db);
 
-// Translates one batch (several statements allowed). Results are cached by text (and schema).
+// Translates one batch (several statements allowed). Results are cached by text (and schema), and
+// by shape: a text that differs from one translated before only in literals the translation just
+// copies (db/tsql/shape.h) gets that translation with its own literals put back.
 std::shared_ptr<const Script> translate(const QString& tsql, const Schema* schema = nullptr);
+
+// The same translation without any cache (what the shapes are checked against).
+std::shared_ptr<const Script> translateUncached(const QString& tsql, const Schema* schema = nullptr);
+
+// How the translations of this process were found: by text, by shape, translated.
+struct TranslationCounts {
+    long long byText = 0;
+    long long byShape = 0;
+    long long translated = 0;
+};
+TranslationCounts translationCounts();
 
 // Translates a single expression or statement with no control flow; used by callers that
 // already split their text. Empty when the text cannot be adapted.

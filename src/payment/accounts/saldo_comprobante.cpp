@@ -26,20 +26,17 @@ platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, con
     return saldo;
 }
 
-} // namespace
+QString ladoDelTipo(const QString& tc) {
+    return gFunciones()
+        .CampoATexto(gDB().DatosTabla(
+            QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"), QStringLiteral("CODIGO"), 8,
+            QStringLiteral(" CODIGO = ") + db::sqlLiteral(tc) + QStringLiteral(" AND SISTEMA = 'COMPRAS'"),
+            true, false))
+        .trimmed();
+}
 
-platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString& tipo,
-                                           const QString& sucursal, const QString& numero,
-                                           const QString& letra) {
-    const QString tc = gFunciones().FormatoCodigo(tipo.trimmed(), 4);
-    const QString lado =
-        gFunciones()
-            .CampoATexto(gDB().DatosTabla(QStringLiteral("V_TA_CPTE"), tc, QStringLiteral("DebeHaber"),
-                                          QStringLiteral("CODIGO"), 8,
-                                          QStringLiteral(" CODIGO = ") + db::sqlLiteral(tc) +
-                                              QStringLiteral(" AND SISTEMA = 'COMPRAS'"),
-                                          true, false))
-            .trimmed();
+platform::Currency saldoDelLado(const QString& lado, const QString& cuenta, const QString& tc,
+                                const QString& sucursal, const QString& numero, const QString& letra) {
     const QString creditos = QStringLiteral("CO_Cptes_Creditos_Pendientes");
     const QString impagos = QStringLiteral("CO_Cptes_Impagos");
     if (lado.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
@@ -49,6 +46,24 @@ platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString&
     const platform::Currency saldo = saldoEnVista(creditos, cuenta, tc, sucursal, numero, letra);
     if (!saldo.isZero()) return saldo;
     return saldoEnVista(impagos, cuenta, tc, sucursal, numero, letra);
+}
+
+} // namespace
+
+platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString& tipo,
+                                           const QString& sucursal, const QString& numero,
+                                           const QString& letra) {
+    const QString tc = gFunciones().FormatoCodigo(tipo.trimmed(), 4);
+    return saldoDelLado(ladoDelTipo(tc), cuenta, tc, sucursal, numero, letra);
+}
+
+platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString& tipo,
+                                           const QString& sucursal, const QString& numero,
+                                           const QString& letra, QHash<QString, QString>& lados) {
+    const QString tc = gFunciones().FormatoCodigo(tipo.trimmed(), 4);
+    auto it = lados.constFind(tc);
+    if (it == lados.constEnd()) it = lados.insert(tc, ladoDelTipo(tc));
+    return saldoDelLado(*it, cuenta, tc, sucursal, numero, letra);
 }
 
 } // namespace ast

@@ -2,6 +2,7 @@
 // The open balance of one voucher of a supplier, as the save applies it.
 #include "platform/currency.h"
 
+#include <QHash>
 #include <QString>
 
 namespace ast {
@@ -12,5 +13,10 @@ namespace ast {
 platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString& tipo,
                                            const QString& sucursal, const QString& numero,
                                            const QString& letra);
+// The same, each type's side read once into `lados` (by type code) for a caller that reads many
+// balances in one step, as the save does.
+platform::Currency ObtieneSaldoComprobante(const QString& cuenta, const QString& tipo,
+                                           const QString& sucursal, const QString& numero,
+                                           const QString& letra, QHash<QString, QString>& lados);
 
 } // namespace ast

@@ -76,7 +76,9 @@ void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString
                                       const QString& let, Currency& importe) {
     importe -= aImporte(m_f.MSFlexGrid1().TextMatrix(fila, 8));
     Currency saldo;
-    paso([&] { saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), tc, suc, nro, let); });
+    paso([&] {
+        saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), tc, suc, nro, let, m_ladosTipo);
+    });
     // Read under the lock: less than this order pays means another station paid it meanwhile. The
     // supplier would be paid twice; nothing is written and the clerk corrects the order.
     if (saldo < importe)
@@ -104,7 +106,7 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
             Currency saldo;
             paso([&] {
                 saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), celda(0), celda(1),
-                                                     celda(2), celda(3));
+                                                     celda(2), celda(3), m_ladosTipo);
             });
             if (saldo < x) x = saldo;
             const Currency linea = aImporte(m_f.MSFlexGrid2().TextMatrix(filaMedio, 7));
@@ -192,6 +194,8 @@ void GrabacionPago::aplicacionesPosteriores() {
             aImporte(celda(7)) <= Currency())
             continue;
         const QString tc = celda(0), csuc = celda(5).mid(0, 4), cnro = celda(5).mid(4, 8), clet = celda(4);
+        // The balance of the credit on the line, under its own letter: under another letter the
+        // same number is another voucher.
         Currency pendiente;
         paso([&] {
             pendiente = saldoVista(

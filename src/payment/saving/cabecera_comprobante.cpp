@@ -35,6 +35,8 @@ void GrabacionPago::cabecera() {
     l.push_back({QStringLiteral("Fecha"), db::sqlDateLiteral(fechaCampo("FECHA"))});
     if (m_e.mOrdenDePago)
         l.push_back({QStringLiteral("FechaEstInicio"), db::sqlDateLiteral(fechaCampo("VENCIMIENTO"))});
+    // The type the order is numbered, applied, audited and printed under: a header under another
+    // type would be found by none of them.
     texto("TC", m_e.mTC);
     texto("IdComprobante", m_id);
     numero("IdComplemento", QStringLiteral("0"));
@@ -71,6 +73,8 @@ void GrabacionPago::cabecera() {
                 const QString descripcion = gFunciones().CampoATexto(gDB().DatosTabla(
                     QStringLiteral("v_ta_motivocpra"), codigo.trimmed(), QStringLiteral("Descripcion"),
                     QStringLiteral("IdMotivoCpra"), 8, QString(), true, false));
+                // A failed insert ends the save as any of its statements does: the header would
+                // name a motive that is not there.
                 ejecuta(QStringLiteral("insert into v_ta_motivovta (idmotivovta,descripcion) values(") +
                         ast::detalle::lit(codigo) + QLatin1Char(',') + ast::detalle::lit(descripcion) +
                         QLatin1Char(')'));
@@ -80,8 +84,8 @@ void GrabacionPago::cabecera() {
     }
     rs.Close();
 
-    const bool agente =
-        m_e.mAgenteRetencion && m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
+    const bool agente = m_e.mAgenteRetencion &&
+                        m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
     std::vector<ModGlobal::ListaCampos> figurasRetencion;
     if (agente) {
         // Each tax stores its own base and the rate it was computed with.

@@ -243,6 +243,7 @@ void GrabacionPago::preparacion() {
     m_advertencias.clear();
     m_creditosAplicados = {};
     m_filaInicioCredito = 0;
+    m_ladosTipo.clear();
     m_e.mErrorValidacion = false;
     paso([&] {
         GrillaPago& g = m_f.MSFlexGrid1();
@@ -256,6 +257,7 @@ void GrabacionPago::preparacion() {
     paso([&] {
         m_id = (campo("SUCURSAL") + campo("NUMERO") + campo("LETRA")).trimmed();
         m_e.mTC = m_f.serviciosPago().FNTC(m_f);
+        m_tipoFormulario = m_e.mTC;
     });
     paso([&] {
         m_asiento.CuentaProveedor = campo("CABCUENTA").trimmed();
@@ -400,7 +402,9 @@ void GrabacionPago::numeroBajoBloqueo() {
 }
 
 void GrabacionPago::numerosCertificado() {
-    if (!m_e.mAgenteRetencion || m_e.mTC.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) == 0)
+    // A proforma withholds nothing, also when it is numbered in another type's series.
+    if (!m_e.mAgenteRetencion ||
+        m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) == 0)
         return;
     const struct {
         TotalPago caja;
@@ -428,7 +432,11 @@ void GrabacionPago::registroAuditoria() {
         texto("IdComprobante", m_id);
         l.push_back({QStringLiteral("IdComplemento"), QStringLiteral("0")});
         texto("Tipo_accion", QStringLiteral("A"));
-        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(platform::Now())});
+        // To the minute, as the audit's date format keeps it; written in the form every engine reads
+        // as that date and time (rows are told apart by their Id).
+        QDateTime ahora = platform::Now();
+        ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
+        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(ahora)});
         texto("Usuario", ModGlobal::gUsuarioSistema);
         texto("PC", gSistema().NombreEquipo());
         texto("SYSTEMUSER", ModGlobal::gPuestoTrabajo);
@@ -495,6 +503,7 @@ void GrabacionPago::confirma() {
         descripcion = e.description();
     }
     if (errorConexion(numero, descripcion) || numero != 0 || !descripcion.isEmpty()) {
+        // Told like any failed statement of the save: the clerk must know the order was not saved.
         deshace();
         m_e.mErrorValidacion = true;
         QString proceso;
@@ -506,6 +515,8 @@ void GrabacionPago::confirma() {
     m_fase = Fase::Grabada;
 }
 
+// Every entry line, discount and withholding lines too, is spread here, read back from the
+// statements after the commit: no dialog waits inside the save's transaction, none is spread twice.
 void GrabacionPago::centrosCosto() {
     if (!m_e.mCCosto) m_e.mCCosto = std::make_shared<ClsCCosto>();
     auto* cc = static_cast<ClsCCosto*>(m_e.mCCosto.get());

@@ -9,6 +9,7 @@
 #include "db/statements.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -139,6 +140,8 @@ private:
     Fase m_fase = Fase::Verificando;
 
     QString m_id;
+    // The form's own type (proforma, order or payment), before its number series is applied.
+    QString m_tipoFormulario;
     QString m_letra;
     DatosAsiento m_asiento;
     LineaAsiento m_linea;
@@ -150,6 +153,8 @@ private:
     // Credited so far per documents line (column 8 of the grid keeps the same amounts).
     platform::Currency m_creditosAplicados;
     int m_filaInicioCredito = 0;
+    // Each voucher type's side, read once per save for the balances read again.
+    QHash<QString, QString> m_ladosTipo;
     QString m_lote;
     // The step that failed after the commit, for the message that the voucher stays saved.
     QString m_descripcionPosterior;

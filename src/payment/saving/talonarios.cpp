@@ -179,7 +179,8 @@ void Obtener_Nro_Comprobante_Contable(const QString& tc, QString& sucursal, QStr
 
 namespace {
 
-// The number given as text is the saved one plus one; the book moves only forward (or from NULL).
+// The number given as text is the saved one plus one; the book moves only forward (or from NULL),
+// in the voucher-type table too: set back, it would give again numbers already used.
 void avanza(const QString& tabla, const QString& condicion, const QString& columna, qint64 nuevo) {
     const QString n = QString::number(nuevo);
     QDateTime ahora = platform::Now();

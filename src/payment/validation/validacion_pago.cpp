@@ -468,6 +468,22 @@ private:
     IndiceDocumentos* m_antes;
 };
 
+// The documents lines' reads of one whole-order check, made once for all its lines.
+class LecturaEnBloque {
+public:
+    explicit LecturaEnBloque(EstadoPago& e) : m_e(e) {
+        static unsigned pasadas = 0;
+        ++m_e.mLecturaEnBloque;
+        m_e.mPasadaLecturaEnBloque = ++pasadas;
+    }
+    ~LecturaEnBloque() { --m_e.mLecturaEnBloque; }
+    LecturaEnBloque(const LecturaEnBloque&) = delete;
+    LecturaEnBloque& operator=(const LecturaEnBloque&) = delete;
+
+private:
+    EstadoPago& m_e;
+};
+
 IndiceDocumentos* indicePara(const GrillaPago& g) {
     return gIndice && gIndice->grilla == &g ? gIndice : nullptr;
 }
@@ -931,6 +947,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     GrillaPago& g1 = f.MSFlexGrid1();
     CajaTexto& ed1 = f.TxtEdit();
     IndiceDelChequeo indice(g1, f.LvwPendientes());
+    LecturaEnBloque lectura(e);
     for (int fila = 1; fila < g1.Rows(); ++fila) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
         f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));

@@ -338,6 +338,8 @@ QStringList Generador::corre(QString& tcSalida) {
         bool fin = true;
         if (!paso(QStringLiteral("Recorrido"), [&] { fin = rs.Eof(); }) || fin) break;
         if (todo) {
+            // Each voucher of a list keeps its own type: one type looked up for the whole list
+            // finds none past one id, and rows without it would print nothing.
             m_a.tc = gFunciones().FormatoCodigo(campo(rs, "TC"), 4);
             if (primero) tcSalida = m_a.tc;
         }
@@ -541,6 +543,8 @@ void Generador::qr(const db::Recordset& rs) {
         if (!ModGlobal::PuedeAbrirArchivo(logo)) logo.clear();
     });
     paso(QStringLiteral("Fila QR"), [&] {
+        // Only this workstation's row: the form reads the row of its own workstation, so another
+        // workstation showing the same voucher keeps its QR.
         ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") +
                 db::sqlLiteral(ModGlobal::gPuestoTrabajo) + QStringLiteral(" AND TC = ") +
                 db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id));
@@ -885,10 +889,7 @@ QStringList GeneraAuxiliarComprobantes(QString& TC, const QString& SucursalDesde
 QString ReemplazaEscapesRtf(QString& texto) {
     static const std::pair<const char*, const char*> pares[] = {
         {"\\e1", "a"}, {"\\e9", "e"}, {"\\ed", "i"}, {"\\f3", "o"}, {"\\fa", "u"}};
-    for (const auto& [b, p] : pares) {
-        const QString buscado = QString::fromLatin1(b);
-        texto.replace(QStringLiteral("\\'") + buscado.mid(1), QString::fromLatin1(p), Qt::CaseInsensitive);
-    }
+    // A hex escape (\'e9) is left to the report, which shows it as its accented letter.
     for (const auto& [b, p] : pares)
         texto.replace(QString::fromLatin1(b), QString::fromLatin1(p), Qt::CaseInsensitive);
     return texto;

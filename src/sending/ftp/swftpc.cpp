@@ -330,6 +330,8 @@ QString LeeClave(const QString& comando, const QString& clave) {
 
 void TransfiereFTP(const QString& Comando, bool& HuboError, QString& RutaLocal) {
     if (RutaLocal.trimmed().isEmpty()) RutaLocal = gFunciones().Carpeta(platform::paths::dataFolder());
+    // The flag says whether anything asked for failed, in every mode: a list with one file through
+    // and others lost is no success, nor is a transfer that went through a failure.
     HuboError = false;
     if (Comando.trimmed().isEmpty()) {
         if (ventanas().abreInteractiva) ventanas().abreInteractiva();
@@ -343,6 +345,7 @@ void TransfiereFTP(const QString& Comando, bool& HuboError, QString& RutaLocal) 
         abortada = true;
         HuboError = true;
     }
+    // Also after Abort: a top-most notice left on screen would show a transfer that is not running.
     corrida.cierraNotificacion();
     if (!abortada && ventanas().cierraInteractiva) ventanas().cierraInteractiva();
 }

@@ -286,6 +286,146 @@ TEST_F(TsqlFixture, GetDateReadsTheClock) {
     EXPECT_EQ_Q(now, "2024-03-15 09:05:07|15/03/2024|5");
 }
 
+// Texts that differ in literals: each must translate by its shape exactly as on its own; where
+// only copied literals differ, the shape is learnt from the second and the later ones are put
+// together from it.
+TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
+    struct Case {
+        std::vector<const char*> texts;
+        bool shared; // the texts after the first come from its shape
+    };
+    const std::vector<Case> cases = {
+        {{"UPDATE T SET Concepto = 'Pago a ''Juan''' + x WHERE Numero = 12345",
+          "UPDATE T SET Concepto = 'Pago a ''Ana''' + x WHERE Numero = 67890"},
+         false},
+        {{"UPDATE T SET Concepto = 'Pago ' + x WHERE Numero = 12345", "UPDATE T SET Concepto = 'Cobro ' + x WHERE Numero = 67890",
+          "UPDATE T SET Concepto = 'x + y [z]' + x WHERE Numero = 10000"},
+         true},
+        {{"SELECT TOP 1 a FROM t WHERE c = 'x -- y' AND d = 'z /* w' AND e = 1234",
+          "SELECT TOP 1 a FROM t WHERE c = 'x /* y' AND d = 'z -- w' AND e = 4321",
+          "SELECT TOP 1 a FROM t WHERE c = 'x */ y' AND d = 'z' AND e = 9999 -- 'abc'\n",
+          "SELECT TOP 1 a FROM t WHERE c = 'x */ y' AND d = 'z' AND e = 9999 /* 'a /* b */ ' */"},
+         false},
+        {{"SELECT TOP 1 a * -1234.56 FROM t WHERE m = -9876.54", "SELECT TOP 1 a * -4321.00 FROM t WHERE m = -1111.11",
+          "SELECT TOP 1 a * - 1234.5 FROM t WHERE m = -0.001", "SELECT TOP 1 a * -12345678901234567.5 FROM t"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE m > 1e5", "SELECT TOP 1 a FROM t WHERE m > 2e5",
+          "SELECT TOP 1 a FROM t WHERE m > 1E+05", "SELECT TOP 1 a FROM t WHERE m > 1.5e-3"},
+         false},
+        {{"UPDATE t SET f = '15/03/2024' WHERE g > '16/03/2024' AND h = 'texto'",
+          "UPDATE t SET f = '15/03/2024 10:20' WHERE g > '20240316' AND h = 'otro'",
+          "UPDATE t SET f = '2024-03-15' WHERE g > '2024-03-16T10:20:30' AND h = 'más'",
+          "UPDATE t SET f = '2024-03-15 10:20:30.123' WHERE g > {ts '2024-03-16 10:20:30'} AND h = 'x'",
+          "UPDATE t SET f = ' 15/03/2024' WHERE g > '31/02/2024' AND h = 'Mar 15 2024'",
+          "SELECT TOP 1 a FROM t WHERE f = '15/03/2024'", "SELECT TOP 1 a FROM t WHERE f = 'quince'",
+          "SELECT TOP 1 a FROM t WHERE f BETWEEN '01/03/2024' AND '31/03/2024'",
+          "SELECT TOP 1 a FROM t WHERE f BETWEEN 'abril' AND 'mayo'",
+          "SELECT TOP 1 a FROM t WHERE n = '00000001' AND s = '0008'", "SELECT TOP 1 a FROM t WHERE n = '20240315' AND s = '0008'",
+          "SELECT TOP 1 a FROM t WHERE n = '00000002' AND s = '0009'", "SELECT TOP 1 a FROM t WHERE n = '2024-03-15' AND s = '0008'",
+          "SELECT TOP 1 a FROM t WHERE n = '1234567890123456.78' AND s = '0008'"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE b = N'Árbol' OR b = N''", "SELECT TOP 1 a FROM t WHERE b = N'Ñandú' OR b = N''",
+          "SELECT TOP 1 a FROM t WHERE b = N'Ñandú' OR b = N'x'", "SELECT TOP 1 a FROM t WHERE b = n'Ñandú' OR b = N'x'"},
+         false},
+        {{"EXEC('UPDATE t SET a = ''Hola'' WHERE b = 12345')", "EXEC('UPDATE t SET a = ''Chau'' WHERE b = 54321')",
+          "EXEC ('SELECT ''a''''b''' + ' FROM t')", "RAISERROR('Falta %s en %d', 16, 1, 'Juan', 1234)",
+          "RAISERROR('Falta %s en %d', 16, 1, 'Ana', 4321)"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE b IN ('uno', 'dos') AND c IN (1234, 5678)",
+          "SELECT TOP 1 a FROM t WHERE b IN ('uno', 'dos', 'tres') AND c IN (1234, 5678)",
+          "SELECT TOP 1 a FROM t WHERE b IN ('uno') AND c IN (1234, 5678, 9012)",
+          "SELECT TOP 1 a FROM t WHERE b IN ('cuatro', 'cinco') AND c IN (4321, 8765)"},
+         false},
+        {{"SELECT TOP 10 a FROM t", "SELECT TOP 20 a FROM t", "SELECT TOP (10) a FROM t",
+          "SELECT TOP 1000 a FROM t", "SELECT TOP 2000 a FROM t", "SELECT TOP 100 PERCENT a FROM t"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE b LIKE 'abc%'", "SELECT TOP 1 a FROM t WHERE b LIKE '[a-c]%'",
+          "SELECT TOP 1 a FROM t WHERE b LIKE '%x_y' ESCAPE '\\'", "SELECT TOP 1 a FROM t WHERE b NOT LIKE 'z%'"},
+         false},
+        {{"SELECT CONVERT(varchar(10), f, 103) FROM t", "SELECT CONVERT(varchar(10), f, 112) FROM t",
+          "SELECT CONVERT(varchar(19), f, 120) FROM t", "SELECT CONVERT(decimal(18,2), '1234.56') FROM t",
+          "SELECT CONVERT(decimal(18,2), 'abcd') FROM t", "SELECT CONVERT(varchar(20), CONVERT(money, 1234.5), 1) FROM t"},
+         false},
+        {{"SELECT [1234], [5678] FROM t WHERE [9999] = 1234 ORDER BY 2", "SELECT [1234], [5678] FROM t WHERE [9999] = 5678 ORDER BY 2",
+          "SELECT [1234], \"5678\" FROM t WHERE [9999] = 5678 ORDER BY 1"},
+         false},
+        {{"IF EXISTS (SELECT 1 FROM t WHERE c = 'abc') UPDATE t SET d = 'x' + y ELSE INSERT INTO t (c) VALUES ('abc')",
+          "IF EXISTS (SELECT 1 FROM t WHERE c = 'def') UPDATE t SET d = 'w' + y ELSE INSERT INTO t (c) VALUES ('def')",
+          "IF EXISTS (SELECT 1 FROM t WHERE c = 'ghi') UPDATE t SET d = 'v' + y ELSE INSERT INTO t (c) VALUES ('jkl')"},
+         true},
+        {{"CREATE TABLE #x (a varchar(10) DEFAULT 'abc', b decimal(18,2) DEFAULT 1234.50)",
+          "CREATE TABLE #x (a varchar(10) DEFAULT 'xyz', b decimal(18,2) DEFAULT 4321.05)"},
+         false},
+        {{"SELECT TOP 1 a FROM t WHERE c = 0012345", "SELECT TOP 1 a FROM t WHERE c = 0098765",
+          "SELECT TOP 1 a FROM t WHERE c = 12345", "UPDATE t SET a = 12345 + x WHERE b = 12345",
+          "UPDATE t SET a = 54321 + x WHERE b = 12345", "UPDATE t SET a = 1234.5678 + x WHERE b = 1234.5678"},
+         false},
+        {{"SELECT 'abc' + b, 'de''f' FROM t WHERE c = 'Código' -- it's a comment\n",
+          "SELECT 'xyz' + b, 'de''f' FROM t WHERE c = 'Otro' -- it's a comment\n",
+          "SELECT 'uvw' + b, 'de''f' FROM t WHERE c = 'Más' -- it's a comment\n"},
+         true},
+        {{"SELECT 'abc", "SELECT 'abc' + 'def"}, false},
+        // numbers whose value the translation reads stay: positions, counts, a type's sizes
+        {{"SELECT TOP 100 a FROM t WHERE c = 901 ORDER BY a, 2", "SELECT TOP 200 a FROM t WHERE c = 902 ORDER BY a, 1",
+          "SELECT TOP (150) a FROM t WHERE c = 903 ORDER BY a, 100", "SELECT TOP (150) a FROM t WHERE c = 904 ORDER BY a, 200",
+          "SELECT CONVERT(decimal(18, 2), x) FROM t WHERE c = 901", "SELECT CONVERT(decimal(12, 4), x) FROM t WHERE c = 902",
+          "SELECT CAST(x AS varchar(100)) + 'a' FROM t WHERE c = 901", "SELECT CAST(x AS varchar(200)) + 'b' FROM t WHERE c = 902"},
+         false},
+        {{"INSERT INTO t (a, b, c) VALUES (901, 'x' + y, 12.50)", "INSERT INTO t (a, b, c) VALUES (902, 'z' + y, 99.99)",
+          "INSERT INTO t (a, b, c) VALUES (100, 'w' + y, 10.00)"},
+         true},
+        // the program's keys are digits in text: a new order's differ only there
+        {{"UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'PG' AND Sucursal = '0008' AND Numero = '00000001'",
+          "UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'PG' AND Sucursal = '0008' AND Numero = '00000002'",
+          "UPDATE MV_X SET Importe = Importe + 1 WHERE TC = 'FC' AND Sucursal = '0007' AND Numero = '12345678'"},
+         true},
+    };
+    const auto same = [](const std::vector<db::tsql::Node>& a, const std::vector<db::tsql::Node>& b, auto& self) -> void {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(int(a[k].kind), int(b[k].kind));
+            EXPECT_EQ(a[k].sql.toStdString(), b[k].sql.toStdString());
+            EXPECT_EQ(a[k].original.toStdString(), b[k].original.toStdString());
+            EXPECT_EQ(a[k].message.toStdString(), b[k].message.toStdString());
+            EXPECT_EQ(a[k].arguments, b[k].arguments);
+            self(a[k].thenBlock, b[k].thenBlock, self);
+            self(a[k].elseBlock, b[k].elseBlock, self);
+        }
+    };
+    for (const Case& c : cases) {
+        const auto before = db::tsql::translationCounts();
+        // three passes: every text is also put together from a shape learnt from another or itself
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const char* text : c.texts) {
+                SCOPED_TRACE(text);
+                const QString sql = QString::fromUtf8(text);
+                same(db::tsql::translate(sql)->nodes, db::tsql::translateUncached(sql)->nodes, same);
+            }
+            if (c.shared && pass == 0)
+                EXPECT_EQ(db::tsql::translationCounts().byShape - before.byShape, qsizetype(c.texts.size() - 2))
+                    << c.texts.front();
+        }
+    }
+    // amounts follow the columns' declared types: a literal's scale is part of its shape
+    db::tsql::Schema schema;
+    schema.exactColumns.insert("importe", "d18,2");
+    schema.stamp = 7;
+    for (const char* text : {"UPDATE t SET importe = importe * 1234.56 WHERE id = 45678 AND c = 'a'",
+                             "UPDATE t SET importe = importe * 4321.65 WHERE id = 87654 AND c = 'b'",
+                             "UPDATE t SET importe = importe * 1234.5 WHERE id = 45678 AND c = 'a'",
+                             "UPDATE t SET importe = importe * 1234.567 WHERE id = 45678 AND c = 'a'",
+                             "SELECT c, importe FROM t WHERE id = 45678 ORDER BY 2", "SELECT c, importe FROM t WHERE id = 45679 ORDER BY 1",
+                             "SELECT c, importe FROM t WHERE id = 45678 GROUP BY c, importe ORDER BY c, 2",
+                             "UPDATE t SET importe = importe * 1234.56 WHERE id = 45678 AND c = 'a'",
+                             "UPDATE t SET importe = importe * 4321.65 WHERE id = 87654 AND c = 'b'"}) {
+        SCOPED_TRACE(text);
+        const auto own = db::tsql::translateUncached(text, &schema);
+        same(db::tsql::translate(text, &schema)->nodes, own->nodes, same);
+        if (QString(text).startsWith("UPDATE"))
+            EXPECT_TRUE(own->nodes.at(0).sql.contains("tsql_chain('*|d18,2;d")) << own->nodes.at(0).sql.toStdString();
+    }
+}
+
 TEST(TsqlTranslate, CacheIsSharedAcrossThreadsAndBounded) {
     std::vector<std::thread> threads;
     std::vector<QString> results(4);
@@ -299,10 +439,11 @@ TEST(TsqlTranslate, CacheIsSharedAcrossThreadsAndBounded) {
         t.join();
     for (const QString& r : results)
         EXPECT_EQ(r.toStdString(), "SELECT tsql_add(a, '49') FROM t LIMIT 1");
-    auto first = db::tsql::translate("SELECT 'first'");
+    auto first = db::tsql::translate("SELECT TOP 1 x FROM first");
+    EXPECT_EQ(db::tsql::translate("SELECT TOP 1 x FROM first").get(), first.get());
     for (int k = 0; k < 2100; ++k)
-        db::tsql::translate(QStringLiteral("SELECT %1").arg(k));
-    EXPECT_NE(db::tsql::translate("SELECT 'first'").get(), first.get()); // dropped by newer texts
+        db::tsql::translate(QStringLiteral("SELECT TOP 1 x FROM t%1").arg(k));
+    EXPECT_NE(db::tsql::translate("SELECT TOP 1 x FROM first").get(), first.get()); // dropped by newer texts
 }
 
 } // namespace

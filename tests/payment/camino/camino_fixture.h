@@ -141,7 +141,7 @@ protected:
                 gDB().gCnn.Execute(
                     QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
                                    "CantCopias, CantLineas, DestinoDefault) VALUES ('%3', '%1', %2, "
-                                   "'PDF', '1', '0', 'Impresora')")
+                                   "'PDF|', '1', '0', 'Impresora')")
                         .arg(QLatin1String(letra), db::sqlLiteral(ModGlobal::ClavePuesto()),
                              QLatin1String(tc)));
     }

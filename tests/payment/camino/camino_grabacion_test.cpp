@@ -2,7 +2,11 @@
 // on the banner, and the questions of one save asked once though it is renumbered.
 #include "camino_fixture.h"
 
+#include "core/config_store.h"
 #include "formkit/dll_display.h"
+#include "formkit/status_bar.h"
+
+#include "../accounts/traza_sql.h"
 
 namespace caminotest {
 namespace {
@@ -50,11 +54,122 @@ protected:
         ASSERT_TRUE(escribe(2, 3, 7, resto.toString(2, false)));
         ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
     }
+    // A cash order saved with F2, the cost-centre window cancelled the first time it opens and
+    // accepted after; the question that follows the cancel answered as given. Its identifier.
+    QString grabaOrdenPreparada(int respuesta, const QString& factura) {
+        abiertasAlMostrar.clear();
+        auto* reloj = new QTimer(frm);
+        int vistas = 0;
+        QObject::connect(reloj, &QTimer::timeout, frm, [this, &vistas] {
+            auto* d = qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            abiertasAlMostrar << valor(QStringLiteral("SELECT @@TRANCOUNT"));
+            (vistas++ == 0 ? d->cmdCancelar : d->CmdAceptar)->click();
+        });
+        reloj->start(10);
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
+        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        const QString id = idEnPantalla();
+        dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+        dialogos->answer(respuesta);
+        grabar();
+        delete reloj;
+        return id;
+    }
+    QStringList abiertasAlMostrar;
+
     QString asiento(const QString& id) {
         return QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
                db::sqlLiteral(id);
     }
 };
+
+// An order of more documents of one type, branch and letter than one read of the whole-order
+// check takes, and one invoice whose supplier lines differ: each base is the one the invoice's
+// first line gives, and GRABAR reads those lines in a few statements, not one per document.
+TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
+    const QString dia =
+        db::sqlLiteral(QDate(diaDemo().date().year(), diaDemo().date().month(), 1).toString(Qt::ISODate));
+    QStringList alta;
+    QStringList numeros;
+    auto factura = [&](const QString& nro, const char* total, const char* neto, const char* tasa) {
+        alta << QStringLiteral(
+                    "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
+                    "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
+                    "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, "
+                    "'FCC', '0007%2A', 0, '2.1.01.101', 'Ferreteria Industrial del Norte S.A.', '   1', "
+                    "%3, %4, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
+                    .arg(dia, nro, QLatin1String(total), QLatin1String(neto));
+        alta << QStringLiteral(
+                    "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                    "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, "
+                    "Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, "
+                    "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', "
+                    "'FCC', '0007', '%4', 'A', 'CO', '   1', 1, '2.1.01.101', 1, 'H', %5, "
+                    "'2.1.01.101', %6, 0, 0, %5, %7)")
+                    .arg(dia)
+                    .arg(diaDemo().date().month())
+                    .arg(700000 + alta.size())
+                    .arg(nro, QLatin1String(total), QLatin1String(neto), QLatin1String(tasa));
+        numeros << nro;
+    };
+    for (int i = 0; i < 210; ++i)
+        factura(QStringLiteral("%1").arg(500000 + i, 8, 10, QLatin1Char('0')), "1210", "1000", "21");
+    // 1.105,00 at 10,5 % on its first line; a later line of the same invoice says 21 %.
+    factura(QStringLiteral("00600000"), "1105", "1000", "10.5");
+    alta << QStringLiteral(
+                "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
+                "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, Cuenta, "
+                "Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, LIVA_TOTAL, liva_aliciva) "
+                "VALUES (%1, %1, '   1', %2, 799999, '2', 'FCC', '0007', '00600000', 'A', 'CO', '   1', 1, "
+                "'2.1.01.101', 2, 'H', 1105, '2.1.01.101', 913.22, 1105, 21)")
+                .arg(dia)
+                .arg(diaDemo().date().month());
+    ejecuta(alta);
+
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    for (const QString& nro : numeros)
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), nro)) << nro.toStdString();
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        resto -= gFunciones().TextoAImporte(total(t));
+    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    pagostest::TrazaSql traza(gDB().gCnn.sqliteHandle());
+    grabar();
+
+    const QString donde = QStringLiteral(" WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE") + donde), QStringLiteral("1"))
+        << (dialogos->texts().empty() ? std::string() : dialogos->texts().back().toStdString());
+    // 210 x 1.000,00, and 1.000,00 from the invoice at 10,5 % (its later line would give 913,22).
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_BaseImponible FROM V_MV_CPTE") + donde), importe("211000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND "
+                                   "IdComprobante_PRINT = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("211"));
+    // Two reads for the 211 numbers of FCC 0007 A, where each document used to read its own.
+    EXPECT_EQ(traza.cuenta(QStringLiteral("from mv_asientos where cuenta")), 2);
+    // The balances read again under the lock ask for the invoice type's side once, not per invoice.
+    int lados = 0;
+    for (const QString& s : traza.sentencias())
+        if (s.contains(QLatin1String("FROM V_TA_CPTE WHERE"), Qt::CaseInsensitive) &&
+            s.contains(QLatin1String("SISTEMA"), Qt::CaseInsensitive))
+            ++lados;
+    EXPECT_LE(lados, 2);
+}
 
 TEST_F(CaminoGrabacion, ACardCouponIsPaidThroughTheCardAccountNotAppliedAsACredit) {
     cargaOrdenConTarjeta();
@@ -142,6 +257,80 @@ TEST_F(CaminoGrabacion, TheAdvanceQuestionIsAskedOnceThoughTheSaveIsRenumbered) 
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
                         .arg(db::sqlLiteral(nuevo))),
               QStringLiteral("1"));
+}
+
+// The clerk cancels the cost-centre window: asked whether to give the centres up, No shows the
+// window again and Yes leaves the order saved without them. The window never waits inside the
+// save's transaction.
+TEST_F(CaminoGrabacion, CancellingTheCostCentresLosesNothingSaved) {
+    const QString pregunta = QStringLiteral(
+        "Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la asignacion de Centros de "
+        "Costos???");
+    abreVentana();
+    for (const int respuesta : {platform::mb::No, platform::mb::Yes}) {
+        SCOPED_TRACE(respuesta);
+        const QString id = grabaOrdenPreparada(
+            respuesta, QString::fromLatin1(respuesta == platform::mb::No ? "00001301" : "00001302"));
+        ASSERT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                  db::sqlLiteral(id)),
+            QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE IdComprobante = ") +
+                        db::sqlLiteral(id)),
+                  QStringLiteral("1"));
+        int preguntas = 0;
+        for (const auto& c : dialogos->calls())
+            preguntas += c.text == pregunta;
+        EXPECT_EQ(preguntas, 1);
+        // Cancelled once, then accepted (No) or given up (Yes); never inside a transaction.
+        EXPECT_EQ(abiertasAlMostrar, QStringList(respuesta == platform::mb::No ? 2 : 1, QStringLiteral("0")));
+        const QString filas =
+            valor(QStringLiteral(
+                      "SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE Tipo_Reg = 'PAG' AND [numero asiento] = "
+                      "(SELECT MAX([numero asiento])") +
+                  asiento(id) + QStringLiteral(")"));
+        if (respuesta == platform::mb::No)
+            EXPECT_NE(filas, QStringLiteral("0"));
+        else
+            EXPECT_EQ(filas, QStringLiteral("0"));
+        // Saved: the window starts a new order.
+        EXPECT_NE(idEnPantalla(), id);
+    }
+}
+
+// A proforma numbered in the payments' series: saved, applied, audited and told under that
+// series' type, and, being a proforma, with no withholding codes or certificate numbers.
+TEST_F(CaminoGrabacion, AProformaNumberedInThePaymentsSeriesWithholdsNothing) {
+    ejecuta({QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) "
+                            "VALUES ('NUM_PGFP', 'DATOS', 'PG', '', 0)"),
+             QStringLiteral("UPDATE V_TA_CPTE SET A_NRO_DESDE = 1, A_NRO_HASTA = 99999999, A_SUC_DEFAULT = 1 "
+                            "WHERE CODIGO = 'PGFP'")});
+    ModGlobal::CfgCacheQuitar({}, {});
+    abreVentana();
+    frm->chkProforma()->click();
+    ASSERT_TRUE(frm->chkProforma()->isChecked());
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FPC"), QStringLiteral("00000015")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("30000")));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    const QString donde = QStringLiteral(" FROM V_MV_CPTE WHERE IdComprobante = ") + db::sqlLiteral(id);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TC || '|' || IFNULL(RETGAN_IdRetencion, 'n') || '|' || "
+                                   "IFNULL(RETGAN_NRO, 'n') || '|' || IFNULL(RETIBR_NRO, 'n') || '|' || "
+                                   "IFNULL(RETIVA_NRO, 'n') || '|' || IFNULL(RETSUSS_NRO, 'n')") +
+                    donde),
+              QStringLiteral("PG|n|n|n|n|n"));
+    EXPECT_EQ(valor(QStringLiteral(
+                        "SELECT GROUP_CONCAT(DISTINCT TC) FROM V_MV_CPTEACCIONES WHERE IdComprobante = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("PG"));
+    QLabel* panel = ModGlobal::PanelBarraEstado(frm->sbStatusBar(), QStringLiteral("MENSAJE"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(),
+              QStringLiteral("Grabado: PG %1-%2 %3").arg(id.left(4), id.mid(4, 8), id.right(1)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // payment's own balance and what is printed and sent.
 #include "base_numeracion.h"
 
+#include "payment/accounts/confirma_ccosto.h"
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/saving/configuracion_pago.h"
@@ -88,6 +89,47 @@ public:
 private:
     std::unique_ptr<Backend> m_b;
     QStringList& m_l;
+};
+
+// The embedded engine refusing the first statement that holds a text.
+class MotorQueRehusa : public db::detail::Backend {
+public:
+    MotorQueRehusa(std::unique_ptr<Backend> b, QString texto)
+        : m_b(std::move(b)), m_texto(std::move(texto)) {}
+    static db::ProviderError error() {
+        db::ProviderError e;
+        e.number = -2147217900;
+        e.nativeError = 50000;
+        e.description = QStringLiteral("Falla del servidor");
+        return e;
+    }
+    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
+        return m_b->open(t, s, e);
+    }
+    void close() override { m_b->close(); }
+    bool isOpen() const override { return m_b->isOpen(); }
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        if (!m_hecho && text.contains(m_texto, Qt::CaseInsensitive)) {
+            m_hecho = true;
+            out.errors.push_back(error());
+            return;
+        }
+        m_b->execute(text, timeout, out);
+    }
+    bool beginTrans(std::vector<db::ProviderError>& e) override { return m_b->beginTrans(e); }
+    bool commitTrans(std::vector<db::ProviderError>& e) override { return m_b->commitTrans(e); }
+    bool rollbackTrans(std::vector<db::ProviderError>& e) override { return m_b->rollbackTrans(e); }
+    int tranCount() const override { return m_b->tranCount(); }
+    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
+    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
+        return m_b->writeRow(r, out, id);
+    }
+    Backend* wrapped() override { return m_b.get(); }
+
+private:
+    std::unique_ptr<Backend> m_b;
+    QString m_texto;
+    bool m_hecho = false;
 };
 
 // Transactions open when the first statement holding `texto` runs (nested ones count once); -1
@@ -301,6 +343,12 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
                  "VALUES ('2.1.01.101', 'NCC', '0001', '00000900', 'A', 'FCC', '0001', '%1', 'A', 25, "
                  "'PG', '000100000099X')")
                  .arg(QLatin1String(nro)));
+    // Another credit note of the supplier under the same number, letter X, open for 100: the
+    // settlement takes the balance of the credit on the line, never this one's.
+    exec(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, "
+        "Numero, Letra, unegocio) VALUES ('2024-01-11', 'NCC', '000100000900X', 0, '2.1.01.101', 100, "
+        "'0001', '00000900', 'X', '   1')"));
     documento("FCC", "0001", "00001234", "A", "600");
     documento("FCC", "0001", "00001240", "A", "700");
     medio("NCC", "300", {{4, "A"}, {5, "000100000900"}});
@@ -574,18 +622,26 @@ TEST_F(Grabacion, HeaderWithholdingColumns) {
     calculo->ultimo.impuestos[size_t(retenciones::Impuesto::IVA)].alicuota = Currency::fromInt(50);
     struct Caso {
         bool proforma;
+        // The number series the proforma takes ("" its own).
+        const char* serie;
         QString esperado;
     };
     const Caso casos[] = {
-        {false, QStringLiteral("PG|   1|1100|30|%1|2|n|n|0|n|   4|1000|20|%2|50|n|n")
-                    .arg(pago::UltimoNroRet(QStringLiteral("GAN")))
-                    .arg(pago::UltimoNroRet(QStringLiteral("IVA")))},
-        {true, QStringLiteral("PGFP|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
+        {false, "",
+         QStringLiteral("PG|   1|1100|30|%1|2|n|n|0|n|   4|1000|20|%2|50|n|n")
+             .arg(pago::UltimoNroRet(QStringLiteral("GAN")))
+             .arg(pago::UltimoNroRet(QStringLiteral("IVA")))},
+        {true, "", QStringLiteral("PGFP|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
+        // Numbered in the payments' series, a proforma still withholds nothing: no codes, bases or
+        // certificate numbers.
+        {true, "PG", QStringLiteral("PG|n|n|30|n|n|n|0|0|n|n|n|20|n|n|n|0")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.proforma);
+        SCOPED_TRACE(c.serie);
         TearDown();
         SetUp();
+        if (*c.serie) cfg(QStringLiteral("NUM_PGFP"), QString::fromLatin1(c.serie));
         f->estado().mAgenteRetencion = true;
         f->estado().mProforma = c.proforma;
         f->estado().mRetenciones = calculo;
@@ -601,7 +657,7 @@ TEST_F(Grabacion, HeaderWithholdingColumns) {
         f->Total(TotalPago::RetGan).setText(QStringLiteral("30"));
         f->Total(TotalPago::RetIVA).setText(QStringLiteral("20"));
         totales("1000", "1000");
-        if (c.proforma) f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
+        if (c.proforma && !*c.serie) f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000001"));
         dialogos->answer(mb::Yes); // the cost-centre distribution is cancelled
         graba();
         ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
@@ -833,6 +889,128 @@ TEST_F(Grabacion, WhatIsPrintedFollowsTheMode) {
             if (l.startsWith(QLatin1String("imp "))) reportes << l.section(u' ', 3, 3);
         EXPECT_EQ(reportes, c.reportes);
     }
+}
+
+// A failed commit, and a failed insert of the sales motive, are never passed over: the order is
+// rolled back whole, the clerk is told why and the error row is written.
+TEST_F(Grabacion, AFailedCommitOrMotiveInsertRollsBackAndIsTold) {
+    for (const char* rehusa : {"COMMIT TRANSACTION", "insert into v_ta_motivovta"}) {
+        SCOPED_TRACE(rehusa);
+        TearDown();
+        SetUp();
+        exec(QStringLiteral("DELETE FROM V_TA_Input_Ventas WHERE LTRIM(IdMotivoVta) = '2'"));
+        exec(QStringLiteral("DELETE FROM V_TA_MotivoVta WHERE LTRIM(IDMotivoVta) = '2'"));
+        f->setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.102"));
+        medio("CAJA", "100");
+        totales("100", "0");
+        dialogos->answer(mb::Yes); // an advance of 100
+        const QString antes = huella();
+        const int errores = entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR"));
+        const QString texto = QString::fromLatin1(rehusa);
+        db::detail::setBackendWrapper([texto](std::unique_ptr<db::detail::Backend> b) {
+            return std::make_unique<MotorQueRehusa>(std::move(b), texto);
+        });
+        cierraBase(gDB());
+        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().gEsAdmin = true;
+        db::detail::setBackendWrapper({});
+        graba();
+        EXPECT_TRUE(f->estado().mErrorValidacion);
+        EXPECT_FALSE(f->estado().mNumeracionDuplicada);
+        ASSERT_FALSE(dialogos->calls().empty());
+        EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Falla del servidor"));
+        EXPECT_EQ(dialogos->calls().back().title, QStringLiteral("Aviso al operador"));
+        EXPECT_EQ(dialogos->calls().back().icon(), mb::Critical);
+        EXPECT_EQ(huella(), antes);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), errores + 1);
+        EXPECT_EQ(entero(QStringLiteral("SELECT @@TRANCOUNT")), 0);
+    }
+}
+
+// The cost-centre dialog as the clerk answers it: cancelled, then accepted. It notes whether a
+// transaction was open while it waited.
+class VentanaCCostoFalsa : public ccosto::VentanaCCosto {
+public:
+    VentanaCCostoFalsa(std::function<int()> abiertas, std::vector<int>& transacciones, int& mostradas)
+        : m_abiertas(std::move(abiertas)), m_transacciones(transacciones), m_mostradas(mostradas) {
+        m.Cargar();
+    }
+    ccosto::ConfirmaCCosto& modelo() override { return m; }
+    void setTitulo(const QString&) override {}
+    void mostrarModal() override {
+        m_transacciones.push_back(m_abiertas());
+        if (m_mostradas++ == 0)
+            m.cmdCancelar_Click();
+        else
+            EXPECT_TRUE(m.CmdAceptar_Click());
+    }
+
+private:
+    std::function<int()> m_abiertas;
+    std::vector<int>& m_transacciones;
+    int& m_mostradas;
+    ccosto::ConfirmaCCosto m;
+};
+
+// The withholding lines are spread over cost centres after the commit, with every other line:
+// the dialog never waits inside the save's transaction, and cancelling it loses nothing saved.
+TEST_F(Grabacion, CostCentresAreAskedAfterTheCommitAndACancelLosesNothing) {
+    const QString pregunta = QStringLiteral(
+        "Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la asignacion de Centros de "
+        "Costos???");
+    for (const int respuesta : {mb::No, mb::Yes}) {
+        SCOPED_TRACE(respuesta);
+        TearDown();
+        SetUp();
+        dialogos->clear();
+        std::vector<int> transacciones;
+        int mostradas = 0;
+        struct SinVentana {
+            ~SinVentana() { ccosto::setFabricaVentanaCCosto({}); }
+        } sinVentana;
+        ccosto::setFabricaVentanaCCosto([&] {
+            return std::make_unique<VentanaCCostoFalsa>(
+                [&] { return entero(QStringLiteral("SELECT @@TRANCOUNT")); }, transacciones, mostradas);
+        });
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+        totales("1000", "1000");
+        dialogos->answer(respuesta);
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_EQ(dialogos->calls()[0].text, pregunta);
+        EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Atencion"));
+        EXPECT_EQ(transacciones, std::vector<int>(respuesta == mb::No ? 2 : 1, 0));
+        // The order is saved whole whatever the answer.
+        EXPECT_EQ(
+            entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")
+                       .arg(q(kId))),
+            1);
+        EXPECT_EQ(lineas().size(), 3);
+        EXPECT_EQ(entero(QStringLiteral(
+                      "SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PG' AND TALONARIO = 1")),
+                  13);
+        // No: the dialog again, and the Ganancias line spread once over its centres; Yes: no row.
+        const QString centros = valor(
+            QStringLiteral("SELECT COUNT(*) || '|' || IFNULL(SUM(Importe), 0) FROM MV_ASIENTOSCCOSTO WHERE "
+                           "Cuenta = '2.1.03.001' AND [numero asiento] = (SELECT MAX([numero asiento]) FROM "
+                           "MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012')"));
+        EXPECT_EQ(centros, respuesta == mb::No ? QStringLiteral("1|50") : QStringLiteral("0|0"));
+    }
+}
+
+TEST_F(Grabacion, TheAuditRowKeepsTheMinute) {
+    platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 25, 47)));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES WHERE IdComprobante = %1").arg(q(kId))),
+        QDateTime(QDate::currentDate(), QTime(10, 25)).toString(Qt::ISODateWithMs));
 }
 
 TEST_F(Grabacion, AMissingBookIsToldAfterTheCommit) {

@@ -244,6 +244,7 @@ TEST_F(AvanceTalonario, TiposSinLibroYTablaDeTipos) {
 
     exec(QStringLiteral("INSERT INTO TA_COMPROBANTES (CODIGO, Sistema, A_SUC_DEFAULT, A_ULTIMO_NRO) "
                         "VALUES ('ZT', 'COMPRAS', 1, 50)"));
+    // A book of the voucher-type table is never set back: 41 would give 41 to 50 again.
     ast::ConsultaComprobante(QStringLiteral("ZT"), QStringLiteral("COMPRAS"), QStringLiteral("0001"),
                              QStringLiteral("41"), QStringLiteral("A"));
     EXPECT_EQ(valor(QStringLiteral("SELECT A_ULTIMO_NRO FROM TA_COMPROBANTES WHERE CODIGO = 'ZT'")),

@@ -2,6 +2,8 @@
 // voucher.
 #include "retenciones_pago_fixture.h"
 
+#include "accounts/traza_sql.h"
+
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/retencion_anterior.h"
@@ -210,6 +212,85 @@ TEST_F(BaseDeLinea, AVoucherWithoutEntryLineLeavesBothCells) {
     EXPECT_EQ(celda(6), QStringLiteral("7"));
     EXPECT_EQ(celda(7), QStringLiteral("8"));
     EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// The whole-order check reads the lines of all the grid's vouchers in a few statements and gives
+// each row what its own read gives: the first of several lines, the server's equality of texts
+// (case, trailing blanks), a voucher without a line, more numbers than one read takes.
+TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) {
+    struct Fila {
+        QString tc, suc, nro, letra;
+    };
+    std::vector<Fila> filas;
+    QString valores;
+    for (int i = 0; i < 230; ++i) {
+        const QString nro = QStringLiteral("%1").arg(100 + i, 8, 10, QLatin1Char('0'));
+        valores += QStringLiteral("%1('2.1.01.101', 'FCC', '0008', '%2', 'A', %3, %4, 0, %5, %3, 21)")
+                       .arg(valores.isEmpty() ? QString() : QStringLiteral(", "), nro)
+                       .arg(121 + i)
+                       .arg(100 + i)
+                       .arg(i % 3);
+        filas.push_back({QStringLiteral("FCC"), QStringLiteral("0008"), nro, QStringLiteral("A")});
+    }
+    ejecuta(QStringLiteral(
+                "INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
+                "liva_impnetograv, Liva_Exento, LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES ") +
+            valores);
+    // Two lines of the supplier for one voucher, and one of another account before them.
+    ejecuta(QStringLiteral("INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
+                           "liva_impnetograv, LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES "
+                           "('1.1.01.001', 'NDC', '0009', '00000005', 'B', 10, 10, 0, 10, 21), "
+                           "('2.1.01.101', 'NDC', '0009', '00000005', 'B', 60.5, 50, 1, 60.5, 21), "
+                           "('2.1.01.101', 'NDC', '0009', '00000005', 'B', 121, 100, 2, 121, 21)"));
+    filas.push_back(
+        {QStringLiteral("NDC"), QStringLiteral("0009"), QStringLiteral("00000005"), QStringLiteral("B")});
+    filas.push_back(
+        {QStringLiteral("fcc"), QStringLiteral("0008"), QStringLiteral("00000101 "), QStringLiteral("a")});
+    filas.push_back(
+        {QStringLiteral("FCC"), QStringLiteral("0008"), QStringLiteral("00999999"), QStringLiteral("A")});
+    GrillaPago& g = f->MSFlexGrid1();
+    g.setRows(int(filas.size()) + 2);
+    for (size_t i = 0; i < filas.size(); ++i) {
+        const int r = int(i) + 1;
+        for (int c = 0; c < 8; ++c)
+            g.setTextMatrix(r, c, QString());
+        g.setTextMatrix(r, 0, filas[i].tc);
+        g.setTextMatrix(r, 1, filas[i].suc);
+        g.setTextMatrix(r, 2, filas[i].nro);
+        g.setTextMatrix(r, 3, filas[i].letra);
+        g.setTextMatrix(r, 5, i % 2 ? QStringLiteral("60,50") : QStringLiteral("30"));
+    }
+    auto pasada = [&](bool enBloque) {
+        EstadoPago& e = f->estado();
+        static unsigned n = 1000;
+        e.mLecturaEnBloque = enBloque ? 1 : 0;
+        e.mPasadaLecturaEnBloque = ++n;
+        QStringList celdas;
+        for (size_t i = 0; i < filas.size(); ++i) {
+            const int r = int(i) + 1;
+            g.setTextMatrix(r, 6, QStringLiteral("x"));
+            g.setTextMatrix(r, 7, QStringLiteral("y"));
+            for (const char* pagos : {"0", "1"}) {
+                gServiciosPago().CalculaBaseImponible(*f, filas[i].tc, filas[i].suc, filas[i].nro,
+                                                      filas[i].letra, r, C(pagos));
+                celdas << g.TextMatrix(r, 6) + u'|' + g.TextMatrix(r, 7);
+            }
+        }
+        e.mLecturaEnBloque = 0;
+        return celdas;
+    };
+    const QStringList solas = pasada(false);
+    pagostest::TrazaSql traza(gDB().gCnn.sqliteHandle());
+    const QStringList juntas = pasada(true);
+    ASSERT_EQ(juntas.size(), solas.size());
+    for (int i = 0; i < solas.size(); ++i)
+        EXPECT_EQ(juntas[i].toStdString(), solas[i].toStdString()) << "row " << i / 2 + 1;
+    // The first line of the supplier, the other account's left aside.
+    EXPECT_EQ(solas[2 * 230], QStringLiteral("50,00|1,00"));
+    EXPECT_EQ(solas[2 * 232], QStringLiteral("x|y")); // no line: the cells as they were
+    // 232 vouchers in three reads (two for the 231 of one type, branch and letter), and the one
+    // without a line asked alone as before, twice.
+    EXPECT_EQ(traza.cuenta(QStringLiteral("mv_asientos")), 3 + 2);
 }
 
 } // namespace

@@ -315,7 +315,7 @@ TEST_F(GeneradorTest, TareasHorasYDiarios) {
               QStringLiteral("Detalles de Tareas a Realizar"));
     EXPECT_EQ(ta[0].at(QStringLiteral("COLUMNA4")), QStringLiteral("02:15"));
     EXPECT_EQ(ta[0].at(QStringLiteral("COLUMNA6")), QStringLiteral("22,50"));
-    EXPECT_EQ(ta[1].at(QStringLiteral("COLUMNA2")), QStringLiteral("{\\RTF1\\ansi Revision electrica}"));
+    EXPECT_EQ(ta[1].at(QStringLiteral("COLUMNA2")), QStringLiteral("{\\RTF1\\ansi Revisi\\'f3n electrica}"));
     EXPECT_EQ(ta[1].at(QStringLiteral("COLUMNA4")), QStringLiteral("0"));
     EXPECT_EQ(ta[2].at(QStringLiteral("COLUMNA4")), QStringLiteral("100:00"));
 
@@ -360,9 +360,10 @@ TEST_F(GeneradorTest, TareasHorasYDiarios) {
 }
 
 TEST(ReemplazaEscapesRtf, CincoVocalesEnCualquierCaso) {
+    // A hex escape stays for the report, which shows it with its accent.
     QString t = QStringLiteral("el\\'e9ctrico \\E9 \\ed\\f3\\fa\\e1 sin cambio");
-    EXPECT_EQ(ModGlobal::ReemplazaEscapesRtf(t), QStringLiteral("electrico e ioua sin cambio"));
-    EXPECT_EQ(t, QStringLiteral("electrico e ioua sin cambio"));
+    EXPECT_EQ(ModGlobal::ReemplazaEscapesRtf(t), QStringLiteral("el\\'e9ctrico e ioua sin cambio"));
+    EXPECT_EQ(t, QStringLiteral("el\\'e9ctrico e ioua sin cambio"));
 }
 
 // ---- supplies, batches and dispatches
@@ -817,7 +818,7 @@ TEST_F(ReimpresionTest, OrdenDeTrabajoDemoConTareasYTextoRtf) {
     const QString t = texto(reimprime(QStringLiteral("OT"), QStringLiteral("000100000050X")));
     contiene(t, {QStringLiteral("ORDEN DE TRABAJO"), QStringLiteral("Detalles de Tareas a Realizar"),
                  QStringLiteral("Revision del tablero"), QStringLiteral("02:15"),
-                 QStringLiteral("Revision completa del tablero electrico"), QStringLiteral("Cableado de la"),
+                 QStringLiteral("Revisión completa del tablero eléctrico"), QStringLiteral("Cableado de la"),
                  QStringLiteral("cuarenta y ocho mil Pesos con 00/100")});
 }
 

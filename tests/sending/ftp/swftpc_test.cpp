@@ -20,6 +20,7 @@ namespace {
 struct Registro {
     QStringList titulos, infos;
     int muestras = 0, ocultas = 0, creadas = 0;
+    QString fallaEn; // an Info text that raises, as a failing window would
 };
 
 class VentanaFalsa : public SWFTPc::VentanaNotificacion {
@@ -27,7 +28,11 @@ public:
     explicit VentanaFalsa(Registro& r) : m_r(r) { ++m_r.creadas; }
     void Caption(const QString&) override {}
     void Titulo(const QString& t) override { m_r.titulos << t; }
-    void Info(const QString& t) override { m_r.infos << t; }
+    void Info(const QString& t) override {
+        if (!m_r.fallaEn.isEmpty() && t == m_r.fallaEn)
+            throw platform::VbError(platform::err::InvalidProcedureCall, QStringLiteral("ventana"));
+        m_r.infos << t;
+    }
     void Muestra(bool ocultar) override { ocultar ? ++m_r.ocultas : ++m_r.muestras; }
     void Barra(int64_t, int64_t) override {}
     void Progreso(const QString&) override {}
@@ -315,6 +320,16 @@ TEST_F(Driver, AbortLeavesAtOnceAndHidesTheWindow) {
     dialogos->answer(platform::mb::Abort);
     EXPECT_TRUE(corre(QStringLiteral("SERVER=127.0.0.1;PUERTO=abc;DOWNLOAD=NO;ARCHIVO=a.txt;")));
     EXPECT_EQ(cierres, 0);
+
+    // Abort once the notice is up: nothing is sent, the flag says so and the notice goes away.
+    writeFile(local + QStringLiteral("a.txt"), "A");
+    reg.fallaEn = QStringLiteral("Subiendo a.txt");
+    dialogos->answer(platform::mb::Abort);
+    EXPECT_TRUE(corre(cuenta() + QStringLiteral("DOWNLOAD=NO;ARCHIVO=a.txt;")));
+    EXPECT_EQ(reg.creadas, 1);
+    EXPECT_EQ(reg.ocultas, 1);
+    EXPECT_EQ(cierres, 0);
+    EXPECT_FALSE(QFile::exists(peer.path(QStringLiteral("a.txt"))));
 }
 
 class DriverListadoEnlatado : public ::testing::TestWithParam<bool> {};

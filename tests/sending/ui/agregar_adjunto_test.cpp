@@ -74,6 +74,9 @@ TEST_F(AgregarAdjunto, TheDatabaseFolderIsListedWithoutTouchingItAndTheDatabaseI
         // The clerk types the folder into the file name and presses Enter, then waits for the list.
         auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(nombre);
+        // Keys reach the dialog once its window is active; on a loaded machine the timer may
+        // find it before that, and an Enter then would not enter the folder.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialogo));
         nombre->setFocus();
         QTest::keyClicks(nombre, dir.path());
         QTest::keyClick(nombre, Qt::Key_Return);

@@ -145,7 +145,12 @@ TEST_F(VentanaEnviar, WhatsappLayoutKeys) {
     f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
     QTest::keyClick(&f, Qt::Key_F2);
     ASSERT_EQ(lanzador->requests.size(), 1u);
-    EXPECT_TRUE(lanzador->requests[0].target.contains(QStringLiteral("phone=5491155556666")));
+    EXPECT_TRUE(lanzador->requests[0].target.contains(QStringLiteral("phone=%2B5491155556666")));
+    // A contact lookup that chose nothing empties the number box.
+    f.estado.Consulta = [](const QString&, const QString&, bool) { return std::optional<QStringList>(); };
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_EQ(f.txtParaWhatsapp->text(), QString());
+    f.estado.Consulta = {};
     // Viewing with no picture does nothing; a cancelled search changes nothing.
     QString vista;
     FrmEnviar::MuestraImagen = [&](const QString& r) { vista = r; };

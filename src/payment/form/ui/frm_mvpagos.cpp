@@ -1131,9 +1131,10 @@ void FrmMvPagos::grabar() {
             return;
         }
         if (!e.mErrorValidacion) {
-            // The new order replaces the saved one on screen: the status line keeps which it was.
+            // The new order replaces the saved one on screen: the status line keeps which it was,
+            // under the type it was saved with (its number series' type).
             silencioso([&] {
-                m_mensajeEstado = QStringLiteral("Grabado: ") + servicios().FNTC(*this).trimmed() + u' ' +
+                m_mensajeEstado = QStringLiteral("Grabado: ") + e.mTC.trimmed() + u' ' +
                                   TextoCampo(QStringLiteral("SUCURSAL")).trimmed() + u'-' +
                                   TextoCampo(QStringLiteral("NUMERO")).trimmed() + u' ' +
                                   TextoCampo(QStringLiteral("LETRA")).trimmed();

@@ -322,6 +322,8 @@ private:
 
     widgets::GridCellEditor* m_editor1 = nullptr;
     widgets::GridCellEditor* m_editor2 = nullptr;
+    // A key typed on a credit's means line sent the cursor on to the next line: it is typed there.
+    bool m_teclaSigue = false;
     QObject* m_filtroEditores = nullptr;
 
     // ---- Liquidation and lookups (frm_mvpagos_consultas.cpp) ----

@@ -196,6 +196,15 @@ void FrmMvPagos::instalaEdicion() {
     });
     connect(m_busqueda2, &BusquedaCodigo::CodigoSeleccionado, this,
             [this] { BusquedaCodigo2_CodigoSeleccionado(); });
+    // After the editor's own handling of the key: a character that a credit's line passed on to
+    // the next line is not lost, it is typed there ("CAJA" on a credit gives CAJA below it).
+    connect(m_grid2, &widgets::FlexGrid::KeyPress, this, [this](int& ascii) {
+        for (int guarda = 0; std::exchange(m_teclaSigue, false) && ascii > 32 && guarda <= m_grid2->Rows(); ++guarda)
+            if (m_editor2->edit(ascii)) {
+                emit m_editor2->openedByKey(ascii);
+                break;
+            }
+    });
 }
 
 GridCellEditor* FrmMvPagos::editorDe(const widgets::FlexGrid* grid) const {
@@ -205,6 +214,7 @@ GridCellEditor* FrmMvPagos::editorDe(const widgets::FlexGrid* grid) const {
 }
 
 bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
+    if (grid == m_grid2) m_teclaSigue = false;
     // Lines belong to a supplier: none is typed until one is confirmed.
     if (m_estado.mCuentaCargada.trimmed().isEmpty()) return false;
     bool abre = false;
@@ -223,6 +233,9 @@ bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
         case edicion::Apertura::NoAbre:
             break;
         case edicion::Apertura::SiguienteLinea: {
+            // A foreign-currency amount is never typed; what was typed on a credit's line was meant
+            // for a line of its own.
+            m_teclaSigue = edicion::EsLineaCredito(m_grid2->TextMatrix(fila, 0).trimmed());
             const edicion::Celda c = edicion::SiguienteLinea(*m_grid2Caja, fila);
             m_grid2->setRow(c.fila);
             m_grid2->setCol(c.col);
@@ -419,6 +432,16 @@ void FrmMvPagos::txtEdit2_LostFocus() {
 }
 
 void FrmMvPagos::BusquedaCodigo2_CodigoSeleccionado() {
+    // Esc or the close image takes back what was typed for this cell: nothing was chosen, so
+    // nothing is checked or written; the cell keeps its value and the grid the cursor, and the
+    // next key typed there opens the box afresh.
+    if (m_busqueda2->Cerrado) {
+        // The box goes first: the grid taking the focus from an open box would take its text.
+        m_txtEdit2->hide();
+        m_grid2->setFocus(Qt::OtherFocusReason);
+        m_busqueda2->hide();
+        return;
+    }
     if (!CodigoCabe(*m_txtEdit2Caja, m_busqueda2->codigo)) {
         m_busqueda2->hide();
         m_txtEdit2->setFocus();

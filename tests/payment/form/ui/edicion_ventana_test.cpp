@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -539,6 +541,113 @@ TEST_F(EdicionVentana, ClosingWithAnOpenBoxReachesNoHandlerOfTheGoneForm) {
     ASSERT_EQ(orden.size(), 6);
     EXPECT_EQ(orden.indexOf(QStringLiteral("caja")), 3) << orden.join(u',').toStdString();
     EXPECT_EQ(serv.validadas, validadasAntes);
+}
+
+// Keys as the window system hands them out: each to whichever control has the focus when it
+// arrives, with no turn of the event loop between them.
+void teclea(QWindow* w, const QString& texto) {
+    for (QChar c : texto)
+        QTest::keyClick(w, c.toLatin1());
+}
+
+// Esc or the close image on the means code's list takes back what was typed for the cell: nothing
+// is checked or written, the cell keeps its value, and the next key opens the box afresh.
+TEST_F(EdicionVentana, ClosingTheMeansSearchTakesBackWhatWasTyped) {
+    FrmMvPagos& f = abreVentana(1);
+    QWindow* w = f.windowHandle();
+    BusquedaCodigo* b = f.BusquedaCodigo2();
+    for (const bool conImagen : {false, true}) {
+        SCOPED_TRACE(conImagen ? "close image" : "Esc");
+        lineaMedio(1, "CV");
+        g2->setFocus();
+        irA(g2, 1, 0);
+        serv.validadas.clear();
+        serv.totales = 0;
+        teclea(w, QStringLiteral("VALT"));
+        ASSERT_FALSE(b->isHidden());
+        ASSERT_EQ(QApplication::focusWidget(), b->TxtBusqueda);
+        EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("VALT"));
+        ASSERT_GT(b->LstBusqueda->count(), 0);
+        if (conImagen)
+            QTest::mouseClick(b->ImgX, Qt::LeftButton);
+        else
+            QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(b->isHidden());
+        EXPECT_TRUE(box2->isHidden());
+        EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("CV"));
+        EXPECT_TRUE(g2->TextMatrix(1, 1).isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), g2);
+        EXPECT_EQ(QStringLiteral("%1,%2").arg(g2->Row()).arg(g2->Col()), QStringLiteral("1,0"));
+        EXPECT_TRUE(serv.validadas.isEmpty()) << serv.validadas.join(u',').toStdString();
+        EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
+        EXPECT_FALSE(f.estado().mErrorValidacion);
+        EXPECT_EQ(serv.totales, 0);
+        // Esc reached neither the window's cancel nor the toolbar.
+        EXPECT_TRUE(f.isVisible());
+
+        // Typed again, the first key replaces the cell's value; the choice goes through as Enter.
+        teclea(w, QStringLiteral("CAJA"));
+        ASSERT_FALSE(b->isHidden());
+        EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("CAJA"));
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_TRUE(b->isHidden());
+        EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("CAJA"));
+        EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Cuenta=CAJA")});
+        EXPECT_EQ(g2->Col(), 7);
+    }
+}
+
+// A credit's line opens no box: a key typed on it sends the cursor on to the next line (added
+// when it was the last), and that key is the first one typed there, never lost.
+TEST_F(EdicionVentana, TypingOnACreditLineGoesOnToTheNextLineWithEveryKey) {
+    FrmMvPagos& f = abreVentana(1);
+    QWindow* w = f.windowHandle();
+    BusquedaCodigo* b = f.BusquedaCodigo2();
+    const struct {
+        const char* caso;
+        int filas;
+    } casos[] = {{"credit followed by an empty line", 4}, {"credit on the last line", 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        box2->hide();
+        g2->setRows(c.filas);
+        lineaMedio(1, "CAJA");
+        g2->setTextMatrix(1, 7, QStringLiteral("1000"));
+        lineaMedio(2, "ND");
+        if (c.filas > 3) lineaMedio(3, "");
+        g2->setFocus();
+        irA(g2, 1, 0);
+        QApplication::processEvents();
+        serv.validadas.clear();
+        // Clicked, then typed at once.
+        g2->scrollTo(g2->model()->index(1, 0));
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          g2->viewport()->mapTo(&f, g2->visualRect(g2->model()->index(1, 0)).center()));
+        teclea(w, QStringLiteral("CAJA"));
+        EXPECT_EQ(g2->Rows(), 4);
+        EXPECT_EQ(QStringLiteral("%1,%2").arg(g2->Row()).arg(g2->Col()), QStringLiteral("3,0"));
+        ASSERT_FALSE(b->isHidden());
+        EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("CAJA"));
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(g2->TextMatrix(3, 0), QStringLiteral("CAJA"));
+        EXPECT_EQ(g2->TextMatrix(2, 0), QStringLiteral("ND"));
+        EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Cuenta=CAJA")});
+        EXPECT_TRUE(dialogos->calls().empty());
+    }
+    // A double-click on the credit's line only moves on; the next key opens the box where it
+    // arrives, once.
+    box2->hide();
+    g2->setFocus();
+    irA(g2, 2, 0);
+    f.MSFlexGrid2_Click();
+    emit g2->DblClick();
+    EXPECT_TRUE(box2->isHidden());
+    EXPECT_EQ(g2->Row(), 3);
+    QTest::keyClick(w, 'B');
+    ASSERT_FALSE(box2->isHidden());
+    EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("B"));
+    EXPECT_EQ(g2->Row(), 3);
 }
 
 } // namespace
