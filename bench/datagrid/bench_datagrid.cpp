@@ -419,6 +419,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // "perfil-ultima": the last page alone, grid then bare, over and over.
+    if (argc > 1 && qstrcmp(argv[1], "perfil-ultima") == 0) {
+        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+            paginaGrilla(grilla, ultima);
+            pagina(ultima);
+        }
+        return 0;
+    }
     constexpr int kRondas = 9;
     // "perfil-lados" goes straight to the whole control's line.
     const bool perfilLados = argc > 1 && qstrcmp(argv[1], "perfil-lados") == 0;

@@ -35,6 +35,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace db::detail {
 
@@ -357,6 +358,7 @@ public:
     bool open(const ConnectionSpec& target, int connectTimeout, std::vector<ProviderError>& errors) override {
         close();
         m_path = target.sqlitePath;
+        m_rutaLocal = QFile::encodeName(m_path);
         const bool memory = m_path.isEmpty() || m_path == QLatin1String(":memory:");
         if (!memory && !m_createIfMissing && !QFileInfo::exists(m_path)) {
             errors.push_back(openError(
@@ -1046,7 +1048,9 @@ private:
     }
 
     bool fileVanished() const {
-        return !m_path.isEmpty() && m_path != QLatin1String(":memory:") && !QFileInfo::exists(m_path);
+        // Asked before every statement: the file's name in the system's encoding is kept from the
+        // open, so the check is the bare system call.
+        return !m_path.isEmpty() && m_path != QLatin1String(":memory:") && ::access(m_rutaLocal.constData(), F_OK) != 0;
     }
 
     // A file that vanished under an open connection is a lost connection, as a server that went away.
@@ -1898,6 +1902,7 @@ private:
     std::vector<LastWrite> m_writes; // the last row-write shapes, newest first
     std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds
     QString m_path;
+    QByteArray m_rutaLocal; // m_path as the system names it
     platform::files::IdArchivo m_archivo{}; // the file as registered open, until closed
     ConnectionSpec m_target;                  // as opened, to open it again
     QString m_real;                           // the file's real path, that SQLite names its side files after

@@ -1,6 +1,8 @@
 // The grid's query texts without a database: aliases, page queries per dialect, count, sort.
 #include "controls/datagrid/consulta/consulta_grilla.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using datagrid::ConsultaGrilla;
@@ -179,6 +181,53 @@ TEST(ConsultaPagina, PaginasDelFinalSeLeenDesdeElFinal) {
     q.TotalRegistros = 320;
     EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::SqlServer, 7).contains(QStringLiteral("DESC")));
     EXPECT_FALSE(q.PaginaAlReves);
+}
+
+// Paging keeps the text of the last page composed: a grid whose query, search, columns, order,
+// keys or aliases changed after a page composes exactly what a grid set up that way from the start
+// does, with its WHERE and its reading direction.
+TEST(ConsultaPagina, ElTextoGuardadoSigueAlEstado) {
+    const struct {
+        const char* caso;
+        std::function<void(ConsultaGrilla&)> cambia;
+    } casos[] = {
+        {"nada", [](ConsultaGrilla&) {}},
+        {"consulta", [](ConsultaGrilla& q) { q.sql = QStringLiteral("SELECT * FROM VT_CLIENTES WHERE Baja = 0"); }},
+        {"consulta entera",
+         [](ConsultaGrilla& q) { q.sql = QStringLiteral("SELECT * FROM A join B on A.ID = B.ID ORDER BY X"); }},
+        {"busqueda", [](ConsultaGrilla& q) { q.FiltroBusqueda = QStringLiteral("Nombre LIKE 'A%'"); }},
+        {"campos", [](ConsultaGrilla& q) { q.Campos = QStringLiteral("[ID], [Nombre], [Cuit]"); }},
+        {"campos elegidos", [](ConsultaGrilla& q) { q.CamposSel = QStringLiteral("[ID],[Cuit]"); }},
+        {"orden", [](ConsultaGrilla& q) { q.OrderBy = QStringLiteral(" ORDER BY Cuit DESC "); }},
+        {"orden sin vuelta", [](ConsultaGrilla& q) { q.OrderBy = QStringLiteral(" ORDER BY Cuit NULLS LAST "); }},
+        {"clave", [](ConsultaGrilla& q) { q.PrimaryKey = QStringLiteral("Codigo"); }},
+        {"clave vacia", [](ConsultaGrilla& q) { q.PrimaryKey.clear(); }},
+        {"claves de fila", [](ConsultaGrilla& q) { q.ClavesFila = QStringLiteral("Tipo, Numero"); }},
+        {"alias",
+         [](ConsultaGrilla& q) {
+             q.sql = QStringLiteral("SELECT ID, RazonSocial as Nombre FROM VT_PROVEEDORES WHERE Activo = 1");
+             q.Equias();
+         }},
+        {"filas", [](ConsultaGrilla& q) { q.TotalRegistros = 90; }},
+        {"tamano de pagina", [](ConsultaGrilla& q) { q.PageSize = 20; }},
+    };
+    for (const auto& c : casos)
+        for (int pagina : {1, 2, 7}) {
+            ConsultaGrilla usada = ejemplo();
+            usada.TotalRegistros = 320;
+            usada.ArmarConsultaPagina(Dialecto::Sqlite, 7);
+            usada.ArmarConsultaPagina(Dialecto::Sqlite, 1);
+            c.cambia(usada);
+            ConsultaGrilla nueva = ejemplo();
+            nueva.TotalRegistros = 320;
+            c.cambia(nueva);
+            const QString esperado = nueva.ArmarConsultaPagina(Dialecto::Sqlite, pagina);
+            EXPECT_EQ(s(usada.ArmarConsultaPagina(Dialecto::Sqlite, pagina)), s(esperado)) << c.caso << " " << pagina;
+            EXPECT_EQ(usada.PaginaAlReves, nueva.PaginaAlReves) << c.caso << " " << pagina;
+            EXPECT_EQ(s(usada.WherePagina), s(nueva.WherePagina)) << c.caso << " " << pagina;
+            // A second call finds it kept and says the same.
+            EXPECT_EQ(s(usada.ArmarConsultaPagina(Dialecto::Sqlite, pagina)), s(esperado)) << c.caso << " " << pagina;
+        }
 }
 
 TEST(ConsultaPagina, PrimeraPaginaSinWhereYConBusqueda) {

@@ -254,9 +254,33 @@ QString ConsultaGrilla::ListaSelect() {
     return expandida.replace(QLatin1Char('|'), QLatin1Char(','));
 }
 
+bool ConsultaGrilla::textoSqliteVigente() const {
+    const TextoPaginaSqlite& t = m_textoSqlite;
+    return t.valido && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
+           t.CamposSel == CamposSel && t.OrderBy == OrderBy && t.PrimaryKey == PrimaryKey &&
+           t.ClavesFila == ClavesFila && t.Equivalencias == Equivalencias;
+}
+
 QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                                             const std::function<QString(const QString&)>& adaptarOrden) {
     PaginaAlReves = false;
+    if (dialecto == Dialecto::Sqlite && textoSqliteVigente()) {
+        // The same list as the last page: only the page's place in it changes.
+        WherePagina = m_textoSqlite.WherePagina;
+        const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
+        const qint64 total = TotalRegistros;
+        const qint64 hasta = std::min<qint64>(k + PageSize, total);
+        if (k > 0 && k < total && total - hasta < k) {
+            if (!m_textoSqlite.inverso) m_textoSqlite.inverso = OrdenInverso(m_textoSqlite.orden);
+            if (!m_textoSqlite.inverso->isEmpty()) {
+                PaginaAlReves = true;
+                return m_textoSqlite.cuerpo + *m_textoSqlite.inverso + QStringLiteral(" LIMIT ") +
+                       QString::number(hasta - k) + QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+            }
+        }
+        return m_textoSqlite.cuerpo + m_textoSqlite.orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
+               QStringLiteral(" OFFSET ") + QString::number(k);
+    }
     ArmarWherePagina();
     const QString lista = ListaSelect();
     const QString desde = ArmarSqlPaginado(dialecto, pagina);
@@ -281,6 +305,9 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy,
             claves, {});
         const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
+        // Kept with the state after this call's own changes (the list's separators, the key).
+        m_textoSqlite = {sql,         FiltroBusqueda, Campos, CamposSel, OrderBy,      PrimaryKey, ClavesFila,
+                         Equivalencias, WherePagina,  cuerpo, orden,     std::nullopt, true};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.
@@ -288,6 +315,7 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         const qint64 hasta = std::min<qint64>(k + PageSize, total);
         if (k > 0 && k < total && total - hasta < k) {
             const QString inverso = OrdenInverso(orden);
+            m_textoSqlite.inverso = inverso;
             if (!inverso.isEmpty()) {
                 PaginaAlReves = true;
                 return cuerpo + inverso + QStringLiteral(" LIMIT ") + QString::number(hasta - k) +

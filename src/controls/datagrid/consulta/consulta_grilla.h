@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,19 @@ public:
 
 private:
     static QString conOrden(const QString& orden, const QStringList& claves, const QString& prefijo);
+
+    // The SQLite page text less its LIMIT and OFFSET, kept from the last page composed: paging
+    // through a list composes the same text again for every page. Valid while the state it was
+    // made from stays as it was.
+    struct TextoPaginaSqlite {
+        QString sql, FiltroBusqueda, Campos, CamposSel, OrderBy, PrimaryKey, ClavesFila;
+        std::vector<std::pair<QString, QString>> Equivalencias;
+        QString WherePagina, cuerpo, orden;
+        std::optional<QString> inverso; // made when a page past the middle first asks for it
+        bool valido = false;
+    };
+    TextoPaginaSqlite m_textoSqlite;
+    bool textoSqliteVigente() const;
 };
 
 // "CONVERT(datetime, e, 103)" rule of a header; `tipoCampo` gives the ADO type of a field of the
