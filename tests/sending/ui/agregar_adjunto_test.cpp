@@ -78,15 +78,12 @@ TEST_F(AgregarAdjunto, TheDatabaseFolderIsListedWithoutTouchingItAndTheDatabaseI
             quedoAbierto = true;
             dialogo->reject();
         });
-        // The dialog is modal as soon as it shows, but keys reach the name box as the clerk's do
-        // only once its window is active: typed before, the dialog keeps every folder the path
-        // passes through ("/", "/tmp") selected and Enter opens the first of them.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialogo, 10000));
         // The clerk types the folder into the file name and presses Enter, then waits for the list.
         auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(nombre);
         // Keys reach the dialog once its window is active; on a loaded machine the timer may
-        // find it before that, and an Enter then would not enter the folder.
+        // find it before that, and typed then the name box has no focus: the dialog keeps every
+        // folder the path passes through ("/", "/tmp") selected and Enter opens "/".
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialogo));
         nombre->setFocus();
         ASSERT_TRUE(nombre->hasFocus());
