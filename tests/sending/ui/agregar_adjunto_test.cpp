@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -64,22 +65,31 @@ TEST_F(AgregarAdjunto, TheDatabaseFolderIsListedWithoutTouchingItAndTheDatabaseI
     f.Cargar();
     f.show();
     QStringList tipos;
-    bool candadoListando = false, visto = false;
+    bool candadoListando = false, visto = false, quedoAbierto = false;
     QTimer reloj;
     reloj.setInterval(50);
     QObject::connect(&reloj, &QTimer::timeout, [&] {
         auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialogo || visto) return;
         visto = true;
+        // However the script ends, the dialog does not stay open waiting for keys nobody types.
+        const auto cierra = qScopeGuard([&] {
+            if (!dialogo->isVisible()) return;
+            quedoAbierto = true;
+            dialogo->reject();
+        });
         // The clerk types the folder into the file name and presses Enter, then waits for the list.
         auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(nombre);
         // Keys reach the dialog once its window is active; on a loaded machine the timer may
-        // find it before that, and an Enter then would not enter the folder.
+        // find it before that, and typed then the name box has no focus: the dialog keeps every
+        // folder the path passes through ("/", "/tmp") selected and Enter opens "/".
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialogo));
         nombre->setFocus();
+        ASSERT_TRUE(nombre->hasFocus());
         QTest::keyClicks(nombre, dir.path());
         QTest::keyClick(nombre, Qt::Key_Return);
+        ASSERT_EQ(dialogo->directory().absolutePath().toStdString(), QDir(dir.path()).absolutePath().toStdString());
         auto* modelo = dialogo->findChild<QFileSystemModel*>();
         ASSERT_TRUE(modelo);
         QDeadlineTimer plazo(10000);
@@ -106,6 +116,7 @@ TEST_F(AgregarAdjunto, TheDatabaseFolderIsListedWithoutTouchingItAndTheDatabaseI
     reloj.stop();
 
     ASSERT_TRUE(visto);
+    EXPECT_FALSE(quedoAbierto) << "the file dialog was still open after the last Enter";
     EXPECT_FALSE(tipos.contains(QString())) << tipos.join(u'|').toStdString();
     EXPECT_TRUE(candadoListando);
     EXPECT_TRUE(testsupport::tieneCandado(pid, base));

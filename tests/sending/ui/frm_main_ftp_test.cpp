@@ -16,11 +16,14 @@ namespace {
 
 class VentanaFtp : public ::testing::Test {
 protected:
+    // The saved connection lives in the process's data folder: each case starts and ends without it.
     void SetUp() override {
+        QFile::remove(frmMainFTP::ArchivoSettings());
         ASSERT_TRUE(peer.ok());
         ASSERT_TRUE(QDir().mkpath(peer.path(QStringLiteral("docs/sub"))));
         writeFile(peer.path(QStringLiteral("docs/a.txt")), "contenido");
     }
+    void TearDown() override { QFile::remove(frmMainFTP::ArchivoSettings()); }
     void conecta(frmMainFTP& f) {
         f.txtServer->setText(QStringLiteral("127.0.0.1:") + peer.port());
         f.txtUser->setText(peer.user);
