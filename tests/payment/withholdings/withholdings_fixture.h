@@ -7,6 +7,7 @@
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 #include "platform/regional.h"
+#include "schema_db.h"
 #include "scripted_dialogs.h"
 
 #include <QFile>
@@ -15,21 +16,8 @@
 
 namespace retencionestest {
 
-inline QString plantilla() {
-    static QTemporaryDir* carpeta = nullptr;
-    static QString ruta;
-    if (!carpeta) {
-        carpeta = new QTemporaryDir;
-        ruta = carpeta->filePath(QStringLiteral("plantilla.db"));
-        db::Connection cnn;
-        cnn.setCreateIfMissing(true);
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
-        QString error;
-        EXPECT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
-        cnn.Close();
-    }
-    return ruta;
-}
+// The schema alone: the tests add what each needs.
+inline QString plantilla() { return testsupport::plantillaEsquema(); }
 
 class BaseRetenciones : public ::testing::Test {
 protected:

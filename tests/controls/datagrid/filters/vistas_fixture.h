@@ -18,11 +18,10 @@
 namespace vistastest {
 
 inline QString plantilla() {
-    static QTemporaryDir* carpeta = nullptr;
+    static QTemporaryDir carpeta; // removed when the test process ends
     static QString ruta;
-    if (!carpeta) {
-        carpeta = new QTemporaryDir;
-        ruta = carpeta->filePath(QStringLiteral("plantilla.db"));
+    if (ruta.isEmpty()) {
+        ruta = carpeta.filePath(QStringLiteral("plantilla.db"));
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
         cnn.Open(db::demo::sqliteConnectionText(ruta));
