@@ -69,7 +69,13 @@ protected:
                 return;
             }
             if (auto* d = qobject_cast<QFileDialog*>(w)) {
-                listaDialogo(*d);
+                // Its waits let this timer run again: one look at a time.
+                if (mirando) return;
+                mirando = true;
+                {
+                    const auto fin = qScopeGuard([this] { mirando = false; });
+                    listaDialogo(*d);
+                }
                 d->reject();
                 return;
             }
@@ -84,9 +90,14 @@ protected:
         auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* modelo = d.findChild<QFileSystemModel*>();
         ASSERT_TRUE(nombre && modelo);
+        // Keys typed before the dialog's window is active find the name box without the focus,
+        // and Enter then opens "/" instead of the folder.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         nombre->setFocus();
+        ASSERT_TRUE(nombre->hasFocus());
         QTest::keyClicks(nombre, QFileInfo(ruta).absolutePath());
         QTest::keyClick(nombre, Qt::Key_Return);
+        EXPECT_EQ(d.directory().absolutePath(), QFileInfo(ruta).absolutePath());
         QDeadlineTimer plazo(10000);
         for (;;) {
             tipos.clear();
@@ -104,6 +115,7 @@ protected:
 
     QStringList tipos;
     bool candadoListando = false;
+    bool mirando = false;
     std::shared_ptr<platform::DialogService> previo;
 };
 
