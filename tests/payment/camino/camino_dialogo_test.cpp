@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QScopeGuard>
 
 namespace caminotest {
 namespace {
