@@ -129,21 +129,38 @@ void pintaBare(const QString& base, const QString& salida) {
     f.write(pdf);
 }
 
-// The texts of both files as pdftotext reads them, line by line in order of place: "equal", or
+// The texts of both files as pdftotext reads them, line by line in order of place, and then each
+// word with its box on the page (same texts at the same places in the same fonts): "equal", or
 // what differs.
 QString comparaTextos(const QString& a, const QString& b) {
-    auto texto = [](const QString& pdf) {
+    auto salida = [](const QString& pdf, const QStringList& opciones) {
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"), opciones + QStringList{pdf, QStringLiteral("-")});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringList();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    };
+    auto texto = [&](const QString& pdf) {
         QStringList lineas;
-        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        for (const QString& l : salida(pdf, {}))
             if (!l.trimmed().isEmpty()) lineas << l.simplified();
         return lineas;
     };
+    auto palabras = [&](const QString& pdf) {
+        QStringList out;
+        for (const QString& l : salida(pdf, {QStringLiteral("-bbox")}))
+            if (l.trimmed().startsWith(QStringLiteral("<word"))) out << l.trimmed();
+        return out;
+    };
     const QStringList ta = texto(a), tb = texto(b);
     if (ta.isEmpty() || tb.isEmpty()) return QStringLiteral("not compared (pdftotext gave nothing)");
-    if (ta == tb) return QStringLiteral("equal (%1 lines)").arg(ta.size());
+    if (ta == tb) {
+        const QStringList pa = palabras(a), pb = palabras(b);
+        if (pa == pb) return QStringLiteral("equal (%1 lines, %2 words each at the same place)").arg(ta.size()).arg(pa.size());
+        for (qsizetype i = 0; i < std::min(pa.size(), pb.size()); ++i)
+            if (pa[i] != pb[i])
+                return QStringLiteral("MOVED at word %1: %2 / %3").arg(i + 1).arg(pa[i], pb[i]);
+        return QStringLiteral("DIFFERENT: %1 / %2 words").arg(pa.size()).arg(pb.size());
+    }
     for (qsizetype i = 0; i < std::min(ta.size(), tb.size()); ++i)
         if (ta[i] != tb[i])
             return QStringLiteral("DIFFERENT at line %1: \"%2\" / \"%3\"").arg(i + 1).arg(ta[i], tb[i]);

@@ -22,6 +22,7 @@
 #include <QTextOption>
 #include <QTextStream>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 
 namespace printing::engine {
@@ -155,8 +156,13 @@ QDateTime toDateTime(const QVariant& v) {
 }
 
 QString formatNumber(Currency c, const QString& format) {
-    const qsizetype first = format.indexOf(QRegularExpression(QStringLiteral("[#0]")));
-    const qsizetype last = format.lastIndexOf(QRegularExpression(QStringLiteral("[#0]")));
+    // Runs for every amount printed: a plain scan, no pattern compiled per call.
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i)
+        if (format[i] == u'#' || format[i] == u'0') {
+            if (first < 0) first = i;
+            last = i;
+        }
     const QString core = format.mid(first, last - first + 1);
     const qsizetype dot = core.indexOf(u'.');
     const int decimals = dot < 0 ? 0 : static_cast<int>(core.size() - dot - 1);
@@ -371,6 +377,8 @@ struct TextoColocado {
 constexpr double kMargenCifra = 0.5; // mm
 // Measured on a fine surface so the hinting of small sizes does not bend the figures.
 constexpr double kPxPorMm = 720.0 / 25.4;
+// A text narrower than its box by this much is one line without laying it out.
+constexpr double kHolgura = 0.05; // mm
 
 const QImage& superficieMedida() {
     static const QImage s = [] {
@@ -382,8 +390,59 @@ const QImage& superficieMedida() {
     return s;
 }
 
+// A font and its metrics on the measuring surface, kept by what the element asks for: looking the
+// font up again for every text printed cost more than measuring it.
+struct FuenteMedida {
+    QFont font;
+    QFontMetricsF metrics;
+    std::vector<double> avances = std::vector<double>(0x250, -1.0); // px per Latin letter, learnt
+};
+
+FuenteMedida& fuenteMedida(const QString& family, double size, bool bold, bool italic) {
+    using Clave = std::tuple<QString, double, bool, bool>;
+    thread_local std::map<Clave, FuenteMedida> fuentes;
+    Clave clave{family, size, bold, italic};
+    if (auto it = fuentes.find(clave); it != fuentes.end()) return it->second;
+    // Shrunk figures try many sizes: the cache stays small.
+    if (fuentes.size() > 256) fuentes.clear();
+    QFont f(family);
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    QFontMetricsF m(f, &superficieMedida());
+    return fuentes.emplace(std::move(clave), FuenteMedida{f, m}).first->second;
+}
+
+// The width of a Latin text as the sum of its letters' own advances, in mm, or -1 for other
+// letters. Shaping only brings kerning, a few hundredths of a letter: a text well inside its box by
+// this measure fits without shaping it.
+double anchoPorLetras(const Element& e, const QString& t) {
+    FuenteMedida& f = fuenteMedida(e.fontFamily, e.fontSize, e.bold, e.italic);
+    double px = 0;
+    for (QChar ch : t) {
+        if (ch.unicode() >= f.avances.size()) return -1;
+        double& a = f.avances[ch.unicode()];
+        if (a < 0) a = f.metrics.horizontalAdvance(ch);
+        px += a;
+    }
+    return px / kPxPorMm;
+}
+// What the sum of letters may miss of the shaped width, with room to spare.
+constexpr double kCotaLetras = 1.15;
+
+const QFontMetricsF& medidas(const QFont& f) {
+    return fuenteMedida(f.family(), f.pointSizeF(), f.bold(), f.italic()).metrics;
+}
+
 double anchoMm(const QFont& f, const QString& t) {
-    return QFontMetricsF(f, &superficieMedida()).horizontalAdvance(t) / kPxPorMm;
+    return medidas(f).horizontalAdvance(t) / kPxPorMm;
+}
+
+// A text that no wrapping can touch: no forced breaks nor tabs.
+bool unaSolaLinea(const QString& t) {
+    for (QChar ch : t)
+        if (ch.unicode() < 0x20 || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator) return false;
+    return true;
 }
 
 // Lines of a paragraph list wrapped to a width (mm); words wider than the width wrap inside.
@@ -410,9 +469,24 @@ QStringList partirLineas(const QString& text, const QFont& f, double w, const El
     return out;
 }
 
-TextoColocado colocaTexto(const Element& e, const QString& text, double w, double h) {
+// soloPintar: only the font and the lines are wanted (not the ink's extent), as the painting needs.
+TextoColocado colocaTexto(const Element& e, const QString& text, double w, double h, bool soloPintar = false) {
     TextoColocado c;
     c.font = fontOf(e);
+    if (soloPintar && w > 0 && unaSolaLinea(text)) {
+        // Painting asks only whether the text fits its box: a text far inside it is one line in the
+        // element's font, as the measure below would find, without shaping it a second time.
+        const QString t = text.trimmed();
+        const bool cifra = esCifra(e, text);
+        const double cabe = cifra ? std::max(0.5, w - 2 * kMargenCifra) : w;
+        const double letras = anchoPorLetras(e, cifra ? t : text);
+        if (letras >= 0 && letras * kCotaLetras + kHolgura < cabe) {
+            c.lines = {t};
+            c.lineHeight = medidas(c.font).height() / kPxPorMm;
+            c.ink.setHeight(c.lineHeight);
+            return c;
+        }
+    }
     if (w <= 0) { // no width given: one line per paragraph as long as it takes
         c.lines = text.split(u'\n');
         for (const QString& l : c.lines)
@@ -421,6 +495,7 @@ TextoColocado colocaTexto(const Element& e, const QString& text, double w, doubl
         const QString t = text.trimmed();
         const double natural = anchoMm(c.font, t);
         const double cabe = std::max(0.5, w - 2 * kMargenCifra);
+        c.ink.setWidth(natural);
         if (natural > cabe) {
             // The whole figure in a smaller size: never a digit lost or carried to a second line.
             double size = e.fontSize * cabe / natural;
@@ -429,20 +504,28 @@ TextoColocado colocaTexto(const Element& e, const QString& text, double w, doubl
                 size *= 0.98;
                 c.font.setPointSizeF(size);
             }
+            c.ink.setWidth(anchoMm(c.font, t));
         }
         c.lines = {t};
-        c.ink.setWidth(anchoMm(c.font, t));
+    } else if (const double natural = unaSolaLinea(text) ? anchoMm(c.font, text) : -1;
+               natural >= 0 && natural + kHolgura < w) {
+        // It fits whole with room to spare: the one line the wrapping below would give, without
+        // laying the text out again.
+        const QString t = text.trimmed();
+        c.lines = {t};
+        c.ink.setWidth(t.size() == text.size() ? natural : anchoMm(c.font, t));
     } else {
         if (!grows(e)) {
             // A word wider than the box is drawn smaller rather than cut.
             double widest = 0;
-            for (const QString& p : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            static const QRegularExpression blancos(QStringLiteral("\\s+"));
+            for (const QString& p : text.split(blancos, Qt::SkipEmptyParts))
                 widest = std::max(widest, anchoMm(c.font, p));
             if (widest > w) {
                 double size = e.fontSize * w / widest;
                 c.font.setPointSizeF(size);
                 while (size > 1 && [&] {
-                    for (const QString& p : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    for (const QString& p : text.split(blancos, Qt::SkipEmptyParts))
                         if (anchoMm(c.font, p) > w) return true;
                     return false;
                 }()) {
@@ -455,15 +538,18 @@ TextoColocado colocaTexto(const Element& e, const QString& text, double w, doubl
         c.lines = partirLineas(text, c.font, w, e, ancho);
         c.ink.setWidth(ancho);
     }
-    c.lineHeight = QFontMetricsF(c.font, &superficieMedida()).height() / kPxPorMm;
+    c.lineHeight = medidas(c.font).height() / kPxPorMm;
     if (w > 0 && !grows(e) && h > 0) {
         // A box that does not grow shows the lines that fit whole, the first one always.
         const qsizetype caben = std::max<qsizetype>(1, qsizetype((h + 0.01) / c.lineHeight));
-        if (c.lines.size() > caben) c.lines = c.lines.mid(0, caben);
-        double ancho = 0;
-        for (const QString& l : c.lines)
-            ancho = std::max(ancho, anchoMm(c.font, l));
-        c.ink.setWidth(ancho);
+        // Only lines dropped change the width measured above.
+        if (c.lines.size() > caben) {
+            c.lines = c.lines.mid(0, caben);
+            double ancho = 0;
+            for (const QString& l : c.lines)
+                ancho = std::max(ancho, anchoMm(c.font, l));
+            c.ink.setWidth(ancho);
+        }
     }
     c.ink.setHeight(c.lineHeight * c.lines.size());
     if (w > 0) {
@@ -750,11 +836,7 @@ private:
 };
 
 QFont fontOf(const Element& e) {
-    QFont f(e.fontFamily);
-    f.setPointSizeF(e.fontSize);
-    f.setBold(e.bold);
-    f.setItalic(e.italic);
-    return f;
+    return fuenteMedida(e.fontFamily, e.fontSize, e.bold, e.italic).font;
 }
 
 Qt::Alignment alignOf(const Element& e) {
@@ -824,9 +906,10 @@ void RenderedReport::paintPage(QPainter& p, int index) const {
             default: {
                 const QString text = d->elementText(pb, e, page);
                 if (text.isEmpty()) break;
-                const TextoColocado c = colocaTexto(e, text, e.w, h);
-                p.setFont(c.font);
-                p.setPen(e.color);
+                const TextoColocado c = colocaTexto(e, text, e.w, h, true);
+                // Set only when it changes: each setting looks the font up again for the device.
+                if (p.font() != c.font) p.setFont(c.font);
+                if (p.pen() != QPen(e.color)) p.setPen(e.color);
                 // Lines laid out once, in mm; each drawn where the measure put it, never clipped.
                 for (qsizetype l = 0; l < c.lines.size(); ++l) {
                     const QRectF lr((left + e.x) * k, (top + l * c.lineHeight) * k,

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -247,6 +248,103 @@ TEST(ReportFit, ARendererFitsFiguresAndCutsTextsAtWords) {
     EXPECT_EQ(d.text, QStringLiteral("FCC-000100009876A"));
     EXPECT_LT(d.fontSize, 9.0);
     EXPECT_LE(d.ink.width(), d.box.width() + 0.01);
+}
+
+// Paints nothing: keeps each text drawn with the size of its font, in order.
+class MotorQueAnota : public QPaintEngine {
+public:
+    std::vector<std::pair<QString, double>> textos;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& ti) override {
+        textos.emplace_back(ti.text(), ti.font().pointSizeF());
+    }
+    Type type() const override { return User; }
+};
+
+class HojaQueAnota : public QPaintDevice {
+public:
+    mutable MotorQueAnota motor;
+    QPaintEngine* paintEngine() const override { return &motor; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return 2480;
+        case PdmHeight: return 3508;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 300;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+};
+
+class Filas : public ReportDataSource {
+public:
+    ReportRows filas;
+    ReportRows select(const QString&, const QVariantList&) override { return filas; }
+};
+
+// The painting decides whether a text fits without measuring it when it is far inside its box: it
+// must draw the very lines and sizes the measure lays out, for texts that fit with room, just fit,
+// just miss, hold a word wider than the box, trailing blanks, a tab, accents or letters outside
+// Latin, and amounts just inside and just over their box.
+TEST(ReportFit, PaintingDrawsTheLinesAndSizesTheMeasureLaysOut) {
+    const QByteArray json = R"({
+      "name": "Pinta", "page": {"size": "A4", "margins": {"top": 5, "bottom": 5, "left": 5, "right": 5}},
+      "query": {"select": "SELECT X"},
+      "detail": {"height": 10, "elements": [
+        {"type": "field", "field": "T", "x": 0, "y": 0, "w": 24, "h": 10, "font": {"size": 9}},
+        {"type": "field", "field": "T", "x": 30, "y": 0, "w": 24, "h": 5, "font": {"size": 9, "bold": true}, "align": "right"},
+        {"type": "field", "field": "T", "x": 60, "y": 0, "w": 24, "h": 5, "grow": true},
+        {"type": "field", "field": "I", "x": 90, "y": 0, "w": 20, "h": 5, "format": "#,##0.00", "align": "right"},
+        {"type": "field", "field": "I", "x": 115, "y": 0, "w": 12, "h": 5, "format": "#,##0.00", "align": "right", "font": {"size": 7.5}}
+      ]}
+    })";
+    RenderRequest req;
+    req.definition = parseDefinition(json, QString(), QStringLiteral("Pinta"));
+    Filas fuente;
+    fuente.filas.columns = {QStringLiteral("T"), QStringLiteral("I")};
+    const QStringList fijos{QStringLiteral("  con blancos  "), QStringLiteral("con\ttabulador"),
+                            QStringLiteral("Cancelación año"), QStringLiteral("Счёт поставщика"),
+                            QStringLiteral("FCC-000100009876A"), QStringLiteral("uno dos tres cuatro cinco")};
+    qint64 importe = 1;
+    for (int n = 1; n <= 60; ++n) {
+        // Lengths that cross each box's edge one letter at a time, words and one long word.
+        const QString t = n <= fijos.size() ? fijos[n - 1]
+                          : n % 2 ? QString(n / 2, u'M')
+                                  : QStringLiteral("ab cd ef gh ij kl mn op qr st uv wx").left(n / 2);
+        importe = importe * 3 + n;
+        fuente.filas.rows.push_back(
+            {t, QVariant::fromValue(Currency::fromRaw((importe % 1000000000000LL) * 100))});
+    }
+    const RenderedReport rep = renderReport(req, fuente);
+    int comparados = 0;
+    for (int p = 0; p < rep.pageCount(); ++p) {
+        std::vector<std::pair<QString, double>> medidos;
+        for (const auto& d : rep.drawnItems(p))
+            if (d.kind == RenderedReport::Drawn::Kind::Text)
+                for (const QString& l : d.text.split(u'\n'))
+                    if (!l.isEmpty()) medidos.emplace_back(l, d.fontSize);
+        HojaQueAnota hoja;
+        QPainter painter(&hoja);
+        rep.paintPage(painter, p);
+        painter.end();
+        ASSERT_EQ(hoja.motor.textos.size(), medidos.size()) << "page " << p + 1;
+        for (size_t i = 0; i < medidos.size(); ++i) {
+            EXPECT_EQ(hoja.motor.textos[i].first, medidos[i].first) << "page " << p + 1 << " text " << i;
+            EXPECT_DOUBLE_EQ(hoja.motor.textos[i].second, medidos[i].second)
+                << medidos[i].first.toStdString();
+            ++comparados;
+        }
+    }
+    EXPECT_GT(comparados, 250);
 }
 
 } // namespace
