@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -204,7 +205,12 @@ bool ListItem::operator<(const QTreeWidgetItem& other) const {
 // Folded once per sort of thousands of items, not at each of their comparisons.
 const QString& ListItem::sortText(int column) const {
     if (m_sortColumn != column) {
-        m_sortText = column >= 0 && column < m_texts.size() ? m_texts[column].toCaseFolded() : QString();
+        const QString texto = column >= 0 && column < m_texts.size() ? m_texts[column] : QString();
+        // Numbers, dates and lower case fold to themselves: the text is shared, not copied.
+        const bool igual = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
+            return c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
+        });
+        m_sortText = igual ? texto : texto.toCaseFolded();
         m_sortColumn = column;
     }
     return m_sortText;

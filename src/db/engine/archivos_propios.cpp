@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cctype>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,11 +46,26 @@ bool tieneCandadoPropio(int fd) {
     }
     ::close(h);
     const QByteArray pid = QByteArray::number(qint64(::getpid()));
-    for (const QByteArray& linea : texto.split('\n')) {
+    // read in place: a look before every transaction makes no list of its lines
+    const QByteArrayView todo(texto);
+    for (qsizetype desde = 0; desde < todo.size();) {
+        qsizetype fin = todo.indexOf('\n', desde);
+        if (fin < 0) fin = todo.size();
+        const QByteArrayView linea = todo.sliced(desde, fin - desde);
+        desde = fin + 1;
         if (!linea.startsWith("lock:")) continue;
         // "lock:\t1: POSIX  ADVISORY  READ 1234 00:2a:5678 1073741826 1073742335"
-        const QList<QByteArray> c = linea.mid(5).simplified().split(' ');
-        if (c.size() >= 5 && c[1] == "POSIX" && c[4] == pid) return true;
+        QByteArrayView c[5];
+        int n = 0;
+        for (qsizetype i = 5; i < linea.size() && n < 5;) {
+            while (i < linea.size() && std::isspace(uchar(linea[i])))
+                ++i;
+            const qsizetype inicio = i;
+            while (i < linea.size() && !std::isspace(uchar(linea[i])))
+                ++i;
+            if (i > inicio) c[n++] = linea.sliced(inicio, i - inicio);
+        }
+        if (n == 5 && c[1] == "POSIX" && c[4] == QByteArrayView(pid)) return true;
     }
     return false;
 }
@@ -99,6 +115,15 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
         const Id id{st.st_dev, st.st_ino};
         if (id == *idBase) {
             if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
+            continue;
+        }
+        // the -wal and -shm on disk, open: known by their inode, no link to read
+        if (st.st_nlink > 0 && idWal && id == *idWal) {
+            walAbierto = true;
+            continue;
+        }
+        if (st.st_nlink > 0 && idShm && id == *idShm) {
+            if (fdShm < 0) fdShm = int(fd);
             continue;
         }
         char enlace[4096];

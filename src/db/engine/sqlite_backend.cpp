@@ -777,7 +777,8 @@ public:
     sqlite3* handle() {
         detachStreams(); // whoever takes the handle may run anything on it
 #ifdef PAGOS_HAVE_TSQL
-        m_schemaOf = nullptr; // tables included
+        // tables included: the schema's version tells at the next statement whether they changed
+        m_schemaUncertain = true;
 #endif
         return m_db;
     }
@@ -1879,16 +1880,36 @@ private:
     // a table.
     const db::tsql::Schema& schema() {
         const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
-        if (m_schemaOf != m_db || !m_db || qstrcmp(file, m_schemaFile.constData()) != 0) {
+        const bool same = m_schemaOf == m_db && m_db && qstrcmp(file, m_schemaFile.constData()) == 0;
+        if (same && m_schemaUncertain) { // the handle was lent out: read again only if it changed
+            m_schemaUncertain = false;
+            const long long v = schemaVersion();
+            if (v < 0 || v != m_schemaVersion) m_schemaOf = nullptr;
+        }
+        if (!same || m_schemaOf != m_db) {
+            m_schemaVersion = m_db ? schemaVersion() : -1;
             m_schema = m_db ? db::tsql::readSchema(m_db) : db::tsql::Schema{};
             m_schemaOf = m_db;
             m_schemaFile = QByteArray(file);
+            m_schemaUncertain = false;
         }
         return m_schema;
+    }
+    // Counted up by SQLite at every change of a table, index or trigger of the file; -1 unread.
+    long long schemaVersion() const {
+        long long v = -1;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
     }
     db::tsql::Schema m_schema;
     sqlite3* m_schemaOf = nullptr;
     QByteArray m_schemaFile;
+    long long m_schemaVersion = -1;
+    bool m_schemaUncertain = false;
 #endif
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;

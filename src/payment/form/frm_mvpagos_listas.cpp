@@ -55,6 +55,8 @@ void FormularioPago::CargaLvwPendientes() {
               SentenciaPendientes(TextoCampo(QStringLiteral("CABCUENTA")).trimmed(), e.mChequesXUNegocio),
               rs);
     const bool marcar = Marcado(QStringLiteral("ChkMarcar"));
+    // the voucher's text to find the one asked for; none to make for each row otherwise
+    const bool preseleccion = !e.mTCPreseleccion.isEmpty() && !e.mCptePreseleccion.isEmpty();
     auto col = [&](const char* campo) { return IndiceCampo(rs, campo); };
     const int cTC = col("TC"), cSuc = col("Sucursal"), cNro = col("Numero"), cLetra = col("Letra"),
               cImporte = col("Importe"), cPago = col("PAGO"), cFecha = col("fecha"),
@@ -94,7 +96,7 @@ void FormularioPago::CargaLvwPendientes() {
         if (!MismoColor(m.color, Qt::black)) lista.setForeColor(i, m.color);
         if (!m.tip.isEmpty()) lista.setToolTipText(i, m.tip);
         const bool tilde =
-            TildaAlCargar(marcar, tc, suc + nro + letra, e.mTCPreseleccion, e.mCptePreseleccion, m.color);
+            TildaAlCargar(marcar, tc, preseleccion ? suc + nro + letra : QString(), e.mTCPreseleccion, e.mCptePreseleccion, m.color);
         if (tilde) lista.setChecked(i, true);
         if (tilde) AgregaGridCpte(tipo, suc, nro, letra, true, &rs);
         e.mTotalPendientes += saldo;

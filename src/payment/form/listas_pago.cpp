@@ -9,6 +9,8 @@
 #include "ext/ext_funciones.h"
 #include "payment/form/controles_pago.h"
 
+#include <algorithm>
+
 namespace listaspago {
 
 namespace {
@@ -65,14 +67,12 @@ bool MismoColor(const QColor& a, const QColor& b) {
 QString ClavePendiente(const QString& tc, const QString& suc, const QString& nro, const QString& letra) {
     // Type and letter cut or filled to the left, branch and number to the right; built in one
     // string, as a list's load makes one for every row.
-    QString clave;
-    clave.reserve(17);
+    QString clave(17, u' ');
+    QChar* d = clave.data();
     auto pone = [&](const QString& texto, qsizetype ancho, bool izquierda) {
-        const QStringView parte = QStringView(texto).left(ancho);
-        if (izquierda) clave += parte;
-        for (qsizetype n = parte.size(); n < ancho; ++n)
-            clave += u' ';
-        if (!izquierda) clave += parte;
+        const qsizetype n = std::min(texto.size(), ancho);
+        std::copy_n(texto.constData(), n, d + (izquierda ? 0 : ancho - n));
+        d += ancho;
     };
     pone(tc, 4, true);
     pone(suc, 4, false);

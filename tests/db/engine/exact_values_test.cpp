@@ -584,6 +584,24 @@ TEST_F(ExactValues, ColumnsAddedThroughTheAdapterAreCheckedLikeOthers) {
     EXPECT_EQ(failing(QStringLiteral("INSERT INTO #tmp (id) VALUES ('x')")), std::vector<long>{245});
 }
 
+TEST_F(ExactValues, TablesChangedThroughTheHandleAreKnownAtTheNextStatement) {
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Imp) VALUES (1, 100.10)"));
+    auto bare = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    // lent out without a change, then with new tables and columns, one after the other
+    bare("SELECT COUNT(*) FROM Mov");
+    EXPECT_EQ(text(QStringLiteral("SELECT CONVERT(varchar, Imp) FROM Mov")), QStringLiteral("100.10"));
+    bare("CREATE TABLE Otra (Saldo money, Cant int); INSERT INTO Otra VALUES (12, 3)");
+    EXPECT_EQ(text(QStringLiteral("SELECT CONVERT(varchar, Saldo) FROM Otra")), QStringLiteral("12.00"));
+    bare("SELECT COUNT(*) FROM Otra");
+    EXPECT_EQ(text(QStringLiteral("SELECT Saldo / 8 FROM Otra")), QStringLiteral("1.5"));
+    bare("ALTER TABLE Otra ADD Debe money; UPDATE Otra SET Debe = 3");
+    EXPECT_EQ(text(QStringLiteral("SELECT CONVERT(varchar, Debe) FROM Otra")), QStringLiteral("3.00"));
+    bare("DROP TABLE Otra; CREATE TABLE Otra (Saldo int); INSERT INTO Otra VALUES (12)");
+    EXPECT_EQ(text(QStringLiteral("SELECT Saldo / 8 FROM Otra")), QStringLiteral("1"));
+}
+
 TEST_F(ExactValues, ExpressionColumnsWithoutAliasHaveNoName) {
     db::Recordset rs = cnn.Execute(QStringLiteral(
         "SELECT 1, CAST(2.5 AS int), COUNT(*) AS n, id, 'x' AS [Con blanco], 2 AS 'Dos' FROM Mov"));
