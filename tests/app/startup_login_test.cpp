@@ -1,6 +1,10 @@
 #include "startup_fixture.h"
 
+#include "app/base_local.h"
 #include "app/clave_anticipada.h"
+#include "db/demo/demo.h"
+#include "db/engine/archivos_propios.h"
+#include "db/engine/connection.h"
 #include "app/user_check.h"
 #include "db/tsql/tsql.h"
 #include "ext/clave_usuario.h"
@@ -19,6 +23,8 @@
 #include <QPoint>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <dirent.h>
 
 namespace {
 
@@ -305,6 +311,47 @@ TEST_F(BaseDemo, AnAnticipatedPasswordCheckAnswersOnlyForItsOwnUserPasswordAndHa
     EXPECT_EQ(hechos, 2);
     EXPECT_EQ(deshechos, 1);
     EXPECT_TRUE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("admin"), guardada));
+    app::OlvidaVerificacionAnticipada();
+}
+
+// Descriptors of this process open on the file.
+int descriptoresSobre(const QString& ruta) {
+    struct stat archivo {};
+    if (::stat(QFile::encodeName(ruta).constData(), &archivo) != 0) return -1;
+    int n = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st {};
+        const QByteArray enlace = QByteArray("/proc/self/fd/") + e->d_name;
+        if (e->d_name[0] != '.' && ::stat(enlace.constData(), &st) == 0 && st.st_dev == archivo.st_dev &&
+            st.st_ino == archivo.st_ino)
+            ++n;
+    }
+    ::closedir(dir);
+    return n;
+}
+
+TEST_F(BaseDemo, TheProgramsConnectionKeepsItsLocksAfterTheEarlyPasswordLook) {
+    // The early check reads the hash on a descriptor SQLite does not share; closed after the
+    // program's connection took its locks, it would drop them. The connection opens after it.
+    app::OlvidaVerificacionAnticipada();
+    app::AnticipaVerificacionClave(QStringLiteral("@Server=SQLITE;@DbName=") + ruta +
+                                   QStringLiteral(";@Usuario=admin;@Password=admin;"));
+    QString mensaje;
+    ASSERT_TRUE(app::PreparaBaseLocal(ruta, &mensaje)) << mensaje.toStdString();
+    EXPECT_EQ(descriptoresSobre(ruta), 0);
+    {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS"), cnn);
+        rs.Close();
+        app::EsperaLecturaAnticipada();
+        EXPECT_EQ(db::detail::RevisaArchivosPropios(QFileInfo(ruta).canonicalFilePath()).estado,
+                  db::detail::EstadoArchivos::Propios);
+        cnn.Close();
+    }
     app::OlvidaVerificacionAnticipada();
 }
 
