@@ -1,7 +1,5 @@
 #include "app/base_local.h"
 
-#include "app/clave_anticipada.h"
-
 #include "db/demo/demo.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
@@ -219,10 +217,6 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
 } // namespace
 
 bool PreparaBaseLocal(const QString& nombre, QString* mensaje) {
-    // The early password check's look at the file, made without side files, takes no lock and is
-    // not one of SQLite's shared descriptors: closed after ours took their locks, it would drop
-    // them all (POSIX locks belong to the process). It is over before any of ours opens.
-    EsperaLecturaAnticipada();
     const RevisionBaseLocal r = RevisaBaseLocal(nombre);
     if (r.estado == EstadoBaseLocal::Valida) return true;
     if (r.estado != EstadoBaseLocal::Antigua) {

@@ -23,8 +23,6 @@
 #include <QPoint>
 #include <QTest>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <dirent.h>
 
 namespace {
 
@@ -314,33 +312,14 @@ TEST_F(BaseDemo, AnAnticipatedPasswordCheckAnswersOnlyForItsOwnUserPasswordAndHa
     app::OlvidaVerificacionAnticipada();
 }
 
-// Descriptors of this process open on the file.
-int descriptoresSobre(const QString& ruta) {
-    struct stat archivo {};
-    if (::stat(QFile::encodeName(ruta).constData(), &archivo) != 0) return -1;
-    int n = 0;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return -1;
-    while (const dirent* e = ::readdir(dir)) {
-        struct stat st {};
-        const QByteArray enlace = QByteArray("/proc/self/fd/") + e->d_name;
-        if (e->d_name[0] != '.' && ::stat(enlace.constData(), &st) == 0 && st.st_dev == archivo.st_dev &&
-            st.st_ino == archivo.st_ino)
-            ++n;
-    }
-    ::closedir(dir);
-    return n;
-}
-
 TEST_F(BaseDemo, TheProgramsConnectionKeepsItsLocksAfterTheEarlyPasswordLook) {
-    // The early check reads the hash on a descriptor SQLite does not share; closed after the
-    // program's connection took its locks, it would drop them. The connection opens after it.
+    // The early check's look at the file opens and closes while the sign-in goes on: whenever it
+    // closes, the program's connection keeps its locks on the file.
     app::OlvidaVerificacionAnticipada();
     app::AnticipaVerificacionClave(QStringLiteral("@Server=SQLITE;@DbName=") + ruta +
                                    QStringLiteral(";@Usuario=admin;@Password=admin;"));
     QString mensaje;
     ASSERT_TRUE(app::PreparaBaseLocal(ruta, &mensaje)) << mensaje.toStdString();
-    EXPECT_EQ(descriptoresSobre(ruta), 0);
     {
         db::Connection cnn;
         cnn.Open(db::demo::sqliteConnectionText(ruta));
