@@ -31,10 +31,11 @@ RevisionBaseLocal rechazo(RevisionBaseLocal r, EstadoBaseLocal estado, const QSt
     return r;
 }
 
-// What the file and its -wal are on disk: any write, replacement or new side file changes it.
+// What the file, its -wal and its folder are on disk: any write, replacement, new side file or
+// change of permissions changes it.
 QByteArray identidad(const QString& ruta) {
     QByteArray id;
-    for (const QString& f : {ruta, ruta + QStringLiteral("-wal")}) {
+    for (const QString& f : {ruta, ruta + QStringLiteral("-wal"), QFileInfo(ruta).absolutePath()}) {
         struct stat st {};
         if (::stat(QFile::encodeName(f).constData(), &st) != 0) {
             id += "-;";
