@@ -8,10 +8,14 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace app {
 
@@ -26,6 +30,39 @@ RevisionBaseLocal rechazo(RevisionBaseLocal r, EstadoBaseLocal estado, const QSt
     r.mensaje = mensaje;
     return r;
 }
+
+// What the file, its -wal and its folder are on disk: any write, replacement, new side file or
+// change of permissions changes it.
+QByteArray identidad(const QString& ruta) {
+    QByteArray id;
+    for (const QString& f : {ruta, ruta + QStringLiteral("-wal"), QFileInfo(ruta).absolutePath()}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(f).constData(), &st) != 0) {
+            id += "-;";
+            continue;
+        }
+        id += QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+              QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+              QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) +
+              '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ';';
+    }
+    return id;
+}
+
+// The last file found valid, with what it was on disk then. The start-up looks at the same file
+// twice (before the early password check and again before connecting); each look reads the whole
+// schema, so a file not touched in between is not read again.
+struct UltimaValida {
+    std::mutex m;
+    std::optional<RevisionBaseLocal> revision;
+    QByteArray identidad;
+};
+UltimaValida& ultimaValida() {
+    static UltimaValida u;
+    return u;
+}
+
+RevisionBaseLocal revisaEnDisco(const QString& nombre);
 
 } // namespace
 
@@ -71,6 +108,26 @@ sqlite3* AbreParaMirar(const QString& ruta) {
 }
 
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
+    const QString ruta = RutaBaseLocal(nombre);
+    const QByteArray antes = ruta.isEmpty() ? QByteArray() : identidad(ruta);
+    UltimaValida& u = ultimaValida();
+    {
+        const std::lock_guard<std::mutex> lock(u.m);
+        if (!antes.isEmpty() && u.revision && u.revision->ruta == ruta && u.identidad == antes) return *u.revision;
+    }
+    const RevisionBaseLocal r = revisaEnDisco(nombre);
+    // Kept only when nothing changed while it was read.
+    if (r.estado == EstadoBaseLocal::Valida && !antes.isEmpty() && identidad(ruta) == antes) {
+        const std::lock_guard<std::mutex> lock(u.m);
+        u.revision = r;
+        u.identidad = antes;
+    }
+    return r;
+}
+
+namespace {
+
+RevisionBaseLocal revisaEnDisco(const QString& nombre) {
     RevisionBaseLocal r;
     r.ruta = RutaBaseLocal(nombre);
     const QFileInfo info(r.ruta);
@@ -157,6 +214,8 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
     r.estado = r.version < ultima ? EstadoBaseLocal::Antigua : EstadoBaseLocal::Valida;
     return r;
 }
+
+} // namespace
 
 bool PreparaBaseLocal(const QString& nombre, QString* mensaje) {
     const RevisionBaseLocal r = RevisaBaseLocal(nombre);

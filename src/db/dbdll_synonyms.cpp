@@ -1,6 +1,7 @@
 // Security synonyms: a user who is not an administrator reads the SS_ views, not the tables.
 #include "db/dbdll.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -14,12 +15,22 @@ QString sinMarcas(QString texto) {
 // Every whole-name reference: at the start or end of the text, after a blank, "(", ",", "{",
 // "[" or a qualifying ".", and before a blank, ".", ",", ")", "]", "}" or ";". A name glued
 // to a marker ("@Admin_T") or to a longer name ("SS_T", "T_CCOSTO") is left alone.
+QRegularExpression patronDe(const QString& tabla) {
+    return QRegularExpression(QStringLiteral(R"((^|[\s(,{\[.]))") + QRegularExpression::escape(tabla) +
+                                  QStringLiteral(R"((?=$|[\s.,)\]};]))"),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// Every statement of a user who is not an administrator passes here, the sign-in's own among
+// them: a text that does not hold the name at all is left as it is without a pattern, and each
+// pattern is compiled once per thread, not once per statement.
 QString reemplazaNombre(const QString& texto, const QString& tabla, const QString& vista) {
-    const QRegularExpression patron(QStringLiteral(R"((^|[\s(,{\[.]))") + QRegularExpression::escape(tabla) +
-                                        QStringLiteral(R"((?=$|[\s.,)\]};]))"),
-                                    QRegularExpression::CaseInsensitiveOption);
+    if (!texto.contains(tabla, Qt::CaseInsensitive)) return texto;
+    thread_local QHash<QString, QRegularExpression> patrones;
+    auto it = patrones.find(tabla);
+    if (it == patrones.end()) it = patrones.insert(tabla, patronDe(tabla));
     QString salida = texto;
-    return salida.replace(patron, QStringLiteral("\\1") + vista);
+    return salida.replace(*it, QStringLiteral("\\1") + vista);
 }
 
 bool exento(const QStringList& programas) {

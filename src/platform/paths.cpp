@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -107,15 +108,18 @@ QString findCaseInsensitive(const QString& path) {
         if (QFileInfo::exists(exact)) {
             next = exact;
         } else if (part != u"." && part != u"..") {
-            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            for (const QString& e : entries) {
-                if (QString::compare(e, part, Qt::CaseInsensitive) == 0) {
-                    next = current.isEmpty() ? e : joinPath(current, e);
-                    break;
-                }
+            // The first match in name order, found without sorting the whole folder (the icons'
+            // folder is looked through for every button at start-up).
+            QString elegido;
+            QDirIterator it(current.isEmpty() ? QStringLiteral(".") : current,
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            while (it.hasNext()) {
+                it.next();
+                const QString e = it.fileName();
+                if (QString::compare(e, part, Qt::CaseInsensitive) == 0 && (elegido.isEmpty() || e < elegido))
+                    elegido = e;
             }
+            if (!elegido.isEmpty()) next = current.isEmpty() ? elegido : joinPath(current, elegido);
         }
         if (next.isEmpty()) {
             // Nothing matches from here on: keep the rest as given.

@@ -287,6 +287,37 @@ TEST_F(BaseDemo, AnOlderDatabaseIsBroughtUpToDateAndOpens) {
     QFile::remove(vieja);
 }
 
+TEST_F(BaseDemo, AFileLookedAtAgainIsReadAgainOnceItChanged) {
+    // The start-up's second look at an untouched file takes the first one's answer; a file
+    // written meanwhile is read again.
+    const QString otra = platform::paths::dataFile(QStringLiteral("otra.db"));
+    QFile::remove(otra);
+    ASSERT_TRUE(QFile::copy(startuptest::plantillaDemo(), otra));
+    EXPECT_EQ(app::RevisaBaseLocal(QStringLiteral("otra.db")).estado, app::EstadoBaseLocal::Valida);
+    EXPECT_EQ(app::RevisaBaseLocal(QStringLiteral("otra.db")).estado, app::EstadoBaseLocal::Valida);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(otra.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql = QStringLiteral("INSERT INTO SchemaVersion VALUES (%1, 'futura.sql', '2030-01-01')")
+                                   .arg(db::schema::latestVersion() + 1)
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(app::RevisaBaseLocal(QStringLiteral("otra.db")).estado, app::EstadoBaseLocal::MasNueva);
+    // Another file put in its place.
+    ASSERT_TRUE(QFile::remove(otra));
+    ASSERT_TRUE(QFile::copy(startuptest::plantillaDemo(), otra));
+    EXPECT_EQ(app::RevisaBaseLocal(QStringLiteral("otra.db")).estado, app::EstadoBaseLocal::Valida);
+    ASSERT_TRUE(QFile::remove(otra));
+    QFile f(otra);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(200, 'x'));
+    f.close();
+    EXPECT_EQ(app::RevisaBaseLocal(QStringLiteral("otra.db")).estado, app::EstadoBaseLocal::NoEsBase);
+    QFile::remove(otra);
+}
+
 TEST_F(BaseDemo, NamesWithAFolderPartAreTakenFromTheCurrentFolder) {
     QTemporaryDir trabajo;
     const QString antes = QDir::currentPath();

@@ -1,6 +1,10 @@
 #include "startup_fixture.h"
 
+#include "app/base_local.h"
 #include "app/clave_anticipada.h"
+#include "db/demo/demo.h"
+#include "db/engine/archivos_propios.h"
+#include "db/engine/connection.h"
 #include "app/user_check.h"
 #include "db/tsql/tsql.h"
 #include "ext/clave_usuario.h"
@@ -305,6 +309,28 @@ TEST_F(BaseDemo, AnAnticipatedPasswordCheckAnswersOnlyForItsOwnUserPasswordAndHa
     EXPECT_EQ(hechos, 2);
     EXPECT_EQ(deshechos, 1);
     EXPECT_TRUE(app::VerificaClaveUsuario(QStringLiteral("admin"), QStringLiteral("admin"), guardada));
+    app::OlvidaVerificacionAnticipada();
+}
+
+TEST_F(BaseDemo, TheProgramsConnectionKeepsItsLocksAfterTheEarlyPasswordLook) {
+    // The early check's look at the file opens and closes while the sign-in goes on: whenever it
+    // closes, the program's connection keeps its locks on the file.
+    app::OlvidaVerificacionAnticipada();
+    app::AnticipaVerificacionClave(QStringLiteral("@Server=SQLITE;@DbName=") + ruta +
+                                   QStringLiteral(";@Usuario=admin;@Password=admin;"));
+    QString mensaje;
+    ASSERT_TRUE(app::PreparaBaseLocal(ruta, &mensaje)) << mensaje.toStdString();
+    {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS"), cnn);
+        rs.Close();
+        app::EsperaLecturaAnticipada();
+        EXPECT_EQ(db::detail::RevisaArchivosPropios(QFileInfo(ruta).canonicalFilePath()).estado,
+                  db::detail::EstadoArchivos::Propios);
+        cnn.Close();
+    }
     app::OlvidaVerificacionAnticipada();
 }
 

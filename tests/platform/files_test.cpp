@@ -178,6 +178,10 @@ TEST(Paths, FindsNamesRegardlessOfCaseAndMapsWindowsPaths) {
               dir.filePath("Sistemas/Nuevo/b.txt"));
     EXPECT_TRUE(paths::fileExists(dir.filePath("sistemas/RPT/a.rpt")));
     EXPECT_FALSE(paths::fileExists(dir.filePath("sistemas/RPT/b.rpt")));
+    // Two names that differ only in case: the first in name order, whatever the folder's order.
+    writeBytes(dir.filePath("Sistemas/Rpt/c.rpt"), "x");
+    writeBytes(dir.filePath("Sistemas/Rpt/C.rpt"), "x");
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("Sistemas/Rpt/c.RPT")), dir.filePath("Sistemas/Rpt/C.rpt"));
 
     qputenv("PAGOS_DRIVE_C", dir.path().toUtf8());
     EXPECT_EQ(paths::fromWindowsPath("c:\\SISTEMAS\\Rpt\\a.rpt"), real);
