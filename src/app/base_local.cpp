@@ -1,5 +1,7 @@
 #include "app/base_local.h"
 
+#include "app/clave_anticipada.h"
+
 #include "db/demo/demo.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
@@ -218,6 +220,10 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
 } // namespace
 
 bool PreparaBaseLocal(const QString& nombre, QString* mensaje) {
+    // The early password check's look at the file is over before any of the program's connections
+    // opens. SQLite's close decides whether to keep its descriptor open and then closes it; a lock
+    // another thread takes in between is dropped by that close (POSIX locks belong to the process).
+    EsperaLecturaAnticipada();
     const RevisionBaseLocal r = RevisaBaseLocal(nombre);
     if (r.estado == EstadoBaseLocal::Valida) return true;
     if (r.estado != EstadoBaseLocal::Antigua) {

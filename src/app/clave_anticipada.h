@@ -23,8 +23,8 @@ bool VerificaClaveUsuario(const QString& usuario, const QString& password, const
 void MientrasSeVerifica(std::function<void()> hacer, std::function<void()> deshacer);
 
 // Waits until the anticipated check's own connection to the file is closed (it reads one row;
-// the slow check that follows needs no file). Every end calls it before closing the program's
-// connections.
+// the slow check that follows needs no file). The program's connections open after it and
+// every end calls it before closing them.
 void EsperaLecturaAnticipada();
 
 // Forgets the anticipated check, the password it was for with it (the sign-in is over).

@@ -327,8 +327,8 @@ TEST_F(BaseDemo, TheProgramsConnectionKeepsItsLocksAfterTheEarlyPasswordLook) {
         rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS"), cnn);
         rs.Close();
         app::EsperaLecturaAnticipada();
-        EXPECT_EQ(db::detail::RevisaArchivosPropios(QFileInfo(ruta).canonicalFilePath()).estado,
-                  db::detail::EstadoArchivos::Propios);
+        const auto revision = db::detail::RevisaArchivosPropios(QFileInfo(ruta).canonicalFilePath());
+        EXPECT_EQ(revision.estado, db::detail::EstadoArchivos::Propios) << revision.detalle.toStdString();
         cnn.Close();
     }
     app::OlvidaVerificacionAnticipada();
