@@ -428,16 +428,9 @@ TEST_F(BaseAbierta, ASignalAtAnyMomentLeavesEveryCommitInTheFileAlone) {
     EXPECT_TRUE(fallas.isEmpty()) << fallas.join(u'\n').toStdString();
 }
 
-} // namespace
-
-// Two programs closing at the same instant both leave the side files, each seeing the other: the
-// state is made here with a reader that cannot fold them in closing last. Once the program's own
-// connections are closed it looks again and, being last, leaves the file alone holding every commit;
-// while another program really has the file open it leaves its files and does not wait long.
-TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
-    QTemporaryDir carpeta;
-    const QString ruta = carpeta.filePath(QStringLiteral("base.db"));
-    const QByteArray r = QFile::encodeName(ruta);
+// A file in WAL mode whose one commit (7) lives in its -wal only: a writer and then a reader, which
+// cannot fold the -wal in, close it last.
+void soloEnLaWal(const QByteArray& r) {
     sqlite3* escritor = nullptr;
     sqlite3* lector = nullptr;
     ASSERT_EQ(sqlite3_open(r.constData(), &escritor), SQLITE_OK);
@@ -448,6 +441,22 @@ TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
     ASSERT_EQ(sqlite3_exec(lector, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(escritor);
     sqlite3_close(lector);
+}
+
+} // namespace
+
+// Two programs closing at the same instant both leave the side files, each seeing the other: the
+// state is made here with a reader that cannot fold them in closing last. Once the program's own
+// connections are closed it looks again and, being last, leaves the file alone holding every commit;
+// while another program really has the file open it leaves its files and does not wait long.
+TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("base.db"));
+    const QByteArray r = QFile::encodeName(ruta);
+    soloEnLaWal(r);
+    if (HasFatalFailure()) return;
+    sqlite3* escritor = nullptr;
+    sqlite3* lector = nullptr;
     ASSERT_FALSE(sinArchivosLaterales(ruta)); // the commit lives in the -wal only
 
     // Another program holding the file: its files stay, and the look is short.
@@ -492,16 +501,8 @@ TEST(FinDelPrograma, SideFilesAreFoldedOnceAnotherStillClosingIsGone) {
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("base.db"));
     const QByteArray r = QFile::encodeName(ruta);
-    sqlite3* escritor = nullptr;
-    sqlite3* lector = nullptr;
-    ASSERT_EQ(sqlite3_open(r.constData(), &escritor), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(escritor, "PRAGMA journal_mode=WAL; CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (7)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_open_v2(r.constData(), &lector, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(lector, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(escritor);
-    sqlite3_close(lector);
+    soloEnLaWal(r);
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(sinArchivosLaterales(ruta));
 
     QProcess otro;

@@ -389,6 +389,13 @@ protected:
     // A cash order of one invoice of the demo supplier, the cash closing the order, saved with F2;
     // its identifier.
     QString grabaOrdenContado(const QString& factura) {
+        const QString id = preparaOrdenContado(factura);
+        grabar();
+        return id;
+    }
+
+    // The same order on screen, not saved yet; its identifier.
+    QString preparaOrdenContado(const QString& factura) {
         // Each order asks the agency for the supplier's rate.
         rentas.answers.push_back({200, respuestaRentas("2.50")});
         eligeProveedor(QStringLiteral("2.1.01.101"));
@@ -400,9 +407,7 @@ protected:
         for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
             resto -= gFunciones().TextoAImporte(total(t));
         EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-        const QString id = idEnPantalla();
-        grabar();
-        return id;
+        return idEnPantalla();
     }
 
     // Every row of the tables a save writes, as text: two photos are equal when nothing was

@@ -67,17 +67,7 @@ protected:
             (vistas++ == 0 ? d->cmdCancelar : d->CmdAceptar)->click();
         });
         reloj->start(10);
-        rentas.answers.push_back({200, respuestaRentas("2.50")});
-        eligeProveedor(QStringLiteral("2.1.01.101"));
-        dialogos->clear();
-        EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
-        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-            resto -= gFunciones().TextoAImporte(total(t));
-        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-        const QString id = idEnPantalla();
+        const QString id = preparaOrdenContado(factura);
         dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
         dialogos->answer(respuesta);
         grabar();
