@@ -53,67 +53,16 @@ public:
     bool impresoraRota = false;
 };
 
-// A recording engine: what the save sends, with the transaction calls as "BEGIN", "COMMIT" and
-// "ROLLBACK".
-class MotorGrabado : public db::detail::Backend {
+// An engine that hands every call to the one it wraps; the engines below change only what they watch.
+class MotorReenviado : public db::detail::Backend {
 public:
-    MotorGrabado(std::unique_ptr<Backend> b, QStringList& l) : m_b(std::move(b)), m_l(l) {}
+    explicit MotorReenviado(std::unique_ptr<Backend> b) : m_b(std::move(b)) {}
     bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
         return m_b->open(t, s, e);
     }
     void close() override { m_b->close(); }
     bool isOpen() const override { return m_b->isOpen(); }
     void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
-        m_l << text.trimmed();
-        m_b->execute(text, timeout, out);
-    }
-    bool beginTrans(std::vector<db::ProviderError>& e) override {
-        m_l << QStringLiteral("BEGIN");
-        return m_b->beginTrans(e);
-    }
-    bool commitTrans(std::vector<db::ProviderError>& e) override {
-        m_l << QStringLiteral("COMMIT");
-        return m_b->commitTrans(e);
-    }
-    bool rollbackTrans(std::vector<db::ProviderError>& e) override {
-        m_l << QStringLiteral("ROLLBACK");
-        return m_b->rollbackTrans(e);
-    }
-    int tranCount() const override { return m_b->tranCount(); }
-    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
-    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
-        return m_b->writeRow(r, out, id);
-    }
-    Backend* wrapped() override { return m_b.get(); }
-
-private:
-    std::unique_ptr<Backend> m_b;
-    QStringList& m_l;
-};
-
-// The embedded engine refusing the first statement that holds a text.
-class MotorQueRehusa : public db::detail::Backend {
-public:
-    MotorQueRehusa(std::unique_ptr<Backend> b, QString texto)
-        : m_b(std::move(b)), m_texto(std::move(texto)) {}
-    static db::ProviderError error() {
-        db::ProviderError e;
-        e.number = -2147217900;
-        e.nativeError = 50000;
-        e.description = QStringLiteral("Falla del servidor");
-        return e;
-    }
-    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
-        return m_b->open(t, s, e);
-    }
-    void close() override { m_b->close(); }
-    bool isOpen() const override { return m_b->isOpen(); }
-    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
-        if (!m_hecho && text.contains(m_texto, Qt::CaseInsensitive)) {
-            m_hecho = true;
-            out.errors.push_back(error());
-            return;
-        }
         m_b->execute(text, timeout, out);
     }
     bool beginTrans(std::vector<db::ProviderError>& e) override { return m_b->beginTrans(e); }
@@ -128,6 +77,56 @@ public:
 
 private:
     std::unique_ptr<Backend> m_b;
+};
+
+// A recording engine: what the save sends, with the transaction calls as "BEGIN", "COMMIT" and
+// "ROLLBACK".
+class MotorGrabado : public MotorReenviado {
+public:
+    MotorGrabado(std::unique_ptr<Backend> b, QStringList& l) : MotorReenviado(std::move(b)), m_l(l) {}
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        m_l << text.trimmed();
+        MotorReenviado::execute(text, timeout, out);
+    }
+    bool beginTrans(std::vector<db::ProviderError>& e) override {
+        m_l << QStringLiteral("BEGIN");
+        return MotorReenviado::beginTrans(e);
+    }
+    bool commitTrans(std::vector<db::ProviderError>& e) override {
+        m_l << QStringLiteral("COMMIT");
+        return MotorReenviado::commitTrans(e);
+    }
+    bool rollbackTrans(std::vector<db::ProviderError>& e) override {
+        m_l << QStringLiteral("ROLLBACK");
+        return MotorReenviado::rollbackTrans(e);
+    }
+
+private:
+    QStringList& m_l;
+};
+
+// The embedded engine refusing the first statement that holds a text.
+class MotorQueRehusa : public MotorReenviado {
+public:
+    MotorQueRehusa(std::unique_ptr<Backend> b, QString texto)
+        : MotorReenviado(std::move(b)), m_texto(std::move(texto)) {}
+    static db::ProviderError error() {
+        db::ProviderError e;
+        e.number = -2147217900;
+        e.nativeError = 50000;
+        e.description = QStringLiteral("Falla del servidor");
+        return e;
+    }
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        if (!m_hecho && text.contains(m_texto, Qt::CaseInsensitive)) {
+            m_hecho = true;
+            out.errors.push_back(error());
+            return;
+        }
+        MotorReenviado::execute(text, timeout, out);
+    }
+
+private:
     QString m_texto;
     bool m_hecho = false;
 };
