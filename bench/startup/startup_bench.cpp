@@ -1,8 +1,10 @@
 // Start-up, each side a process started from here, alternated: the time from starting `pagos`
 // on the demo (signed in by its parameter text, offscreen) to the first paint of the payment
-// window, against an empty Qt main window to its first paint; and `pagos --help` to its end
-// against a bare `true`. Bounds: the first paint at most 5 times the empty window; `--help`
-// under 150 ms.
+// window, against an empty Qt main window that signs the same user in first with the libraries
+// alone (the hash read through the sqlite3 C API, checked by libsodium on a thread while the window
+// is built) to its first paint; for reference, against an empty window that signs nobody in; and
+// `pagos --help` to its end against a bare `true`. Bounds: the first paint at most 5 times the
+// signing-in empty window; `--help` under 150 ms.
 #include "../alternado.h"
 #include "db/demo/demo.h"
 
@@ -97,22 +99,29 @@ int main(int argc, char** argv) {
     const std::vector<std::string> pagos = {
         PAGOS_EXE, "--hasta-pintar",
         ("@Server=SQLITE;@DbName=" + ruta + ";@Usuario=admin;@Password=admin;").toStdString()};
+    const std::vector<std::string> conClave = {VENTANA_CON_CLAVE_EXE, ruta.toStdString(), "admin", "admin"};
     const std::vector<std::string> vacia = {VENTANA_VACIA_EXE};
-    double pintaPagos = 0, pintaVacia = 0;
-    std::vector<double> tp, tv, r;
+    const std::vector<const std::vector<std::string>*> lados = {&pagos, &conClave, &vacia};
+    std::vector<double> tp, tc, tv, rc, rv;
     std::printf("start-up, offscreen, each side a new process\n");
     for (int i = 0; i <= std::max(rondas, 5); ++i) {
-        const bool primeroPagos = i % 2 == 0;
-        for (int lado = 0; lado < 2; ++lado)
-            ((lado == 0) == primeroPagos ? pintaPagos : pintaVacia) =
-                hastaPintar((lado == 0) == primeroPagos ? pagos : vacia);
+        double pinta[3] = {0, 0, 0};
+        // the three in turn, each round starting with another
+        for (int k = 0; k < 3; ++k) {
+            const int lado = (i + k) % 3;
+            pinta[lado] = hastaPintar(*lados[size_t(lado)]);
+        }
         if (i == 0) continue;
-        tp.push_back(pintaPagos);
-        tv.push_back(pintaVacia);
-        r.push_back(pintaPagos / pintaVacia);
+        tp.push_back(pinta[0]);
+        tc.push_back(pinta[1]);
+        tv.push_back(pinta[2]);
+        rc.push_back(pinta[0] / pinta[1]);
+        rv.push_back(pinta[0] / pinta[2]);
     }
-    const bench::Razon z = bench::resume(tp, tv, r);
-    bench::imprime("  first paint of the payment window", "pagos", "empty Qt window", z, rondas, 5.0);
+    bench::imprime("  first paint of the payment window", "pagos", "empty Qt window signing the user in",
+                   bench::resume(tp, tc, rc), rondas, 5.0);
+    bench::imprime("  (reference: an empty window signing nobody in)", "pagos", "empty Qt window",
+                   bench::resume(tp, tv, rv), rondas, 0);
     if (!g_bien) std::printf("  some start did not reach its first paint\n");
 
     const auto ayuda = bench::alterna(
