@@ -37,17 +37,27 @@ bool tieneCandadoPropio(int fd) {
     std::snprintf(nombre, sizeof nombre, "/proc/self/fdinfo/%d", fd);
     const int h = ::open(nombre, O_RDONLY | O_CLOEXEC);
     if (h < 0) return false;
-    QByteArray texto;
-    char buf[4096];
+    // read into the stack: a look before and after every transaction allocates nothing; a
+    // descriptor with more locks than fit goes on into a heap buffer
+    char pila[4096];
+    size_t leidos = 0;
+    QByteArray grande;
     for (;;) {
-        const ssize_t n = ::read(h, buf, sizeof buf);
+        const ssize_t n = ::read(h, pila + leidos, sizeof pila - leidos);
         if (n <= 0) break;
-        texto.append(buf, n);
+        leidos += size_t(n);
+        if (leidos == sizeof pila) {
+            grande.append(pila, qsizetype(leidos));
+            leidos = 0;
+        }
     }
     ::close(h);
-    const QByteArray pid = QByteArray::number(qint64(::getpid()));
-    // read in place: a look before every transaction makes no list of its lines
-    const QByteArrayView todo(texto);
+    if (!grande.isEmpty()) grande.append(pila, qsizetype(leidos));
+    char pidTexto[24];
+    const int largoPid = std::snprintf(pidTexto, sizeof pidTexto, "%lld", static_cast<long long>(::getpid()));
+    const QByteArrayView pid(pidTexto, largoPid);
+    // read in place: no list of its lines
+    const QByteArrayView todo = grande.isEmpty() ? QByteArrayView(pila, qsizetype(leidos)) : QByteArrayView(grande);
     for (qsizetype desde = 0; desde < todo.size();) {
         qsizetype fin = todo.indexOf('\n', desde);
         if (fin < 0) fin = todo.size();
@@ -65,7 +75,7 @@ bool tieneCandadoPropio(int fd) {
                 ++i;
             if (i > inicio) c[n++] = linea.sliced(inicio, i - inicio);
         }
-        if (n == 5 && c[1] == "POSIX" && c[4] == QByteArrayView(pid)) return true;
+        if (n == 5 && c[1] == "POSIX" && c[4] == pid) return true;
     }
     return false;
 }
@@ -93,58 +103,73 @@ bool candadosVisibles() {
 RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
     RevisionArchivos r;
     if (rutaReal.isEmpty()) return r;
-    const QByteArray base = QFile::encodeName(rutaReal);
-    const QByteArray wal = base + "-wal", shm = base + "-shm";
+    // the names in the system's encoding, made again only for another file
+    thread_local QString ultimaRuta;
+    thread_local QByteArray base, wal, shm;
+    if (rutaReal != ultimaRuta) {
+        ultimaRuta = rutaReal;
+        base = QFile::encodeName(rutaReal);
+        wal = base + "-wal";
+        shm = base + "-shm";
+    }
     const auto idBase = idDe(base);
     const auto idWal = idDe(wal), idShm = idDe(shm);
     if (!idBase) return r; // gone or renamed: the connection's own check tells it
 
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return r; // nothing to look through: taken as sound
-    const int propio = ::dirfd(dir);
+    // The descriptors listed straight into the stack: no directory stream and its buffer to
+    // allocate and free twice a transaction.
+    const int propio = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (propio < 0) return r; // nothing to look through: taken as sound
     int fdBase = -1, fdShm = -1;
     bool walAbierto = false;
     QStringList hallazgos;
-    while (const dirent* e = ::readdir(dir)) {
-        char* fin = nullptr;
-        const long fd = std::strtol(e->d_name, &fin, 10);
-        if (fin == e->d_name || *fin || fd == propio) continue;
-        struct stat st {};
-        // fstat looks at the open descriptor: nothing is opened or closed.
-        if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != idBase->dev) continue;
-        const Id id{st.st_dev, st.st_ino};
-        if (id == *idBase) {
-            if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
-            continue;
-        }
-        // the -wal and -shm on disk, open: known by their inode, no link to read
-        if (st.st_nlink > 0 && idWal && id == *idWal) {
-            walAbierto = true;
-            continue;
-        }
-        if (st.st_nlink > 0 && idShm && id == *idShm) {
-            if (fdShm < 0) fdShm = int(fd);
-            continue;
-        }
-        char enlace[4096];
-        char nombre[64];
-        std::snprintf(nombre, sizeof nombre, "/proc/self/fd/%ld", fd);
-        const ssize_t n = ::readlink(nombre, enlace, sizeof enlace - 1);
-        if (n <= 0) continue;
-        QByteArray destino(enlace, n);
-        if (destino.endsWith(" (deleted)")) destino.chop(10);
-        if (destino == wal) {
-            walAbierto = true;
-            if (st.st_nlink == 0 || !idWal || !(*idWal == id))
-                hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
-        } else if (destino == shm) {
-            if (st.st_nlink == 0 || !idShm || !(*idShm == id))
-                hallazgos << QStringLiteral("el -shm abierto ya no es el del disco");
-            else if (fdShm < 0)
-                fdShm = int(fd);
+    alignas(alignof(dirent64)) char lista[4096];
+    for (;;) {
+        const ssize_t leidos = ::getdents64(propio, lista, sizeof lista);
+        if (leidos <= 0) break;
+        for (ssize_t en = 0; en < leidos;) {
+            const auto* e = reinterpret_cast<const dirent64*>(lista + en);
+            en += e->d_reclen;
+            char* fin = nullptr;
+            const long fd = std::strtol(e->d_name, &fin, 10);
+            if (fin == e->d_name || *fin || fd == propio) continue;
+            struct stat st {};
+            // fstat looks at the open descriptor: nothing is opened or closed.
+            if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != idBase->dev) continue;
+            const Id id{st.st_dev, st.st_ino};
+            if (id == *idBase) {
+                if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
+                continue;
+            }
+            // the -wal and -shm on disk, open: known by their inode, no link to read
+            if (st.st_nlink > 0 && idWal && id == *idWal) {
+                walAbierto = true;
+                continue;
+            }
+            if (st.st_nlink > 0 && idShm && id == *idShm) {
+                if (fdShm < 0) fdShm = int(fd);
+                continue;
+            }
+            char enlace[4096];
+            char nombre[64];
+            std::snprintf(nombre, sizeof nombre, "/proc/self/fd/%ld", fd);
+            const ssize_t n = ::readlink(nombre, enlace, sizeof enlace - 1);
+            if (n <= 0) continue;
+            QByteArray destino(enlace, n);
+            if (destino.endsWith(" (deleted)")) destino.chop(10);
+            if (destino == wal) {
+                walAbierto = true;
+                if (st.st_nlink == 0 || !idWal || !(*idWal == id))
+                    hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
+            } else if (destino == shm) {
+                if (st.st_nlink == 0 || !idShm || !(*idShm == id))
+                    hallazgos << QStringLiteral("el -shm abierto ya no es el del disco");
+                else if (fdShm < 0)
+                    fdShm = int(fd);
+            }
         }
     }
-    ::closedir(dir);
+    ::close(propio);
     if (!hallazgos.isEmpty()) {
         hallazgos.removeDuplicates();
         r.estado = EstadoArchivos::Ajenos;
