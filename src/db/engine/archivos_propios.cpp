@@ -15,6 +15,8 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace db::detail {
 namespace {
@@ -80,6 +82,49 @@ bool tieneCandadoPropio(int fd) {
     return false;
 }
 
+// Whether the process holds a POSIX lock on the file of `fd`, asked of the kernel without opening
+// anything: an open-file-description lock asked for over the whole file conflicts with every
+// POSIX lock on it, the process's own included, and the one it names tells whose it is. When
+// the answer names another process's lock, ours may hide behind it: fdinfo tells then.
+bool tieneCandado(int fd) {
+#ifdef F_OFD_GETLK
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    f.l_start = 0;
+    f.l_len = 0; // to the end, however far
+    if (::fcntl(fd, F_OFD_GETLK, &f) == 0) {
+        if (f.l_type == F_UNLCK) return false; // no lock at all on the file
+        if (f.l_pid == ::getpid()) return true;
+    }
+#endif
+    return tieneCandadoPropio(fd);
+}
+
+// What the last full look found sound for a file, kept per thread: the files on disk and the
+// descriptors on them. While each descriptor is still open on the same file, and the file, its
+// -wal and -shm on disk are the same ones, no descriptor can have come to point at a -wal or -shm
+// that is no longer the disk's (a new one opens the file on disk; the old ones are held open,
+// so their inodes cannot be taken by a new file): the list of descriptors need not be read
+// again, and the locks alone are asked for.
+struct Vista {
+    QString ruta;
+    Id base, wal, shm;
+    std::vector<std::pair<int, Id>> descriptores;
+    int fdBase = -1, fdShm = -1;
+};
+
+// Whether the look of `v` still holds; false: look through every descriptor again.
+bool vistaVigente(const Vista& v, const std::optional<Id>& base, const std::optional<Id>& wal,
+                  const std::optional<Id>& shm) {
+    if (!base || !wal || !shm || !(*base == v.base) || !(*wal == v.wal) || !(*shm == v.shm)) return false;
+    for (const auto& [fd, id] : v.descriptores) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || !(Id{st.st_dev, st.st_ino} == id)) return false;
+    }
+    return true;
+}
+
 // Whether /proc lists this process's locks at all (a kernel or sandbox that does not would make
 // every look say the locks were lost): a lock taken on a nameless file of our own, looked for.
 bool candadosVisibles() {
@@ -116,6 +161,21 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
     const auto idWal = idDe(wal), idShm = idDe(shm);
     if (!idBase) return r; // gone or renamed: the connection's own check tells it
 
+    thread_local Vista vista;
+    if (vista.ruta == rutaReal && vistaVigente(vista, idBase, idWal, idShm)) {
+        if (!candadosVisibles()) return r;
+        QStringList faltan;
+        if (vista.fdBase >= 0 && !tieneCandado(vista.fdBase)) faltan << QStringLiteral("sin candado sobre la base");
+        if (vista.fdShm >= 0 && !tieneCandado(vista.fdShm)) faltan << QStringLiteral("sin candado sobre el -shm");
+        if (!faltan.isEmpty()) {
+            r.estado = EstadoArchivos::SinCandados;
+            r.detalle = faltan.join(QStringLiteral("; "));
+        }
+        return r;
+    }
+    vista.ruta.clear(); // until a full look finds everything sound
+    std::vector<std::pair<int, Id>> vistos; // descriptors on the file, its -wal and -shm
+
     // The descriptors listed straight into the stack: no directory stream and its buffer to
     // allocate and free twice a transaction.
     const int propio = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -139,15 +199,18 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
             const Id id{st.st_dev, st.st_ino};
             if (id == *idBase) {
                 if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
+                vistos.emplace_back(int(fd), id);
                 continue;
             }
             // the -wal and -shm on disk, open: known by their inode, no link to read
             if (st.st_nlink > 0 && idWal && id == *idWal) {
                 walAbierto = true;
+                vistos.emplace_back(int(fd), id);
                 continue;
             }
             if (st.st_nlink > 0 && idShm && id == *idShm) {
                 if (fdShm < 0) fdShm = int(fd);
+                vistos.emplace_back(int(fd), id);
                 continue;
             }
             char enlace[4096];
@@ -179,11 +242,21 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
     // Without a -wal the file is not in WAL mode: an idle connection holds no lock, and no other
     // program deletes what it writes.
     if (!walAbierto || !candadosVisibles()) return r;
-    if (fdBase >= 0 && !tieneCandadoPropio(fdBase)) hallazgos << QStringLiteral("sin candado sobre la base");
-    if (fdShm >= 0 && !tieneCandadoPropio(fdShm)) hallazgos << QStringLiteral("sin candado sobre el -shm");
+    if (fdBase >= 0 && !tieneCandado(fdBase)) hallazgos << QStringLiteral("sin candado sobre la base");
+    if (fdShm >= 0 && !tieneCandado(fdShm)) hallazgos << QStringLiteral("sin candado sobre el -shm");
     if (!hallazgos.isEmpty()) {
         r.estado = EstadoArchivos::SinCandados;
         r.detalle = hallazgos.join(QStringLiteral("; "));
+        return r;
+    }
+    if (idWal && idShm) { // all sound: the next look may ask for the locks alone
+        vista.ruta = rutaReal;
+        vista.base = *idBase;
+        vista.wal = *idWal;
+        vista.shm = *idShm;
+        vista.descriptores = std::move(vistos);
+        vista.fdBase = fdBase;
+        vista.fdShm = fdShm;
     }
     return r;
 }
