@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
                     *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()));
         if (c.target > 0)
-            std::printf(" %7.2f %s", c.target, m <= c.target ? "ok" : "OVER");
+            std::printf(" %7.2f %s", c.target, m <= c.target ? "ok" : "OVER  ** OVER THE BOUND **");
         else
             std::printf("       -");
         std::printf("%s\n", !c.same ? "" : same ? "  outputs equal" : "  OUTPUTS DIFFER");

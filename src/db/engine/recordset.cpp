@@ -188,6 +188,13 @@ void Field::setValue(QVariant&& value) {
     cell.swap(value); // the caller's value takes the cell's old one away
 }
 
+void Field::setText(QString&& value) {
+    // a null text in the variant costs no count; the caller's text is swapped in whole
+    QVariant v{QString()};
+    static_cast<QString*>(v.data())->swap(value);
+    setValue(std::move(v));
+}
+
 bool Field::isNull() const {
     m_rs->requireCurrent();
     bool null = false;
@@ -505,7 +512,13 @@ void Recordset::AddNew() {
                   "or of the selected locktype."));
     if (m->editMode != adEditNone) Update();
     if (m->stream || m->base != 0) m->materialise(true);
-    m->data->cells.resize(m->data->cells.size() + m->data->columns.size());
+    auto& cells = m->data->cells;
+    const size_t n = m->data->columns.size();
+    // An insert loop grows its rows in large steps: each step moves every cell kept so far.
+    if (cells.capacity() - cells.size() < n)
+        cells.reserve(std::max(cells.size() + n, cells.size() < (size_t(1) << 16) ? cells.size() * 4
+                                                                                 : cells.size() * 3 / 2));
+    cells.resize(cells.size() + n);
     m->position = m->total() - 1;
     m->original.clear(); // a new row has no value before the edit (OriginalValue is Null)
     m->changed.assign(m->data->columns.size(), 0);

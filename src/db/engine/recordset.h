@@ -10,7 +10,9 @@
 #include "platform/currency.h"
 
 #include <QDateTime>
+#include <concepts>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace db {
@@ -50,6 +52,17 @@ public:
         setValue(std::move(value));
         return *this;
     }
+    // A text exactly (other types still go through QVariant): a temporary moves into the row
+    // without its count being touched, on memory its allocation has just handed out.
+    template <class T>
+        requires std::same_as<std::remove_cvref_t<T>, QString>
+    Field& operator=(T&& value) {
+        if constexpr (std::is_rvalue_reference_v<T&&> && !std::is_const_v<std::remove_reference_t<T>>)
+            setText(std::move(value));
+        else
+            setValue(QVariant(value));
+        return *this;
+    }
     bool isNull() const;
 
     // Typed reads; Null gives the empty value of the type.
@@ -70,6 +83,7 @@ private:
     friend class Recordset;
     Field(std::shared_ptr<detail::RecordsetImpl> rs, int index) : m_rs(std::move(rs)), m_index(index) {}
     const QVariant& ref() const;
+    void setText(QString&& value);
     std::shared_ptr<detail::RecordsetImpl> m_rs;
     int m_index = 0;
 };

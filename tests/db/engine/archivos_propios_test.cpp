@@ -138,6 +138,32 @@ TEST_F(ArchivosPropios, LocksLostDuringTheTransactionStillLeaveTheCommitInTheFil
     EXPECT_EQ(enElArchivo(), "1,2,3");
 }
 
+// Another program keeps the file open, its own locks on it, while this process drops its locks
+// (or not): the look at the locks is not fooled by the other program's, and a save with the
+// locks intact opens nothing again.
+TEST_F(ArchivosPropios, AnotherProgramsLocksNeitherHideNorStandForTheProcesssOwn) {
+    graba(2); // a first look at the files, sound: the next one asks for the locks alone
+    QProcess otro;
+    otro.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), ruta});
+    ASSERT_TRUE(otro.waitForStarted());
+    otro.write("SELECT COUNT(*) FROM Orden;\n");
+    ASSERT_TRUE(otro.waitForBytesWritten());
+    for (int i = 0; i < 500 && !testsupport::tieneCandado(otro.processId(), ruta); ++i)
+        ::usleep(10000);
+    ASSERT_TRUE(testsupport::tieneCandado(otro.processId(), ruta));
+
+    graba(3); // both programs hold their locks: nothing to open again
+    EXPECT_FALSE(log().contains(QStringLiteral("ya no era del programa"))) << log().toStdString();
+    abreYCierra(ruta, {QString(), QStringLiteral("-shm")});
+    ASSERT_FALSE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
+    graba(4); // only the other program's locks are left: the connection opens again first
+    EXPECT_TRUE(log().contains(QStringLiteral("ya no era del programa"))) << log().toStdString();
+    EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
+    otro.closeWriteChannel();
+    ASSERT_TRUE(otro.waitForFinished(30000));
+    EXPECT_EQ(enElArchivo(), "1,2,3,4");
+}
+
 } // namespace
 
 namespace {
