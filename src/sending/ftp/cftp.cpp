@@ -544,7 +544,9 @@ bool cFTP::transfiereBloques(bool subida, const QString& local, const QString& r
     if (conEventos && OcultarMsg && m_ventana) m_ventana->Barra(tamano, 0);
     // Into a temporary file renamed on success: a failed download never spoils what was there.
     QSaveFile destino(local);
-    while (!destino.open(QIODevice::WriteOnly)) {
+    // Unbuffered: libcurl hands over 16 KiB at a time, exactly Qt's write buffer, which would copy
+    // every chunk into itself before writing it; each chunk goes to the file as it comes.
+    while (!destino.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const platform::VbError e(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + local,
                                   QStringLiteral("cFTP"));
         if (!conEventos ||
