@@ -225,10 +225,10 @@ bool cFTP::ejecuta(Operacion& op) {
     return op.codigo == CURLE_OK;
 }
 
-// curl_easy_perform's own loop in libcurl 7.88 sits out its whole one-second wait when the reply
-// to EPSV/PASV comes in at once: the data connection is only opened after that wait (a fast or
-// local server pays a second per transfer). This loop looks again within a few milliseconds; while
-// bytes flow it wakes on them as before.
+// When the reply to EPSV/PASV is already in as libcurl 7.88 ends a transfer's first step, it opens
+// the data connection only at the multi handle's next turn, and curl_easy_perform's loop waits up
+// to a second for the control connection before taking it (a fast or local server paid a second
+// per transfer). This loop looks again within a few milliseconds; while bytes flow it wakes on them.
 int cFTP::realiza() {
     if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK) return CURLE_FAILED_INIT;
     int activos = 1;
