@@ -6,10 +6,15 @@
 // Both downloads land as cFTP's do: a temporary file beside the destination, one write(2) per
 // chunk, fdatasync and rename. The files live on /dev/shm when there is one (the argument after
 // the rounds names another folder): the disk, shared with the whole machine, stays out of it.
+// A third line downloads through the FTP window (offscreen, its progress bar showing), as a clerk
+// does: the window follows the transfer's events, one per 255 bytes.
 #include "../alternado.h"
 #include "sending/ftp/cftp.h"
+#include "sending/ui/frm_main_ftp.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -170,6 +175,7 @@ bool mismosArchivos() {
     for (const QString& r : {servidor().raiz + QStringLiteral("/subido_cftp.bin"),
                              servidor().raiz + QStringLiteral("/subido_curl.bin"),
                              servidor().tmp.filePath(QStringLiteral("bajado_cftp.bin")),
+                             servidor().tmp.filePath(QStringLiteral("bajado_ventana.bin")),
                              servidor().tmp.filePath(QStringLiteral("bajado_curl.bin"))}) {
         const bool igual = digesto(r) == origen;
         if (!igual) std::printf("  %s differs from the file sent\n", qPrintable(QFileInfo(r).fileName()));
@@ -181,7 +187,8 @@ bool mismosArchivos() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 11;
     if (argc > 2) g_carpeta = QString::fromLocal8Bit(argv[2]);
@@ -207,6 +214,24 @@ int main(int argc, char** argv) {
         },
         [&] { bajadaCurl(c); });
     bench::imprime("  download", "cFTP", "bare libcurl", baja, rondas, 1.2);
+
+    // The window keeps its last connection in the data folder: the benchmark's own.
+    qputenv("PAGOS_HOME", QFile::encodeName(servidor().tmp.path()));
+    frmMainFTP ventana;
+    ventana.show();
+    ventana.txtServer->setText(QStringLiteral("127.0.0.1:") + QString::number(servidor().puerto));
+    ventana.txtUser->setText(QStringLiteral("u"));
+    ventana.txtPassword->setText(QStringLiteral("p"));
+    ventana.cmdConnect_Click();
+    ventana.pb->show();
+    const auto enVentana = bench::alterna(
+        rondas,
+        [&] {
+            QString l = servidor().tmp.filePath(QStringLiteral("bajado_ventana.bin")), r = QStringLiteral("bajar.bin");
+            g_bien = ventana.mFTP()->FTPDownloadFile(l, r) && g_bien;
+        },
+        [&] { bajadaCurl(c); });
+    bench::imprime("  download in the window", "cFTP", "bare libcurl", enVentana, rondas, 1.2);
     curl_multi_cleanup(g_multi);
     curl_easy_cleanup(c);
     if (!g_bien) std::printf("  some transfer failed\n");

@@ -383,10 +383,12 @@ void frmMainFTP::TxtDir_KeyPress(int tecla) {
 void frmMainFTP::mFTP_FileTransferProgress(int64_t actual, int64_t total) {
     if (actual < total) m_ultimoPaso = actual;
     // The end always shows: the bar is left at the last step before it, as every step showed it.
-    if (actual < total && total == m_totalBarra && m_relojBarra.isValid() &&
-        m_relojBarra.elapsed() < kMsEntrePasosBarra)
+    // The clock is read only once the transfer moved a thousandth since the bar last followed it.
+    if (actual < total && total == m_totalBarra &&
+        (actual - m_pasoMostrado < total / 1000 || m_relojBarra.elapsed() < kMsEntrePasosBarra))
         return;
     m_totalBarra = total;
+    m_pasoMostrado = actual;
     m_relojBarra.start();
     const int64_t div = total > INT32_MAX ? 1024 : 1;
     pb->setRange(0, static_cast<int>(total / div));

@@ -57,4 +57,5 @@ private:
     QElapsedTimer m_relojBarra; // since the bar last followed the transfer
     int64_t m_totalBarra = -1; // the size the bar shows; -1 before a transfer's first step
     int64_t m_ultimoPaso = -1; // the transfer's last step short of its end
+    int64_t m_pasoMostrado = 0; // the step when the bar last followed the transfer
 };
