@@ -21,6 +21,8 @@ namespace {
 
 constexpr int64_t kBloque = 255;
 constexpr int kMsEntreEventos = 50;
+// The longest our transfer loop waits without looking at libcurl again (see cFTP::realiza).
+constexpr long kMsEsperaMaxima = 5;
 
 std::function<VentanaMensajesFtp*()>& fabricaMensajes() {
     static std::function<VentanaMensajesFtp*()> f;
@@ -103,9 +105,11 @@ void cFTP::anotaRespuesta(const QString& texto) {
 cFTP::cFTP() {
     iniciaCurl();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
 }
 
 cFTP::~cFTP() {
+    if (m_multi) curl_multi_cleanup(m_multi);
     if (m_curl) curl_easy_cleanup(m_curl);
 }
 
@@ -120,8 +124,11 @@ cDirList& cFTP::Directory() {
 
 void cFTP::CloseConnection() {
     if (m_ocupado) return;
+    // The control connection lives in the multi handle's pool: closing that closes it.
+    if (m_multi) curl_multi_cleanup(m_multi);
     if (m_curl) curl_easy_cleanup(m_curl);
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
     m_conectado = false;
     m_controlTls = false;
 }
@@ -211,11 +218,37 @@ bool cFTP::ejecuta(Operacion& op) {
             curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(op.tamanoSubida));
     }
     m_ocupado = true;
-    op.codigo = curl_easy_perform(m_curl);
+    op.codigo = realiza();
     m_ocupado = false;
     curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(lista);
     return op.codigo == CURLE_OK;
+}
+
+// When the reply to EPSV/PASV is already in as libcurl 7.88 ends a transfer's first step, it opens
+// the data connection only at the multi handle's next turn, and curl_easy_perform's loop waits up
+// to a second for the control connection before taking it (a fast or local server paid a second
+// per transfer). This loop looks again within a few milliseconds; while bytes flow it wakes on them.
+int cFTP::realiza() {
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    int activos = 1;
+    CURLMcode mc = CURLM_OK;
+    for (;;) {
+        mc = curl_multi_perform(m_multi, &activos);
+        if (mc != CURLM_OK || activos == 0) break;
+        long espera = -1;
+        curl_multi_timeout(m_multi, &espera);
+        if (espera < 0 || espera > kMsEsperaMaxima) espera = kMsEsperaMaxima;
+        mc = curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(espera), nullptr);
+        if (mc != CURLM_OK) break;
+    }
+    // A loop broken off by the multi handle itself has no result of its own.
+    int codigo = mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    int quedan = 0;
+    while (CURLMsg* m = curl_multi_info_read(m_multi, &quedan))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == m_curl) codigo = m->data.result;
+    curl_multi_remove_handle(m_multi, m_curl);
+    return codigo;
 }
 
 void cFTP::RegistraError(long numero, const QString& mensaje, const QString& paso, bool deServidor) {
@@ -511,7 +544,9 @@ bool cFTP::transfiereBloques(bool subida, const QString& local, const QString& r
     if (conEventos && OcultarMsg && m_ventana) m_ventana->Barra(tamano, 0);
     // Into a temporary file renamed on success: a failed download never spoils what was there.
     QSaveFile destino(local);
-    while (!destino.open(QIODevice::WriteOnly)) {
+    // Unbuffered: libcurl hands over 16 KiB at a time, exactly Qt's write buffer, which would copy
+    // every chunk into itself before writing it; each chunk goes to the file as it comes.
+    while (!destino.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const platform::VbError e(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + local,
                                   QStringLiteral("cFTP"));
         if (!conEventos ||

@@ -12,6 +12,7 @@
 #include <memory>
 
 typedef void CURL;
+typedef void CURLM;
 
 // What a block transfer writes into the notification window (with OcultarMsg True).
 class VentanaProgresoFtp {
@@ -91,6 +92,7 @@ public:
 
 private:
     bool ejecuta(Operacion& op);
+    int realiza();
     bool puedeOperar(const QString& paso);
     void preparaHandle();
     QString url(const QString& rutaAbsoluta, bool carpeta) const;
@@ -102,6 +104,7 @@ private:
     void dejaCorrerEventos(bool forzar);
 
     CURL* m_curl = nullptr;
+    CURLM* m_multi = nullptr; // holds the control connection between operations
     bool m_conectado = false;
     bool m_ocupado = false;
     bool m_binario = false;

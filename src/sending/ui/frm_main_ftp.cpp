@@ -65,6 +65,11 @@ QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto) {
     return b;
 }
 
+// The bar paints itself at once on every step it shows; following the transfer's events (one per
+// 255 bytes) step by step cost a 64 MiB download two seconds of painting against its tenth of a
+// second on the wire.
+constexpr qint64 kMsEntrePasosBarra = 50;
+
 QString segundos(qint64 ms) {
     return platform::Format(static_cast<double>(ms) / 1000.0, QStringLiteral("###,##0.00"));
 }
@@ -286,6 +291,7 @@ void frmMainFTP::cmdDownload_Click() {
     pedido.initialName = remoto;
     QString local = platform::DialogService::instance().fileDialog(pedido).trimmed();
     pb->show();
+    m_totalBarra = m_ultimoPaso = -1;
     QElapsedTimer reloj;
     reloj.start();
     if (!local.isEmpty()) {
@@ -304,6 +310,7 @@ void frmMainFTP::cmdUpload_Click() {
     const QString local = platform::DialogService::instance().fileDialog(pedido);
     QString remoto = QFileInfo(local).fileName().trimmed();
     pb->show();
+    m_totalBarra = m_ultimoPaso = -1;
     QElapsedTimer reloj;
     reloj.start();
     if (!remoto.isEmpty()) {
@@ -374,7 +381,16 @@ void frmMainFTP::TxtDir_KeyPress(int tecla) {
 }
 
 void frmMainFTP::mFTP_FileTransferProgress(int64_t actual, int64_t total) {
+    if (actual < total) m_ultimoPaso = actual;
+    // The end always shows: the bar is left at the last step before it, as every step showed it.
+    // The clock is read only once the transfer moved a thousandth since the bar last followed it.
+    if (actual < total && total == m_totalBarra &&
+        (actual - m_pasoMostrado < total / 1000 || m_relojBarra.elapsed() < kMsEntrePasosBarra))
+        return;
+    m_totalBarra = total;
+    m_pasoMostrado = actual;
+    m_relojBarra.start();
     const int64_t div = total > INT32_MAX ? 1024 : 1;
     pb->setRange(0, static_cast<int>(total / div));
-    if (actual < total) pb->setValue(static_cast<int>(actual / div));
+    if (m_ultimoPaso >= 0) pb->setValue(static_cast<int>(m_ultimoPaso / div));
 }

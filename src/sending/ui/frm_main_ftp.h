@@ -3,6 +3,7 @@
 #include "sending/ftp/cftp.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 class QLineEdit;
@@ -53,4 +54,8 @@ private:
     void mFTP_FileTransferProgress(int64_t actual, int64_t total);
     const cDirItem* itemSeleccionado(QString* texto);
     std::unique_ptr<cFTP> m_ftp;
+    QElapsedTimer m_relojBarra; // since the bar last followed the transfer
+    int64_t m_totalBarra = -1; // the size the bar shows; -1 before a transfer's first step
+    int64_t m_ultimoPaso = -1; // the transfer's last step short of its end
+    int64_t m_pasoMostrado = 0; // the step when the bar last followed the transfer
 };

@@ -135,6 +135,23 @@ TEST_F(ClienteFtp, SimpleTransfersAndAsciiMode) {
         << ftp.GetLastErrorMessage().toStdString();
 }
 
+// One login per connection: operations share the control connection, and closing it makes the
+// next opening log in again.
+TEST_F(ClienteFtp, OperationsShareTheLoginAndClosingEndsIt) {
+    const auto logins = [this] { return peer.comandos().filter(QStringLiteral("USER")).size(); };
+    writeFile(peer.path(QStringLiteral("c.bin")), "123");
+    QString l = peer.tmp.filePath(QStringLiteral("c.bin")), r = QStringLiteral("c.bin");
+    ASSERT_TRUE(ftp.FTPDownloadFile(l, r)) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(ftp.GetFTPFileSize(QStringLiteral("c.bin")), 3);
+    EXPECT_NE(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_EQ(logins(), 1);
+    ftp.CloseConnection();
+    EXPECT_EQ(ftp.GetFTPFileSize(QStringLiteral("c.bin")), -2);
+    ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), peer.user, peer.password, peer.port()));
+    EXPECT_EQ(ftp.GetFTPFileSize(QStringLiteral("c.bin")), 3);
+    EXPECT_EQ(logins(), 2);
+}
+
 // libcurl cannot open an active data connection inside TLS (the PORT fails or the transfer
 // hangs): over TLS the client asks for passive ones even when told active.
 TEST(ClienteFtpTls, ActiveModeStillTransfersWithATlsServer) {

@@ -3,6 +3,8 @@
 #include "scripted_dialogs.h"
 #include "sending/ui/frm_main_ftp.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -118,6 +120,39 @@ TEST_F(VentanaFtp, DoubleClicksBrowseAndDownload) {
     elige(f, QStringLiteral(".."));
     f.lv_DblClick();
     EXPECT_EQ(f.TxtDir->text(), QStringLiteral("/"));
+}
+
+// A transfer reports every 255 bytes; the bar paints itself at once on each step it shows, which
+// cost a large download more than the transfer: it follows at most every 50 ms.
+TEST_F(VentanaFtp, TheBarFollowsALargeDownloadWithoutPaintingEveryStep) {
+    const QByteArray contenido(8 << 20, 'g');
+    writeFile(peer.path(QStringLiteral("grande.bin")), contenido);
+    frmMainFTP f;
+    f.resize(700, 560);
+    f.show();
+    conecta(f);
+    struct CuentaPintadas : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } pintadas;
+    f.pb->installEventFilter(&pintadas);
+    const QString destino = peer.tmp.filePath(QStringLiteral("grande.bin"));
+    dialogos->answerFile(destino);
+    dialogos->answer(platform::mb::Ok);
+    elige(f, QStringLiteral("grande.bin"));
+    QElapsedTimer reloj;
+    reloj.start();
+    f.cmdDownload_Click();
+    const qint64 ms = reloj.elapsed();
+    EXPECT_TRUE(dialogos->calls().back().text.startsWith(QStringLiteral("Bajada completada en ")));
+    EXPECT_TRUE(readFile(destino) == contenido);
+    EXPECT_EQ(f.pb->maximum(), contenido.size());
+    EXPECT_EQ(f.pb->value(), (contenido.size() - 1) / 255 * 255); // the last step before the end
+    // One step each 50 ms at most, the first, the end and an update the window had queued.
+    EXPECT_LE(pintadas.n, ms / 50 + 3) << ms << " ms";
 }
 
 TEST_F(VentanaFtp, CancelledSaveAndDeleteOnParentDoNothing) {
