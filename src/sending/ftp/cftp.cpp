@@ -174,7 +174,8 @@ void cFTP::preparaHandle() {
     // unread: the kernel resets it and the server keeps the file cut short (vsftpd answers 426),
     // curl issue 6149. TLS 1.2 carries the file whole.
     curl_easy_setopt(m_curl, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!ArchivoCA.trimmed().isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
     m_detalle[0] = 0;
@@ -254,11 +255,15 @@ int cFTP::realiza() {
 void cFTP::RegistraError(long numero, const QString& mensaje, const QString& paso, bool deServidor) {
     m_ultimoError = paso + QStringLiteral(" error code: ") + QString::number(numero) +
                     QStringLiteral(" Message: ") + mensaje;
+    m_errorMostrado = false;
     if (!deServidor || m_ultimoCodigo < 400 || m_ultimaRespuesta.isEmpty()) return;
     // The server said why: its reply is the text.
     m_ultimoError = m_ultimaRespuesta;
     if (!OcultarMsg && fabricaMensajes())
-        if (VentanaMensajesFtp* v = fabricaMensajes()()) v->Mensaje(m_ultimoError);
+        if (VentanaMensajesFtp* v = fabricaMensajes()()) {
+            v->Mensaje(m_ultimoError);
+            m_errorMostrado = true;
+        }
 }
 
 void cFTP::errorDeCurl(int codigo, const QString& paso) {

@@ -54,6 +54,8 @@ public:
 
     cDirList& Directory();
     QString GetLastErrorMessage() const { return m_ultimoError; }
+    // The last error's text was already shown in the server's messages window.
+    bool ErrorMostrado() const { return m_errorMostrado; }
     void LimpiaError() { m_ultimoError.clear(); }
     void CloseConnection();
     bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote);
@@ -114,6 +116,7 @@ private:
     int m_puerto = 21;
     QString m_carpeta = QStringLiteral("/");
     QString m_ultimoError;
+    bool m_errorMostrado = false;
     QString m_ultimaRespuesta; // the server's last reply of the current operation
     long m_ultimoCodigo = 0;
     QString m_pwd;

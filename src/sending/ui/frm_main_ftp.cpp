@@ -209,8 +209,15 @@ QString frmMainFTP::TextoAtributos(const cDirItem& i) {
 
 void frmMainFTP::RefrescaLista() {
     TxtDir->setText(m_ftp->GetFTPDirectory().trimmed());
-    m_ftp->GetDirectoryListing(QStringLiteral("*.*"));
+    const bool listada = m_ftp->GetDirectoryListing(QStringLiteral("*.*")) != nullptr;
     lv->clear();
+    // A listing that failed (the server gone, the folder refused) says so instead of an empty list.
+    if (!listada) {
+        if (!m_ftp->ErrorMostrado())
+            platform::MsgBox(m_ftp->GetLastErrorMessage(), platform::mb::Critical,
+                             QStringLiteral("Aviso al Operador"));
+        return;
+    }
     const QIcon carpeta = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon archivo = style()->standardIcon(QStyle::SP_FileIcon);
     auto* padre = new QTreeWidgetItem(lv, {QStringLiteral("..")});

@@ -218,3 +218,21 @@ TEST_F(VentanaFtp, UploadRenameAndFolders) {
 }
 
 } // namespace
+
+// With the server gone, refreshing says why instead of showing an empty list.
+TEST_F(VentanaFtp, ARefreshWithTheServerGoneSaysWhy) {
+    frmMainFTP f;
+    conecta(f);
+    ASSERT_TRUE(filas(f).contains(QStringLiteral("docs")));
+    peer.proc.kill();
+    ASSERT_TRUE(peer.proc.waitForFinished(5000));
+    dialogos->answer(platform::mb::Ok);
+    f.cmdRefresh->click();
+    ASSERT_FALSE(dialogos->calls().empty());
+    const auto& aviso = dialogos->calls().back();
+    EXPECT_TRUE(aviso.text.startsWith(QStringLiteral("FtpFindFirstFile error code: ")))
+        << aviso.text.toStdString();
+    EXPECT_EQ(aviso.icon(), platform::mb::Critical);
+    EXPECT_EQ(aviso.title, QStringLiteral("Aviso al Operador"));
+    EXPECT_EQ(f.lv->topLevelItemCount(), 0);
+}
