@@ -321,7 +321,22 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
     });
 
     db::Parametros cuenta;
-    const QString filtro = filtroCuenta(cuenta);
+    const bool porCuenta = !filtroCuenta(cuenta).isEmpty();
+    // Each text built once, with the account's filter and without: the same statements run for
+    // every applied voucher.
+    struct Texto {
+        QString sin, con;
+        explicit Texto(const QString& t) : sin(t), con(t + QStringLiteral(" AND CUENTA = ? ")) {}
+    };
+    const auto sentencia = [porCuenta](const Texto& t) -> const QString& { return porCuenta ? t.con : t.sin; };
+    static const Texto compra(QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? "));
+    static const Texto venta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? "));
+    static const Texto asiento(
+        QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + NUMERO + LETRA = ? "));
+    static const Texto cabecera(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? "
+                                               "AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? "));
+    static const Texto saldo(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND "
+                                            "SUCURSAL_ORIGEN = ? AND NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? "));
     // the statement's values, then the account's
     const auto con = [&](db::Parametros v) {
         v.insert(v.end(), cuenta.begin(), cuenta.end());
@@ -332,32 +347,22 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         bool hallado = false;
         if (m_aplicacionesMandan) {
             const bool compras = esDeCompras(campo(a, "TCO_ORIGEN").trimmed());
-            static const QString compra = QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ");
-            static const QString venta = QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ");
-            db::Recordset rs = consulta((compras ? compra : venta) + filtro, con({tipo, origen}));
+            db::Recordset rs = consulta(sentencia(compras ? compra : venta), con({tipo, origen}));
             if (rs.Eof())
-                rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + "
-                                             "NUMERO + LETRA = ? ") +
-                                  filtro,
-                              con({tipo, origen}));
+                rs = consulta(sentencia(asiento), con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             }
         } else {
-            db::Recordset rs =
-                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ") + filtro,
-                         con({tipo, origen}));
+            db::Recordset rs = consulta(sentencia(venta), con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             } else {
-                rs = consulta(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? AND "
-                                             "SUCURSAL = ? AND NUMERO = ? AND LETRA = ? ") +
-                                  filtro,
-                              con({tipo, suc, num, let}));
+                rs = consulta(sentencia(cabecera), con({tipo, suc, num, let}));
                 if (!rs.Eof()) {
                     hallado = true;
                     const QVariant sub = rs[QStringLiteral("FECHASUBDIARIO")].Value();
@@ -372,10 +377,7 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
     });
 
     paso([&] {
-        db::Recordset rs = consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND "
-                                                   "SUCURSAL_ORIGEN = ? AND NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? ") +
-                                        filtro,
-                                    con({tipo, suc, num, let}));
+        db::Recordset rs = consulta(sentencia(saldo), con({tipo, suc, num, let}));
         fila[11] = rs.Eof() ? QStringLiteral("0")
                             : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
     });

@@ -553,17 +553,26 @@ public:
             m_planes.clear();
             m_planesCount = 0;
             m_planesStamp = s.stamp;
+            m_recientes.fill({});
         }
+        // The routines run the same text objects over and over: one held here shares its buffer
+        // with every copy of it, and no other text can take that buffer while it is held.
+        PlanReciente& reciente = m_recientes[(quintptr(text.constData()) >> 4) % m_recientes.size()];
+        if (reciente.plan && reciente.text.constData() == text.constData() && reciente.text.size() == text.size() &&
+            reciente.firma == firma)
+            return reciente.plan->usable ? reciente.plan.get() : nullptr;
         auto& porFirma = m_planes[text];
         auto it = porFirma.find(firma);
         if (it == porFirma.end()) {
             if (marcasDeParametros(text).size() != values.size()) return nullptr; // composing tells why
-            PlanParametros plan = aprendePlan(text, values, [&](const QString& t) { return sqliteDe(t); });
-            if (plan.usable && !m_statements.get(m_db, plan.shape)) plan.usable = false;
+            auto plan = std::make_shared<PlanParametros>(
+                aprendePlan(text, values, [&](const QString& t) { return sqliteDe(t); }));
+            if (plan->usable && !m_statements.get(m_db, plan->shape)) plan->usable = false;
             it = porFirma.insert(firma, std::move(plan));
             ++m_planesCount;
         }
-        return it->usable ? &*it : nullptr;
+        reciente = {text, firma, *it};
+        return (*it)->usable ? it->get() : nullptr;
     }
 
     // One run by its plan, as execute() runs a lone statement. False when its statement could not
@@ -2031,7 +2040,13 @@ private:
 #endif
     // The plans of texts run with values, by text and kinds of values (db/engine/plan_parametros.h),
     // for the schema they were learnt on.
-    QHash<QString, QHash<QByteArray, PlanParametros>> m_planes;
+    QHash<QString, QHash<QByteArray, std::shared_ptr<const PlanParametros>>> m_planes;
+    struct PlanReciente {
+        QString text;
+        QByteArray firma;
+        std::shared_ptr<const PlanParametros> plan;
+    };
+    std::array<PlanReciente, 64> m_recientes; // by the text's buffer
     size_t m_planesCount = 0;
     size_t m_planesStamp = 0;
     std::vector<QByteArray> m_bindBuffers; // the texts a run by a plan binds
