@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,11 +74,30 @@ private:
 QString campo(Campos& c, const char* nombre) {
     return gFunciones().CampoATexto(c[nombre].Value());
 }
+// An amount field read as its text is read back (numero, FmtMoneda, litNumero): an amount gives
+// itself without the text; anything else goes by its text.
+std::optional<Currency> importeDirecto(Campos& c, const char* nombre) {
+    const QVariant v = c[nombre].Value();
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return std::nullopt;
+}
 Currency numero(const QString& t) {
     return gFunciones().TextoANumero(t);
 }
 QString importeTexto(const QString& t) {
     return ModGlobal::FmtMoneda(t, -1, false);
+}
+Currency numero(Campos& c, const char* nombre) {
+    if (const auto x = importeDirecto(c, nombre)) return *x;
+    return numero(campo(c, nombre));
+}
+QString importeTexto(Campos& c, const char* nombre) {
+    if (const auto x = importeDirecto(c, nombre)) return ModGlobal::FmtMoneda(*x, -1, false);
+    return importeTexto(campo(c, nombre));
+}
+db::Valor litNumero(Campos& c, const char* nombre) {
+    if (const auto x = importeDirecto(c, nombre)) return db::Valor(*x);
+    return litNumero(campo(c, nombre));
 }
 QString sinCaracteres(const QString& t, const QString& a, const QString& b = {}) {
     return gFunciones().QuitaCaracteres(t, a, b);
@@ -778,12 +798,12 @@ void Generador::insumos(const db::Recordset& cpte) {
                 QString desc = campo(c, "Descripcion").trimmed();
                 const QVariant entregado = c["EntregadoMOstrador"].Value();
                 if (m_entregadoMostrador && !entregado.isNull() &&
-                    numero(campo(c, "EntregadoMOstrador")) > Currency::fromInt(0))
-                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(campo(c, "EntregadoMOstrador")).literal() +
+                    numero(c, "EntregadoMOstrador") > Currency::fromInt(0))
+                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(c, "EntregadoMOstrador").literal() +
                             QStringLiteral(" ***");
                 const QString tcLinea = campo(c, "TC").trimmed();
-                const Currency imp = numero(campo(c, "Importe")), sin = numero(campo(c, "importe_s_iva")),
-                               alic = numero(campo(c, "AlicIVA")), total = numero(campo(c, "Total"));
+                const Currency imp = numero(c, "Importe"), sin = numero(c, "importe_s_iva"),
+                               alic = numero(c, "AlicIVA"), total = numero(c, "Total");
                 const bool nulos = c["Importe"].isNull() ||
                                    c["importe_s_iva"].isNull() ||
                                    c["AlicIVA"].isNull();
@@ -806,18 +826,18 @@ void Generador::insumos(const db::Recordset& cpte) {
                      {QStringLiteral("Columna3"), db::Valor(campo(c, "IdUnidad"))},
                      {QStringLiteral("Columna4"), db::Valor(campo(c, "Cantidad"))},
                      {QStringLiteral("Columna5"),
-                      iva ? conIva(imp) : db::Valor(importeTexto(campo(c, "Importe")))},
+                      iva ? conIva(imp) : db::Valor(importeTexto(c, "Importe"))},
                      {QStringLiteral("Columna6"),
-                      iva ? conIva(total) : db::Valor(importeTexto(campo(c, "Total")))},
-                     {QStringLiteral("Columna7"), db::Valor(importeTexto(campo(c, "importe_s_iva")))}});
+                      iva ? conIva(total) : db::Valor(importeTexto(c, "Total"))},
+                     {QStringLiteral("Columna7"), db::Valor(importeTexto(c, "importe_s_iva"))}});
                 p.emplace_back(QStringLiteral("Columna8"), columnaLote(c, resumen, textoLote));
                 agregaColumnasArticulo(p, c);
-                p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(c, "CANTIDAD_ORIGEN")));
+                p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(c, "CANTIDAD_ORIGEN"));
                 if (ModGlobal::gMaderera) {
                     p.emplace_back(QStringLiteral("COLUMNA16"), db::Valor(campo(c, "Ud_Pr")));
-                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(c, "Importe_Ud")));
+                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(c, "Importe_Ud"));
                 } else {
-                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(c, "AlicIVA")));
+                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(c, "AlicIVA"));
                     p.emplace_back(QStringLiteral("Columna16"),
                                    db::Valor(ancho50(sinCaracteres(campo(c, "Descripcion").trimmed(),
                                                                         QStringLiteral("'")))));

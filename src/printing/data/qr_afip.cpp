@@ -168,7 +168,8 @@ bool PyQR::EscribePng(const QString& texto, const QString& ruta) {
             std::memcpy(img.scanLine((y + margen) * escala + dy), fila, size_t(img.bytesPerLine()));
     }
     QRcode_free(c);
-    return img.save(ruta, "PNG");
+    // zlib's fastest level: the same pixels, a picture written several times faster
+    return img.save(ruta, "PNG", 80);
 }
 
 QString PyQR::GenerarImagen(const DatosQR& datos) {
