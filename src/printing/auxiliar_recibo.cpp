@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "printing/trampa.h"
 
+#include <QHash>
 #include <utility>
 
 using platform::Currency;
@@ -65,8 +66,16 @@ QString texto(const QVariant& v) {
     return gFunciones().CampoATexto(v);
 }
 
+// One text per field name, so that the recordset finds the field by it at once.
+const QString& nombreDe(const char* nombre) {
+    static QHash<const char*, QString> nombres;
+    auto it = nombres.constFind(nombre);
+    if (it == nombres.cend()) it = nombres.insert(nombre, QString::fromLatin1(nombre));
+    return *it;
+}
+
 QString campo(const db::Recordset& rs, const char* nombre) {
-    return texto(rs[QString::fromLatin1(nombre)].Value());
+    return texto(rs[nombreDe(nombre)].Value());
 }
 
 // A field's amount through its text, as the printout adds it: Null and "" give 0.
@@ -81,7 +90,7 @@ QString textoImporte(Currency c) {
 
 // A field that the row needs as a value: Null is the old runtime's "Invalid use of Null".
 QVariant noNulo(const db::Recordset& rs, const char* nombre) {
-    const QVariant v = rs[QString::fromLatin1(nombre)].Value();
+    const QVariant v = rs[nombreDe(nombre)].Value();
     if (v.isNull()) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"), kRutina);
     return v;
 }
