@@ -79,8 +79,15 @@ QString campo(const db::Recordset& rs, const char* nombre) {
 }
 
 // A field's amount through its text, as the printout adds it: Null and "" give 0.
+// A value read as the printout reads it through its text: an amount gives itself without the
+// text (formatted and read back, it is the same amount); anything else goes by its text.
+Currency numeroDe(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return gFunciones().TextoANumero(texto(v));
+}
+
 Currency importe(const db::Recordset& rs, const char* nombre) {
-    return gFunciones().TextoANumero(campo(rs, nombre));
+    return numeroDe(rs[nombreDe(nombre)].Value());
 }
 
 // The text of an amount: up to four decimals, no grouping, the regional decimal separator.
@@ -382,13 +389,13 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         }
         // A voucher found nowhere prints an empty date and a zero total.
         fila[1] = hallado ? texto(fecha) : QString();
-        fila[9] = formatoCpte(hallado ? gFunciones().TextoANumero(texto(total)) : Currency());
+        fila[9] = formatoCpte(hallado ? numeroDe(total) : Currency());
     });
 
     paso([&] {
         db::Recordset rs = consulta(sentencia(saldo), con({tipo, suc, num, let}));
         fila[11] = rs.Eof() ? QStringLiteral("0")
-                            : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
+                            : formatoCpte(numeroDe(noNulo(rs, "SALDO")));
     });
 }
 
@@ -538,7 +545,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
     fila[4] = descripcion;
     Currency signo;
     paso([&] {
-        signo = importeSigno(gFunciones().TextoANumero(texto(noNulo(l, "Importe"))), campo(l, "DEBE-HABER"));
+        signo = importeSigno(numeroDe(noNulo(l, "Importe")), campo(l, "DEBE-HABER"));
     });
     paso([&] { fila[8] = formatoLinea(signo); });
     m_mediosPago += signo;
@@ -550,7 +557,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
         paso([&] {
             if (gFunciones().TextoANumero(campo(l, "Moneda")) > Currency::fromInt(1)) {
                 // Without a quotation there is no amount in the currency to show.
-                const Currency cotiz = gFunciones().TextoANumero(campo(l, "cotizacion"));
+                const Currency cotiz = importe(l, "cotizacion");
                 if (cotiz.isZero()) return;
                 const QString cantidad = textoImporte(importe(l, "Importe") / cotiz);
                 fila[13] = cantidad;
@@ -582,7 +589,7 @@ void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
     filaBanco(fila);
     paso([&] { fila[7] = campo(l, "vencimiento"); });
     paso([&] {
-        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        const Currency monto = numeroDe(noNulo(l, "Importe"));
         fila[8] = formatoLinea(monto);
         m_mediosPago += monto;
     });
@@ -610,7 +617,7 @@ void AuxiliarRecibo::filaTarjeta(Fila& fila, const QString& descripcion) {
     });
     paso([&] { fila[7] = QStringLiteral(" Nº Cuotas ") + campo(l, "TJ_cuotas"); });
     paso([&] {
-        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        const Currency monto = numeroDe(noNulo(l, "Importe"));
         fila[8] = formatoLinea(monto);
         m_mediosPago += monto;
     });
@@ -677,7 +684,7 @@ void AuxiliarRecibo::creditos() {
             fila[4] = campo(rs, "TC");
             fila[6] = campo(rs, "TC") + u' ' + campo(rs, "IDAPLICA");
             paso([&] {
-                const Currency monto = gFunciones().TextoANumero(texto(noNulo(rs, "Importe")));
+                const Currency monto = numeroDe(noNulo(rs, "Importe"));
                 fila[8] = formatoCpte(monto);
                 m_mediosPago += monto;
             });
