@@ -10,6 +10,8 @@
 #include "platform/numbers.h"
 #include "printing/trampa.h"
 
+#include <QHash>
+#include <array>
 #include <utility>
 
 using platform::Currency;
@@ -65,13 +67,28 @@ QString texto(const QVariant& v) {
     return gFunciones().CampoATexto(v);
 }
 
+// One text per field name, so that the recordset finds the field by it at once.
+const QString& nombreDe(const char* nombre) {
+    static QHash<const char*, QString> nombres;
+    auto it = nombres.constFind(nombre);
+    if (it == nombres.cend()) it = nombres.insert(nombre, QString::fromLatin1(nombre));
+    return *it;
+}
+
 QString campo(const db::Recordset& rs, const char* nombre) {
-    return texto(rs[QString::fromLatin1(nombre)].Value());
+    return texto(rs[nombreDe(nombre)].Value());
 }
 
 // A field's amount through its text, as the printout adds it: Null and "" give 0.
+// A value read as the printout reads it through its text: an amount gives itself without the
+// text (formatted and read back, it is the same amount); anything else goes by its text.
+Currency numeroDe(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return gFunciones().TextoANumero(texto(v));
+}
+
 Currency importe(const db::Recordset& rs, const char* nombre) {
-    return gFunciones().TextoANumero(campo(rs, nombre));
+    return numeroDe(rs[nombreDe(nombre)].Value());
 }
 
 // The text of an amount: up to four decimals, no grouping, the regional decimal separator.
@@ -81,7 +98,7 @@ QString textoImporte(Currency c) {
 
 // A field that the row needs as a value: Null is the old runtime's "Invalid use of Null".
 QVariant noNulo(const db::Recordset& rs, const char* nombre) {
-    const QVariant v = rs[QString::fromLatin1(nombre)].Value();
+    const QVariant v = rs[nombreDe(nombre)].Value();
     if (v.isNull()) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"), kRutina);
     return v;
 }
@@ -108,10 +125,10 @@ QString formatoCpte(Currency c) {
 
 // Opens through the database object (its reconnection and error question); a recordset left
 // closed is the routine's error.
-db::Recordset abreRegistrado(const QString& sql) {
-    if (registro()) registro()(sql);
+db::Recordset abreRegistrado(const QString& sql, const db::Parametros& valores = {}) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
     db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
+    gDB().AbrirRecordset(sql, valores, rs);
     if (rs.State() == db::adStateClosed)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 kRutina);
@@ -120,9 +137,9 @@ db::Recordset abreRegistrado(const QString& sql) {
 
 QString retencion(const QString& cuenta, const char* medio) {
     if (cuenta.isEmpty()) return {};
-    const db::Recordset rs =
-        abreRegistrado(QStringLiteral("select * from ma_cuentas where codigo = ") + db::sqlLiteral(cuenta) +
-                       QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
+    const db::Recordset rs = abreRegistrado(
+        QStringLiteral("select * from ma_cuentas where codigo = ? and MedioDePago = '") + QLatin1String(medio) + u'\'',
+        {cuenta});
     return rs.Eof() ? QString() : cuenta;
 }
 
@@ -196,27 +213,29 @@ void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
     Trampa(kRutina).paso(sentencia);
 }
 
-db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
-    if (registro()) registro()(sql);
-    return gDB().gCnn.Execute(sql);
+db::Recordset AuxiliarRecibo::consulta(const QString& sql, const db::Parametros& valores) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
+    return gDB().gCnn.Execute(sql, valores);
 }
 
-db::Recordset AuxiliarRecibo::abre(const QString& sql) {
-    return abreRegistrado(sql);
+db::Recordset AuxiliarRecibo::abre(const QString& sql, const db::Parametros& valores) {
+    return abreRegistrado(sql, valores);
 }
 
-void AuxiliarRecibo::ejecuta(const QString& sql) {
-    if (registro()) registro()(sql);
-    gDB().gCnn.Execute(sql);
+void AuxiliarRecibo::ejecuta(const QString& sql, const db::Parametros& valores) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
+    gDB().gCnn.Execute(sql, valores);
 }
 
 bool AuxiliarRecibo::esOrden() const {
     return unoDe(m_p.tc.trimmed(), {"PG", "OPG", "PGFP"});
 }
 
-QString AuxiliarRecibo::filtroCuenta() const {
+QString AuxiliarRecibo::filtroCuenta(db::Parametros& valores) const {
     const QString c = m_p.cuenta.trimmed();
-    return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + db::sqlLiteral(c) + u' ';
+    if (c.isEmpty()) return {};
+    valores.push_back(c);
+    return QStringLiteral(" AND CUENTA = ? ");
 }
 
 bool AuxiliarRecibo::genera(QStringList& formulas) {
@@ -231,7 +250,7 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
         TransaccionPropia transaccion;
         // Only this workstation's rows go; the printout is rebuilt whole.
         paso([&] {
-            ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + db::sqlLiteral(m_usuario));
+            ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ?"), {m_usuario});
         });
         paso([&] {
             if (registro()) registro()(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "));
@@ -252,18 +271,15 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
             m_aplicaciones = abre(
                 QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, "
                                "TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN "
-                               "From MV_APLICACION  WHERE TC_PRINT = ") +
-                db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + db::sqlLiteral(m_id) +
-                QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, "
-                               "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY "
-                               "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
+                               "From MV_APLICACION  WHERE TC_PRINT = ? AND IDCOMPROBANTE_PRINT = ? GROUP BY CUENTA, "
+                               "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, "
+                               "NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"),
+                {m_tc, m_id});
             m_cantAplicaciones = cuenta(m_aplicaciones);
         });
         paso([&] {
-            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + db::sqlLiteral(m_tc) +
-                            QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(m_p.sucursal) +
-                            QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(m_p.numero) +
-                            QStringLiteral(" AND LETRA = ") + db::sqlLiteral(m_p.letra));
+            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                            {m_tc, m_p.sucursal, m_p.numero, m_p.letra});
             m_cantLineas = cuenta(m_lineas);
         });
         if (m_cantAplicaciones == 0 && m_cantLineas == 0) {
@@ -321,40 +337,49 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         if (!nulo) fila[2] = campo(a, "TCO_ORIGEN") + u'-' + origen;
     });
 
-    const QString filtro = filtroCuenta();
+    db::Parametros cuenta;
+    const bool porCuenta = !filtroCuenta(cuenta).isEmpty();
+    // Each text built once, with the account's filter and without: the same statements run for
+    // every applied voucher.
+    struct Texto {
+        QString sin, con;
+        explicit Texto(const QString& t) : sin(t), con(t + QStringLiteral(" AND CUENTA = ? ")) {}
+    };
+    const auto sentencia = [porCuenta](const Texto& t) -> const QString& { return porCuenta ? t.con : t.sin; };
+    static const Texto compra(QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? "));
+    static const Texto venta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? "));
+    static const Texto asiento(
+        QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + NUMERO + LETRA = ? "));
+    static const Texto cabecera(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? "
+                                               "AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? "));
+    static const Texto saldo(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND "
+                                            "SUCURSAL_ORIGEN = ? AND NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? "));
+    // the statement's values, then the account's
+    const auto con = [&](db::Parametros v) {
+        v.insert(v.end(), cuenta.begin(), cuenta.end());
+        return v;
+    };
     paso([&] {
         QVariant fecha, total;
         bool hallado = false;
         if (m_aplicacionesMandan) {
             const bool compras = esDeCompras(campo(a, "TCO_ORIGEN").trimmed());
-            db::Recordset rs =
-                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM ") +
-                         (compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE")) +
-                         QStringLiteral(" WHERE TC = ") + db::sqlLiteral(tipo) +
-                         QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(origen) + u' ' + filtro);
+            db::Recordset rs = consulta(sentencia(compras ? compra : venta), con({tipo, origen}));
             if (rs.Eof())
-                rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ") +
-                              db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") +
-                              db::sqlLiteral(origen) + u' ' + filtro);
+                rs = consulta(sentencia(asiento), con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             }
         } else {
-            db::Recordset rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") +
-                                        db::sqlLiteral(tipo) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                                        db::sqlLiteral(origen) + u' ' + filtro);
+            db::Recordset rs = consulta(sentencia(venta), con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             } else {
-                rs = consulta(
-                    QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ") +
-                    db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(suc) +
-                    QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(num) + QStringLiteral(" AND LETRA = ") +
-                    db::sqlLiteral(let) + u' ' + filtro);
+                rs = consulta(sentencia(cabecera), con({tipo, suc, num, let}));
                 if (!rs.Eof()) {
                     hallado = true;
                     const QVariant sub = rs[QStringLiteral("FECHASUBDIARIO")].Value();
@@ -365,25 +390,20 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         }
         // A voucher found nowhere prints an empty date and a zero total.
         fila[1] = hallado ? texto(fecha) : QString();
-        fila[9] = formatoCpte(hallado ? gFunciones().TextoANumero(texto(total)) : Currency());
+        fila[9] = formatoCpte(hallado ? numeroDe(total) : Currency());
     });
 
     paso([&] {
-        db::Recordset rs =
-            consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") +
-                     db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + db::sqlLiteral(suc) +
-                     QStringLiteral(" AND NUMERO_ORIGEN = ") + db::sqlLiteral(num) +
-                     QStringLiteral(" AND LETRA_ORIGEN = ") + db::sqlLiteral(let) + u' ' + filtro);
+        db::Recordset rs = consulta(sentencia(saldo), con({tipo, suc, num, let}));
         fila[11] = rs.Eof() ? QStringLiteral("0")
-                            : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
+                            : formatoCpte(numeroDe(noNulo(rs, "SALDO")));
     });
 }
 
 bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
     if (const auto it = m_deCompras.constFind(tipo); it != m_deCompras.cend()) return *it;
-    db::Recordset sis = consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE "
-                                                "LTRIM(RTRIM(CODIGO)) = ") +
-                                 db::sqlLiteral(tipo));
+    db::Recordset sis =
+        consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE LTRIM(RTRIM(CODIGO)) = ?"), {tipo});
     const bool compras = !sis.Eof() && igual(campo(sis, "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
     m_deCompras.insert(tipo, compras);
     return compras;
@@ -411,8 +431,8 @@ AuxiliarRecibo::Cuenta AuxiliarRecibo::buscaCuenta(const QString& codigo) {
     if (codigo.trimmed().isEmpty()) return c;
     if (const auto it = m_cuentas.constFind(codigo.trimmed()); it != m_cuentas.cend()) return *it;
     db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION, MedioDePago, TIPOVISTA FROM "
-                                               "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ") +
-                                db::sqlLiteral(codigo.trimmed()));
+                                               "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ?"),
+                                {codigo.trimmed()});
     if (!rs.Eof()) {
         c.hallada = true;
         c.descripcion = campo(rs, "DESCRIPCION").trimmed();
@@ -526,7 +546,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
     fila[4] = descripcion;
     Currency signo;
     paso([&] {
-        signo = importeSigno(gFunciones().TextoANumero(texto(noNulo(l, "Importe"))), campo(l, "DEBE-HABER"));
+        signo = importeSigno(numeroDe(noNulo(l, "Importe")), campo(l, "DEBE-HABER"));
     });
     paso([&] { fila[8] = formatoLinea(signo); });
     m_mediosPago += signo;
@@ -538,7 +558,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
         paso([&] {
             if (gFunciones().TextoANumero(campo(l, "Moneda")) > Currency::fromInt(1)) {
                 // Without a quotation there is no amount in the currency to show.
-                const Currency cotiz = gFunciones().TextoANumero(campo(l, "cotizacion"));
+                const Currency cotiz = importe(l, "cotizacion");
                 if (cotiz.isZero()) return;
                 const QString cantidad = textoImporte(importe(l, "Importe") / cotiz);
                 fila[13] = cantidad;
@@ -570,7 +590,7 @@ void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
     filaBanco(fila);
     paso([&] { fila[7] = campo(l, "vencimiento"); });
     paso([&] {
-        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        const Currency monto = numeroDe(noNulo(l, "Importe"));
         fila[8] = formatoLinea(monto);
         m_mediosPago += monto;
     });
@@ -581,9 +601,8 @@ void AuxiliarRecibo::filaBanco(Fila& fila) {
     const db::Recordset& l = m_lineas;
     paso([&] {
         const QString banco = campo(l, "IdBanco");
-        db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE "
-                                                   "LTRIM(RTRIM(IDBANCO)) = ") +
-                                    db::sqlLiteral(banco.trimmed()));
+        db::Recordset rs = consulta(
+            QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE LTRIM(RTRIM(IDBANCO)) = ?"), {banco.trimmed()});
         fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
     });
 }
@@ -599,7 +618,7 @@ void AuxiliarRecibo::filaTarjeta(Fila& fila, const QString& descripcion) {
     });
     paso([&] { fila[7] = QStringLiteral(" Nº Cuotas ") + campo(l, "TJ_cuotas"); });
     paso([&] {
-        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        const Currency monto = numeroDe(noNulo(l, "Importe"));
         fila[8] = formatoLinea(monto);
         m_mediosPago += monto;
     });
@@ -622,6 +641,13 @@ void AuxiliarRecibo::grabaFila(const Fila& fila) {
     if (m_aux.State() != db::adStateOpen)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 kRutina);
+    // The same name texts row after row: the recordset finds each column by them at once.
+    static const std::array<QString, 14> columnas = [] {
+        std::array<QString, 14> c;
+        for (size_t n = 1; n < c.size(); ++n)
+            c[n] = QStringLiteral("COLUMNA") + QString::number(n);
+        return c;
+    }();
     m_aux.AddNew();
     m_aux[QStringLiteral("Usuario")] = m_usuario;
     m_aux[QStringLiteral("TC")] = m_p.tc;
@@ -629,7 +655,7 @@ void AuxiliarRecibo::grabaFila(const Fila& fila) {
     m_aux[QStringLiteral("IdComplemento")] = QStringLiteral("0");
     m_aux[QStringLiteral("Tipo")] = QStringLiteral("1");
     for (size_t n = 1; n <= 13; ++n)
-        if (fila.col[n]) m_aux[QStringLiteral("COLUMNA") + QString::number(n)] = *fila.col[n];
+        if (fila.col[n]) m_aux[columnas[n]] = *fila.col[n];
     try {
         m_aux.Update();
     } catch (...) {
@@ -652,19 +678,21 @@ void AuxiliarRecibo::creditos() {
         const QString idAplica = QStringLiteral("ISNULL(IDCOMPROBANTE, SUCURSAL + NUMERO + LETRA)");
         db::Recordset rs;
         paso([&] {
+            db::Parametros valores{m_tc, m_id};
+            const QString filtro = filtroCuenta(valores);
+            valores.push_back(m_tc + m_id);
             rs = abre(QStringLiteral("SELECT *, ") + idAplica +
-                      QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ") +
-                      db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") +
-                      db::sqlLiteral(m_id) + tipos + filtroCuenta() + QStringLiteral(" AND (TC + ") +
-                      idAplica + QStringLiteral(" <> ") + db::sqlLiteral(m_tc + m_id) +
-                      QStringLiteral(") ORDER BY IDCOMPROBANTE_PRINT"));
+                          QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ? AND IDCOMPROBANTE_PRINT = ?") +
+                          tipos + filtro + QStringLiteral(" AND (TC + ") + idAplica +
+                          QStringLiteral(" <> ?) ORDER BY IDCOMPROBANTE_PRINT"),
+                      valores);
         });
         for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext()) {
             Fila fila;
             fila[4] = campo(rs, "TC");
             fila[6] = campo(rs, "TC") + u' ' + campo(rs, "IDAPLICA");
             paso([&] {
-                const Currency monto = gFunciones().TextoANumero(texto(noNulo(rs, "Importe")));
+                const Currency monto = numeroDe(noNulo(rs, "Importe"));
                 fila[8] = formatoCpte(monto);
                 m_mediosPago += monto;
             });
@@ -682,18 +710,15 @@ void AuxiliarRecibo::filasEnBlanco() {
     long filas = 0;
     paso([&] {
         db::Recordset rs =
-            abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") + db::sqlLiteral(m_p.tc) +
-                 QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
-                 QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(m_usuario));
+            abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? AND USUARIO = ?"),
+                 {m_p.tc, m_id, m_usuario});
         filas = rs.Eof() ? 0 : long(gFunciones().TextoAEntero(texto(rs.Fields(0).Value())));
     });
     if (filas == 0 || filas >= m_p.lineasMinimas) return;
     const QString sql = QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, "
-                                       "USUARIO,COLUMNA4,TIPO) VALUES (") +
-                        db::sqlLiteral(m_p.tc) + u',' + db::sqlLiteral(m_id) + QStringLiteral(",0,") +
-                        db::sqlLiteral(m_usuario) + QStringLiteral(",'  ','1')");
+                                       "USUARIO,COLUMNA4,TIPO) VALUES (?,?,0,?,'  ','1')");
     for (long k = filas; k < m_p.lineasMinimas; ++k)
-        paso([&] { ejecuta(sql); });
+        paso([&] { ejecuta(sql, {m_p.tc, m_id, m_usuario}); });
 }
 
 // Copy k repeats this workstation's rows of the printout itself, every column, under TIPO k.
@@ -706,22 +731,19 @@ void AuxiliarRecibo::copias() {
     }();
     for (int32_t k = 2; k <= m_p.copias; ++k) {
         paso([&] {
-            ejecuta(QStringLiteral(
-                        " INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, ") +
-                    columnas + QStringLiteral(") SELECT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ") +
-                    db::sqlLiteral(QString::number(k)) + QStringLiteral(", ") + columnas +
-                    QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
-                    QStringLiteral(" AND TC = ") + db::sqlLiteral(m_p.tc) +
-                    QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(m_usuario) +
-                    QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
+            ejecuta(QStringLiteral(" INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, ") +
+                        columnas + QStringLiteral(") SELECT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ?, ") + columnas +
+                        QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ? AND TC = ? AND USUARIO = ? AND TIPO = "
+                                       "'1' ORDER BY ID"),
+                    {QString::number(k), m_id, m_p.tc, m_usuario});
         });
     }
 }
 
 // Withholdings and discounts from the voucher header when the entry gave none.
 void AuxiliarRecibo::retencionesCabecera() {
-    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + db::sqlLiteral(m_tc) +
-                        QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id);
+    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ? AND IDCOMPROBANTE = ?");
+    const db::Parametros valores{m_tc, m_id};
     if (esOrden()) {
         // An order prints each withholding once, as it saved it: the header's per-tax columns. Its
         // entry's withholding lines are the same amounts, whatever account each code posts to;
@@ -730,7 +752,7 @@ void AuxiliarRecibo::retencionesCabecera() {
         Currency gan, iva, iibb, suss, descuento;
         QString comentarios;
         paso([&] {
-            db::Recordset rs = abre(sql);
+            db::Recordset rs = abre(sql, valores);
             if (rs.Eof()) return;
             hallada = true;
             gan = importe(rs, "RetGan_Importe");
@@ -756,7 +778,7 @@ void AuxiliarRecibo::retencionesCabecera() {
     }
     if ((m_retGanancias + m_retIVA + m_retIIBB + m_descuentos).isZero() && m_cantLineas == 0) {
         paso([&] {
-            db::Recordset rs = abre(sql);
+            db::Recordset rs = abre(sql, valores);
             if (rs.Eof()) return;
             m_retGanancias = importe(rs, "RetGan_Importe");
             m_retIVA = importe(rs, "RetIVA_importe");
@@ -767,7 +789,7 @@ void AuxiliarRecibo::retencionesCabecera() {
     }
     if (m_retSUSS.isZero()) {
         paso([&] {
-            db::Recordset rs = abre(sql);
+            db::Recordset rs = abre(sql, valores);
             if (!rs.Eof()) m_retSUSS = importe(rs, "retsuss_importe");
         });
     }

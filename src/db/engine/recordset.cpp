@@ -78,7 +78,10 @@ void RecordsetImpl::materialise(bool fromFirst) {
               QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
                              "or invalid in this context."));
     detail::BatchResult out;
-    cnn->backend->execute(source, cnn->commandTimeout, out);
+    if (bound)
+        cnn->backend->executeBound(source, parameters, cnn->commandTimeout, false, out);
+    else
+        cnn->backend->execute(source, cnn->commandTimeout, out);
     cnn->failIfAny(out.errors);
     if (out.results.empty()) {
         data->cells.clear();
@@ -344,6 +347,26 @@ void Recordset::Open(const QString& source, Connection& connection, int cursorTy
     // A text that returns no rows leaves the recordset closed, as ADO did.
 }
 
+void Recordset::Open(const QString& source, const Parametros& values, Connection& connection, int cursorType,
+                     int lockType) {
+    Q_UNUSED(cursorType);
+    if (m->open)
+        raise(adoerr::AlreadyOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    Recordset result = connection.Execute(source, values);
+    m = result.m;
+    m->lockType = lockType;
+    m->source = source;
+    if (m->open && lockType != adLockReadOnly) {
+        if (!m->bound) keepParameters(values);
+        m->materialise(true);
+    }
+}
+
+void Recordset::keepParameters(const Parametros& values) {
+    m->parameters = values;
+    m->bound = true;
+}
+
 void Recordset::Close() {
     m->requireOpen();
     auto fresh = std::make_shared<RecordsetImpl>();
@@ -467,9 +490,16 @@ bool sameName(const QString& a, const QString& b) {
 
 int Recordset::fieldIndex(const QString& name) const {
     if (!m->open) return -1;
+    // A routine reads the same fields of row after row by the same name texts.
+    auto& known = m->names[(quintptr(name.constData()) >> 4) % m->names.size()];
+    if (known.second > 0 && known.first.constData() == name.constData() && known.first.size() == name.size())
+        return known.second - 1;
     const auto& cols = m->data->columns;
     for (size_t i = 0; i < cols.size(); ++i)
-        if (sameName(cols[i].name, name)) return int(i);
+        if (sameName(cols[i].name, name)) {
+            if (!name.isNull()) known = {name, int(i) + 1};
+            return int(i);
+        }
     return -1;
 }
 

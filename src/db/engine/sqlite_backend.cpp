@@ -2,6 +2,7 @@
 #include "db/engine/archivos_propios.h"
 #include "db/engine/backend.h"
 #include "db/engine/connection.h"
+#include "db/engine/plan_parametros.h"
 #include "db/engine/procedures.h"
 #include "db/engine/statement_cache.h"
 #include "db/engine/values.h"
@@ -515,6 +516,167 @@ public:
             m_stream.reset();
         }
     }
+
+    void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
+                      BatchResult& out) override {
+#ifdef PAGOS_HAVE_TSQL
+        QByteArray& firma = m_firma; // kept: its room serves the next run
+        const PlanParametros* plan = m_db && firmaDeValores(values, firma) ? planDe(text, values, firma) : nullptr;
+        if (plan && runPlan(*plan, text, values, commandTimeout, streamed, out)) return;
+#endif
+        Backend::executeBound(text, values, commandTimeout, streamed, out);
+    }
+
+#ifdef PAGOS_HAVE_TSQL
+    // PAGOS_TSQL_COMPARA_FORMA=1: every run by a plan is checked against its composed text's own
+    // translation, and the program stops at the first difference.
+    static bool comparaPlanes() {
+        static const bool on = qEnvironmentVariableIntValue("PAGOS_TSQL_COMPARA_FORMA") == 1;
+        return on;
+    }
+
+    // The SQLite statements of a T-SQL text: one plain statement, or an IF's truth statement and
+    // the one plain statement it runs; none for anything else.
+    std::vector<QByteArray> sqliteDe(const QString& text) {
+        const auto script = db::tsql::translateUncached(text, &schema());
+        if (!script || script->nodes.size() != 1) return {};
+        const Node& n = script->nodes.front();
+        // several statements in one node do not lift: they are refused with the plan
+        const auto plain = [](const Node& x) {
+            return x.kind == Node::Kind::Sql && x.into.isEmpty() && x.table.isEmpty();
+        };
+        if (plain(n)) return {n.sql.toUtf8()};
+        if (n.kind == Node::Kind::If && n.elseBlock.empty() && n.thenBlock.size() == 1 && plain(n.thenBlock.front()))
+            return {truthText(n.sql).toUtf8(), n.thenBlock.front().sql.toUtf8()};
+        return {};
+    }
+
+    // The plan of a text for values of these kinds, learnt at its first run; null when the run
+    // composes its text.
+    const PlanParametros* planDe(const QString& text, const Parametros& values, const QByteArray& firma) {
+        const db::tsql::Schema& s = schema();
+        if (s.stamp != m_planesStamp || m_planesCount > 1024) {
+            m_planes.clear();
+            m_planesCount = 0;
+            m_planesStamp = s.stamp;
+            m_recientes.fill({});
+        }
+        // The routines run the same text objects over and over: one held here shares its buffer
+        // with every copy of it, and no other text can take that buffer while it is held.
+        PlanReciente& reciente = m_recientes[(quintptr(text.constData()) >> 4) % m_recientes.size()];
+        if (reciente.plan && reciente.text.constData() == text.constData() && reciente.text.size() == text.size() &&
+            reciente.firma == firma)
+            return reciente.plan->usable ? reciente.plan.get() : nullptr;
+        auto& porFirma = m_planes[text];
+        auto it = porFirma.find(firma);
+        if (it == porFirma.end()) {
+            if (marcasDeParametros(text).size() != values.size()) return nullptr; // composing tells why
+            auto plan = std::make_shared<PlanParametros>(
+                aprendePlan(text, values, [&](const QString& t) { return sqliteDe(t); }));
+            if (plan->usable && (!m_statements.get(m_db, plan->sentencia.shape) ||
+                                 (plan->condicional && !m_statements.get(m_db, plan->verdad.shape))))
+                plan->usable = false;
+            it = porFirma.insert(firma, std::move(plan));
+            ++m_planesCount;
+        }
+        reciente = {text, firma, *it};
+        return (*it)->usable ? it->get() : nullptr;
+    }
+
+    // One run by its plan, as execute() runs a lone statement. False when its statement could not
+    // be had: nothing ran.
+    bool runPlan(const PlanParametros& plan, const QString& text, const Parametros& values, int commandTimeout,
+                 bool streamed, BatchResult& out) {
+        if (comparaPlanes()) {
+            QString why;
+            const std::vector<QByteArray> own = sqliteDe(componeSentencia(text, values));
+            const bool same = own.size() == (plan.condicional ? 2u : 1u) &&
+                              (!plan.condicional || planCoincide(plan.verdad, values, own.front(), &why)) &&
+                              planCoincide(plan.sentencia, values, own.back(), &why);
+            if (!same)
+                qFatal("sqlite: the statement run by its plan differs from its text's own translation\n"
+                       "text: %s\n%s",
+                       qPrintable(componeSentencia(text, values)), qPrintable(why));
+        }
+        detachStreams();
+        m_keys.clear();
+        if (!m_db || (sqlite3_get_autocommit(m_db) && !checkAlive(out.errors))) return true;
+        m_deadline =
+            commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
+        if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
+        m_streamCandidate = streamed && !plan.condicional;
+        m_stream.reset();
+        bool ran = true;
+        const int truth = plan.condicional ? truthOf(plan.verdad, values, out) : 1;
+        if (truth == -2)
+            ran = false;
+        else if (truth == 1)
+            ran = runBound(plan.sentencia, values, out);
+        if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        m_deadline = 0;
+        m_streamCandidate = false;
+        if (m_stream) {
+            if (out.errors.empty()) {
+                m_streams.push_back(m_stream.get());
+                out.stream = std::move(m_stream);
+            }
+            m_stream.reset();
+        }
+        return ran;
+    }
+
+    // evaluate() of an IF's condition by its plan: 1 true, 0 false, -1 failed (collected), -2 its
+    // statement could not be had (nothing ran).
+    int truthOf(const PlanParametros::Parte& plan, const Parametros& values, BatchResult& out) {
+        StatementCache::Entry* entry = m_statements.get(m_db, plan.shape);
+        if (!entry) return -2;
+        sqlite3_stmt* st = entry->st;
+        enlazaValores(st, plan, values, m_bindBuffers, false);
+        const int rc = sqlite3_step(st);
+        int truth = -1;
+        if (rc == SQLITE_ROW)
+            truth = sqlite3_column_int(st, 0) ? 1 : 0;
+        else
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return truth;
+    }
+
+    // runLifted with the run's values bound as the plan says.
+    bool runBound(const PlanParametros::Parte& plan, const Parametros& values, BatchResult& out) {
+        const QByteArray& shape = plan.shape;
+        if (m_streamCandidate) {
+            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
+                if (it->text == shape) {
+                    KeptRead kept = std::move(*it);
+                    m_reads.erase(it);
+                    sqlite3_stmt* st = kept.st;
+                    enlazaValores(st, plan, values, m_bindBuffers, true); // the stream steps later
+                    runStatementStreamed(st, out, std::move(kept));
+                    return true;
+                }
+        }
+        StatementCache::Entry* entry = m_statements.get(m_db, shape);
+        if (!entry) return false;
+        sqlite3_stmt* st = entry->st;
+        if (m_streamCandidate && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st) &&
+            !startsWithDml(sqlite3_sql(st))) {
+            KeptRead read;
+            read.st = m_statements.take(shape);
+            read.text = shape;
+            enlazaValores(st, plan, values, m_bindBuffers, true);
+            runStatementStreamed(st, out, std::move(read));
+            return true;
+        }
+        enlazaValores(st, plan, values, m_bindBuffers, false);
+        runStatement(st, out, entry);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        syncDepth();
+        return true;
+    }
+#endif
 
     // Before anything else runs: every stream still stepping fetches its rows.
     void detachStreams() {
@@ -1911,6 +2073,19 @@ private:
     long long m_schemaVersion = -1;
     bool m_schemaUncertain = false;
 #endif
+    // The plans of texts run with values, by text and kinds of values (db/engine/plan_parametros.h),
+    // for the schema they were learnt on.
+    QHash<QString, QHash<QByteArray, std::shared_ptr<const PlanParametros>>> m_planes;
+    struct PlanReciente {
+        QString text;
+        QByteArray firma;
+        std::shared_ptr<const PlanParametros> plan;
+    };
+    std::array<PlanReciente, 64> m_recientes; // by the text's buffer
+    size_t m_planesCount = 0;
+    size_t m_planesStamp = 0;
+    std::string m_bindBuffers; // the texts a run by a plan binds
+    QByteArray m_firma;
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     StatementCache m_statements; // the other statements by their shape
@@ -2288,3 +2463,4 @@ bool hasTsqlAdapter() {
 }
 
 } // namespace db::detail
+
