@@ -31,6 +31,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using platform::Currency;
@@ -482,6 +483,149 @@ public:
 
 private:
     EstadoPago& m_e;
+};
+
+// The grid editor as the whole-order check uses it: its binding is the editor's own, its text is
+// kept here (cut to the editor's length as the editor cuts it) and reaches the editor once, when
+// the check ends. Laying a hidden box's text out again for every cell it reads was most of the
+// check's own work.
+class EditorDelChequeo : public CajaTexto {
+public:
+    explicit EditorDelChequeo(CajaTexto& editor) : m_editor(editor), m_text(editor.Text()) {}
+    ~EditorDelChequeo() override { entrega(); }
+    EditorDelChequeo(const EditorDelChequeo&) = delete;
+    EditorDelChequeo& operator=(const EditorDelChequeo&) = delete;
+
+    // The editor holds what the check left in it.
+    void entrega() {
+        if (!m_cambiado) return;
+        m_cambiado = false;
+        m_editor.setText(m_text);
+    }
+    QString Name() const override { return m_editor.Name(); }
+    int Index() const override { return m_editor.Index(); }
+    QString DataField() const override { return m_editor.DataField(); }
+    void setDataField(const QString& campo) override { m_editor.setDataField(campo); }
+    QString Tag() const override { return m_editor.Tag(); }
+    void setTag(const QString& tag) override { m_editor.setTag(tag); }
+    int MaxLength() const override { return m_editor.MaxLength(); }
+    void setMaxLength(int n) override {
+        m_editor.setMaxLength(n);
+        if (m_text.size() > limite()) setText(m_text);
+    }
+    QString Text() const override { return m_text; }
+    void setText(const QString& texto) override {
+        m_text = texto.left(limite());
+        m_cambiado = true;
+    }
+    int SelStart() const override { return int(m_text.size()); }
+    void setSelStart(int posicion) override {
+        entrega();
+        m_editor.setSelStart(posicion);
+    }
+    bool Enabled() const override { return m_editor.Enabled(); }
+    void setEnabled(bool on) override { m_editor.setEnabled(on); }
+    bool Visible() const override { return m_editor.Visible(); }
+    void setVisible(bool on) override { m_editor.setVisible(on); }
+    bool Locked() const override { return m_editor.Locked(); }
+    void setLocked(bool on) override { m_editor.setLocked(on); }
+    void SetFocus() override {
+        entrega();
+        m_editor.SetFocus();
+    }
+
+private:
+    // A box with no length of its own takes as many characters as a line box takes.
+    int limite() const { return m_editor.MaxLength() > 0 ? m_editor.MaxLength() : 32767; }
+
+    CajaTexto& m_editor;
+    QString m_text;
+    bool m_cambiado = false;
+};
+
+// Both grids keep their view where it is while the check walks their lines by the current cell;
+// once let go (before the check gives the focus to a cell or returns) they show where it ended.
+class VistasRetenidas {
+public:
+    VistasRetenidas(GrillaPago& g1, GrillaPago& g2) : m_g1(g1), m_g2(g2) {
+        m_g1.retenVista(true);
+        m_g2.retenVista(true);
+    }
+    ~VistasRetenidas() { suelta(); }
+    VistasRetenidas(const VistasRetenidas&) = delete;
+    VistasRetenidas& operator=(const VistasRetenidas&) = delete;
+    void suelta() {
+        if (std::exchange(m_sueltas, true)) return;
+        m_g1.retenVista(false);
+        m_g2.retenVista(false);
+    }
+    void retiene() {
+        if (!std::exchange(m_sueltas, false)) return;
+        m_g1.retenVista(true);
+        m_g2.retenVista(true);
+    }
+
+private:
+    GrillaPago& m_g1;
+    GrillaPago& m_g2;
+    bool m_sueltas = false;
+};
+
+// While the check runs, whatever it shows (a refusal, a question, an error) finds the grids and
+// the editors as they would be without the holds above: the message shows over the cell it is
+// about. The service the program had comes back when the check ends.
+class DialogosDelChequeo : public platform::DialogService {
+public:
+    explicit DialogosDelChequeo(std::function<void(bool)> muestra) : m_muestra(std::move(muestra)) {}
+    int msgBox(const QString& text, int style, const QString& title) override {
+        Muestra m(*this);
+        return m_previo->msgBox(text, style, title);
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        Muestra m(*this);
+        return m_previo->inputBox(prompt, title, defaultText);
+    }
+    void timedNotice(const QString& text, const QString& title, int milliseconds) override {
+        Muestra m(*this);
+        m_previo->timedNotice(text, title, milliseconds);
+    }
+    QString fileDialog(const platform::FileDialogRequest& request) override {
+        Muestra m(*this);
+        return m_previo->fileDialog(request);
+    }
+    QStringList fileDialogMultiple(const platform::FileDialogRequest& request) override {
+        Muestra m(*this);
+        return m_previo->fileDialogMultiple(request);
+    }
+    std::optional<QDate> dateDialog(const platform::DateDialogRequest& request) override {
+        Muestra m(*this);
+        return m_previo->dateDialog(request);
+    }
+    std::shared_ptr<platform::DialogService> m_previo;
+
+private:
+    // The holds are let go while the dialog shows and taken again after it.
+    struct Muestra {
+        explicit Muestra(DialogosDelChequeo& d) : d(d) { d.m_muestra(true); }
+        ~Muestra() { d.m_muestra(false); }
+        DialogosDelChequeo& d;
+    };
+    std::function<void(bool)> m_muestra;
+};
+
+class DialogosInstalados {
+public:
+    explicit DialogosInstalados(std::function<void(bool)> muestra)
+        : m_propio(std::make_shared<DialogosDelChequeo>(std::move(muestra))) {
+        m_propio->m_previo = platform::DialogService::install(m_propio);
+    }
+    ~DialogosInstalados() { platform::DialogService::install(m_propio->m_previo); }
+    DialogosInstalados(const DialogosInstalados&) = delete;
+    DialogosInstalados& operator=(const DialogosInstalados&) = delete;
+
+private:
+    std::shared_ptr<DialogosDelChequeo> m_propio;
 };
 
 IndiceDocumentos* indicePara(const GrillaPago& g) {
@@ -936,7 +1080,26 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     e.mErrorValidacion = false;
     // A new press of the save command may renumber again.
     e.mRenumeraciones = 0;
+    GrillaPago& g1 = f.MSFlexGrid1();
+    GrillaPago& g2 = f.MSFlexGrid2();
+    VistasRetenidas vistas(g1, g2);
+    EditorDelChequeo ed1(f.TxtEdit());
+    EditorDelChequeo ed2(f.txtEdit2());
+    bool terminado = false;
+    auto muestra = [&] {
+        ed1.entrega();
+        ed2.entrega();
+        vistas.suelta();
+    };
+    DialogosInstalados dialogos([&](bool antes) {
+        if (antes)
+            muestra();
+        else if (!terminado)
+            vistas.retiene();
+    });
     auto termina = [&] {
+        terminado = true;
+        muestra();
         f.ActualizaBarraEstado(QStringLiteral(".."));
         return !e.mErrorValidacion;
     };
@@ -944,8 +1107,6 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         CampoValida(f, s, f.txtfields(i));
         if (e.mErrorValidacion) return termina();
     }
-    GrillaPago& g1 = f.MSFlexGrid1();
-    CajaTexto& ed1 = f.TxtEdit();
     IndiceDelChequeo indice(g1, f.LvwPendientes());
     LecturaEnBloque lectura(e);
     for (int fila = 1; fila < g1.Rows(); ++fila) {
@@ -977,10 +1138,10 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         return termina();
     }
     e.mGrabando = true;
-    GrillaPago& g2 = f.MSFlexGrid2();
-    CajaTexto& ed2 = f.txtEdit2();
     // A refused cell is left current, so the clerk stands on it.
     auto enCelda = [&] {
+        terminado = true;
+        muestra();
         g2.SetFocus();
         return termina();
     };
