@@ -31,6 +31,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -774,10 +775,49 @@ void ponCelda(Validacion& v, int col, const QString& t) {
     if (col < g.Cols()) g.setTextMatrix(g.Row(), col, t);
 }
 
+// What the whole-order check asks of the means accounts, once per code while it runs: every line
+// of a cash order asks the same questions of the same account.
+struct CuentasDelChequeo {
+    QHash<QString, bool> porOpcional; // an account with this optional code
+    QHash<QString, bool> cheque;      // a cheque account
+};
+CuentasDelChequeo* gCuentas = nullptr;
+
+class CuentasRetenidas {
+public:
+    CuentasRetenidas() : m_antes(gCuentas) { gCuentas = &m_cuentas; }
+    ~CuentasRetenidas() { gCuentas = m_antes; }
+    CuentasRetenidas(const CuentasRetenidas&) = delete;
+    CuentasRetenidas& operator=(const CuentasRetenidas&) = delete;
+
+private:
+    CuentasDelChequeo m_cuentas;
+    CuentasDelChequeo* m_antes;
+};
+
+// The answer kept by the check for `clave`, or `lee` run (and kept while the check runs).
+bool retenida(QHash<QString, bool> CuentasDelChequeo::*cual, const QString& clave, const std::function<bool()>& lee) {
+    if (!gCuentas) return lee();
+    QHash<QString, bool>& h = gCuentas->*cual;
+    const auto it = h.constFind(clave);
+    if (it != h.cend()) return *it;
+    const bool r = lee();
+    h.insert(clave, r);
+    return r;
+}
+
+QString sqlCuentaOpcional(const QString& codigo) {
+    return QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
+           db::sqlLiteral(codigo);
+}
+
 bool esCuentaCheque(const QString& codigo) {
-    QString descripcion;
-    return !codigo.trimmed().isEmpty() &&
-           ModMediosDePago::EsCuentaCheque(codigo.trimmed(), descripcion, QString());
+    const QString c = codigo.trimmed();
+    if (c.isEmpty()) return false;
+    return retenida(&CuentasDelChequeo::cheque, c, [&c] {
+        QString descripcion;
+        return ModMediosDePago::EsCuentaCheque(c, descripcion, QString());
+    });
 }
 
 bool esCredito(const QString& codigo) {
@@ -815,21 +855,23 @@ void reglaCuentaMedio(Validacion& v) {
                                   QStringLiteral("descripcion"), QStringLiteral("Codigo")));
             return;
         }
-        Consulta m(
-            QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
-            db::sqlLiteral(v.valor));
-        if (m.hay()) {
-            if (v.grabando()) return;
-            ponCelda(v, 1, m("Descripcion"));
-            if (igual(m("TipoVista").trimmed(), QStringLiteral("BC"))) {
-                const QString banco = ast::ObtieneBancoDeCuenta(m("codigo").trimmed());
+        // Saving, an account of that code is all the line needs.
+        if (v.grabando() && retenida(&CuentasDelChequeo::porOpcional, v.valor,
+                                     [&v] { return Consulta(sqlCuentaOpcional(v.valor)).hay(); }))
+            return;
+        std::optional<Consulta> m;
+        if (!v.grabando()) m.emplace(sqlCuentaOpcional(v.valor));
+        if (m && m->hay()) {
+            ponCelda(v, 1, (*m)("Descripcion"));
+            if (igual((*m)("TipoVista").trimmed(), QStringLiteral("BC"))) {
+                const QString banco = ast::ObtieneBancoDeCuenta((*m)("codigo").trimmed());
                 ponCelda(v, 2, banco);
                 ponCelda(v, 3,
                          datoTabla(QStringLiteral("V_TA_BANCOS"), banco, QStringLiteral("DESCRIPCION"),
                                    QStringLiteral("IDBANCO")));
                 if (celda(v, 3).trimmed().isEmpty()) ponCelda(v, 2, QString());
             }
-            const QString moneda = m("Moneda").trimmed();
+            const QString moneda = (*m)("Moneda").trimmed();
             if (!moneda.isEmpty() && gFunciones().TextoANumero(moneda) > Currency::fromInt(1)) {
                 QString mon = moneda, cotizacion, cantidad, importe;
                 ModMediosDePago::PideCotizacionMoneda(mon, cotizacion, cantidad, importe, hoy());
@@ -1108,6 +1150,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         if (e.mErrorValidacion) return termina();
     }
     IndiceDelChequeo indice(g1, f.LvwPendientes());
+    CuentasRetenidas cuentas;
     LecturaEnBloque lectura(e);
     for (int fila = 1; fila < g1.Rows(); ++fila) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
