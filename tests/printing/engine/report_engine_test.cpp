@@ -1,5 +1,6 @@
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/formula_text.h"
+#include "printing/engine/report_locator.h"
 #include "printing/engine/selection_formula.h"
 #include "printing/engine/ui/report_preview.h"
 #include "scripted_dialogs.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QFile>
 #include <QProcess>
@@ -913,6 +915,31 @@ TEST(ReportDefinitionFile, RelativeImagesOfEveryBandGroupAndSubreport) {
                                    dir.path(), QStringLiteral("X.json"));
     EXPECT_EQ(relativeImages(*d), (QStringList{QStringLiteral("logo.png"), QStringLiteral("img/pie.png"),
                                                QStringLiteral("sub.png")}));
+}
+
+} // namespace
+
+namespace {
+
+// A form put in or taken out of a folder left alone for a while is found, or missed, at once; one
+// of another case is found by any case.
+TEST(ReportLocator, FindsWhatTheFolderHoldsNowAfterAChange) {
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    escribe(carpeta + QStringLiteral("/UNO.json"), "{}");
+    const QStringList carpetas{carpeta};
+    // A folder is only kept listed once its times are older than the clock's tick can hide.
+    QThread::msleep(2200);
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(locateReportDefinition(QStringLiteral("uno.rpt"), carpetas), carpeta + QStringLiteral("/UNO.json"));
+        EXPECT_EQ(locateReportDefinition(QStringLiteral("DOS"), carpetas), QString());
+    }
+    escribe(carpeta + QStringLiteral("/Dos.json"), "{}");
+    EXPECT_EQ(locateReportDefinition(QStringLiteral("DOS"), carpetas), carpeta + QStringLiteral("/Dos.json"));
+    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/UNO.json")));
+    EXPECT_EQ(locateReportDefinition(QStringLiteral("uno.rpt"), carpetas), QString());
+    EXPECT_EQ(locateReportDefinition(QStringLiteral("DOS"), carpetas), carpeta + QStringLiteral("/Dos.json"));
 }
 
 } // namespace
