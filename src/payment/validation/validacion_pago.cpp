@@ -519,7 +519,8 @@ public:
         m_text = texto.left(limite());
         m_cambiado = true;
     }
-    int SelStart() const override { return int(m_text.size()); }
+    // A box whose text was set has its caret at the end.
+    int SelStart() const override { return m_cambiado ? int(m_text.size()) : m_editor.SelStart(); }
     void setSelStart(int posicion) override {
         entrega();
         m_editor.setSelStart(posicion);
