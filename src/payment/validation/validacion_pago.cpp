@@ -487,12 +487,13 @@ private:
 };
 
 // The grid editor as the whole-order check uses it: its binding is the editor's own, its text is
-// kept here (cut to the editor's length as the editor cuts it) and reaches the editor once, when
+// kept here (cut to the editor's length as a line box cuts it) and reaches the editor once, when
 // the check ends. Laying a hidden box's text out again for every cell it reads was most of the
-// check's own work.
+// check's own work. A box in memory is used as it is.
 class EditorDelChequeo : public CajaTexto {
 public:
-    explicit EditorDelChequeo(CajaTexto& editor) : m_editor(editor), m_text(editor.Text()) {}
+    explicit EditorDelChequeo(CajaTexto& editor)
+        : m_editor(editor), m_text(editor.Text()), m_aparte(!dynamic_cast<CajaMemoria*>(&editor)) {}
     ~EditorDelChequeo() override { entrega(); }
     EditorDelChequeo(const EditorDelChequeo&) = delete;
     EditorDelChequeo& operator=(const EditorDelChequeo&) = delete;
@@ -512,10 +513,11 @@ public:
     int MaxLength() const override { return m_editor.MaxLength(); }
     void setMaxLength(int n) override {
         m_editor.setMaxLength(n);
-        if (m_text.size() > limite()) setText(m_text);
+        if (m_aparte && m_text.size() > limite()) setText(m_text);
     }
-    QString Text() const override { return m_text; }
+    QString Text() const override { return m_aparte ? m_text : m_editor.Text(); }
     void setText(const QString& texto) override {
+        if (!m_aparte) return m_editor.setText(texto);
         m_text = texto.left(limite());
         m_cambiado = true;
     }
@@ -542,6 +544,7 @@ private:
 
     CajaTexto& m_editor;
     QString m_text;
+    const bool m_aparte;
     bool m_cambiado = false;
 };
 
