@@ -445,12 +445,25 @@ QString claveDeLinea(const GrillaPago& g, int fila) {
 // check runs, both are indexed by voucher key, once. An index answer is confirmed against the
 // control and a miss is looked for the long way, so an entry gone stale never decides; the rule
 // that writes a line's key columns drops the grid's index.
+// A key compared and hashed without regard to case, as `igual` compares: no folded copy of
+// every key is made to index it.
+struct SinCaso {
+    QString texto;
+    bool operator==(const SinCaso& o) const { return igual(texto, o.texto); }
+};
+size_t qHash(const SinCaso& k, size_t semilla = 0) {
+    size_t h = semilla;
+    for (const QChar c : k.texto)
+        h = h * 31 + c.toCaseFolded().unicode();
+    return h;
+}
+
 struct IndiceDocumentos {
     const GrillaPago* grilla = nullptr;
     const ListaPago* lista = nullptr;
     bool conFilas = false, conItems = false;
-    QHash<QString, int> filas; // first line by key
-    QHash<QString, int> items;
+    QHash<SinCaso, int> filas; // first line by key
+    QHash<SinCaso, int> items;
 };
 IndiceDocumentos* gIndice = nullptr;
 
@@ -651,10 +664,10 @@ int lineaDelComprobante(GrillaPago& g, const QString& clave) {
             x->filas.reserve(g.Rows());
             // From the last line up, so the first line of a key is the one kept.
             for (int i = g.Rows() - 1; i >= 1; --i)
-                x->filas.insert(claveDeLinea(g, i).toCaseFolded(), i);
+                x->filas.insert(SinCaso{claveDeLinea(g, i)}, i);
             x->conFilas = true;
         }
-        const int i = x->filas.value(clave.toCaseFolded(), 0);
+        const int i = x->filas.value(SinCaso{clave}, 0);
         if (i > 0 && i < g.Rows() && igual(claveDeLinea(g, i), clave)) return i;
     }
     for (int i = 1; i < g.Rows(); ++i)
@@ -669,10 +682,10 @@ int itemPendiente(const ListaPago& lista, const QString& clave) {
         if (!x.conItems) {
             x.items.reserve(lista.Count());
             for (int i = lista.Count() - 1; i >= 0; --i)
-                x.items.insert(lista.Key(i).toCaseFolded(), i);
+                x.items.insert(SinCaso{lista.Key(i)}, i);
             x.conItems = true;
         }
-        const int i = x.items.value(clave.toCaseFolded(), -1);
+        const int i = x.items.value(SinCaso{clave}, -1);
         if (i >= 0 && i < lista.Count() && igual(lista.Key(i), clave)) return i;
     }
     for (int i = 0; i < lista.Count(); ++i)
