@@ -416,6 +416,9 @@ int main(int argc, char** argv) {
             resto -= gFunciones().TextoAImporte(g2.TextMatrix(fila, 7));
         escribe(20, 7, resto.toString(2, false));
         ventana.ObtieneTotales(medios);
+        // The clerk presses F2 on a window that shows the order: what the lines typed above left
+        // to paint is painted before, as it is while a clerk types.
+        QApplication::processEvents();
     };
 
     // A: the road. Validate (timed alone), then GRABAR (which validates again) less the report

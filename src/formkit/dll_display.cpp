@@ -80,6 +80,18 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Tool | Q
     setWindowOpacity(200.0 / 255.0);
 }
 
+void Lbf_CtrlDisplay::Reinicia() {
+    for (QLabel* l : LblCtrol)
+        l->clear();
+    ImagenActual = 0;
+    Image1->setPixmap(ImageList1.front());
+    CmdDisplayCancelar->setText(QStringLiteral("&Cancelar"));
+    const Qt::WindowFlags propias = Qt::Tool | Qt::FramelessWindowHint;
+    if (windowFlags() != propias) setWindowFlags(propias);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
 void Lbf_CtrlDisplay::Timer1_Timer() {
     ++ImagenActual;
     Image1->setPixmap(ImageList1[(ImagenActual - 1) % 12]);
@@ -88,10 +100,18 @@ void Lbf_CtrlDisplay::Timer1_Timer() {
 
 Dll_Display::~Dll_Display() {
     delete m_form.data();
+    delete m_reserva.data();
 }
 
 Lbf_CtrlDisplay* Dll_Display::form() {
-    if (!m_form) m_form = new Lbf_CtrlDisplay;
+    if (m_form) return m_form;
+    if (m_reserva) {
+        m_form = m_reserva;
+        m_reserva = nullptr;
+        m_form->Reinicia();
+    } else {
+        m_form = new Lbf_CtrlDisplay;
+    }
     return m_form;
 }
 
@@ -122,7 +142,16 @@ void Dll_Display::CartelCerrar() {
     m_form = nullptr;
     f->Timer1->stop();
     f->hide();
-    f->deleteLater();
+    if (m_reserva)
+        f->deleteLater();
+    else
+        m_reserva = f;
+}
+
+void Dll_Display::Descarta() {
+    CartelCerrar();
+    if (m_reserva) m_reserva->deleteLater();
+    m_reserva = nullptr;
 }
 
 void Dll_Display::Siempre_Visible(bool vNewValue) {
@@ -137,7 +166,7 @@ Dll_Display& gDisplay() {
     // Never destroyed: its banner must not outlive the application object.
     static Dll_Display* instancia = [] {
         auto* d = new Dll_Display;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [d] { d->CartelCerrar(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [d] { d->Descarta(); });
         return d;
     }();
     return *instancia;

@@ -25,6 +25,8 @@ public:
     int ImagenActual = 0;
 
     void Timer1_Timer();
+    // As built: no lines, the first picture, Cancelar not pressed, the plain window flags, centred.
+    void Reinicia();
 };
 
 class Dll_Display {
@@ -40,6 +42,8 @@ public:
                        std::optional<QString> linea2 = {}, std::optional<QString> linea3 = {});
     void CartelCerrar();
     void Siempre_Visible(bool vNewValue);
+    // Closes the banner and lets go of the one kept for the next notice (the application ends).
+    void Descarta();
 
     // The banner while it exists (tests).
     Lbf_CtrlDisplay* banner() const { return m_form; }
@@ -47,6 +51,9 @@ public:
 private:
     Lbf_CtrlDisplay* form();
     QPointer<Lbf_CtrlDisplay> m_form;
+    // A closed banner, hidden, shown again as new by the next notice: building and styling one
+    // at every save cost more than the save's own statements.
+    QPointer<Lbf_CtrlDisplay> m_reserva;
 };
 
 // The program-wide instance.

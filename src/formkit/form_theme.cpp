@@ -136,12 +136,15 @@ bool esEjecutableConfig() {
                .compare(u"v_ta_config", Qt::CaseInsensitive) == 0;
 }
 
-void reglaFuente(QWidget* w, Tipo tipo, const QString& fuente, double tamano) {
+// `familia` keeps what the font database answered for `fuente` over one form's controls: listing
+// its families was most of the styling of a small window.
+void reglaFuente(QWidget* w, Tipo tipo, const QString& fuente, double tamano, std::optional<QString>& familia) {
     if (tipo == Tipo::Otro || fuente.isEmpty()) return;
     QFont f = w->font();
     if (f.family().compare(u"Marlett", Qt::CaseInsensitive) == 0) return;
     if (f.pointSizeF() > 12) return;
-    f.setFamily(familiaDisponible(fuente));
+    if (!familia) familia = familiaDisponible(fuente);
+    f.setFamily(*familia);
     if (tamano > 0) f.setPointSizeF(tamano);
     w->setFont(f);
 }
@@ -397,10 +400,11 @@ void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
         bool okTamano = false;
         const double tamano = tamanoTexto.toDouble(&okTamano);
         const bool fuentes = !esEjecutableConfig();
+        std::optional<QString> familia;
         for (QWidget* w : controles) {
             if (!esControlDelForm(w, form)) continue;
             const Tipo tipo = tipoDe(w);
-            if (fuentes) reglaFuente(w, tipo, fuente, okTamano ? tamano : 0);
+            if (fuentes) reglaFuente(w, tipo, fuente, okTamano ? tamano : 0, familia);
             reglaColor(w, tipo, p, styled);
         }
     }

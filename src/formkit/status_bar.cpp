@@ -68,9 +68,9 @@ void PreparaBarraEstado(QStatusBar* barraEstado) {
 
 QLabel* PanelBarraEstado(QStatusBar* barraEstado, const QString& clave) {
     if (!barraEstado || clave.isEmpty()) return nullptr;
+    // The name first: reading a property looks it up by name in every class of the label.
     for (QLabel* panel : barraEstado->findChildren<QLabel*>()) {
-        if (panel->property(kPosicion).isValid() &&
-            panel->objectName().compare(clave, Qt::CaseInsensitive) == 0)
+        if (panel->objectName().compare(clave, Qt::CaseInsensitive) == 0 && panel->property(kPosicion).isValid())
             return panel;
     }
     return nullptr;

@@ -8,7 +8,9 @@
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
+#include "printing/engine/report_definition.h"
 #include "printing/engine/report_locator.h"
 #include "printing/impresoras.h"
 #include "printing/trampa.h"
@@ -17,12 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QHash>
 #include <QPair>
-#include <QSet>
 #include <optional>
 
 namespace printing {
@@ -45,23 +43,6 @@ QString sinBarraFinal(QString carpeta) {
 bool esCarpetaPrograma(const QString& carpeta) {
     const QString programa = QDir::cleanPath(QFileInfo(platform::paths::programFolder()).absoluteFilePath());
     return QDir::cleanPath(carpeta) == programa;
-}
-
-// Pictures a definition names relative to its own folder.
-void imagenesRelativas(const QJsonValue& v, QSet<QString>& archivos) {
-    if (v.isArray()) {
-        for (const QJsonValue& e : v.toArray())
-            imagenesRelativas(e, archivos);
-        return;
-    }
-    if (!v.isObject()) return;
-    const QJsonObject o = v.toObject();
-    if (o.value(u"type").toString().compare(u"image", Qt::CaseInsensitive) == 0) {
-        const QString f = o.value(u"file").toString();
-        if (!f.isEmpty() && !QFileInfo(f).isAbsolute() && !f.contains(u"..")) archivos.insert(f);
-    }
-    for (auto it = o.begin(); it != o.end(); ++it)
-        imagenesRelativas(it.value(), archivos);
 }
 
 // Copies when the copy is missing or its size or time differ; the copy keeps the source's time.
@@ -151,14 +132,15 @@ QString copiaEnCache(const QString& archivo) {
     if (!definicion.isEmpty()) {
         copia = cache + u'/' + QFileInfo(definicion).fileName();
         printing::refrescaCopia(definicion, copia);
-        if (const std::optional<QByteArray> datos =
-                platform::files::leeArchivoLimitado(definicion, platform::kLimiteArchivoTexto)) {
-            QSet<QString> imagenes;
-            printing::imagenesRelativas(QJsonDocument::fromJson(*datos).object(), imagenes);
-            const QString carpetaDefinicion = QFileInfo(definicion).absolutePath();
-            for (const QString& img : imagenes)
-                printing::refrescaCopia(carpetaDefinicion + u'/' + img, cache + u'/' + img);
+        // The pictures it names beside it; a definition that cannot be read has none to copy.
+        QStringList imagenes;
+        try {
+            imagenes = printing::engine::relativeImages(*printing::engine::cachedDefinition(definicion));
+        } catch (const platform::VbError&) {
         }
+        const QString carpetaDefinicion = QFileInfo(definicion).absolutePath();
+        for (const QString& img : imagenes)
+            printing::refrescaCopia(carpetaDefinicion + u'/' + img, cache + u'/' + img);
     }
     const QString nombre = gFunciones().NombreArchivo(archivo.trimmed());
     const QString servido = cache + u'/' + nombre;

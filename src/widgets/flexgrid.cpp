@@ -570,7 +570,7 @@ void FlexGrid::syncView() {
     QItemSelectionModel* selection = selectionModel();
     if (!selection) return;
     // Nothing shows while Redraw is off: a loop of AddItem would move the selection once a line.
-    if (!m_redraw) {
+    if (!m_redraw || m_viewHeld) {
         m_syncPending = true;
         return;
     }
@@ -1035,6 +1035,12 @@ void FlexGrid::setRedraw(bool redraw) {
     if (m_syncPending) syncView();
     setUpdatesEnabled(true);
     viewport()->update();
+}
+
+void FlexGrid::holdView(bool hold) {
+    if (hold == m_viewHeld) return;
+    m_viewHeld = hold;
+    if (!hold && m_syncPending) syncView();
 }
 
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

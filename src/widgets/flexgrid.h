@@ -235,6 +235,10 @@ public:
 
     bool Redraw() const { return m_redraw; }
     void setRedraw(bool redraw);
+    // While held, the current cell moves by code (Row, Col and their events) without the view
+    // following; letting go shows where it ended. A routine that walks every line by the current
+    // cell repaints nothing on its way.
+    void holdView(bool hold);
 
 signals:
     void EnterCell();
@@ -289,6 +293,7 @@ private:
     bool m_redraw = true;
     bool m_syncing = false;
     bool m_syncPending = false;
+    bool m_viewHeld = false;
     std::vector<int> m_colWidthPx; // -1 = default width
     std::vector<int> m_fixedRowHeightPx;
     QColor m_backFixed;

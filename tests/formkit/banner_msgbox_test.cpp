@@ -80,6 +80,42 @@ TEST(NoticeBanner, UpdateBeforeStartCreatesAHiddenBanner) {
     EXPECT_FALSE(d.banner()->isVisible());
 }
 
+// The banner of the next notice starts as a new one whatever the last one showed: no lines, the
+// first picture, Cancelar not pressed, not kept on top, centred.
+TEST(NoticeBanner, TheNextNoticeStartsAsNew) {
+    Dll_Display d;
+    d.CartelInicio("Grabando", true);
+    Lbf_CtrlDisplay* f = d.banner();
+    const QPoint centro = f->pos();
+    bool cancelado = false;
+    d.CartelMostrar(cancelado, QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres"));
+    QTest::mouseClick(f->CmdDisplayCancelar, Qt::LeftButton);
+    d.Siempre_Visible(true);
+    f->Timer1_Timer();
+    f->Timer1_Timer();
+    f->move(centro + QPoint(40, 40));
+    d.CartelCerrar();
+    EXPECT_EQ(d.banner(), nullptr);
+
+    d.CartelInicio("Otra", false);
+    Lbf_CtrlDisplay* g = d.banner();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_EQ(g->windowTitle(), "Otra");
+    EXPECT_FALSE(g->CmdDisplayCancelar->isVisible());
+    for (QLabel* l : g->LblCtrol)
+        EXPECT_EQ(l->text(), "");
+    EXPECT_EQ(g->ImagenActual, 0);
+    EXPECT_EQ(g->Image1->pixmap().toImage(), g->ImageList1.front().toImage());
+    EXPECT_FALSE(g->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(g->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(g->pos(), centro);
+    d.CartelMostrar(cancelado);
+    EXPECT_FALSE(cancelado);
+    d.CartelCerrar();
+    d.Descarta();
+}
+
 TEST(MessageBoxForm, TimedBoxClosesByItself) {
     FrmMsgBox box;
     box.mensaje = "Mensaje Enviado correctamente";

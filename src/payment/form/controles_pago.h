@@ -102,6 +102,8 @@ public:
     virtual void setEnabled(bool on) = 0;
     virtual void Refresh() {}
     virtual void SetFocus() {}
+    // While held, the current cell moves in Row and Col and the control shows it once let go.
+    virtual void retenVista(bool /*retener*/) {}
     // A line is empty when its column 0, blanks trimmed, is empty.
     bool LineaVacia(int fila) const { return TextMatrix(fila, 0).trimmed().isEmpty(); }
     // A cell's own background, to point the clerk at it; an invalid colour is the grid's own.

@@ -31,6 +31,8 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using platform::Currency;
@@ -443,12 +445,25 @@ QString claveDeLinea(const GrillaPago& g, int fila) {
 // check runs, both are indexed by voucher key, once. An index answer is confirmed against the
 // control and a miss is looked for the long way, so an entry gone stale never decides; the rule
 // that writes a line's key columns drops the grid's index.
+// A key compared and hashed without regard to case, as `igual` compares: no folded copy of
+// every key is made to index it.
+struct SinCaso {
+    QString texto;
+    bool operator==(const SinCaso& o) const { return igual(texto, o.texto); }
+};
+size_t qHash(const SinCaso& k, size_t semilla = 0) {
+    size_t h = semilla;
+    for (const QChar c : k.texto)
+        h = h * 31 + c.toCaseFolded().unicode();
+    return h;
+}
+
 struct IndiceDocumentos {
     const GrillaPago* grilla = nullptr;
     const ListaPago* lista = nullptr;
     bool conFilas = false, conItems = false;
-    QHash<QString, int> filas; // first line by key
-    QHash<QString, int> items;
+    QHash<SinCaso, int> filas; // first line by key
+    QHash<SinCaso, int> items;
 };
 IndiceDocumentos* gIndice = nullptr;
 
@@ -484,6 +499,153 @@ private:
     EstadoPago& m_e;
 };
 
+// The grid editor as the whole-order check uses it: its binding is the editor's own, its text is
+// kept here (cut to the editor's length as a line box cuts it) and reaches the editor once, when
+// the check ends. Laying a hidden box's text out again for every cell it reads was most of the
+// check's own work. A box in memory is used as it is.
+class EditorDelChequeo : public CajaTexto {
+public:
+    explicit EditorDelChequeo(CajaTexto& editor)
+        : m_editor(editor), m_text(editor.Text()), m_aparte(!dynamic_cast<CajaMemoria*>(&editor)) {}
+    ~EditorDelChequeo() override { entrega(); }
+    EditorDelChequeo(const EditorDelChequeo&) = delete;
+    EditorDelChequeo& operator=(const EditorDelChequeo&) = delete;
+
+    // The editor holds what the check left in it.
+    void entrega() {
+        if (!m_cambiado) return;
+        m_cambiado = false;
+        m_editor.setText(m_text);
+    }
+    QString Name() const override { return m_editor.Name(); }
+    int Index() const override { return m_editor.Index(); }
+    QString DataField() const override { return m_editor.DataField(); }
+    void setDataField(const QString& campo) override { m_editor.setDataField(campo); }
+    QString Tag() const override { return m_editor.Tag(); }
+    void setTag(const QString& tag) override { m_editor.setTag(tag); }
+    int MaxLength() const override { return m_editor.MaxLength(); }
+    void setMaxLength(int n) override {
+        m_editor.setMaxLength(n);
+        if (m_aparte && m_text.size() > limite()) setText(m_text);
+    }
+    QString Text() const override { return m_aparte ? m_text : m_editor.Text(); }
+    void setText(const QString& texto) override {
+        if (!m_aparte) return m_editor.setText(texto);
+        m_text = texto.left(limite());
+        m_cambiado = true;
+    }
+    // A box whose text was set has its caret at the end.
+    int SelStart() const override { return m_cambiado ? int(m_text.size()) : m_editor.SelStart(); }
+    void setSelStart(int posicion) override {
+        entrega();
+        m_editor.setSelStart(posicion);
+    }
+    bool Enabled() const override { return m_editor.Enabled(); }
+    void setEnabled(bool on) override { m_editor.setEnabled(on); }
+    bool Visible() const override { return m_editor.Visible(); }
+    void setVisible(bool on) override { m_editor.setVisible(on); }
+    bool Locked() const override { return m_editor.Locked(); }
+    void setLocked(bool on) override { m_editor.setLocked(on); }
+    void SetFocus() override {
+        entrega();
+        m_editor.SetFocus();
+    }
+
+private:
+    // A box with no length of its own takes as many characters as a line box takes.
+    int limite() const { return m_editor.MaxLength() > 0 ? m_editor.MaxLength() : 32767; }
+
+    CajaTexto& m_editor;
+    QString m_text;
+    const bool m_aparte;
+    bool m_cambiado = false;
+};
+
+// Both grids keep their view where it is while the check walks their lines by the current cell;
+// once let go (before the check gives the focus to a cell or returns) they show where it ended.
+class VistasRetenidas {
+public:
+    VistasRetenidas(GrillaPago& g1, GrillaPago& g2) : m_g1(g1), m_g2(g2) {
+        m_g1.retenVista(true);
+        m_g2.retenVista(true);
+    }
+    ~VistasRetenidas() { suelta(); }
+    VistasRetenidas(const VistasRetenidas&) = delete;
+    VistasRetenidas& operator=(const VistasRetenidas&) = delete;
+    void suelta() {
+        if (std::exchange(m_sueltas, true)) return;
+        m_g1.retenVista(false);
+        m_g2.retenVista(false);
+    }
+    void retiene() {
+        if (!std::exchange(m_sueltas, false)) return;
+        m_g1.retenVista(true);
+        m_g2.retenVista(true);
+    }
+
+private:
+    GrillaPago& m_g1;
+    GrillaPago& m_g2;
+    bool m_sueltas = false;
+};
+
+// While the check runs, whatever it shows (a refusal, a question, an error) finds the grids and
+// the editors as they would be without the holds above: the message shows over the cell it is
+// about. The service the program had comes back when the check ends.
+class DialogosDelChequeo : public platform::DialogService {
+public:
+    explicit DialogosDelChequeo(std::function<void(bool)> muestra) : m_muestra(std::move(muestra)) {}
+    int msgBox(const QString& text, int style, const QString& title) override {
+        Muestra m(*this);
+        return m_previo->msgBox(text, style, title);
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        Muestra m(*this);
+        return m_previo->inputBox(prompt, title, defaultText);
+    }
+    void timedNotice(const QString& text, const QString& title, int milliseconds) override {
+        Muestra m(*this);
+        m_previo->timedNotice(text, title, milliseconds);
+    }
+    QString fileDialog(const platform::FileDialogRequest& request) override {
+        Muestra m(*this);
+        return m_previo->fileDialog(request);
+    }
+    QStringList fileDialogMultiple(const platform::FileDialogRequest& request) override {
+        Muestra m(*this);
+        return m_previo->fileDialogMultiple(request);
+    }
+    std::optional<QDate> dateDialog(const platform::DateDialogRequest& request) override {
+        Muestra m(*this);
+        return m_previo->dateDialog(request);
+    }
+    std::shared_ptr<platform::DialogService> m_previo;
+
+private:
+    // The holds are let go while the dialog shows and taken again after it.
+    struct Muestra {
+        explicit Muestra(DialogosDelChequeo& d) : d(d) { d.m_muestra(true); }
+        ~Muestra() { d.m_muestra(false); }
+        DialogosDelChequeo& d;
+    };
+    std::function<void(bool)> m_muestra;
+};
+
+class DialogosInstalados {
+public:
+    explicit DialogosInstalados(std::function<void(bool)> muestra)
+        : m_propio(std::make_shared<DialogosDelChequeo>(std::move(muestra))) {
+        m_propio->m_previo = platform::DialogService::install(m_propio);
+    }
+    ~DialogosInstalados() { platform::DialogService::install(m_propio->m_previo); }
+    DialogosInstalados(const DialogosInstalados&) = delete;
+    DialogosInstalados& operator=(const DialogosInstalados&) = delete;
+
+private:
+    std::shared_ptr<DialogosDelChequeo> m_propio;
+};
+
 IndiceDocumentos* indicePara(const GrillaPago& g) {
     return gIndice && gIndice->grilla == &g ? gIndice : nullptr;
 }
@@ -502,10 +664,10 @@ int lineaDelComprobante(GrillaPago& g, const QString& clave) {
             x->filas.reserve(g.Rows());
             // From the last line up, so the first line of a key is the one kept.
             for (int i = g.Rows() - 1; i >= 1; --i)
-                x->filas.insert(claveDeLinea(g, i).toCaseFolded(), i);
+                x->filas.insert(SinCaso{claveDeLinea(g, i)}, i);
             x->conFilas = true;
         }
-        const int i = x->filas.value(clave.toCaseFolded(), 0);
+        const int i = x->filas.value(SinCaso{clave}, 0);
         if (i > 0 && i < g.Rows() && igual(claveDeLinea(g, i), clave)) return i;
     }
     for (int i = 1; i < g.Rows(); ++i)
@@ -520,10 +682,10 @@ int itemPendiente(const ListaPago& lista, const QString& clave) {
         if (!x.conItems) {
             x.items.reserve(lista.Count());
             for (int i = lista.Count() - 1; i >= 0; --i)
-                x.items.insert(lista.Key(i).toCaseFolded(), i);
+                x.items.insert(SinCaso{lista.Key(i)}, i);
             x.conItems = true;
         }
-        const int i = x.items.value(clave.toCaseFolded(), -1);
+        const int i = x.items.value(SinCaso{clave}, -1);
         if (i >= 0 && i < lista.Count() && igual(lista.Key(i), clave)) return i;
     }
     for (int i = 0; i < lista.Count(); ++i)
@@ -630,10 +792,49 @@ void ponCelda(Validacion& v, int col, const QString& t) {
     if (col < g.Cols()) g.setTextMatrix(g.Row(), col, t);
 }
 
+// What the whole-order check asks of the means accounts, once per code while it runs: every line
+// of a cash order asks the same questions of the same account.
+struct CuentasDelChequeo {
+    QHash<QString, bool> porOpcional; // an account with this optional code
+    QHash<QString, bool> cheque;      // a cheque account
+};
+CuentasDelChequeo* gCuentas = nullptr;
+
+class CuentasRetenidas {
+public:
+    CuentasRetenidas() : m_antes(gCuentas) { gCuentas = &m_cuentas; }
+    ~CuentasRetenidas() { gCuentas = m_antes; }
+    CuentasRetenidas(const CuentasRetenidas&) = delete;
+    CuentasRetenidas& operator=(const CuentasRetenidas&) = delete;
+
+private:
+    CuentasDelChequeo m_cuentas;
+    CuentasDelChequeo* m_antes;
+};
+
+// The answer kept by the check for `clave`, or `lee` run (and kept while the check runs).
+bool retenida(QHash<QString, bool> CuentasDelChequeo::*cual, const QString& clave, const std::function<bool()>& lee) {
+    if (!gCuentas) return lee();
+    QHash<QString, bool>& h = gCuentas->*cual;
+    const auto it = h.constFind(clave);
+    if (it != h.cend()) return *it;
+    const bool r = lee();
+    h.insert(clave, r);
+    return r;
+}
+
+QString sqlCuentaOpcional(const QString& codigo) {
+    return QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
+           db::sqlLiteral(codigo);
+}
+
 bool esCuentaCheque(const QString& codigo) {
-    QString descripcion;
-    return !codigo.trimmed().isEmpty() &&
-           ModMediosDePago::EsCuentaCheque(codigo.trimmed(), descripcion, QString());
+    const QString c = codigo.trimmed();
+    if (c.isEmpty()) return false;
+    return retenida(&CuentasDelChequeo::cheque, c, [&c] {
+        QString descripcion;
+        return ModMediosDePago::EsCuentaCheque(c, descripcion, QString());
+    });
 }
 
 bool esCredito(const QString& codigo) {
@@ -671,21 +872,23 @@ void reglaCuentaMedio(Validacion& v) {
                                   QStringLiteral("descripcion"), QStringLiteral("Codigo")));
             return;
         }
-        Consulta m(
-            QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
-            db::sqlLiteral(v.valor));
-        if (m.hay()) {
-            if (v.grabando()) return;
-            ponCelda(v, 1, m("Descripcion"));
-            if (igual(m("TipoVista").trimmed(), QStringLiteral("BC"))) {
-                const QString banco = ast::ObtieneBancoDeCuenta(m("codigo").trimmed());
+        // Saving, an account of that code is all the line needs.
+        if (v.grabando() && retenida(&CuentasDelChequeo::porOpcional, v.valor,
+                                     [&v] { return Consulta(sqlCuentaOpcional(v.valor)).hay(); }))
+            return;
+        std::optional<Consulta> m;
+        if (!v.grabando()) m.emplace(sqlCuentaOpcional(v.valor));
+        if (m && m->hay()) {
+            ponCelda(v, 1, (*m)("Descripcion"));
+            if (igual((*m)("TipoVista").trimmed(), QStringLiteral("BC"))) {
+                const QString banco = ast::ObtieneBancoDeCuenta((*m)("codigo").trimmed());
                 ponCelda(v, 2, banco);
                 ponCelda(v, 3,
                          datoTabla(QStringLiteral("V_TA_BANCOS"), banco, QStringLiteral("DESCRIPCION"),
                                    QStringLiteral("IDBANCO")));
                 if (celda(v, 3).trimmed().isEmpty()) ponCelda(v, 2, QString());
             }
-            const QString moneda = m("Moneda").trimmed();
+            const QString moneda = (*m)("Moneda").trimmed();
             if (!moneda.isEmpty() && gFunciones().TextoANumero(moneda) > Currency::fromInt(1)) {
                 QString mon = moneda, cotizacion, cantidad, importe;
                 ModMediosDePago::PideCotizacionMoneda(mon, cotizacion, cantidad, importe, hoy());
@@ -936,7 +1139,26 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     e.mErrorValidacion = false;
     // A new press of the save command may renumber again.
     e.mRenumeraciones = 0;
+    GrillaPago& g1 = f.MSFlexGrid1();
+    GrillaPago& g2 = f.MSFlexGrid2();
+    VistasRetenidas vistas(g1, g2);
+    EditorDelChequeo ed1(f.TxtEdit());
+    EditorDelChequeo ed2(f.txtEdit2());
+    bool terminado = false;
+    auto muestra = [&] {
+        ed1.entrega();
+        ed2.entrega();
+        vistas.suelta();
+    };
+    DialogosInstalados dialogos([&](bool antes) {
+        if (antes)
+            muestra();
+        else if (!terminado)
+            vistas.retiene();
+    });
     auto termina = [&] {
+        terminado = true;
+        muestra();
         f.ActualizaBarraEstado(QStringLiteral(".."));
         return !e.mErrorValidacion;
     };
@@ -944,9 +1166,8 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         CampoValida(f, s, f.txtfields(i));
         if (e.mErrorValidacion) return termina();
     }
-    GrillaPago& g1 = f.MSFlexGrid1();
-    CajaTexto& ed1 = f.TxtEdit();
     IndiceDelChequeo indice(g1, f.LvwPendientes());
+    CuentasRetenidas cuentas;
     LecturaEnBloque lectura(e);
     for (int fila = 1; fila < g1.Rows(); ++fila) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
@@ -977,10 +1198,10 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         return termina();
     }
     e.mGrabando = true;
-    GrillaPago& g2 = f.MSFlexGrid2();
-    CajaTexto& ed2 = f.txtEdit2();
     // A refused cell is left current, so the clerk stands on it.
     auto enCelda = [&] {
+        terminado = true;
+        muestra();
         g2.SetFocus();
         return termina();
     };

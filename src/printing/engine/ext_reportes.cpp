@@ -114,7 +114,7 @@ RenderedReport ExtReportes::Renderizar(const QString& reporte, const QStringList
         throw platform::VbError(
             20511, QStringLiteral("El motor de reportes no tiene conexión a la base de datos"), kSource);
     RenderRequest request;
-    request.definition = loadDefinition(path);
+    request.definition = cachedDefinition(path);
     request.selection = formulaSeleccion;
     request.sortFields = camposOrden;
     request.document = m_documento;

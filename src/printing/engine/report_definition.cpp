@@ -9,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <map>
 #include <optional>
 
 namespace printing::engine {
@@ -202,18 +205,74 @@ std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const 
     return Reader{nameForErrors}.definition(doc.object(), folder);
 }
 
-std::shared_ptr<ReportDefinition> loadDefinition(const QString& path) {
+namespace {
+
+QByteArray leeDefinicion(const QString& path) {
     // A site's own definition may be anything under that name: only a plain file of a sane size is read.
     QString motivo;
-    const std::optional<QByteArray> datos =
+    std::optional<QByteArray> datos =
         platform::files::leeArchivoLimitado(path, platform::kLimiteArchivoTexto, &motivo);
     if (!datos)
         throw platform::VbError(kErrDefinition,
                                 QStringLiteral("No se puede abrir el reporte %1").arg(path) +
                                     (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo),
                                 QStringLiteral("ExtReportes"));
+    return std::move(*datos);
+}
+
+void agregaImagenes(const Band& b, QStringList& out) {
+    for (const Element& e : b.elements)
+        if (e.kind == ElementKind::Image && !e.file.isEmpty() && !QFileInfo(e.file).isAbsolute() &&
+            !e.file.contains(u"..") && !out.contains(e.file))
+            out << e.file;
+}
+
+} // namespace
+
+std::shared_ptr<ReportDefinition> loadDefinition(const QString& path) {
+    const QByteArray datos = leeDefinicion(path);
     const QFileInfo info(path);
-    return parseDefinition(*datos, info.absolutePath(), info.fileName());
+    return parseDefinition(datos, info.absolutePath(), info.fileName());
+}
+
+std::shared_ptr<const ReportDefinition> cachedDefinition(const QString& path) {
+    // Keyed by the file's bytes, read every time: reading a definition is cheap, parsing it is
+    // not, and a file's times may not change between two quick writes.
+    struct Entrada {
+        QByteArray datos;
+        std::shared_ptr<const ReportDefinition> definicion;
+    };
+    static QMutex mutex;
+    static std::map<QString, Entrada> cache;
+    const QFileInfo info(path);
+    const QString clave = info.absoluteFilePath();
+    QByteArray datos = leeDefinicion(path);
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.find(clave);
+        if (it != cache.end() && it->second.datos == datos) return it->second.definicion;
+    }
+    std::shared_ptr<const ReportDefinition> d = parseDefinition(datos, info.absolutePath(), info.fileName());
+    QMutexLocker lock(&mutex);
+    // A handful of forms are in use at a time; a long session's others are read again.
+    if (cache.size() >= 64 && !cache.count(clave)) cache.clear();
+    cache[clave] = Entrada{std::move(datos), d};
+    return d;
+}
+
+QStringList relativeImages(const ReportDefinition& d) {
+    QStringList out;
+    for (const Band* b : {&d.reportHeader, &d.pageHeader, &d.detail, &d.pageFooter, &d.reportFooter})
+        agregaImagenes(*b, out);
+    for (const Group& g : d.groups) {
+        agregaImagenes(g.header, out);
+        agregaImagenes(g.footer, out);
+    }
+    for (const auto& [nombre, sub] : d.subreports)
+        if (sub)
+            for (const QString& f : relativeImages(*sub))
+                if (!out.contains(f)) out << f;
+    return out;
 }
 
 } // namespace printing::engine

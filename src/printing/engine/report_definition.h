@@ -77,6 +77,12 @@ struct ReportDefinition {
 
 // Reads and checks a definition. Throws platform::VbError with a Spanish message.
 std::shared_ptr<ReportDefinition> loadDefinition(const QString& path);
+// The same, parsed once while the file keeps its identity, size and modification time: a file
+// edited or put in its place is read again. Errors are never kept: a bad file throws each time.
+std::shared_ptr<const ReportDefinition> cachedDefinition(const QString& path);
+// The picture files a definition (its sub-reports included) names relative to its own folder,
+// none of them reaching out of it.
+QStringList relativeImages(const ReportDefinition& definition);
 std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const QString& folder,
                                                   const QString& nameForErrors);
 

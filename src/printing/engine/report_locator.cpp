@@ -4,17 +4,52 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace printing::engine {
 namespace {
+
+// A folder's files as QDir lists them. A print looks for its form in the same few folders several
+// times: the list is kept while the folder's times stay (that of its entries and that of its own
+// status, which no tool sets back), and only for a folder unchanged for two seconds, as a change
+// made within the same tick of the file system's clock may leave those times as they were.
+QStringList filesOf(const QDir& dir) {
+    struct Lista {
+        QDateTime entradas, estado;
+        QStringList archivos;
+    };
+    static QMutex mutex;
+    static QHash<QString, Lista> listas;
+    const QString clave = dir.absolutePath();
+    const QFileInfo info(clave);
+    const QDateTime entradas = info.lastModified(), estado = info.metadataChangeTime();
+    const bool fechado = entradas.isValid() && estado.isValid();
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = listas.constFind(clave);
+        if (fechado && it != listas.cend() && it->entradas == entradas && it->estado == estado)
+            return it->archivos;
+    }
+    QStringList archivos = dir.entryList(QDir::Files);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    if (fechado && entradas.msecsTo(ahora) > 2000 && estado.msecsTo(ahora) > 2000) {
+        QMutexLocker lock(&mutex);
+        if (listas.size() >= 64) listas.clear();
+        listas.insert(clave, Lista{entradas, estado, archivos});
+    }
+    return archivos;
+}
 
 QString findIn(const QString& folder, const QString& baseName) {
     if (folder.isEmpty() || baseName.isEmpty()) return {};
     const QDir dir(folder);
     if (!dir.exists()) return {};
     const QString wanted = baseName + QStringLiteral(".json");
-    for (const QString& entry : dir.entryList(QDir::Files))
+    for (const QString& entry : filesOf(dir))
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     return {};
 }

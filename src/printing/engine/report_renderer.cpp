@@ -47,7 +47,7 @@ struct PageLayout {
 };
 
 struct RenderedReport::Impl {
-    std::shared_ptr<ReportDefinition> def;
+    std::shared_ptr<const ReportDefinition> def;
     QString document;
     FormulaValues formulas;
     std::vector<std::unique_ptr<ReportRows>> data; // keeps every result alive for the pages

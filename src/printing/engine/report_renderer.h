@@ -19,7 +19,7 @@ class QPrinter;
 namespace printing::engine {
 
 struct RenderRequest {
-    std::shared_ptr<ReportDefinition> definition;
+    std::shared_ptr<const ReportDefinition> definition;
     QString selection;            // record-selection formula
     QStringList sortFields;       // "+{T.F}" / "-{T.F}"
     FormulaValues formulas;       // upper-case name -> value

@@ -432,3 +432,104 @@ TEST_F(CaminoPago, NoLineBeforeTheSupplierAndANewOrderStartsOnNormalColours) {
 
 } // namespace
 } // namespace caminotest
+
+namespace caminotest {
+namespace {
+
+// The cell a grid shows as current ("row,column"), as the clerk sees it.
+QString celdaEnVista(widgets::FlexGrid* g) {
+    const QModelIndex i = g->currentIndex();
+    return QStringLiteral("%1,%2").arg(i.row() + g->FixedRows()).arg(i.column() + g->FixedCols());
+}
+
+// Every dialog reaches the test's own, and what each grid shows as current when it opens is kept.
+class MiraAlMostrar : public platform::DialogService {
+public:
+    MiraAlMostrar(FrmMvPagos& f) : m_f(f) {}
+    int msgBox(const QString& text, int style, const QString& title) override {
+        mira();
+        return previo->msgBox(text, style, title);
+    }
+    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
+        mira();
+        return previo->inputBox(p, t, d);
+    }
+    void timedNotice(const QString& text, const QString& title, int ms) override {
+        mira();
+        previo->timedNotice(text, title, ms);
+    }
+    QString fileDialog(const platform::FileDialogRequest& r) override { return previo->fileDialog(r); }
+    std::shared_ptr<platform::DialogService> previo;
+    QStringList vistas; // "grid1 | grid2 | editor of the means"
+
+private:
+    void mira() {
+        vistas << celdaEnVista(m_f.grid1()) + QStringLiteral(" | ") + celdaEnVista(m_f.grid2()) +
+                      QStringLiteral(" | ") + m_f.txtEdit2Box()->text();
+    }
+    FrmMvPagos& m_f;
+};
+
+// The save's check reads every line through the current cell and the editor boxes: the grids on
+// screen move once, to where the check ended, and each box gets its last text once. A refused
+// cell is shown current, with the refused text in its box, while its message shows and after.
+TEST_F(CaminoPago, TheSavesCheckMovesTheCellsOnScreenOnceAndShowsTheRefusedOne) {
+    auto ultimoMensaje = [&] { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; };
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001302")));
+    for (int fila = 1; fila <= 3; ++fila) {
+        ASSERT_TRUE(escribe(2, fila, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, fila, 7, QStringLiteral("1000")));
+    }
+    // The code search that the means code opened took the activation with it.
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    widgets::FlexGrid* g1 = frm->grid1();
+    widgets::FlexGrid* g2 = frm->grid2();
+    g1->setRow(1);
+    g1->setCol(0);
+    g2->setRow(1);
+    g2->setCol(0);
+    QApplication::processEvents();
+    int movidas1 = 0, movidas2 = 0, textos1 = 0, textos2 = 0;
+    QObject::connect(g1->selectionModel(), &QItemSelectionModel::currentChanged, frm, [&] { ++movidas1; });
+    QObject::connect(g2->selectionModel(), &QItemSelectionModel::currentChanged, frm, [&] { ++movidas2; });
+    QObject::connect(frm->TxtEditBox(), &QLineEdit::textChanged, frm, [&] { ++textos1; });
+    QObject::connect(frm->txtEdit2Box(), &QLineEdit::textChanged, frm, [&] { ++textos2; });
+    dialogos->clear();
+    frm->estado().mGrabando = true;
+    EXPECT_TRUE(frm->serviciosPago().DatosValidos(*frm)) << ultimoMensaje().toStdString();
+    frm->estado().mGrabando = false;
+    EXPECT_LE(movidas1, 1);
+    EXPECT_LE(movidas2, 1);
+    EXPECT_LE(textos1, 1);
+    EXPECT_LE(textos2, 1);
+    // Where the check left each grid is what each shows; the boxes hold the last cells read.
+    EXPECT_EQ(celdaEnVista(g1), celdaActual(1));
+    EXPECT_EQ(celdaEnVista(g2), celdaActual(2));
+    EXPECT_EQ(celdaActual(1), QStringLiteral("2,5"));
+    EXPECT_EQ(frm->TxtEditBox()->text(), g1->TextMatrix(2, 5));
+    EXPECT_EQ(celdaActual(2), QStringLiteral("%1,%2").arg(g2->Rows() - 1).arg(g2->TextMatrix(g2->Rows() - 1, 0).isEmpty() ? 0 : 6));
+
+    // The second cash line's amount is no number: F2 stops on it.
+    g2->setTextMatrix(2, 7, QStringLiteral("abc"));
+    auto mirada = std::make_shared<MiraAlMostrar>(*frm);
+    mirada->previo = platform::DialogService::install(mirada);
+    dialogos->clear();
+    grabar();
+    platform::DialogService::install(mirada->previo);
+    EXPECT_EQ(ultimoMensaje(), QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+    // The supplier's alerts show first, then the refusal over its cell.
+    ASSERT_FALSE(mirada->vistas.isEmpty());
+    EXPECT_EQ(mirada->vistas.back(), QStringLiteral("2,5 | 2,7 | abc"));
+    EXPECT_EQ(celdaActual(2), QStringLiteral("2,7"));
+    EXPECT_EQ(celdaEnVista(g2), QStringLiteral("2,7"));
+    EXPECT_TRUE(g2->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"));
+    EXPECT_EQ(frm->txtEdit2Box()->text(), QStringLiteral("abc"));
+}
+
+} // namespace
+} // namespace caminotest

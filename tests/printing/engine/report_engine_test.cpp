@@ -1,5 +1,6 @@
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/formula_text.h"
+#include "printing/engine/report_locator.h"
 #include "printing/engine/selection_formula.h"
 #include "printing/engine/ui/report_preview.h"
 #include "scripted_dialogs.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QFile>
 #include <QProcess>
@@ -860,3 +862,84 @@ TEST(ReportDefinitionFile, ADeviceAPipeOrAFolderIsRefusedUnread) {
         }
     }
 }
+
+namespace {
+
+void escribe(const QString& ruta, const QByteArray& datos) {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(datos);
+}
+
+// A definition is parsed once while its file holds the same bytes; a file written again at once,
+// to the same size and within the same clock tick, is parsed again, and a broken one never stays.
+TEST(ReportDefinitionFile, KeptParsedWhileTheFileHoldsTheSameBytes) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("Cpte.json"));
+    escribe(ruta, R"({ "query": { "select": "SELECT 1 AS A" } })");
+    const auto a = cachedDefinition(ruta);
+    EXPECT_EQ(cachedDefinition(ruta), a);
+    EXPECT_EQ(a->select, QStringLiteral("SELECT 1 AS A"));
+    EXPECT_EQ(a->folder, QFileInfo(ruta).absolutePath());
+
+    escribe(ruta, R"({ "query": { "select": "SELECT 2 AS A" } })");
+    const auto b = cachedDefinition(ruta);
+    EXPECT_EQ(b->select, QStringLiteral("SELECT 2 AS A"));
+    // The old one stays whole for a report still holding it.
+    EXPECT_EQ(a->select, QStringLiteral("SELECT 1 AS A"));
+
+    escribe(ruta, R"({ "query": { "select": "SELECT 2 AS A" )");
+    EXPECT_THROW(cachedDefinition(ruta), platform::VbError);
+    EXPECT_THROW(cachedDefinition(ruta), platform::VbError);
+    QFile::remove(ruta);
+    EXPECT_THROW(cachedDefinition(ruta), platform::VbError);
+    escribe(ruta, R"({ "query": { "select": "SELECT 3 AS A" } })");
+    EXPECT_EQ(cachedDefinition(ruta)->select, QStringLiteral("SELECT 3 AS A"));
+}
+
+// The pictures to copy beside a definition: every band, group and sub-report; never one named by
+// an absolute path or one reaching out of the folder.
+TEST(ReportDefinitionFile, RelativeImagesOfEveryBandGroupAndSubreport) {
+    QTemporaryDir dir;
+    const auto d = parseDefinition(R"({
+        "query": { "select": "SELECT 1 AS A" },
+        "pageHeader": { "height": 5, "elements": [ { "type": "image", "file": "logo.png" },
+                                                   { "type": "Image", "file": "/etc/fijo.png" },
+                                                   { "type": "image", "field": "FOTO" } ] },
+        "groups": [ { "column": "A", "footer": { "height": 5, "elements": [
+            { "type": "image", "file": "img/pie.png" }, { "type": "image", "file": "../fuera.png" } ] } } ],
+        "subreports": { "Sub": { "query": { "select": "SELECT 2 AS B" },
+            "detail": { "height": 5, "elements": [ { "type": "image", "file": "logo.png" },
+                                                   { "type": "image", "file": "sub.png" } ] } } }
+    })",
+                                   dir.path(), QStringLiteral("X.json"));
+    EXPECT_EQ(relativeImages(*d), (QStringList{QStringLiteral("logo.png"), QStringLiteral("img/pie.png"),
+                                               QStringLiteral("sub.png")}));
+}
+
+} // namespace
+
+namespace {
+
+// A form put in or taken out of a folder left alone for a while is found, or missed, at once; one
+// of another case is found by any case.
+TEST(ReportLocator, FindsWhatTheFolderHoldsNowAfterAChange) {
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    escribe(carpeta + QStringLiteral("/UNO.json"), "{}");
+    const QStringList carpetas{carpeta};
+    // A folder is only kept listed once its times are older than the clock's tick can hide.
+    QThread::msleep(2200);
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(locateReportDefinition(QStringLiteral("uno.rpt"), carpetas), carpeta + QStringLiteral("/UNO.json"));
+        EXPECT_EQ(locateReportDefinition(QStringLiteral("DOS"), carpetas), QString());
+    }
+    escribe(carpeta + QStringLiteral("/Dos.json"), "{}");
+    EXPECT_EQ(locateReportDefinition(QStringLiteral("DOS"), carpetas), carpeta + QStringLiteral("/Dos.json"));
+    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/UNO.json")));
+    EXPECT_EQ(locateReportDefinition(QStringLiteral("uno.rpt"), carpetas), QString());
+    EXPECT_EQ(locateReportDefinition(QStringLiteral("DOS"), carpetas), carpeta + QStringLiteral("/Dos.json"));
+}
+
+} // namespace

@@ -70,6 +70,10 @@ void CajaWidget::SetFocus() {
     m_box->setFocus();
 }
 
+void GrillaWidget::retenVista(bool retener) {
+    m_grid->holdView(retener);
+}
+
 void GrillaWidget::setFondoCelda(int fila, int columna, const QColor& color) {
     m_grid->setCellBackColor(fila, columna, color);
 }

@@ -64,6 +64,7 @@ public:
     void setEnabled(bool on) override;
     void Refresh() override;
     void SetFocus() override;
+    void retenVista(bool retener) override;
     void setFondoCelda(int fila, int columna, const QColor& color) override;
     QColor FondoCelda(int fila, int columna) const override;
 
