@@ -4,19 +4,20 @@
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 
+#include <QStringBuilder>
+
 namespace ast {
 
 namespace {
 
 platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, const QString& tc,
                                 const QString& sucursal, const QString& numero, const QString& letra) {
-    const QString sql =
-        QStringLiteral("Select * from ") + vista + QStringLiteral(" where Cuenta = ") +
-        db::sqlLiteral(cuenta.trimmed()) + QStringLiteral(" ") + QStringLiteral(" AND TC = ") +
-        db::sqlLiteral(tc) + QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(sucursal.trimmed()) +
-        QStringLiteral(" ") + QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(numero.trimmed()) +
-        QStringLiteral(" ") + QStringLiteral(" AND LETRA = ") + db::sqlLiteral(letra.trimmed()) +
-        QStringLiteral(" ");
+    // Built in one piece: the save reads one balance per paid voucher.
+    const QString sql = u"Select * from " % vista % u" where Cuenta = " % db::sqlLiteral(cuenta.trimmed()) %
+                        u"  AND TC = " % db::sqlLiteral(tc) % u" AND SUCURSAL = " %
+                        db::sqlLiteral(sucursal.trimmed()) % u"  AND NUMERO = " %
+                        db::sqlLiteral(numero.trimmed()) % u"  AND LETRA = " % db::sqlLiteral(letra.trimmed()) %
+                        u' ';
     db::Recordset rs;
     gDB().AbrirRecordset(sql, rs);
     // A recordset left closed fails here, for the caller's error treatment.

@@ -175,27 +175,37 @@ void GrabacionPago::lineasMedios() {
         m_linea.Clearing = 0;
         const QString codigo = celda(0);
         const QString comprobante = celda(5);
-        QString descripcion, cuenta;
-        bool cheque = false, efectivo = false, dc = false;
         if (esCredito(codigo)) {
             Currency importe;
             paso([&] { importe = aMoneda(celda(7)); });
             aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4), importe);
             continue;
         }
-        paso([&] { efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
-        if (!efectivo) paso([&] { dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
-        if (!efectivo && !dc)
-            paso([&] {
-                cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
-                         ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
-                         ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
-            });
+        // Lines of one means code read its accounts once per save: nothing the save writes changes them.
+        auto clase = m_clasesMedio.constFind(codigo);
+        if (clase == m_clasesMedio.constEnd()) {
+            ClaseMedio c;
+            QString descripcion, cuenta;
+            paso([&] { c.efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
+            if (!c.efectivo) paso([&] { c.dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
+            if (!c.efectivo && !c.dc)
+                paso([&] {
+                    c.cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
+                               ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
+                               ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
+                });
+            if (c.cheque)
+                paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
+            if (!codigo.isEmpty())
+                paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
+            clase = m_clasesMedio.insert(codigo, c);
+        }
+        const bool efectivo = clase->efectivo, dc = clase->dc, cheque = clase->cheque;
         const QString faltaCaja =
             QStringLiteral("No se ha informado la Cuenta Caja Efectivo, corrija esto desde "
                            "configuracion y vuelva a intentarlo");
         if (efectivo || dc) {
-            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
             // A transfer keeps the bank and the number it went with, in the columns a cheque uses.
             if (dc && !celda(2).isEmpty())
@@ -209,16 +219,16 @@ void GrabacionPago::lineasMedios() {
                     m_linea.CuentaOrigen = m_linea.Cuenta;
                 });
         } else if (cheque) {
-            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty())
                 falla(QStringLiteral("No se ha informado la Cuenta Caja Cheques de 3ros., corrija esto desde "
                                      "configuracion y vuelva a intentarlo"),
                       mb::Critical, kTituloConfig);
-            QString propia;
+            const QString propia = clase->propia;
             paso([&] {
                 m_linea.IdBanco = celda(2);
                 m_linea.Clearing = int16_t(platform::CInt(platform::Val(celda(8))));
-                m_linea.ChPropio = ast::EsCuentaBancoCheque(codigo, propia, QString(), descripcion);
+                m_linea.ChPropio = clase->chPropio;
                 // A cheque without a valid due date carries none, never an earlier line's.
                 m_linea.Vencimiento.reset();
                 if (platform::IsDate(celda(6))) m_linea.Vencimiento = platform::CDate(celda(6)).date();
@@ -234,7 +244,7 @@ void GrabacionPago::lineasMedios() {
             // only the credit types above are applied as credits.
             m_linea.Cuenta.clear();
             if (codigo.isEmpty()) continue;
-            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
         }
         if (m_linea.Cuenta.trimmed().isEmpty()) continue;

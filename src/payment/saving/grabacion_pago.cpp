@@ -244,6 +244,7 @@ void GrabacionPago::preparacion() {
     m_creditosAplicados = {};
     m_filaInicioCredito = 0;
     m_ladosTipo.clear();
+    m_clasesMedio.clear();
     m_e.mErrorValidacion = false;
     paso([&] {
         GrillaPago& g = m_f.MSFlexGrid1();

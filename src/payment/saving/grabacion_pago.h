@@ -52,6 +52,14 @@ struct DatosAsiento {
     platform::Currency TotalDebe, TotalHaber;
 };
 
+// What a means code is, as the save reads it from the accounts.
+struct ClaseMedio {
+    bool efectivo = false, dc = false, cheque = false;
+    bool chPropio = false;
+    QString propia; // the own bank account of a cheque
+    QString cuenta; // the account whose optional code it is
+};
+
 // Thrown to leave the save once its end was handled (rollback, flags, message).
 struct SalidaGrabacion {};
 
@@ -155,6 +163,7 @@ private:
     int m_filaInicioCredito = 0;
     // Each voucher type's side, read once per save for the balances read again.
     QHash<QString, QString> m_ladosTipo;
+    QHash<QString, ClaseMedio> m_clasesMedio;
     QString m_lote;
     // The step that failed after the commit, for the message that the voucher stays saved.
     QString m_descripcionPosterior;
