@@ -50,7 +50,7 @@ void GrabacionPago::escribeAplicacion(const QString& tc, const QString& suc, con
     auto texto = [&](const char* c, const QString& v) {
         l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
     };
-    texto("Cuenta", campo("CABCUENTA").trimmed());
+    texto("Cuenta", m_fija.cuenta);
     texto("TC", tc);
     texto("Sucursal", suc);
     texto("Numero", nro);
@@ -77,7 +77,7 @@ void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString
     importe -= aImporte(m_f.MSFlexGrid1().TextMatrix(fila, 8));
     Currency saldo;
     paso([&] {
-        saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), tc, suc, nro, let, m_ladosTipo);
+        saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, tc, suc, nro, let, m_ladosTipo);
     });
     // Read under the lock: less than this order pays means another station paid it meanwhile. The
     // supplier would be paid twice; nothing is written and the clerk corrects the order.
@@ -87,8 +87,7 @@ void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString
                   ModGlobal::FmtMoneda(saldo, -1, true) + QStringLiteral(": fue pagado por otra orden."),
               platform::mb::Critical, QStringLiteral("Atencion"));
     if (importe > Currency())
-        escribeAplicacion(m_e.mTC, campo("SUCURSAL").trimmed(), campo("NUMERO").trimmed(),
-                          campo("LETRA").trimmed(), tc, suc, nro, let, importe);
+        escribeAplicacion(m_e.mTC, m_fija.sucursal, m_fija.numero, m_fija.letra, tc, suc, nro, let, importe);
 }
 
 void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QString& suc, const QString& nro,
@@ -105,7 +104,7 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
             paso([&] { x = aMoneda(celda(5)) - aImporte(celda(8)); });
             Currency saldo;
             paso([&] {
-                saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), celda(0), celda(1),
+                saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, celda(0), celda(1),
                                                      celda(2), celda(3), m_ladosTipo);
             });
             if (saldo < x) x = saldo;

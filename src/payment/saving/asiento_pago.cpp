@@ -127,6 +127,16 @@ void GrabacionPago::construyeSentencias() {
     });
     if (!numero) falla(QString(), 0, QString());
     m_asiento.NumeroAsiento = *numero;
+    paso([&] {
+        m_fija.cuenta = campo("CABCUENTA").trimmed();
+        m_fija.sucursal = campo("SUCURSAL").trimmed();
+        m_fija.numero = campo("NUMERO").trimmed();
+        m_fija.letra = campo("LETRA").trimmed();
+        m_fija.concepto = campo("CONCEPTO").trimmed();
+        m_fija.nombre = campo("CABNOMBRE").trimmed();
+        m_fija.fecha = db::sqlDateLiteral(fechaCampo("Fecha"));
+        m_fija.mes = platform::CDate(m_asiento.Fecha).date().month();
+    });
     lineaProveedor();
     lineasMedios();
     lineasRetenciones();
@@ -280,14 +290,15 @@ void GrabacionPago::pasadaComprobantes() {
     GrillaPago& g = m_f.MSFlexGrid1();
     Currency acumulado = m_creditosAplicados;
     const int filas = g.Rows();
+    // The totals stay as they are while the vouchers are applied.
+    const Currency dinero = total(int(TotalPago::Cobrado));
+    const Currency limite = dinero + total(int(TotalPago::Creditos));
     for (int i = 1; i < filas; ++i) {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
         if (aImporte(celda(5)) <= Currency() || celda(0).isEmpty()) continue;
         Currency importe;
         paso([&] { importe = aMoneda(celda(5)); });
-        const Currency dinero = total(int(TotalPago::Cobrado));
         if (acumulado >= dinero + m_creditosAplicados) break;
-        const Currency limite = dinero + total(int(TotalPago::Creditos));
         if (acumulado + (importe - aImporte(g.TextMatrix(i, 8))) > limite) importe = limite - acumulado;
         aplicaComprobante(i, celda(0), celda(1), celda(2), celda(3), importe);
         acumulado += importe;
@@ -326,11 +337,10 @@ void GrabacionPago::lineaAsiento() {
             l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
         };
         auto numero = [&](const char* c, const QString& v) { l.push_back({QString::fromLatin1(c), v}); };
-        const QString fecha = db::sqlDateLiteral(fechaCampo("Fecha"));
-        l.push_back({QStringLiteral("Fecha"), fecha});
-        l.push_back({QStringLiteral("FechaSubdiario"), fecha});
+        l.push_back({QStringLiteral("Fecha"), m_fija.fecha});
+        l.push_back({QStringLiteral("FechaSubdiario"), m_fija.fecha});
         texto("UNegocio", ModGlobal::gUNegocio);
-        numero("MES_OPERATIVO", QString::number(platform::CDate(m_asiento.Fecha).date().month()));
+        numero("MES_OPERATIVO", QString::number(m_fija.mes));
         numero("[numero asiento]", QString::number(m_asiento.NumeroAsiento));
         texto("Cuenta", m_linea.Cuenta);
         numero("Secuencia", QString::number(m_asiento.Secuencia));
@@ -339,11 +349,11 @@ void GrabacionPago::lineaAsiento() {
         numero("Importe", numeroSql(m_linea.Importe));
         texto("Periodo", m_asiento.Periodo);
         texto("TC", m_asiento.TC);
-        texto("Sucursal", campo("SUCURSAL").trimmed());
-        texto("Numero", campo("NUMERO").trimmed());
-        texto("Letra", campo("LETRA").trimmed());
+        texto("Sucursal", m_fija.sucursal);
+        texto("Numero", m_fija.numero);
+        texto("Letra", m_fija.letra);
         texto("Tipo_Reg", m_asiento.Tipo_Reg);
-        texto("Detalle", campo("CONCEPTO").trimmed());
+        texto("Detalle", m_fija.concepto);
         if (m_linea.Moneda.trimmed().isEmpty()) m_linea.Moneda = QStringLiteral("   1");
         texto("Moneda", ast::detalle::codigo4(m_linea.Moneda));
         if (m_linea.Cotizacion == Currency()) m_linea.Cotizacion = Currency::fromInt(1);
@@ -351,10 +361,10 @@ void GrabacionPago::lineaAsiento() {
         texto("IDCAJAS", ast::detalle::codigo4(ModGlobal::gCaja));
         if (!m_asiento.CabeceraEscrita) {
             texto("cabcuenta", m_asiento.CuentaProveedor);
-            texto("CabNombre", campo("CABNOMBRE").trimmed());
+            texto("CabNombre", m_fija.nombre);
             texto("CabCUIT", gFunciones()
                                  .CampoATexto(gDB().DatosTabla(
-                                     QStringLiteral("MA_CUENTASADIC"), campo("CABCUENTA").trimmed(),
+                                     QStringLiteral("MA_CUENTASADIC"), m_fija.cuenta,
                                      QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Codigo"), 8,
                                      QString(), true, false))
                                  .trimmed());

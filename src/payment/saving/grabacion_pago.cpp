@@ -238,6 +238,7 @@ void GrabacionPago::ejecuta(const QString& sql) {
 void GrabacionPago::preparacion() {
     m_sentencias = QStringList{QString()};
     m_asiento = DatosAsiento{};
+    m_fija = CabeceraFija{};
     m_linea = LineaAsiento{};
     m_certificados = {};
     m_advertencias.clear();

@@ -60,6 +60,13 @@ struct ClaseMedio {
     QString cuenta; // the account whose optional code it is
 };
 
+// The header's values every line of the save repeats, read once when the statements are built.
+struct CabeceraFija {
+    QString cuenta, sucursal, numero, letra, concepto, nombre; // trimmed
+    QString fecha;                                             // as an SQL date literal
+    int mes = 0;                                               // of the entry's date
+};
+
 // Thrown to leave the save once its end was handled (rollback, flags, message).
 struct SalidaGrabacion {};
 
@@ -152,6 +159,7 @@ private:
     QString m_tipoFormulario;
     QString m_letra;
     DatosAsiento m_asiento;
+    CabeceraFija m_fija;
     LineaAsiento m_linea;
     std::array<int64_t, 4> m_certificados{}; // Ganancias, IVA, IIBB, SUSS
     QStringList m_sentencias;
