@@ -528,6 +528,22 @@ void DB_Dll::EjecutaConsultaSQL(const QString& SentenciaSQL, long* RecordsAffect
 }
 
 void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected, db::Recordset* LRCS) {
+    ejecutaConsulta(SentenciaSQL, nullptr, RecordsAffected, LRCS);
+}
+
+void DB_Dll::EjecutaConsultaSQL(const QString& SentenciaSQL, const db::Parametros& Valores, long* RecordsAffected,
+                                db::Recordset* LRCS) {
+    QString copia = SentenciaSQL;
+    ejecutaConsulta(copia, &Valores, RecordsAffected, LRCS);
+}
+
+// The marks and synonyms are put into the statement's own text, never into its values.
+void DB_Dll::ejecutaConsulta(QString& SentenciaSQL, const db::Parametros* Valores, long* RecordsAffected,
+                             db::Recordset* LRCS) {
+    if (Valores && esOracle()) { // its script runner reads the text
+        SentenciaSQL = db::componeSentencia(SentenciaSQL, *Valores);
+        Valores = nullptr;
+    }
     preparaMarcas(SentenciaSQL);
     const bool transaccion = contiene(SentenciaSQL, QStringLiteral("TRANS"));
     int intentos = 0;
@@ -537,7 +553,8 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected, db
             if (esOracle()) {
                 EjecutaScriptOracle(SentenciaSQL, RecordsAffected);
             } else {
-                db::Recordset rs = gCnn.Execute(SentenciaSQL, RecordsAffected, -1);
+                db::Recordset rs = Valores ? gCnn.Execute(SentenciaSQL, *Valores, RecordsAffected)
+                                           : gCnn.Execute(SentenciaSQL, RecordsAffected, -1);
                 if (LRCS) *LRCS = rs;
             }
             // A truncation warning is a failed write on this engine: it is never cleared here.
@@ -631,6 +648,18 @@ void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, db::Recordset& LRCS, db
 
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, db::Recordset& LRCS, db::Connection* Conexionactiva,
                             int CursorType, int LockType, int Options, bool ConvOracle) {
+    abreRecordset(SentenciaSQL, nullptr, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle);
+}
+
+void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, const db::Parametros& Valores, db::Recordset& LRCS,
+                            db::Connection* Conexionactiva, int CursorType, int LockType) {
+    QString copia = SentenciaSQL;
+    abreRecordset(copia, &Valores, LRCS, Conexionactiva, CursorType, LockType, -1, true);
+}
+
+void DB_Dll::abreRecordset(QString& SentenciaSQL, const db::Parametros* Valores, db::Recordset& LRCS,
+                           db::Connection* Conexionactiva, int CursorType, int LockType, int Options,
+                           bool ConvOracle) {
     CierraRecordset(LRCS);
     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
     int paso = 3;
@@ -648,8 +677,13 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, db::Recordset& LRCS, db::Conn
                 db::Connection& cnn = Conexionactiva ? *Conexionactiva : gCnn;
                 const QString cs = gCnn.ConnectionString();
                 const bool oracle = cs.indexOf(QLatin1String("ORACLE"), 1, Qt::CaseInsensitive) > 0;
-                const QString texto = oracle && ConvOracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-                LRCS.Open(texto, cnn, CursorType, LockType, Options);
+                if (Valores && !(oracle && ConvOracle)) {
+                    LRCS.Open(SentenciaSQL, *Valores, cnn, CursorType, LockType);
+                } else {
+                    const QString compuesta = Valores ? db::componeSentencia(SentenciaSQL, *Valores) : SentenciaSQL;
+                    const QString texto = oracle && ConvOracle ? ORACLE_Dicc(compuesta) : compuesta;
+                    LRCS.Open(texto, cnn, CursorType, LockType, Options);
+                }
                 paso = 5;
             }
             cedeEventos();

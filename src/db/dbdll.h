@@ -137,6 +137,11 @@ public:
                             db::Recordset* LRCS = nullptr);
     void EjecutaConsultaRSQL(QString& SentenciaSQL, long* RecordsAffected = nullptr,
                              db::Recordset* LRCS = nullptr);
+    // The same with the values of the text's "?" markers, in order (db/engine/parametros.h): SQL
+    // Server is sent the text with each value written in, the embedded engine binds them, and no
+    // value can change the statement.
+    void EjecutaConsultaSQL(const QString& SentenciaSQL, const db::Parametros& Valores,
+                            long* RecordsAffected = nullptr, db::Recordset* LRCS = nullptr);
 
     // Reads: a failure repairs a lost connection or asks the operator; LRCS is left closed when
     // the operator ignores or cancels.
@@ -146,6 +151,10 @@ public:
     void AbrirRecordset(const QString& SentenciaSQL, db::Recordset& LRCS,
                         db::Connection* Conexionactiva = nullptr, int CursorType = db::adOpenForwardOnly,
                         int LockType = db::adLockReadOnly, int Options = -1, bool ConvOracle = true);
+    // The same with the values of the text's "?" markers (as EjecutaConsultaSQL with values).
+    void AbrirRecordset(const QString& SentenciaSQL, const db::Parametros& Valores, db::Recordset& LRCS,
+                        db::Connection* Conexionactiva = nullptr, int CursorType = db::adOpenForwardOnly,
+                        int LockType = db::adLockReadOnly);
 
     // Oracle dialect: implemented with the Oracle statement execution (oracle*.cpp).
     QString ORACLE_Dicc(const QString& Sentencia);
@@ -216,6 +225,10 @@ private:
 
     ExtFunciones& funciones();
     void preparaMarcas(QString& sentencia) const;
+    void ejecutaConsulta(QString& SentenciaSQL, const db::Parametros* Valores, long* RecordsAffected,
+                         db::Recordset* LRCS);
+    void abreRecordset(QString& SentenciaSQL, const db::Parametros* Valores, db::Recordset& LRCS,
+                       db::Connection* Conexionactiva, int CursorType, int LockType, int Options, bool ConvOracle);
     bool esOracle() const;
     int preguntaConexionPerdida();
     // After a lookup lost its connection: reconnects, asking the operator after each three failed

@@ -12,11 +12,10 @@
 namespace ModGlobal {
 namespace {
 
-// The voucher's date as a date literal; a text that is no date is error 13.
-QString literalFecha(const QString& fecha) {
+// The voucher's date as the text CONVERT(DATETIME, ?, 120) reads; a text that is no date is error 13.
+QString textoFecha(const QString& fecha) {
     const QDateTime f = platform::CDate(QVariant(fecha.trimmed()));
-    return QStringLiteral("CONVERT(DATETIME, '") + f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-           QStringLiteral("', 120)");
+    return f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
@@ -27,17 +26,19 @@ void ImprimeAsientoComprobante(const QString& tc, const QString& idComprobante, 
     const QString numero = idComprobante.mid(4, 8);
     const QString letra = idComprobante.mid(12, 1);
     // Every caller passes no date: then every entry of the voucher counts.
-    const QString condicionFecha =
-        fecha.trimmed().isEmpty() ? QString() : QStringLiteral(" AND FECHA=") + literalFecha(fecha);
+    db::Parametros valores{tc, sucursal, numero, letra};
+    QString condicionFecha;
+    if (!fecha.trimmed().isEmpty()) {
+        condicionFecha = QStringLiteral(" AND FECHA=CONVERT(DATETIME, ?, 120)");
+        valores.push_back(textoFecha(fecha));
+    }
     db::Recordset rs;
     gDB().AbrirRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO FROM "
-                       "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=") +
-            db::sqlLiteral(tc) + QStringLiteral(" AND SUCURSAL=") + db::sqlLiteral(sucursal) +
-            QStringLiteral(" AND NUMERO=") + db::sqlLiteral(numero) + QStringLiteral(" AND LETRA=") +
-            db::sqlLiteral(letra) + condicionFecha +
+                       "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=? AND SUCURSAL=? AND NUMERO=? AND LETRA=?") +
+            condicionFecha +
             QStringLiteral(" GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
-        rs);
+        valores, rs);
     if (rs.State() == db::adStateClosed)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 QStringLiteral("ImprimeAsientoComprobante"));

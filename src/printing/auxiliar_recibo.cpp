@@ -108,10 +108,10 @@ QString formatoCpte(Currency c) {
 
 // Opens through the database object (its reconnection and error question); a recordset left
 // closed is the routine's error.
-db::Recordset abreRegistrado(const QString& sql) {
-    if (registro()) registro()(sql);
+db::Recordset abreRegistrado(const QString& sql, const db::Parametros& valores = {}) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
     db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
+    gDB().AbrirRecordset(sql, valores, rs);
     if (rs.State() == db::adStateClosed)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 kRutina);
@@ -120,9 +120,9 @@ db::Recordset abreRegistrado(const QString& sql) {
 
 QString retencion(const QString& cuenta, const char* medio) {
     if (cuenta.isEmpty()) return {};
-    const db::Recordset rs =
-        abreRegistrado(QStringLiteral("select * from ma_cuentas where codigo = ") + db::sqlLiteral(cuenta) +
-                       QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + u'\'');
+    const db::Recordset rs = abreRegistrado(
+        QStringLiteral("select * from ma_cuentas where codigo = ? and MedioDePago = '") + QLatin1String(medio) + u'\'',
+        {cuenta});
     return rs.Eof() ? QString() : cuenta;
 }
 
@@ -196,27 +196,29 @@ void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
     Trampa(kRutina).paso(sentencia);
 }
 
-db::Recordset AuxiliarRecibo::consulta(const QString& sql) {
-    if (registro()) registro()(sql);
-    return gDB().gCnn.Execute(sql);
+db::Recordset AuxiliarRecibo::consulta(const QString& sql, const db::Parametros& valores) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
+    return gDB().gCnn.Execute(sql, valores);
 }
 
-db::Recordset AuxiliarRecibo::abre(const QString& sql) {
-    return abreRegistrado(sql);
+db::Recordset AuxiliarRecibo::abre(const QString& sql, const db::Parametros& valores) {
+    return abreRegistrado(sql, valores);
 }
 
-void AuxiliarRecibo::ejecuta(const QString& sql) {
-    if (registro()) registro()(sql);
-    gDB().gCnn.Execute(sql);
+void AuxiliarRecibo::ejecuta(const QString& sql, const db::Parametros& valores) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
+    gDB().gCnn.Execute(sql, valores);
 }
 
 bool AuxiliarRecibo::esOrden() const {
     return unoDe(m_p.tc.trimmed(), {"PG", "OPG", "PGFP"});
 }
 
-QString AuxiliarRecibo::filtroCuenta() const {
+QString AuxiliarRecibo::filtroCuenta(db::Parametros& valores) const {
     const QString c = m_p.cuenta.trimmed();
-    return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + db::sqlLiteral(c) + u' ';
+    if (c.isEmpty()) return {};
+    valores.push_back(c);
+    return QStringLiteral(" AND CUENTA = ? ");
 }
 
 bool AuxiliarRecibo::genera(QStringList& formulas) {
@@ -231,7 +233,7 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
         TransaccionPropia transaccion;
         // Only this workstation's rows go; the printout is rebuilt whole.
         paso([&] {
-            ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + db::sqlLiteral(m_usuario));
+            ejecuta(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ?"), {m_usuario});
         });
         paso([&] {
             if (registro()) registro()(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "));
@@ -252,18 +254,15 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
             m_aplicaciones = abre(
                 QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, "
                                "TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN "
-                               "From MV_APLICACION  WHERE TC_PRINT = ") +
-                db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + db::sqlLiteral(m_id) +
-                QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, "
-                               "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY "
-                               "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
+                               "From MV_APLICACION  WHERE TC_PRINT = ? AND IDCOMPROBANTE_PRINT = ? GROUP BY CUENTA, "
+                               "TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, "
+                               "NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"),
+                {m_tc, m_id});
             m_cantAplicaciones = cuenta(m_aplicaciones);
         });
         paso([&] {
-            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + db::sqlLiteral(m_tc) +
-                            QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(m_p.sucursal) +
-                            QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(m_p.numero) +
-                            QStringLiteral(" AND LETRA = ") + db::sqlLiteral(m_p.letra));
+            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                            {m_tc, m_p.sucursal, m_p.numero, m_p.letra});
             m_cantLineas = cuenta(m_lineas);
         });
         if (m_cantAplicaciones == 0 && m_cantLineas == 0) {
@@ -321,40 +320,44 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         if (!nulo) fila[2] = campo(a, "TCO_ORIGEN") + u'-' + origen;
     });
 
-    const QString filtro = filtroCuenta();
+    db::Parametros cuenta;
+    const QString filtro = filtroCuenta(cuenta);
+    // the statement's values, then the account's
+    const auto con = [&](db::Parametros v) {
+        v.insert(v.end(), cuenta.begin(), cuenta.end());
+        return v;
+    };
     paso([&] {
         QVariant fecha, total;
         bool hallado = false;
         if (m_aplicacionesMandan) {
             const bool compras = esDeCompras(campo(a, "TCO_ORIGEN").trimmed());
-            db::Recordset rs =
-                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM ") +
-                         (compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE")) +
-                         QStringLiteral(" WHERE TC = ") + db::sqlLiteral(tipo) +
-                         QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(origen) + u' ' + filtro);
+            static const QString compra = QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ");
+            static const QString venta = QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ");
+            db::Recordset rs = consulta((compras ? compra : venta) + filtro, con({tipo, origen}));
             if (rs.Eof())
-                rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ") +
-                              db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") +
-                              db::sqlLiteral(origen) + u' ' + filtro);
+                rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + "
+                                             "NUMERO + LETRA = ? ") +
+                                  filtro,
+                              con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             }
         } else {
-            db::Recordset rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") +
-                                        db::sqlLiteral(tipo) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                                        db::sqlLiteral(origen) + u' ' + filtro);
+            db::Recordset rs =
+                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ") + filtro,
+                         con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             } else {
-                rs = consulta(
-                    QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ") +
-                    db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(suc) +
-                    QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(num) + QStringLiteral(" AND LETRA = ") +
-                    db::sqlLiteral(let) + u' ' + filtro);
+                rs = consulta(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? AND "
+                                             "SUCURSAL = ? AND NUMERO = ? AND LETRA = ? ") +
+                                  filtro,
+                              con({tipo, suc, num, let}));
                 if (!rs.Eof()) {
                     hallado = true;
                     const QVariant sub = rs[QStringLiteral("FECHASUBDIARIO")].Value();
@@ -369,11 +372,10 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
     });
 
     paso([&] {
-        db::Recordset rs =
-            consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") +
-                     db::sqlLiteral(tipo) + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + db::sqlLiteral(suc) +
-                     QStringLiteral(" AND NUMERO_ORIGEN = ") + db::sqlLiteral(num) +
-                     QStringLiteral(" AND LETRA_ORIGEN = ") + db::sqlLiteral(let) + u' ' + filtro);
+        db::Recordset rs = consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND "
+                                                   "SUCURSAL_ORIGEN = ? AND NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? ") +
+                                        filtro,
+                                    con({tipo, suc, num, let}));
         fila[11] = rs.Eof() ? QStringLiteral("0")
                             : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
     });
@@ -381,9 +383,8 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
 
 bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
     if (const auto it = m_deCompras.constFind(tipo); it != m_deCompras.cend()) return *it;
-    db::Recordset sis = consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE "
-                                                "LTRIM(RTRIM(CODIGO)) = ") +
-                                 db::sqlLiteral(tipo));
+    db::Recordset sis =
+        consulta(QStringLiteral("SELECT TOP 1 SISTEMA FROM V_TA_CPTE WHERE LTRIM(RTRIM(CODIGO)) = ?"), {tipo});
     const bool compras = !sis.Eof() && igual(campo(sis, "SISTEMA").trimmed(), QStringLiteral("COMPRAS"));
     m_deCompras.insert(tipo, compras);
     return compras;
@@ -411,8 +412,8 @@ AuxiliarRecibo::Cuenta AuxiliarRecibo::buscaCuenta(const QString& codigo) {
     if (codigo.trimmed().isEmpty()) return c;
     if (const auto it = m_cuentas.constFind(codigo.trimmed()); it != m_cuentas.cend()) return *it;
     db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION, MedioDePago, TIPOVISTA FROM "
-                                               "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ") +
-                                db::sqlLiteral(codigo.trimmed()));
+                                               "MA_CUENTAS WHERE LTRIM(RTRIM(CODIGO)) = ?"),
+                                {codigo.trimmed()});
     if (!rs.Eof()) {
         c.hallada = true;
         c.descripcion = campo(rs, "DESCRIPCION").trimmed();
@@ -581,9 +582,8 @@ void AuxiliarRecibo::filaBanco(Fila& fila) {
     const db::Recordset& l = m_lineas;
     paso([&] {
         const QString banco = campo(l, "IdBanco");
-        db::Recordset rs = consulta(QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE "
-                                                   "LTRIM(RTRIM(IDBANCO)) = ") +
-                                    db::sqlLiteral(banco.trimmed()));
+        db::Recordset rs = consulta(
+            QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE LTRIM(RTRIM(IDBANCO)) = ?"), {banco.trimmed()});
         fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
     });
 }
@@ -652,12 +652,14 @@ void AuxiliarRecibo::creditos() {
         const QString idAplica = QStringLiteral("ISNULL(IDCOMPROBANTE, SUCURSAL + NUMERO + LETRA)");
         db::Recordset rs;
         paso([&] {
+            db::Parametros valores{m_tc, m_id};
+            const QString filtro = filtroCuenta(valores);
+            valores.push_back(m_tc + m_id);
             rs = abre(QStringLiteral("SELECT *, ") + idAplica +
-                      QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ") +
-                      db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") +
-                      db::sqlLiteral(m_id) + tipos + filtroCuenta() + QStringLiteral(" AND (TC + ") +
-                      idAplica + QStringLiteral(" <> ") + db::sqlLiteral(m_tc + m_id) +
-                      QStringLiteral(") ORDER BY IDCOMPROBANTE_PRINT"));
+                          QStringLiteral(" AS IDAPLICA FROM MV_APLICACION WHERE TC_PRINT = ? AND IDCOMPROBANTE_PRINT = ?") +
+                          tipos + filtro + QStringLiteral(" AND (TC + ") + idAplica +
+                          QStringLiteral(" <> ?) ORDER BY IDCOMPROBANTE_PRINT"),
+                      valores);
         });
         for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext()) {
             Fila fila;
@@ -682,18 +684,15 @@ void AuxiliarRecibo::filasEnBlanco() {
     long filas = 0;
     paso([&] {
         db::Recordset rs =
-            abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") + db::sqlLiteral(m_p.tc) +
-                 QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
-                 QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(m_usuario));
+            abre(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? AND USUARIO = ?"),
+                 {m_p.tc, m_id, m_usuario});
         filas = rs.Eof() ? 0 : long(gFunciones().TextoAEntero(texto(rs.Fields(0).Value())));
     });
     if (filas == 0 || filas >= m_p.lineasMinimas) return;
     const QString sql = QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, "
-                                       "USUARIO,COLUMNA4,TIPO) VALUES (") +
-                        db::sqlLiteral(m_p.tc) + u',' + db::sqlLiteral(m_id) + QStringLiteral(",0,") +
-                        db::sqlLiteral(m_usuario) + QStringLiteral(",'  ','1')");
+                                       "USUARIO,COLUMNA4,TIPO) VALUES (?,?,0,?,'  ','1')");
     for (long k = filas; k < m_p.lineasMinimas; ++k)
-        paso([&] { ejecuta(sql); });
+        paso([&] { ejecuta(sql, {m_p.tc, m_id, m_usuario}); });
 }
 
 // Copy k repeats this workstation's rows of the printout itself, every column, under TIPO k.
@@ -706,22 +705,19 @@ void AuxiliarRecibo::copias() {
     }();
     for (int32_t k = 2; k <= m_p.copias; ++k) {
         paso([&] {
-            ejecuta(QStringLiteral(
-                        " INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, ") +
-                    columnas + QStringLiteral(") SELECT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ") +
-                    db::sqlLiteral(QString::number(k)) + QStringLiteral(", ") + columnas +
-                    QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
-                    QStringLiteral(" AND TC = ") + db::sqlLiteral(m_p.tc) +
-                    QStringLiteral(" AND USUARIO = ") + db::sqlLiteral(m_usuario) +
-                    QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
+            ejecuta(QStringLiteral(" INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO, ") +
+                        columnas + QStringLiteral(") SELECT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, ?, ") + columnas +
+                        QStringLiteral(" FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ? AND TC = ? AND USUARIO = ? AND TIPO = "
+                                       "'1' ORDER BY ID"),
+                    {QString::number(k), m_id, m_p.tc, m_usuario});
         });
     }
 }
 
 // Withholdings and discounts from the voucher header when the entry gave none.
 void AuxiliarRecibo::retencionesCabecera() {
-    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + db::sqlLiteral(m_tc) +
-                        QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id);
+    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ? AND IDCOMPROBANTE = ?");
+    const db::Parametros valores{m_tc, m_id};
     if (esOrden()) {
         // An order prints each withholding once, as it saved it: the header's per-tax columns. Its
         // entry's withholding lines are the same amounts, whatever account each code posts to;
@@ -730,7 +726,7 @@ void AuxiliarRecibo::retencionesCabecera() {
         Currency gan, iva, iibb, suss, descuento;
         QString comentarios;
         paso([&] {
-            db::Recordset rs = abre(sql);
+            db::Recordset rs = abre(sql, valores);
             if (rs.Eof()) return;
             hallada = true;
             gan = importe(rs, "RetGan_Importe");
@@ -756,7 +752,7 @@ void AuxiliarRecibo::retencionesCabecera() {
     }
     if ((m_retGanancias + m_retIVA + m_retIIBB + m_descuentos).isZero() && m_cantLineas == 0) {
         paso([&] {
-            db::Recordset rs = abre(sql);
+            db::Recordset rs = abre(sql, valores);
             if (rs.Eof()) return;
             m_retGanancias = importe(rs, "RetGan_Importe");
             m_retIVA = importe(rs, "RetIVA_importe");
@@ -767,7 +763,7 @@ void AuxiliarRecibo::retencionesCabecera() {
     }
     if (m_retSUSS.isZero()) {
         paso([&] {
-            db::Recordset rs = abre(sql);
+            db::Recordset rs = abre(sql, valores);
             if (!rs.Eof()) m_retSUSS = importe(rs, "retsuss_importe");
         });
     }

@@ -88,9 +88,10 @@ private:
 
     // Helpers.
     void paso(const std::function<void()>& sentencia);
-    db::Recordset consulta(const QString& sql);
-    db::Recordset abre(const QString& sql);
-    void ejecuta(const QString& sql);
+    // The values go beside the statement ("?" markers): a value never changes it.
+    db::Recordset consulta(const QString& sql, const db::Parametros& valores = {});
+    db::Recordset abre(const QString& sql, const db::Parametros& valores = {});
+    void ejecuta(const QString& sql, const db::Parametros& valores = {});
     void grabaFila(const Fila& fila);
     Cuenta buscaCuenta(const QString& codigo);
     // The account is held with that withholding code: the answer of the code's
@@ -99,7 +100,8 @@ private:
     // ModMediosDePago::EsCuentaTarjeta, asked once per account.
     bool esTarjeta(const QString& cuenta);
     bool esDeCompras(const QString& tipo);
-    QString filtroCuenta() const;
+    // " AND CUENTA = ? " when the printout is one account's, with its value added to `valores`.
+    QString filtroCuenta(db::Parametros& valores) const;
     bool esOrden() const;
     platform::Currency importeSigno(const platform::Currency& importe, const QString& debeHaber) const;
 

@@ -19,8 +19,9 @@ QVariant noNulo(const db::Recordset& rs, const QString& campo) {
     return v;
 }
 
-void abre(const QString& sql, db::Recordset& rs) {
-    gDB().AbrirRecordset(sql, rs);
+// The values go beside the statement: a value never changes it.
+void abre(const QString& sql, const db::Parametros& valores, db::Recordset& rs) {
+    gDB().AbrirRecordset(sql, valores, rs);
     if (rs.State() == db::adStateClosed)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 QStringLiteral("ObtieneMediosDePagoRecibo"));
@@ -46,11 +47,9 @@ void ObtieneMediosDePagoRecibo(const QString& tc, const QString& idComprobante, 
     const QString letra = idComprobante.mid(12, 1);
 
     db::Recordset rs;
-    abre(QStringLiteral("select * from mv_aplicacion where (tc = ") + db::sqlLiteral(recibo) +
-             QStringLiteral(" ) and sucursal_origen = ") + db::sqlLiteral(sucursal) +
-             QStringLiteral(" and numero_origen = ") + db::sqlLiteral(numero) +
-             QStringLiteral(" and letra_origen = ") + db::sqlLiteral(letra),
-         rs);
+    abre(QStringLiteral("select * from mv_aplicacion where (tc = ? ) and sucursal_origen = ? and numero_origen = ? and "
+                        "letra_origen = ?"),
+         {recibo, sucursal, numero, letra}, rs);
     if (rs.Eof()) return;
     auto& f = gFunciones();
     const QString suc = f.CampoATexto(rs[QStringLiteral("Sucursal")].Value());
@@ -60,11 +59,9 @@ void ObtieneMediosDePagoRecibo(const QString& tc, const QString& idComprobante, 
     db::Recordset lineas;
     abre(QStringLiteral(
              "Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos INNER JOIN "
-             "ma_cuentas on cuenta = codigo where tc = ") +
-             db::sqlLiteral(recibo) + QStringLiteral(" and sucursal = ") + db::sqlLiteral(suc) +
-             QStringLiteral(" and numero = ") + db::sqlLiteral(num) + QStringLiteral(" and letra = ") +
-             db::sqlLiteral(let) + QStringLiteral("  and not MedioDePago is null"),
-         lineas);
+             "ma_cuentas on cuenta = codigo where tc = ? and sucursal = ? and numero = ? and letra = ?  and not "
+             "MedioDePago is null"),
+         {recibo, suc, num, let}, lineas);
     if (lineas.Eof()) return;
 
     // Cash, card, cheque, other: first description, label and total of each kind.

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the engine layer: what each engine (SQLite, ODBC) does for a connection.
 #include "db/engine/connection_text.h"
+#include "db/engine/parametros.h"
 #include "db/engine/types.h"
 
 #include "platform/currency.h"
@@ -72,6 +73,17 @@ public:
     // fetch everything, as execute does).
     virtual void executeStreamed(const QString& text, int commandTimeout, BatchResult& out) {
         execute(text, commandTimeout, out);
+    }
+    // Runs one statement whose "?" markers take `values` (db/engine/parametros.h), streamed as
+    // executeStreamed when asked. Here the values are written into the text as SQL Server is sent
+    // them; the embedded engine binds them.
+    virtual void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
+                              BatchResult& out) {
+        const QString composed = componeSentencia(text, values);
+        if (streamed)
+            executeStreamed(composed, commandTimeout, out);
+        else
+            execute(composed, commandTimeout, out);
     }
     virtual bool beginTrans(std::vector<ProviderError>& errors) = 0;
     virtual bool commitTrans(std::vector<ProviderError>& errors) = 0;

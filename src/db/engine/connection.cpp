@@ -227,6 +227,34 @@ bool Connection::tryExecute(const QString& text, Recordset* results, long* rowsA
     return ok;
 }
 
+Recordset Connection::Execute(const QString& text, const Parametros& values, long* rowsAffected) {
+    m->requireOpen();
+    detail::BatchResult out;
+    m->backend->executeBound(text, values, m->commandTimeout, true, out);
+    if (rowsAffected) *rowsAffected = long(out.rowsAffected);
+    if (!m->backend->isOpen()) m->backend.reset();
+    m->failIfAny(out.errors);
+    const bool stream = out.stream != nullptr;
+    auto results = std::make_shared<std::vector<ResultSet>>(std::move(out.results));
+    Recordset rs = Recordset::fromResults(results, 0, this, text, adLockReadOnly, std::move(out.stream));
+    if (stream) rs.keepParameters(values); // going back runs it again
+    return rs;
+}
+
+bool Connection::tryExecute(const QString& text, const Parametros& values, Recordset* results, long* rowsAffected) {
+    m->requireOpen();
+    detail::BatchResult out;
+    m->backend->executeBound(text, values, m->commandTimeout, false, out);
+    if (rowsAffected) *rowsAffected = long(out.rowsAffected);
+    if (!m->backend->isOpen()) m->backend.reset();
+    const bool ok = out.errors.empty();
+    if (!ok) m->errors.replaceWith(std::move(out.errors));
+    if (results)
+        *results = Recordset::fromResults(std::make_shared<std::vector<ResultSet>>(std::move(out.results)), 0,
+                                          this, text, adLockReadOnly, std::move(out.stream));
+    return ok;
+}
+
 long Connection::BeginTrans() {
     m->requireOpen();
     std::vector<ProviderError> errs;

@@ -9,6 +9,7 @@
 // every statement lands in Errors(). As ADO raised, a failed operation throws platform::VbError
 // (number and description of the first error) after filling the collection; the collection
 // stays until Errors().Clear() or the next failed operation replaces it.
+#include "db/engine/parametros.h"
 #include "db/engine/recordset.h"
 #include "db/engine/types.h"
 
@@ -81,6 +82,12 @@ public:
     // an error met past the first row then raises from MoveNext, its errors in Errors().
     bool tryExecute(const QString& text, Recordset* results = nullptr, long* rowsAffected = nullptr);
     bool tryExecute(const QString& text, Recordset* results, long* rowsAffected, bool streamed);
+    // One statement whose "?" markers take `values`, in order (db/engine/parametros.h): SQL Server
+    // is sent the text with each value written in as the routines compose it, the embedded engine
+    // binds them to a statement prepared once for the text. A lone SELECT hands its rows as the
+    // recordset moves, as Execute does.
+    Recordset Execute(const QString& text, const Parametros& values, long* rowsAffected = nullptr);
+    bool tryExecute(const QString& text, const Parametros& values, Recordset* results, long* rowsAffected = nullptr);
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();

@@ -34,6 +34,8 @@ struct RecordsetImpl {
     // at it costs no reference counting per row).
     ConnectionImpl* connectionPtr = nullptr;
     QString source;
+    Parametros parameters; // the values of the source's markers, when it has any
+    bool bound = false;
     bool open = false;
     int lockType = adLockReadOnly;
     long position = 0; // 0-based row of the result; -1 BOF; the row count EOF

@@ -78,7 +78,10 @@ void RecordsetImpl::materialise(bool fromFirst) {
               QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
                              "or invalid in this context."));
     detail::BatchResult out;
-    cnn->backend->execute(source, cnn->commandTimeout, out);
+    if (bound)
+        cnn->backend->executeBound(source, parameters, cnn->commandTimeout, false, out);
+    else
+        cnn->backend->execute(source, cnn->commandTimeout, out);
     cnn->failIfAny(out.errors);
     if (out.results.empty()) {
         data->cells.clear();
@@ -335,6 +338,26 @@ void Recordset::Open(const QString& source, Connection& connection, int cursorTy
     // A recordset that writes keeps its rows.
     if (m->open && lockType != adLockReadOnly) m->materialise(true);
     // A text that returns no rows leaves the recordset closed, as ADO did.
+}
+
+void Recordset::Open(const QString& source, const Parametros& values, Connection& connection, int cursorType,
+                     int lockType) {
+    Q_UNUSED(cursorType);
+    if (m->open)
+        raise(adoerr::AlreadyOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    Recordset result = connection.Execute(source, values);
+    m = result.m;
+    m->lockType = lockType;
+    m->source = source;
+    if (m->open && lockType != adLockReadOnly) {
+        if (!m->bound) keepParameters(values);
+        m->materialise(true);
+    }
+}
+
+void Recordset::keepParameters(const Parametros& values) {
+    m->parameters = values;
+    m->bound = true;
 }
 
 void Recordset::Close() {

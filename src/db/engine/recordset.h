@@ -5,6 +5,7 @@
 // the moment it opened, as with a client cursor. Fields are found by name in any case or by index; values
 // are QVariant (Null is an invalid/null QVariant, money and decimals are platform::Currency).
 // AddNew/Update write an INSERT or UPDATE of the changed fields on the recordset's table.
+#include "db/engine/parametros.h"
 #include "db/engine/types.h"
 
 #include "platform/currency.h"
@@ -81,6 +82,9 @@ public:
     // Runs the text on the connection and keeps its first result set. Throws platform::VbError.
     void Open(const QString& source, Connection& connection, int cursorType = adOpenForwardOnly,
               int lockType = adLockReadOnly, int options = -1);
+    // The same with the values of the text's "?" markers (db/engine/parametros.h).
+    void Open(const QString& source, const Parametros& values, Connection& connection,
+              int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly);
     void Close();
     int State() const; // adStateClosed / adStateOpen
     QString Source() const;
@@ -119,6 +123,9 @@ public:
     static Recordset fromResults(std::shared_ptr<std::vector<ResultSet>> results, size_t index,
                                  const Connection* connection, const QString& source, int lockType,
                                  std::shared_ptr<detail::RowStream> stream = nullptr);
+
+    // Inside the layer: the values of the source's markers, for running it again.
+    void keepParameters(const Parametros& values);
 
 private:
     std::shared_ptr<detail::RecordsetImpl> m;

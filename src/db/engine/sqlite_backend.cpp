@@ -2,6 +2,7 @@
 #include "db/engine/archivos_propios.h"
 #include "db/engine/backend.h"
 #include "db/engine/connection.h"
+#include "db/engine/plan_parametros.h"
 #include "db/engine/procedures.h"
 #include "db/engine/statement_cache.h"
 #include "db/engine/values.h"
@@ -515,6 +516,123 @@ public:
             m_stream.reset();
         }
     }
+
+    void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
+                      BatchResult& out) override {
+#ifdef PAGOS_HAVE_TSQL
+        QByteArray firma;
+        const PlanParametros* plan = m_db && firmaDeValores(values, firma) ? planDe(text, values, firma) : nullptr;
+        if (plan && runPlan(*plan, text, values, commandTimeout, streamed, out)) return;
+#endif
+        Backend::executeBound(text, values, commandTimeout, streamed, out);
+    }
+
+#ifdef PAGOS_HAVE_TSQL
+    // PAGOS_TSQL_COMPARA_FORMA=1: every run by a plan is checked against its composed text's own
+    // translation, and the program stops at the first difference.
+    static bool comparaPlanes() {
+        static const bool on = qEnvironmentVariableIntValue("PAGOS_TSQL_COMPARA_FORMA") == 1;
+        return on;
+    }
+
+    // The SQLite statement of a T-SQL text that translates to one plain statement; empty otherwise.
+    QByteArray sqliteDe(const QString& text) {
+        const auto script = db::tsql::translateUncached(text, &schema());
+        if (!script || script->nodes.size() != 1) return {};
+        const Node& n = script->nodes.front();
+        // several statements in one node do not lift: they are refused with the plan
+        if (n.kind != Node::Kind::Sql || !n.into.isEmpty() || !n.table.isEmpty()) return {};
+        return n.sql.toUtf8();
+    }
+
+    // The plan of a text for values of these kinds, learnt at its first run; null when the run
+    // composes its text.
+    const PlanParametros* planDe(const QString& text, const Parametros& values, const QByteArray& firma) {
+        const db::tsql::Schema& s = schema();
+        if (s.stamp != m_planesStamp || m_planesCount > 1024) {
+            m_planes.clear();
+            m_planesCount = 0;
+            m_planesStamp = s.stamp;
+        }
+        auto& porFirma = m_planes[text];
+        auto it = porFirma.find(firma);
+        if (it == porFirma.end()) {
+            if (marcasDeParametros(text).size() != values.size()) return nullptr; // composing tells why
+            PlanParametros plan = aprendePlan(text, values, [&](const QString& t) { return sqliteDe(t); });
+            if (plan.usable && !m_statements.get(m_db, plan.shape)) plan.usable = false;
+            it = porFirma.insert(firma, std::move(plan));
+            ++m_planesCount;
+        }
+        return it->usable ? &*it : nullptr;
+    }
+
+    // One run by its plan, as execute() runs a lone statement. False when its statement could not
+    // be had: nothing ran.
+    bool runPlan(const PlanParametros& plan, const QString& text, const Parametros& values, int commandTimeout,
+                 bool streamed, BatchResult& out) {
+        if (comparaPlanes()) {
+            QString why;
+            if (!planCoincide(plan, values, sqliteDe(componeSentencia(text, values)), &why))
+                qFatal("sqlite: the statement run by its plan differs from its text's own translation\n"
+                       "text: %s\n%s",
+                       qPrintable(componeSentencia(text, values)), qPrintable(why));
+        }
+        detachStreams();
+        m_keys.clear();
+        if (!m_db || (sqlite3_get_autocommit(m_db) && !checkAlive(out.errors))) return true;
+        m_deadline =
+            commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
+        if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
+        m_streamCandidate = streamed;
+        m_stream.reset();
+        const bool ran = runBound(plan, values, out);
+        if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        m_deadline = 0;
+        m_streamCandidate = false;
+        if (m_stream) {
+            if (out.errors.empty()) {
+                m_streams.push_back(m_stream.get());
+                out.stream = std::move(m_stream);
+            }
+            m_stream.reset();
+        }
+        return ran;
+    }
+
+    // runLifted with the run's values bound as the plan says.
+    bool runBound(const PlanParametros& plan, const Parametros& values, BatchResult& out) {
+        const QByteArray& shape = plan.shape;
+        if (m_streamCandidate) {
+            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
+                if (it->text == shape) {
+                    KeptRead kept = std::move(*it);
+                    m_reads.erase(it);
+                    sqlite3_stmt* st = kept.st;
+                    enlazaValores(st, plan, values, m_bindBuffers, true); // the stream steps later
+                    runStatementStreamed(st, out, std::move(kept));
+                    return true;
+                }
+        }
+        StatementCache::Entry* entry = m_statements.get(m_db, shape);
+        if (!entry) return false;
+        sqlite3_stmt* st = entry->st;
+        if (m_streamCandidate && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st) &&
+            !startsWithDml(sqlite3_sql(st))) {
+            KeptRead read;
+            read.st = m_statements.take(shape);
+            read.text = shape;
+            enlazaValores(st, plan, values, m_bindBuffers, true);
+            runStatementStreamed(st, out, std::move(read));
+            return true;
+        }
+        enlazaValores(st, plan, values, m_bindBuffers, false);
+        runStatement(st, out, entry);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        syncDepth();
+        return true;
+    }
+#endif
 
     // Before anything else runs: every stream still stepping fetches its rows.
     void detachStreams() {
@@ -1911,6 +2029,12 @@ private:
     long long m_schemaVersion = -1;
     bool m_schemaUncertain = false;
 #endif
+    // The plans of texts run with values, by text and kinds of values (db/engine/plan_parametros.h),
+    // for the schema they were learnt on.
+    QHash<QString, QHash<QByteArray, PlanParametros>> m_planes;
+    size_t m_planesCount = 0;
+    size_t m_planesStamp = 0;
+    std::vector<QByteArray> m_bindBuffers; // the texts a run by a plan binds
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     StatementCache m_statements; // the other statements by their shape
@@ -2288,3 +2412,4 @@ bool hasTsqlAdapter() {
 }
 
 } // namespace db::detail
+

@@ -23,7 +23,7 @@ bool blank(char c) {
 
 } // namespace
 
-bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLiteral>& literals) {
+bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLiteral>& literals, bool decimals) {
     const char* p = sql.constData();
     const int n = int(sql.size());
     int i = 0;
@@ -76,6 +76,8 @@ bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLi
                 shape.append(p + i, j - i);
             } else {
                 shape += '?';
+                l.pos = i;
+                l.len = j - i;
                 literals.push_back(std::move(l));
             }
             i = j;
@@ -104,9 +106,23 @@ bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLi
             bool fits = false;
             long long v = 0;
             if (whole) v = QByteArray::fromRawData(p + i, j - i).toLongLong(&fits);
+            int digits = 0;
+            if (decimals && !whole && !keep[size_t(depth)])
+                for (int k = i; k < j; ++k)
+                    digits += p[k] >= '0' && p[k] <= '9' ? 1 : p[k] == '.' ? 0 : 99; // no exponent
             if (fits && !keep[size_t(depth)]) {
                 LiftedLiteral l;
                 l.whole = v;
+                l.pos = i;
+                l.len = j - i;
+                literals.push_back(std::move(l));
+                shape += '?';
+            } else if (digits > 0 && digits <= 15) {
+                LiftedLiteral l;
+                l.isReal = true;
+                l.real = QByteArray::fromRawData(p + i, j - i).toDouble();
+                l.pos = i;
+                l.len = j - i;
                 literals.push_back(std::move(l));
                 shape += '?';
             } else {
@@ -200,6 +216,8 @@ void bindLifted(sqlite3_stmt* st, const std::vector<LiftedLiteral>& literals, bo
         const int at = int(k) + 1;
         if (l.isText)
             sqlite3_bind_text(st, at, l.text.constData(), int(l.text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+        else if (l.isReal)
+            sqlite3_bind_double(st, at, l.real);
         else
             sqlite3_bind_int64(st, at, l.whole);
     }

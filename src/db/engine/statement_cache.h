@@ -15,11 +15,19 @@ struct sqlite3_stmt;
 
 namespace db::detail {
 
-// A literal taken out of a statement's text: a whole number that fits 64 bits, or a text.
+// A literal taken out of a statement's text: a whole number that fits 64 bits, a text, or (when
+// asked for) a number with a point.
 struct LiftedLiteral {
     bool isText = false;
+    bool isReal = false;
     long long whole = 0;
+    double real = 0;
     QByteArray text; // UTF-8, quotes undone
+    int pos = 0, len = 0; // where it stands in the statement's text, as written
+    bool sameValue(const LiftedLiteral& o) const {
+        return isText == o.isText && isReal == o.isReal &&
+               (isText ? text == o.text : isReal ? real == o.real : whole == o.whole);
+    }
 };
 
 // Where the number literal starting at p[i] ends (digits and points, then an exponent);
@@ -45,8 +53,10 @@ inline int numberEnd(const char* p, int i, int n, bool& whole) {
 // parameter would change stay in the text (ORDER BY 1, GROUP BY 2, the sizes of a type), and so do
 // numbers with a point or an exponent and numbers past 64 bits, which SQLite reads its own way.
 // A statement without literals is its own shape. False for anything else (several statements,
-// comments, parameters already, blob literals): the text then runs as written.
-bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLiteral>& literals);
+// comments, parameters already, blob literals): the text then runs as written. With `decimals`,
+// numbers with a point and at most 15 digits are taken out too (as the double SQLite reads).
+bool liftLiterals(const QByteArray& sql, QByteArray& shape, std::vector<LiftedLiteral>& literals,
+                  bool decimals = false);
 
 // Binds `literals` to ?1..?n; `copy` when the statement outlives them (a stream read later).
 void bindLifted(sqlite3_stmt* st, const std::vector<LiftedLiteral>& literals, bool copy);

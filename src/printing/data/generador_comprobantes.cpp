@@ -32,12 +32,12 @@ std::function<void(const QString&)>& registro() {
     return r;
 }
 
-QString litNulo(const QVariant& v) {
-    return v.isNull() ? QStringLiteral("NULL") : db::sqlLiteral(gFunciones().CampoATexto(v));
+db::Valor litNulo(const QVariant& v) {
+    return v.isNull() ? db::Valor() : db::Valor(gFunciones().CampoATexto(v));
 }
-// A number literal with a decimal point; Null and "" give 0.
-QString litNumero(const QString& v) {
-    return gDB().SQLValue(v, QStringLiteral("@")).toString();
+// A number with a decimal point; Null and "" give 0.
+db::Valor litNumero(const QString& v) {
+    return db::Valor(gFunciones().TextoANumero(v));
 }
 bool igual(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -77,16 +77,17 @@ QString decimalSimple(Currency c) {
     return s;
 }
 
-db::Recordset abre(const QString& sql) {
-    if (registro()) registro()(sql);
+// The values go beside the statement ("?" markers): a value never changes it.
+db::Recordset abre(const QString& sql, const db::Parametros& valores = {}) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
     db::Recordset rs;
-    rs.Open(sql, gDB().gCnn);
+    rs.Open(sql, valores, gDB().gCnn);
     return rs;
 }
 
-void ejecuta(const QString& sql) {
-    if (registro()) registro()(sql);
-    gDB().EjecutaConsultaSQL(sql);
+void ejecuta(const QString& sql, const db::Parametros& valores = {}) {
+    if (registro()) registro()(db::componeSentencia(sql, valores));
+    gDB().EjecutaConsultaSQL(sql, valores);
     const auto& e = gDB().gCnn.errors();
     if (e.Count() > 0) {
         const db::ProviderError p = e.Item(0);
@@ -94,28 +95,45 @@ void ejecuta(const QString& sql) {
     }
 }
 
-QString armaInsert(const QString& tabla, const std::vector<std::pair<QString, QString>>& pares) {
-    QStringList campos, valores;
-    for (const auto& [c, v] : pares) {
-        campos << c;
-        valores << v;
+using Pares = std::vector<std::pair<QString, db::Valor>>;
+
+// INSERT INTO tabla (c1,c2,...) VALUES (?,?,...) and its values.
+struct Insercion {
+    QString texto;
+    db::Parametros valores;
+};
+Insercion armaInsert(const QString& tabla, const Pares& pares) {
+    Insercion r;
+    r.texto.reserve(tabla.size() + 40 + qsizetype(pares.size()) * 14);
+    r.texto += QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (");
+    r.valores.reserve(pares.size());
+    for (size_t k = 0; k < pares.size(); ++k) {
+        if (k) r.texto += u',';
+        r.texto += pares[k].first;
+        r.valores.push_back(pares[k].second);
     }
-    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + campos.join(u',') +
-           QStringLiteral(") VALUES (") + valores.join(u',') + u')';
+    r.texto += QStringLiteral(") VALUES (");
+    for (size_t k = 0; k < pares.size(); ++k)
+        r.texto += k ? QStringLiteral(",?") : QStringLiteral("?");
+    r.texto += u')';
+    return r;
+}
+void ejecuta(const Insercion& i) {
+    ejecuta(i.texto, i.valores);
 }
 
 // The columns after the batch that a supply line and a pending-order line share: serial,
 // discount, taxes, control, units and base unit.
-void agregaColumnasArticulo(std::vector<std::pair<QString, QString>>& p, const db::Recordset& rs) {
+void agregaColumnasArticulo(Pares& p, const db::Recordset& rs) {
     p.insert(p.end(), {{QStringLiteral("Columna9"),
-                        db::sqlLiteral(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
-                       {QStringLiteral("Columna10"), db::sqlLiteral(campo(rs, "PorcDto"))},
-                       {QStringLiteral("Columna11"), db::sqlLiteral(campo(rs, "Impuestos"))},
+                        db::Valor(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
+                       {QStringLiteral("Columna10"), db::Valor(campo(rs, "PorcDto"))},
+                       {QStringLiteral("Columna11"), db::Valor(campo(rs, "Impuestos"))},
                        {QStringLiteral("Columna12"),
-                        db::sqlLiteral(decimalSimple(numero(campo(rs, "ControladoPor"))))},
-                       {QStringLiteral("Columna13"), db::sqlLiteral(campo(rs, "CantidadUd"))},
-                       {QStringLiteral("Columna14"), db::sqlLiteral(campo(rs, "IdUnidadBase"))},
-                       {QStringLiteral("Columna15"), db::sqlLiteral(campo(rs, "Equiv_UDBase"))}});
+                        db::Valor(decimalSimple(numero(campo(rs, "ControladoPor"))))},
+                       {QStringLiteral("Columna13"), db::Valor(campo(rs, "CantidadUd"))},
+                       {QStringLiteral("Columna14"), db::Valor(campo(rs, "IdUnidadBase"))},
+                       {QStringLiteral("Columna15"), db::Valor(campo(rs, "Equiv_UDBase"))}});
 }
 
 class Generador {
@@ -132,7 +150,7 @@ public:
 
 private:
     bool paso(const QString& etapa, const std::function<void()>& f);
-    bool seleccion(QString& texto);
+    bool seleccion(QString& texto, db::Parametros& valores);
     void comprobante(const db::Recordset& rs);
 
     // Row groups.
@@ -152,10 +170,12 @@ private:
     void confirmaTransaccion();
 
     QString claves(const QString& tipo) const;
-    std::vector<std::pair<QString, QString>> paresClave(const QString& tipo) const;
+    Pares paresClave(const QString& tipo) const;
     QString condicionFilas() const;
+    // The value the statement sets, then the values of condicionFilas.
+    db::Parametros valoresFilas(const db::Valor& primero) const;
     QString primeraObservacion(const QString& tipo, bool* hay);
-    QString columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote);
+    db::Valor columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote);
     void filaDespacho(const QString& textoLote);
 
     Argumentos m_a;
@@ -166,7 +186,10 @@ private:
     QString m_posLogo = QStringLiteral("NO");
     QString m_puesto;
     // Voucher values.
-    QString m_tc, m_id, m_letra, m_sucursal, m_numero, m_complemento, m_condicion, m_cae, m_moneda, m_letras;
+    QString m_tc, m_id, m_letra, m_sucursal, m_numero, m_cae, m_moneda, m_letras;
+    qint64 m_complemento = 0;
+    // The voucher's rows: " WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?" and more values.
+    db::Parametros condicion(std::initializer_list<db::Valor> mas = {}) const;
     bool m_fce = false;
 };
 
@@ -222,13 +245,13 @@ bool Generador::paso(const QString& etapa, const std::function<void()>& f) {
 }
 
 // Leading whole number of a text, as a plain decimal.
-QString numeroInicial(const QString& t) {
+qint64 numeroInicial(const QString& t) {
     static const QRegularExpression re(QStringLiteral("^\\s*[-+]?\\d+"));
     const auto m = re.match(t);
-    return m.hasMatch() ? QString::number(m.captured(0).trimmed().toLongLong()) : QStringLiteral("0");
+    return m.hasMatch() ? m.captured(0).trimmed().toLongLong() : 0;
 }
 
-bool Generador::seleccion(QString& texto) {
+bool Generador::seleccion(QString& texto, db::Parametros& valores) {
     static const QRegularExpression ids(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*$"));
     static const QRegularExpression entero(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
     auto falla = [&](const QString& m) {
@@ -242,10 +265,11 @@ bool Generador::seleccion(QString& texto) {
             if (it.size() >= 2 && it.startsWith(u'\'') && it.endsWith(u'\'')) it = it.mid(1, it.size() - 2);
             if (it.isEmpty() || it.contains(u'\''))
                 return falla(QStringLiteral("Lista de comprobantes no válida: ") + m_a.listaIdCpte);
-            items << db::sqlLiteral(it);
+            items << QStringLiteral("?");
+            valores.push_back(it);
         }
-        texto = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_a.tc) +
-                QStringLiteral(" AND IdComprobante IN ( ") + items.join(u',') + u')';
+        valores.insert(valores.begin(), m_a.tc);
+        texto = QStringLiteral(" WHERE TC = ? AND IdComprobante IN ( ") + items.join(u',') + u')';
         return true;
     }
     if (!m_a.listaId.trimmed().isEmpty()) {
@@ -255,8 +279,10 @@ bool Generador::seleccion(QString& texto) {
         if (igual(m_a.tc, QStringLiteral("Todo")))
             texto = QStringLiteral(" WHERE ID IN(") + lista + u')';
         else
-            texto = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_a.tc) + QStringLiteral(" AND ID IN(") +
-                    lista + u')';
+        {
+            texto = QStringLiteral(" WHERE TC = ? AND ID IN(") + lista + u')';
+            valores.push_back(m_a.tc);
+        }
         return true;
     }
     if (!entero.match(m_a.complDesde).hasMatch() ||
@@ -265,16 +291,15 @@ bool Generador::seleccion(QString& texto) {
     const QString desde = (m_a.sucDesde + m_a.numDesde + m_a.letDesde).trimmed();
     const QString hasta = (m_a.sucHasta + m_a.numHasta + m_a.letHasta).trimmed();
     QString u;
-    if (hasta.isEmpty() && !desde.isEmpty())
-        u = QStringLiteral(" AND (IDCOMPROBANTE <= ") + db::sqlLiteral(desde) +
-            QStringLiteral(" AND IDCOMPLEMENTO <= ") + numeroInicial(m_a.complDesde) + QStringLiteral(") ");
-    else if (!hasta.isEmpty())
-        u = QStringLiteral(" AND IDCOMPROBANTE <= ") + db::sqlLiteral(hasta) +
-            QStringLiteral(" AND IDCOMPLEMENTO <= ") + numeroInicial(m_a.complHasta);
-    texto = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_a.tc) +
-            QStringLiteral(" AND (IDCOMPROBANTE >= ") + db::sqlLiteral(desde) +
-            QStringLiteral(" AND IDCOMPLEMENTO >= ") + numeroInicial(m_a.complDesde) + QStringLiteral(") ") +
-            u;
+    texto = QStringLiteral(" WHERE TC = ? AND (IDCOMPROBANTE >= ? AND IDCOMPLEMENTO >= ?) ");
+    valores = {m_a.tc, desde, numeroInicial(m_a.complDesde)};
+    if (hasta.isEmpty() && !desde.isEmpty()) {
+        texto += QStringLiteral(" AND (IDCOMPROBANTE <= ? AND IDCOMPLEMENTO <= ?) ");
+        valores.insert(valores.end(), {desde, numeroInicial(m_a.complDesde)});
+    } else if (!hasta.isEmpty()) {
+        texto += QStringLiteral(" AND IDCOMPROBANTE <= ? AND IDCOMPLEMENTO <= ?");
+        valores.insert(valores.end(), {hasta, numeroInicial(m_a.complHasta)});
+    }
     return true;
 }
 
@@ -317,20 +342,19 @@ QStringList Generador::corre(QString& tcSalida) {
     tcSalida = m_a.tc;
 
     QString sel;
-    const bool valida = seleccion(sel);
+    db::Parametros valoresSel;
+    const bool valida = seleccion(sel, valoresSel);
     std::vector<db::Recordset> filas;
     db::Recordset rs;
     if (valida)
         paso(QStringLiteral("Consulta de comprobantes"), [&] {
-            rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE ") + sel + QStringLiteral(" ORDER BY ID"));
+            rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE ") + sel + QStringLiteral(" ORDER BY ID"), valoresSel);
         });
     abreTransaccion();
     if (!m_a.conservar) {
         paso(QStringLiteral("Limpieza"), [&] {
-            ejecuta(QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ") +
-                    db::sqlLiteral(m_puesto.trimmed()));
-            ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") +
-                    db::sqlLiteral(ModGlobal::gPuestoTrabajo));
+            ejecuta(QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = ?"), {m_puesto.trimmed()});
+            ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ?"), {ModGlobal::gPuestoTrabajo});
         });
     }
     bool primero = true;
@@ -359,16 +383,13 @@ void Generador::comprobante(const db::Recordset& rs) {
     m_id = m_sucursal + m_numero + m_letra;
     m_complemento = numeroInicial(campo(rs, "IdComplemento"));
     m_tc = gFunciones().FormatoCodigo(m_a.tc, 4);
-    m_condicion = QStringLiteral(" WHERE TC = ") + db::sqlLiteral(m_tc) +
-                  QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id) +
-                  QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
     m_cae.clear();
     m_fce = false;
     paso(QStringLiteral("CAE"), [&] {
         if (unoDe(m_a.tc, {"FC", "NC", "ND"})) {
             db::Recordset e =
-                abre(QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ") +
-                     db::sqlLiteral(m_a.tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(idc));
+                abre(QStringLiteral("SELECT TOP 1 CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                     {m_a.tc, idc});
             if (!e.Eof()) m_cae = campo(e, "CAE").trimmed();
         }
         bool ok = false;
@@ -380,9 +401,9 @@ void Generador::comprobante(const db::Recordset& rs) {
         if (m_moneda.trimmed().isEmpty()) m_moneda = QStringLiteral("1");
         if (numero(campo(rs, "Moneda")) > Currency::fromInt(1)) {
             QString palabra;
-            db::Recordset m = abre(
-                QStringLiteral("SELECT TOP 1 Descripcion FROM ta_monedas WHERE LTRIM(RTRIM(Codigo)) = ") +
-                db::sqlLiteral(gFunciones().FormatoCodigo(campo(rs, "Moneda"), 4).trimmed()));
+            db::Recordset m =
+                abre(QStringLiteral("SELECT TOP 1 Descripcion FROM ta_monedas WHERE LTRIM(RTRIM(Codigo)) = ?"),
+                     {gFunciones().FormatoCodigo(campo(rs, "Moneda"), 4).trimmed()});
             if (!m.Eof()) palabra = campo(m, "Descripcion");
             m_letras = ModGlobal::ConvierteImporteALetras(campo(rs, "Importe"), 0, palabra,
                                                           QStringLiteral("Centavos"));
@@ -407,18 +428,28 @@ void Generador::comprobante(const db::Recordset& rs) {
     actualizaciones(rs);
 }
 
-std::vector<std::pair<QString, QString>> Generador::paresClave(const QString& tipo) const {
-    return {{QStringLiteral("Usuario"), db::sqlLiteral(m_puesto)},
-            {QStringLiteral("TC"), db::sqlLiteral(m_tc)},
-            {QStringLiteral("IdComprobante"), db::sqlLiteral(m_id)},
+Pares Generador::paresClave(const QString& tipo) const {
+    return {{QStringLiteral("Usuario"), db::Valor(m_puesto)},
+            {QStringLiteral("TC"), db::Valor(m_tc)},
+            {QStringLiteral("IdComprobante"), db::Valor(m_id)},
             {QStringLiteral("IdComplemento"), m_complemento},
-            {QStringLiteral("Tipo"), db::sqlLiteral(tipo)}};
+            {QStringLiteral("Tipo"), db::Valor(tipo)}};
+}
+
+const QString kCondicion = QStringLiteral(" WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
+
+db::Parametros Generador::condicion(std::initializer_list<db::Valor> mas) const {
+    db::Parametros v{m_tc, m_id, m_complemento};
+    v.insert(v.end(), mas);
+    return v;
 }
 
 QString Generador::condicionFilas() const {
-    return QStringLiteral(" WHERE USUARIO = ") + db::sqlLiteral(m_puesto.trimmed()) +
-           QStringLiteral(" AND TC = ") + db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-           db::sqlLiteral(m_id) + QStringLiteral(" AND IDCOMPLEMENTO = ") + m_complemento;
+    return QStringLiteral(" WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
+}
+
+db::Parametros Generador::valoresFilas(const db::Valor& primero) const {
+    return {primero, m_puesto.trimmed(), m_tc, m_id, m_complemento};
 }
 
 void Generador::seccion(const QString& titulo) {
@@ -426,7 +457,7 @@ void Generador::seccion(const QString& titulo) {
     int i = 0;
     do {
         auto p = paresClave(i == medio ? QStringLiteral("M") : QStringLiteral("3"));
-        if (i == medio) p.emplace_back(QStringLiteral("Seccion"), db::sqlLiteral(titulo));
+        if (i == medio) p.emplace_back(QStringLiteral("Seccion"), db::Valor(titulo));
         paso(QStringLiteral("Seccion"), [&] { ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p)); });
         ++i;
     } while (i < m_a.lineasSeccion);
@@ -434,8 +465,8 @@ void Generador::seccion(const QString& titulo) {
 
 QString Generador::primeraObservacion(const QString& tipo, bool* hay) {
     db::Recordset rs =
-        abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + m_condicion +
-             QStringLiteral(" AND Tipo_Obs = ") + db::sqlLiteral(tipo) + QStringLiteral(" ORDER BY ID"));
+        abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + kCondicion + QStringLiteral(" AND Tipo_Obs = ? ORDER BY ID"),
+             condicion({tipo}));
     *hay = !rs.Eof();
     return *hay ? campo(rs, "Observacion") : QString();
 }
@@ -445,7 +476,7 @@ void Generador::filaEncabezado() {
     bool hay = false;
     const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
     auto p = paresClave(QString());
-    p.emplace_back(QStringLiteral("Encabezado"), db::sqlLiteral(hay ? t : QStringLiteral(".")));
+    p.emplace_back(QStringLiteral("Encabezado"), db::Valor(hay ? t : QStringLiteral(".")));
     ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
 }
 
@@ -455,21 +486,21 @@ void Generador::filaPie() {
     const QString t = primeraObservacion(QStringLiteral("PP"), &hay);
     if (!hay) return;
     auto p = paresClave(QString());
-    p.emplace_back(QStringLiteral("PieDePagina"), db::sqlLiteral(t));
+    p.emplace_back(QStringLiteral("PieDePagina"), db::Valor(t));
     ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
 }
 
 void Generador::actualizaciones(const db::Recordset& rs) {
     paso(QStringLiteral("Importe en letras"), [&] {
-        ejecuta(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ") +
-                db::sqlLiteral(u' ' + m_letras) + condicionFilas());
+        ejecuta(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ?") + condicionFilas(),
+                valoresFilas(u' ' + m_letras));
     });
     if (m_a.idTarea.isEmpty())
         paso(QStringLiteral("Encabezado"), [&] {
             bool hay = false;
             const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
-            ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=") +
-                    db::sqlLiteral(hay ? t : QStringLiteral(".")) + condicionFilas());
+            ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=?") + condicionFilas(),
+                    valoresFilas(hay ? t : QStringLiteral(".")));
         });
     paso(QStringLiteral("Forma de pago"), [&] {
         const QString un = campo(rs, "UNegocio");
@@ -477,8 +508,7 @@ void Generador::actualizaciones(const db::Recordset& rs) {
         const QString fp =
             ModGlobal::CfgAux(QStringLiteral("FormaDePago_UN_") + un.trimmed()).trimmed().left(250);
         if (fp.isEmpty()) return;
-        ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET FormaDePago=") + db::sqlLiteral(fp) +
-                condicionFilas());
+        ejecuta(QStringLiteral("UPDATE Aux_MV_Cpte SET FormaDePago=?") + condicionFilas(), valoresFilas(fp));
     });
 }
 
@@ -505,14 +535,12 @@ void Generador::qr(const db::Recordset& rs) {
         d.ctz = QStringLiteral("1");
         if (moneda != QStringLiteral("1")) {
             d.moneda = QStringLiteral("DOL");
-            const QString dia = db::sqlLiteral(fecha.toString(QStringLiteral("yyyyMMdd")));
+            const QString dia = fecha.toString(QStringLiteral("yyyyMMdd"));
             db::Recordset c = abre(
                 QStringLiteral(
-                    "SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ") +
-                dia +
-                QStringLiteral(" AND ID = (SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE "
-                               "DBO.FN_SOLO_FECHA(FECHA_HORA) = ") +
-                dia + QStringLiteral(" )"));
+                    "SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ? AND ID = "
+                    "(SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ? )"),
+                {dia, dia});
             static const QRegularExpression digitos(QStringLiteral("^\\d{1,2}$"));
             if (!c.Eof() && digitos.match(moneda).hasMatch())
                 d.ctz = printing::data::FormateaNumeroFijo(
@@ -545,9 +573,8 @@ void Generador::qr(const db::Recordset& rs) {
     paso(QStringLiteral("Fila QR"), [&] {
         // Only this workstation's row: the form reads the row of its own workstation, so another
         // workstation showing the same voucher keeps its QR.
-        ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ") +
-                db::sqlLiteral(ModGlobal::gPuestoTrabajo) + QStringLiteral(" AND TC = ") +
-                db::sqlLiteral(m_tc) + QStringLiteral(" AND IDCOMPROBANTE = ") + db::sqlLiteral(m_id));
+        ejecuta(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE Usuario = ? AND TC = ? AND IDCOMPROBANTE = ?"),
+                {ModGlobal::gPuestoTrabajo, m_tc, m_id});
         const QString sql = QStringLiteral("SELECT TOP 0 * FROM AUX_MV_CPTEQR");
         if (registro()) registro()(sql);
         db::Recordset q;
@@ -585,14 +612,16 @@ void Generador::tareas() {
     const QString titulo = unoDe(m_tc.trimmed(), {"PR", "OT"})
                                ? QStringLiteral("Detalles de Tareas a Realizar")
                                : QStringLiteral("Detalles de Tareas Realizadas");
-    const QString filtro =
-        m_a.idTarea.isEmpty() ? QString() : QStringLiteral(" and idtarea = ") + db::sqlLiteral(m_a.idTarea);
-    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS  ") + m_condicion + filtro +
-                            QStringLiteral(" ORDER BY ID "));
+    const QString filtro = m_a.idTarea.isEmpty() ? QString() : QStringLiteral(" and idtarea = ?");
+    const db::Parametros valores = m_a.idTarea.isEmpty() ? condicion() : condicion({m_a.idTarea});
+    db::Recordset rs =
+        abre(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS  ") + kCondicion + filtro + QStringLiteral(" ORDER BY ID "),
+             valores);
     if (rs.Eof()) {
         if (m_a.idTarea.isEmpty()) return;
-        db::Recordset d = abre(QStringLiteral("SELECT * FROM V_MV_DIARIOS ") + m_condicion + filtro +
-                               QStringLiteral(" ORDER BY ID "));
+        db::Recordset d =
+            abre(QStringLiteral("SELECT * FROM V_MV_DIARIOS ") + kCondicion + filtro + QStringLiteral(" ORDER BY ID "),
+                 valores);
         seccion(titulo);
         for (; !d.Eof(); d.MoveNext()) {
             paso(QStringLiteral("Diario"), [&] {
@@ -604,13 +633,13 @@ void Generador::tareas() {
                         : QStringLiteral("{\\rtf1\\ansi ") + desc + QStringLiteral("\r\n ") + obs;
                 auto p = paresClave(QStringLiteral("TA"));
                 p.insert(p.end(),
-                         {{QStringLiteral("Columna1"), db::sqlLiteral(campo(d, "IDTAREA").trimmed())},
-                          {QStringLiteral("Columna2"), db::sqlLiteral(col2)},
-                          {QStringLiteral("Columna3"), db::sqlLiteral(QStringLiteral(" "))},
-                          {QStringLiteral("Columna4"), db::sqlLiteral(horas(campo(d, "Minutos")))},
-                          {QStringLiteral("Columna5"), db::sqlLiteral(QStringLiteral("0"))},
-                          {QStringLiteral("Columna6"), db::sqlLiteral(QStringLiteral("0"))},
-                          {QStringLiteral("Columna7"), db::sqlLiteral(QStringLiteral("0"))}});
+                         {{QStringLiteral("Columna1"), db::Valor(campo(d, "IDTAREA").trimmed())},
+                          {QStringLiteral("Columna2"), db::Valor(col2)},
+                          {QStringLiteral("Columna3"), db::Valor(QStringLiteral(" "))},
+                          {QStringLiteral("Columna4"), db::Valor(horas(campo(d, "Minutos")))},
+                          {QStringLiteral("Columna5"), db::Valor(QStringLiteral("0"))},
+                          {QStringLiteral("Columna6"), db::Valor(QStringLiteral("0"))},
+                          {QStringLiteral("Columna7"), db::Valor(QStringLiteral("0"))}});
                 ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
             });
         }
@@ -623,13 +652,13 @@ void Generador::tareas() {
             auto p = paresClave(QStringLiteral("TA"));
             p.insert(
                 p.end(),
-                {{QStringLiteral("Columna1"), db::sqlLiteral(tarea)},
-                 {QStringLiteral("Columna2"), db::sqlLiteral(campo(rs, "Descripcion").trimmed())},
-                 {QStringLiteral("Columna3"), db::sqlLiteral(QStringLiteral(" "))},
-                 {QStringLiteral("Columna4"), db::sqlLiteral(horas(campo(rs, "Horas")))},
-                 {QStringLiteral("Columna5"), db::sqlLiteral(importeTexto(campo(rs, "ValorHora")))},
-                 {QStringLiteral("Columna6"), db::sqlLiteral(importeTexto(campo(rs, "Total")))},
-                 {QStringLiteral("Columna7"), db::sqlLiteral(importeTexto(campo(rs, "valorHora_S_Iva")))}});
+                {{QStringLiteral("Columna1"), db::Valor(tarea)},
+                 {QStringLiteral("Columna2"), db::Valor(campo(rs, "Descripcion").trimmed())},
+                 {QStringLiteral("Columna3"), db::Valor(QStringLiteral(" "))},
+                 {QStringLiteral("Columna4"), db::Valor(horas(campo(rs, "Horas")))},
+                 {QStringLiteral("Columna5"), db::Valor(importeTexto(campo(rs, "ValorHora")))},
+                 {QStringLiteral("Columna6"), db::Valor(importeTexto(campo(rs, "Total")))},
+                 {QStringLiteral("Columna7"), db::Valor(importeTexto(campo(rs, "valorHora_S_Iva")))}});
             ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
             const QString adicional = campo(rs, "descripcionadicional");
             const QString t = adicional.trimmed().toLower();
@@ -638,13 +667,13 @@ void Generador::tareas() {
                 QString texto = adicional;
                 auto a = paresClave(QStringLiteral("TA"));
                 a.insert(a.end(),
-                         {{QStringLiteral("COLUMNA1"), db::sqlLiteral(tarea)},
-                          {QStringLiteral("COLUMNA2"), db::sqlLiteral(ModGlobal::ReemplazaEscapesRtf(texto))},
-                          {QStringLiteral("COLUMNA3"), db::sqlLiteral(QString())},
-                          {QStringLiteral("COLUMNA4"), db::sqlLiteral(QStringLiteral("0"))},
-                          {QStringLiteral("COLUMNA5"), db::sqlLiteral(QStringLiteral("0"))},
-                          {QStringLiteral("COLUMNA6"), db::sqlLiteral(QStringLiteral("0"))},
-                          {QStringLiteral("COLUMNA7"), db::sqlLiteral(QStringLiteral("0"))}});
+                         {{QStringLiteral("COLUMNA1"), db::Valor(tarea)},
+                          {QStringLiteral("COLUMNA2"), db::Valor(ModGlobal::ReemplazaEscapesRtf(texto))},
+                          {QStringLiteral("COLUMNA3"), db::Valor(QString())},
+                          {QStringLiteral("COLUMNA4"), db::Valor(QStringLiteral("0"))},
+                          {QStringLiteral("COLUMNA5"), db::Valor(QStringLiteral("0"))},
+                          {QStringLiteral("COLUMNA6"), db::Valor(QStringLiteral("0"))},
+                          {QStringLiteral("COLUMNA7"), db::Valor(QStringLiteral("0"))}});
                 ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), a));
             }
         });
@@ -653,7 +682,7 @@ void Generador::tareas() {
 
 // ---- supplies, batches and dispatches
 
-QString Generador::columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote) {
+db::Valor Generador::columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote) {
     QString lotes = campo(rs, "Nro_Lote");
     QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, campo(rs, "Nro_Serie"));
     textoLote = lista;
@@ -661,8 +690,8 @@ QString Generador::columnaLote(const db::Recordset& rs, QString& resumen, QStrin
         lista = sinCaracteres(campo(rs, "Nro_Lote"), QString(QChar(0xFF)), QStringLiteral("|"));
     if (lista.trimmed().size() > 50) lista = ancho50(lista.trimmed());
     if (!textoLote.trimmed().isEmpty()) {
-        db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
-                               db::sqlLiteral(textoLote.trimmed()));
+        db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ?"),
+                               {textoLote.trimmed()});
         if (!d.Eof()) {
             textoLote = textoLote.trimmed();
             const QString cp = campo(d, "ControladoPor").trimmed();
@@ -676,33 +705,28 @@ QString Generador::columnaLote(const db::Recordset& rs, QString& resumen, QStrin
         textoLote = campo(rs, "Nro_Lote");
     }
     resumen += u' ' + lista.trimmed();
-    return db::sqlLiteral(ancho50(textoLote.trimmed()));
+    return db::Valor(ancho50(textoLote.trimmed()));
 }
 
 void Generador::filaDespacho(const QString& textoLote) {
-    db::Recordset d = abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
-                           db::sqlLiteral(textoLote.trimmed()));
+    db::Recordset d =
+        abre(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ?"), {textoLote.trimmed()});
     if (d.Eof()) return;
     QString t = textoLote + QStringLiteral(" - ") +
                 gFunciones().TextoDespacho(campo(d, "ControladoPor")).trimmed() + QStringLiteral(" Orig.") +
                 campo(d, "Descripcion").trimmed();
     t = limpia(t);
-    ejecuta(QStringLiteral("if not exists(select Usuario from Aux_MV_Cpte where Usuario = ") +
-            db::sqlLiteral(m_puesto) + QStringLiteral(" and TC = ") + db::sqlLiteral(m_tc) +
-            QStringLiteral(" and IdComprobante = ") + db::sqlLiteral(m_id) +
-            QStringLiteral(" and IdComplemento = ") + m_complemento +
-            QStringLiteral(" and Tipo = 'XX' and SECCION = ") + db::sqlLiteral(t) +
-            QStringLiteral(
-                ") INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (") +
-            db::sqlLiteral(m_puesto) + u',' + db::sqlLiteral(m_tc) + u',' + db::sqlLiteral(m_id) + u',' +
-            m_complemento + QStringLiteral(",'XX',") + db::sqlLiteral(t) + u')');
+    ejecuta(QStringLiteral("if not exists(select Usuario from Aux_MV_Cpte where Usuario = ? and TC = ? and IdComprobante = "
+                           "? and IdComplemento = ? and Tipo = 'XX' and SECCION = ?) INSERT INTO "
+                           "Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (?,?,?,?,'XX',?)"),
+            {m_puesto, m_tc, m_id, m_complemento, t, m_puesto, m_tc, m_id, m_complemento, t});
 }
 
 void Generador::insumos(const db::Recordset& cpte) {
     if (!m_a.idTarea.isEmpty()) return;
     QString resumen;
-    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS ") + m_condicion +
-                            QStringLiteral(" ORDER BY ID"));
+    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS ") + kCondicion + QStringLiteral(" ORDER BY ID"),
+                            condicion());
     if (!rs.Eof()) {
         seccion(unoDe(m_tc.trimmed(), {"PR", "OT"})
                     ? QStringLiteral("Insumos - Materiales a Utilizar - Productos")
@@ -717,7 +741,7 @@ void Generador::insumos(const db::Recordset& cpte) {
                 const QVariant entregado = rs[QStringLiteral("EntregadoMOstrador")].Value();
                 if (m_entregadoMostrador && !entregado.isNull() &&
                     numero(campo(rs, "EntregadoMOstrador")) > Currency::fromInt(0))
-                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(campo(rs, "EntregadoMOstrador")) +
+                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(campo(rs, "EntregadoMOstrador")).literal() +
                             QStringLiteral(" ***");
                 const QString tcLinea = campo(rs, "TC").trimmed();
                 const Currency imp = numero(campo(rs, "Importe")), sin = numero(campo(rs, "importe_s_iva")),
@@ -733,43 +757,43 @@ void Generador::insumos(const db::Recordset& cpte) {
                     if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
                 }
                 auto conIva = [&](Currency v) {
-                    return db::sqlLiteral(
+                    return db::Valor(
                         importeTexto((v + v * alic / Currency::fromInt(100)).toString(4, false)));
                 };
                 auto p = paresClave(QStringLiteral("IN"));
                 p.insert(
                     p.end(),
-                    {{QStringLiteral("Columna1"), db::sqlLiteral(campo(rs, "IdArticulo").trimmed())},
-                     {QStringLiteral("Columna2"), db::sqlLiteral(sinCaracteres(desc, QStringLiteral("'")))},
-                     {QStringLiteral("Columna3"), db::sqlLiteral(campo(rs, "IdUnidad"))},
-                     {QStringLiteral("Columna4"), db::sqlLiteral(campo(rs, "Cantidad"))},
+                    {{QStringLiteral("Columna1"), db::Valor(campo(rs, "IdArticulo").trimmed())},
+                     {QStringLiteral("Columna2"), db::Valor(sinCaracteres(desc, QStringLiteral("'")))},
+                     {QStringLiteral("Columna3"), db::Valor(campo(rs, "IdUnidad"))},
+                     {QStringLiteral("Columna4"), db::Valor(campo(rs, "Cantidad"))},
                      {QStringLiteral("Columna5"),
-                      iva ? conIva(imp) : db::sqlLiteral(importeTexto(campo(rs, "Importe")))},
+                      iva ? conIva(imp) : db::Valor(importeTexto(campo(rs, "Importe")))},
                      {QStringLiteral("Columna6"),
-                      iva ? conIva(total) : db::sqlLiteral(importeTexto(campo(rs, "Total")))},
-                     {QStringLiteral("Columna7"), db::sqlLiteral(importeTexto(campo(rs, "importe_s_iva")))}});
+                      iva ? conIva(total) : db::Valor(importeTexto(campo(rs, "Total")))},
+                     {QStringLiteral("Columna7"), db::Valor(importeTexto(campo(rs, "importe_s_iva")))}});
                 p.emplace_back(QStringLiteral("Columna8"), columnaLote(rs, resumen, textoLote));
                 agregaColumnasArticulo(p, rs);
                 p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "CANTIDAD_ORIGEN")));
                 if (ModGlobal::gMaderera) {
-                    p.emplace_back(QStringLiteral("COLUMNA16"), db::sqlLiteral(campo(rs, "Ud_Pr")));
+                    p.emplace_back(QStringLiteral("COLUMNA16"), db::Valor(campo(rs, "Ud_Pr")));
                     p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "Importe_Ud")));
                 } else {
                     p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "AlicIVA")));
                     p.emplace_back(QStringLiteral("Columna16"),
-                                   db::sqlLiteral(ancho50(sinCaracteres(campo(rs, "Descripcion").trimmed(),
+                                   db::Valor(ancho50(sinCaracteres(campo(rs, "Descripcion").trimmed(),
                                                                         QStringLiteral("'")))));
                     QString cod;
                     db::Recordset a =
                         abre(QStringLiteral("SELECT TOP 1 ") + proveedor +
-                             QStringLiteral(" FROM V_MA_ARTICULOS WHERE LTRIM(RTRIM(idarticulo)) = ") +
-                             db::sqlLiteral(campo(rs, "IdArticulo").trimmed()));
+                                 QStringLiteral(" FROM V_MA_ARTICULOS WHERE LTRIM(RTRIM(idarticulo)) = ?"),
+                             {campo(rs, "IdArticulo").trimmed()});
                     if (!a.Eof()) cod = campo(a, "CodigoArtProveedor");
-                    p.emplace_back(QStringLiteral("PiedePagina"), db::sqlLiteral(cod.trimmed()));
+                    p.emplace_back(QStringLiteral("PiedePagina"), db::Valor(cod.trimmed()));
                 }
-                const QString sql = armaInsert(QStringLiteral("AUX_MV_CPTE"), p);
-                if (registro()) registro()(sql);
-                gDB().EjecutaConsultaSQL(sql);
+                const Insercion sql = armaInsert(QStringLiteral("AUX_MV_CPTE"), p);
+                if (registro()) registro()(db::componeSentencia(sql.texto, sql.valores));
+                gDB().EjecutaConsultaSQL(sql.texto, sql.valores);
                 const auto& e = gDB().gCnn.errors();
                 if (e.Count() > 0) {
                     const QString d = e.Item(0).description;
@@ -790,9 +814,8 @@ void Generador::insumos(const db::Recordset& cpte) {
     resumen = resumen.trimmed();
     if (!resumen.isEmpty())
         ejecuta(QStringLiteral(
-                    "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (") +
-                db::sqlLiteral(m_puesto) + u',' + db::sqlLiteral(m_tc) + u',' + db::sqlLiteral(m_id) + u',' +
-                m_complemento + QStringLiteral(",'ZZ',") + db::sqlLiteral(resumen) + u')');
+                    "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES (?,?,?,?,'ZZ',?)"),
+                {m_puesto, m_tc, m_id, m_complemento, resumen});
 }
 
 void Generador::pendientesPedido(const db::Recordset& cpte) {
@@ -800,31 +823,30 @@ void Generador::pendientesPedido(const db::Recordset& cpte) {
         !igual(campo(cpte, "TcOrigen"), QStringLiteral("NP")))
         return;
     db::Recordset rs =
-        abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE =") +
-             db::sqlLiteral(campo(cpte, "ComprobanteOrigen")) + QStringLiteral("  ORDER BY ID"));
+        abre(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE =?  ORDER BY ID"),
+             {campo(cpte, "ComprobanteOrigen")});
     if (rs.Eof()) return;
     seccion(QStringLiteral("Insumos - Materiales Utilizados - Productos (Sin Preparacion)"));
     for (; !rs.Eof(); rs.MoveNext()) {
         paso(QStringLiteral("Pendiente"), [&] {
             db::Recordset x =
                 abre(QStringLiteral("SELECT TOP 1 * FROM VT_V_MV_Insumos_NPPendiente WHERE TC = 'NP' AND "
-                                    "IDCOMPROBANTE = ") +
-                     db::sqlLiteral(campo(rs, "IdComprobante")) + QStringLiteral(" AND IDARTICULO = ") +
-                     db::sqlLiteral(campo(rs, "IdArticulo")));
+                                    "IDCOMPROBANTE = ? AND IDARTICULO = ?"),
+                     {campo(rs, "IdComprobante"), campo(rs, "IdArticulo")});
             if (x.Eof()) return;
             auto p = paresClave(QStringLiteral("IN"));
             p.insert(
                 p.end(),
-                {{QStringLiteral("Columna1"), db::sqlLiteral(campo(rs, "IdArticulo").trimmed())},
+                {{QStringLiteral("Columna1"), db::Valor(campo(rs, "IdArticulo").trimmed())},
                  {QStringLiteral("Columna2"),
-                  db::sqlLiteral(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))},
-                 {QStringLiteral("Columna3"), db::sqlLiteral(campo(rs, "IdUnidad"))},
-                 {QStringLiteral("Columna4"), db::sqlLiteral(QStringLiteral("0"))},
-                 {QStringLiteral("Columna5"), db::sqlLiteral(importeTexto(campo(rs, "Importe")))},
-                 {QStringLiteral("Columna6"), db::sqlLiteral(importeTexto(campo(rs, "Total")))},
-                 {QStringLiteral("Columna7"), db::sqlLiteral(importeTexto(campo(rs, "importe_s_iva")))},
+                  db::Valor(sinCaracteres(campo(rs, "Descripcion").trimmed(), QStringLiteral("'")))},
+                 {QStringLiteral("Columna3"), db::Valor(campo(rs, "IdUnidad"))},
+                 {QStringLiteral("Columna4"), db::Valor(QStringLiteral("0"))},
+                 {QStringLiteral("Columna5"), db::Valor(importeTexto(campo(rs, "Importe")))},
+                 {QStringLiteral("Columna6"), db::Valor(importeTexto(campo(rs, "Total")))},
+                 {QStringLiteral("Columna7"), db::Valor(importeTexto(campo(rs, "importe_s_iva")))},
                  {QStringLiteral("Columna8"),
-                  db::sqlLiteral(
+                  db::Valor(
                       limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())}});
             agregaColumnasArticulo(p, rs);
             p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "Cantidad")));
@@ -839,13 +861,14 @@ void Generador::otrosConceptos() {
     if (!m_a.idTarea.isEmpty()) return;
     const bool ignoraCero =
         igual(ModGlobal::Cfg(QStringLiteral("IgnoraImportesCeroEnOC")), QStringLiteral("SI"));
-    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + m_condicion +
-                            QStringLiteral(" AND Tipo_Obs = 'OC'  ORDER BY ID"));
+    db::Recordset rs = abre(QStringLiteral("SELECT * FROM V_MV_CPTE_Observ ") + kCondicion +
+                                QStringLiteral(" AND Tipo_Obs = 'OC'  ORDER BY ID"),
+                            condicion());
     if (rs.Eof()) return;
     seccion(QStringLiteral("Otros Conceptos - Observaciones - Comentarios"));
     auto monto = [&](const QString& t) {
-        if (ignoraCero && numero(t) == Currency::fromInt(0)) return db::sqlLiteral(QString());
-        return db::sqlLiteral(importeTexto(t));
+        if (ignoraCero && numero(t) == Currency::fromInt(0)) return db::Valor(QString());
+        return db::Valor(importeTexto(t));
     };
     for (; !rs.Eof(); rs.MoveNext()) {
         paso(QStringLiteral("Otro concepto"), [&] {
@@ -853,15 +876,15 @@ void Generador::otrosConceptos() {
             auto p = paresClave(QStringLiteral("OC"));
             p.insert(
                 p.end(),
-                {{QStringLiteral("Columna1"), db::sqlLiteral(QString())},
+                {{QStringLiteral("Columna1"), db::Valor(QString())},
                  {QStringLiteral("Columna2"),
-                  db::sqlLiteral(sinCaracteres(campo(rs, "Observacion").trimmed(), QStringLiteral("'")))},
-                 {QStringLiteral("Columna3"), db::sqlLiteral(QStringLiteral("0"))},
-                 {QStringLiteral("Columna4"), db::sqlLiteral(QStringLiteral("0"))},
-                 {QStringLiteral("Columna5"), db::sqlLiteral(QStringLiteral("0"))},
+                  db::Valor(sinCaracteres(campo(rs, "Observacion").trimmed(), QStringLiteral("'")))},
+                 {QStringLiteral("Columna3"), db::Valor(QStringLiteral("0"))},
+                 {QStringLiteral("Columna4"), db::Valor(QStringLiteral("0"))},
+                 {QStringLiteral("Columna5"), db::Valor(QStringLiteral("0"))},
                  {QStringLiteral("Columna6"), monto(campo(rs, letraA ? "importe_s_iva" : "Importe"))},
                  {QStringLiteral("Columna7"), monto(campo(rs, "importe_s_iva"))},
-                 {QStringLiteral("Columna8"), db::sqlLiteral(QStringLiteral("0"))},
+                 {QStringLiteral("Columna8"), db::Valor(QStringLiteral("0"))},
                  {QStringLiteral("Columna12"), litNulo(rs[QStringLiteral("fechavj")].Value())},
                  {QStringLiteral("Columna13"), litNulo(rs[QStringLiteral("NroViaje")].Value())}});
             ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));

@@ -38,6 +38,25 @@ TEST_F(DbDllTest, ReadsGoThroughTheSynonymsWritesDoNot) {
     EXPECT_TRUE(g.gCnn.errors().isEmpty());
 }
 
+// With values beside the text, the synonyms and marks still apply to the statement and never to a
+// value; a write's failure stays in the collection as with a composed text.
+TEST_F(DbDllTest, ValuesBesideTheTextTakeTheSynonymsOfTheTextOnly) {
+    DB_Dll& g = abre();
+    db::Recordset rs;
+    g.AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM MA_CUENTAS WHERE CODIGO <> ?"),
+                     {QStringLiteral("MA_CUENTAS")}, rs);
+    EXPECT_EQ(rs.Fields(0).toInt(), 2); // through the view, as without values
+    long filas = 0;
+    g.EjecutaConsultaSQL(QStringLiteral("UPDATE @Admin_MA_CUENTAS SET NOMBRE = ? WHERE CODIGO = ?"),
+                         {QStringLiteral("@Admin_ y 'MA_CUENTAS'"), QStringLiteral("OCULTA")}, &filas);
+    EXPECT_EQ(filas, 1);
+    EXPECT_EQ(g.gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO = 'OCULTA'")).Fields(0).toString(),
+              QStringLiteral("@Admin_ y 'MA_CUENTAS'"));
+    g.EjecutaConsultaSQL(QStringLiteral("INSERT INTO NO_EXISTE VALUES (?)"), {1});
+    ASSERT_FALSE(g.gCnn.errors().isEmpty());
+    EXPECT_TRUE(m_dialogs->calls().empty());
+}
+
 TEST_F(DbDllTest, TruncatedWriteStaysAFailedWrite) {
     DB_Dll& g = abre();
     ASSERT_TRUE(db::schema::installSizeChecks(g.gCnn.sqliteHandle()));

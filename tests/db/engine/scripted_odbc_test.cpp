@@ -3,6 +3,7 @@
 // roads can only be walked this way.
 #include "db/engine/connection.h"
 #include "db/engine/odbc_api.h"
+#include "db/engine/parametros.h"
 
 #include "platform/errors.h"
 
@@ -198,4 +199,28 @@ TEST_F(ScriptedDriver, LinkFailureIsALostConnectionWithNative11) {
     EXPECT_EQ(cnn.errors()[0].sqlState, QStringLiteral("08S01"));
     EXPECT_TRUE(cnn.errors().connectionLost());
     EXPECT_EQ(cnn.State(), db::adStateClosed);
+}
+
+// Values given beside a statement reach SQL Server written into its text exactly as the routines
+// wrote them by hand: the same bytes, whatever the kind of value.
+TEST_F(ScriptedDriver, ValuesBesideTheTextReachTheServerAsTheComposedText) {
+    using platform::Currency;
+    const QDateTime momento(QDate(2024, 3, 15), QTime(10, 11, 12));
+    const QString texto = QStringLiteral("INSERT INTO T (a, b, c, d, e, f, g, h, i, j) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString hoy = QStringLiteral("INSERT INTO T (a, b, c, d, e, f, g, h, i, j) VALUES (") +
+                        QStringList{db::sqlLiteral(QStringLiteral("O'Brien")), db::sqlLiteral(QString()),
+                                    QStringLiteral("NULL"), QString::number(-42),
+                                    Currency::fromRaw(-1234567).toSqlString(), Currency::fromInt(300).toSqlString(),
+                                    QStringLiteral("0.25"), db::sqlDateLiteral(momento),
+                                    db::sqlDateLiteral(QDateTime(QDate(2024, 4, 1), QTime(0, 0))), QStringLiteral("1")}
+                            .join(QStringLiteral(", ")) +
+                        u')';
+    api->steps = {Step{SQL_SUCCESS, {}, {}, 1, {}}};
+    long n = 0;
+    cnn.Execute(texto,
+                {QStringLiteral("O'Brien"), QString(), db::Valor(), -42, Currency::fromRaw(-1234567),
+                 Currency::fromInt(300), 0.25, momento, QDate(2024, 4, 1), true},
+                &n);
+    EXPECT_EQ(api->executed, hoy);
+    EXPECT_EQ(n, 1);
 }
