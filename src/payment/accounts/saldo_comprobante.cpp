@@ -4,22 +4,17 @@
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 
-#include <QStringBuilder>
-
 namespace ast {
 
 namespace {
 
 platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, const QString& tc,
                                 const QString& sucursal, const QString& numero, const QString& letra) {
-    // Built in one piece: the save reads one balance per paid voucher.
-    const QString sql = u"Select * from " % vista % u" where Cuenta = " % db::sqlLiteral(cuenta.trimmed()) %
-                        u"  AND TC = " % db::sqlLiteral(tc) % u" AND SUCURSAL = " %
-                        db::sqlLiteral(sucursal.trimmed()) % u"  AND NUMERO = " %
-                        db::sqlLiteral(numero.trimmed()) % u"  AND LETRA = " % db::sqlLiteral(letra.trimmed()) %
-                        u' ';
+    // The values go beside the statement: the save reads one balance per paid voucher.
+    const QString sql = QStringLiteral("Select * from ") + vista +
+                        QStringLiteral(" where Cuenta = ?  AND TC = ? AND SUCURSAL = ?  AND NUMERO = ?  AND LETRA = ? ");
     db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
+    gDB().AbrirRecordset(sql, {cuenta.trimmed(), tc, sucursal.trimmed(), numero.trimmed(), letra.trimmed()}, rs);
     // A recordset left closed fails here, for the caller's error treatment.
     platform::Currency saldo;
     if (!rs.Eof()) saldo = rs[QStringLiteral("Saldo")].toCurrency();

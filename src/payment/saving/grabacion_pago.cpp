@@ -233,6 +233,27 @@ void GrabacionPago::ejecuta(const QString& sql) {
     if (errorConexion(numero, descripcion)) fallaBase(sql, numero, descripcion, true);
 }
 
+void GrabacionPago::ejecuta(const QString& sql, const db::Parametros& valores) {
+    m_e.mErrorValidacion = false;
+    cnn().errors().Clear();
+    // The error row keeps the statement as the server would have read it.
+    auto compuesta = [&] {
+        try {
+            return db::componeSentencia(sql, valores);
+        } catch (const platform::VbError&) {
+            return sql;
+        }
+    };
+    try {
+        cnn().tryExecute(sql, valores, nullptr);
+    } catch (const platform::VbError& e) {
+        fallaBase(compuesta(), e.number(), e.description(), true);
+    }
+    long numero = 0;
+    QString descripcion;
+    if (errorConexion(numero, descripcion)) fallaBase(compuesta(), numero, descripcion, true);
+}
+
 // ---- the sequence ----
 
 void GrabacionPago::preparacion() {

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include "db/engine/parametros.h"
 #include "db/statements.h"
 
 #include <QDateTime>
@@ -104,6 +105,8 @@ private:
     void paso(const std::function<void()>& sentencia);
     // Runs one statement at once on the main connection; an error ends the save.
     void ejecuta(const QString& sql);
+    // The same with the values of the text's "?" markers beside it.
+    void ejecuta(const QString& sql, const db::Parametros& valores);
     // Ends the save: rollback when open, then the message (none when empty).
     [[noreturn]] void falla(const QString& mensaje, int icono, const QString& titulo);
     // Ends the save after a database error of `sql`.
