@@ -134,7 +134,7 @@ void GrabacionPago::construyeSentencias() {
         m_fija.letra = campo("LETRA").trimmed();
         m_fija.concepto = campo("CONCEPTO").trimmed();
         m_fija.nombre = campo("CABNOMBRE").trimmed();
-        m_fija.fecha = db::sqlDateLiteral(fechaCampo("Fecha"));
+        m_fija.fecha = fechaCampo("Fecha");
         m_fija.mes = platform::CDate(m_asiento.Fecha).date().month();
     });
     lineaProveedor();
@@ -332,71 +332,64 @@ void GrabacionPago::lineaAsiento() {
     const bool escribe = !(m_e.mOrdenDePago && !m_e.OrdenConImportes);
     if (escribe) {
         ++m_asiento.Secuencia;
-        ModGlobal::ListaCampos l;
-        auto texto = [&](const char* c, const QString& v) {
-            l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
-        };
-        auto numero = [&](const char* c, const QString& v) { l.push_back({QString::fromLatin1(c), v}); };
-        l.push_back({QStringLiteral("Fecha"), m_fija.fecha});
-        l.push_back({QStringLiteral("FechaSubdiario"), m_fija.fecha});
-        texto("UNegocio", ModGlobal::gUNegocio);
-        numero("MES_OPERATIVO", QString::number(m_fija.mes));
-        numero("[numero asiento]", QString::number(m_asiento.NumeroAsiento));
-        texto("Cuenta", m_linea.Cuenta);
-        numero("Secuencia", QString::number(m_asiento.Secuencia));
-        numero("CABImporte", numeroSql(m_e.TotalCobrado));
-        texto("[DEBE-HABER]", m_linea.DebeHaber);
-        numero("Importe", numeroSql(m_linea.Importe));
-        texto("Periodo", m_asiento.Periodo);
-        texto("TC", m_asiento.TC);
-        texto("Sucursal", m_fija.sucursal);
-        texto("Numero", m_fija.numero);
-        texto("Letra", m_fija.letra);
-        texto("Tipo_Reg", m_asiento.Tipo_Reg);
-        texto("Detalle", m_fija.concepto);
+        InsertConValores l;
+        l.valor("Fecha", m_fija.fecha);
+        l.valor("FechaSubdiario", m_fija.fecha);
+        l.valor("UNegocio", ModGlobal::gUNegocio);
+        l.valor("MES_OPERATIVO", m_fija.mes);
+        l.valor("[numero asiento]", int(m_asiento.NumeroAsiento));
+        l.valor("Cuenta", m_linea.Cuenta);
+        l.valor("Secuencia", m_asiento.Secuencia);
+        l.valor("CABImporte", m_e.TotalCobrado);
+        l.valor("[DEBE-HABER]", m_linea.DebeHaber);
+        l.valor("Importe", m_linea.Importe);
+        l.valor("Periodo", m_asiento.Periodo);
+        l.valor("TC", m_asiento.TC);
+        l.valor("Sucursal", m_fija.sucursal);
+        l.valor("Numero", m_fija.numero);
+        l.valor("Letra", m_fija.letra);
+        l.valor("Tipo_Reg", m_asiento.Tipo_Reg);
+        l.valor("Detalle", m_fija.concepto);
         if (m_linea.Moneda.trimmed().isEmpty()) m_linea.Moneda = QStringLiteral("   1");
-        texto("Moneda", ast::detalle::codigo4(m_linea.Moneda));
+        l.valor("Moneda", ast::detalle::codigo4(m_linea.Moneda));
         if (m_linea.Cotizacion == Currency()) m_linea.Cotizacion = Currency::fromInt(1);
-        numero("Cotizacion", numeroSql(m_linea.Cotizacion));
-        texto("IDCAJAS", ast::detalle::codigo4(ModGlobal::gCaja));
+        l.valor("Cotizacion", m_linea.Cotizacion);
+        l.valor("IDCAJAS", ast::detalle::codigo4(ModGlobal::gCaja));
         if (!m_asiento.CabeceraEscrita) {
-            texto("cabcuenta", m_asiento.CuentaProveedor);
-            texto("CabNombre", m_fija.nombre);
-            texto("CabCUIT", gFunciones()
-                                 .CampoATexto(gDB().DatosTabla(
-                                     QStringLiteral("MA_CUENTASADIC"), m_fija.cuenta,
-                                     QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Codigo"), 8,
-                                     QString(), true, false))
-                                 .trimmed());
-            texto("CabCondIVA", m_asiento.CondIvaProveedor);
-            numero("LIVA_Ret_Perc", numeroSql(total(int(TotalPago::RetIVA))));
-            numero("LIVA_Ret_IBtos", numeroSql(total(int(TotalPago::RetIB))));
-            numero("LIVA_Ret_Ganancias", numeroSql(total(int(TotalPago::RetGan))));
+            l.valor("cabcuenta", m_asiento.CuentaProveedor);
+            l.valor("CabNombre", m_fija.nombre);
+            l.valor("CabCUIT", gFunciones()
+                                   .CampoATexto(gDB().DatosTabla(
+                                       QStringLiteral("MA_CUENTASADIC"), m_fija.cuenta,
+                                       QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Codigo"), 8,
+                                       QString(), true, false))
+                                   .trimmed());
+            l.valor("CabCondIVA", m_asiento.CondIvaProveedor);
+            l.valor("LIVA_Ret_Perc", total(int(TotalPago::RetIVA)));
+            l.valor("LIVA_Ret_IBtos", total(int(TotalPago::RetIB)));
+            l.valor("LIVA_Ret_Ganancias", total(int(TotalPago::RetGan)));
             m_asiento.CabeceraEscrita = true;
         }
         if (!m_linea.IdBanco.trimmed().isEmpty()) {
             const QString nro = m_linea.NroComprobanteBancario.trimmed();
             if (nro.isEmpty() || nro == QLatin1String("-")) {
-                texto("CuentaOrigen", m_linea.CuentaOrigen);
-                texto("CuentaDestino", m_asiento.CuentaProveedor);
-                numero("ChPropio", m_linea.ChPropio ? QStringLiteral("1") : QStringLiteral("0"));
+                l.valor("CuentaOrigen", m_linea.CuentaOrigen);
+                l.valor("CuentaDestino", m_asiento.CuentaProveedor);
+                l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
             } else {
-                texto("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
-                texto("NroComprobanteBancario", m_linea.NroComprobanteBancario);
-                numero("Clearing", QString::number(m_linea.Clearing));
-                numero("ChPropio", m_linea.ChPropio ? QStringLiteral("1") : QStringLiteral("0"));
-                if (m_linea.Vencimiento)
-                    l.push_back({QStringLiteral("Vencimiento"),
-                                 db::sqlDateLiteral(QDateTime(*m_linea.Vencimiento, QTime(0, 0)))});
-                texto("CuentaOrigen", m_linea.CuentaOrigen);
-                texto("CuentaDestino", m_asiento.CuentaProveedor);
-                texto("Tj_Observaciones", m_linea.Tj_Observaciones);
+                l.valor("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
+                l.valor("NroComprobanteBancario", m_linea.NroComprobanteBancario);
+                l.valor("Clearing", int(m_linea.Clearing));
+                l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
+                if (m_linea.Vencimiento) l.valor("Vencimiento", QDateTime(*m_linea.Vencimiento, QTime(0, 0)));
+                l.valor("CuentaOrigen", m_linea.CuentaOrigen);
+                l.valor("CuentaDestino", m_asiento.CuentaProveedor);
+                l.valor("Tj_Observaciones", m_linea.Tj_Observaciones);
             }
         }
-        texto("USUARIO_LOGEADO", ModGlobal::gUsuarioSistema);
-        l.push_back({QStringLiteral("Fechahora_Grabacion"), db::sqlDateLiteral(platform::Now())});
-        QString condicion;
-        ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("MV_ASIENTOS"), false, condicion);
+        l.valor("USUARIO_LOGEADO", ModGlobal::gUsuarioSistema);
+        l.valor("Fechahora_Grabacion", platform::Now());
+        agregaInsert(QStringLiteral("MV_ASIENTOS"), l);
     }
     if (m_linea.DebeHaber.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
         m_asiento.TotalDebe += m_linea.Importe;

@@ -254,10 +254,45 @@ void GrabacionPago::ejecuta(const QString& sql, const db::Parametros& valores) {
     if (errorConexion(numero, descripcion)) fallaBase(compuesta(), numero, descripcion, true);
 }
 
+void InsertConValores::valor(const char* columna, db::Valor v) {
+    if (!columnas.isEmpty()) {
+        columnas += u',';
+        marcas += u',';
+    }
+    columnas += QLatin1String(columna);
+    marcas += u'?';
+    valores.push_back(std::move(v));
+}
+
+void InsertConValores::literal(const char* columna, const QString& texto) {
+    if (!columnas.isEmpty()) {
+        columnas += u',';
+        marcas += u',';
+    }
+    columnas += QLatin1String(columna);
+    marcas += texto;
+}
+
+void InsertConValores::textoONulo(const char* columna, const QString& texto) {
+    if (texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        literal(columna, QStringLiteral("Null"));
+    else
+        valor(columna, texto);
+}
+
+void GrabacionPago::agregaInsert(const QString& tabla, InsertConValores& insert) {
+    QString texto = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + insert.columnas +
+                    QStringLiteral(") VALUES (") + insert.marcas + u')';
+    m_sentencias << db::componeSentencia(texto, insert.valores) << QString();
+    m_conValores.push_back({std::move(texto), std::move(insert.valores)});
+    insert = InsertConValores{};
+}
+
 // ---- the sequence ----
 
 void GrabacionPago::preparacion() {
     m_sentencias = QStringList{QString()};
+    m_conValores.clear();
     m_asiento = DatosAsiento{};
     m_fija = CabeceraFija{};
     m_linea = LineaAsiento{};
@@ -447,24 +482,20 @@ void GrabacionPago::numerosCertificado() {
 
 void GrabacionPago::registroAuditoria() {
     paso([&] {
-        ModGlobal::ListaCampos l;
-        auto texto = [&](const char* c, const QString& v) {
-            l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
-        };
-        texto("TC", m_e.mTC);
-        texto("IdComprobante", m_id);
-        l.push_back({QStringLiteral("IdComplemento"), QStringLiteral("0")});
-        texto("Tipo_accion", QStringLiteral("A"));
+        InsertConValores l;
+        l.valor("TC", m_e.mTC);
+        l.valor("IdComprobante", m_id);
+        l.literal("IdComplemento", QStringLiteral("0"));
+        l.valor("Tipo_accion", QStringLiteral("A"));
         // To the minute, as the audit's date format keeps it; written in the form every engine reads
         // as that date and time (rows are told apart by their Id).
         QDateTime ahora = platform::Now();
         ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
-        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(ahora)});
-        texto("Usuario", ModGlobal::gUsuarioSistema);
-        texto("PC", gSistema().NombreEquipo());
-        texto("SYSTEMUSER", ModGlobal::gPuestoTrabajo);
-        QString condicion;
-        ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CpteAcciones"), false, condicion);
+        l.valor("FECHAHORA", ahora);
+        l.valor("Usuario", ModGlobal::gUsuarioSistema);
+        l.valor("PC", gSistema().NombreEquipo());
+        l.valor("SYSTEMUSER", ModGlobal::gPuestoTrabajo);
+        agregaInsert(QStringLiteral("V_MV_CpteAcciones"), l);
     });
 }
 
@@ -478,15 +509,34 @@ void GrabacionPago::ejecutaLote() {
     if (!pasa) falla(mensajeConc, mb::Information, QStringLiteral("Aviso al Usuario"));
     m_lote = QStringLiteral("\r\r") + unido + QStringLiteral("\r\r");
     m_e.mErrorValidacion = false;
-    cnn().errors().Clear();
-    try {
-        gDB().EjecutaConsultaSQL(m_lote);
-    } catch (const platform::VbError& e) {
-        fallaBase(m_lote, e.number(), e.description(), true);
+    // SQL Server is sent the list as one batch. The embedded engine runs it in-process, statement
+    // by statement inside the save's transaction, each with its values bound; the first error ends
+    // the save and rolls all back, as a failed batch does.
+    qsizetype escritas = 0;
+    for (const QString& s : m_sentencias)
+        escritas += !s.trimmed().isEmpty();
+    const bool porSentencia =
+        cnn().engine() == db::Connection::Engine::Sqlite && escritas == qsizetype(m_conValores.size());
+    auto corre = [&](const QString& texto, const db::Parametros* valores) {
+        cnn().errors().Clear();
+        try {
+            if (valores)
+                gDB().EjecutaConsultaSQL(texto, *valores);
+            else
+                gDB().EjecutaConsultaSQL(texto);
+        } catch (const platform::VbError& e) {
+            fallaBase(m_lote, e.number(), e.description(), true);
+        }
+        long numero = 0;
+        QString descripcion;
+        if (errorConexion(numero, descripcion)) fallaBase(m_lote, numero, descripcion, true);
+    };
+    if (!porSentencia) {
+        corre(m_lote, nullptr);
+        return;
     }
-    long numero = 0;
-    QString descripcion;
-    if (errorConexion(numero, descripcion)) fallaBase(m_lote, numero, descripcion, true);
+    for (const SentenciaConValores& s : m_conValores)
+        corre(s.texto, &s.valores);
 }
 
 void GrabacionPago::avanzaTalonario() {

@@ -64,8 +64,19 @@ struct ClaseMedio {
 // The header's values every line of the save repeats, read once when the statements are built.
 struct CabeceraFija {
     QString cuenta, sucursal, numero, letra, concepto, nombre; // trimmed
-    QString fecha;                                             // as an SQL date literal
+    QDateTime fecha;                                           // the entry's date, at midnight
     int mes = 0;                                               // of the entry's date
+};
+
+// An INSERT of the save's list, its values beside it: a "?" for each value, or a literal that
+// stays in the text as the statement always wrote it.
+struct InsertConValores {
+    QString columnas, marcas;
+    db::Parametros valores;
+    void valor(const char* columna, db::Valor v);
+    void literal(const char* columna, const QString& texto);
+    // A text value; the word NULL in any case is the bare word Null, as the header writes it.
+    void textoONulo(const char* columna, const QString& texto);
 };
 
 // Thrown to leave the save once its end was handled (rollback, flags, message).
@@ -129,6 +140,10 @@ private:
     void lineaAsiento();
     QString cuentaDelCodigo(const QString& codigo);
 
+    // Appends the INSERT to the save's list: its composed text to m_sentencias (what the checks
+    // read and SQL Server is sent), the text with its values to m_conValores.
+    void agregaInsert(const QString& tabla, InsertConValores& insert);
+
     // ---- header ----
     void cabecera();
 
@@ -166,6 +181,12 @@ private:
     LineaAsiento m_linea;
     std::array<int64_t, 4> m_certificados{}; // Ganancias, IVA, IIBB, SUSS
     QStringList m_sentencias;
+    struct SentenciaConValores {
+        QString texto;
+        db::Parametros valores;
+    };
+    // The statements of m_sentencias, in order, with their values apart.
+    std::vector<SentenciaConValores> m_conValores;
     QString m_advertencias;
     QString m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS;
     platform::Currency m_pagado; // P, the paid total
