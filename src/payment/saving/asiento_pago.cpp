@@ -204,10 +204,9 @@ void GrabacionPago::lineasMedios() {
                                ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
                                ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
                 });
+            if (!codigo.isEmpty()) paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
             if (c.cheque)
                 paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
-            if (!codigo.isEmpty())
-                paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
             clase = m_clasesMedio.insert(codigo, c);
         }
         const bool efectivo = clase->efectivo, dc = clase->dc, cheque = clase->cheque;
