@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <array>
 
 namespace {
 
@@ -544,8 +545,26 @@ void DB_Dll::ejecutaConsulta(QString& SentenciaSQL, const db::Parametros* Valore
         SentenciaSQL = db::componeSentencia(SentenciaSQL, *Valores);
         Valores = nullptr;
     }
-    preparaMarcas(SentenciaSQL);
-    const bool transaccion = contiene(SentenciaSQL, QStringLiteral("TRANS"));
+    // A statement with values runs the same text object again and again (a printout's lines): the
+    // look for marks and for a transaction is made once for it while it is held here (no other
+    // text can take its buffer meanwhile). A text the marks change is looked at every time.
+    struct Visto {
+        QString texto;
+        bool transaccion = false;
+    };
+    static thread_local std::array<Visto, 16> vistos;
+    Visto* visto = Valores ? &vistos[(quintptr(SentenciaSQL.constData()) >> 4) % vistos.size()] : nullptr;
+    bool transaccion = false;
+    if (visto && visto->texto.constData() == SentenciaSQL.constData() && visto->texto.size() == SentenciaSQL.size()) {
+        transaccion = visto->transaccion;
+    } else {
+        const QString original = SentenciaSQL;
+        preparaMarcas(SentenciaSQL);
+        transaccion = contiene(SentenciaSQL, QStringLiteral("TRANS"));
+        if (visto && SentenciaSQL.constData() == original.constData() && !SentenciaSQL.contains(u'@') &&
+            !(contiene(SentenciaSQL, QStringLiteral("CREATE")) && contiene(SentenciaSQL, QStringLiteral("DROP"))))
+            *visto = {SentenciaSQL, transaccion};
+    }
     int intentos = 0;
     for (;;) {
         try {

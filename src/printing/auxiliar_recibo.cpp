@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "printing/trampa.h"
 
+#include <QHash>
 #include <utility>
 
 using platform::Currency;
@@ -65,13 +66,28 @@ QString texto(const QVariant& v) {
     return gFunciones().CampoATexto(v);
 }
 
+// One text per field name, so that the recordset finds the field by it at once.
+const QString& nombreDe(const char* nombre) {
+    static QHash<const char*, QString> nombres;
+    auto it = nombres.constFind(nombre);
+    if (it == nombres.cend()) it = nombres.insert(nombre, QString::fromLatin1(nombre));
+    return *it;
+}
+
 QString campo(const db::Recordset& rs, const char* nombre) {
-    return texto(rs[QString::fromLatin1(nombre)].Value());
+    return texto(rs[nombreDe(nombre)].Value());
 }
 
 // A field's amount through its text, as the printout adds it: Null and "" give 0.
+// A value read as the printout reads it through its text: an amount gives itself without the
+// text (formatted and read back, it is the same amount); anything else goes by its text.
+Currency numeroDe(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return gFunciones().TextoANumero(texto(v));
+}
+
 Currency importe(const db::Recordset& rs, const char* nombre) {
-    return gFunciones().TextoANumero(campo(rs, nombre));
+    return numeroDe(rs[nombreDe(nombre)].Value());
 }
 
 // The text of an amount: up to four decimals, no grouping, the regional decimal separator.
@@ -81,7 +97,7 @@ QString textoImporte(Currency c) {
 
 // A field that the row needs as a value: Null is the old runtime's "Invalid use of Null".
 QVariant noNulo(const db::Recordset& rs, const char* nombre) {
-    const QVariant v = rs[QString::fromLatin1(nombre)].Value();
+    const QVariant v = rs[nombreDe(nombre)].Value();
     if (v.isNull()) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"), kRutina);
     return v;
 }
@@ -321,7 +337,22 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
     });
 
     db::Parametros cuenta;
-    const QString filtro = filtroCuenta(cuenta);
+    const bool porCuenta = !filtroCuenta(cuenta).isEmpty();
+    // Each text built once, with the account's filter and without: the same statements run for
+    // every applied voucher.
+    struct Texto {
+        QString sin, con;
+        explicit Texto(const QString& t) : sin(t), con(t + QStringLiteral(" AND CUENTA = ? ")) {}
+    };
+    const auto sentencia = [porCuenta](const Texto& t) -> const QString& { return porCuenta ? t.con : t.sin; };
+    static const Texto compra(QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? "));
+    static const Texto venta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? "));
+    static const Texto asiento(
+        QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + NUMERO + LETRA = ? "));
+    static const Texto cabecera(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? "
+                                               "AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ? "));
+    static const Texto saldo(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND "
+                                            "SUCURSAL_ORIGEN = ? AND NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? "));
     // the statement's values, then the account's
     const auto con = [&](db::Parametros v) {
         v.insert(v.end(), cuenta.begin(), cuenta.end());
@@ -332,32 +363,22 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         bool hallado = false;
         if (m_aplicacionesMandan) {
             const bool compras = esDeCompras(campo(a, "TCO_ORIGEN").trimmed());
-            static const QString compra = QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ");
-            static const QString venta = QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ");
-            db::Recordset rs = consulta((compras ? compra : venta) + filtro, con({tipo, origen}));
+            db::Recordset rs = consulta(sentencia(compras ? compra : venta), con({tipo, origen}));
             if (rs.Eof())
-                rs = consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL + "
-                                             "NUMERO + LETRA = ? ") +
-                                  filtro,
-                              con({tipo, origen}));
+                rs = consulta(sentencia(asiento), con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             }
         } else {
-            db::Recordset rs =
-                consulta(QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ") + filtro,
-                         con({tipo, origen}));
+            db::Recordset rs = consulta(sentencia(venta), con({tipo, origen}));
             if (!rs.Eof()) {
                 hallado = true;
                 fecha = rs[QStringLiteral("FECHA")].Value();
                 total = rs[QStringLiteral("IMPORTE")].Value();
             } else {
-                rs = consulta(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS WHERE TC = ? AND "
-                                             "SUCURSAL = ? AND NUMERO = ? AND LETRA = ? ") +
-                                  filtro,
-                              con({tipo, suc, num, let}));
+                rs = consulta(sentencia(cabecera), con({tipo, suc, num, let}));
                 if (!rs.Eof()) {
                     hallado = true;
                     const QVariant sub = rs[QStringLiteral("FECHASUBDIARIO")].Value();
@@ -368,16 +389,13 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         }
         // A voucher found nowhere prints an empty date and a zero total.
         fila[1] = hallado ? texto(fecha) : QString();
-        fila[9] = formatoCpte(hallado ? gFunciones().TextoANumero(texto(total)) : Currency());
+        fila[9] = formatoCpte(hallado ? numeroDe(total) : Currency());
     });
 
     paso([&] {
-        db::Recordset rs = consulta(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ? AND "
-                                                   "SUCURSAL_ORIGEN = ? AND NUMERO_ORIGEN = ? AND LETRA_ORIGEN = ? ") +
-                                        filtro,
-                                    con({tipo, suc, num, let}));
+        db::Recordset rs = consulta(sentencia(saldo), con({tipo, suc, num, let}));
         fila[11] = rs.Eof() ? QStringLiteral("0")
-                            : formatoCpte(gFunciones().TextoANumero(texto(noNulo(rs, "SALDO"))));
+                            : formatoCpte(numeroDe(noNulo(rs, "SALDO")));
     });
 }
 
@@ -527,7 +545,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
     fila[4] = descripcion;
     Currency signo;
     paso([&] {
-        signo = importeSigno(gFunciones().TextoANumero(texto(noNulo(l, "Importe"))), campo(l, "DEBE-HABER"));
+        signo = importeSigno(numeroDe(noNulo(l, "Importe")), campo(l, "DEBE-HABER"));
     });
     paso([&] { fila[8] = formatoLinea(signo); });
     m_mediosPago += signo;
@@ -539,7 +557,7 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
         paso([&] {
             if (gFunciones().TextoANumero(campo(l, "Moneda")) > Currency::fromInt(1)) {
                 // Without a quotation there is no amount in the currency to show.
-                const Currency cotiz = gFunciones().TextoANumero(campo(l, "cotizacion"));
+                const Currency cotiz = importe(l, "cotizacion");
                 if (cotiz.isZero()) return;
                 const QString cantidad = textoImporte(importe(l, "Importe") / cotiz);
                 fila[13] = cantidad;
@@ -571,7 +589,7 @@ void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {
     filaBanco(fila);
     paso([&] { fila[7] = campo(l, "vencimiento"); });
     paso([&] {
-        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        const Currency monto = numeroDe(noNulo(l, "Importe"));
         fila[8] = formatoLinea(monto);
         m_mediosPago += monto;
     });
@@ -599,7 +617,7 @@ void AuxiliarRecibo::filaTarjeta(Fila& fila, const QString& descripcion) {
     });
     paso([&] { fila[7] = QStringLiteral(" Nº Cuotas ") + campo(l, "TJ_cuotas"); });
     paso([&] {
-        const Currency monto = gFunciones().TextoANumero(texto(noNulo(l, "Importe")));
+        const Currency monto = numeroDe(noNulo(l, "Importe"));
         fila[8] = formatoLinea(monto);
         m_mediosPago += monto;
     });
@@ -666,7 +684,7 @@ void AuxiliarRecibo::creditos() {
             fila[4] = campo(rs, "TC");
             fila[6] = campo(rs, "TC") + u' ' + campo(rs, "IDAPLICA");
             paso([&] {
-                const Currency monto = gFunciones().TextoANumero(texto(noNulo(rs, "Importe")));
+                const Currency monto = numeroDe(noNulo(rs, "Importe"));
                 fila[8] = formatoCpte(monto);
                 m_mediosPago += monto;
             });

@@ -3,6 +3,9 @@
 #include "db/engine/backend.h"
 #include "db/engine/connection.h"
 
+#include <array>
+#include <utility>
+
 namespace db::detail {
 
 struct ConnectionImpl {
@@ -35,6 +38,9 @@ struct RecordsetImpl {
     ConnectionImpl* connectionPtr = nullptr;
     QString source;
     Parametros parameters; // the values of the source's markers, when it has any
+    // Field names asked before and their columns, by the name text's buffer (each held here, so
+    // no other text can take that buffer while it is remembered).
+    std::array<std::pair<QString, int>, 16> names{};
     bool bound = false;
     bool open = false;
     int lockType = adLockReadOnly;

@@ -248,21 +248,17 @@ Parametros valoresDeSondeo(const Parametros& valores) {
     return sondeo;
 }
 
-PlanParametros aprendePlan(const QString& texto, const Parametros& valores,
-                           const std::function<QByteArray(const QString&)>& traduce) {
-    PlanParametros plan;
-    const Parametros sondeo = valoresDeSondeo(valores);
-    QByteArray f1, f2;
-    if (!firmaDeValores(valores, f1) || !firmaDeValores(sondeo, f2) || f1 != f2) return plan;
-    const QByteArray sql1 = traduce(componeSentencia(texto, valores));
-    const QByteArray sql2 = traduce(componeSentencia(texto, sondeo));
-    if (sql1.isEmpty() || sql2.isEmpty()) return plan;
+namespace {
+
+// The places of one statement that take the values: its SQLite text with the values (`sql1`) and
+// with the probe's (`sql2`). False when a literal that differs is none of the values.
+bool mapea(const QByteArray& sql1, const QByteArray& sql2, const Parametros& valores, const Parametros& sondeo,
+           std::vector<char>& tomado, PlanParametros::Parte& parte) {
     QByteArray shape1, shape2;
     std::vector<LiftedLiteral> l1, l2;
     if (!liftLiterals(sql1, shape1, l1, true) || !liftLiterals(sql2, shape2, l2, true) || shape1 != shape2 ||
         l1.size() != l2.size())
-        return plan;
-    std::vector<char> tomado(valores.size(), 0);
+        return false;
     QByteArray shape;
     shape.reserve(sql1.size());
     size_t j = 0;
@@ -284,26 +280,52 @@ PlanParametros aprendePlan(const QString& texto, const Parametros& valores,
             for (const char* c = kConversiones; *c; ++c) {
                 LiftedLiteral x, y;
                 if (convierte(valores[k], *c, x) && convierte(sondeo[k], *c, y) && x.sameValue(a) && y.sameValue(b)) {
-                    if (hallado >= 0 && hallado != int(k)) return plan; // two values could be it
+                    if (hallado >= 0 && hallado != int(k)) return false; // two values could be it
                     hallado = int(k);
                     como = *c;
                     break;
                 }
             }
         }
-        if (hallado < 0) return plan; // the translation wrote the value some other way
+        if (hallado < 0) return false; // the translation wrote the value some other way
         tomado[size_t(hallado)] = 1;
-        plan.enlaces.push_back({hallado, como});
+        parte.enlaces.push_back({hallado, como});
         shape += '?';
     }
+    parte.shape = std::move(shape);
+    return true;
+}
+
+} // namespace
+
+PlanParametros aprendePlan(const QString& texto, const Parametros& valores,
+                           const std::function<std::vector<QByteArray>(const QString&)>& traduce) {
+    PlanParametros plan;
+    const Parametros sondeo = valoresDeSondeo(valores);
+    QByteArray f1, f2;
+    if (!firmaDeValores(valores, f1) || !firmaDeValores(sondeo, f2) || f1 != f2) return plan;
+    const std::vector<QByteArray> sql1 = traduce(componeSentencia(texto, valores));
+    const std::vector<QByteArray> sql2 = traduce(componeSentencia(texto, sondeo));
+    if (sql1.empty() || sql1.size() > 2 || sql1.size() != sql2.size()) return plan;
+    std::vector<char> tomado(valores.size(), 0);
+    plan.condicional = sql1.size() == 2;
+    if (plan.condicional && !mapea(sql1[0], sql2[0], valores, sondeo, tomado, plan.verdad)) return plan;
+    if (!mapea(sql1.back(), sql2.back(), valores, sondeo, tomado, plan.sentencia)) return plan;
     for (size_t k = 0; k < valores.size(); ++k)
         if (!tomado[k] && !fijo(valores[k])) return plan; // a value that changed nothing: not understood
-    plan.shape = std::move(shape);
     plan.usable = true;
     return plan;
 }
 
-bool planCoincide(const PlanParametros& plan, const Parametros& valores, const QByteArray& sqlite,
+namespace {
+// A lifted value written back as SQLite reads it.
+QByteArray comoLiteral(const LiftedLiteral& l) {
+    if (l.isText) return '\'' + QByteArray(l.text).replace('\'', "''") + '\'';
+    return l.isReal ? QByteArray::number(l.real, 'g', 17) : QByteArray::number(l.whole);
+}
+} // namespace
+
+bool planCoincide(const PlanParametros::Parte& plan, const Parametros& valores, const QByteArray& sqlite,
                   QString* diferencia) {
     QByteArray shape;
     std::vector<LiftedLiteral> lits;
@@ -321,7 +343,7 @@ bool planCoincide(const PlanParametros& plan, const Parametros& valores, const Q
                 continue;
             }
             const LiftedLiteral& l = lits[j++];
-            propio += l.isText ? QByteArray("'") + l.text + '\'' : l.isReal ? QByteArray::number(l.real, 'g', 17) : QByteArray::number(l.whole);
+            propio += comoLiteral(l);
         }
     }
     {
@@ -335,7 +357,7 @@ bool planCoincide(const PlanParametros& plan, const Parametros& valores, const Q
             LiftedLiteral l;
             convierte(valores[size_t(plan.enlaces[j].valor)], plan.enlaces[j].conversion, l);
             ++j;
-            delPlan += l.isText ? QByteArray("'") + l.text + '\'' : l.isReal ? QByteArray::number(l.real, 'g', 17) : QByteArray::number(l.whole);
+            delPlan += comoLiteral(l);
         }
     }
     // the plan keeps its constants as written: lift them the same way before comparing
@@ -356,11 +378,12 @@ bool planCoincide(const PlanParametros& plan, const Parametros& valores, const Q
     return igual;
 }
 
-void enlazaValores(sqlite3_stmt* st, const PlanParametros& plan, const Parametros& valores,
+void enlazaValores(sqlite3_stmt* st, const PlanParametros::Parte& plan, const Parametros& valores,
                    std::vector<QByteArray>& buffers, bool copia) {
     buffers.clear();
+    buffers.reserve(plan.enlaces.size());
     int at = 1;
-    for (const PlanParametros::Enlace& e : plan.enlaces) {
+    for (const PlanParametros::Parte::Enlace& e : plan.enlaces) {
         const Valor& v = valores[size_t(e.valor)];
         switch (e.conversion) {
         case 't':

@@ -20,13 +20,22 @@ struct sqlite3_stmt;
 namespace db::detail {
 
 struct PlanParametros {
-    bool usable = false;
-    QByteArray shape; // the SQLite statement, "?" for each binding, in order
-    struct Enlace {
-        int valor = 0;       // which value
-        char conversion = 0; // how it is bound (see plan_parametros.cpp)
+    // One SQLite statement of the plan: its text, "?" for each binding, and where each binding
+    // takes its value from, in order.
+    struct Parte {
+        QByteArray shape;
+        struct Enlace {
+            int valor = 0;       // which value
+            char conversion = 0; // how it is bound (see plan_parametros.cpp)
+        };
+        std::vector<Enlace> enlaces;
     };
-    std::vector<Enlace> enlaces;
+    bool usable = false;
+    // IF <condition> <statement>: `verdad` tells the condition's truth (one row, 1 or 0), and
+    // `sentencia` runs when it is true.
+    bool condicional = false;
+    Parte verdad;
+    Parte sentencia;
 };
 
 // The kinds of `valores`, part of a plan's key with the text. False when a value is of a kind no
@@ -37,19 +46,20 @@ bool firmaDeValores(const Parametros& valores, QByteArray& firma);
 // Values of the same kinds as `valores`, each unlike the value it stands for and unlike the others.
 Parametros valoresDeSondeo(const Parametros& valores);
 
-// Learns the plan of `texto` for values like `valores`. `traduce` gives the SQLite statement of a
-// T-SQL text, empty when it is not a single plain statement.
+// Learns the plan of `texto` for values like `valores`. `traduce` gives the SQLite statements of a
+// T-SQL text: one plain statement, or an IF's truth statement and the statement it runs; none for
+// anything else.
 PlanParametros aprendePlan(const QString& texto, const Parametros& valores,
-                           const std::function<QByteArray(const QString&)>& traduce);
+                           const std::function<std::vector<QByteArray>(const QString&)>& traduce);
 
 // Whether `plan` stands for the composed text's own translation `sqlite` with these values (the
 // check that PAGOS_TSQL_COMPARA_FORMA=1 runs on every run); `diferencia` tells where.
-bool planCoincide(const PlanParametros& plan, const Parametros& valores, const QByteArray& sqlite,
+bool planCoincide(const PlanParametros::Parte& parte, const Parametros& valores, const QByteArray& sqlite,
                   QString* diferencia);
 
 // Binds the values of one run; texts are bound from `buffers`, which must outlive the run unless
 // `copia`.
-void enlazaValores(sqlite3_stmt* st, const PlanParametros& plan, const Parametros& valores,
+void enlazaValores(sqlite3_stmt* st, const PlanParametros::Parte& parte, const Parametros& valores,
                    std::vector<QByteArray>& buffers, bool copia);
 
 } // namespace db::detail

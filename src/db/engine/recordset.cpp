@@ -483,9 +483,16 @@ bool sameName(const QString& a, const QString& b) {
 
 int Recordset::fieldIndex(const QString& name) const {
     if (!m->open) return -1;
+    // A routine reads the same fields of row after row by the same name texts.
+    auto& known = m->names[(quintptr(name.constData()) >> 4) % m->names.size()];
+    if (known.second > 0 && known.first.constData() == name.constData() && known.first.size() == name.size())
+        return known.second - 1;
     const auto& cols = m->data->columns;
     for (size_t i = 0; i < cols.size(); ++i)
-        if (sameName(cols[i].name, name)) return int(i);
+        if (sameName(cols[i].name, name)) {
+            if (!name.isNull()) known = {name, int(i) + 1};
+            return int(i);
+        }
     return -1;
 }
 

@@ -535,14 +535,20 @@ public:
         return on;
     }
 
-    // The SQLite statement of a T-SQL text that translates to one plain statement; empty otherwise.
-    QByteArray sqliteDe(const QString& text) {
+    // The SQLite statements of a T-SQL text: one plain statement, or an IF's truth statement and
+    // the one plain statement it runs; none for anything else.
+    std::vector<QByteArray> sqliteDe(const QString& text) {
         const auto script = db::tsql::translateUncached(text, &schema());
         if (!script || script->nodes.size() != 1) return {};
         const Node& n = script->nodes.front();
         // several statements in one node do not lift: they are refused with the plan
-        if (n.kind != Node::Kind::Sql || !n.into.isEmpty() || !n.table.isEmpty()) return {};
-        return n.sql.toUtf8();
+        const auto plain = [](const Node& x) {
+            return x.kind == Node::Kind::Sql && x.into.isEmpty() && x.table.isEmpty();
+        };
+        if (plain(n)) return {n.sql.toUtf8()};
+        if (n.kind == Node::Kind::If && n.elseBlock.empty() && n.thenBlock.size() == 1 && plain(n.thenBlock.front()))
+            return {truthText(n.sql).toUtf8(), n.thenBlock.front().sql.toUtf8()};
+        return {};
     }
 
     // The plan of a text for values of these kinds, learnt at its first run; null when the run
@@ -553,17 +559,28 @@ public:
             m_planes.clear();
             m_planesCount = 0;
             m_planesStamp = s.stamp;
+            m_recientes.fill({});
         }
+        // The routines run the same text objects over and over: one held here shares its buffer
+        // with every copy of it, and no other text can take that buffer while it is held.
+        PlanReciente& reciente = m_recientes[(quintptr(text.constData()) >> 4) % m_recientes.size()];
+        if (reciente.plan && reciente.text.constData() == text.constData() && reciente.text.size() == text.size() &&
+            reciente.firma == firma)
+            return reciente.plan->usable ? reciente.plan.get() : nullptr;
         auto& porFirma = m_planes[text];
         auto it = porFirma.find(firma);
         if (it == porFirma.end()) {
             if (marcasDeParametros(text).size() != values.size()) return nullptr; // composing tells why
-            PlanParametros plan = aprendePlan(text, values, [&](const QString& t) { return sqliteDe(t); });
-            if (plan.usable && !m_statements.get(m_db, plan.shape)) plan.usable = false;
+            auto plan = std::make_shared<PlanParametros>(
+                aprendePlan(text, values, [&](const QString& t) { return sqliteDe(t); }));
+            if (plan->usable && (!m_statements.get(m_db, plan->sentencia.shape) ||
+                                 (plan->condicional && !m_statements.get(m_db, plan->verdad.shape))))
+                plan->usable = false;
             it = porFirma.insert(firma, std::move(plan));
             ++m_planesCount;
         }
-        return it->usable ? &*it : nullptr;
+        reciente = {text, firma, *it};
+        return (*it)->usable ? it->get() : nullptr;
     }
 
     // One run by its plan, as execute() runs a lone statement. False when its statement could not
@@ -572,7 +589,11 @@ public:
                  bool streamed, BatchResult& out) {
         if (comparaPlanes()) {
             QString why;
-            if (!planCoincide(plan, values, sqliteDe(componeSentencia(text, values)), &why))
+            const std::vector<QByteArray> own = sqliteDe(componeSentencia(text, values));
+            const bool same = own.size() == (plan.condicional ? 2u : 1u) &&
+                              (!plan.condicional || planCoincide(plan.verdad, values, own.front(), &why)) &&
+                              planCoincide(plan.sentencia, values, own.back(), &why);
+            if (!same)
                 qFatal("sqlite: the statement run by its plan differs from its text's own translation\n"
                        "text: %s\n%s",
                        qPrintable(componeSentencia(text, values)), qPrintable(why));
@@ -583,9 +604,14 @@ public:
         m_deadline =
             commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
         if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
-        m_streamCandidate = streamed;
+        m_streamCandidate = streamed && !plan.condicional;
         m_stream.reset();
-        const bool ran = runBound(plan, values, out);
+        bool ran = true;
+        const int truth = plan.condicional ? truthOf(plan.verdad, values, out) : 1;
+        if (truth == -2)
+            ran = false;
+        else if (truth == 1)
+            ran = runBound(plan.sentencia, values, out);
         if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
         m_streamCandidate = false;
@@ -599,8 +625,26 @@ public:
         return ran;
     }
 
+    // evaluate() of an IF's condition by its plan: 1 true, 0 false, -1 failed (collected), -2 its
+    // statement could not be had (nothing ran).
+    int truthOf(const PlanParametros::Parte& plan, const Parametros& values, BatchResult& out) {
+        StatementCache::Entry* entry = m_statements.get(m_db, plan.shape);
+        if (!entry) return -2;
+        sqlite3_stmt* st = entry->st;
+        enlazaValores(st, plan, values, m_bindBuffers, false);
+        const int rc = sqlite3_step(st);
+        int truth = -1;
+        if (rc == SQLITE_ROW)
+            truth = sqlite3_column_int(st, 0) ? 1 : 0;
+        else
+            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return truth;
+    }
+
     // runLifted with the run's values bound as the plan says.
-    bool runBound(const PlanParametros& plan, const Parametros& values, BatchResult& out) {
+    bool runBound(const PlanParametros::Parte& plan, const Parametros& values, BatchResult& out) {
         const QByteArray& shape = plan.shape;
         if (m_streamCandidate) {
             for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
@@ -2031,7 +2075,13 @@ private:
 #endif
     // The plans of texts run with values, by text and kinds of values (db/engine/plan_parametros.h),
     // for the schema they were learnt on.
-    QHash<QString, QHash<QByteArray, PlanParametros>> m_planes;
+    QHash<QString, QHash<QByteArray, std::shared_ptr<const PlanParametros>>> m_planes;
+    struct PlanReciente {
+        QString text;
+        QByteArray firma;
+        std::shared_ptr<const PlanParametros> plan;
+    };
+    std::array<PlanReciente, 64> m_recientes; // by the text's buffer
     size_t m_planesCount = 0;
     size_t m_planesStamp = 0;
     std::vector<QByteArray> m_bindBuffers; // the texts a run by a plan binds

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,11 +51,53 @@ bool unoDe(const QString& v, std::initializer_list<const char*> lista) {
 QString campo(const db::Recordset& rs, const char* nombre) {
     return gFunciones().CampoATexto(rs[QString::fromLatin1(nombre)].Value());
 }
+
+// A recordset's fields by name, each name looked up once: the loops read the same fields of
+// thousands of rows.
+class Campos {
+public:
+    explicit Campos(const db::Recordset& rs) : m_rs(rs) {}
+    db::Field operator[](const char* nombre) {
+        for (const auto& [n, i] : m_indices)
+            if (n == nombre) return m_rs.Fields(i);
+        const int i = m_rs.fieldIndex(QString::fromLatin1(nombre));
+        if (i < 0) return m_rs[QString::fromLatin1(nombre)]; // raises as a missing field does
+        m_indices.emplace_back(nombre, i);
+        return m_rs.Fields(i);
+    }
+    const db::Recordset& recordset() const { return m_rs; }
+
+private:
+    const db::Recordset& m_rs;
+    std::vector<std::pair<const char*, int>> m_indices;
+};
+QString campo(Campos& c, const char* nombre) {
+    return gFunciones().CampoATexto(c[nombre].Value());
+}
+// An amount field read as its text is read back (numero, FmtMoneda, litNumero): an amount gives
+// itself without the text; anything else goes by its text.
+std::optional<Currency> importeDirecto(Campos& c, const char* nombre) {
+    const QVariant v = c[nombre].Value();
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return std::nullopt;
+}
 Currency numero(const QString& t) {
     return gFunciones().TextoANumero(t);
 }
 QString importeTexto(const QString& t) {
     return ModGlobal::FmtMoneda(t, -1, false);
+}
+Currency numero(Campos& c, const char* nombre) {
+    if (const auto x = importeDirecto(c, nombre)) return *x;
+    return numero(campo(c, nombre));
+}
+QString importeTexto(Campos& c, const char* nombre) {
+    if (const auto x = importeDirecto(c, nombre)) return ModGlobal::FmtMoneda(*x, -1, false);
+    return importeTexto(campo(c, nombre));
+}
+db::Valor litNumero(Campos& c, const char* nombre) {
+    if (const auto x = importeDirecto(c, nombre)) return db::Valor(*x);
+    return litNumero(campo(c, nombre));
 }
 QString sinCaracteres(const QString& t, const QString& a, const QString& b = {}) {
     return gFunciones().QuitaCaracteres(t, a, b);
@@ -102,20 +145,35 @@ struct Insercion {
     QString texto;
     db::Parametros valores;
 };
-Insercion armaInsert(const QString& tabla, const Pares& pares) {
+Insercion armaInsert(const QString& tabla, Pares pares) {
+    // The rows of a printout repeat their columns: the text is built again only for other ones.
+    static thread_local QString ultimaTabla, ultimo;
+    static thread_local std::vector<QString> ultimas;
+    bool igual = tabla == ultimaTabla && ultimas.size() == pares.size();
+    for (size_t k = 0; igual && k < pares.size(); ++k)
+        igual = ultimas[k] == pares[k].first;
     Insercion r;
+    r.valores.reserve(pares.size());
+    for (auto& par : pares)
+        r.valores.push_back(std::move(par.second));
+    if (igual) {
+        r.texto = ultimo;
+        return r;
+    }
     r.texto.reserve(tabla.size() + 40 + qsizetype(pares.size()) * 14);
     r.texto += QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (");
-    r.valores.reserve(pares.size());
+    ultimas.clear();
     for (size_t k = 0; k < pares.size(); ++k) {
         if (k) r.texto += u',';
         r.texto += pares[k].first;
-        r.valores.push_back(pares[k].second);
+        ultimas.push_back(pares[k].first);
     }
     r.texto += QStringLiteral(") VALUES (");
     for (size_t k = 0; k < pares.size(); ++k)
         r.texto += k ? QStringLiteral(",?") : QStringLiteral("?");
     r.texto += u')';
+    ultimaTabla = tabla;
+    ultimo = r.texto;
     return r;
 }
 void ejecuta(const Insercion& i) {
@@ -124,7 +182,7 @@ void ejecuta(const Insercion& i) {
 
 // The columns after the batch that a supply line and a pending-order line share: serial,
 // discount, taxes, control, units and base unit.
-void agregaColumnasArticulo(Pares& p, const db::Recordset& rs) {
+void agregaColumnasArticulo(Pares& p, Campos& rs) {
     p.insert(p.end(), {{QStringLiteral("Columna9"),
                         db::Valor(limpia(sinCaracteres(campo(rs, "Nro_Serie"), QStringLiteral("|"))))},
                        {QStringLiteral("Columna10"), db::Valor(campo(rs, "PorcDto"))},
@@ -175,7 +233,7 @@ private:
     // The value the statement sets, then the values of condicionFilas.
     db::Parametros valoresFilas(const db::Valor& primero) const;
     QString primeraObservacion(const QString& tipo, bool* hay);
-    db::Valor columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote);
+    db::Valor columnaLote(Campos& rs, QString& resumen, QString& textoLote);
     void filaDespacho(const QString& textoLote);
 
     Argumentos m_a;
@@ -477,7 +535,7 @@ void Generador::filaEncabezado() {
     const QString t = primeraObservacion(QStringLiteral("EN"), &hay);
     auto p = paresClave(QString());
     p.emplace_back(QStringLiteral("Encabezado"), db::Valor(hay ? t : QStringLiteral(".")));
-    ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
+    ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), std::move(p)));
 }
 
 void Generador::filaPie() {
@@ -487,7 +545,7 @@ void Generador::filaPie() {
     if (!hay) return;
     auto p = paresClave(QString());
     p.emplace_back(QStringLiteral("PieDePagina"), db::Valor(t));
-    ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), p));
+    ejecuta(armaInsert(QStringLiteral("Aux_MV_Cpte"), std::move(p)));
 }
 
 void Generador::actualizaciones(const db::Recordset& rs) {
@@ -640,7 +698,7 @@ void Generador::tareas() {
                           {QStringLiteral("Columna5"), db::Valor(QStringLiteral("0"))},
                           {QStringLiteral("Columna6"), db::Valor(QStringLiteral("0"))},
                           {QStringLiteral("Columna7"), db::Valor(QStringLiteral("0"))}});
-                ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+                ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), std::move(p)));
             });
         }
         return;
@@ -659,7 +717,7 @@ void Generador::tareas() {
                  {QStringLiteral("Columna5"), db::Valor(importeTexto(campo(rs, "ValorHora")))},
                  {QStringLiteral("Columna6"), db::Valor(importeTexto(campo(rs, "Total")))},
                  {QStringLiteral("Columna7"), db::Valor(importeTexto(campo(rs, "valorHora_S_Iva")))}});
-            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), std::move(p)));
             const QString adicional = campo(rs, "descripcionadicional");
             const QString t = adicional.trimmed().toLower();
             if (t.contains(QStringLiteral("{\\rtf1\\ansi")) ||
@@ -682,7 +740,7 @@ void Generador::tareas() {
 
 // ---- supplies, batches and dispatches
 
-db::Valor Generador::columnaLote(const db::Recordset& rs, QString& resumen, QString& textoLote) {
+db::Valor Generador::columnaLote(Campos& rs, QString& resumen, QString& textoLote) {
     QString lotes = campo(rs, "Nro_Lote");
     QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, campo(rs, "Nro_Serie"));
     textoLote = lista;
@@ -733,27 +791,27 @@ void Generador::insumos(const db::Recordset& cpte) {
                     : QStringLiteral("Insumos - Materiales Utilizados - Productos"));
         const bool roba = igual(ModGlobal::Cfg(QStringLiteral("RobaIvaProforma")), QStringLiteral("SI"));
         const QString condIva = campo(cpte, "CondicionIva").trimmed();
-        const QString proveedor = QStringLiteral("CodigoArtProveedor");
+        Campos c(rs);
         for (; !rs.Eof(); rs.MoveNext()) {
             QString textoLote;
             paso(QStringLiteral("Insumo"), [&] {
-                QString desc = campo(rs, "Descripcion").trimmed();
-                const QVariant entregado = rs[QStringLiteral("EntregadoMOstrador")].Value();
+                QString desc = campo(c, "Descripcion").trimmed();
+                const QVariant entregado = c["EntregadoMOstrador"].Value();
                 if (m_entregadoMostrador && !entregado.isNull() &&
-                    numero(campo(rs, "EntregadoMOstrador")) > Currency::fromInt(0))
-                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(campo(rs, "EntregadoMOstrador")).literal() +
+                    numero(c, "EntregadoMOstrador") > Currency::fromInt(0))
+                    desc += QStringLiteral(" *** ENTREGADO : ") + litNumero(c, "EntregadoMOstrador").literal() +
                             QStringLiteral(" ***");
-                const QString tcLinea = campo(rs, "TC").trimmed();
-                const Currency imp = numero(campo(rs, "Importe")), sin = numero(campo(rs, "importe_s_iva")),
-                               alic = numero(campo(rs, "AlicIVA")), total = numero(campo(rs, "Total"));
-                const bool nulos = rs[QStringLiteral("Importe")].isNull() ||
-                                   rs[QStringLiteral("importe_s_iva")].isNull() ||
-                                   rs[QStringLiteral("AlicIVA")].isNull();
+                const QString tcLinea = campo(c, "TC").trimmed();
+                const Currency imp = numero(c, "Importe"), sin = numero(c, "importe_s_iva"),
+                               alic = numero(c, "AlicIVA"), total = numero(c, "Total");
+                const bool nulos = c["Importe"].isNull() ||
+                                   c["importe_s_iva"].isNull() ||
+                                   c["AlicIVA"].isNull();
                 bool iva = roba && unoDe(tcLinea, {"FP", "NCFP", "NDFP"}) && condIva == QStringLiteral("1");
                 if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
                 if (!iva) {
                     iva = unoDe(tcLinea, {"FC", "NC"}) &&
-                          igual(campo(rs, "IdComprobante").right(1), QStringLiteral("B"));
+                          igual(campo(c, "IdComprobante").right(1), QStringLiteral("B"));
                     if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
                 }
                 auto conIva = [&](Currency v) {
@@ -763,35 +821,35 @@ void Generador::insumos(const db::Recordset& cpte) {
                 auto p = paresClave(QStringLiteral("IN"));
                 p.insert(
                     p.end(),
-                    {{QStringLiteral("Columna1"), db::Valor(campo(rs, "IdArticulo").trimmed())},
+                    {{QStringLiteral("Columna1"), db::Valor(campo(c, "IdArticulo").trimmed())},
                      {QStringLiteral("Columna2"), db::Valor(sinCaracteres(desc, QStringLiteral("'")))},
-                     {QStringLiteral("Columna3"), db::Valor(campo(rs, "IdUnidad"))},
-                     {QStringLiteral("Columna4"), db::Valor(campo(rs, "Cantidad"))},
+                     {QStringLiteral("Columna3"), db::Valor(campo(c, "IdUnidad"))},
+                     {QStringLiteral("Columna4"), db::Valor(campo(c, "Cantidad"))},
                      {QStringLiteral("Columna5"),
-                      iva ? conIva(imp) : db::Valor(importeTexto(campo(rs, "Importe")))},
+                      iva ? conIva(imp) : db::Valor(importeTexto(c, "Importe"))},
                      {QStringLiteral("Columna6"),
-                      iva ? conIva(total) : db::Valor(importeTexto(campo(rs, "Total")))},
-                     {QStringLiteral("Columna7"), db::Valor(importeTexto(campo(rs, "importe_s_iva")))}});
-                p.emplace_back(QStringLiteral("Columna8"), columnaLote(rs, resumen, textoLote));
-                agregaColumnasArticulo(p, rs);
-                p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "CANTIDAD_ORIGEN")));
+                      iva ? conIva(total) : db::Valor(importeTexto(c, "Total"))},
+                     {QStringLiteral("Columna7"), db::Valor(importeTexto(c, "importe_s_iva"))}});
+                p.emplace_back(QStringLiteral("Columna8"), columnaLote(c, resumen, textoLote));
+                agregaColumnasArticulo(p, c);
+                p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(c, "CANTIDAD_ORIGEN"));
                 if (ModGlobal::gMaderera) {
-                    p.emplace_back(QStringLiteral("COLUMNA16"), db::Valor(campo(rs, "Ud_Pr")));
-                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "Importe_Ud")));
+                    p.emplace_back(QStringLiteral("COLUMNA16"), db::Valor(campo(c, "Ud_Pr")));
+                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(c, "Importe_Ud"));
                 } else {
-                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(campo(rs, "AlicIVA")));
+                    p.emplace_back(QStringLiteral("COLUMNA17"), litNumero(c, "AlicIVA"));
                     p.emplace_back(QStringLiteral("Columna16"),
-                                   db::Valor(ancho50(sinCaracteres(campo(rs, "Descripcion").trimmed(),
+                                   db::Valor(ancho50(sinCaracteres(campo(c, "Descripcion").trimmed(),
                                                                         QStringLiteral("'")))));
                     QString cod;
                     db::Recordset a =
-                        abre(QStringLiteral("SELECT TOP 1 ") + proveedor +
-                                 QStringLiteral(" FROM V_MA_ARTICULOS WHERE LTRIM(RTRIM(idarticulo)) = ?"),
-                             {campo(rs, "IdArticulo").trimmed()});
+                        abre(QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS WHERE "
+                                            "LTRIM(RTRIM(idarticulo)) = ?"),
+                             {campo(c, "IdArticulo").trimmed()});
                     if (!a.Eof()) cod = campo(a, "CodigoArtProveedor");
                     p.emplace_back(QStringLiteral("PiedePagina"), db::Valor(cod.trimmed()));
                 }
-                const Insercion sql = armaInsert(QStringLiteral("AUX_MV_CPTE"), p);
+                const Insercion sql = armaInsert(QStringLiteral("AUX_MV_CPTE"), std::move(p));
                 if (registro()) registro()(db::componeSentencia(sql.texto, sql.valores));
                 gDB().EjecutaConsultaSQL(sql.texto, sql.valores);
                 const auto& e = gDB().gCnn.errors();
@@ -848,9 +906,10 @@ void Generador::pendientesPedido(const db::Recordset& cpte) {
                  {QStringLiteral("Columna8"),
                   db::Valor(
                       limpia(sinCaracteres(campo(rs, "Nro_Lote"), QStringLiteral("|"))).trimmed())}});
-            agregaColumnasArticulo(p, rs);
+            Campos c(rs);
+            agregaColumnasArticulo(p, c);
             p.emplace_back(QStringLiteral("CANTIDAD_ORIGEN"), litNumero(campo(rs, "Cantidad")));
-            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), std::move(p)));
         });
     }
 }
@@ -887,7 +946,7 @@ void Generador::otrosConceptos() {
                  {QStringLiteral("Columna8"), db::Valor(QStringLiteral("0"))},
                  {QStringLiteral("Columna12"), litNulo(rs[QStringLiteral("fechavj")].Value())},
                  {QStringLiteral("Columna13"), litNulo(rs[QStringLiteral("NroViaje")].Value())}});
-            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), p));
+            ejecuta(armaInsert(QStringLiteral("AUX_MV_CPTE"), std::move(p)));
         });
     }
 }

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <cmath>
+#include <cstring>
 #include <qrencode.h>
 #include <utility>
 
@@ -158,14 +159,17 @@ bool PyQR::EscribePng(const QString& texto, const QString& ruta) {
     const int margen = 4, escala = 6, lado = c->width + 2 * margen;
     QImage img(lado * escala, lado * escala, QImage::Format_Grayscale8);
     img.fill(255);
-    for (int y = 0; y < c->width; ++y)
+    // Each module row's pixels written once and copied to the rows below it.
+    for (int y = 0; y < c->width; ++y) {
+        uchar* fila = img.scanLine((y + margen) * escala);
         for (int x = 0; x < c->width; ++x)
-            if (c->data[y * c->width + x] & 1)
-                for (int dy = 0; dy < escala; ++dy)
-                    for (int dx = 0; dx < escala; ++dx)
-                        img.setPixel((x + margen) * escala + dx, (y + margen) * escala + dy, qRgb(0, 0, 0));
+            if (c->data[y * c->width + x] & 1) std::memset(fila + (x + margen) * escala, 0, size_t(escala));
+        for (int dy = 1; dy < escala; ++dy)
+            std::memcpy(img.scanLine((y + margen) * escala + dy), fila, size_t(img.bytesPerLine()));
+    }
     QRcode_free(c);
-    return img.save(ruta, "PNG");
+    // zlib's fastest level: the same pixels, a picture written several times faster
+    return img.save(ruta, "PNG", 80);
 }
 
 QString PyQR::GenerarImagen(const DatosQR& datos) {

@@ -180,3 +180,22 @@ TEST_F(ParametrosSqlite, GoingBackAndComposedRunsKeepTheirValues) {
     EXPECT_FALSE(cnn.tryExecute(QStringLiteral("INSERT INTO NoHay (a) VALUES (?)"), {1}, nullptr));
     EXPECT_EQ(cnn.errors().Item(0).nativeError, 208);
 }
+
+// IF NOT EXISTS (...) INSERT ... with values: its condition and its statement bound, learnt once.
+TEST_F(ParametrosSqlite, AConditionalInsertRunsByItsPlan) {
+    const QString si = QStringLiteral("if not exists(select id from A where t = ? and id = ?) INSERT INTO A (id, t) VALUES (?, ?)");
+    long n = 0;
+    cnn.Execute(si, {QStringLiteral("uno"), 500, 500, QStringLiteral("uno")}, &n);
+    EXPECT_EQ(n, 1);
+    const auto antes = db::tsql::translationCounts();
+    for (int i = 0; i < 2; ++i) { // the second time each row is there: nothing is written
+        for (int k = 501; k <= 505; ++k) {
+            n = 0;
+            cnn.Execute(si, {QStringLiteral("fila %1").arg(k), k, k, QStringLiteral("fila %1").arg(k)}, &n);
+            EXPECT_EQ(n, i == 0 ? 1 : 0) << k;
+        }
+    }
+    const auto despues = db::tsql::translationCounts();
+    EXPECT_EQ(despues.byText + despues.byShape + despues.translated, antes.byText + antes.byShape + antes.translated);
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM A WHERE id >= 500")).Fields(0).toInt(), 6);
+}
