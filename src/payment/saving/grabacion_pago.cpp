@@ -281,10 +281,9 @@ void InsertConValores::textoONulo(const char* columna, const QString& texto) {
 }
 
 void GrabacionPago::agregaInsert(const QString& tabla, InsertConValores& insert) {
-    QString texto = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + insert.columnas +
-                    QStringLiteral(") VALUES (") + insert.marcas + u')';
+    const QString texto = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + insert.columnas +
+                          QStringLiteral(") VALUES (") + insert.marcas + u')';
     m_sentencias << db::componeSentencia(texto, insert.valores) << QString();
-    m_conValores.push_back({std::move(texto), std::move(insert.valores)});
     insert = InsertConValores{};
 }
 
@@ -292,7 +291,6 @@ void GrabacionPago::agregaInsert(const QString& tabla, InsertConValores& insert)
 
 void GrabacionPago::preparacion() {
     m_sentencias = QStringList{QString()};
-    m_conValores.clear();
     m_asiento = DatosAsiento{};
     m_fija = CabeceraFija{};
     m_linea = LineaAsiento{};
@@ -509,34 +507,19 @@ void GrabacionPago::ejecutaLote() {
     if (!pasa) falla(mensajeConc, mb::Information, QStringLiteral("Aviso al Usuario"));
     m_lote = QStringLiteral("\r\r") + unido + QStringLiteral("\r\r");
     m_e.mErrorValidacion = false;
-    // SQL Server is sent the list as one batch. The embedded engine runs it in-process, statement
-    // by statement inside the save's transaction, each with its values bound; the first error ends
-    // the save and rolls all back, as a failed batch does.
-    qsizetype escritas = 0;
-    for (const QString& s : m_sentencias)
-        escritas += !s.trimmed().isEmpty();
-    const bool porSentencia =
-        cnn().engine() == db::Connection::Engine::Sqlite && escritas == qsizetype(m_conValores.size());
-    auto corre = [&](const QString& texto, const db::Parametros* valores) {
-        cnn().errors().Clear();
-        try {
-            if (valores)
-                gDB().EjecutaConsultaSQL(texto, *valores);
-            else
-                gDB().EjecutaConsultaSQL(texto);
-        } catch (const platform::VbError& e) {
-            fallaBase(m_lote, e.number(), e.description(), true);
-        }
-        long numero = 0;
-        QString descripcion;
-        if (errorConexion(numero, descripcion)) fallaBase(m_lote, numero, descripcion, true);
-    };
-    if (!porSentencia) {
-        corre(m_lote, nullptr);
-        return;
+    // One batch on every engine. Run statement by statement with their values bound, the entry
+    // lines would each keep a statement of their own on the embedded engine (a short number such
+    // as the line's sequence stays in a statement's text there), each prepared with the table's
+    // triggers: dearer than the batch's translation.
+    cnn().errors().Clear();
+    try {
+        gDB().EjecutaConsultaSQL(m_lote);
+    } catch (const platform::VbError& e) {
+        fallaBase(m_lote, e.number(), e.description(), true);
     }
-    for (const SentenciaConValores& s : m_conValores)
-        corre(s.texto, &s.valores);
+    long numero = 0;
+    QString descripcion;
+    if (errorConexion(numero, descripcion)) fallaBase(m_lote, numero, descripcion, true);
 }
 
 void GrabacionPago::avanzaTalonario() {

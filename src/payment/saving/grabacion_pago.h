@@ -68,8 +68,9 @@ struct CabeceraFija {
     int mes = 0;                                               // of the entry's date
 };
 
-// An INSERT of the save's list, its values beside it: a "?" for each value, or a literal that
-// stays in the text as the statement always wrote it.
+// An INSERT of the save's list built from its values: a "?" for each value, or a literal that
+// stays in the text as the statement always wrote it; each value is written in by the one
+// literal rule of the layer (db::componeSentencia).
 struct InsertConValores {
     QString columnas, marcas;
     db::Parametros valores;
@@ -140,8 +141,7 @@ private:
     void lineaAsiento();
     QString cuentaDelCodigo(const QString& codigo);
 
-    // Appends the INSERT to the save's list: its composed text to m_sentencias (what the checks
-    // read and SQL Server is sent), the text with its values to m_conValores.
+    // Appends the INSERT to the save's list, its values written in as SQL Server is sent them.
     void agregaInsert(const QString& tabla, InsertConValores& insert);
 
     // ---- header ----
@@ -181,12 +181,6 @@ private:
     LineaAsiento m_linea;
     std::array<int64_t, 4> m_certificados{}; // Ganancias, IVA, IIBB, SUSS
     QStringList m_sentencias;
-    struct SentenciaConValores {
-        QString texto;
-        db::Parametros valores;
-    };
-    // The statements of m_sentencias, in order, with their values apart.
-    std::vector<SentenciaConValores> m_conValores;
     QString m_advertencias;
     QString m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS;
     platform::Currency m_pagado; // P, the paid total
