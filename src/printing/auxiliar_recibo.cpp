@@ -11,6 +11,7 @@
 #include "printing/trampa.h"
 
 #include <QHash>
+#include <array>
 #include <utility>
 
 using platform::Currency;
@@ -640,6 +641,13 @@ void AuxiliarRecibo::grabaFila(const Fila& fila) {
     if (m_aux.State() != db::adStateOpen)
         throw platform::VbError(3704, QStringLiteral("La operación no se permite si el objeto está cerrado"),
                                 kRutina);
+    // The same name texts row after row: the recordset finds each column by them at once.
+    static const std::array<QString, 14> columnas = [] {
+        std::array<QString, 14> c;
+        for (size_t n = 1; n < c.size(); ++n)
+            c[n] = QStringLiteral("COLUMNA") + QString::number(n);
+        return c;
+    }();
     m_aux.AddNew();
     m_aux[QStringLiteral("Usuario")] = m_usuario;
     m_aux[QStringLiteral("TC")] = m_p.tc;
@@ -647,7 +655,7 @@ void AuxiliarRecibo::grabaFila(const Fila& fila) {
     m_aux[QStringLiteral("IdComplemento")] = QStringLiteral("0");
     m_aux[QStringLiteral("Tipo")] = QStringLiteral("1");
     for (size_t n = 1; n <= 13; ++n)
-        if (fila.col[n]) m_aux[QStringLiteral("COLUMNA") + QString::number(n)] = *fila.col[n];
+        if (fila.col[n]) m_aux[columnas[n]] = *fila.col[n];
     try {
         m_aux.Update();
     } catch (...) {

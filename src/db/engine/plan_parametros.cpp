@@ -5,6 +5,7 @@
 #endif
 
 #include <QSet>
+#include <array>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -132,7 +133,7 @@ bool fijo(const Valor& v) {
 } // namespace
 
 bool firmaDeValores(const Parametros& valores, QByteArray& firma) {
-    firma.clear();
+    firma.resize(0); // keeps its room
     for (const Valor& v : valores) {
         switch (v.tipo()) {
         case Tipo::Nulo:
@@ -378,19 +379,57 @@ bool planCoincide(const PlanParametros::Parte& plan, const Parametros& valores, 
     return igual;
 }
 
+namespace {
+// `t` as UTF-8 at the end of `out`.
+void agregaUtf8(std::string& out, const QString& t) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
+    const qsizetype n = t.size();
+    qsizetype k = 0;
+    while (k < n && p[k] < 0x80)
+        ++k;
+    if (k == n) { // the usual text: plain ASCII, copied as it is
+        const size_t at = out.size();
+        out.resize(at + size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            out[at + size_t(i)] = char(p[i]);
+        return;
+    }
+    const QByteArray u = t.toUtf8();
+    out.append(u.constData(), size_t(u.size()));
+}
+} // namespace
+
 void enlazaValores(sqlite3_stmt* st, const PlanParametros::Parte& plan, const Parametros& valores,
-                   std::vector<QByteArray>& buffers, bool copia) {
-    buffers.clear();
-    buffers.reserve(plan.enlaces.size());
-    int at = 1;
-    for (const PlanParametros::Parte::Enlace& e : plan.enlaces) {
+                   std::string& textos, bool copia) {
+    // Every text of the run into one buffer first, then bound where it lies (the buffer no longer
+    // grows once they are bound).
+    textos.clear();
+    std::array<std::pair<size_t, size_t>, 64> lugares{};
+    const size_t n = plan.enlaces.size();
+    std::vector<std::pair<size_t, size_t>> muchos;
+    std::pair<size_t, size_t>* lugar = lugares.data();
+    if (n > lugares.size()) {
+        muchos.resize(n);
+        lugar = muchos.data();
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const PlanParametros::Parte::Enlace& e = plan.enlaces[k];
         const Valor& v = valores[size_t(e.valor)];
+        const size_t desde = textos.size();
+        if (e.conversion == 't') {
+            agregaUtf8(textos, v.texto());
+        } else if (e.conversion == 'f' || e.conversion == 'g' || e.conversion == 'h') {
+            LiftedLiteral l;
+            convierte(v, e.conversion, l);
+            textos.append(l.text.constData(), size_t(l.text.size()));
+        }
+        lugar[k] = {desde, textos.size() - desde};
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const PlanParametros::Parte::Enlace& e = plan.enlaces[k];
+        const Valor& v = valores[size_t(e.valor)];
+        const int at = int(k) + 1;
         switch (e.conversion) {
-        case 't':
-            buffers.push_back(v.texto().toUtf8());
-            sqlite3_bind_text(st, at, buffers.back().constData(), int(buffers.back().size()),
-                              copia ? SQLITE_TRANSIENT : SQLITE_STATIC);
-            break;
         case 'i':
             sqlite3_bind_int64(st, at, v.entero());
             break;
@@ -421,16 +460,11 @@ void enlazaValores(sqlite3_stmt* st, const PlanParametros::Parte& plan, const Pa
         case 'R':
             sqlite3_bind_double(st, at, -v.real());
             break;
-        default: { // the dates
-            LiftedLiteral l;
-            convierte(v, e.conversion, l);
-            buffers.push_back(std::move(l.text));
-            sqlite3_bind_text(st, at, buffers.back().constData(), int(buffers.back().size()),
+        default: // the texts and the dates
+            sqlite3_bind_text(st, at, textos.data() + lugar[k].first, int(lugar[k].second),
                               copia ? SQLITE_TRANSIENT : SQLITE_STATIC);
             break;
         }
-        }
-        ++at;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -57,9 +58,9 @@ PlanParametros aprendePlan(const QString& texto, const Parametros& valores,
 bool planCoincide(const PlanParametros::Parte& parte, const Parametros& valores, const QByteArray& sqlite,
                   QString* diferencia);
 
-// Binds the values of one run; texts are bound from `buffers`, which must outlive the run unless
-// `copia`.
+// Binds the values of one run; texts are bound from `textos` (all of them as UTF-8, one after the
+// other), which must outlive the run unless `copia`.
 void enlazaValores(sqlite3_stmt* st, const PlanParametros::Parte& parte, const Parametros& valores,
-                   std::vector<QByteArray>& buffers, bool copia);
+                   std::string& textos, bool copia);
 
 } // namespace db::detail

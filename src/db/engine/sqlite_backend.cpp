@@ -520,7 +520,7 @@ public:
     void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
                       BatchResult& out) override {
 #ifdef PAGOS_HAVE_TSQL
-        QByteArray firma;
+        QByteArray& firma = m_firma; // kept: its room serves the next run
         const PlanParametros* plan = m_db && firmaDeValores(values, firma) ? planDe(text, values, firma) : nullptr;
         if (plan && runPlan(*plan, text, values, commandTimeout, streamed, out)) return;
 #endif
@@ -2084,7 +2084,8 @@ private:
     std::array<PlanReciente, 64> m_recientes; // by the text's buffer
     size_t m_planesCount = 0;
     size_t m_planesStamp = 0;
-    std::vector<QByteArray> m_bindBuffers; // the texts a run by a plan binds
+    std::string m_bindBuffers; // the texts a run by a plan binds
+    QByteArray m_firma;
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
     StatementCache m_statements; // the other statements by their shape

@@ -157,15 +157,21 @@ bool PyQR::EscribePng(const QString& texto, const QString& ruta) {
     QRcode* c = QRcode_encodeString8bit(u.constData(), 0, QR_ECLEVEL_M);
     if (!c) return false;
     const int margen = 4, escala = 6, lado = c->width + 2 * margen;
-    QImage img(lado * escala, lado * escala, QImage::Format_Grayscale8);
-    img.fill(255);
+    // One bit a pixel, white and black: the same picture in an eighth of the bytes to compress.
+    QImage img(lado * escala, lado * escala, QImage::Format_Mono);
+    img.setColorCount(2);
+    img.setColor(0, qRgb(255, 255, 255));
+    img.setColor(1, qRgb(0, 0, 0));
+    img.fill(0);
     // Each module row's pixels written once and copied to the rows below it.
     for (int y = 0; y < c->width; ++y) {
-        uchar* fila = img.scanLine((y + margen) * escala);
+        const int arriba = (y + margen) * escala;
         for (int x = 0; x < c->width; ++x)
-            if (c->data[y * c->width + x] & 1) std::memset(fila + (x + margen) * escala, 0, size_t(escala));
+            if (c->data[y * c->width + x] & 1)
+                for (int dx = 0; dx < escala; ++dx)
+                    img.setPixel((x + margen) * escala + dx, arriba, 1);
         for (int dy = 1; dy < escala; ++dy)
-            std::memcpy(img.scanLine((y + margen) * escala + dy), fila, size_t(img.bytesPerLine()));
+            std::memcpy(img.scanLine(arriba + dy), img.constScanLine(arriba), size_t(img.bytesPerLine()));
     }
     QRcode_free(c);
     // zlib's fastest level: the same pixels, a picture written several times faster
