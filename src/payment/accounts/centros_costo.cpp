@@ -8,6 +8,7 @@
 #include "payment/accounts/confirma_ccosto.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 int gSecuenciaCCosto = 0;
@@ -152,14 +153,19 @@ bool EsCuentaCCosto(const QString& cuenta, bool sinTop) {
 
 bool ClsCCosto::HayCuentasCC(const QStringList& ListaDeSentencias) {
     vaciaLista();
+    // An entry's lines repeat their accounts: each is looked up once.
+    QHash<QString, bool> conCentros;
     for (const QString& texto : ListaDeSentencias) {
+        if (!texto.contains(QLatin1String("MV_ASIENTOS"), Qt::CaseInsensitive)) continue;
         const auto s = ccosto::LeeSentenciaInsert(texto);
         // Only the entry lines themselves: a cost-centre row is no line to distribute again.
         if (!s || s->tabla.compare(QStringLiteral("MV_ASIENTOS"), Qt::CaseInsensitive) != 0) continue;
         if (!s->literal(QStringLiteral("CUENTA")) || !s->primeroTexto()) continue;
         const QString cuenta = s->valor(QStringLiteral("CUENTA")).remove(u'\'').trimmed();
         const platform::Currency importe = ccosto::NumeroSql(s->valor(QStringLiteral("IMPORTE")));
-        if (!EsCuentaCCosto(cuenta, false)) continue;
+        auto es = conCentros.constFind(cuenta);
+        if (es == conCentros.constEnd()) es = conCentros.insert(cuenta, EsCuentaCCosto(cuenta, false));
+        if (!*es) continue;
         LineaCCosto l;
         auto v = [&](const char* columna) {
             return s->valor(QString::fromLatin1(columna)).remove(u'\'').trimmed();

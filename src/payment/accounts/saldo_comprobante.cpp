@@ -10,15 +10,11 @@ namespace {
 
 platform::Currency saldoEnVista(const QString& vista, const QString& cuenta, const QString& tc,
                                 const QString& sucursal, const QString& numero, const QString& letra) {
-    const QString sql =
-        QStringLiteral("Select * from ") + vista + QStringLiteral(" where Cuenta = ") +
-        db::sqlLiteral(cuenta.trimmed()) + QStringLiteral(" ") + QStringLiteral(" AND TC = ") +
-        db::sqlLiteral(tc) + QStringLiteral(" AND SUCURSAL = ") + db::sqlLiteral(sucursal.trimmed()) +
-        QStringLiteral(" ") + QStringLiteral(" AND NUMERO = ") + db::sqlLiteral(numero.trimmed()) +
-        QStringLiteral(" ") + QStringLiteral(" AND LETRA = ") + db::sqlLiteral(letra.trimmed()) +
-        QStringLiteral(" ");
+    // The values go beside the statement: the save reads one balance per paid voucher.
+    const QString sql = QStringLiteral("Select * from ") + vista +
+                        QStringLiteral(" where Cuenta = ?  AND TC = ? AND SUCURSAL = ?  AND NUMERO = ?  AND LETRA = ? ");
     db::Recordset rs;
-    gDB().AbrirRecordset(sql, rs);
+    gDB().AbrirRecordset(sql, {cuenta.trimmed(), tc, sucursal.trimmed(), numero.trimmed(), letra.trimmed()}, rs);
     // A recordset left closed fails here, for the caller's error treatment.
     platform::Currency saldo;
     if (!rs.Eof()) saldo = rs[QStringLiteral("Saldo")].toCurrency();

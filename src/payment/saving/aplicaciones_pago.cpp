@@ -46,30 +46,13 @@ QString consultaVista(const QString& vista, const QString& cuenta, const QString
 void GrabacionPago::escribeAplicacion(const QString& tc, const QString& suc, const QString& nro,
                                       const QString& let, const QString& tco, const QString& sucO,
                                       const QString& nroO, const QString& letO, Currency importe) {
-    ModGlobal::ListaCampos l;
-    auto texto = [&](const char* c, const QString& v) {
-        l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
-    };
-    texto("Cuenta", campo("CABCUENTA").trimmed());
-    texto("TC", tc);
-    texto("Sucursal", suc);
-    texto("Numero", nro);
-    texto("Letra", let);
-    texto("Tco_Origen", tco);
-    texto("Sucursal_Origen", sucO);
-    texto("numero_Origen", nroO);
-    texto("Letra_Origen", letO);
-    texto("IDCOMPROBANTE_ORIGEN", sucO + nroO + letO);
-    l.push_back({QStringLiteral("Importe"), numeroSql(importe)});
-    texto("TC_PRINT", m_e.mTC);
-    texto("IdComprobante_PRINT", m_id);
-    QStringList pendiente{QString()};
-    QString condicion;
-    ModGlobal::ArmaSentencia(l, pendiente, QStringLiteral("MV_APLICACION"), false, condicion);
-    QString sql;
-    for (const QString& s : pendiente)
-        if (!s.isEmpty()) sql += s + QStringLiteral("\r\n");
-    ejecuta(sql);
+    // One row per paid voucher: its values go beside the statement, which stays the same text.
+    static const QString sql = QStringLiteral(
+        "INSERT INTO MV_APLICACION (Cuenta,TC,Sucursal,Numero,Letra,Tco_Origen,Sucursal_Origen,numero_Origen,"
+        "Letra_Origen,IDCOMPROBANTE_ORIGEN,Importe,TC_PRINT,IdComprobante_PRINT) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?)\r\n");
+    ejecuta(sql, {m_fija.cuenta, tc, suc, nro, let, tco, sucO, nroO, letO, sucO + nroO + letO, importe, m_e.mTC,
+                  m_id});
 }
 
 void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString& suc, const QString& nro,
@@ -77,7 +60,7 @@ void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString
     importe -= aImporte(m_f.MSFlexGrid1().TextMatrix(fila, 8));
     Currency saldo;
     paso([&] {
-        saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), tc, suc, nro, let, m_ladosTipo);
+        saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, tc, suc, nro, let, m_ladosTipo);
     });
     // Read under the lock: less than this order pays means another station paid it meanwhile. The
     // supplier would be paid twice; nothing is written and the clerk corrects the order.
@@ -87,8 +70,7 @@ void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString
                   ModGlobal::FmtMoneda(saldo, -1, true) + QStringLiteral(": fue pagado por otra orden."),
               platform::mb::Critical, QStringLiteral("Atencion"));
     if (importe > Currency())
-        escribeAplicacion(m_e.mTC, campo("SUCURSAL").trimmed(), campo("NUMERO").trimmed(),
-                          campo("LETRA").trimmed(), tc, suc, nro, let, importe);
+        escribeAplicacion(m_e.mTC, m_fija.sucursal, m_fija.numero, m_fija.letra, tc, suc, nro, let, importe);
 }
 
 void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QString& suc, const QString& nro,
@@ -105,7 +87,7 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
             paso([&] { x = aMoneda(celda(5)) - aImporte(celda(8)); });
             Currency saldo;
             paso([&] {
-                saldo = ast::ObtieneSaldoComprobante(campo("CABCUENTA").trimmed(), celda(0), celda(1),
+                saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, celda(0), celda(1),
                                                      celda(2), celda(3), m_ladosTipo);
             });
             if (saldo < x) x = saldo;
@@ -116,17 +98,11 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
                 bool aplicado = false;
                 QString tcPrint, idPrint;
                 paso([&] {
-                    using ast::detalle::lit;
                     db::Recordset rs;
-                    rs.Open(QStringLiteral("select * from mv_aplicacion where TC = ") + lit(tc) +
-                                QStringLiteral(" and Sucursal = ") + lit(suc) +
-                                QStringLiteral(" and Numero = ") + lit(nro) +
-                                QStringLiteral(" and Letra = ") + lit(let) +
-                                QStringLiteral(" and Tco_Origen = ") + lit(celda(0)) +
-                                QStringLiteral(" and Sucursal_Origen = ") + lit(celda(1)) +
-                                QStringLiteral(" and numero_Origen = ") + lit(celda(2)) +
-                                QStringLiteral(" and Letra_Origen = ") + lit(celda(3)),
-                            gDB().gCnn);
+                    rs.Open(QStringLiteral("select * from mv_aplicacion where TC = ? and Sucursal = ? and Numero = ? "
+                                           "and Letra = ? and Tco_Origen = ? and Sucursal_Origen = ? and "
+                                           "numero_Origen = ? and Letra_Origen = ?"),
+                            {tc, suc, nro, let, celda(0), celda(1), celda(2), celda(3)}, gDB().gCnn);
                     aplicado = !rs.Eof();
                     if (aplicado) {
                         tcPrint = gFunciones().CampoATexto(rs.Fields(QStringLiteral("TC_PRINT")).Value());

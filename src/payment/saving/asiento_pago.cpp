@@ -127,6 +127,16 @@ void GrabacionPago::construyeSentencias() {
     });
     if (!numero) falla(QString(), 0, QString());
     m_asiento.NumeroAsiento = *numero;
+    paso([&] {
+        m_fija.cuenta = campo("CABCUENTA").trimmed();
+        m_fija.sucursal = campo("SUCURSAL").trimmed();
+        m_fija.numero = campo("NUMERO").trimmed();
+        m_fija.letra = campo("LETRA").trimmed();
+        m_fija.concepto = campo("CONCEPTO").trimmed();
+        m_fija.nombre = campo("CABNOMBRE").trimmed();
+        m_fija.fecha = fechaCampo("Fecha");
+        m_fija.mes = platform::CDate(m_asiento.Fecha).date().month();
+    });
     lineaProveedor();
     lineasMedios();
     lineasRetenciones();
@@ -175,27 +185,36 @@ void GrabacionPago::lineasMedios() {
         m_linea.Clearing = 0;
         const QString codigo = celda(0);
         const QString comprobante = celda(5);
-        QString descripcion, cuenta;
-        bool cheque = false, efectivo = false, dc = false;
         if (esCredito(codigo)) {
             Currency importe;
             paso([&] { importe = aMoneda(celda(7)); });
             aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4), importe);
             continue;
         }
-        paso([&] { efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
-        if (!efectivo) paso([&] { dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
-        if (!efectivo && !dc)
-            paso([&] {
-                cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
-                         ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
-                         ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
-            });
+        // Lines of one means code read its accounts once per save: nothing the save writes changes them.
+        auto clase = m_clasesMedio.constFind(codigo);
+        if (clase == m_clasesMedio.constEnd()) {
+            ClaseMedio c;
+            QString descripcion, cuenta;
+            paso([&] { c.efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
+            if (!c.efectivo) paso([&] { c.dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
+            if (!c.efectivo && !c.dc)
+                paso([&] {
+                    c.cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
+                               ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
+                               ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
+                });
+            if (!codigo.isEmpty()) paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
+            if (c.cheque)
+                paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
+            clase = m_clasesMedio.insert(codigo, c);
+        }
+        const bool efectivo = clase->efectivo, dc = clase->dc, cheque = clase->cheque;
         const QString faltaCaja =
             QStringLiteral("No se ha informado la Cuenta Caja Efectivo, corrija esto desde "
                            "configuracion y vuelva a intentarlo");
         if (efectivo || dc) {
-            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
             // A transfer keeps the bank and the number it went with, in the columns a cheque uses.
             if (dc && !celda(2).isEmpty())
@@ -209,16 +228,16 @@ void GrabacionPago::lineasMedios() {
                     m_linea.CuentaOrigen = m_linea.Cuenta;
                 });
         } else if (cheque) {
-            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty())
                 falla(QStringLiteral("No se ha informado la Cuenta Caja Cheques de 3ros., corrija esto desde "
                                      "configuracion y vuelva a intentarlo"),
                       mb::Critical, kTituloConfig);
-            QString propia;
+            const QString propia = clase->propia;
             paso([&] {
                 m_linea.IdBanco = celda(2);
                 m_linea.Clearing = int16_t(platform::CInt(platform::Val(celda(8))));
-                m_linea.ChPropio = ast::EsCuentaBancoCheque(codigo, propia, QString(), descripcion);
+                m_linea.ChPropio = clase->chPropio;
                 // A cheque without a valid due date carries none, never an earlier line's.
                 m_linea.Vencimiento.reset();
                 if (platform::IsDate(celda(6))) m_linea.Vencimiento = platform::CDate(celda(6)).date();
@@ -234,7 +253,7 @@ void GrabacionPago::lineasMedios() {
             // only the credit types above are applied as credits.
             m_linea.Cuenta.clear();
             if (codigo.isEmpty()) continue;
-            paso([&] { m_linea.Cuenta = cuentaDelCodigo(codigo); });
+            m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
         }
         if (m_linea.Cuenta.trimmed().isEmpty()) continue;
@@ -270,14 +289,15 @@ void GrabacionPago::pasadaComprobantes() {
     GrillaPago& g = m_f.MSFlexGrid1();
     Currency acumulado = m_creditosAplicados;
     const int filas = g.Rows();
+    // The totals stay as they are while the vouchers are applied.
+    const Currency dinero = total(int(TotalPago::Cobrado));
+    const Currency limite = dinero + total(int(TotalPago::Creditos));
     for (int i = 1; i < filas; ++i) {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
         if (aImporte(celda(5)) <= Currency() || celda(0).isEmpty()) continue;
         Currency importe;
         paso([&] { importe = aMoneda(celda(5)); });
-        const Currency dinero = total(int(TotalPago::Cobrado));
         if (acumulado >= dinero + m_creditosAplicados) break;
-        const Currency limite = dinero + total(int(TotalPago::Creditos));
         if (acumulado + (importe - aImporte(g.TextMatrix(i, 8))) > limite) importe = limite - acumulado;
         aplicaComprobante(i, celda(0), celda(1), celda(2), celda(3), importe);
         acumulado += importe;
@@ -311,72 +331,64 @@ void GrabacionPago::lineaAsiento() {
     const bool escribe = !(m_e.mOrdenDePago && !m_e.OrdenConImportes);
     if (escribe) {
         ++m_asiento.Secuencia;
-        ModGlobal::ListaCampos l;
-        auto texto = [&](const char* c, const QString& v) {
-            l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
-        };
-        auto numero = [&](const char* c, const QString& v) { l.push_back({QString::fromLatin1(c), v}); };
-        const QString fecha = db::sqlDateLiteral(fechaCampo("Fecha"));
-        l.push_back({QStringLiteral("Fecha"), fecha});
-        l.push_back({QStringLiteral("FechaSubdiario"), fecha});
-        texto("UNegocio", ModGlobal::gUNegocio);
-        numero("MES_OPERATIVO", QString::number(platform::CDate(m_asiento.Fecha).date().month()));
-        numero("[numero asiento]", QString::number(m_asiento.NumeroAsiento));
-        texto("Cuenta", m_linea.Cuenta);
-        numero("Secuencia", QString::number(m_asiento.Secuencia));
-        numero("CABImporte", numeroSql(m_e.TotalCobrado));
-        texto("[DEBE-HABER]", m_linea.DebeHaber);
-        numero("Importe", numeroSql(m_linea.Importe));
-        texto("Periodo", m_asiento.Periodo);
-        texto("TC", m_asiento.TC);
-        texto("Sucursal", campo("SUCURSAL").trimmed());
-        texto("Numero", campo("NUMERO").trimmed());
-        texto("Letra", campo("LETRA").trimmed());
-        texto("Tipo_Reg", m_asiento.Tipo_Reg);
-        texto("Detalle", campo("CONCEPTO").trimmed());
+        InsertConValores l;
+        l.valor("Fecha", m_fija.fecha);
+        l.valor("FechaSubdiario", m_fija.fecha);
+        l.valor("UNegocio", ModGlobal::gUNegocio);
+        l.valor("MES_OPERATIVO", m_fija.mes);
+        l.valor("[numero asiento]", int(m_asiento.NumeroAsiento));
+        l.valor("Cuenta", m_linea.Cuenta);
+        l.valor("Secuencia", m_asiento.Secuencia);
+        l.valor("CABImporte", m_e.TotalCobrado);
+        l.valor("[DEBE-HABER]", m_linea.DebeHaber);
+        l.valor("Importe", m_linea.Importe);
+        l.valor("Periodo", m_asiento.Periodo);
+        l.valor("TC", m_asiento.TC);
+        l.valor("Sucursal", m_fija.sucursal);
+        l.valor("Numero", m_fija.numero);
+        l.valor("Letra", m_fija.letra);
+        l.valor("Tipo_Reg", m_asiento.Tipo_Reg);
+        l.valor("Detalle", m_fija.concepto);
         if (m_linea.Moneda.trimmed().isEmpty()) m_linea.Moneda = QStringLiteral("   1");
-        texto("Moneda", ast::detalle::codigo4(m_linea.Moneda));
+        l.valor("Moneda", ast::detalle::codigo4(m_linea.Moneda));
         if (m_linea.Cotizacion == Currency()) m_linea.Cotizacion = Currency::fromInt(1);
-        numero("Cotizacion", numeroSql(m_linea.Cotizacion));
-        texto("IDCAJAS", ast::detalle::codigo4(ModGlobal::gCaja));
+        l.valor("Cotizacion", m_linea.Cotizacion);
+        l.valor("IDCAJAS", ast::detalle::codigo4(ModGlobal::gCaja));
         if (!m_asiento.CabeceraEscrita) {
-            texto("cabcuenta", m_asiento.CuentaProveedor);
-            texto("CabNombre", campo("CABNOMBRE").trimmed());
-            texto("CabCUIT", gFunciones()
-                                 .CampoATexto(gDB().DatosTabla(
-                                     QStringLiteral("MA_CUENTASADIC"), campo("CABCUENTA").trimmed(),
-                                     QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Codigo"), 8,
-                                     QString(), true, false))
-                                 .trimmed());
-            texto("CabCondIVA", m_asiento.CondIvaProveedor);
-            numero("LIVA_Ret_Perc", numeroSql(total(int(TotalPago::RetIVA))));
-            numero("LIVA_Ret_IBtos", numeroSql(total(int(TotalPago::RetIB))));
-            numero("LIVA_Ret_Ganancias", numeroSql(total(int(TotalPago::RetGan))));
+            l.valor("cabcuenta", m_asiento.CuentaProveedor);
+            l.valor("CabNombre", m_fija.nombre);
+            l.valor("CabCUIT", gFunciones()
+                                   .CampoATexto(gDB().DatosTabla(
+                                       QStringLiteral("MA_CUENTASADIC"), m_fija.cuenta,
+                                       QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Codigo"), 8,
+                                       QString(), true, false))
+                                   .trimmed());
+            l.valor("CabCondIVA", m_asiento.CondIvaProveedor);
+            l.valor("LIVA_Ret_Perc", total(int(TotalPago::RetIVA)));
+            l.valor("LIVA_Ret_IBtos", total(int(TotalPago::RetIB)));
+            l.valor("LIVA_Ret_Ganancias", total(int(TotalPago::RetGan)));
             m_asiento.CabeceraEscrita = true;
         }
         if (!m_linea.IdBanco.trimmed().isEmpty()) {
             const QString nro = m_linea.NroComprobanteBancario.trimmed();
             if (nro.isEmpty() || nro == QLatin1String("-")) {
-                texto("CuentaOrigen", m_linea.CuentaOrigen);
-                texto("CuentaDestino", m_asiento.CuentaProveedor);
-                numero("ChPropio", m_linea.ChPropio ? QStringLiteral("1") : QStringLiteral("0"));
+                l.valor("CuentaOrigen", m_linea.CuentaOrigen);
+                l.valor("CuentaDestino", m_asiento.CuentaProveedor);
+                l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
             } else {
-                texto("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
-                texto("NroComprobanteBancario", m_linea.NroComprobanteBancario);
-                numero("Clearing", QString::number(m_linea.Clearing));
-                numero("ChPropio", m_linea.ChPropio ? QStringLiteral("1") : QStringLiteral("0"));
-                if (m_linea.Vencimiento)
-                    l.push_back({QStringLiteral("Vencimiento"),
-                                 db::sqlDateLiteral(QDateTime(*m_linea.Vencimiento, QTime(0, 0)))});
-                texto("CuentaOrigen", m_linea.CuentaOrigen);
-                texto("CuentaDestino", m_asiento.CuentaProveedor);
-                texto("Tj_Observaciones", m_linea.Tj_Observaciones);
+                l.valor("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
+                l.valor("NroComprobanteBancario", m_linea.NroComprobanteBancario);
+                l.valor("Clearing", int(m_linea.Clearing));
+                l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
+                if (m_linea.Vencimiento) l.valor("Vencimiento", QDateTime(*m_linea.Vencimiento, QTime(0, 0)));
+                l.valor("CuentaOrigen", m_linea.CuentaOrigen);
+                l.valor("CuentaDestino", m_asiento.CuentaProveedor);
+                l.valor("Tj_Observaciones", m_linea.Tj_Observaciones);
             }
         }
-        texto("USUARIO_LOGEADO", ModGlobal::gUsuarioSistema);
-        l.push_back({QStringLiteral("Fechahora_Grabacion"), db::sqlDateLiteral(platform::Now())});
-        QString condicion;
-        ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("MV_ASIENTOS"), false, condicion);
+        l.valor("USUARIO_LOGEADO", ModGlobal::gUsuarioSistema);
+        l.valor("Fechahora_Grabacion", platform::Now());
+        agregaInsert(QStringLiteral("MV_ASIENTOS"), l);
     }
     if (m_linea.DebeHaber.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
         m_asiento.TotalDebe += m_linea.Importe;

@@ -23,29 +23,22 @@ void GrabacionPago::cabecera() {
     m_e.mCodRetIIBB = codigoFijo(campo("RETIBR_IdRetencion"));
     m_e.mCodRetIVA = codigoFijo(campo("RETIVA_IdRetencion"));
 
-    ModGlobal::ListaCampos l;
-    auto texto = [&](const char* c, const QString& v) {
-        l.push_back({QString::fromLatin1(c), v.toUpper() == QLatin1String("NULL")
-                                                 ? QStringLiteral("Null")
-                                                 : gDB().SQLValue(v, QStringLiteral("'")).toString()});
-    };
-    auto numero = [&](const char* c, const QString& v) { l.push_back({QString::fromLatin1(c), v}); };
-    auto importe = [&](const char* c, Currency v) { numero(c, numeroSql(v)); };
+    InsertConValores l;
+    auto texto = [&](const char* c, const QString& v) { l.textoONulo(c, v); };
+    auto importe = [&](const char* c, Currency v) { l.valor(c, v); };
 
-    l.push_back({QStringLiteral("Fecha"), db::sqlDateLiteral(fechaCampo("FECHA"))});
-    if (m_e.mOrdenDePago)
-        l.push_back({QStringLiteral("FechaEstInicio"), db::sqlDateLiteral(fechaCampo("VENCIMIENTO"))});
+    l.valor("Fecha", fechaCampo("FECHA"));
+    if (m_e.mOrdenDePago) l.valor("FechaEstInicio", fechaCampo("VENCIMIENTO"));
     // The type the order is numbered, applied, audited and printed under: a header under another
     // type would be found by none of them.
     texto("TC", m_e.mTC);
     texto("IdComprobante", m_id);
-    numero("IdComplemento", QStringLiteral("0"));
-    texto("Cuenta", campo("CABCUENTA").trimmed());
-    texto("Nombre", campo("CABNOMBRE").trimmed());
+    l.literal("IdComplemento", QStringLiteral("0"));
+    texto("Cuenta", m_fija.cuenta);
+    texto("Nombre", m_fija.nombre);
 
     db::Recordset rs;
-    rs.Open(QStringLiteral("SELECT * FROM VT_PROVEEDORES WITH(NOLOCK) WHERE CODIGO = ") +
-                ast::detalle::lit(campo("CABCUENTA").trimmed()),
+    rs.Open(QStringLiteral("SELECT * FROM VT_PROVEEDORES WITH(NOLOCK) WHERE CODIGO = ?"), {m_fija.cuenta},
             gDB().gCnn);
     if (!rs.Eof()) {
         auto f = [&](const char* c) {
@@ -86,7 +79,7 @@ void GrabacionPago::cabecera() {
 
     const bool agente = m_e.mAgenteRetencion &&
                         m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
-    std::vector<ModGlobal::ListaCampos> figurasRetencion;
+    std::vector<InsertConValores> figurasRetencion;
     if (agente) {
         // Each tax stores its own base and the rate it was computed with.
         const EstadoRetenciones* er = m_e.mRetenciones.get();
@@ -117,23 +110,23 @@ void GrabacionPago::cabecera() {
                 // An exempt payment was taxed on nothing: the base stored agrees with its figures.
                 base = Currency();
             }
-            l.push_back({p + QStringLiteral("_IdRetencion"),
-                         gDB().SQLValue(ast::detalle::codigo4(*i.codigo), QStringLiteral("'")).toString()});
-            l.push_back({p + QStringLiteral("_BaseImponible"), numeroSql(base)});
-            l.push_back({p + QStringLiteral("_Importe"), numeroSql(monto)});
-            l.push_back({p + QStringLiteral("_NRO"), QString::number(m_certificados[i.certificado])});
-            l.push_back({p + QStringLiteral("_Alicuota"), numeroSql(alicuota)});
-            ModGlobal::ListaCampos f;
-            f.push_back({QStringLiteral("TC"), gDB().SQLValue(m_e.mTC, QStringLiteral("'")).toString()});
-            f.push_back({QStringLiteral("IdComprobante"), gDB().SQLValue(m_id, QStringLiteral("'")).toString()});
-            f.push_back({QStringLiteral("Impuesto"), QLatin1Char('\'') + p + QLatin1Char('\'')});
+            const QByteArray columna = p.toLatin1();
+            l.valor((columna + "_IdRetencion").constData(), ast::detalle::codigo4(*i.codigo));
+            l.valor((columna + "_BaseImponible").constData(), base);
+            l.valor((columna + "_Importe").constData(), monto);
+            l.valor((columna + "_NRO").constData(), qint64(m_certificados[i.certificado]));
+            l.valor((columna + "_Alicuota").constData(), alicuota);
+            InsertConValores f;
+            f.valor("TC", m_e.mTC);
+            f.valor("IdComprobante", m_id);
+            f.literal("Impuesto", QLatin1Char('\'') + p + QLatin1Char('\''));
             const Currency anterior = figuras.corrio ? figuras.base - figuras.propia : Currency();
-            f.push_back({QStringLiteral("BaseAnterior"), numeroSql(anterior)});
-            f.push_back({QStringLiteral("MinimoNoImponible"), numeroSql(figuras.minimo)});
-            f.push_back({QStringLiteral("MontoImponible"), numeroSql(figuras.imponible)});
-            f.push_back({QStringLiteral("ImporteEscala"), numeroSql(figuras.escala)});
-            f.push_back({QStringLiteral("RetencionCalculada"), numeroSql(figuras.retencion)});
-            f.push_back({QStringLiteral("RetAnteriores"), numeroSql(figuras.anteriores)});
+            f.valor("BaseAnterior", anterior);
+            f.valor("MinimoNoImponible", figuras.minimo);
+            f.valor("MontoImponible", figuras.imponible);
+            f.valor("ImporteEscala", figuras.escala);
+            f.valor("RetencionCalculada", figuras.retencion);
+            f.valor("RetAnteriores", figuras.anteriores);
             figurasRetencion.push_back(f);
         }
     } else {
@@ -143,15 +136,15 @@ void GrabacionPago::cabecera() {
         importe("RetSUSS_Importe", total(int(TotalPago::RetSUSS)));
     }
 
-    texto("COMENTARIOS", campo("CONCEPTO").trimmed().left(100));
+    texto("COMENTARIOS", m_fija.concepto.left(100));
     if (m_asiento.Secuencia > 0) {
         texto("TCOrigen", m_e.mLiquidacion ? QStringLiteral("OPG") : m_e.mTC);
         texto("ComprobanteOrigen", m_e.mLiquidacion ? m_e.mIdOrdenALiquidar : m_id);
-        numero("Finalizada", QStringLiteral("1"));
+        l.literal("Finalizada", QStringLiteral("1"));
     }
     importe("Importe", total(int(TotalPago::Cobrado)));
     importe("ImpDescuento1", total(int(TotalPago::Descuentos)));
-    numero("idreparto", QStringLiteral("0"));
+    l.literal("idreparto", QStringLiteral("0"));
     texto("sucursal", m_id.mid(0, 4));
     texto("Numero", m_id.mid(4, 8));
     texto("Letra", m_id.mid(12, 1));
@@ -163,12 +156,9 @@ void GrabacionPago::cabecera() {
     texto("Usuario", (sinLogins && !ModGlobal::gUsuarioSistema.trimmed().isEmpty() ? ModGlobal::gUsuarioSistema
                                                                                   : gDB().gUsuario)
                          .left(50));
-    QString condicion;
-    ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CPTE"), false, condicion);
-    for (ModGlobal::ListaCampos& f : figurasRetencion) {
-        QString sinCondicion;
-        ModGlobal::ArmaSentencia(f, m_sentencias, QStringLiteral("MV_CPTE_RETENCIONES"), false, sinCondicion);
-    }
+    agregaInsert(QStringLiteral("V_MV_CPTE"), l);
+    for (InsertConValores& f : figurasRetencion)
+        agregaInsert(QStringLiteral("MV_CPTE_RETENCIONES"), f);
 }
 
 } // namespace pago

@@ -12,6 +12,8 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 
+#include <QHash>
+
 namespace ModConciliaciones {
 
 namespace {
@@ -27,8 +29,9 @@ QString literalFecha(const QString& valor) {
     return ast::detalle::lit(valor);
 }
 
-// The refusal of one statement, empty when it passes.
-QString revisa(const QString& sentencia) {
+// The refusal of one statement, empty when it passes. `vistas` keeps the answer of each account
+// and date already looked at in this list.
+QString revisa(const QString& sentencia, QHash<QString, QString>& vistas) {
     if (!sentencia.contains(QLatin1String("INSERT INTO MV_ASIENTOS"), Qt::CaseInsensitive)) return {};
     // Read with the statement reader: quoted commas and doubled apostrophes shift nothing, and
     // every column, the last one included, is found.
@@ -37,6 +40,8 @@ QString revisa(const QString& sentencia) {
     if (!s->literal(QStringLiteral("CUENTA"))) return {};
     const QString cuenta = s->valor(QStringLiteral("CUENTA"));
     const QString fecha = literalFecha(s->valor(QStringLiteral("Fecha")));
+    const QString clave = cuenta + QChar(0) + fecha;
+    if (const auto vista = vistas.constFind(clave); vista != vistas.constEnd()) return *vista;
     db::Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM VT_CUENTAS_CONC  with(nolock)  WHERE CUENTA=") +
                 ast::detalle::lit(cuenta) + QStringLiteral(" AND FECHAD<=") + fecha +
@@ -57,16 +62,18 @@ QString revisa(const QString& sentencia) {
                            "completarla deberá solicitar la apertura momentanea de dicha conciliación");
     }
     rs.Close();
+    vistas.insert(clave, mensaje);
     return mensaje;
 }
 
 } // namespace
 
 bool ValidaCuentasConc(const QStringList& sentencias, QString* mensaje) {
+    QHash<QString, QString> vistas;
     for (const QString& s : sentencias) {
         for (;;) {
             try {
-                const QString refusal = revisa(s);
+                const QString refusal = revisa(s, vistas);
                 if (refusal.isEmpty()) break;
                 if (mensaje)
                     *mensaje = refusal;

@@ -233,17 +233,73 @@ void GrabacionPago::ejecuta(const QString& sql) {
     if (errorConexion(numero, descripcion)) fallaBase(sql, numero, descripcion, true);
 }
 
+void GrabacionPago::ejecuta(const QString& sql, const db::Parametros& valores) {
+    m_e.mErrorValidacion = false;
+    cnn().errors().Clear();
+    // The error row keeps the statement as the server would have read it.
+    auto compuesta = [&] {
+        try {
+            return db::componeSentencia(sql, valores);
+        } catch (const platform::VbError&) {
+            return sql;
+        }
+    };
+    try {
+        cnn().tryExecute(sql, valores, nullptr);
+    } catch (const platform::VbError& e) {
+        fallaBase(compuesta(), e.number(), e.description(), true);
+    }
+    long numero = 0;
+    QString descripcion;
+    if (errorConexion(numero, descripcion)) fallaBase(compuesta(), numero, descripcion, true);
+}
+
+void InsertConValores::valor(const char* columna, db::Valor v) {
+    if (!columnas.isEmpty()) {
+        columnas += u',';
+        marcas += u',';
+    }
+    columnas += QLatin1String(columna);
+    marcas += u'?';
+    valores.push_back(std::move(v));
+}
+
+void InsertConValores::literal(const char* columna, const QString& texto) {
+    if (!columnas.isEmpty()) {
+        columnas += u',';
+        marcas += u',';
+    }
+    columnas += QLatin1String(columna);
+    marcas += texto;
+}
+
+void InsertConValores::textoONulo(const char* columna, const QString& texto) {
+    if (texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        literal(columna, QStringLiteral("Null"));
+    else
+        valor(columna, texto);
+}
+
+void GrabacionPago::agregaInsert(const QString& tabla, InsertConValores& insert) {
+    const QString texto = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + insert.columnas +
+                          QStringLiteral(") VALUES (") + insert.marcas + u')';
+    m_sentencias << db::componeSentencia(texto, insert.valores) << QString();
+    insert = InsertConValores{};
+}
+
 // ---- the sequence ----
 
 void GrabacionPago::preparacion() {
     m_sentencias = QStringList{QString()};
     m_asiento = DatosAsiento{};
+    m_fija = CabeceraFija{};
     m_linea = LineaAsiento{};
     m_certificados = {};
     m_advertencias.clear();
     m_creditosAplicados = {};
     m_filaInicioCredito = 0;
     m_ladosTipo.clear();
+    m_clasesMedio.clear();
     m_e.mErrorValidacion = false;
     paso([&] {
         GrillaPago& g = m_f.MSFlexGrid1();
@@ -424,24 +480,20 @@ void GrabacionPago::numerosCertificado() {
 
 void GrabacionPago::registroAuditoria() {
     paso([&] {
-        ModGlobal::ListaCampos l;
-        auto texto = [&](const char* c, const QString& v) {
-            l.push_back({QString::fromLatin1(c), gDB().SQLValue(v, QStringLiteral("'")).toString()});
-        };
-        texto("TC", m_e.mTC);
-        texto("IdComprobante", m_id);
-        l.push_back({QStringLiteral("IdComplemento"), QStringLiteral("0")});
-        texto("Tipo_accion", QStringLiteral("A"));
+        InsertConValores l;
+        l.valor("TC", m_e.mTC);
+        l.valor("IdComprobante", m_id);
+        l.literal("IdComplemento", QStringLiteral("0"));
+        l.valor("Tipo_accion", QStringLiteral("A"));
         // To the minute, as the audit's date format keeps it; written in the form every engine reads
         // as that date and time (rows are told apart by their Id).
         QDateTime ahora = platform::Now();
         ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute()));
-        l.push_back({QStringLiteral("FECHAHORA"), db::sqlDateLiteral(ahora)});
-        texto("Usuario", ModGlobal::gUsuarioSistema);
-        texto("PC", gSistema().NombreEquipo());
-        texto("SYSTEMUSER", ModGlobal::gPuestoTrabajo);
-        QString condicion;
-        ModGlobal::ArmaSentencia(l, m_sentencias, QStringLiteral("V_MV_CpteAcciones"), false, condicion);
+        l.valor("FECHAHORA", ahora);
+        l.valor("Usuario", ModGlobal::gUsuarioSistema);
+        l.valor("PC", gSistema().NombreEquipo());
+        l.valor("SYSTEMUSER", ModGlobal::gPuestoTrabajo);
+        agregaInsert(QStringLiteral("V_MV_CpteAcciones"), l);
     });
 }
 
@@ -455,6 +507,10 @@ void GrabacionPago::ejecutaLote() {
     if (!pasa) falla(mensajeConc, mb::Information, QStringLiteral("Aviso al Usuario"));
     m_lote = QStringLiteral("\r\r") + unido + QStringLiteral("\r\r");
     m_e.mErrorValidacion = false;
+    // One batch on every engine. Run statement by statement with their values bound, the entry
+    // lines would each keep a statement of their own on the embedded engine (a short number such
+    // as the line's sequence stays in a statement's text there), each prepared with the table's
+    // triggers: dearer than the batch's translation.
     cnn().errors().Clear();
     try {
         gDB().EjecutaConsultaSQL(m_lote);

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include "db/engine/parametros.h"
 #include "db/statements.h"
 
 #include <QDateTime>
@@ -52,6 +53,33 @@ struct DatosAsiento {
     platform::Currency TotalDebe, TotalHaber;
 };
 
+// What a means code is, as the save reads it from the accounts.
+struct ClaseMedio {
+    bool efectivo = false, dc = false, cheque = false;
+    bool chPropio = false;
+    QString propia; // the own bank account of a cheque
+    QString cuenta; // the account whose optional code it is
+};
+
+// The header's values every line of the save repeats, read once when the statements are built.
+struct CabeceraFija {
+    QString cuenta, sucursal, numero, letra, concepto, nombre; // trimmed
+    QDateTime fecha;                                           // the entry's date, at midnight
+    int mes = 0;                                               // of the entry's date
+};
+
+// An INSERT of the save's list built from its values: a "?" for each value, or a literal that
+// stays in the text as the statement always wrote it; each value is written in by the one
+// literal rule of the layer (db::componeSentencia).
+struct InsertConValores {
+    QString columnas, marcas;
+    db::Parametros valores;
+    void valor(const char* columna, db::Valor v);
+    void literal(const char* columna, const QString& texto);
+    // A text value; the word NULL in any case is the bare word Null, as the header writes it.
+    void textoONulo(const char* columna, const QString& texto);
+};
+
 // Thrown to leave the save once its end was handled (rollback, flags, message).
 struct SalidaGrabacion {};
 
@@ -89,6 +117,8 @@ private:
     void paso(const std::function<void()>& sentencia);
     // Runs one statement at once on the main connection; an error ends the save.
     void ejecuta(const QString& sql);
+    // The same with the values of the text's "?" markers beside it.
+    void ejecuta(const QString& sql, const db::Parametros& valores);
     // Ends the save: rollback when open, then the message (none when empty).
     [[noreturn]] void falla(const QString& mensaje, int icono, const QString& titulo);
     // Ends the save after a database error of `sql`.
@@ -110,6 +140,9 @@ private:
     void cierreLiquidacion();
     void lineaAsiento();
     QString cuentaDelCodigo(const QString& codigo);
+
+    // Appends the INSERT to the save's list, its values written in as SQL Server is sent them.
+    void agregaInsert(const QString& tabla, InsertConValores& insert);
 
     // ---- header ----
     void cabecera();
@@ -144,6 +177,7 @@ private:
     QString m_tipoFormulario;
     QString m_letra;
     DatosAsiento m_asiento;
+    CabeceraFija m_fija;
     LineaAsiento m_linea;
     std::array<int64_t, 4> m_certificados{}; // Ganancias, IVA, IIBB, SUSS
     QStringList m_sentencias;
@@ -155,6 +189,7 @@ private:
     int m_filaInicioCredito = 0;
     // Each voucher type's side, read once per save for the balances read again.
     QHash<QString, QString> m_ladosTipo;
+    QHash<QString, ClaseMedio> m_clasesMedio;
     QString m_lote;
     // The step that failed after the commit, for the message that the voucher stays saved.
     QString m_descripcionPosterior;

@@ -10,8 +10,11 @@
 #include "payment/saving/grabacion.h"
 #include "payment/withholdings/estado_retenciones.h"
 
+#include "core/config_preload.h"
 #include "db/demo/demo.h"
 #include "db/engine/backend.h"
+#include "ext/ext_sistema.h"
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 
@@ -1023,6 +1026,97 @@ TEST_F(Grabacion, AMissingBookIsToldAfterTheCommit) {
     EXPECT_EQ(ultimoMensaje(),
               QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el comprobante "
                              "configurado"));
+}
+
+} // namespace
+} // namespace pagostest
+
+namespace pagostest {
+namespace {
+
+// What the save writes, as SQL Server is sent it: every INSERT of the order in the words and
+// literals the statement builder always used (amounts without trailing zeros, dates in the one
+// form, apostrophes doubled, the bare word Null), whichever way the engine runs them.
+TEST_F(Grabacion, TheServerIsSentEachInsertAsTheBuilderWritesIt) {
+    platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(14, 7, 9)));
+    f->setTextoCampo(QStringLiteral("CABNOMBRE"), QStringLiteral("null"));
+    documento("FCC", "0001", "00001234", "A", "400,25");
+    medio("VALT", "100", {{2, "1"}, {4, "A"}, {5, "123"}, {6, "31/12/2030"}, {8, "48"}, {14, "1.1.04.101"}});
+    medio("BNA", "100", {{2, "1"}, {4, "B"}, {5, "7"}});
+    medio("USD", "50", {{16, "2"}, {17, "1000"}});
+    medio("CAJA", "150,25");
+    totales("400,25", "400,25");
+    QStringList enviado;
+    db::detail::setBackendWrapper([&](std::unique_ptr<db::detail::Backend> b) {
+        return std::make_unique<MotorGrabado>(std::move(b), enviado);
+    });
+    cierraBase(gDB());
+    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    gDB().gEsAdmin = true;
+    db::detail::setBackendWrapper({});
+    graba();
+    platform::Clock::reset();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    QStringList inserts;
+    for (const QString& texto : enviado)
+        for (const QString& s : texto.split(u'\r'))
+            if (s.trimmed().startsWith(QLatin1String("INSERT INTO"), Qt::CaseInsensitive)) inserts << s.trimmed();
+    const QString dia = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString mes = QString::number(QDate::currentDate().month());
+    const QString periodo = QString::number(ModGlobal::gPeriodo);
+    const QString equipo = db::sqlLiteral(gSistema().NombreEquipo());
+    QStringList esperados{
+        QStringLiteral("INSERT INTO MV_APLICACION (Cuenta,TC,Sucursal,Numero,Letra,Tco_Origen,Sucursal_Origen,"
+                       "numero_Origen,Letra_Origen,IDCOMPROBANTE_ORIGEN,Importe,TC_PRINT,"
+                       "IdComprobante_PRINT) VALUES ('2.1.01.101','PG','0001','00000012','X','FCC','0001','00001234',"
+                       "'A','000100001234A',400.25,'PG','000100000012X')"),
+        QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha,FechaSubdiario,UNegocio,MES_OPERATIVO,[numero asiento],Cuenta,"
+                       "Secuencia,CABImporte,[DEBE-HABER],Importe,Periodo,TC,Sucursal,Numero,Letra,Tipo_Reg,Detalle,"
+                       "Moneda,Cotizacion,IDCAJAS,cabcuenta,CabNombre,CabCUIT,CabCondIVA,LIVA_Ret_Perc,LIVA_Ret_IBtos,"
+                       "LIVA_Ret_Ganancias,USUARIO_LOGEADO,Fechahora_Grabacion) VALUES ('%1T00:00:00','%1T00:00:00',"
+                       "'   1',%2,1,'2.1.01.101',1,400.25,'D',400.25,'%3','PG','0001','00000012','X','PAG',"
+                       "'Pago de O''Brien','   1',1,'   1','2.1.01.101','null','30-71234567-8','   1',0,0,0,'admin',"
+                       "'%1T14:07:09')"),
+        QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha,FechaSubdiario,UNegocio,MES_OPERATIVO,[numero asiento],Cuenta,"
+                       "Secuencia,CABImporte,[DEBE-HABER],Importe,Periodo,TC,Sucursal,Numero,Letra,Tipo_Reg,Detalle,"
+                       "Moneda,Cotizacion,IDCAJAS,IdBanco,NroComprobanteBancario,Clearing,ChPropio,Vencimiento,"
+                       "CuentaOrigen,CuentaDestino,Tj_Observaciones,USUARIO_LOGEADO,"
+                       "Fechahora_Grabacion) VALUES ('%1T00:00:00','%1T00:00:00','   1',%2,1,'1.1.03.001',2,400.25,'H',"
+                       "100,'%3','PG','0001','00000012','X','PAG','Pago de O''Brien','   1',1,'   1','   1','A-123',48,"
+                       "0,'2030-12-31T00:00:00','A-1.1.04.101','2.1.01.101','','admin','%1T14:07:09')"),
+        QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha,FechaSubdiario,UNegocio,MES_OPERATIVO,[numero asiento],Cuenta,"
+                       "Secuencia,CABImporte,[DEBE-HABER],Importe,Periodo,TC,Sucursal,Numero,Letra,Tipo_Reg,Detalle,"
+                       "Moneda,Cotizacion,IDCAJAS,IdBanco,NroComprobanteBancario,Clearing,ChPropio,CuentaOrigen,"
+                       "CuentaDestino,Tj_Observaciones,USUARIO_LOGEADO,Fechahora_Grabacion) VALUES ('%1T00:00:00',"
+                       "'%1T00:00:00','   1',%2,1,'1.1.02.001',3,400.25,'H',100,'%3','PG','0001','00000012','X','PAG',"
+                       "'Pago de O''Brien','   1',1,'   1','   1','B-7',0,1,'1.1.02.001','2.1.01.101','','admin',"
+                       "'%1T14:07:09')"),
+        QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha,FechaSubdiario,UNegocio,MES_OPERATIVO,[numero asiento],Cuenta,"
+                       "Secuencia,CABImporte,[DEBE-HABER],Importe,Periodo,TC,Sucursal,Numero,Letra,Tipo_Reg,Detalle,"
+                       "Moneda,Cotizacion,IDCAJAS,USUARIO_LOGEADO,Fechahora_Grabacion) VALUES ('%1T00:00:00',"
+                       "'%1T00:00:00','   1',%2,1,'1.1.01.002',4,400.25,'H',50,'%3','PG','0001','00000012','X','PAG',"
+                       "'Pago de O''Brien','   2',1000,'   1','admin','%1T14:07:09')"),
+        QStringLiteral("INSERT INTO MV_ASIENTOS (Fecha,FechaSubdiario,UNegocio,MES_OPERATIVO,[numero asiento],Cuenta,"
+                       "Secuencia,CABImporte,[DEBE-HABER],Importe,Periodo,TC,Sucursal,Numero,Letra,Tipo_Reg,Detalle,"
+                       "Moneda,Cotizacion,IDCAJAS,USUARIO_LOGEADO,Fechahora_Grabacion) VALUES ('%1T00:00:00',"
+                       "'%1T00:00:00','   1',%2,1,'1.1.01.001',5,400.25,'H',150.25,'%3','PG','0001','00000012','X',"
+                       "'PAG','Pago de O''Brien','   1',1,'   1','admin','%1T14:07:09')"),
+        QStringLiteral("INSERT INTO V_MV_CPTE (Fecha,TC,IdComprobante,IdComplemento,Cuenta,Nombre,DOMICILIO,Localidad,"
+                       "CodigoPostal,IDPROVINCIA,TELEFONO,DOCUMENTOTIPO,DOCUMENTONUMERO,CondicionIva,IDMOTIVOCPRAVTA,"
+                       "RetGan_Importe,RetIBR_Importe,RetIVA_Importe,RetSUSS_Importe,COMENTARIOS,TCOrigen,"
+                       "ComprobanteOrigen,Finalizada,Importe,ImpDescuento1,idreparto,sucursal,Numero,Letra,unegocio,"
+                       "UNEGOCIO_DESTINO,Usuario) VALUES ('%1T00:00:00','PG','000100000012X',0,'2.1.01.101',Null,"
+                       "'Av. Belgrano 1450','San Miguel de Tucuman','4000','  23','381-4301234','  80','30-71234567-8',"
+                       "'   1','   1',0,0,0,0,'Pago de O''Brien','PG','000100000012X',1,400.25,0,0,'0001','00000012',"
+                       "'X','   1','   1','admin')"),
+        QStringLiteral("INSERT INTO V_MV_CpteAcciones (TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,"
+                       "SYSTEMUSER) VALUES ('PG','000100000012X',0,'A','%1T14:07:00','admin',%4,'')")};
+    for (QString& e : esperados)
+        e.replace(QLatin1String("%1"), dia)
+            .replace(QLatin1String("%2"), mes)
+            .replace(QLatin1String("%3"), periodo)
+            .replace(QLatin1String("%4"), equipo);
+    EXPECT_EQ(inserts, esperados);
 }
 
 } // namespace
