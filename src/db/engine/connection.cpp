@@ -217,6 +217,12 @@ bool Connection::tryExecute(const QString& text, Recordset* results, long* rowsA
         m->backend->executeStreamed(text, m->commandTimeout, out);
     else
         m->backend->execute(text, m->commandTimeout, out);
+    return acabaIntento(text, out, results, rowsAffected);
+}
+
+// The end of every tryExecute: the errors kept, the results handed over, nothing raised.
+bool Connection::acabaIntento(const QString& text, detail::BatchResult& out, Recordset* results,
+                              long* rowsAffected) {
     if (rowsAffected) *rowsAffected = long(out.rowsAffected);
     if (!m->backend->isOpen()) m->backend.reset();
     const bool ok = out.errors.empty();
@@ -245,14 +251,7 @@ bool Connection::tryExecute(const QString& text, const Parametros& values, Recor
     m->requireOpen();
     detail::BatchResult out;
     m->backend->executeBound(text, values, m->commandTimeout, false, out);
-    if (rowsAffected) *rowsAffected = long(out.rowsAffected);
-    if (!m->backend->isOpen()) m->backend.reset();
-    const bool ok = out.errors.empty();
-    if (!ok) m->errors.replaceWith(std::move(out.errors));
-    if (results)
-        *results = Recordset::fromResults(std::make_shared<std::vector<ResultSet>>(std::move(out.results)), 0,
-                                          this, text, adLockReadOnly, std::move(out.stream));
-    return ok;
+    return acabaIntento(text, out, results, rowsAffected);
 }
 
 long Connection::BeginTrans() {

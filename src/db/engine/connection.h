@@ -43,6 +43,7 @@ private:
 
 namespace detail {
 struct ConnectionImpl;
+struct BatchResult;
 }
 
 class Connection {
@@ -109,6 +110,8 @@ public:
     static void CloseAll();
 
 private:
+    bool acabaIntento(const QString& text, detail::BatchResult& out, Recordset* results, long* rowsAffected);
+
     std::shared_ptr<detail::ConnectionImpl> m;
 };
 

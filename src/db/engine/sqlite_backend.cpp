@@ -645,36 +645,9 @@ public:
 
     // runLifted with the run's values bound as the plan says.
     bool runBound(const PlanParametros::Parte& plan, const Parametros& values, BatchResult& out) {
-        const QByteArray& shape = plan.shape;
-        if (m_streamCandidate) {
-            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
-                if (it->text == shape) {
-                    KeptRead kept = std::move(*it);
-                    m_reads.erase(it);
-                    sqlite3_stmt* st = kept.st;
-                    enlazaValores(st, plan, values, m_bindBuffers, true); // the stream steps later
-                    runStatementStreamed(st, out, std::move(kept));
-                    return true;
-                }
-        }
-        StatementCache::Entry* entry = m_statements.get(m_db, shape);
-        if (!entry) return false;
-        sqlite3_stmt* st = entry->st;
-        if (m_streamCandidate && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st) &&
-            !startsWithDml(sqlite3_sql(st))) {
-            KeptRead read;
-            read.st = m_statements.take(shape);
-            read.text = shape;
-            enlazaValores(st, plan, values, m_bindBuffers, true);
-            runStatementStreamed(st, out, std::move(read));
-            return true;
-        }
-        enlazaValores(st, plan, values, m_bindBuffers, false);
-        runStatement(st, out, entry);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        syncDepth();
-        return true;
+        return runKept(plan.shape, out, [&](sqlite3_stmt* st, bool streamed) {
+            enlazaValores(st, plan, values, m_bindBuffers, streamed);
+        });
     }
 #endif
 
@@ -1722,13 +1695,20 @@ private:
     // A statement by its shape, its literals bound. False when the shape cannot stand for the text
     // (the text then runs as written).
     bool runLifted(const QByteArray& shape, const std::vector<LiftedLiteral>& lifted, BatchResult& out) {
+        return runKept(shape, out, [&](sqlite3_stmt* st, bool streamed) { bindLifted(st, lifted, streamed); });
+    }
+
+    // The statement kept for a shape, its values put in by `bind` (told whether a stream steps it
+    // later, so the values must outlive this call). False when no statement stands for the shape.
+    template <typename Bind>
+    bool runKept(const QByteArray& shape, BatchResult& out, Bind&& bind) {
         if (m_streamCandidate) {
             for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
                 if (it->text == shape) {
                     KeptRead kept = std::move(*it);
                     m_reads.erase(it);
                     sqlite3_stmt* st = kept.st;
-                    bindLifted(st, lifted, true); // the stream steps after the literals are gone
+                    bind(st, true);
                     runStatementStreamed(st, out, std::move(kept));
                     return true;
                 }
@@ -1742,11 +1722,11 @@ private:
             KeptRead read;
             read.st = m_statements.take(shape);
             read.text = shape;
-            bindLifted(st, lifted, true);
+            bind(st, true);
             runStatementStreamed(st, out, std::move(read));
             return true;
         }
-        bindLifted(st, lifted, false);
+        bind(st, false);
         runStatement(st, out, entry);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
