@@ -1343,6 +1343,10 @@ void FrmMvPagos::showEvent(QShowEvent* event) {
     if (gDB().gOpenFlag) m_barraEstado->start();
 }
 
+bool FrmMvPagos::ajustandoMarco() const {
+    return m_ajusteMarco && m_ajusteMarco->isActive();
+}
+
 void FrmMvPagos::ajusteMarcoPendiente() {
     if (!isVisible() || ++m_intentosMarco > 40) {
         m_ajusteMarco->stop();

@@ -129,6 +129,9 @@ public:
     // Layout and keys. KeyCode is set to 0 when the form consumes the key.
     void Form_Resize();
     void Form_KeyDown(int& KeyCode, int Shift);
+    // True while the window still fits its frame into the screen after being shown (its ticks
+    // run later on a loaded machine).
+    bool ajustandoMarco() const;
 
     // Controls by their names, for the code around the form and the tests.
     UtilBrix* UtilBrix1() const { return m_barra; }

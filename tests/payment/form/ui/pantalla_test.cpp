@@ -41,9 +41,9 @@ protected:
         frm->show();
         frm->activateWindow();
         if (!QTest::qWaitFor([&] { return frm->frameGeometry() != frm->geometry(); }, 5000)) return false;
-        // The fit runs for the first two seconds after the frame is known.
-        QTest::qWait(2200);
-        return true;
+        // The fit runs for 40 ticks after the window is shown: about two seconds, longer on a
+        // loaded machine, so the test waits for its end rather than for a time.
+        return QTest::qWaitFor([&] { return !frm->ajustandoMarco(); }, 30000);
     }
     QRect util() const { return frm->screen()->availableGeometry(); }
     // The frame as the manager placed it, title bar and borders included, inside the screen.
