@@ -278,15 +278,14 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
             m_cantAplicaciones = cuenta(m_aplicaciones);
         });
         paso([&] {
-            // The lines carry every column of the entry: counted where they are, then read forward
-            // as the rows are written (fetching them all only to count them cost more than the rest).
-            const db::Parametros linea{m_tc, m_p.sucursal, m_p.numero, m_p.letra};
-            const db::Recordset n = abre(
-                QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                linea);
-            m_cantLineas = n.Eof() ? 0 : long(n.Fields(0).Value().toLongLong());
-            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
-                            linea);
+            // Only the columns the rows print: the entry has some fifty, and every one fetched
+            // was converted for nothing.
+            m_lineas = abre(QStringLiteral("SELECT Cuenta, Detalle, Importe, [DEBE-HABER], Moneda, Cotizacion, IdBanco, "
+                                           "NroComprobanteBancario, ChPropio, Vencimiento, Tj_Observaciones, "
+                                           "TJ_NroCupon, TJ_NroSocio, TJ_cuotas FROM MV_ASIENTOS "
+                                           "WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+                            {m_tc, m_p.sucursal, m_p.numero, m_p.letra});
+            m_cantLineas = cuenta(m_lineas);
         });
         if (m_cantAplicaciones == 0 && m_cantLineas == 0) {
             paso([&] { transaccion.confirma(); });
