@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <array>
+#include <cstring>
 #include <utility>
 
 using platform::Currency;
@@ -210,7 +211,9 @@ void AuxiliarRecibo::EstableceRegistroSentencias(std::function<void(const QStrin
 void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
     // A statement the database rejects is asked like any other error, never skipped in silence:
     // a printout lacking a line it should show would pass for a whole one.
-    Trampa(kRutina).paso(sentencia);
+    // One trap for every statement: building its treatment is an allocation per statement.
+    static const Trampa trampa(kRutina);
+    trampa.paso(sentencia);
 }
 
 db::Recordset AuxiliarRecibo::consulta(const QString& sql, const db::Parametros& valores) {
@@ -338,7 +341,7 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         // Joined by value: a Null part leaves the column Null.
         bool nulo = false;
         for (const char* c : {"TCO_ORIGEN", "SUCURSAL_ORIGEN", "NUMERO_ORIGEN", "LETRA_ORIGEN"})
-            nulo = nulo || a[QString::fromLatin1(c)].Value().isNull();
+            nulo = nulo || a[nombreDe(c)].Value().isNull();
         if (!nulo) fila[2] = campo(a, "TCO_ORIGEN") + u'-' + origen;
     });
 
@@ -416,11 +419,13 @@ bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
 
 bool AuxiliarRecibo::esCuentaRetencion(const QString& cuenta, const char* medio,
                                        QString (*busca)(const QString&)) {
-    const QString clave = QLatin1String(medio) + u'|' + cuenta;
-    if (const auto it = m_retenciones.constFind(clave); it != m_retenciones.cend()) return *it;
-    const bool es = busca(cuenta) == cuenta;
-    m_retenciones.insert(clave, es);
-    return es;
+    static const char* const medios[] = {"RO", "RI", "RB", "RG"};
+    size_t k = 0;
+    while (k + 1 < std::size(medios) && std::strcmp(medios[k], medio) != 0)
+        ++k;
+    char& respuesta = m_retenciones[cuenta][k];
+    if (respuesta == 0) respuesta = busca(cuenta) == cuenta ? 1 : 2;
+    return respuesta == 1;
 }
 
 bool AuxiliarRecibo::esTarjeta(const QString& cuenta) {

@@ -118,7 +118,9 @@ private:
     db::Recordset m_aplicaciones, m_lineas, m_aux;
     // What one printout asks again and again (the same type of every paid invoice, the same cash
     // account on every line) is read once: the routine writes none of it.
-    QHash<QString, bool> m_deCompras, m_retenciones, m_tarjetas;
+    QHash<QString, bool> m_deCompras, m_tarjetas;
+    // Per account, each withholding kind's answer: 0 not asked yet, 1 it is, 2 it is not.
+    QHash<QString, std::array<char, 4>> m_retenciones;
     QHash<QString, Cuenta> m_cuentas;
     platform::Currency m_totalCpte, m_aplicado, m_saldo, m_mediosPago, m_retGanancias, m_retIVA, m_retOtras,
         m_retIIBB, m_retSUSS, m_descuentos;
