@@ -218,7 +218,8 @@ void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
 
 db::Recordset AuxiliarRecibo::consulta(const QString& sql, const db::Parametros& valores) {
     if (registro()) registro()(db::componeSentencia(sql, valores));
-    return gDB().gCnn.Execute(sql, valores);
+    // A lookup of one row: read whole at once.
+    return gDB().gCnn.ExecuteRead(sql, valores);
 }
 
 db::Recordset AuxiliarRecibo::abre(const QString& sql, const db::Parametros& valores) {
