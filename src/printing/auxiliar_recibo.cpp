@@ -612,9 +612,14 @@ void AuxiliarRecibo::filaBanco(Fila& fila) {
     const db::Recordset& l = m_lineas;
     paso([&] {
         const QString banco = campo(l, "IdBanco");
-        db::Recordset rs = consulta(
-            QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE LTRIM(RTRIM(IDBANCO)) = ?"), {banco.trimmed()});
-        fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
+        const QString codigo = banco.trimmed();
+        auto it = m_bancos.constFind(codigo);
+        if (it == m_bancos.cend()) {
+            db::Recordset rs = consulta(
+                QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE LTRIM(RTRIM(IDBANCO)) = ?"), {codigo});
+            it = m_bancos.insert(codigo, rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
+        }
+        fila[6] = banco + u'-' + *it;
     });
 }
 

@@ -119,6 +119,7 @@ private:
     // What one printout asks again and again (the same type of every paid invoice, the same cash
     // account on every line) is read once: the routine writes none of it.
     QHash<QString, bool> m_deCompras, m_tarjetas;
+    QHash<QString, QString> m_bancos; // a bank's description by its code, looked up once per printout
     // Per account, each withholding kind's answer: 0 not asked yet, 1 it is, 2 it is not.
     QHash<QString, std::array<char, 4>> m_retenciones;
     QHash<QString, Cuenta> m_cuentas;
