@@ -12,7 +12,6 @@
 
 #include <QHash>
 #include <array>
-#include <cstring>
 #include <utility>
 
 using platform::Currency;
@@ -418,13 +417,7 @@ bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
     return compras;
 }
 
-bool AuxiliarRecibo::esCuentaRetencion(const QString& cuenta, const char* medio,
-                                       QString (*busca)(const QString&)) {
-    static const char* const medios[] = {"RO", "RI", "RB", "RG"};
-    size_t k = 0;
-    while (k + 1 < std::size(medios) && std::strcmp(medios[k], medio) != 0)
-        ++k;
-    char& respuesta = m_retenciones[cuenta][k];
+bool AuxiliarRecibo::esCuentaRetencion(char& respuesta, const QString& cuenta, QString (*busca)(const QString&)) {
     if (respuesta == 0) respuesta = busca(cuenta) == cuenta ? 1 : 2;
     return respuesta == 1;
 }
@@ -494,9 +487,12 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
                 {"RB", IMP_Recibos::CuentaRetencionIIBB, &m_retIIBB},
                 {"RG", IMP_Recibos::CuentaRetencionGanancias, &m_retGanancias},
             };
-            for (const auto& [medio, busca, total] : retenciones) {
+            // the account's answers, one per kind in the order above, looked up once for the line
+            std::array<char, 4>& respuestas = m_retenciones[cuentaLinea];
+            for (size_t k = 0; k < std::size(retenciones); ++k) {
+                const auto& [medio, busca, total] = retenciones[k];
                 bool es = false;
-                paso([&] { es = esCuentaRetencion(cuentaLinea, medio, busca); });
+                paso([&] { es = esCuentaRetencion(respuestas[k], cuentaLinea, busca); });
                 if (!es) continue;
                 paso([&] {
                     const Currency monto = importe(l, "Importe");

@@ -96,7 +96,8 @@ private:
     Cuenta buscaCuenta(const QString& codigo);
     // The account is held with that withholding code: the answer of the code's
     // IMP_Recibos::CuentaRetencion... member, asked once per account.
-    bool esCuentaRetencion(const QString& cuenta, const char* medio, QString (*busca)(const QString&));
+    // `respuesta`: the account's remembered answer for this kind (0 not asked yet, 1 yes, 2 no).
+    static bool esCuentaRetencion(char& respuesta, const QString& cuenta, QString (*busca)(const QString&));
     // ModMediosDePago::EsCuentaTarjeta, asked once per account.
     bool esTarjeta(const QString& cuenta);
     bool esDeCompras(const QString& tipo);
