@@ -3,6 +3,7 @@
 // repeats it, Ignore goes on with the next one (inside an open transaction Ignore leaves too) and
 // any other answer leaves the routine by throwing Salida, which the routine that owns the trap
 // catches.
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 
 #include <functional>
@@ -18,6 +19,16 @@ public:
 
     // One statement. Throws Salida when the routine must end.
     void paso(const std::function<void()>& sentencia) const {
+        // Most statements run once without error: the runner (and its copies of the treatment and
+        // the statement) is built only after the first error has been answered Retry.
+        try {
+            sentencia();
+            return;
+        } catch (const VbError& e) {
+            const int respuesta = m_tratamiento ? m_tratamiento(e) : mb::Abort;
+            if (respuesta == mb::Ignore && !m_enTransaccion) return;
+            if (respuesta != mb::Retry) throw Salida{};
+        }
         StepRunner runner(m_tratamiento);
         // The transaction is rolled back by its owner when the routine leaves.
         if (m_enTransaccion) runner.setTransactionOpen(true);

@@ -210,12 +210,15 @@ void AuxiliarRecibo::EstableceRegistroSentencias(std::function<void(const QStrin
 void AuxiliarRecibo::paso(const std::function<void()>& sentencia) {
     // A statement the database rejects is asked like any other error, never skipped in silence:
     // a printout lacking a line it should show would pass for a whole one.
-    Trampa(kRutina).paso(sentencia);
+    // One trap for every statement: building its treatment is an allocation per statement.
+    static const Trampa trampa(kRutina);
+    trampa.paso(sentencia);
 }
 
 db::Recordset AuxiliarRecibo::consulta(const QString& sql, const db::Parametros& valores) {
     if (registro()) registro()(db::componeSentencia(sql, valores));
-    return gDB().gCnn.Execute(sql, valores);
+    // A lookup of one row: read whole at once.
+    return gDB().gCnn.ExecuteRead(sql, valores);
 }
 
 db::Recordset AuxiliarRecibo::abre(const QString& sql, const db::Parametros& valores) {
@@ -278,7 +281,12 @@ bool AuxiliarRecibo::genera(QStringList& formulas) {
             m_cantAplicaciones = cuenta(m_aplicaciones);
         });
         paso([&] {
-            m_lineas = abre(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
+            // Only the columns the rows print: the entry has some fifty, and every one fetched
+            // was converted for nothing.
+            m_lineas = abre(QStringLiteral("SELECT Cuenta, Detalle, Importe, [DEBE-HABER], Moneda, Cotizacion, IdBanco, "
+                                           "NroComprobanteBancario, ChPropio, Vencimiento, Tj_Observaciones, "
+                                           "TJ_NroCupon, TJ_NroSocio, TJ_cuotas FROM MV_ASIENTOS "
+                                           "WHERE TC = ? AND SUCURSAL = ? AND NUMERO = ? AND LETRA = ?"),
                             {m_tc, m_p.sucursal, m_p.numero, m_p.letra});
             m_cantLineas = cuenta(m_lineas);
         });
@@ -333,7 +341,7 @@ void AuxiliarRecibo::columnasAplicacion(Fila& fila) {
         // Joined by value: a Null part leaves the column Null.
         bool nulo = false;
         for (const char* c : {"TCO_ORIGEN", "SUCURSAL_ORIGEN", "NUMERO_ORIGEN", "LETRA_ORIGEN"})
-            nulo = nulo || a[QString::fromLatin1(c)].Value().isNull();
+            nulo = nulo || a[nombreDe(c)].Value().isNull();
         if (!nulo) fila[2] = campo(a, "TCO_ORIGEN") + u'-' + origen;
     });
 
@@ -409,13 +417,9 @@ bool AuxiliarRecibo::esDeCompras(const QString& tipo) {
     return compras;
 }
 
-bool AuxiliarRecibo::esCuentaRetencion(const QString& cuenta, const char* medio,
-                                       QString (*busca)(const QString&)) {
-    const QString clave = QLatin1String(medio) + u'|' + cuenta;
-    if (const auto it = m_retenciones.constFind(clave); it != m_retenciones.cend()) return *it;
-    const bool es = busca(cuenta) == cuenta;
-    m_retenciones.insert(clave, es);
-    return es;
+bool AuxiliarRecibo::esCuentaRetencion(char& respuesta, const QString& cuenta, QString (*busca)(const QString&)) {
+    if (respuesta == 0) respuesta = busca(cuenta) == cuenta ? 1 : 2;
+    return respuesta == 1;
 }
 
 bool AuxiliarRecibo::esTarjeta(const QString& cuenta) {
@@ -483,9 +487,12 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
                 {"RB", IMP_Recibos::CuentaRetencionIIBB, &m_retIIBB},
                 {"RG", IMP_Recibos::CuentaRetencionGanancias, &m_retGanancias},
             };
-            for (const auto& [medio, busca, total] : retenciones) {
+            // the account's answers, one per kind in the order above, looked up once for the line
+            std::array<char, 4>& respuestas = m_retenciones[cuentaLinea];
+            for (size_t k = 0; k < std::size(retenciones); ++k) {
+                const auto& [medio, busca, total] = retenciones[k];
                 bool es = false;
-                paso([&] { es = esCuentaRetencion(cuentaLinea, medio, busca); });
+                paso([&] { es = esCuentaRetencion(respuestas[k], cuentaLinea, busca); });
                 if (!es) continue;
                 paso([&] {
                     const Currency monto = importe(l, "Importe");
@@ -601,9 +608,14 @@ void AuxiliarRecibo::filaBanco(Fila& fila) {
     const db::Recordset& l = m_lineas;
     paso([&] {
         const QString banco = campo(l, "IdBanco");
-        db::Recordset rs = consulta(
-            QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE LTRIM(RTRIM(IDBANCO)) = ?"), {banco.trimmed()});
-        fila[6] = banco + u'-' + (rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
+        const QString codigo = banco.trimmed();
+        auto it = m_bancos.constFind(codigo);
+        if (it == m_bancos.cend()) {
+            db::Recordset rs = consulta(
+                QStringLiteral("SELECT TOP 1 DESCRIPCION FROM V_TA_BANCOS WHERE LTRIM(RTRIM(IDBANCO)) = ?"), {codigo});
+            it = m_bancos.insert(codigo, rs.Eof() ? QString() : campo(rs, "DESCRIPCION"));
+        }
+        fila[6] = banco + u'-' + *it;
     });
 }
 

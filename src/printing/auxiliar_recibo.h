@@ -96,7 +96,8 @@ private:
     Cuenta buscaCuenta(const QString& codigo);
     // The account is held with that withholding code: the answer of the code's
     // IMP_Recibos::CuentaRetencion... member, asked once per account.
-    bool esCuentaRetencion(const QString& cuenta, const char* medio, QString (*busca)(const QString&));
+    // `respuesta`: the account's remembered answer for this kind (0 not asked yet, 1 yes, 2 no).
+    static bool esCuentaRetencion(char& respuesta, const QString& cuenta, QString (*busca)(const QString&));
     // ModMediosDePago::EsCuentaTarjeta, asked once per account.
     bool esTarjeta(const QString& cuenta);
     bool esDeCompras(const QString& tipo);
@@ -118,7 +119,10 @@ private:
     db::Recordset m_aplicaciones, m_lineas, m_aux;
     // What one printout asks again and again (the same type of every paid invoice, the same cash
     // account on every line) is read once: the routine writes none of it.
-    QHash<QString, bool> m_deCompras, m_retenciones, m_tarjetas;
+    QHash<QString, bool> m_deCompras, m_tarjetas;
+    QHash<QString, QString> m_bancos; // a bank's description by its code, looked up once per printout
+    // Per account, each withholding kind's answer: 0 not asked yet, 1 it is, 2 it is not.
+    QHash<QString, std::array<char, 4>> m_retenciones;
     QHash<QString, Cuenta> m_cuentas;
     platform::Currency m_totalCpte, m_aplicado, m_saldo, m_mediosPago, m_retGanancias, m_retIVA, m_retOtras,
         m_retIIBB, m_retSUSS, m_descuentos;

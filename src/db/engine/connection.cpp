@@ -247,6 +247,16 @@ Recordset Connection::Execute(const QString& text, const Parametros& values, lon
     return rs;
 }
 
+Recordset Connection::ExecuteRead(const QString& text, const Parametros& values) {
+    m->requireOpen();
+    detail::BatchResult out;
+    m->backend->executeBound(text, values, m->commandTimeout, false, out);
+    if (!m->backend->isOpen()) m->backend.reset();
+    m->failIfAny(out.errors);
+    return Recordset::fromResults(std::make_shared<std::vector<ResultSet>>(std::move(out.results)), 0, this, text,
+                                  adLockReadOnly, nullptr);
+}
+
 bool Connection::tryExecute(const QString& text, const Parametros& values, Recordset* results, long* rowsAffected) {
     m->requireOpen();
     detail::BatchResult out;

@@ -88,6 +88,9 @@ public:
     // binds them to a statement prepared once for the text. A lone SELECT hands its rows as the
     // recordset moves, as Execute does.
     Recordset Execute(const QString& text, const Parametros& values, long* rowsAffected = nullptr);
+    // The same with every row read at once: for a lookup of a row or a few, handing them as the
+    // recordset moves costs more than the rows themselves.
+    Recordset ExecuteRead(const QString& text, const Parametros& values);
     bool tryExecute(const QString& text, const Parametros& values, Recordset* results, long* rowsAffected = nullptr);
     long BeginTrans();
     void CommitTrans();

@@ -181,6 +181,30 @@ TEST_F(ParametrosSqlite, GoingBackAndComposedRunsKeepTheirValues) {
     EXPECT_EQ(cnn.errors().Item(0).nativeError, 208);
 }
 
+// A lookup read at once finds what the streamed read finds, its rows kept while others run on
+// the connection (the same statement among them, streamed), and its errors raise as Execute's do.
+TEST_F(ParametrosSqlite, ALookupReadAtOnceFindsWhatTheStreamedReadFinds) {
+    for (int i = 1; i <= 6; ++i)
+        cnn.Execute(QStringLiteral("INSERT INTO A (id, t, m) VALUES (?, ?, ?)"),
+                    {i, QStringLiteral("v%1").arg(i % 2), Currency::fromInt(i)});
+    const QString select = QStringLiteral("SELECT id, m FROM A WHERE t = ? ORDER BY id");
+    const auto lee = [](db::Recordset rs) {
+        QStringList out;
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Fields(0).toString() + u'=' + rs.Fields(1).toCurrency().toString(0);
+        return out;
+    };
+    db::Recordset entero = cnn.ExecuteRead(select, {QStringLiteral("v1")});
+    db::Recordset otro = cnn.Execute(select, {QStringLiteral("v0")}); // the same shape, streamed
+    cnn.Execute(QStringLiteral("DELETE FROM A WHERE id = ?"), {5});
+    EXPECT_EQ(entero.RecordCount(), 3);
+    EXPECT_EQ(lee(entero), (QStringList{QStringLiteral("1=1"), QStringLiteral("3=3"), QStringLiteral("5=5")}));
+    EXPECT_EQ(lee(otro), lee(cnn.ExecuteRead(select, {QStringLiteral("v0")})));
+    EXPECT_TRUE(cnn.ExecuteRead(select, {QStringLiteral("nada")}).Eof());
+    EXPECT_THROW(cnn.ExecuteRead(QStringLiteral("SELECT a FROM NoHay WHERE a = ?"), {1}), platform::VbError);
+    EXPECT_EQ(cnn.errors().Item(0).nativeError, 208);
+}
+
 // IF NOT EXISTS (...) INSERT ... with values: its condition and its statement bound, learnt once.
 TEST_F(ParametrosSqlite, AConditionalInsertRunsByItsPlan) {
     const QString si = QStringLiteral("if not exists(select id from A where t = ? and id = ?) INSERT INTO A (id, t) VALUES (?, ?)");
