@@ -505,6 +505,12 @@ public:
             exec("ROLLBACK", ignored);
         }
         m_parsed.clear();
+        terminaEjecucion(out);
+    }
+
+    // The end of every run: no deadline left watching, and a stream that began hands itself over
+    // only when the run reported no error.
+    void terminaEjecucion(BatchResult& out) {
         if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
         m_streamCandidate = false;
@@ -612,16 +618,7 @@ public:
             ran = false;
         else if (truth == 1)
             ran = runBound(plan.sentencia, values, out);
-        if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-        m_deadline = 0;
-        m_streamCandidate = false;
-        if (m_stream) {
-            if (out.errors.empty()) {
-                m_streams.push_back(m_stream.get());
-                out.stream = std::move(m_stream);
-            }
-            m_stream.reset();
-        }
+        terminaEjecucion(out);
         return ran;
     }
 
