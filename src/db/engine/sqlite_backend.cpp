@@ -508,6 +508,13 @@ public:
         terminaEjecucion(out);
     }
 
+    // An IF's condition stepped once: 1 true, 0 false, -1 failed (the error collected).
+    int stepTruth(sqlite3_stmt* st, BatchResult& out) {
+        if (sqlite3_step(st) == SQLITE_ROW) return sqlite3_column_int(st, 0) ? 1 : 0;
+        out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        return -1;
+    }
+
     // The end of every run: no deadline left watching, and a stream that began hands itself over
     // only when the run reported no error.
     void terminaEjecucion(BatchResult& out) {
@@ -629,12 +636,7 @@ public:
         if (!entry) return -2;
         sqlite3_stmt* st = entry->st;
         enlazaValores(st, plan, values, m_bindBuffers, false);
-        const int rc = sqlite3_step(st);
-        int truth = -1;
-        if (rc == SQLITE_ROW)
-            truth = sqlite3_column_int(st, 0) ? 1 : 0;
-        else
-            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        const int truth = stepTruth(st, out);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         return truth;
@@ -1618,12 +1620,7 @@ private:
             out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
             return -1;
         }
-        const int rc = sqlite3_step(st);
-        int truth = -1;
-        if (rc == SQLITE_ROW)
-            truth = sqlite3_column_int(st, 0) ? 1 : 0;
-        else
-            out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
+        const int truth = stepTruth(st, out);
         if (entry) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);

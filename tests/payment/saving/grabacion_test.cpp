@@ -210,6 +210,16 @@ protected:
         f->Total(TotalPago::Creditos).setText(t(creditos));
     }
     void graba() { pago::ActualizarDatos(*f); }
+    // The file opened again through an engine that records every statement sent into `enviado`.
+    void abreGrabando(QStringList& enviado) {
+        db::detail::setBackendWrapper([&](std::unique_ptr<db::detail::Backend> b) {
+            return std::make_unique<MotorGrabado>(std::move(b), enviado);
+        });
+        cierraBase(gDB());
+        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().gEsAdmin = true;
+        db::detail::setBackendWrapper({});
+    }
 
     // "TC suc nro let -> tco sucO nroO letO importe" of the applications written under the payment.
     QStringList aplicaciones(const QString& id = kId) {
@@ -359,13 +369,7 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
     totales("1000", "1300", "300");
     f->impresora = true;
     QStringList enviado;
-    db::detail::setBackendWrapper([&](std::unique_ptr<db::detail::Backend> b) {
-        return std::make_unique<MotorGrabado>(std::move(b), enviado);
-    });
-    cierraBase(gDB());
-    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
-    gDB().gEsAdmin = true;
-    db::detail::setBackendWrapper({});
+    abreGrabando(enviado);
     graba();
     EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
     // Each voucher keeps the payment's whole share; after the commit the credit's rest (250, its
@@ -1047,13 +1051,7 @@ TEST_F(Grabacion, TheServerIsSentEachInsertAsTheBuilderWritesIt) {
     medio("CAJA", "150,25");
     totales("400,25", "400,25");
     QStringList enviado;
-    db::detail::setBackendWrapper([&](std::unique_ptr<db::detail::Backend> b) {
-        return std::make_unique<MotorGrabado>(std::move(b), enviado);
-    });
-    cierraBase(gDB());
-    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
-    gDB().gEsAdmin = true;
-    db::detail::setBackendWrapper({});
+    abreGrabando(enviado);
     graba();
     platform::Clock::reset();
     ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
