@@ -223,42 +223,59 @@ int main(int argc, char** argv) {
     }
     // 98 more invoices of this month beside the demo's two: an order of 100 documents; then 100
     // more for each further order. Each round saves two orders of their own, one each way: neither
-    // side finds its statements' texts translated by the other.
+    // side finds its statements' texts translated by the other. An order's invoices are entered
+    // when its round starts, so the supplier's pending list holds the round's two orders whatever
+    // the number of rounds: GRABAR empties that list for the next order, and a list grown by the
+    // rounds before would have made its time depend on how many rounds ran.
     const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 5);
     std::vector<QSet<QString>> porRonda(static_cast<size_t>(2 * (rondas + 1)));
+    std::vector<std::string> altas(porRonda.size()); // each order's invoices, as SQL
     porRonda[0] << QStringLiteral("00001301") << QStringLiteral("00001302");
     Rentas rentas;
     {
-        db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
-        cnn.BeginTrans();
         const QDate dia(QDate::currentDate().year(), QDate::currentDate().month(), 1);
         const int facturas = 98 + 100 * (2 * rondas + 1);
         for (int i = 0; i < facturas; ++i) {
             const QString nro = QString::number(2000 + i).rightJustified(8, u'0');
-            porRonda[size_t(i < 98 ? 0 : 1 + (i - 98) / 100)] << nro;
+            const size_t orden = size_t(i < 98 ? 0 : 1 + (i - 98) / 100);
+            porRonda[orden] << nro;
             const QString f = db::sqlLiteral(dia.toString(Qt::ISODate));
-            cnn.Execute(
+            altas[orden] +=
                 QStringLiteral(
                     "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
                     "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
                     "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, "
                     "'FCC', '0007%2A', 0, '2.1.01.101', 'Ferreteria Industrial del Norte S.A.', '   1', "
-                    "1210, 1000, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
-                    .arg(f, nro));
-            cnn.Execute(
+                    "1210, 1000, '0007', '%2', 'A', '   1', '   1', 'admin', '1', '0', 0, 0);\n")
+                    .arg(f, nro)
+                    .toStdString();
+            altas[orden] +=
                 QStringLiteral(
                     "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero "
                     "asiento], Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, "
                     "Cuenta, Secuencia, [DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, "
                     "LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', "
                     "'FCC', '0007', '%4', 'A', 'CO', '   1', 1, '2.1.01.101', 1, 'H', 1210, "
-                    "'2.1.01.101', 1000, 0, 0, 1210, 21)")
+                    "'2.1.01.101', 1000, 0, 0, 1210, 21);\n")
                     .arg(f)
                     .arg(dia.month())
                     .arg(30000 + i)
-                    .arg(nro));
+                    .arg(nro)
+                    .toStdString();
         }
+    }
+    // Round `ronda`'s two orders' invoices into the file, through the bare library: no statement
+    // of the program's learns their texts.
+    auto altaRonda = [&](sqlite3* h, int ronda) {
+        bool bien = sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (size_t orden : {size_t(ronda), size_t(rondas + 1 + ronda)})
+            bien = sqlite3_exec(h, altas[orden].c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && bien;
+        return sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && bien;
+    };
+    {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.BeginTrans();
         cnn.Execute(
             QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'UsaIIBBRetPercOnLine'"));
         cnn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'URLRentas'")
@@ -425,18 +442,20 @@ int main(int argc, char** argv) {
     // calls, and its statements replayed bare on the file as GRABAR found it.
     auto ladoCamino = [&](int ronda) {
         prepara(ronda, true);
+        // The bare connections, open since the start as ours is, get the file as GRABAR finds it
+        // (the check writes nothing: the files compared after the replays would tell). Copied
+        // before the check, so GRABAR does not start on caches the copy of the file emptied,
+        // while saving's path starts on warm ones.
+        for (sqlite3* b : {bareFormas, bareTexto}) {
+            restaurada = copiaBase(gDB().gCnn.sqliteHandle(), b) && restaurada;
+            sqlite3_wal_checkpoint_v2(b, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
         ventana.estado().mGrabando = true;
         t.restart();
         const bool valida = ventana.serviciosPago().DatosValidos(ventana);
         tValida.push_back(ms(t.nsecsElapsed()));
         ventana.estado().mGrabando = false;
         if (!valida) std::printf("  round %d: the order was refused\n", ronda + 1);
-
-        // The bare connections, open since the start as ours is, get the file as GRABAR finds it.
-        for (sqlite3* b : {bareFormas, bareTexto}) {
-            restaurada = copiaBase(gDB().gCnn.sqliteHandle(), b) && restaurada;
-            sqlite3_wal_checkpoint_v2(b, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        }
 
         const long long antes = cuentaComprobantes();
         canal->ns = 0;
@@ -507,6 +526,7 @@ int main(int argc, char** argv) {
     // Each round saves one order both ways, the side that goes first changing each round; the
     // second side starts from the file as the first one found it.
     for (int ronda = 0; ronda <= rondas; ++ronda) {
+        if (!altaRonda(gDB().gCnn.sqliteHandle(), ronda)) guardadas = false;
         {
             QFile::remove(foto);
             sqlite3* h = nullptr;

@@ -37,6 +37,7 @@ std::optional<Cache>& cache() {
 struct Retenida {
     int vivas = 0;
     Cache valores;
+    QHash<QString, QVariant> otros; // Retenido's
 };
 Retenida& retenida() {
     static Retenida r;
@@ -262,6 +263,7 @@ void CfgCacheGuardar(const QString& clave, const QString& valor, const QString& 
 void CfgCacheQuitar(const QString& clave, const QString& grupo) {
     // A write within a held step is rare: everything held is read again.
     retenida().valores.clear();
+    retenida().otros.clear();
     if (!cache()) return;
     if (!clave.trimmed().isEmpty()) {
         cache()->remove(CfgCacheClave(clave, grupo));
@@ -322,7 +324,19 @@ ConfiguracionRetenida::ConfiguracionRetenida() {
 }
 
 ConfiguracionRetenida::~ConfiguracionRetenida() {
-    if (--retenida().vivas == 0) retenida().valores.clear();
+    if (--retenida().vivas == 0) {
+        retenida().valores.clear();
+        retenida().otros.clear();
+    }
+}
+
+QVariant Retenido(const QString& clave, const std::function<QVariant()>& lee) {
+    Retenida& r = retenida();
+    if (r.vivas == 0) return lee();
+    if (const auto it = r.otros.constFind(clave); it != r.otros.cend()) return *it;
+    QVariant valor = lee();
+    r.otros.insert(clave, valor);
+    return valor;
 }
 
 } // namespace ModGlobal

@@ -4,6 +4,7 @@
 // A key without a row reads as one blank " ".
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace ModGlobal {
 
@@ -51,6 +52,11 @@ public:
     ConfiguracionRetenida(const ConfiguracionRetenida&) = delete;
     ConfiguracionRetenida& operator=(const ConfiguracionRetenida&) = delete;
 };
+
+// While a ConfiguracionRetenida lives, `lee` runs once per `clave` and its value is held with the
+// settings: the order and its certificates ask the same of one voucher, its type, its company
+// and its printer. Without one, `lee` runs every time. An error thrown leaves nothing held.
+QVariant Retenido(const QString& clave, const std::function<QVariant()>& lee);
 
 // Makes ModGlobal::LeeConfiguracion read through Cfg.
 void InstalaLectorConfiguracion();

@@ -122,6 +122,7 @@ void Dll_Display::CartelInicio(const QString& Titulo, bool PermiteCancelar) {
     f->setWindowTitle(Titulo);
     f->CmdDisplayCancelar->setVisible(PermiteCancelar);
     f->show();
+    m_pintado.invalidate(); // a new notice shows its first lines at once
 }
 
 void Dll_Display::CartelMostrar(bool& Cancelado, std::optional<QString> linea1, std::optional<QString> linea2,
@@ -132,8 +133,11 @@ void Dll_Display::CartelMostrar(bool& Cancelado, std::optional<QString> linea1, 
         if (*lineas[i]) f->LblCtrol[i]->setText(**lineas[i]);
     f->update();
     Cancelado = f->CmdDisplayCancelar->text() == u"Abortado";
-    // The operator's press of Cancelar is taken here.
+    // The operator's press of Cancelar is taken here, and the banner painted, at most every 50 ms:
+    // a loop of quick steps would otherwise spend more on painting than on its own work.
+    if (m_pintado.isValid() && m_pintado.elapsed() < m_pausa) return;
     QCoreApplication::processEvents();
+    m_pintado.start();
 }
 
 void Dll_Display::CartelCerrar() {

@@ -1,6 +1,7 @@
 #pragma once
 // The notice banner of long tasks: a title, three centred lines, a looping animation and an
 // optional cancel button that the task polls.
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,10 @@ public:
 
     // The banner while it exists (tests).
     Lbf_CtrlDisplay* banner() const { return m_form; }
+    // The least time between two paints of the banner's lines (50 ms); a test that watches every
+    // line asks for 0.
+    void setPausaEntrePintados(int ms) { m_pausa = ms; }
+    int pausaEntrePintados() const { return m_pausa; }
 
 private:
     Lbf_CtrlDisplay* form();
@@ -54,6 +59,8 @@ private:
     // A closed banner, hidden, shown again as new by the next notice: building and styling one
     // at every save cost more than the save's own statements.
     QPointer<Lbf_CtrlDisplay> m_reserva;
+    QElapsedTimer m_pintado; // when the banner last took its events
+    int m_pausa = 50;
 };
 
 // The program-wide instance.

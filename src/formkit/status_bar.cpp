@@ -77,9 +77,12 @@ QLabel* PanelBarraEstado(QStatusBar* barraEstado, const QString& clave) {
 }
 
 QLabel* PanelBarraEstado(QStatusBar* barraEstado, int posicion) {
-    if (!barraEstado) return nullptr;
+    if (!barraEstado || posicion < 1 || posicion > kPaneles) return nullptr;
+    // A panel is named after its position when the bar is made: the name is compared first, as
+    // a check of many lines updates the bar at each.
+    const QString& nombre = kClaves[size_t(posicion - 1)];
     for (QLabel* panel : barraEstado->findChildren<QLabel*>()) {
-        if (panel->property(kPosicion).toInt() == posicion) return panel;
+        if (panel->objectName() == nombre && panel->property(kPosicion).toInt() == posicion) return panel;
     }
     return nullptr;
 }

@@ -33,6 +33,14 @@ bool existeFila(const QString& tabla, const QString& condicion) {
     return gDB().ExisteEnTabla(tabla, QString(), QString(), nullptr, 8, condicion, true);
 }
 
+// The order and its certificates are printed under one ConfiguracionRetenida: what each asks of
+// the same voucher, type, company and printer is read by the first.
+bool existeFilaRetenida(const QString& tabla, const QString& condicion) {
+    return Retenido(QStringLiteral("existe|") + tabla + u'|' + condicion,
+                    [&] { return QVariant(existeFila(tabla, condicion)); })
+        .toBool();
+}
+
 // An amount as plain text: regional decimal sign, no grouping, no trailing zeros; "" for 0.
 QString importeLlano(const platform::Currency& importe) {
     if (importe.isZero()) return {};
@@ -58,11 +66,14 @@ QString nombreDocumento(const QString& tc, const QString& id, const QString& rep
     for (const auto& [r, titulo] : certificados)
         if (es(reporte.trimmed(), {r})) documento = QString::fromUtf8(titulo) + u' ' + documento;
     try {
-        db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM V_MV_CPTE WHERE TC = ") +
-                                              db::sqlLiteral(tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                                              db::sqlLiteral(id));
-        const QString nombre =
-            rs.Eof() ? QString() : gFunciones().CampoATexto(rs.Fields(0).Value()).trimmed();
+        const QString nombre = Retenido(QStringLiteral("nombre|") + tc + u'|' + id, [&] {
+                                   db::Recordset rs = gDB().gCnn.Execute(
+                                       QStringLiteral("SELECT NOMBRE FROM V_MV_CPTE WHERE TC = ") +
+                                       db::sqlLiteral(tc) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                                       db::sqlLiteral(id));
+                                   return QVariant(rs.Eof() ? QString()
+                                                            : gFunciones().CampoATexto(rs.Fields(0).Value()).trimmed());
+                               }).toString();
         if (!nombre.isEmpty()) documento += QStringLiteral(" - ") + nombre;
     } catch (...) {
         // The name is only a caption: the voucher prints without it.
@@ -92,14 +103,15 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         // Kind of voucher: the types are data of V_TA_CPTE.
         bool stock = false;
         t.paso([&] {
-            if (existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + db::sqlLiteral(TC) +
-                                                            QStringLiteral(" AND SISTEMA = 'CONTABLE'")) ||
+            if (existeFilaRetenida(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + db::sqlLiteral(TC) +
+                                                                    QStringLiteral(" AND SISTEMA = 'CONTABLE'")) ||
                 es(tc, {"NCPE", "RN"}))
                 EsAsiento = true;
         });
         t.paso([&] {
-            stock = existeFila(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + db::sqlLiteral(TC) +
-                                                                QStringLiteral(" AND SISTEMA = 'STOCK'"));
+            stock = existeFilaRetenida(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") +
+                                                                        db::sqlLiteral(TC) +
+                                                                        QStringLiteral(" AND SISTEMA = 'STOCK'"));
         });
 
         if (EsAsiento) {
@@ -114,18 +126,34 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         if (es(tc, {"OT", "PR", "RM", "FC",   "FCE", "NC",   "NCFP", "ND",  "NDFP", "FP",
                     "NP", "GF", "TK", "TKFC", "CB",  "CBFP", "CBCT", "OPG", "PG",   "REC"})) {
             t.paso([&] {
-                db::Recordset rs;
-                gDB().AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") +
-                                         db::sqlLiteral(TC) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                                         db::sqlLiteral(IdComprobante),
-                                     rs);
-                unidad = rs.Eof() ? QString() : f.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
+                unidad = Retenido(QStringLiteral("unegocio|") + TC + u'|' + IdComprobante, [&] {
+                             db::Recordset rs;
+                             gDB().AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") +
+                                                      db::sqlLiteral(TC) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                                                      db::sqlLiteral(IdComprobante),
+                                                  rs);
+                             return QVariant(rs.Eof() ? QString()
+                                                      : f.CampoATexto(rs[QStringLiteral("UNegocio")].Value()));
+                         }).toString();
             });
         }
         QString empresa, cuit, inicio, ingresosBrutos, condicionIva, puntoVenta, domicilio;
         t.paso([&] {
-            ObtieneDatosEmpresaUN(unidad, empresa, cuit, inicio, ingresosBrutos, condicionIva, puntoVenta,
-                                  domicilio);
+            const QStringList datos = Retenido(QStringLiteral("empresa|") + unidad, [&] {
+                                          ObtieneDatosEmpresaUN(unidad, empresa, cuit, inicio, ingresosBrutos,
+                                                                condicionIva, puntoVenta, domicilio);
+                                          return QVariant(QStringList{empresa, cuit, inicio, ingresosBrutos,
+                                                                      condicionIva, puntoVenta, domicilio});
+                                      }).toStringList();
+            if (datos.size() == 7) {
+                empresa = datos[0];
+                cuit = datos[1];
+                inicio = datos[2];
+                ingresosBrutos = datos[3];
+                condicionIva = datos[4];
+                puntoVenta = datos[5];
+                domicilio = datos[6];
+            }
         });
 
         QString direccion;
@@ -177,10 +205,11 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
             !stock) {
             t.paso([&] {
                 const QString descripcion =
-                    gDB()
-                        .DatosTabla(QStringLiteral("TA_CONDIVA"), condicionIva, QStringLiteral("DESCRIPCION"),
-                                    QStringLiteral("Codigo"), 8, QString(), true, false)
-                        .toString();
+                    Retenido(QStringLiteral("condiva|") + condicionIva, [&] {
+                        return gDB().DatosTabla(QStringLiteral("TA_CONDIVA"), condicionIva,
+                                                QStringLiteral("DESCRIPCION"), QStringLiteral("Codigo"), 8,
+                                                QString(), true, false);
+                    }).toString();
                 agrega(QStringLiteral("Condicion IVA= 'IVA:") + descripcion + u'\'');
             });
             t.paso([&] { agrega(QStringLiteral("CUIT= 'CUIT:") + cuit + u'\''); });
@@ -195,14 +224,24 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
         QString impresora, destinoTexto;
         int16_t copias = 0, lineas = 0;
         t.paso([&] {
-            ObtieneImpresoraComprobante(
-                tc.compare(QStringLiteral("PEC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("PE") : TC,
-                letra, impresora, copias, lineas, destinoTexto, QString());
+            const QString tipo =
+                tc.compare(QStringLiteral("PEC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("PE") : TC;
+            const QVariantList leida = Retenido(QStringLiteral("impresora|") + tipo + u'|' + letra, [&] {
+                                           ObtieneImpresoraComprobante(tipo, letra, impresora, copias, lineas,
+                                                                       destinoTexto, QString());
+                                           return QVariant(QVariantList{impresora, copias, lineas, destinoTexto});
+                                       }).toList();
+            if (leida.size() == 4) {
+                impresora = leida[0].toString();
+                copias = int16_t(leida[1].toInt());
+                lineas = int16_t(leida[2].toInt());
+                destinoTexto = leida[3].toString();
+            }
         });
 
         bool electronico = false;
         t.paso([&] {
-            if (existeFila(QStringLiteral("V_MV_CPTE_ELECTRONICOS"),
+            if (existeFilaRetenida(QStringLiteral("V_MV_CPTE_ELECTRONICOS"),
                            QStringLiteral(" TC=") + db::sqlLiteral(TC) +
                                QStringLiteral(" AND IDCOMPROBANTE=") + db::sqlLiteral(IdComprobante))) {
                 copias = platform::CInt(

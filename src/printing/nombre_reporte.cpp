@@ -51,19 +51,33 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
         const QString id = idComprobante.trimmed();
 
         // Electronic voucher and its date.
+        // A name without a type and no voucher names no electronic voucher: nothing to read. The
+        // order and its certificates ask once (see ConfiguracionRetenida).
         bool electronico = false;
         QVariant fechaCpte;
-        trampa.paso([&] {
-            gDB().AbrirRecordset(QStringLiteral("select * from V_MV_CPTE_ELECTRONICOS WHERE TC=") +
-                                     db::sqlLiteral(tipo) + QStringLiteral(" AND IDCOMPROBANTE=") +
-                                     db::sqlLiteral(id),
-                                 rs);
-        });
-        if (trampa.condicion([&] { return !rs.Eof(); })) {
-            electronico = true;
-            trampa.paso([&] { fechaCpte = rs[QStringLiteral("Fecha_CPTE")].Value(); });
+        if (!tipo.isEmpty() || !id.isEmpty()) {
+            const QVariantList leido =
+                Retenido(QStringLiteral("electronico|") + tipo + u'|' + id, [&] {
+                    QVariantList r;
+                    trampa.paso([&] {
+                        gDB().AbrirRecordset(QStringLiteral("select * from V_MV_CPTE_ELECTRONICOS WHERE TC=") +
+                                                 db::sqlLiteral(tipo) + QStringLiteral(" AND IDCOMPROBANTE=") +
+                                                 db::sqlLiteral(id),
+                                             rs);
+                    });
+                    if (trampa.condicion([&] { return !rs.Eof(); })) {
+                        QVariant fecha;
+                        trampa.paso([&] { fecha = rs[QStringLiteral("Fecha_CPTE")].Value(); });
+                        r = {true, fecha};
+                    }
+                    cierra();
+                    return QVariant(r);
+                }).toList();
+            if (leido.size() == 2) {
+                electronico = true;
+                fechaCpte = leido[1];
+            }
         }
-        cierra();
 
         QString plano = nombre;
         for (const char* ee : {"EEFC-E", "EENC-E", "EEND-E"})

@@ -77,8 +77,37 @@ ListItem::ListItem(const QString& key) : m_key(key) {
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
-ListItem::ListItem(const QString& key, const QTreeWidgetItem& model, QStringList texts)
-    : QTreeWidgetItem(model), m_key(key), m_texts(std::move(texts)) {}
+ListItem::ListItem(const QString& key, const QTreeWidgetItem& model, const QString& text,
+                   const QStringList& subItems)
+    : QTreeWidgetItem(model), m_key(key) {
+    qsizetype largo = text.size();
+    for (const QString& t : subItems)
+        largo += t.size();
+    m_texts.reserve(largo);
+    m_texts.append(text);
+    m_ends.append(int(m_texts.size()));
+    for (const QString& t : subItems) {
+        m_texts.append(t);
+        m_ends.append(int(m_texts.size()));
+    }
+}
+
+QStringView ListItem::textView(int column) const {
+    if (column < 0 || column >= m_ends.size()) return {};
+    const int desde = column == 0 ? 0 : m_ends[column - 1];
+    return QStringView(m_texts).mid(desde, m_ends[column] - desde);
+}
+
+void ListItem::setTextAt(int column, const QString& text) {
+    while (m_ends.size() <= column)
+        m_ends.append(int(m_texts.size()));
+    const int desde = column == 0 ? 0 : m_ends[column - 1];
+    const int largo = m_ends[column] - desde;
+    m_texts.replace(desde, largo, text);
+    const int cambio = int(text.size()) - largo;
+    for (qsizetype i = column; i < m_ends.size(); ++i)
+        m_ends[i] += cambio;
+}
 
 void ListItem::setText(const QString& text) {
     QTreeWidgetItem::setText(0, text);
@@ -146,7 +175,11 @@ void ListItem::setBold(bool bold) {
 int ListItem::Index() const {
     if (m_loadView) return m_loadView->topLevelItemCount() + m_loadAt + 1;
     QTreeWidget* view = treeWidget();
-    return view ? view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1 : 0;
+    if (!view) return 0;
+    // The model remembers where an item was last found: no scan of thousands of items per ask.
+    if (auto* lista = qobject_cast<ListView*>(view))
+        return lista->indexFromItem(const_cast<ListItem*>(this)).row() + 1;
+    return view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1;
 }
 
 void ListItem::EnsureVisible() {
@@ -158,8 +191,8 @@ QVariant ListItem::data(int column, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        if (column < 0 || column >= m_texts.size()) return {};
-        return m_texts[column];
+        if (column < 0 || column >= m_ends.size()) return {};
+        return textView(column).toString();
     case Qt::ForegroundRole:
     case Qt::ToolTipRole: {
         QVariant propio = QTreeWidgetItem::data(column, role);
@@ -177,10 +210,12 @@ void ListItem::setData(int column, int role, const QVariant& value) {
         m_sortColumn = -1;
         // The base item lays a new column out (and signals it); it keeps no text.
         if (column >= columnCount()) QTreeWidgetItem::setData(column, Qt::DisplayRole, QVariant());
-        if (column >= m_texts.size()) m_texts.resize(column + 1);
-        QString text = value.toString();
-        if (m_texts[column] == text) return;
-        m_texts[column] = std::move(text);
+        const QString text = value.toString();
+        if (textView(column) == text) {
+            if (column >= m_ends.size()) setTextAt(column, text); // a new column, empty
+            return;
+        }
+        setTextAt(column, text);
         emitDataChanged();
         return;
     }
@@ -203,17 +238,17 @@ bool ListItem::operator<(const QTreeWidgetItem& other) const {
 }
 
 // Folded once per sort of thousands of items, not at each of their comparisons.
-const QString& ListItem::sortText(int column) const {
+QStringView ListItem::sortText(int column) const {
     if (m_sortColumn != column) {
-        const QString texto = column >= 0 && column < m_texts.size() ? m_texts[column] : QString();
-        // Numbers, dates and lower case fold to themselves: the text is shared, not copied.
-        const bool igual = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
+        const QStringView texto = textView(column);
+        // Numbers, dates and lower case fold to themselves: they are compared where they stand.
+        m_sortFolded = !std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
             return c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
         });
-        m_sortText = igual ? texto : texto.toCaseFolded();
+        m_sortText = m_sortFolded ? texto.toString().toCaseFolded() : QString();
         m_sortColumn = column;
     }
-    return m_sortText;
+    return m_sortFolded ? QStringView(m_sortText) : textView(column);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,12 +385,8 @@ ListItem* ListView::AddItem(const QString& key, const QString& text, const QStri
         if (m_byKey.size() == antes) throwKeyNotUnique(this);
     }
     // Filled before it joins the list, all its texts at once: one insertion, no change signalled.
-    QStringList texts;
-    texts.reserve(subItems.size() + 1);
-    texts.append(text);
-    texts.append(subItems);
-    const QTreeWidgetItem& model = blankModel(int(texts.size()));
-    auto* item = new ListItem(key, model, std::move(texts));
+    const QTreeWidgetItem& model = blankModel(int(subItems.size()) + 1);
+    auto* item = new ListItem(key, model, text, subItems);
     if (m_loads > 0 && index < 0 && !m_sorted) {
         item->m_loadView = this;
         item->m_loadAt = int(m_held.size());
@@ -504,8 +535,8 @@ void ListView::sortNow() {
 bool ListView::inOrder() const {
     const int n = topLevelItemCount();
     for (int i = 1; i < n; ++i) {
-        const QString& antes = static_cast<const ListItem*>(topLevelItem(i - 1))->sortText(m_sortKey);
-        const QString& despues = static_cast<const ListItem*>(topLevelItem(i))->sortText(m_sortKey);
+        const QStringView antes = static_cast<const ListItem*>(topLevelItem(i - 1))->sortText(m_sortKey);
+        const QStringView despues = static_cast<const ListItem*>(topLevelItem(i))->sortText(m_sortKey);
         if (m_sortOrder == 0 ? despues < antes : antes < despues) return false;
     }
     return true;

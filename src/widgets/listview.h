@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHash>
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,8 @@ class ListItem : public QTreeWidgetItem {
 public:
     explicit ListItem(const QString& key);
     // A copy of `model`'s columns and flags (shared until changed) under its own key, showing `texts`.
-    ListItem(const QString& key, const QTreeWidgetItem& model, QStringList texts = {});
+    ListItem(const QString& key, const QTreeWidgetItem& model, const QString& text = {},
+             const QStringList& subItems = {});
 
     const QString& Key() const { return m_key; }
     QString Text() const { return text(0); }
@@ -59,15 +61,21 @@ private:
     // The item's colour or tooltip, shown in each of its columns.
     QVariant lookOf(int role) const;
     void changeLook(int role);
-    const QString& sortText(int column) const;
+    QStringView sortText(int column) const;
+    QStringView textView(int column) const;
+    void setTextAt(int column, const QString& text);
 
     QString m_key;
-    QStringList m_texts;
+    // Every column's text in one block, column i ending at m_ends[i]: a list of thousands frees
+    // one block per item when it is emptied, not one per column.
+    QString m_texts;
+    QVarLengthArray<int, 12> m_ends;
     QString m_tag;
     QString m_toolTip;
     QColor m_foreColor;
     bool m_bold = false;
-    mutable QString m_sortText; // the text of m_sortColumn, case-folded
+    mutable QString m_sortText; // the text of m_sortColumn case-folded, when folding changes it
+    mutable bool m_sortFolded = false;
     mutable int m_sortColumn = -1;
     // While a load holds it back: the list it will join and its place among the held items.
     ListView* m_loadView = nullptr;

@@ -306,6 +306,7 @@ class SqliteBackend;
 // A read statement and what its columns were described as, kept between runs of its text.
 struct KeptRead {
     QByteArray text;
+    size_t textHash = 0; // qHash(text): the kept reads are looked through at every read
     sqlite3_stmt* st = nullptr;
     std::vector<ColumnInfo> columns;
     std::vector<bool> typed;
@@ -1640,14 +1641,13 @@ private:
         if (m_streamCandidate) {
             // A page read again (the grid's "Actualizar", paging back and forth) runs the statement
             // prepared the last time for the very same text.
-            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
-                if (it->text == utf8) {
-                    KeptRead kept = std::move(*it);
-                    m_reads.erase(it);
-                    sqlite3_stmt* st = kept.st;
-                    runStatementStreamed(st, out, std::move(kept));
-                    return;
-                }
+            if (auto it = keptRead(utf8); it != m_reads.end()) {
+                KeptRead kept = std::move(*it);
+                m_reads.erase(it);
+                sqlite3_stmt* st = kept.st;
+                runStatementStreamed(st, out, std::move(kept));
+                return;
+            }
         }
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();
@@ -1697,15 +1697,14 @@ private:
     template <typename Bind>
     bool runKept(const QByteArray& shape, BatchResult& out, Bind&& bind) {
         if (m_streamCandidate) {
-            for (auto it = m_reads.begin(); it != m_reads.end(); ++it)
-                if (it->text == shape) {
-                    KeptRead kept = std::move(*it);
-                    m_reads.erase(it);
-                    sqlite3_stmt* st = kept.st;
-                    bind(st, true);
-                    runStatementStreamed(st, out, std::move(kept));
-                    return true;
-                }
+            if (auto it = keptRead(shape); it != m_reads.end()) {
+                KeptRead kept = std::move(*it);
+                m_reads.erase(it);
+                sqlite3_stmt* st = kept.st;
+                bind(st, true);
+                runStatementStreamed(st, out, std::move(kept));
+                return true;
+            }
         }
         StatementCache::Entry* entry = m_statements.get(m_db, shape);
         if (!entry) return false;
@@ -1996,19 +1995,27 @@ public:
         }
         sqlite3_reset(kept.st);
         sqlite3_clear_bindings(kept.st); // kept by its shape: the next run binds its own values
-        for (const auto& k : m_reads)
-            if (k.text == kept.text) { // the same text ran twice at once
-                sqlite3_finalize(kept.st);
-                return;
-            }
+        if (keptRead(kept.text) != m_reads.end()) { // the same text ran twice at once
+            sqlite3_finalize(kept.st);
+            return;
+        }
+        kept.textHash = qHash(kept.text);
         m_reads.push_back(std::move(kept));
-        if (m_reads.size() > 64) { // a save or a printout reads some forty shapes in turn
+        // A save from the window reads over a hundred shapes in turn (its check, the save and
+        // its printouts): fewer kept let each go before its turn came again.
+        if (m_reads.size() > 256) {
             sqlite3_finalize(m_reads.front().st);
             m_reads.erase(m_reads.begin());
         }
     }
 
 private:
+    std::vector<KeptRead>::iterator keptRead(const QByteArray& text) {
+        const size_t h = qHash(text);
+        return std::find_if(m_reads.begin(), m_reads.end(),
+                            [&](const KeptRead& k) { return k.textHash == h && k.text == text; });
+    }
+
     sqlite3* m_db = nullptr;
 #ifdef PAGOS_HAVE_TSQL
     // The column types the translation reads (db::tsql::Schema), read again for another handle
@@ -2062,7 +2069,10 @@ private:
     QByteArray m_firma;
     std::vector<KeptRead> m_reads; // idle, newest last
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_shapes;
-    StatementCache m_statements; // the other statements by their shape
+    // The other statements by their shape. A save from the window runs well over a hundred
+    // shapes (its check, statements and printouts): a smaller cache let each go before its turn
+    // came again, and every save prepared them anew.
+    StatementCache m_statements{256};
     struct LastWrite {
         QString table;
         QStringList columns, keyColumns;

@@ -111,18 +111,30 @@ int ListaMemoria::Add(const QString& clave, const QString& texto) {
     it.key = clave;
     it.text = texto;
     m_items.push_back(it);
+    if (m_porClaveAlDia && !clave.isEmpty()) m_porClave.insert(clave.toCaseFolded(), Count() - 1);
     return Count() - 1;
 }
 
 int ListaMemoria::IndexOf(const QString& clave) const {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].key.compare(clave, Qt::CaseInsensitive) == 0) return int(i);
-    return -1;
+    if (clave.isEmpty()) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].key.isEmpty()) return int(i);
+        return -1;
+    }
+    if (!m_porClaveAlDia) {
+        m_porClave.clear();
+        m_porClave.reserve(qsizetype(m_items.size()));
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (!m_items[i].key.isEmpty()) m_porClave.insert(m_items[i].key.toCaseFolded(), int(i));
+        m_porClaveAlDia = true;
+    }
+    return m_porClave.value(clave.toCaseFolded(), -1);
 }
 
 void ListaMemoria::Remove(int indice) {
     item(indice);
     m_items.erase(m_items.begin() + indice);
+    m_porClaveAlDia = false;
     if (m_selected >= Count()) m_selected = -1;
 }
 

@@ -5,6 +5,7 @@
 #include "core/cajas_enlazadas.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -223,6 +224,8 @@ public:
     QString ColumnHeaderText(int i) const { return m_headers.at(size_t(i)).first; }
     void ClearItems() override {
         m_items.clear();
+        m_porClave.clear();
+        m_porClaveAlDia = true;
         m_selected = -1;
     }
     int Count() const override { return int(m_items.size()); }
@@ -263,6 +266,10 @@ private:
     QString m_name;
     std::vector<std::pair<QString, int>> m_headers;
     std::vector<Item> m_items;
+    // Keys folded to their index: a load adds thousands of keys, each checked unique. A removal
+    // or a sort moves the indexes and leaves it to be built again when next asked.
+    mutable QHash<QString, int> m_porClave;
+    mutable bool m_porClaveAlDia = true;
     int m_selected = -1;
 };
 

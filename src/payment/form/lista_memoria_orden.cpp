@@ -20,5 +20,6 @@ void ListaMemoria::ordena() {
     std::stable_sort(m_items.begin(), m_items.end(), [&](const Item& a, const Item& b) {
         return texto(a).compare(texto(b), Qt::CaseInsensitive) < 0;
     });
+    m_porClaveAlDia = false;
     m_selected = -1;
 }

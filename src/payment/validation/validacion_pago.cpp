@@ -441,10 +441,10 @@ QString claveDeLinea(const GrillaPago& g, int fila) {
 }
 
 // The whole-order check looks every documents line's voucher up in the pending list and in the
-// grid; scanning both for each line made a save grow with the square of its documents. While the
-// check runs, both are indexed by voucher key, once. An index answer is confirmed against the
-// control and a miss is looked for the long way, so an entry gone stale never decides; the rule
-// that writes a line's key columns drops the grid's index.
+// grid; scanning both for each line made a save grow with the square of its documents. The list
+// finds a key itself; while the check runs, the grid is indexed by voucher key, once. An index
+// answer is confirmed against the grid and a miss is looked for the long way, so an entry gone
+// stale never decides; the rule that writes a line's key columns drops the grid's index.
 // A key compared and hashed without regard to case, as `igual` compares: no folded copy of
 // every key is made to index it.
 struct SinCaso {
@@ -460,18 +460,15 @@ size_t qHash(const SinCaso& k, size_t semilla = 0) {
 
 struct IndiceDocumentos {
     const GrillaPago* grilla = nullptr;
-    const ListaPago* lista = nullptr;
-    bool conFilas = false, conItems = false;
+    bool conFilas = false;
     QHash<SinCaso, int> filas; // first line by key
-    QHash<SinCaso, int> items;
 };
 IndiceDocumentos* gIndice = nullptr;
 
 class IndiceDelChequeo {
 public:
-    IndiceDelChequeo(const GrillaPago& g, const ListaPago& l) : m_antes(gIndice) {
+    explicit IndiceDelChequeo(const GrillaPago& g) : m_antes(gIndice) {
         m_indice.grilla = &g;
-        m_indice.lista = &l;
         gIndice = &m_indice;
     }
     ~IndiceDelChequeo() { gIndice = m_antes; }
@@ -675,24 +672,6 @@ int lineaDelComprobante(GrillaPago& g, const QString& clave) {
     return 0;
 }
 
-// The pending item with this key, -1 when none.
-int itemPendiente(const ListaPago& lista, const QString& clave) {
-    if (gIndice && gIndice->lista == &lista) {
-        IndiceDocumentos& x = *gIndice;
-        if (!x.conItems) {
-            x.items.reserve(lista.Count());
-            for (int i = lista.Count() - 1; i >= 0; --i)
-                x.items.insert(SinCaso{lista.Key(i)}, i);
-            x.conItems = true;
-        }
-        const int i = x.items.value(SinCaso{clave}, -1);
-        if (i >= 0 && i < lista.Count() && igual(lista.Key(i), clave)) return i;
-    }
-    for (int i = 0; i < lista.Count(); ++i)
-        if (igual(lista.Key(i), clave)) return i;
-    return -1;
-}
-
 void reglaTipoDocumento(Validacion& v) {
     v.paso([&v] {
         GrillaPago& g = v.f.MSFlexGrid1();
@@ -716,7 +695,7 @@ void reglaLetraDocumento(Validacion& v) {
         const int fila = g.Row();
         const QString clave = gFunciones().AjustaIzquierda(g.TextMatrix(fila, 0), 4) + g.TextMatrix(fila, 1) +
                               g.TextMatrix(fila, 2) + v.valor;
-        const int item = itemPendiente(lista, clave);
+        const int item = lista.IndexOf(clave);
         if (item < 0) return v.rechaza(QStringLiteral("Comprobante inexistente!!! ") + clave);
         const QRgb color = lista.ForeColor(item).rgb() & 0xFFFFFF;
         if (color == 0xFF0000) {
@@ -1166,7 +1145,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         CampoValida(f, s, f.txtfields(i));
         if (e.mErrorValidacion) return termina();
     }
-    IndiceDelChequeo indice(g1, f.LvwPendientes());
+    IndiceDelChequeo indice(g1);
     CuentasRetenidas cuentas;
     LecturaEnBloque lectura(e);
     for (int fila = 1; fila < g1.Rows(); ++fila) {

@@ -12,9 +12,11 @@ namespace caminotest {
 namespace {
 
 // What the progress banner shows while it is up: "title|line 1|line 2", each change once.
+// Sees every line the banner shows: the banner paints each, not at most every 50 ms.
 class TestigoCartel {
 public:
-    TestigoCartel() {
+    TestigoCartel() : m_pausa(gDisplay().pausaEntrePintados()) {
+        gDisplay().setPausaEntrePintados(0);
         m_reloj.setInterval(0);
         QObject::connect(&m_reloj, &QTimer::timeout, [this] {
             Lbf_CtrlDisplay* b = gDisplay().banner();
@@ -24,9 +26,13 @@ public:
         });
         m_reloj.start();
     }
+    ~TestigoCartel() { gDisplay().setPausaEntrePintados(m_pausa); }
+    TestigoCartel(const TestigoCartel&) = delete;
+    TestigoCartel& operator=(const TestigoCartel&) = delete;
     QStringList vistos;
 
 private:
+    const int m_pausa;
     QTimer m_reloj;
 };
 
