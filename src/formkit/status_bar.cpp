@@ -103,13 +103,17 @@ void RehaceBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
 
 void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
     if (!barraEstado) return;
-    paso([&] { ponTexto(barraEstado, QStringLiteral("MENSAJE"), mensaje, false); });
+    // The panels found in one pass: a check of many lines updates the message at each.
+    std::array<QLabel*, kPaneles> panel{};
+    for (QLabel* l : barraEstado->findChildren<QLabel*>())
+        for (size_t i = 0; i < panel.size(); ++i)
+            if (!panel[i] && l->objectName() == kClaves[i] && l->property(kPosicion).toInt() == int(i) + 1)
+                panel[i] = l;
+    if (panel[6]) panel[6]->setText(mensaje);
     // The date panel always shows today, as a clock panel would.
-    if (QLabel* fecha = PanelBarraEstado(barraEstado, 6)) fecha->setText(fechaDeHoy());
+    if (panel[5]) panel[5]->setText(fechaDeHoy());
     // A bar already filled keeps its texts: only the message changes.
-    if (QLabel* servidor = PanelBarraEstado(barraEstado, QStringLiteral("SERVER"));
-        servidor && !servidor->text().isEmpty())
-        return;
+    if (panel[1] && !panel[1]->text().isEmpty()) return;
     paso([&] { AjustaAnchosBarraEstado(barraEstado); });
     DB_Dll& db = gDB();
     paso([&] {

@@ -508,22 +508,33 @@ public:
     EditorDelChequeo(const EditorDelChequeo&) = delete;
     EditorDelChequeo& operator=(const EditorDelChequeo&) = delete;
 
-    // The editor holds what the check left in it.
+    // The editor holds what the check left in it: its column's field, tag and length (a box's
+    // named properties cost a lookup each, and the check sets them for every cell) and its text.
     void entrega() {
+        if (m_dataField) m_editor.setDataField(*std::exchange(m_dataField, std::nullopt));
+        if (m_tag) m_editor.setTag(*std::exchange(m_tag, std::nullopt));
+        if (m_maxLength) m_editor.setMaxLength(*std::exchange(m_maxLength, std::nullopt));
         if (!m_cambiado) return;
         m_cambiado = false;
         m_editor.setText(m_text);
     }
     QString Name() const override { return m_editor.Name(); }
     int Index() const override { return m_editor.Index(); }
-    QString DataField() const override { return m_editor.DataField(); }
-    void setDataField(const QString& campo) override { m_editor.setDataField(campo); }
-    QString Tag() const override { return m_editor.Tag(); }
-    void setTag(const QString& tag) override { m_editor.setTag(tag); }
-    int MaxLength() const override { return m_editor.MaxLength(); }
+    QString DataField() const override { return m_dataField ? *m_dataField : m_editor.DataField(); }
+    void setDataField(const QString& campo) override {
+        if (!m_aparte) return m_editor.setDataField(campo);
+        m_dataField = campo;
+    }
+    QString Tag() const override { return m_tag ? *m_tag : m_editor.Tag(); }
+    void setTag(const QString& tag) override {
+        if (!m_aparte) return m_editor.setTag(tag);
+        m_tag = tag;
+    }
+    int MaxLength() const override { return m_maxLength ? *m_maxLength : m_editor.MaxLength(); }
     void setMaxLength(int n) override {
-        m_editor.setMaxLength(n);
-        if (m_aparte && m_text.size() > limite()) setText(m_text);
+        if (!m_aparte) return m_editor.setMaxLength(n);
+        m_maxLength = n;
+        if (m_text.size() > limite()) setText(m_text);
     }
     QString Text() const override { return m_aparte ? m_text : m_editor.Text(); }
     void setText(const QString& texto) override {
@@ -550,10 +561,12 @@ public:
 
 private:
     // A box with no length of its own takes as many characters as a line box takes.
-    int limite() const { return m_editor.MaxLength() > 0 ? m_editor.MaxLength() : 32767; }
+    int limite() const { return MaxLength() > 0 ? MaxLength() : 32767; }
 
     CajaTexto& m_editor;
     QString m_text;
+    std::optional<QString> m_dataField, m_tag;
+    std::optional<int> m_maxLength;
     const bool m_aparte;
     bool m_cambiado = false;
 };
@@ -1086,11 +1099,12 @@ void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja) {
     e.mErrorValidacion = false;
     Validacion v{f,     s,     caja,  e, caja.Text().trimmed(), caja.DataField().trimmed(), {},
                  false, false, false, {}};
-    if (!v.columna.isEmpty() && kRequeridos.contains(v.columna, Qt::CaseInsensitive) && v.valor.isEmpty()) {
+    // The value first: the whole-order check asks this of every filled cell.
+    if (v.valor.isEmpty() && !v.columna.isEmpty() && kRequeridos.contains(v.columna, Qt::CaseInsensitive)) {
         v.rechaza(QStringLiteral("Se debe informar el Campo: ") + v.columna);
     } else {
         for (const Entrada& d : kDespacho)
-            if (igual(v.columna, QString::fromLatin1(d.columna))) {
+            if (v.columna.compare(QLatin1String(d.columna), Qt::CaseInsensitive) == 0) {
                 d.regla(v);
                 break;
             }
