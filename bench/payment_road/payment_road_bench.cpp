@@ -9,7 +9,7 @@
 // own as bench/saving does (its services on the form in memory, the receipt's print data written):
 // other documents, so neither side finds its texts translated by the other (the statement shapes
 // both learn are shared, as a session's later saves find them learnt); the two sides
-// alternated and each starting from the same file; one round of warm-up, then at least 5. Only
+// alternated and each starting from the same file; one round of warm-up, then 11 (at least 5). Only
 // the dialogs (answered Yes/OK), the printer (PDF files) and the agency (a loopback peer
 // answering the IIBB rate) stand in for the world.
 #include "../alternado.h"
@@ -227,7 +227,9 @@ int main(int argc, char** argv) {
     // when its round starts, so the supplier's pending list holds the round's two orders whatever
     // the number of rounds: GRABAR empties that list for the next order, and a list grown by the
     // rounds before would have made its time depend on how many rounds ran.
-    const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 5);
+    // Eleven rounds unless told: a round's two saves are a few tens of milliseconds each, and
+    // five medians moved by a tenth of the ratio from run to run on a shared machine.
+    const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 11, 5);
     std::vector<QSet<QString>> porRonda(static_cast<size_t>(2 * (rondas + 1)));
     std::vector<std::string> altas(porRonda.size()); // each order's invoices, as SQL
     porRonda[0] << QStringLiteral("00001301") << QStringLiteral("00001302");

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -56,10 +57,28 @@ private:
     bool m_reintentar = false;
 };
 
-// The window's events after a recordset opens, as the old program let them run: at most every
-// 50 ms, so a save or a load of hundreds of reads does not repaint the window after each one.
+// When the main thread's event loop last ran, the application's or a nested one. A save started
+// by a key press has just left the loop, which painted what was there to paint.
+QElapsedTimer& cicloDeEventos() {
+    static QElapsedTimer ciclo;
+    static bool vigilado = false;
+    if (!vigilado && QCoreApplication::instance())
+        if (auto* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
+            QObject::connect(d, &QAbstractEventDispatcher::awake, d, [] { ciclo.start(); });
+            vigilado = true;
+        }
+    return ciclo;
+}
+
+// The window's events after a recordset opens, as the old program let them run: once 50 ms have
+// passed since the event loop last ran, so a save or a load of hundreds of reads does not repaint
+// the window after each one, and a save that ends within 50 ms of the key that started it paints
+// once, when it is done.
 void cedeEventos() {
-    static QElapsedTimer ultimo;
+    const bool principal =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    static QElapsedTimer otroHilo;
+    QElapsedTimer& ultimo = principal ? cicloDeEventos() : otroHilo;
     if (ultimo.isValid() && !ultimo.hasExpired(50)) return;
     QCoreApplication::processEvents();
     ultimo.start();

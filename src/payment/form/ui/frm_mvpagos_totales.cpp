@@ -108,6 +108,8 @@ void FrmMvPagos::TxtTot_Validate(TotalPago cual, bool& Cancel) {
 void FrmMvPagos::setColoresTotal(TotalPago cual, const QColor& fondo, const QColor& letra) {
     QLineEdit* box = m_totales.at(size_t(cual));
     QPalette p = box->palette();
+    // Every new order sets them back: a palette set again is resolved and spread again.
+    if (p.color(QPalette::Base) == fondo && p.color(QPalette::Text) == letra) return;
     p.setColor(QPalette::Base, fondo);
     p.setColor(QPalette::Text, letra);
     box->setPalette(p);
