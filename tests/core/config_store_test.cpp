@@ -1,6 +1,7 @@
 #include "config_fixture.h"
 
 #include "db/session.h"
+#include "platform/errors.h"
 
 #include <sqlite3.h>
 
@@ -186,6 +187,31 @@ TEST_F(ConfigStore, AHeldStepReadsEachKeyOnce) {
     ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Tucuman' WHERE GRUPO = 'DATOS'"));
     EXPECT_EQ(Cfg(QStringLiteral("CALLE")), QStringLiteral("Tucuman"));
     sqlite3_trace_v2(gDB().gCnn.sqliteHandle(), 0, nullptr, nullptr);
+}
+
+// What a held step reads of other tables through Retenido: once while held, a thrown read keeps
+// nothing, a settings write drops it, and outside a held step every call reads.
+TEST(Retenido, HeldOnceWhileASettingsHoldLives) {
+    int lecturas = 0;
+    auto lee = [&] { return QVariant(++lecturas); };
+    EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 1);
+    EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 2) << "nothing held without a hold";
+    {
+        const ConfiguracionRetenida retenida;
+        EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 3);
+        {
+            const ConfiguracionRetenida anidada;
+            EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 3);
+        }
+        EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 3) << "the outermost hold keeps it";
+        EXPECT_EQ(Retenido(QStringLiteral("otra"), lee).toInt(), 4);
+        EXPECT_THROW(Retenido(QStringLiteral("falla"), []() -> QVariant { throw platform::VbError(5, "x"); }),
+                     platform::VbError);
+        EXPECT_EQ(Retenido(QStringLiteral("falla"), lee).toInt(), 5) << "a thrown read holds nothing";
+        CfgCacheQuitar(QStringLiteral("CALLE"), {});
+        EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 6) << "a settings write reads again";
+    }
+    EXPECT_EQ(Retenido(QStringLiteral("k"), lee).toInt(), 7);
 }
 
 class ConfigCache : public BaseConfiguracion {

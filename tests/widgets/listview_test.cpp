@@ -238,6 +238,32 @@ TEST(ListView, ALoadsItemTakesItsPlaceWithItsColumnsAndASortFollowsChangedTexts)
     EXPECT_EQ(p.list.ListItems(1)->Key(), "OPG");
 }
 
+// An item's columns are kept in one block: a column that grows, shrinks or empties leaves the
+// others as they were, a column past the last is new and empty, and a sort by a column with
+// capitals folds it while one of digits compares as it stands.
+TEST(ListView, ColumnsChangedInTheMiddleKeepTheirNeighbours) {
+    Pending p;
+    ListItem* it = p.list.AddItem("X", "OPG", {"0001", "00000050", "1,00"});
+    it->setSubItems(1, "000123456");
+    it->setSubItems(2, "");
+    it->setSubItems(3, "12.345.678,90");
+    it->setText("B");
+    it->setSubItems(5, "nuevo");
+    EXPECT_EQ(QStringList({it->Text(), it->SubItems(1), it->SubItems(2), it->SubItems(3), it->SubItems(4),
+                           it->SubItems(5)}),
+              QStringList({"B", "000123456", "", "12.345.678,90", "", "nuevo"}));
+    it->setSubItems(2, "00000001");
+    EXPECT_EQ(it->SubItems(1), "000123456");
+    EXPECT_EQ(it->SubItems(2), "00000001");
+    EXPECT_EQ(it->SubItems(3), "12.345.678,90");
+    p.list.setSortKey(0);
+    p.list.setSorted(true);
+    EXPECT_EQ(p.texts(), QStringList({"B", "FC", "FPC", "nc"}));
+    p.list.setSortKey(2);
+    EXPECT_EQ(p.list.ListItems(1)->Key(), "X");
+    EXPECT_EQ(p.list.ListItems(4)->Key(), "FPC 00020000100B");
+}
+
 TEST(ListView, FindItemByTextSubItemOrTag) {
     Pending p;
     p.list.ListItems(3)->setTag("etiqueta");

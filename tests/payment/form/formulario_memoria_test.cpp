@@ -6,6 +6,7 @@
 #include "payment/form/servicios_pago.h"
 
 #include "platform/dates.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -172,6 +173,41 @@ TEST_F(FormularioEnMemoria, EditorsAreBoundToTheirColumns) {
     EXPECT_EQ(f.txtEdit2().MaxLength(), 0);
     f.TextPropiedades(f.TxtEdit(), f.MSFlexGrid1(), 5);
     EXPECT_EQ(f.TxtEdit().DataField(), QStringLiteral("AP_Cobrado"));
+}
+
+} // namespace
+
+namespace {
+
+// The list without a window finds a key by its index, case aside, after removals and sorts as
+// well as after adds; a key already there is still refused.
+TEST(ListaEnMemoria, KeysAreFoundAfterAddsRemovalsAndSorts) {
+    ListaMemoria lista;
+    for (const char* k : {"FC  000100000003A", "FC  000100000001A", "NC  000100000002A"}) {
+        const int i = lista.Add(QString::fromLatin1(k), QString::fromLatin1(k).left(4));
+        lista.setSubItem(i, 1, QString::fromLatin1(k).mid(8, 8));
+    }
+    auto claves = [&] {
+        QStringList out;
+        for (int i = 0; i < lista.Count(); ++i)
+            out << QString::number(lista.IndexOf(lista.Key(i))) + u':' + lista.Key(i).mid(15, 1);
+        return out;
+    };
+    EXPECT_EQ(lista.IndexOf(QStringLiteral("fc  000100000001a")), 1);
+    EXPECT_EQ(lista.IndexOf(QStringLiteral("FC  000100000009A")), -1);
+    EXPECT_EQ(lista.IndexOf(QString()), -1);
+    lista.setSortKey(1);
+    lista.setSorted(true);
+    EXPECT_EQ(claves(), QStringList({"0:1", "1:2", "2:3"}));
+    lista.Remove(0);
+    EXPECT_EQ(claves(), QStringList({"0:2", "1:3"}));
+    EXPECT_EQ(lista.IndexOf(QStringLiteral("FC  000100000001A")), -1);
+    EXPECT_THROW(lista.Add(QStringLiteral("nc  000100000002a"), QStringLiteral("NC")), platform::VbError);
+    EXPECT_EQ(lista.Add(QStringLiteral("FC  000100000001A"), QStringLiteral("FC")), 2);
+    EXPECT_EQ(lista.IndexOf(QStringLiteral("FC  000100000001A")), 2);
+    lista.ClearItems();
+    EXPECT_EQ(lista.IndexOf(QStringLiteral("FC  000100000003A")), -1);
+    EXPECT_EQ(lista.Add(QStringLiteral("FC  000100000003A"), QStringLiteral("FC")), 0);
 }
 
 } // namespace
