@@ -76,24 +76,34 @@ QLabel* PanelBarraEstado(QStatusBar* barraEstado, const QString& clave) {
     return nullptr;
 }
 
+namespace {
+
+// The bar's panels by position (null where missing), found in one pass. A panel is named after
+// its position when the bar is made: the name is compared first, as reading a property looks it
+// up by name, and a check of many lines updates the bar at each.
+std::array<QLabel*, kPaneles> paneles(QStatusBar* barraEstado) {
+    std::array<QLabel*, kPaneles> panel{};
+    if (!barraEstado) return panel;
+    for (QLabel* l : barraEstado->findChildren<QLabel*>())
+        for (size_t i = 0; i < panel.size(); ++i)
+            if (!panel[i] && l->objectName() == kClaves[i] && l->property(kPosicion).toInt() == int(i) + 1)
+                panel[i] = l;
+    return panel;
+}
+
+} // namespace
+
 QLabel* PanelBarraEstado(QStatusBar* barraEstado, int posicion) {
-    if (!barraEstado || posicion < 1 || posicion > kPaneles) return nullptr;
-    // A panel is named after its position when the bar is made: the name is compared first, as
-    // a check of many lines updates the bar at each.
-    const QString& nombre = kClaves[size_t(posicion - 1)];
-    for (QLabel* panel : barraEstado->findChildren<QLabel*>()) {
-        if (panel->objectName() == nombre && panel->property(kPosicion).toInt() == posicion) return panel;
-    }
-    return nullptr;
+    if (posicion < 1 || posicion > kPaneles) return nullptr;
+    return paneles(barraEstado)[size_t(posicion - 1)];
 }
 
 void AjustaAnchosBarraEstado(QStatusBar* barraEstado) {
     if (!barraEstado) return;
     const int ancho = barraEstado->width();
-    for (int i = 0; i < kPaneles; ++i) {
-        if (QLabel* panel = PanelBarraEstado(barraEstado, i + 1))
-            panel->setFixedWidth(int(ancho * kAnchos[size_t(i)]));
-    }
+    const auto panel = paneles(barraEstado);
+    for (size_t i = 0; i < panel.size(); ++i)
+        if (panel[i]) panel[i]->setFixedWidth(int(ancho * kAnchos[i]));
 }
 
 void RehaceBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
@@ -103,12 +113,7 @@ void RehaceBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
 
 void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
     if (!barraEstado) return;
-    // The panels found in one pass: a check of many lines updates the message at each.
-    std::array<QLabel*, kPaneles> panel{};
-    for (QLabel* l : barraEstado->findChildren<QLabel*>())
-        for (size_t i = 0; i < panel.size(); ++i)
-            if (!panel[i] && l->objectName() == kClaves[i] && l->property(kPosicion).toInt() == int(i) + 1)
-                panel[i] = l;
+    const auto panel = paneles(barraEstado);
     if (panel[6]) panel[6]->setText(mensaje);
     // The date panel always shows today, as a clock panel would.
     if (panel[5]) panel[5]->setText(fechaDeHoy());
