@@ -746,6 +746,9 @@ void reglaLetraDocumento(Validacion& v) {
     });
 }
 
+// While the whole-order check runs (it confirms the cells as they stand).
+bool enChequeo = false;
+
 void reglaCobrado(Validacion& v) {
     v.paso([&v] {
         GrillaPago& g = v.f.MSFlexGrid1();
@@ -762,12 +765,21 @@ void reglaCobrado(Validacion& v) {
             return v.rechaza(MensajeDecimales(decimales));
         if (importe > validacion::ImporteInicial(g.TextMatrix(fila, 4)))
             return v.rechaza(QStringLiteral("No puede superar el Saldo del Comprobante!!!"));
+        // The base inside the amount paid is worked out only when the clerk changed the amount (or
+        // the line has no base yet, as a voucher typed cell by cell): a line added from the pending
+        // list keeps its VAT-book base when Pagado is opened and left as it was, and the whole-order
+        // check, which confirms each amount as the cell holds it, never rewrites a base. Otherwise
+        // the save would withhold on another base than the screen showed.
+        const bool otraBase =
+            !enChequeo && (importe != validacion::ImporteInicial(g.TextMatrix(fila, 5)) ||
+                           (g.Cols() > 6 && g.TextMatrix(fila, 6).trimmed().isEmpty()));
         // The cell keeps the amount, not the separators it was typed with.
         v.caja.setText(validacion::TextoCelda(importe));
         if (v.e.mAgenteRetencion) {
             g.setTextMatrix(fila, 5, v.caja.Text());
-            v.s.CalculaBaseImponible(v.f, g.TextMatrix(fila, 0), g.TextMatrix(fila, 1), g.TextMatrix(fila, 2),
-                                     g.TextMatrix(fila, 3), fila, Currency::fromInt(1));
+            if (otraBase)
+                v.s.CalculaBaseImponible(v.f, g.TextMatrix(fila, 0), g.TextMatrix(fila, 1),
+                                         g.TextMatrix(fila, 2), g.TextMatrix(fila, 3), fila, Currency::fromInt(1));
         }
         v.totales = true;
     });
@@ -1162,6 +1174,10 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     IndiceDelChequeo indice(g1);
     CuentasRetenidas cuentas;
     LecturaEnBloque lectura(e);
+    struct Chequeo {
+        bool antes = std::exchange(enChequeo, true);
+        ~Chequeo() { enChequeo = antes; }
+    } chequeo;
     for (int fila = 1; fila < g1.Rows(); ++fila) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
         f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
@@ -1172,7 +1188,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         CampoValida(f, s, ed1);
         if (e.mErrorValidacion) return termina();
         // The amount paid by the same rule as when typed: numeric, its decimals, not above the
-        // voucher's balance, and the base computed again from it.
+        // voucher's balance. Its base stays as the screen showed it.
         g1.setCol(5);
         ed1.setText(g1.TextMatrix(fila, 5));
         f.TextPropiedades(ed1, g1, 5);

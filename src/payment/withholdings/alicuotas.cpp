@@ -117,15 +117,27 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
         QString& cache = gAlicuotaIIBB();
         FuenteAlicuota fuente = FuenteAlicuota::Cache;
         if (cache.isEmpty()) {
-            gFuentesAlicuota().PideAlicuotaIIBB(cache, codigo.id, fechaPago(f), CuentaProveedor(f));
-            fuente = FuenteAlicuota::EnLinea;
-            if (cache.isEmpty() &&
-                !ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS")).trimmed().isEmpty() &&
-                platform::MsgBox(QStringLiteral("Desea Buscar por Padron?"), platform::mb::YesNo,
-                                 QStringLiteral("Aviso al operador")) == platform::mb::Yes) {
-                if (!buscaEnPadron(f)) return std::nullopt;
-                fuente = FuenteAlicuota::Padron;
+            // The request, its failure message, the padron question and the out-of-date message
+            // come once per supplier, date and padron settings, not at every recomputation of the
+            // order (each change of a cell and the save's own would ask them again): what they gave
+            // stands until one of those changes.
+            const QString carpeta = ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS")).trimmed();
+            const QString consulta = CuentaProveedor(f).trimmed() + u'|' +
+                                     f.TextoCampo(QStringLiteral("FECHA")).trimmed() + u'|' + carpeta + u'|' +
+                                     ModGlobal::Cfg(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron"));
+            if (consulta != estado.consultaIIBB) {
+                estado.consultaIIBB = consulta;
+                estado.padronVencido = false;
+                gFuentesAlicuota().PideAlicuotaIIBB(cache, codigo.id, fechaPago(f), CuentaProveedor(f));
+                fuente = FuenteAlicuota::EnLinea;
+                if (cache.isEmpty() && !carpeta.isEmpty() &&
+                    platform::MsgBox(QStringLiteral("Desea Buscar por Padron?"), platform::mb::YesNo,
+                                     QStringLiteral("Aviso al operador")) == platform::mb::Yes) {
+                    estado.padronVencido = !buscaEnPadron(f);
+                    fuente = FuenteAlicuota::Padron;
+                }
             }
+            if (estado.padronVencido) return std::nullopt;
         }
         if (cache.isEmpty()) return Alicuota{codigo.porcentaje};
         return Alicuota{LeeAlicuota(cache), fuente};

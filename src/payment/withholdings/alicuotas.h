@@ -29,8 +29,8 @@ FuentesAlicuota& gFuentesAlicuota();
 // Installs `f` (null puts the real sources back); returns the one it replaces.
 std::shared_ptr<FuentesAlicuota> instalaFuentesAlicuota(std::shared_ptr<FuentesAlicuota> f);
 
-// The rate of one tax for the order's code and its row; nullopt when the tax must not be computed
-// (the padron is out of date for the payment's date: its message was shown).
+// The rate of one tax for the order's code and its row; nullopt when IIBB must not be computed
+// (the padron is out of date for the payment's date, or unreadable: its message was shown once).
 struct Alicuota {
     platform::Currency valor;
     FuenteAlicuota fuente = FuenteAlicuota::Porcentaje;

@@ -62,8 +62,10 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
         it = st.tasasCreditos.insert(clave, t);
     }
     if (!it->hayLinea) return {};
-    // The VAT comes out once, at the line's rate.
-    return it->tasa ? SinIva(importe, *it->tasa) : importe;
+    // The VAT comes out once, at the line's rate, and the result is kept to the cent as a line's
+    // base is written: four decimals would put the order's taxable amount between two scale bands
+    // written to the cent (a credit of 1.004,29 at 21 % is 829,99, not 829,9917).
+    return it->tasa ? lee(ModGlobal::FmtMoneda(SinIva(importe, *it->tasa), 2, false)) : importe;
 }
 
 // Step B: the order's base after the applied credits, bounded by the means.
@@ -137,9 +139,26 @@ QString TituloDetalle(int fila) {
 
 Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible) {
     Currency r;
+    auto aplica = [&](const FilaEscala& fila) {
+        if (!fila.importe || !fila.sobreExcedente)
+            throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
+        r += *fila.importe;
+        if (fila.porcentaje > kCero)
+            r += (imponible - *fila.sobreExcedente) * fila.porcentaje / Currency::fromInt(100);
+    };
+    bool enBanda = false, hayArriba = false;
+    const FilaEscala* debajo = nullptr;
     for (const FilaEscala& fila : escala) {
         if (!fila.desde || !fila.hasta) continue;
-        if (imponible < *fila.desde || imponible > *fila.hasta) continue;
+        if (imponible < *fila.desde) {
+            hayArriba = true;
+            continue;
+        }
+        if (imponible > *fila.hasta) {
+            if (!debajo || *fila.hasta > *debajo->hasta) debajo = &fila;
+            continue;
+        }
+        enBanda = true;
         if (imponible == *fila.hasta) {
             // The row that starts at this bound takes it.
             bool otraEmpieza = false;
@@ -148,12 +167,12 @@ Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible)
                     otraEmpieza = true;
             if (otraEmpieza) continue;
         }
-        if (!fila.importe || !fila.sobreExcedente)
-            throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
-        r += *fila.importe;
-        if (fila.porcentaje > kCero)
-            r += (imponible - *fila.sobreExcedente) * fila.porcentaje / Currency::fromInt(100);
+        aplica(fila);
     }
+    // Bands are written to the cent (8.000,00 then 8.000,01): an amount between one row's Hasta
+    // and the next row's Desde belongs to the lower row, never to none. The program's rule, kept
+    // when the scale is read again: a taxable amount inside the scale always withholds.
+    if (!enBanda && debajo && hayArriba) aplica(*debajo);
     return r;
 }
 
@@ -197,17 +216,22 @@ void CalculaRetenciones(FormularioPago& f) {
     EstadoPago& e = f.estado();
     EstadoRetenciones& st = Estado(f);
     st.ultimo = ResultadoRetenciones();
-    // Amounts typed by hand stand: no box, colour or base changes, and the save stores the base
-    // the totals left, with no computed figures of an earlier pass.
-    if (f.Marcado(QStringLiteral("ChkManual"))) return;
+    // Amounts typed by hand stand: no box, label or colour is written. The computation still runs,
+    // so the save stores for each tax the base (its share after the credits), the earlier figures
+    // and the rate that a computed order stores: the month's next order accumulates the same
+    // whether this one was typed or computed. The program's rule, kept against the letter that
+    // returns at once.
+    const bool manual = f.Marcado(QStringLiteral("ChkManual"));
     ResultadoRetenciones res;
     const Currency b0 = e.TotalBaseImponible;
     const Currency n = e.TotalNoGravado;
-    for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
-        f.Total(t).setText(QString());
+    if (!manual)
+        for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
+            f.Total(t).setText(QString());
     if (b0 == kCero && n == kCero) {
-        for (int i = 0; i < 8; ++i)
-            f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
+        if (!manual)
+            for (int i = 0; i < 8; ++i)
+                f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
         return;
     }
     if (f.Marcado(QStringLiteral("chkProforma"))) return;
@@ -237,8 +261,7 @@ void CalculaRetenciones(FormularioPago& f) {
     const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
     bool hayFiguras = false;
     bool algunoCorrio = false;
-    bool cortado = false;
-    for (int i = 0; i < kImpuestos && !cortado; ++i) {
+    for (int i = 0; i < kImpuestos; ++i) {
         const Impuesto imp = Impuesto(i);
         if (!gate(imp)) continue;
         if (!hayFiguras && !FigurasVigentes(f)) CalculaRetencionAnterior(f);
@@ -251,20 +274,21 @@ void CalculaRetenciones(FormularioPago& f) {
         const auto& codigo = LeeCodigo(st, codigos[size_t(i)]);
         CalculoImpuesto c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
                                             [&]() { return EligeAlicuota(f, imp, *codigo); });
-        if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
-        // A rate step that stopped (the padron out of date) ends the whole pass: the later boxes
-        // stay empty and nothing is coloured.
-        cortado = c.cortado;
-        if (!cortado) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
+        if (imp == Impuesto::Ganancias && !manual) escribeDetalle(f, c, baseAnterior, b, n);
+        // A padron out of date stops IIBB alone: its box stays empty while Ganancias, IVA and SUSS,
+        // whose rates owe nothing to the padron, are computed and coloured as usual. The program's
+        // rule, kept against the letter that ends the whole computation there: an order saved
+        // without its IVA and SUSS withholdings pays the supplier what the company must withhold.
+        if (!c.cortado && !manual) f.Total(cajaDe(imp)).setText(ModGlobal::FmtMoneda(c.importe, -1, true));
         // A tax that computed nothing stores no share of the base, or next month's base would grow
         // by a payment that withheld nothing.
-        c.propia = cortado ? kCero : propia;
+        c.propia = c.cortado ? kCero : propia;
         res.impuestos[size_t(i)] = c;
         algunoCorrio = true;
     }
     if (!algunoCorrio) e.TotalBaseImponible = kCero;
     st.ultimo = res;
-    if (!cortado) colorea(f);
+    if (!manual) colorea(f);
 }
 
 } // namespace retenciones

@@ -11,7 +11,9 @@
 namespace retenciones {
 
 // The scale's part for a taxable amount: every row whose band holds it adds its Importe and its
-// Porcentaje of the excess; at a bound shared by two rows only the row starting there counts.
+// Porcentaje of the excess; at a bound shared by two rows only the row starting there counts; an
+// amount between one row's Hasta and the next row's Desde takes the lower row; an amount below
+// or above every row adds nothing.
 platform::Currency AplicaEscala(const std::vector<FilaEscala>& escala, platform::Currency imponible);
 
 // One tax from its base: minimum, rate (asked of `alicuota` only when the base reaches the
@@ -21,9 +23,10 @@ CalculoImpuesto CalculaImpuesto(platform::Currency base, platform::Currency ante
                                 const std::optional<CodigoRetencion>& codigo,
                                 const std::function<std::optional<Alicuota>()>& alicuota);
 
-// The pass over the form (only called for a withholding agent). With ChkManual ticked it does
-// nothing: the typed amounts and the base the totals left stand. A padron out of date for the
-// payment ends the pass at IIBB: IIBB, IVA and SUSS stay empty and nothing is coloured.
+// The pass over the form (only called for a withholding agent). With ChkManual ticked the typed
+// amounts stand and nothing is written on the form, but the figures are worked out as for a
+// computed order (each tax's base after the credits is what the save stores). A padron out of date
+// for the payment leaves the IIBB box empty; the other taxes are computed and coloured.
 void CalculaRetenciones(FormularioPago& f);
 
 // The result of the last pass of the form.

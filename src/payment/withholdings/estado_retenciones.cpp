@@ -15,6 +15,8 @@ void EstadoRetenciones::limpiaOrden() {
     codigoAlicuota.fill(QString());
     for (auto& porCodigo : alicuotasPorCodigo)
         porCodigo.clear();
+    consultaIIBB.clear();
+    padronVencido = false;
 }
 
 namespace retenciones {

@@ -101,6 +101,10 @@ struct EstadoRetenciones {
     // (by tax, then by trimmed upper-case code): a code chosen again keeps its first rate.
     std::array<QString, retenciones::kImpuestos> codigoAlicuota;
     std::array<QHash<QString, QString>, retenciones::kImpuestos> alicuotasPorCodigo;
+    // What the IIBB rate's questions were asked for (supplier, date, padron settings) and whether
+    // the padron was found out of date: asked once, they stand for every later pass of the order.
+    QString consultaIIBB;
+    bool padronVencido = false;
 
     retenciones::FigurasMes mes;
     retenciones::ResultadoRetenciones ultimo;

@@ -81,12 +81,13 @@ Currency ObtieneTotales(FormularioPago& f) {
         if (!e.mAgenteRetencion) return;
         if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) {
             // A payment on account is taxed on its means. An order (saved without means, or
-            // loaded to be liquidated) pays its vouchers: when they carry no base it is taxed on
-            // what it pays them less the credits it applies, never on the cash left after the
-            // withholdings.
+            // loaded to be liquidated), or a payment whose cash pays vouchers that carry no base,
+            // is taxed on what it pays them less the credits it applies, never on the cash left
+            // after the withholdings: that base would change with each amount of cash typed, the
+            // cash would never settle the order, and the save would withhold what was not shown.
             const bool orden = e.mSinMedios || (e.mLiquidacion && !e.mIdOrdenALiquidar.trimmed().isEmpty());
             const Currency paga = debitos - creditos;
-            e.TotalBaseImponible = orden && paga > Currency() ? paga : resultado;
+            e.TotalBaseImponible = (orden || resultado > Currency()) && paga > Currency() ? paga : resultado;
         }
         CalculaRetenciones(f);
     });

@@ -291,29 +291,40 @@ TEST_F(Retenciones, OnLineIibbRateServesTheWholeOrder) {
     EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
 }
 
-TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedEachPass) {
+// Without an answer the padron is offered once for the supplier and the date: every later pass
+// of the order keeps the code's rate without asking again; another date or padron setting asks.
+TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedOncePerSupplierAndDate) {
     config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
     codigos({}, QStringLiteral("91"), QStringLiteral("92"));
     documento(QStringLiteral("10000"), QStringLiteral("10000"));
     dialogos->answer(platform::mb::No);
     totales();
     EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("300,00"));
-    dialogos->answer(platform::mb::No);
     totales();
-    EXPECT_EQ(fuentes->pedidos, 2);
-    ASSERT_EQ(dialogos->calls().size(), 2u);
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("300,00"));
+    EXPECT_EQ(fuentes->pedidos, 1);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Desea Buscar por Padron?"));
     EXPECT_EQ(dialogos->calls()[0].title, QStringLiteral("Aviso al operador"));
     EXPECT_EQ(dialogos->calls()[0].buttons(), platform::mb::YesNo);
 
-    // Without a padron folder nothing is asked.
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("14/03/2024"));
+    dialogos->answer(platform::mb::No);
+    totales();
+    totales();
+    EXPECT_EQ(fuentes->pedidos, 2);
+    EXPECT_EQ(dialogos->calls().size(), 2u);
+
+    // Without a padron folder the request goes again, and nothing is asked.
     config(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), QStringLiteral(" "));
     totales();
+    EXPECT_EQ(fuentes->pedidos, 3);
     EXPECT_EQ(dialogos->calls().size(), 2u);
 }
 
-// A padron file that holds no dates where they belong is named to the clerk; the pass ends there,
-// as for a padron out of date.
+// A padron file that holds no dates where they belong is named to the clerk, once; IIBB is left
+// empty, as for a padron out of date, and the other taxes are computed.
 TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     struct SoloPadron : retenciones::FuentesAlicuota {
         void PideAlicuotaIIBB(QString&, const QString&, const QDate&, const QString&) override {}
@@ -337,8 +348,10 @@ TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     EXPECT_TRUE(dialogos->calls()[1].text.contains(archivo)) << dialogos->calls()[1].text.toStdString();
     EXPECT_EQ(dialogos->calls()[1].icon(), platform::mb::Critical);
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
-    EXPECT_EQ(caja(TotalPago::RetIVA), QString());
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
     EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
+    totales();
+    EXPECT_EQ(dialogos->calls().size(), 2u);
     retenciones::instalaFuentesAlicuota(fuentes);
 }
 
@@ -349,7 +362,6 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
     fuentes->padron[QStringLiteral("30-71234567-8")] = C("2.5");
 
     f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("16/03/2024"));
-    const QColor fondoIva = f->FondoTotal(TotalPago::RetIVA);
     dialogos->answer(platform::mb::Yes);
     totales();
     ASSERT_EQ(dialogos->calls().size(), 2u);
@@ -357,14 +369,19 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
               retenciones::MensajePadronDesactualizado(
                   QStringLiteral("27/02/2024"), QStringLiteral("01/03/2024"), QStringLiteral("15/03/2024")));
     EXPECT_EQ(dialogos->calls()[1].title, QStringLiteral("Atencion!"));
-    // The whole pass ends at IIBB: the IIBB and IVA boxes stay empty, nothing is coloured, and
-    // neither tax keeps a share of the base to be stored.
+    // Only IIBB is left empty, without a share of the base to be stored; IVA is computed and
+    // coloured, and keeps its share.
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
-    EXPECT_EQ(caja(TotalPago::RetIVA), QString());
-    EXPECT_EQ(f->FondoTotal(TotalPago::RetIVA), fondoIva);
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetIB), QColor(Qt::white));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
+    EXPECT_EQ(f->FondoTotal(TotalPago::RetIVA), QColor(Qt::black));
     const retenciones::ResultadoRetenciones& cortado = retenciones::UltimoCalculo(*f);
     EXPECT_EQ(cortado[retenciones::Impuesto::IIBB].propia, Currency());
-    EXPECT_EQ(cortado[retenciones::Impuesto::IVA].propia, Currency());
+    EXPECT_EQ(cortado[retenciones::Impuesto::IVA].propia, C("10000"));
+    // The next pass repeats neither the question nor the message.
+    totales();
+    EXPECT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
 
     f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/03/2024"));
     dialogos->clear();

@@ -131,9 +131,13 @@ TEST_F(Totales, ManualWithholdingsStandAndMoveTheDifference) {
     EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("9.850,00"));
     totales();
     EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150,00"));
-    // Nothing is worked out: the save takes the base the totals left, and no computed figures.
-    EXPECT_FALSE(retenciones::UltimoCalculo(*f).calculado);
-    EXPECT_EQ(f->estado().TotalBaseImponible, C("10000"));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("9.850,00"));
+    // The figures are still worked out, box untouched: the save stores the tax's own base and
+    // the computation's figures, as for a computed order.
+    const retenciones::ResultadoRetenciones& r = retenciones::UltimoCalculo(*f);
+    EXPECT_TRUE(r.calculado);
+    EXPECT_EQ(r[retenciones::Impuesto::IIBB].propia, C("10000"));
+    EXPECT_EQ(r[retenciones::Impuesto::IIBB].importe, C("300"));
 
     // Unticked, the next pass computes again.
     f->setMarcado(QStringLiteral("ChkManual"), false);
