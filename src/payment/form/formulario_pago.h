@@ -60,10 +60,6 @@ struct EstadoPago {
     bool mNumeracionDuplicada = false;
     bool mGrabando = false;
     bool mErrorValidacion = false;
-    // While above 0 (the whole-order check runs) what each documents line would read alone may
-    // be read once for the whole grid; the pass, unique in the process, says which read serves.
-    int mLecturaEnBloque = 0;
-    unsigned mPasadaLecturaEnBloque = 0;
     CajaTexto* mTextoActual = nullptr;
     // The header field that last had the focus (-1 none); lookups write into it.
     int IndiceCampoActual = -1;

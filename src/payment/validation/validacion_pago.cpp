@@ -480,22 +480,6 @@ private:
     IndiceDocumentos* m_antes;
 };
 
-// The documents lines' reads of one whole-order check, made once for all its lines.
-class LecturaEnBloque {
-public:
-    explicit LecturaEnBloque(EstadoPago& e) : m_e(e) {
-        static unsigned pasadas = 0;
-        ++m_e.mLecturaEnBloque;
-        m_e.mPasadaLecturaEnBloque = ++pasadas;
-    }
-    ~LecturaEnBloque() { --m_e.mLecturaEnBloque; }
-    LecturaEnBloque(const LecturaEnBloque&) = delete;
-    LecturaEnBloque& operator=(const LecturaEnBloque&) = delete;
-
-private:
-    EstadoPago& m_e;
-};
-
 // The grid editor as the whole-order check uses it: its binding is the editor's own, its text is
 // kept here (cut to the editor's length as a line box cuts it) and reaches the editor once, when
 // the check ends. Laying a hidden box's text out again for every cell it reads was most of the
@@ -1173,7 +1157,6 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     }
     IndiceDelChequeo indice(g1);
     CuentasRetenidas cuentas;
-    LecturaEnBloque lectura(e);
     struct Chequeo {
         bool antes = std::exchange(enChequeo, true);
         ~Chequeo() { enChequeo = antes; }

@@ -7,11 +7,6 @@
 #include "payment/withholdings/estado_retenciones.h"
 #include "platform/dialogs.h"
 
-#include <QHash>
-#include <QSet>
-#include <algorithm>
-#include <vector>
-
 using platform::Currency;
 
 namespace retenciones {
@@ -57,108 +52,15 @@ LineaIva leeLinea(const db::Recordset& rs) {
             importe(rs, "LIVA_TOTAL"),       importe(rs, "Importe"),     TasaIvaLinea(rs)};
 }
 
-// As the server compares texts: case and trailing blanks do not count.
-QString claveTexto(const QString& t) {
-    qsizetype n = t.size();
-    while (n > 0 && t.at(n - 1) == u' ')
-        --n;
-    return t.left(n).toCaseFolded();
-}
-
-QString claveVoucher(const QString& tc, const QString& suc, const QString& nro, const QString& letra) {
-    return claveTexto(tc) + u'|' + claveTexto(suc) + u'|' + claveTexto(nro) + u'|' + claveTexto(letra);
-}
-
 QString consultaLinea(const QString& cuenta, const QString& tco, const QString& suc) {
     return QStringLiteral("select * from mv_asientos  where cuenta = ") + db::sqlLiteral(cuenta) +
            QStringLiteral(" and tc = ") + db::sqlLiteral(tco) + QStringLiteral(" and sucursal = ") +
            db::sqlLiteral(suc);
 }
 
-// The entry lines of every voucher of the documents grid, read once per whole-order check: a few
-// statements (the numbers of a type, branch and letter together) in place of one per line.
-struct LineasDelChequeo {
-    const FormularioPago* form = nullptr;
-    unsigned pasada = 0;
-    QString cuenta;
-    QHash<QString, LineaIva> lineas; // the first line of each voucher that has one
-};
-
-LineasDelChequeo& delChequeo() {
-    static LineasDelChequeo l;
-    return l;
-}
-
-void leeLineasDeLaGrilla(FormularioPago& f, const QString& cuenta) {
-    LineasDelChequeo& l = delChequeo();
-    l.form = &f;
-    l.pasada = f.estado().mPasadaLecturaEnBloque;
-    l.cuenta = cuenta;
-    l.lineas.clear();
-    GrillaPago& g = f.MSFlexGrid1();
-    struct Grupo {
-        QString tc, suc, letra;
-        QStringList numeros;
-        QSet<QString> vistos;
-    };
-    QHash<QString, Grupo> grupos;
-    std::vector<QString> orden;
-    for (int r = 1; r < g.Rows(); ++r) {
-        const QString tc = g.TextMatrix(r, 0), suc = g.TextMatrix(r, 1), nro = g.TextMatrix(r, 2),
-                      letra = g.TextMatrix(r, 3);
-        if (tc.trimmed().isEmpty() || nro.trimmed().isEmpty()) continue;
-        const QString clave = claveTexto(tc) + u'|' + claveTexto(suc) + u'|' + claveTexto(letra);
-        auto it = grupos.find(clave);
-        if (it == grupos.end()) {
-            it = grupos.insert(clave, Grupo{tc, suc, letra, {}, {}});
-            orden.push_back(clave);
-        }
-        if (it->vistos.contains(claveTexto(nro))) continue;
-        it->vistos.insert(claveTexto(nro));
-        it->numeros << nro;
-    }
-    // Bounded lists, as any server takes them.
-    constexpr int kPorLectura = 200;
-    for (const QString& clave : orden) {
-        const Grupo& gr = grupos[clave];
-        for (int desde = 0; desde < gr.numeros.size(); desde += kPorLectura) {
-            QString lista;
-            for (int i = desde; i < std::min<int>(desde + kPorLectura, gr.numeros.size()); ++i)
-                lista += (i > desde ? QStringLiteral(", ") : QString()) + db::sqlLiteral(gr.numeros[i]);
-            db::Recordset rs;
-            gDB().AbrirRecordset(consultaLinea(cuenta, gr.tc, gr.suc) + QStringLiteral(" and letra = ") +
-                                     db::sqlLiteral(gr.letra) + QStringLiteral(" and numero in (") + lista +
-                                     u')',
-                                 rs);
-            // Unread, those vouchers are read one by one.
-            if (rs.State() == db::adStateClosed) continue;
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const QString k = claveVoucher(
-                    rs[QStringLiteral("tc")].toString(), rs[QStringLiteral("sucursal")].toString(),
-                    rs[QStringLiteral("numero")].toString(), rs[QStringLiteral("letra")].toString());
-                // The first line of a voucher is the one its own read would give.
-                if (!l.lineas.contains(k)) l.lineas.insert(k, leeLinea(rs));
-            }
-            gDB().CierraRecordset(rs);
-        }
-    }
-}
-
-// The voucher's entry line: from the whole-order check's read while one runs, else read alone (a
-// voucher that read found no line for is asked alone too). False when the read failed.
-bool lineaDelComprobante(FormularioPago& f, const QString& cuenta, const QString& tco, const QString& suc,
-                         const QString& nro, const QString& letra, std::optional<LineaIva>& linea) {
-    const EstadoPago& e = f.estado();
-    if (e.mLecturaEnBloque > 0) {
-        LineasDelChequeo& l = delChequeo();
-        if (l.form != &f || l.pasada != e.mPasadaLecturaEnBloque || l.cuenta != cuenta)
-            leeLineasDeLaGrilla(f, cuenta);
-        auto it = l.lineas.constFind(claveVoucher(tco, suc, nro, letra));
-        if (it != l.lineas.constEnd()) {
-            linea = *it;
-            return true;
-        }
-    }
+// The voucher's entry line. False when the read failed.
+bool lineaDelComprobante(const QString& cuenta, const QString& tco, const QString& suc, const QString& nro,
+                         const QString& letra, std::optional<LineaIva>& linea) {
     db::Recordset rs;
     gDB().AbrirRecordset(consultaLinea(cuenta, tco, suc) + QStringLiteral(" and numero = ") +
                              db::sqlLiteral(nro) + QStringLiteral(" and letra = ") + db::sqlLiteral(letra),
@@ -178,7 +80,7 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
     GrillaPago& g = f.MSFlexGrid1();
     std::optional<LineaIva> linea;
     // A failed query or a voucher without an entry line leaves the cells as they were.
-    if (!lineaDelComprobante(f, f.TextoCampo(QStringLiteral("cabcuenta")), tco, suc, nro, letra, linea) ||
+    if (!lineaDelComprobante(f.TextoCampo(QStringLiteral("cabcuenta")), tco, suc, nro, letra, linea) ||
         !linea) {
         SenalaSinBase(f, tco, suc, nro, letra, enFila);
         return;

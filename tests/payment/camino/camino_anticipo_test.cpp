@@ -65,10 +65,11 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
               anticipo);
 }
 
-// Withholdings typed by an administrator stand: the credit note applied afterwards changes neither
-// the typed amount nor the base, and the save stores the invoice's base (200.000,00) for each tax,
-// not the base less the note that the computation would have worked out.
-TEST_F(CaminoPago, ManualWithholdingsKeepTheVouchersBaseWhateverTheCredits) {
+// Withholdings typed by an administrator stand: the credit note applied afterwards does not change
+// the typed amount, and the save stores for each tax the base a computed order stores, the
+// invoice's 200.000,00 less the note without its VAT (10.000,00), so the month's next order
+// accumulates the same whether this one was typed or computed.
+TEST_F(CaminoPago, ManualWithholdingsStoreEachTaxsBaseAfterTheCredits) {
     FrmMvPagos& f = abreVentana();
     f.ChkManual()->setChecked(true);
     eligeProveedor(QStringLiteral("2.1.01.101"));
@@ -97,8 +98,8 @@ TEST_F(CaminoPago, ManualWithholdingsKeepTheVouchersBaseWhateverTheCredits) {
         QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde), QStringLiteral("1"));
     EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde), importe("1000"));
-    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_BaseImponible") + donde), importe("200000"));
-    EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde), importe("200000"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_BaseImponible") + donde), importe("190000"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde), importe("190000"));
 }
 
 } // namespace

@@ -88,10 +88,9 @@ protected:
     }
 };
 
-// An order of more documents of one type, branch and letter than one read of the whole-order
-// check takes, and one invoice whose supplier lines differ: each base is the one the invoice's
-// first line gives, and GRABAR reads those lines in a few statements, not one per document.
-TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
+// An order of many documents, and one invoice whose supplier lines differ: each base is the one
+// the invoice's first line gave when it was ticked, and GRABAR reads no entry line again.
+TEST_F(CaminoGrabacion, ManyDocumentsAreSavedOnTheBasesTheirTicksGave) {
     const QString dia =
         db::sqlLiteral(QDate(diaDemo().date().year(), diaDemo().date().month(), 1).toString(Qt::ISODate));
     QStringList alta;
@@ -156,8 +155,8 @@ TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
                                    "IdComprobante_PRINT = ") +
                     db::sqlLiteral(id)),
               QStringLiteral("211"));
-    // Two reads for the 211 numbers of FCC 0007 A, where each document used to read its own.
-    EXPECT_EQ(traza.cuenta(QStringLiteral("from mv_asientos where cuenta")), 2);
+    // The bases are the screen's: the check and the save read no entry line for them.
+    EXPECT_EQ(traza.cuenta(QStringLiteral("from mv_asientos where cuenta")), 0);
     // The balances read again under the lock ask for the invoice type's side once, not per invoice.
     int lados = 0;
     for (const QString& s : traza.sentencias())
@@ -165,6 +164,77 @@ TEST_F(CaminoGrabacion, ManyDocumentsAreCheckedWithTheirOwnLinesInAFewReads) {
             s.contains(QLatin1String("SISTEMA"), Qt::CaseInsensitive))
             ++lados;
     EXPECT_LE(lados, 2);
+}
+
+// An invoice with a perception (its VAT-book net below its total less the VAT), ticked and paid in
+// cash: Pagado opened and left as it was keeps the VAT-book base, and F2 saves the base and the
+// withholdings the screen showed, with no notice and no question.
+TEST_F(CaminoGrabacion, AnInvoiceIsSavedOnTheBaseAndWithholdingsShown) {
+    const QString dia = db::sqlLiteral(diaDemo().date().addDays(-5).toString(Qt::ISODate));
+    QStringList alta;
+    alta << QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'UsaIIBBRetPercOnLine'");
+    alta << QStringLiteral(
+        "INSERT INTO MA_CUENTASADIC (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO, IVA, RETGAN_IdRetencion, "
+        "RETIBR_IdRetencion, RETIVA_IdRetencion, RETSUSS_IdRetencion) VALUES ('2.1.01.105', "
+        "'Maderera del Litoral S.R.L.', '30-71555123-4', '   1', '  11', '  13', '  14', '  15')");
+    alta << QStringLiteral(
+        "UPDATE MA_PROVEEDORES SET RETGAN_IdRetencion = '  11', RETIBR_IdRetencion = '  13', "
+        "RETIVA_IdRetencion = '  14', RETSUSS_IdRetencion = '  15' WHERE CODIGO = '2.1.01.105'");
+    alta << QStringLiteral(
+                "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, Nombre, "
+                "CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, UNEGOCIO_DESTINO, "
+                "Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, 'FCC', '000100009050A', 0, "
+                "'2.1.01.105', 'Maderera del Litoral S.R.L.', '   1', 12400000, 10000000, '0001', '00009050', "
+                "'A', '   1', '   1', 'admin', '1', '0', 0, 0)")
+                .arg(dia);
+    alta << QStringLiteral(
+                "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero asiento], "
+                "Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, Cuenta, Secuencia, "
+                "[DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, LIVA_ImpNetoNGrav, LIVA_TOTAL, "
+                "liva_aliciva) VALUES (%1, %1, '   1', %2, 790001, '2', 'FCC', '0001', '00009050', 'A', 'CO', "
+                "'   1', 1, '2.1.01.105', 1, 'H', 12400000, '2.1.01.105', 10000000, 0, 0, 12400000, 21)")
+                .arg(dia)
+                .arg(diaDemo().date().month());
+    ejecuta(alta);
+
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.105"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009050")));
+    EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000,00"));
+    ASSERT_TRUE(escribe(1, 1, 5, QString()));
+    EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000,00"));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        resto -= gFunciones().TextoAImporte(total(t));
+    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+    EXPECT_EQ(resto, importe("10651343.40"));
+    const QStringList vistas = {total(TotalPago::RetGan), total(TotalPago::RetIB), total(TotalPago::RetIVA),
+                                total(TotalPago::RetSUSS)};
+    EXPECT_EQ(vistas, (QStringList{"198.656,60", "300.000,00", "1.050.000,00", "200.000,00"}));
+
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    dialogos->clear();
+    grabar();
+    const QString donde = QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde), QStringLiteral("1"));
+    const char* impuestos[] = {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"};
+    for (int i = 0; i < 4; ++i) {
+        const QString c = QLatin1String(impuestos[i]);
+        EXPECT_EQ(monto(QStringLiteral("SELECT ") + c + QStringLiteral("_BaseImponible") + donde),
+                  importe("10000000"))
+            << impuestos[i];
+        EXPECT_EQ(monto(QStringLiteral("SELECT ") + c + QStringLiteral("_Importe") + donde),
+                  gFunciones().TextoAImporte(vistas[i]))
+            << impuestos[i];
+    }
+    for (const auto& c : dialogos->calls())
+        EXPECT_FALSE(c.text.contains(QLatin1String("se recalcularon")) ||
+                     c.text.contains(QLatin1String("Se genera un anticipo")))
+            << c.text.toStdString();
 }
 
 TEST_F(CaminoGrabacion, ACardCouponIsPaidThroughTheCardAccountNotAppliedAsACredit) {

@@ -276,7 +276,9 @@ TEST_F(Lectura, AnExemptSuppliersOrderStoresNoBase) {
 // A padron out of date for the payment ends the whole withholding computation: IIBB, IVA and SUSS
 // stay empty (Ganancias, computed before, keeps its amount), so no figure is shown that the
 // padron's rate would have changed.
-TEST_F(Lectura, APadronOutOfDateEndsTheWholeComputation) {
+// A padron out of date leaves only the IIBB box empty: Ganancias, IVA and SUSS keep their amounts.
+// Its message comes once: a later recomputation of the same order asks nothing.
+TEST_F(Lectura, APadronOutOfDateLeavesOnlyIibbEmptyAndIsToldOnce) {
     QTemporaryDir carpeta;
     const QDate hoy = platform::Now().date();
     const QDate desde = QDate(hoy.year(), hoy.month(), 1).addMonths(-1);
@@ -298,6 +300,8 @@ TEST_F(Lectura, APadronOutOfDateEndsTheWholeComputation) {
     for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
         ASSERT_FALSE(total(t).isEmpty()) << int(t);
     const QString ganancias = total(TotalPago::RetGan);
+    const QString iva = total(TotalPago::RetIVA);
+    const QString suss = total(TotalPago::RetSUSS);
 
     ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")
                  .arg(db::sqlLiteral(carpeta.path() + u'/'))});
@@ -316,8 +320,17 @@ TEST_F(Lectura, APadronOutOfDateEndsTheWholeComputation) {
         avisado = avisado || c.text.contains(QStringLiteral("esta desactualizado"));
     EXPECT_TRUE(avisado);
     EXPECT_EQ(total(TotalPago::RetGan), ganancias);
-    for (TotalPago t : {TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-        EXPECT_TRUE(total(t).isEmpty()) << int(t) << " " << total(t).toStdString();
+    EXPECT_TRUE(total(TotalPago::RetIB).isEmpty()) << total(TotalPago::RetIB).toStdString();
+    EXPECT_EQ(total(TotalPago::RetIVA), iva);
+    EXPECT_EQ(total(TotalPago::RetSUSS), suss);
+
+    const size_t dichos = dialogos->calls().size();
+    descuentos->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(descuentos, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos->calls().size(), dichos);
+    EXPECT_TRUE(total(TotalPago::RetIB).isEmpty());
 }
 
 } // namespace

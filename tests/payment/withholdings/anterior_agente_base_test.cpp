@@ -2,8 +2,6 @@
 // voucher.
 #include "retenciones_pago_fixture.h"
 
-#include "accounts/traza_sql.h"
-
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/retencion_anterior.h"
@@ -214,10 +212,9 @@ TEST_F(BaseDeLinea, AVoucherWithoutEntryLineLeavesBothCells) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
-// The whole-order check reads the lines of all the grid's vouchers in a few statements and gives
-// each row what its own read gives: the first of several lines, the server's equality of texts
-// (case, trailing blanks), a voucher without a line, more numbers than one read takes.
-TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) {
+// Each row takes its own voucher's line: the first of several lines of the supplier, the server's
+// equality of texts (case, trailing blanks), a voucher without a line.
+TEST_F(BaseDeLinea, EachRowTakesTheFirstLineOfItsOwnVoucher) {
     struct Fila {
         QString tc, suc, nro, letra;
     };
@@ -260,11 +257,7 @@ TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) 
         g.setTextMatrix(r, 3, filas[i].letra);
         g.setTextMatrix(r, 5, i % 2 ? QStringLiteral("60,50") : QStringLiteral("30"));
     }
-    auto pasada = [&](bool enBloque) {
-        EstadoPago& e = f->estado();
-        static unsigned n = 1000;
-        e.mLecturaEnBloque = enBloque ? 1 : 0;
-        e.mPasadaLecturaEnBloque = ++n;
+    auto pasada = [&] {
         QStringList celdas;
         for (size_t i = 0; i < filas.size(); ++i) {
             const int r = int(i) + 1;
@@ -276,21 +269,15 @@ TEST_F(BaseDeLinea, TheWholeOrderCheckReadsAllLinesAtOnceAndGivesEachRowItsOwn) 
                 celdas << g.TextMatrix(r, 6) + u'|' + g.TextMatrix(r, 7);
             }
         }
-        e.mLecturaEnBloque = 0;
         return celdas;
     };
-    const QStringList solas = pasada(false);
-    pagostest::TrazaSql traza(gDB().gCnn.sqliteHandle());
-    const QStringList juntas = pasada(true);
-    ASSERT_EQ(juntas.size(), solas.size());
-    for (int i = 0; i < solas.size(); ++i)
-        EXPECT_EQ(juntas[i].toStdString(), solas[i].toStdString()) << "row " << i / 2 + 1;
+    const QStringList solas = pasada();
+    EXPECT_EQ(solas[0], QStringLiteral("100,00|0,00"));
     // The first line of the supplier, the other account's left aside.
     EXPECT_EQ(solas[2 * 230], QStringLiteral("50,00|1,00"));
+    // Case and trailing blanks as the server compares them.
+    EXPECT_EQ(solas[2 * 231], QStringLiteral("101,00|1,00"));
     EXPECT_EQ(solas[2 * 232], QStringLiteral("x|y")); // no line: the cells as they were
-    // 232 vouchers in three reads (two for the 231 of one type, branch and letter), and the one
-    // without a line asked alone as before, twice.
-    EXPECT_EQ(traza.cuenta(QStringLiteral("mv_asientos")), 3 + 2);
 }
 
 } // namespace
