@@ -335,13 +335,18 @@ protected:
         eligeProveedor(QStringLiteral("2.1.01.101"));
         dialogos->clear();
         ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
-        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+        EXPECT_TRUE(pagaEnEfectivo());
+        ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    }
+
+    // CAJA on the first means line, 1.000 first, then the cash closing the order after the
+    // withholdings those show. False when a cell was refused.
+    bool pagaEnEfectivo() {
+        if (!escribe(2, 1, 0, QStringLiteral("CAJA")) || !escribe(2, 1, 7, QStringLiteral("1000"))) return false;
         Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
         for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
             resto -= gFunciones().TextoAImporte(total(t));
-        ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-        ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+        return escribe(2, 1, 7, resto.toString(2, false));
     }
 
     // The voucher identifier in the header (branch, number, letter).
@@ -401,12 +406,7 @@ protected:
         eligeProveedor(QStringLiteral("2.1.01.101"));
         dialogos->clear();
         EXPECT_TRUE(tilda(QStringLiteral("FCC"), factura));
-        EXPECT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-        EXPECT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-            resto -= gFunciones().TextoAImporte(total(t));
-        EXPECT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        EXPECT_TRUE(pagaEnEfectivo());
         return idEnPantalla();
     }
 

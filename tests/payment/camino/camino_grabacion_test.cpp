@@ -135,12 +135,7 @@ TEST_F(CaminoGrabacion, ManyDocumentsAreSavedOnTheBasesTheirTicksGave) {
     dialogos->clear();
     for (const QString& nro : numeros)
         ASSERT_TRUE(tilda(QStringLiteral("FCC"), nro)) << nro.toStdString();
-    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-        resto -= gFunciones().TextoAImporte(total(t));
-    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+    ASSERT_TRUE(pagaEnEfectivo());
     const QString id = idEnPantalla();
     aceptaCentrosDeCosto();
     pagostest::TrazaSql traza(gDB().gCnn.sqliteHandle());
@@ -204,13 +199,8 @@ TEST_F(CaminoGrabacion, AnInvoiceIsSavedOnTheBaseAndWithholdingsShown) {
     EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000,00"));
     ASSERT_TRUE(escribe(1, 1, 5, QString()));
     EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000,00"));
-    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
-    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
-    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
-    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
-        resto -= gFunciones().TextoAImporte(total(t));
-    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
-    EXPECT_EQ(resto, importe("10651343.40"));
+    ASSERT_TRUE(pagaEnEfectivo());
+    EXPECT_EQ(frm->grid2()->TextMatrix(1, 7), QStringLiteral("10651343,40"));
     const QStringList vistas = {total(TotalPago::RetGan), total(TotalPago::RetIB), total(TotalPago::RetIVA),
                                 total(TotalPago::RetSUSS)};
     EXPECT_EQ(vistas, (QStringList{"198.656,60", "300.000,00", "1.050.000,00", "200.000,00"}));
