@@ -110,7 +110,9 @@ TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing)
         EXPECT_EQ(s.codigo, c.codigo) << s.err.toStdString();
         const QString& texto = c.enSalida ? s.out : s.err;
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.dice))) << texto.toStdString();
-        if (!c.enSalida) EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
+        if (!c.enSalida) {
+            EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
+        }
     }
 }
 

@@ -42,8 +42,8 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
     grabar();
     bool pregunta = false;
     for (const auto& c : dialogos->calls())
-        pregunta = pregunta || c.text.startsWith(QStringLiteral("Se genera un anticipo por: ")) &&
-                                   c.text.contains(QStringLiteral("62.200,00"));
+        pregunta = pregunta || (c.text.startsWith(QStringLiteral("Se genera un anticipo por: ")) &&
+                                c.text.contains(QStringLiteral("62.200,00")));
     EXPECT_TRUE(pregunta);
     const QString asiento =
         QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +

@@ -29,8 +29,6 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
-namespace {
-
 class VentanaEnviar : public sendingtest::ConBase {
 protected:
     void SetUp() override {
@@ -67,6 +65,8 @@ protected:
     sendingtest::SmtpPeer smtp;
     QTemporaryDir programa;
 };
+
+namespace {
 
 // Every routine finds the mail boxes by their column: the array's places are the old ones, the
 // message (a multi-line box) leaves a gap.
@@ -344,8 +344,9 @@ TEST_F(VentanaEnviar, TheExternalProgramIsNotGivenAMalformedAddress) {
     const QRect enForm(usa->mapTo(&f, QPoint(0, 0)), usa->size());
     const QObjectList hermanos = f.children();
     for (qsizetype i = hermanos.indexOf(usa->parentWidget()) + 1; i < hermanos.size(); ++i)
-        if (auto* w = qobject_cast<QWidget*>(hermanos[i]); w && w->isVisible() && !w->isWindow())
+        if (auto* w = qobject_cast<QWidget*>(hermanos[i]); w && w->isVisible() && !w->isWindow()) {
             EXPECT_FALSE(w->geometry().intersects(enForm)) << w->objectName().toStdString() << " covers it";
+        }
     EXPECT_TRUE(f.isVisible()) << "the form stays for the clerk to mend the address";
 
     // Mended, the same click starts it with the addresses.

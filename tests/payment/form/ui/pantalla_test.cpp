@@ -102,9 +102,10 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
     // The lists' headings read whole ("Let", "Unegocio"); the lists scroll sideways.
     for (widgets::ListView* lista : {frm->lvwPendientes(), frm->lvwCreditos()})
         for (int c = 0; c < lista->columnCount(); ++c)
-            if (!lista->isColumnHidden(c))
+            if (!lista->isColumnHidden(c)) {
                 EXPECT_GE(lista->columnWidth(c), lista->header()->sectionSizeHint(c))
                     << lista->objectName().toStdString() << ' ' << lista->ColumnHeaderText(c).toStdString();
+            }
     // The documents page's captions stand whole above their lists.
     for (auto [caption, lista] : {std::pair{"Label4", static_cast<QWidget*>(frm->lvwPendientes())},
                                   std::pair{"Label1", static_cast<QWidget*>(frm->grid1())}}) {

@@ -14,8 +14,6 @@
 using namespace dialogotest;
 using namespace datagrid::filtros;
 
-namespace {
-
 class Parametros : public ConDialogo {
 protected:
     void SetUp() override {
@@ -67,8 +65,6 @@ protected:
     }
     int cargas = 0;
 };
-
-} // namespace
 
 TEST_F(Parametros, AbreEnElPrimerCriterioQueEsperaValor) {
     aplica(QStringLiteral("Pide"));
@@ -245,8 +241,6 @@ TEST_F(Parametros, VolverDelModoTecnicoPoneElEditorSobreLaCelda) {
     }
 }
 
-namespace {
-
 // The data sheet's demo views over the demo database.
 class ParametrosDemo : public ::testing::Test {
 protected:
@@ -294,8 +288,6 @@ protected:
     frmFiltro* dlg = nullptr;
 };
 
-} // namespace
-
 TEST_F(ParametrosDemo, PorProveedorPideLaCuentaYConsulta) {
     grilla->CargarVista(QStringLiteral("Por proveedor"));
     grilla->ProcesaFiltros();
@@ -308,9 +300,10 @@ TEST_F(ParametrosDemo, PorProveedorPideLaCuentaYConsulta) {
     EXPECT_TRUE(dlg->LBLAVANZADO->isHidden());
     // PAGOS_CAPTURA_PROMPT names a folder that receives a picture of the prompt.
     if (const QString carpetaCaptura = qEnvironmentVariable("PAGOS_CAPTURA_PROMPT");
-        !carpetaCaptura.isEmpty())
+        !carpetaCaptura.isEmpty()) {
         EXPECT_TRUE(
             host->grab().save(QDir(carpetaCaptura).filePath(QStringLiteral("prompt_por_proveedor.png"))));
+    }
 
     const QString cuenta =
         gDB()
