@@ -158,8 +158,11 @@ public:
 
     void timedNotice(const QString& text, const QString& title, int milliseconds) override {
         // The notice never takes the keyboard: keys typed while it shows go where they would have
-        // gone, and nothing waits for it.
-        auto* box = new QMessageBox(DialogService::parentWindow());
+        // gone, and nothing waits for it. It is a window of its own, kept above the others: the
+        // form that raised it often closes right after (a send that went), and the notice must
+        // still be read over whatever window the clerk is left looking at.
+        auto* box = new QMessageBox;
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
@@ -171,6 +174,15 @@ public:
             b->setFocusPolicy(Qt::NoFocus);
         anchoParaTitulo(*box);
         QTimer::singleShot(milliseconds, box, &QWidget::close);
+        // Centred over the window it speaks of (the one that raised it, else the active one).
+        QWidget* sobre = DialogService::parentWindow();
+        if (!sobre) sobre = QApplication::activeWindow();
+        if (sobre) sobre = sobre->window();
+        box->adjustSize();
+        const QRect marco = sobre && sobre->isVisible() ? sobre->frameGeometry()
+                            : box->screen()                ? box->screen()->availableGeometry()
+                                                           : QRect();
+        if (marco.isValid()) box->move(marco.center() - QPoint(box->width() / 2, box->height() / 2));
         box->show();
     }
 

@@ -255,6 +255,7 @@ int cFTP::realiza() {
 void cFTP::RegistraError(long numero, const QString& mensaje, const QString& paso, bool deServidor) {
     m_ultimoError = paso + QStringLiteral(" error code: ") + QString::number(numero) +
                     QStringLiteral(" Message: ") + mensaje;
+    m_ultimoMotivo = mensaje;
     m_errorMostrado = false;
     if (!deServidor || m_ultimoCodigo < 400 || m_ultimaRespuesta.isEmpty()) return;
     // The server said why: its reply is the text.

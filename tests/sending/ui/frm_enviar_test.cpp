@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -512,7 +514,125 @@ TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
     EXPECT_FALSE(f.isVisible());
 }
 
+// The document server configured (customer code and account); `clave` "" keeps the peer's own.
+void configuraServidor(const sendingtest::FtpPeer& peer, const QString& codigo, const QString& clave = {}) {
+    ModGlobal::gDBEstadisticas().EjecutaConsultaSQL(
+        QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'FTP_CODIGOCTA'"));
+    if (!codigo.isEmpty())
+        ModGlobal::gDBEstadisticas().EjecutaConsultaSQL(
+            QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'FTP_CODIGOCTA', "
+                           "'%1')")
+                .arg(codigo));
+    ServidorDocumentos cuenta;
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = peer.port();
+    cuenta.usuario = peer.user;
+    cuenta.password = clave.isEmpty() ? peer.password : clave;
+    cuenta.direccionPublica = QStringLiteral("http://127.0.0.1:%1").arg(peer.httpPort);
+    ASSERT_TRUE(ServidorDocumentos::Graba(cuenta));
+}
+
+QStringList estadosDelLog() {
+    QStringList r;
+    db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT status FROM v_ma_emailmov ORDER BY IdEmail"));
+    for (; !rs.Eof(); rs.MoveNext())
+        r << rs.Fields(0).Value().toString();
+    return r;
+}
+
+QString textoEnviado(const platform::RecordingLauncher& lanzador) {
+    const QUrl url(lanzador.requests.back().target);
+    return QUrlQuery(url.query()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+}
+
+// The order's document did not reach the document server (its password refused): Enviar asks
+// before the text goes without the link; No sends nothing, Si sends the text without the failed
+// line, and the log says which.
+TEST_F(VentanaEnviar, AWhatsappWhoseDocumentDidNotUploadIsAskedAndLoggedAsSuch) {
+    sendingtest::FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    configuraServidor(peer, QStringLiteral("C1"), QStringLiteral("equivocada"));
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    const QString orden = dir.filePath(QStringLiteral("orden.pdf"));
+    sendingtest::writeFile(orden, "%PDF-1.4 orden");
+    FrmEnviar f;
+    f.estado.TC = QStringLiteral("OPG");
+    f.estado.IdComprobante = QStringLiteral("000100000012X");
+    f.estado.Asunto = QStringLiteral("Orden 12");
+    f.estado.archAdjunto = orden;
+    f.Cargar();
+    f.show();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    EXPECT_TRUE(f.txtMensajeWhatsapp->toPlainText().contains(QStringLiteral("** Error al subir el archivo OPG")));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
+
+    dialogos->answer(platform::mb::No);
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const QString pregunta = dialogos->calls()[0].text;
+    EXPECT_TRUE(pregunta.startsWith(QStringLiteral("No se pudo subir el documento orden.pdf: El servidor 127.0.0.1")))
+        << pregunta.toStdString();
+    EXPECT_TRUE(pregunta.endsWith(QStringLiteral("contraseña. ¿Enviar el mensaje sin el link?")))
+        << pregunta.toStdString();
+    EXPECT_TRUE(lanzador->requests.empty()) << "No sends nothing";
+    EXPECT_TRUE(f.isVisible());
+
+    dialogos->answer(platform::mb::Yes);
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(textoEnviado(*lanzador), QStringLiteral("\nOrden 12\n"));
+    EXPECT_EQ(estadosDelLog(),
+              (QStringList{QStringLiteral("ERROR AL ENVIAR: documento no subido"), QStringLiteral("OK SIN LINK")}));
+    platform::Launcher::install(previo);
+}
+
+// Without the customer code the clerk is told once, whatever the number of attachments, and the
+// text holds no link heading with nothing after it. Of two documents the one that went keeps its
+// link when the other did not.
+TEST_F(VentanaEnviar, WhatsappWithoutCustomerCodeTellsOnceAndLeavesNoEmptyLinkLine) {
+    sendingtest::FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    configuraServidor(peer, QString());
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    QStringList archivos;
+    for (const char* n : {"orden.pdf", "retencion.pdf", "recibo.pdf"}) {
+        archivos << dir.filePath(QString::fromLatin1(n));
+        sendingtest::writeFile(archivos.last(), "%PDF-1.4");
+    }
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden 12");
+    f.estado.archAdjunto = archivos.join(QLatin1Char(';'));
+    f.Cargar();
+    f.show();
+    dialogos->answer(platform::mb::Ok);
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Debe configurar el codigo de cliente!")));
+    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("\nOrden 12\n"));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(estadosDelLog(), QStringList{QStringLiteral("OK")});
+    platform::Launcher::install(previo);
+}
+
 } // namespace
+
+TEST(SinLinksFallidos, DropsOnlyTheLinesOfDocumentsThatDidNotUpload) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Hola\r\nOrden 12\r\n\r\nLink del documento : ** Error al subir el archivo A.PDF\r\n",
+         "Hola\r\nOrden 12\r\n"},
+        {"Orden 12\r\n\r\nLink del documento : ** Error al subir el archivo A.PDF\r\nhttps://d/B.PDF\r\n",
+         "Orden 12\r\n\r\nLink del documento : https://d/B.PDF\r\n"},
+        {"Orden 12\r\n\r\nLink del documento : https://d/B.PDF\r\n** Error al subir el archivo A.PDF\r\n",
+         "Orden 12\r\n\r\nLink del documento : https://d/B.PDF\r\n"},
+        {"Sin links\r\n", "Sin links\r\n"},
+    };
+    for (const auto& [antes, despues] : casos)
+        EXPECT_EQ(FrmEnviarWeb::SinLinksFallidos(QString::fromUtf8(antes)), QString::fromUtf8(despues)) << antes;
+}
 
 // Closing removes the footer page the form wrote in the temporary folder; a page of the caller's
 // elsewhere stays, and so does the page when the WhatsApp layout was left.
