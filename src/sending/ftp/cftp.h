@@ -95,6 +95,9 @@ public:
     void anotaRespuesta(const QString& texto);
 
 private:
+    // Changes the folder; `anota` false: a refusal is an answer (the folder is not there), not an
+    // error to log, as when the tree is probed level by level.
+    bool cambiaCarpeta(const QString& carpeta, bool anota);
     bool ejecuta(Operacion& op);
     int realiza();
     bool puedeOperar(const QString& paso);

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -507,11 +508,36 @@ TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
     EXPECT_EQ(sobre[QStringLiteral("adjuntos")].toArray().toVariantList(),
               (QVariantList{QStringLiteral("orden.pdf"), QStringLiteral("retencion.pdf"),
                             QStringLiteral("recibo.pdf")}));
+    EXPECT_EQ(smtp.crudo(1).count("Content-Type: application/pdf; name*="), 3) << "typed as what they are";
     db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT Para, status FROM v_ma_emailmov"));
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("correcto@x.com"));
     EXPECT_EQ(rs.Fields(1).Value().toString(), QStringLiteral("OK"));
     EXPECT_FALSE(f.isVisible());
+}
+
+// The Estado panel speaks of the send under way: a failure shown there goes as soon as the next
+// send starts, and a send that went leaves none.
+TEST_F(VentanaEnviar, TheStatusPanelDropsAnEarlierFailureWhenTheNextSendStarts) {
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden de pago");
+    f.estado.MostrarAntes = true;
+    f.Cargar();
+    f.show();
+    f.txtfields[1]->setText(QStringLiteral("rechazado@x.com"));
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    ASSERT_EQ(f.lstStatus->count(), 1);
+    EXPECT_TRUE(f.lstStatus->item(0)->text().contains(QStringLiteral("rechazó todos los destinatarios")));
+    ASSERT_TRUE(f.isVisible());
+
+    int durante = -1;
+    f.estado.GrabarContacto = [&] { durante = f.lstStatus->count(); };
+    f.txtfields[1]->setText(QStringLiteral("proveedor@x.com"));
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    EXPECT_EQ(durante, 0) << "the earlier failure stayed under the send that went";
+    EXPECT_EQ(f.lstStatus->count(), 0);
 }
 
 // The document server configured (customer code and account); `clave` "" keeps the peer's own.
