@@ -61,7 +61,9 @@ QStringList eligeArchivos(const FileDialogRequest& r, QFileDialog::FileMode modo
     if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
     TiposPorNombre tipos;
     QFileDialog dialogo(DialogService::parentWindow(), r.title, start, r.filter);
-    dialogo.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons);
+    QFileDialog::Options opciones = QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons;
+    if (!r.confirmOverwrite) opciones |= QFileDialog::DontConfirmOverwrite;
+    dialogo.setOptions(opciones);
     dialogo.setIconProvider(&tipos);
     dialogo.setFileMode(modo);
     dialogo.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
