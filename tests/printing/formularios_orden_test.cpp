@@ -248,6 +248,47 @@ TEST_F(FormulariosTest, AnOrderWithoutMeansAddsUpOnPaper) {
     EXPECT_FALSE(texto.contains(QStringLiteral("Ciento Veintiun Mil"))) << texto.toStdString();
 }
 
+// The order's header and its concept read whole on paper: a long locality keeps its postal code,
+// a long concept wraps under its caption and nothing prints over it.
+TEST_F(FormulariosTest, TheLiquidationsHeaderAndConceptPrintWhole) {
+    const QString id = QStringLiteral("000100000002X");
+    const QString concepto = QStringLiteral(
+        "Pago de las facturas 1234, 1235 y 1236 de noviembre por materiales de obra segun remitos 88 a 91");
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Nombre, Domicilio, Localidad, "
+                        "Importe, COMENTARIOS) VALUES ('2026-12-15', 'OPG', %1, '2.1.01.101', 'Ferreteria Norte', "
+                        "'Av. Presidente Figueroa Alcorta 3456 Piso 12 Of B', "
+                        "'San Miguel de Tucuman (4000) - Prov. de Tucuman', 0, %2)")
+             .arg(q(id), q(concepto)));
+    exec(QStringLiteral("INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, Tco_Origen, "
+                        "Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, Importe, TC_PRINT, "
+                        "IdComprobante_PRINT) VALUES ('2.1.01.101', 'OPG', '0001', '00000002', 'X', %1, 'FCC', "
+                        "'0001', '00001234', 'A', '000100001234A', 1234567890.12, 'OPG', %1)")
+             .arg(q(id)));
+    QStringList formulas{QString()};
+    IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("OPG"), QStringLiteral("0001"),
+                                                   QStringLiteral("00000002"), QStringLiteral("X"),
+                                                   QStringLiteral("2.1.01.101"), formulas, 1, -1);
+    auto& r = printing::engine::gReportes();
+    const QString archivo = dir.filePath(QStringLiteral("opg_largo.pdf"));
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    r.AsignarDestino(r.DestinoArchivo());
+    r.AsignarFormulas(formulas);
+    r.Imprimir(programa() + QStringLiteral("/reports/LiqOPG.rpt"), {QString()},
+               QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '000100000002X' AND {AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    r.AsignarFormulas({});
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput())
+                              .replace(QRegularExpression(QStringLiteral("[ \\n]+")), QStringLiteral(" "));
+    EXPECT_TRUE(texto.contains(QStringLiteral("San Miguel de Tucuman (4000) - Prov. de Tucuman")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Av. Presidente Figueroa Alcorta 3456 Piso 12 Of B")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Concepto: ") + concepto)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1.234.567.890,12"))) << texto.toStdString();
+}
+
 // A purchase voucher saved without the supplier's CUIT prints the one its account keeps.
 TEST_F(FormulariosTest, APurchaseVoucherPrintsTheSuppliersCuit) {
     exec(QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Nombre, Importe, "
