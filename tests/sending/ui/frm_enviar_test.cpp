@@ -1,4 +1,7 @@
 #include "formkit/dll_texto.h"
+#include "herramientas.h"
+#include "pantalla_wm.h"
+#include "platform/ui/widget_dialogs.h"
 #include "base_fixture.h"
 #include "core/login_context.h"
 #include "core/modglobal_files.h"
@@ -22,6 +25,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +37,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -538,6 +545,59 @@ TEST_F(VentanaEnviar, TheStatusPanelDropsAnEarlierFailureWhenTheNextSendStarts) 
     ASSERT_EQ(smtp.correos().size(), 1);
     EXPECT_EQ(durante, 0) << "the earlier failure stayed under the send that went";
     EXPECT_EQ(f.lstStatus->count(), 0);
+}
+
+// The window manager's stacking order, bottom first.
+QList<WId> apilamiento() {
+    QProcess p;
+    p.start(testsupport::herramienta(QStringLiteral("xprop")),
+            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(10000);
+    QList<WId> ids;
+    static const QRegularExpression hexa(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const auto& m : hexa.globalMatch(QString::fromLatin1(p.readAllStandardOutput())))
+        ids << static_cast<WId>(m.captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// The sent notice on a real screen with a window manager: the send form closes right after the
+// mail went, and the notice must still be read, over the window the clerk is left with.
+TEST_F(VentanaEnviar, TheSentNoticeOutlivesTheFormAndStandsAboveThePaymentWindow) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    auto previo = platform::DialogService::install(platform::makeWidgetDialogService());
+    QWidget pago;
+    pago.setWindowTitle(QStringLiteral("Ordenes de Pago"));
+    pago.resize(1000, 650);
+    pago.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pago));
+    platform::DialogService::setParentWindow(&pago);
+    {
+        // As a voucher's send does: a form of its own, gone once the mail went.
+        auto f = std::make_unique<FrmEnviar>();
+        f->estado.Para = QStringLiteral("proveedor@x.com");
+        f->estado.Asunto = QStringLiteral("Orden de pago");
+        f->estado.MostrarAntes = true;
+        f->Cargar();
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        f->cmdSend_Click();
+        EXPECT_FALSE(f->isVisible());
+    }
+    ASSERT_EQ(smtp.correos().size(), 1);
+    QTest::qWait(1000);
+    QMessageBox* aviso = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w);
+            m && m->isVisible() && m->text() == QStringLiteral("Mensaje Enviado correctamente"))
+            aviso = m;
+    ASSERT_NE(aviso, nullptr) << "the notice is gone with the form";
+    EXPECT_TRUE(aviso->frameGeometry().intersects(pago.frameGeometry())) << "over the payment window";
+    const QList<WId> orden = apilamiento();
+    const qsizetype dondeAviso = orden.indexOf(aviso->winId()), dondePago = orden.indexOf(pago.winId());
+    ASSERT_GE(dondePago, 0);
+    EXPECT_GT(dondeAviso, dondePago) << "the notice stands under the payment window";
+    platform::DialogService::setParentWindow(nullptr);
+    platform::DialogService::install(previo);
 }
 
 // The document server configured (customer code and account); `clave` "" keeps the peer's own.
