@@ -166,6 +166,8 @@ public:
         auto* box = new QMessageBox;
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // A notice left on screen does not keep the program running once its windows are closed.
+        box->setAttribute(Qt::WA_QuitOnClose, false);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
         box->setWindowModality(Qt::NonModal);
