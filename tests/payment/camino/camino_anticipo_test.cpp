@@ -86,7 +86,7 @@ TEST_F(CaminoPago, ManualWithholdingsKeepTheVouchersBaseWhateverTheCredits) {
     nota->setCheckState(0, Qt::Checked);
     ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
     ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("228900")));
-    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("1000")) << "typed, it stays as typed";
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("1.000,00")) << "typed, it stays, shown as the others";
     EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
 
     const QString id = idEnPantalla();

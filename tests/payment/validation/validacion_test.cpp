@@ -471,7 +471,10 @@ TEST_F(Documentos, AmountPaid) {
                  {"1234,57", "No puede superar el Saldo del Comprobante!!!"},
                  {"abc", "Debe informar el importe!!!"},
                  {"-5", "Debe informar el importe!!!"},
-                 {"12abc", "Se requiere un valor numerico!!!"}};
+                 {"12abc", "Se requiere un valor numerico!!!"},
+                 // Starts with an amount, yet is none: the numeric test speaks, not the empty one.
+                 {"1,2,3", "Se requiere un valor numerico!!!"},
+                 {"0,0x", "Debe informar el importe!!!"}};
     for (const auto& c : casos) {
         dialogos->clear();
         celda(1, 5, QString::fromLatin1(c.texto));

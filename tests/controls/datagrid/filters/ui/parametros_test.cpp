@@ -241,6 +241,19 @@ TEST_F(Parametros, VolverDelModoTecnicoPoneElEditorSobreLaCelda) {
     }
 }
 
+// In the technical layout another view picked by name: the caption follows it, as the title does.
+TEST_F(Parametros, ElModoTecnicoNombraLaVistaElegidaDespues) {
+    aplica(QStringLiteral("Pide"));
+    QTest::mouseClick(dlg->LBLAVANZADO, Qt::LeftButton);
+    ASSERT_EQ(dlg->LBLAVANZADO->text(), QStringLiteral("Modo simple"));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Configurar Filtros - Pide"));
+    grilla->HayCambiosSinGrabar = false;
+    dlg->cboFiltros->setEditText(QStringLiteral("Sin criterios"));
+    dlg->cboFiltros_Click();
+    EXPECT_EQ(dlg->lblTitulo->text(), QStringLiteral("Sin criterios"));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Configurar Filtros - Sin criterios"));
+}
+
 // The data sheet's demo views over the demo database.
 class ParametrosDemo : public ::testing::Test {
 protected:
