@@ -75,6 +75,9 @@ TEST_F(CaminoPago, ManualWithholdingsStoreEachTaxsBaseAfterTheCredits) {
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    // The on-line rate's status window came and went: the clerk is back on the order.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.setTab(1);
     QLineEdit* ib = f.TxtTot(TotalPago::RetIB);
     ib->setFocus();

@@ -311,7 +311,7 @@ TEST_F(GrabacionRetenciones, ManualWithholdingsStoreTheComputedBasesForTheNextOr
     f->Total(TotalPago::RetIB).setText(QStringLiteral("150"));
     ASSERT_TRUE(retenciones::ValidaCaja(*f, TotalPago::RetIB));
     pagaEnEfectivo();
-    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150,00"));
     const QString id = graba();
     EXPECT_EQ(guardado(QStringLiteral("RETIBR_Importe"), id), C("150"));
     EXPECT_EQ(guardado(QStringLiteral("RETIBR_BaseImponible"), id), C("9000"));
