@@ -446,3 +446,15 @@ TEST_F(SqliteEngine, ABusyOrDamagedFileIsSaidInSpanish) {
     EXPECT_TRUE(rota.errors()[0].description.contains(QStringLiteral("está dañado o no es una base de datos")))
         << rota.errors()[0].description.toStdString();
 }
+
+TEST_F(SqliteEngine, ADoubleQuotedNameIsANameAsOnTheServer) {
+    for (const char* sql : {"SELECT \"NoSuchColumn\" FROM Pais", "SELECT cod FROM Pais ORDER BY \"ID\"",
+                            "SELECT cod FROM Pais WHERE nombre = \"Argentina\""}) {
+        const auto natives = failing(QString::fromUtf8(sql));
+        ASSERT_FALSE(natives.empty()) << sql;
+        EXPECT_EQ(natives.front(), 207) << sql;
+        EXPECT_TRUE(cnn.errors()[0].description.startsWith(QStringLiteral("Invalid column name"))) << sql;
+    }
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT \"nombre\" FROM Pais ORDER BY \"cod\"")).Fields(0).toString(),
+              QStringLiteral("Argentina"));
+}
