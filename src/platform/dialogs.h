@@ -76,6 +76,17 @@ private:
     QWidget* m_anterior;
 };
 
+// A signal (SIGTERM, SIGINT, SIGHUP) asked the program to end: from then on no dialog waits for
+// the clerk. A box's text goes to the error log (BXERR.LOG in the data folder) and the error
+// output, and the box gets the answer Esc gives; input boxes and file and date dialogs are
+// cancelled. What is under way finishes or rolls back, and the program ends.
+void PideCierre();
+bool CierrePedido();
+// Tests: dialogs are shown again.
+void OlvidaCierre();
+// One line in the error log and the error output, as the boxes of a closing program leave them.
+void RegistraEnLog(const QString& rutina, const QString& texto);
+
 // Shorthands used throughout the program.
 int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
