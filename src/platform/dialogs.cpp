@@ -52,29 +52,13 @@ public:
 
 std::atomic<bool> gCierre{false};
 
-// The answer Esc gives to a box of these buttons (the window's cross where there is no cancel).
-int respuestaEsc(int style) {
-    switch (mb::buttonsOf(style)) {
-    case mb::OkCancel:
-    case mb::YesNoCancel:
-    case mb::RetryCancel:
-        return mb::Cancel;
-    case mb::AbortRetryIgnore:
-        return mb::Abort;
-    case mb::YesNo:
-        return mb::No;
-    default:
-        return mb::Ok;
-    }
-}
-
 // The program is ending on a signal: nobody is there to answer.
 class CierreDialogService : public DialogService {
 public:
     int msgBox(const QString& text, int style, const QString& title) override {
         RegistraEnLog(QStringLiteral("Cierre"), (title.isEmpty() ? QString() : title + QStringLiteral(": ")) +
                                                     QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-        return respuestaEsc(style);
+        return mb::respuestaEsc(style);
     }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;

@@ -23,6 +23,22 @@ inline int buttonsOf(int style) {
 inline int iconOf(int style) {
     return style & 0xF0;
 }
+// The answer Esc (or the window's cross) gives to a box of these buttons: its cancel, Abort, No,
+// or Ok for a box of one button.
+inline int respuestaEsc(int style) {
+    switch (buttonsOf(style)) {
+    case OkCancel:
+    case YesNoCancel:
+    case RetryCancel:
+        return Cancel;
+    case AbortRetryIgnore:
+        return Abort;
+    case YesNo:
+        return No;
+    default:
+        return Ok;
+    }
+}
 } // namespace mb
 
 struct FileDialogRequest {

@@ -5,7 +5,7 @@
 
 #include "app/senales.h"
 #include "candados.h"
-#include "db/engine/backend.h"
+#include "motor_reenviado.h"
 #include "platform/encoding.h"
 #include "formkit/dll_display.h"
 #include "payment/saving/grabacion.h"
@@ -19,33 +19,17 @@ namespace {
 
 using caminotest::CaminoPago;
 
-// An engine that hands every call to the one it wraps, calling `antes` before the first batch
-// that holds a text.
-class MotorConParada : public db::detail::Backend {
+// The engine of the session, calling `antes` before the first batch that holds a text.
+class MotorConParada : public testsupport::MotorReenviado {
 public:
     MotorConParada(std::unique_ptr<Backend> b, QString texto, std::function<void()> antes)
-        : m_b(std::move(b)), m_texto(std::move(texto)), m_antes(std::move(antes)) {}
-    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
-        return m_b->open(t, s, e);
-    }
-    void close() override { m_b->close(); }
-    bool isOpen() const override { return m_b->isOpen(); }
+        : MotorReenviado(std::move(b)), m_texto(std::move(texto)), m_antes(std::move(antes)) {}
     void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
         if (m_antes && text.contains(m_texto, Qt::CaseInsensitive)) std::exchange(m_antes, {})();
-        m_b->execute(text, timeout, out);
+        MotorReenviado::execute(text, timeout, out);
     }
-    bool beginTrans(std::vector<db::ProviderError>& e) override { return m_b->beginTrans(e); }
-    bool commitTrans(std::vector<db::ProviderError>& e) override { return m_b->commitTrans(e); }
-    bool rollbackTrans(std::vector<db::ProviderError>& e) override { return m_b->rollbackTrans(e); }
-    int tranCount() const override { return m_b->tranCount(); }
-    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
-    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
-        return m_b->writeRow(r, out, id);
-    }
-    Backend* wrapped() override { return m_b.get(); }
 
 private:
-    std::unique_ptr<Backend> m_b;
     QString m_texto;
     std::function<void()> m_antes;
 };
