@@ -2,6 +2,7 @@
 #include "app/base_local.h"
 #include "app/clave_anticipada.h"
 #include "app/primer_pintado.h"
+#include "app/senales.h"
 #include "app/consola.h"
 #include "app/startup.h"
 #include "app/user_check.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
@@ -64,51 +64,6 @@ int creaDemo(const QString& archivo) {
                      qPrintable(platform::paths::dataFolder()));
     std::printf("Base de demostracion creada: %s\n", qPrintable(ruta));
     return 0;
-}
-
-// SIGTERM, SIGINT and SIGHUP end the program as CERRAR does, from the event loop: the handler
-// only writes the signal's number into a pipe that the loop watches. The handler is installed
-// before anything opens the database, so no signal at any moment ends the program without
-// closing its connections; one that comes before the loop runs waits in the pipe.
-int gTuberiaSenales[2] = {-1, -1};
-
-volatile sig_atomic_t gSenalPendiente = 0;
-
-void alRecibirSenal(int senal) {
-    // A second signal while the first still waits for the loop (a start-up stuck where no event
-    // is processed) ends the program at once, as it would have without the handler.
-    if (gSenalPendiente) {
-        ::signal(senal, SIG_DFL);
-        ::raise(senal);
-        return;
-    }
-    gSenalPendiente = 1;
-    const char c = char(senal);
-    [[maybe_unused]] const ssize_t n = ::write(gTuberiaSenales[1], &c, 1);
-}
-
-bool instalaSenales() {
-    if (::pipe2(gTuberiaSenales, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction sa {};
-    sa.sa_handler = alRecibirSenal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int senal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(senal, &sa, nullptr);
-    return true;
-}
-
-void atiendeSenales(QObject* dueno, std::function<void()> termina) {
-    if (gTuberiaSenales[0] < 0) return;
-    auto* aviso = new QSocketNotifier(gTuberiaSenales[0], QSocketNotifier::Read, dueno);
-    QObject::connect(aviso, &QSocketNotifier::activated, dueno, [termina = std::move(termina)] {
-        char c = 0;
-        while (::read(gTuberiaSenales[0], &c, 1) > 0) {
-        }
-        // Taken: a further signal while the program closes waits its turn.
-        gSenalPendiente = 0;
-        termina();
-    });
 }
 
 // A console command's database work runs to its end: SIGTERM, SIGINT or SIGHUP meanwhile waits,
@@ -234,7 +189,7 @@ int main(int argc, char** argv) {
         return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales);
     }
 
-    instalaSenales();
+    app::InstalaSenales();
     if (!app::HayPantalla()) {
         std::fputs(
             "pagos necesita una pantalla para sus ventanas; sin ella, abra una con un visor VNC: "
@@ -246,11 +201,13 @@ int main(int argc, char** argv) {
     // Every end, also one through the exit hook or a signal, leaves the database file complete.
     app::InstalaCierreAlSalir();
     CierraAlSalir cierre;
-    // A signal before the main window exists ends the start-up through the exit hook.
+    // A signal before the main window exists ends the start-up through the exit hook; then the
+    // window ends as CERRAR does, once what it is doing is done.
     QPointer<FrmMvPagos> principal;
-    atiendeSenales(&qapp, [&principal] {
+    app::AtiendeSenales(&qapp, [&principal] {
+        platform::PideCierre();
         if (principal)
-            principal->Form_Unload();
+            principal->CierraPorSenal();
         else
             platform::ExitHook::exitProgram(0);
     });

@@ -1,5 +1,11 @@
 #include "platform/dialogs.h"
 
+#include "platform/encoding.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <atomic>
 #include <cstdio>
 
 namespace platform {
@@ -44,9 +50,51 @@ public:
     QString fileDialog(const FileDialogRequest&) override { return {}; }
 };
 
+std::atomic<bool> gCierre{false};
+
+// The program is ending on a signal: nobody is there to answer.
+class CierreDialogService : public DialogService {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override {
+        RegistraEnLog(QStringLiteral("Cierre"), (title.isEmpty() ? QString() : title + QStringLiteral(": ")) +
+                                                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        return mb::respuestaEsc(style);
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void timedNotice(const QString&, const QString&, int) override {}
+    QString fileDialog(const FileDialogRequest&) override { return {}; }
+    QStringList fileDialogMultiple(const FileDialogRequest&) override { return {}; }
+};
+
 } // namespace
 
+void PideCierre() {
+    gCierre = true;
+}
+
+bool CierrePedido() {
+    return gCierre;
+}
+
+void OlvidaCierre() {
+    gCierre = false;
+}
+
+void RegistraEnLog(const QString& rutina, const QString& texto) {
+    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                          QStringLiteral(" Rutina: ") + rutina + QStringLiteral(" Mensaje ") + texto;
+    std::fprintf(stderr, "%s\n", linea.toLocal8Bit().constData());
+    QFile log(paths::dataFile(QStringLiteral("BXERR.LOG")));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(toCp1252(linea + QStringLiteral("\r\n")));
+}
+
 DialogService& DialogService::instance() {
+    if (gCierre) {
+        static CierreDialogService cierre;
+        return cierre;
+    }
     auto& s = slot();
     if (!s) s = std::make_shared<ConsoleDialogService>();
     return *s;

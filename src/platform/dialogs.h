@@ -23,6 +23,22 @@ inline int buttonsOf(int style) {
 inline int iconOf(int style) {
     return style & 0xF0;
 }
+// The answer Esc (or the window's cross) gives to a box of these buttons: its cancel, Abort, No,
+// or Ok for a box of one button.
+inline int respuestaEsc(int style) {
+    switch (buttonsOf(style)) {
+    case OkCancel:
+    case YesNoCancel:
+    case RetryCancel:
+        return Cancel;
+    case AbortRetryIgnore:
+        return Abort;
+    case YesNo:
+        return No;
+    default:
+        return Ok;
+    }
+}
 } // namespace mb
 
 struct FileDialogRequest {
@@ -77,6 +93,17 @@ public:
 private:
     QWidget* m_anterior;
 };
+
+// A signal (SIGTERM, SIGINT, SIGHUP) asked the program to end: from then on no dialog waits for
+// the clerk. A box's text goes to the error log (BXERR.LOG in the data folder) and the error
+// output, and the box gets the answer Esc gives; input boxes and file and date dialogs are
+// cancelled. What is under way finishes or rolls back, and the program ends.
+void PideCierre();
+bool CierrePedido();
+// Tests: dialogs are shown again.
+void OlvidaCierre();
+// One line in the error log and the error output, as the boxes of a closing program leave them.
+void RegistraEnLog(const QString& rutina, const QString& texto);
 
 // Shorthands used throughout the program.
 int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});

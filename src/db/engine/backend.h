@@ -94,6 +94,12 @@ public:
     virtual bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) = 0;
     // The engine a wrapper stands in front of (tests wrap engines to fail chosen calls).
     virtual Backend* wrapped() { return nullptr; }
+    // How long a statement waits for a lock another process holds before it fails (milliseconds);
+    // the one before, or -1 for an engine that waits as its server decides.
+    virtual int esperaOcupado(int ms) {
+        Backend* w = wrapped();
+        return w ? w->esperaOcupado(ms) : -1;
+    }
 };
 
 // Tests: every engine a connection opens from now on passes through `wrap` (null: none).

@@ -146,6 +146,9 @@ int Connection::State() const {
 Connection::Engine Connection::engine() const {
     return m->engine;
 }
+int Connection::setEsperaOcupado(int ms) {
+    return m->backend ? m->backend->esperaOcupado(ms) : -1;
+}
 QString Connection::ConnectionString() const {
     return m->connectionString;
 }

@@ -97,6 +97,10 @@ public:
     void RollbackTrans();
     // Open transactions (BeginTrans and the T-SQL statements alike).
     int transactionDepth() const;
+    // The embedded engine's wait for a lock another process holds, in milliseconds, until changed
+    // again or the connection opens again; the one before, -1 when the engine has none or the
+    // connection is closed.
+    int setEsperaOcupado(int ms);
 
     Errors& errors();
     const Errors& errors() const;

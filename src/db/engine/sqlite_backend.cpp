@@ -390,7 +390,8 @@ public:
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, (connectTimeout > 0 ? connectTimeout : 5) * 1000);
+        m_esperaMs = (connectTimeout > 0 ? connectTimeout : 5) * 1000;
+        sqlite3_busy_timeout(m_db, m_esperaMs);
         char* err = nullptr;
         // Our files and new ones take the write-ahead log; another program's file keeps its own
         // journal mode (switching it would change the file's bytes under that program).
@@ -672,6 +673,13 @@ public:
 
     ProviderError errorOf(int rc) const {
         return mapError(rc);
+    }
+
+    int esperaOcupado(int ms) override {
+        const int antes = m_esperaMs;
+        m_esperaMs = ms;
+        if (m_db) sqlite3_busy_timeout(m_db, ms);
+        return antes;
     }
 
     bool beginTrans(std::vector<ProviderError>& errors) override {
@@ -2095,6 +2103,7 @@ private:
     ConnectionSpec m_target;                  // as opened, to open it again
     QString m_real;                           // the file's real path, that SQLite names its side files after
     int m_connectTimeout = 0;
+    int m_esperaMs = 0; // the busy time-out in force
     std::thread::id m_hilo; // the thread that opened it
     bool m_createIfMissing = false;
     int m_depth = 0;

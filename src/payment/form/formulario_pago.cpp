@@ -22,6 +22,10 @@ QString FormularioPago::TextoCampo(const QString& dataField) {
     return c ? c->Text() : QString();
 }
 
+bool FormularioPago::EsperandoOtraTerminal() {
+    return !platform::CierrePedido();
+}
+
 void FormularioPago::setTextoCampo(const QString& dataField, const QString& texto) {
     if (CajaTexto* c = Campo(dataField)) c->setText(texto);
 }

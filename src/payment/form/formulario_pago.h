@@ -243,6 +243,12 @@ public:
     virtual void CartelInicio(const QString& /*titulo*/) {}
     virtual void CartelMostrar(const QString& /*linea1*/, const QString& /*linea2*/) {}
     virtual void CartelCerrar() {}
+    // While the save waits for another station's write lock, between tries: the window says so,
+    // repaints and hears signals, and takes no key but the one that cancels the wait. False when
+    // the wait is to end (the clerk cancelled it, or a signal asked the program to end).
+    virtual bool EsperandoOtraTerminal();
+    // The wait is over, whatever its end.
+    virtual void FinEsperaOtraTerminal() {}
 
     // --- Liquidation and lookups (payment/form: asignar_datos_opg.cpp, cmb_orden.cpp,
     // cmd_consultar.cpp) ---

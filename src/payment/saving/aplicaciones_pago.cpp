@@ -137,7 +137,7 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
 void GrabacionPago::abreTransaccionPosterior() {
     long numero = 0;
     QString descripcion, sql;
-    const AperturaTransaccion r = AbreTransaccionNumerada(gDB().gCnn, numero, descripcion, sql);
+    const AperturaTransaccion r = abreNumerada(numero, descripcion, sql);
     if (r == AperturaTransaccion::Abierta) {
         m_transaccionPosterior = true;
         return;

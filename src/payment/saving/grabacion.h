@@ -5,6 +5,7 @@
 // reached through its interface.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class FormularioPago;
 namespace db {
@@ -31,9 +32,19 @@ int EsperaNumeracionMs();
 // this station's until it ends: on the embedded engine the transaction itself takes the write
 // lock; on SQL Server a transaction-owned application lock follows BEGIN at once. On a failure
 // `numero`/`descripcion` tell it (1222 when the lock was not granted) and `sql` the statement.
+// While another station holds the embedded engine's lock, `mientrasEspera` runs between short
+// tries (the window stays alive); when it gives false the wait ends as if its time were out.
 enum class AperturaTransaccion { Abierta, FallaInicio, FallaBloqueo };
 AperturaTransaccion AbreTransaccionNumerada(db::Connection& cnn, long& numero, QString& descripcion,
-                                            QString& sql);
+                                            QString& sql, const std::function<bool()>& mientrasEspera = {});
+
+// An order saved without its cost-centre distribution because the program was ended meanwhile:
+// told in the error log, and kept (in the data folder) for the next start of the program on
+// this database, which tells it once.
+QString MensajeSinCentrosCosto(const QString& orden);
+void AnotaSinCentrosCosto(const QString& orden);
+// The orders kept for this database, each told once: the list is emptied.
+QStringList TomaSinCentrosCosto();
 
 } // namespace pago
 

@@ -25,9 +25,11 @@
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "platform/numbers.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace mb = platform::mb;
 
@@ -49,6 +51,41 @@ int EsperaNumeracionMs() {
     bool ok = false;
     const int segundos = ModGlobal::Cfg(QStringLiteral("SegundosEsperaNumeracion")).trimmed().toInt(&ok);
     return (ok && segundos > 0 ? segundos : kEsperaNumeracionSegundos) * 1000;
+}
+
+QString MensajeSinCentrosCosto(const QString& orden) {
+    return QStringLiteral("La orden ") + orden + QStringLiteral(" se grabó sin distribución de centros de costo.");
+}
+
+namespace {
+const char kSinCentros[] = "CentrosCostoPendientes.txt";
+}
+
+void AnotaSinCentrosCosto(const QString& orden) {
+    platform::RegistraEnLog(QStringLiteral("centrosCosto"), MensajeSinCentrosCosto(orden));
+    QFile f(platform::paths::dataFile(QLatin1String(kSinCentros)));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write((gDB().gDBName + u'\t' + orden + u'\n').toUtf8());
+}
+
+QStringList TomaSinCentrosCosto() {
+    QFile f(platform::paths::dataFile(QLatin1String(kSinCentros)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList propias, otras;
+    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = linea.indexOf(u'\t');
+        if (tab > 0 && linea.left(tab) == gDB().gDBName)
+            propias << linea.mid(tab + 1);
+        else
+            otras << linea;
+    }
+    f.close();
+    // Those of other databases wait for their own start.
+    if (otras.isEmpty())
+        f.remove();
+    else if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write((otras.join(u'\n') + u'\n').toUtf8());
+    return propias;
 }
 
 QString MensajeOtraTerminal() {
@@ -195,7 +232,10 @@ void GrabacionPago::fallaBase(const QString& sql, long numero, const QString& de
         cnn().errors().Clear();
         m_transaccionPosterior = false;
     }
-    if (!sql.isEmpty()) {
+    if (numero == kBloqueo && sql.startsWith(QLatin1String("BEGIN"))) {
+        // Another station holds the whole file: the error row would wait for it again, and fail.
+        platform::RegistraEnLog(QStringLiteral("ActualizarDatos"), descripcion);
+    } else if (!sql.isEmpty()) {
         QString proceso;
         ModGlobal::RegistraErrorSQL(sql, proceso, numero, descripcion);
     }
@@ -343,7 +383,7 @@ void GrabacionPago::controlesLiquidacion() {
 }
 
 AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QString& descripcion,
-                                            QString& sql) {
+                                            QString& sql, const std::function<bool()>& mientrasEspera) {
     auto error = [&](const platform::VbError* e) {
         if (e) {
             numero = e->number();
@@ -361,7 +401,15 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
     QElapsedTimer reloj;
     reloj.start();
     // The embedded engine waits its busy time-out at each BEGIN: another station saving is
-    // waited for, try after try, for the whole of the numbering wait.
+    // waited for, try after try, for the whole of the numbering wait. With someone to tell, each
+    // try is short, and the watcher runs between them.
+    struct Tramo {
+        db::Connection& c;
+        int antes;
+        ~Tramo() {
+            if (antes >= 0) c.setEsperaOcupado(antes);
+        }
+    } tramo{c, mientrasEspera ? c.setEsperaOcupado(100) : -1};
     for (;;) {
         c.errors().Clear();
         numero = 0;
@@ -373,6 +421,11 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
             error(&e);
         }
         if (numero != kBloqueo || reloj.elapsed() >= espera) return AperturaTransaccion::FallaInicio;
+        if (mientrasEspera && !mientrasEspera()) {
+            numero = kBloqueo;
+            descripcion = MensajeOtraTerminal();
+            return AperturaTransaccion::FallaInicio;
+        }
     }
     const bool sqlServer = c.engine() == db::Connection::Engine::SqlServer ||
                            (c.engine() == db::Connection::Engine::Odbc && !gDB().gServidor.contains(u'#'));
@@ -403,10 +456,18 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
     return AperturaTransaccion::Abierta;
 }
 
+AperturaTransaccion GrabacionPago::abreNumerada(long& numero, QString& descripcion, QString& sql) {
+    struct Fin {
+        FormularioPago& f;
+        ~Fin() { f.FinEsperaOtraTerminal(); }
+    } fin{m_f};
+    return AbreTransaccionNumerada(cnn(), numero, descripcion, sql, [this] { return m_f.EsperandoOtraTerminal(); });
+}
+
 void GrabacionPago::abreTransaccion() {
     long numero = 0;
     QString descripcion, sql;
-    const AperturaTransaccion r = AbreTransaccionNumerada(cnn(), numero, descripcion, sql);
+    const AperturaTransaccion r = abreNumerada(numero, descripcion, sql);
     if (r == AperturaTransaccion::FallaInicio) fallaBase(sql, numero, descripcion, true);
     m_fase = Fase::Abierta;
     if (r == AperturaTransaccion::FallaBloqueo) fallaBase(sql, numero, descripcion, true);
@@ -581,7 +642,14 @@ void GrabacionPago::centrosCosto() {
         bool hay = false;
         paso([&] { hay = cc->HayCuentasCC(m_sentencias); });
         if (!hay) break;
-        paso([&] { script = cc->SCriptCCosto(true, QString()); });
+        // The program is being ended: the window is answered as its Esc, without the question,
+        // and the order is told as saved without its distribution.
+        if (!platform::CierrePedido()) paso([&] { script = cc->SCriptCCosto(true, QString()); });
+        if (platform::CierrePedido()) {
+            AnotaSinCentrosCosto(m_e.mTC.trimmed() + u' ' + m_id.mid(0, 4) + u'-' + m_id.mid(4, 8) + u' ' +
+                                 m_id.mid(12).trimmed());
+            break;
+        }
         if (script.trimmed().compare(QLatin1String("CANCELADO"), Qt::CaseInsensitive) == 0) {
             const int r = platform::MsgBox(
                 QStringLiteral("Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la "

@@ -8,6 +8,7 @@
 
 #include "db/engine/parametros.h"
 #include "db/statements.h"
+#include "payment/saving/grabacion.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -103,6 +104,8 @@ private:
     std::array<QString, 4> retencionesEnPantalla();
     void avisaRetencionesRecalculadas(const std::array<QString, 4>& vistas);
     void abreTransaccion();
+    // The numbered transaction opened with the window alive while another station holds the lock.
+    AperturaTransaccion abreNumerada(long& numero, QString& descripcion, QString& sql);
     // The voucher number drawn again under the numbering lock when the one shown was taken.
     void numeroBajoBloqueo();
     bool numeroTomado(const QString& id);

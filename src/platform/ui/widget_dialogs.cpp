@@ -135,18 +135,7 @@ public:
         for (size_t i = 0; i < made.size(); ++i)
             if (box.clickedButton() == made[i]) return buttons[i].code;
         // Closed with Esc or the window's cross: the cancel-like answer.
-        switch (mb::buttonsOf(style)) {
-        case mb::OkCancel:
-        case mb::YesNoCancel:
-        case mb::RetryCancel:
-            return mb::Cancel;
-        case mb::AbortRetryIgnore:
-            return mb::Abort;
-        case mb::YesNo:
-            return mb::No;
-        default:
-            return mb::Ok;
-        }
+        return mb::respuestaEsc(style);
     }
 
     std::optional<QString> inputBox(const QString& prompt, const QString& title,

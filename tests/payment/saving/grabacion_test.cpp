@@ -2,6 +2,7 @@
 // every table as it was, the duplicate number, the liquidation of an order, the settlement of the
 // payment's own balance and what is printed and sent.
 #include "base_numeracion.h"
+#include "motor_reenviado.h"
 
 #include "payment/accounts/confirma_ccosto.h"
 #include "payment/form/formulario_memoria.h"
@@ -56,31 +57,7 @@ public:
     bool impresoraRota = false;
 };
 
-// An engine that hands every call to the one it wraps; the engines below change only what they watch.
-class MotorReenviado : public db::detail::Backend {
-public:
-    explicit MotorReenviado(std::unique_ptr<Backend> b) : m_b(std::move(b)) {}
-    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
-        return m_b->open(t, s, e);
-    }
-    void close() override { m_b->close(); }
-    bool isOpen() const override { return m_b->isOpen(); }
-    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
-        m_b->execute(text, timeout, out);
-    }
-    bool beginTrans(std::vector<db::ProviderError>& e) override { return m_b->beginTrans(e); }
-    bool commitTrans(std::vector<db::ProviderError>& e) override { return m_b->commitTrans(e); }
-    bool rollbackTrans(std::vector<db::ProviderError>& e) override { return m_b->rollbackTrans(e); }
-    int tranCount() const override { return m_b->tranCount(); }
-    QStringList primaryKey(const QString& t) override { return m_b->primaryKey(t); }
-    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
-        return m_b->writeRow(r, out, id);
-    }
-    Backend* wrapped() override { return m_b.get(); }
-
-private:
-    std::unique_ptr<Backend> m_b;
-};
+using testsupport::MotorReenviado;
 
 // A recording engine: what the save sends, with the transaction calls as "BEGIN", "COMMIT" and
 // "ROLLBACK".

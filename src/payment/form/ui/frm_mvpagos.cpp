@@ -6,6 +6,7 @@
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/modos_pago.h"
 #include "payment/form/servicios_pago.h"
+#include "payment/saving/grabacion.h"
 #include "payment/form/shell_pago.h"
 #include "payment/form/ui/eventos_campos.h"
 
@@ -35,6 +36,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -129,7 +131,56 @@ FrmMvPagos::FrmMvPagos(ServiciosPago* servicios, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
+// While the save waits for another station's write lock: the notice on the banner, the window's
+// events run (it repaints, a signal is heard), and the clerk's keys and clicks on the window held
+// back, but Esc, which cancels the wait as the banner's Cancelar does. The form's own application
+// filter asks it: a filter installed meanwhile would make Qt call the filters after it twice for
+// the event being delivered, the F2 that started the save among them.
+class FrmMvPagos::EsperaOtraTerminal {
+public:
+    explicit EsperaOtraTerminal(FrmMvPagos& f) : m_f(f) { gDisplay().CartelInicio(QStringLiteral("Grabando"), true); }
+    ~EsperaOtraTerminal() { gDisplay().CartelCerrar(); }
+    EsperaOtraTerminal(const EsperaOtraTerminal&) = delete;
+    EsperaOtraTerminal& operator=(const EsperaOtraTerminal&) = delete;
+
+    bool sigue() {
+        bool cancelado = false;
+        gDisplay().CartelMostrar(cancelado, QStringLiteral("Esperando a otra terminal que esta grabando..."),
+                                 QString());
+        QCoreApplication::processEvents();
+        return !cancelado && !m_cancelado && !platform::CierrePedido();
+    }
+
+    // True: the event is held back.
+    bool retiene(QObject* objeto, QEvent* evento) {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (!w || w->window() != &m_f) return false;
+        if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape)
+            m_cancelado = true;
+        evento->ignore();
+        return true;
+    }
+
+private:
+    FrmMvPagos& m_f;
+    bool m_cancelado = false;
+};
+
 FrmMvPagos::~FrmMvPagos() {
+    m_espera.reset();
     qApp->removeEventFilter(this);
     // The children die after this body: the focus leaving a box then, or an open editor writing
     // back, must reach no handler of a form that is gone. Filters and editors go first, and no
@@ -773,6 +824,35 @@ void FrmMvPagos::Form_Load() {
         [](const platform::VbError& e) { return gFunciones().TratarError(e, std::nullopt, QString()); });
     runner.run(pasos);
     platform::DialogService::setParentWindow(this);
+    // Orders saved without their cost-centre distribution because the program was ended
+    // meanwhile: told once, so the clerk completes them.
+    const QStringList sinCentros = pago::TomaSinCentrosCosto();
+    if (!sinCentros.isEmpty()) {
+        QStringList lineas;
+        for (const QString& orden : sinCentros)
+            lineas << pago::MensajeSinCentrosCosto(orden);
+        platform::MsgBox(lineas.join(QStringLiteral("\r\n")) +
+                             QStringLiteral("\r\nComplete su distribución de centros de costo."),
+                         mb::Exclamation, QStringLiteral("Aviso al Operador"));
+    }
+}
+
+void FrmMvPagos::CierraPorSenal() {
+    platform::PideCierre();
+    // A dialog open now (a question of the save, the cost-centre window) is answered as Esc
+    // answers it; one opened later shows nothing (the dialog service logs it).
+    auto* respuestas = new QTimer(this);
+    connect(respuestas, &QTimer::timeout, this, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    respuestas->start(20);
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    if (m_enComando > 0) {
+        // From inside the command's own events: it finishes (commits or rolls back) first.
+        m_cierrePendiente = true;
+        return;
+    }
+    Form_Unload();
 }
 
 void FrmMvPagos::Form_Unload() {
@@ -1029,8 +1109,12 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
         ~Cierre() {
             f->m_estado.mGrabando = false;
             f->m_barra->setCtlEnabled(true);
+            // A signal that came meanwhile ends the program now that the command is over.
+            if (--f->m_enComando == 0 && f->m_cierrePendiente)
+                QMetaObject::invokeMethod(f, &FrmMvPagos::Form_Unload, Qt::QueuedConnection);
         }
     } cierre{this};
+    ++m_enComando;
 
     if (es(clave, "COMPARTIR") || es(clave, "IMPRESORA") || es(clave, "IMPRIMIR")) {
         pasoComando([&] { GuardarOpcionesImpresion(); });
@@ -1085,11 +1169,19 @@ void FrmMvPagos::grabar() {
     // Its cell's rule runs first: a refused text keeps the box open and nothing is saved.
     if (!cierraEditores()) return;
     e.mGrabando = true;
+    // From F2 until the save ends; then the last order saved, this one when it was.
+    struct Barra {
+        FrmMvPagos* f;
+        ~Barra() { ModGlobal::ActualizaBarraEstado(f->statusBar(), f->m_mensajeEstado); }
+    } barra{this};
+    ModGlobal::ActualizaBarraEstado(statusBar(), QStringLiteral("Grabando..."));
     // The questions on the paid total are answered once per command, not at each renumbering.
     e.mDiferenciaConfirmada = false;
     const QString mostrado = numeroEnPantalla();
     bool validos = false;
     if (pasoComando([&] { validos = servicios().DatosValidos(*this); }) == Paso::Sale || !validos) return;
+    // The checks left their own mark there.
+    ModGlobal::ActualizaBarraEstado(statusBar(), QStringLiteral("Grabando..."));
     int intentos = 0;
     QString asignado;
     for (;;) {
@@ -1149,6 +1241,15 @@ void FrmMvPagos::grabar() {
         }
         return;
     }
+}
+
+bool FrmMvPagos::EsperandoOtraTerminal() {
+    if (!m_espera) m_espera = std::make_unique<EsperaOtraTerminal>(*this);
+    return m_espera->sigue();
+}
+
+void FrmMvPagos::FinEsperaOtraTerminal() {
+    m_espera.reset();
 }
 
 void FrmMvPagos::CartelInicio(const QString& titulo) {
@@ -1485,6 +1586,7 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
 }
 
 bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
+    if (m_espera && m_espera->retiene(watched, event)) return true;
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* ke = static_cast<QKeyEvent*>(event);

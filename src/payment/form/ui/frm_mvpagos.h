@@ -49,6 +49,9 @@ public:
     void Form_Load();
     // Commits nothing: open transactions are rolled back; then the program ends.
     void Form_Unload();
+    // A signal asked the program to end: as CERRAR, once the command under way (a save) has
+    // finished or rolled back; an open dialog is answered as Esc answers it.
+    void CierraPorSenal();
 
     using QMainWindow::setVisible;
 
@@ -96,6 +99,9 @@ public:
     void CartelCerrar() override;
     // The message panel of the status bar.
     void ActualizaBarraEstado(const QString& texto) override;
+    // The wait for another station's lock: its notice, the window alive, keys held back.
+    bool EsperandoOtraTerminal() override;
+    void FinEsperaOtraTerminal() override;
     // The credits list loaded, its columns then as wide as their texts (the designed widths at least).
     void CargaLvwCreditos() override;
     void CargaLvwPendientes() override;
@@ -204,6 +210,10 @@ private:
     EstadoPago m_estado;
     db::Recordset m_rsTabla;
     bool m_cerrando = false;
+    int m_enComando = 0;            // toolbar commands under way (nested ones included)
+    bool m_cierrePendiente = false; // a signal came during a command: the end follows it
+    class EsperaOtraTerminal;
+    std::unique_ptr<EsperaOtraTerminal> m_espera;
     bool m_volviendoDeTab = false;
     bool m_ajustaMarco = false;
     QTimer* m_ajusteMarco = nullptr;
