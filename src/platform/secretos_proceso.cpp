@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,18 +19,23 @@ std::optional<QByteArray> TomaVariable(const char* nombre) {
     const size_t largo = std::strlen(nombre);
     std::optional<QByteArray> valor;
     // Every copy: a block may hold the name twice, and getenv would only show the first.
+    std::vector<char*> entradas;
     for (char** e = environ; e && *e; ++e) {
         char* entrada = *e;
         if (std::strncmp(entrada, nombre, largo) != 0 || entrada[largo] != '=') continue;
-        char* v = entrada + largo + 1;
-        if (!valor) valor = QByteArray(v);
-        const size_t n = std::strlen(v);
+        if (!valor) valor = QByteArray(entrada + largo + 1);
+        entradas.push_back(entrada);
+    }
+    if (!valor) return valor;
+    // Out of the list first (it is found by its name), then the whole entry wiped where it lies.
+    ::unsetenv(nombre);
+    for (char* entrada : entradas) {
+        const size_t n = std::strlen(entrada);
         // Through a volatile pointer: the compiler may not drop a write nothing reads afterwards.
-        volatile char* p = v;
+        volatile char* p = entrada;
         for (size_t i = 0; i < n; ++i)
             p[i] = 0;
     }
-    if (valor) ::unsetenv(nombre);
     return valor;
 }
 

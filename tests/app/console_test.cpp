@@ -236,9 +236,10 @@ TEST_F(BaseDemo, NoCoreFileAndNoPasswordLeftInTheEnvironmentBlock) {
         p.start(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"),
                          QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta)});
         ASSERT_TRUE(p.waitForStarted(10000));
-        // At the prompt, waiting for the password.
+        // At the prompt, waiting for the password (read until the program's own start lowered it).
+        const QByteArray cero("Max core file size 0 0 bytes");
         QByteArray core;
-        for (QDeadlineTimer plazo(10000); core.isEmpty() && !plazo.hasExpired(); QTest::qWait(20))
+        for (QDeadlineTimer plazo(10000); core != cero && !plazo.hasExpired(); QTest::qWait(20))
             core = limiteCore(p.processId());
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(30000));
