@@ -1,8 +1,8 @@
 // How ticking and saving grow with the documents of an order, in the real window offscreen: one
-// supplier with N pending invoices (10, 100, 1,000, 2,000, 5,000), all ticked one by one, a cash
+// supplier with N pending invoices (500, 1,000, 2,000, 4,000, 8,000), all ticked one by one, a cash
 // line closing the order, then GRABAR. Timed: one tick once the grid holds about N lines (the
-// median of the last 20 ticks; each still recomputes the totals over every line) and GRABAR less
-// the report calls. Bounds: both at 2,000 at most 2.2x their figure at 1,000. The invoices of each
+// median of the last 20 ticks) and GRABAR less the report calls. Bounds: each doubling of the
+// documents at most 2.2x the figure of the size before, for both. The invoices of each
 // order are inserted just before it, so the pending list holds the order's own N and the few the
 // demo has; every order must be stored with all its documents. No bare counterpart: the figures
 // are compared with themselves across the sizes.
@@ -71,13 +71,13 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qPrintable(error));
         return 1;
     }
-    const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 3, 1);
+    const int rondas = std::max(argc > 1 ? std::atoi(argv[1]) : 5, 1);
     // A second argument limits the largest size (a quick pass), a third the smallest (the sizes
     // compared alone, as under a profiler).
-    const int tope = argc > 2 ? std::atoi(argv[2]) : 5000;
+    const int tope = argc > 2 ? std::atoi(argv[2]) : 8000;
     const int desde = argc > 3 ? std::atoi(argv[3]) : 0;
     std::vector<int> tamanos;
-    for (int n : {10, 100, 1000, 2000, 5000})
+    for (int n : {500, 1000, 2000, 4000, 8000})
         if (n <= tope && n >= desde) tamanos.push_back(n);
 
     auto canal = std::make_shared<CanalMedido>();
@@ -258,17 +258,26 @@ int main(int argc, char** argv) {
     for (int n : tamanos)
         std::printf("  %6d %14.3f %16.1f %16.1f %16.1f\n", n, bench::mediana(tTick[n]), bench::mediana(tTildar[n]),
                     bench::mediana(tGrabar[n]), bench::mediana(cGrabar[n]));
-    auto crece = [&](std::map<int, std::vector<double>>& m, const char* que) {
-        if (!m.count(1000) || !m.count(2000)) return;
-        const double r = bench::mediana(m[2000]) / bench::mediana(m[1000]);
-        std::printf("  %s at 2,000 / at 1,000: %.2fx (bound 2.2x)%s\n", que, r, r <= 2.2 ? "" : "  ** OVER THE BOUND **");
+    // Each doubling: the median ratio, with the min and max of the rounds' own ratios.
+    bool dentro = true;
+    auto crece = [&](std::map<int, std::vector<double>>& m, const char* que, bool acotado) {
+        for (int n : tamanos) {
+            if (!m.count(n) || !m.count(n / 2)) continue;
+            std::vector<double> rs;
+            for (size_t i = 0; i < m[n].size() && i < m[n / 2].size(); ++i)
+                rs.push_back(m[n][i] / m[n / 2][i]);
+            const double r = bench::mediana(m[n]) / bench::mediana(m[n / 2]);
+            const bool sobre = acotado && r > 2.2;
+            dentro = dentro && !sobre;
+            std::printf("  %s at %d / at %d: %.2fx (min %.2f, max %.2f)%s%s\n", que, n, n / 2, r,
+                        *std::min_element(rs.begin(), rs.end()), *std::max_element(rs.begin(), rs.end()),
+                        acotado ? " (bound 2.2x)" : " (no bound)", sobre ? "  ** OVER THE BOUND **" : "");
+        }
     };
-    crece(tTick, "one tick");
-    crece(tGrabar, "GRABAR less the report calls");
-    if (cGrabar.count(1000) && cGrabar.count(2000))
-        std::printf("  (the same in CPU time, no bound: %.2fx)\n",
-                    bench::mediana(cGrabar[2000]) / bench::mediana(cGrabar[1000]));
+    crece(tTick, "one tick", true);
+    crece(tGrabar, "GRABAR less the report calls", true);
+    crece(cGrabar, "GRABAR in CPU time", false);
     std::printf("  every order stored with all its documents: %s\n", bien ? "yes" : "NO");
     ventana.hide();
-    return bien ? 0 : 1;
+    return bien && dentro ? 0 : 1;
 }

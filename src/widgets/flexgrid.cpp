@@ -137,6 +137,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const {
 }
 
 void FlexGridModel::setRows(int newRows) {
+    ++m_structure;
     announceHeld();
     announcePending();
     const int old = rows();
@@ -162,6 +163,7 @@ void FlexGridModel::setRows(int newRows) {
 }
 
 void FlexGridModel::setCols(int newCols) {
+    ++m_structure;
     announceHeld();
     announcePending();
     const int old = m_cols;
@@ -196,6 +198,7 @@ void FlexGridModel::setCols(int newCols) {
 }
 
 void FlexGridModel::setFixed(int fixedRows, int fixedCols) {
+    ++m_structure;
     announceHeld();
     announcePending();
     if (fixedRows == m_fixedRows && fixedCols == m_fixedCols) return;
@@ -265,14 +268,24 @@ void FlexGridModel::announcePending() {
         emit headerDataChanged(Qt::Vertical, left.first, std::min(left.last, lastRow));
 }
 
+quint64 FlexGridModel::revision(int cols) const {
+    quint64 r = m_structure;
+    for (int c = 0; c < cols && c < int(m_colEdits.size()); ++c)
+        r += m_colEdits[size_t(c)];
+    return r;
+}
+
 void FlexGridModel::setText(int row, int col, const QString& text) {
     QString& cell = m_text[cellAt(row, col)];
     if (cell == text) return;
     cell = text;
+    if (size_t(col) >= m_colEdits.size()) m_colEdits.resize(size_t(col) + 1);
+    ++m_colEdits[size_t(col)];
     cellChanged(row, col);
 }
 
 void FlexGridModel::insertLine(int at, QStringView tabbed) {
+    ++m_structure;
     const bool append = at == rows();
     if (!append) {
         announceHeld();
@@ -305,6 +318,7 @@ void FlexGridModel::insertLine(int at, QStringView tabbed) {
 }
 
 void FlexGridModel::removeLine(int at) {
+    ++m_structure;
     announceHeld();
     announcePending();
     auto erase = [&] {
@@ -325,6 +339,7 @@ void FlexGridModel::removeLine(int at) {
 }
 
 void FlexGridModel::clearTexts() {
+    ++m_structure;
     std::fill(m_text.begin(), m_text.end(), QString());
     for (Line& line : m_lines)
         line.style.clear();
@@ -333,6 +348,7 @@ void FlexGridModel::clearTexts() {
 }
 
 void FlexGridModel::setBlock(int firstRow, const std::vector<QStringList>& lines) {
+    ++m_structure;
     const int needed = firstRow + static_cast<int>(lines.size());
     if (needed > rows()) setRows(needed);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -453,6 +469,10 @@ void FlexGrid::checkCell(int row, int col) const {
 QString FlexGrid::TextMatrix(int row, int col) const {
     checkCell(row, col);
     return m_model->text(row, col);
+}
+
+quint64 FlexGrid::Revision(int cols) const {
+    return m_model->revision(cols);
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {

@@ -50,6 +50,9 @@ public:
 
     const QString& text(int row, int col) const { return m_text[cellAt(row, col)]; }
     void setText(int row, int col, const QString& text);
+    // Grows whenever a text of the first `cols` columns changes or lines come and go: what is
+    // read of those columns and kept stays true while it holds.
+    quint64 revision(int cols) const;
     // A line of tab-separated cells; texts past the last column are dropped. Lines added at the
     // end are held from the views and announced together (see announceHeld).
     void insertLine(int at, QStringView tabbed);
@@ -80,6 +83,8 @@ public:
     void announceHeld();
 
 private:
+    quint64 m_structure = 0;             // lines added, removed, cleared; columns changed
+    std::vector<quint64> m_colEdits;     // texts changed, by column
     size_t cellAt(int row, int col) const { return size_t(row) * size_t(m_cols) + size_t(col); }
     void cellChanged(int row, int col);
     void queueAnnouncement();
@@ -128,6 +133,8 @@ public:
     void setFixedCols(int fixedCols);
 
     QString TextMatrix(int row, int col) const;
+    // See FlexGridModel::revision.
+    quint64 Revision(int cols) const;
     void setTextMatrix(int row, int col, const QString& text);
     // The current cell's text.
     QString Text() const { return TextMatrix(m_row, m_col); }

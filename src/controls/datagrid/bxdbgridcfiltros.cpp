@@ -1233,6 +1233,22 @@ void BxDbGridCFiltros::CargarGrid() {
     m_cargando = false;
 }
 
+void BxDbGridCFiltros::leerColumnasOrigen() {
+    const QString origen = m_q.TablaOrigen();
+    if (origen.compare(m_q.ColumnasDe, Qt::CaseInsensitive) == 0) return;
+    m_q.ColumnasDe = origen;
+    m_q.ColumnasOrigen.clear();
+    static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    if (!nombreSimple.match(origen).hasMatch()) return;
+    const QString tabla = origen.section(u'.', -1);
+    db::Recordset rs;
+    const db::Errors antes = gDB().gCnn.errors();
+    if (gDB().gCnn.tryExecute(QStringLiteral("SELECT name FROM pragma_table_info(") + db::sqlLiteral(tabla) + u')', &rs))
+        for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext())
+            m_q.ColumnasOrigen << rs.Fields(0).Value().toString();
+    gDB().gCnn.errors() = antes;
+}
+
 void BxDbGridCFiltros::cargarGridUnaVez() {
     Pbar->setRange(0, 100);
     Pbar->setValue(10);
@@ -1244,6 +1260,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             m_reconstruirOrden = false;
         }
         Pbar->setValue(20);
+        if (dialecto() == datagrid::Dialecto::Sqlite) leerColumnasOrigen();
         texto = m_q.ArmarConsultaPagina(dialecto(), m_q.PaginaActual,
                                         [this](const QString& o) { return AdaptarOrdenPaginacion(o); });
         Pbar->setValue(40);

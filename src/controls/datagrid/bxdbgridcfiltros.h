@@ -477,6 +477,8 @@ private:
     void marcarMenu(QMenu* menu, int valor);
     void cambiarPropiedad(const QString& nombre) { emit propertyChanged(nombre); }
     void cargarGridUnaVez();
+    // SQLite: reads the columns of the page's source once per source (ConsultaGrilla::ColumnasOrigen).
+    void leerColumnasOrigen();
     // The page's rows into the grid; `alReves`: they were read last first.
     void volcarRecordset(db::Recordset& rs, bool alReves = false);
     void mostrarVacio(db::Recordset& rs);

@@ -386,6 +386,10 @@ public:
             return false;
         }
         if (!memory) m_archivo = platform::files::registraBaseAbierta(m_path);
+        // A double-quoted name is a name, as on the server: one that names no column is refused
+        // instead of being read as a text constant.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, (connectTimeout > 0 ? connectTimeout : 5) * 1000);
         char* err = nullptr;
@@ -408,7 +412,11 @@ public:
                 return false;
             }
         }
-        const char* setup = wal ? "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;" : "PRAGMA foreign_keys=ON;";
+        // A save of thousands of lines dirties more pages than SQLite's 2 MB default cache holds,
+        // which then spills them to the file in the middle of the transaction: 64 MB at most,
+        // taken only as pages are read or written.
+        const char* setup = wal ? "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
+                                : "PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;";
         if (sqlite3_exec(m_db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
             errors.push_back(openError(QString::fromUtf8(err ? err : "")));
             sqlite3_free(err);

@@ -278,13 +278,15 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, rtrimmed(textOf(argv[0])).size());
 }
 
-void fnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// A second argument of 2 (the translation's, for a Unicode text) counts two bytes a character.
+void fnDataLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int t = sqlite3_value_type(argv[0]);
     if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
     if (t == SQLITE_INTEGER) return sqlite3_result_int(ctx, 4);
     if (t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 8);
     if (t == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
-    sqlite3_result_int64(ctx, textOf(argv[0]).size());
+    const qsizetype bytes = argc == 2 ? sqlite3_value_int(argv[1]) : 1;
+    sqlite3_result_int64(ctx, textOf(argv[0]).size() * bytes);
 }
 
 void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1349,6 +1351,7 @@ bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
     add("like", 3, fnLike);
     add("len", 1, fnLen);
     add("datalength", 1, fnDataLength);
+    add("datalength", 2, fnDataLength);
     add("charindex", 2, fnCharIndex);
     add("charindex", 3, fnCharIndex);
     add("replace", 3, fnReplace);

@@ -843,14 +843,59 @@ private:
         return columnType(t[e - 1].text);
     }
 
-    // "int" or "bigint" for a whole-number column named from b to e.
-    QString wholeType(int b, int e) const {
-        if (!tSchema || b >= e || (e - b) % 2 == 0) return {};
+    // Whether b to e is a column's name, maybe qualified.
+    bool columnName(int b, int e) const {
+        if (b >= e || (e - b) % 2 == 0) return false;
         for (int j = b; j < e; ++j) {
             const bool name = t[j].kind == TokenKind::Word || t[j].kind == TokenKind::Name;
-            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return {};
+            if ((j - b) % 2 == 0 ? !name : t[j].kind != TokenKind::Dot) return false;
         }
-        return tSchema->wholeColumns.value(t[e - 1].text.toLower());
+        return true;
+    }
+
+    // "int" or "bigint" for a whole-number column named from b to e: as the statement's tables
+    // declare it where they hold it, else as every table of the schema does.
+    QString wholeType(int b, int e) {
+        if (!tSchema || !columnName(b, e)) return {};
+        const QString lower = t[e - 1].text.toLower();
+        if (!scanned) findTables();
+        QString type;
+        bool found = false;
+        for (const QString& table : tables) {
+            if (!tSchema->tables.value(table).contains(lower)) continue;
+            const QString here = tSchema->tableWhole.value(table).value(lower);
+            if (found && here != type) return {};
+            type = here;
+            found = true;
+        }
+        return found ? type : tSchema->wholeColumns.value(lower);
+    }
+
+    // A Unicode text from b to e: an N'' literal, a conversion to nchar / nvarchar / ntext, or a
+    // column the statement's tables (else every table) declare so.
+    bool nationalValue(int b, int e) {
+        if (e - b == 1 && t[b].kind == TokenKind::NString) return true;
+        if (e - b > 3 && t[b + 1].kind == TokenKind::LParen && matchParen(t, b + 1, e) == e - 1) {
+            int type = -1;
+            if (t[b].is("CONVERT") || t[b].is("TRY_CONVERT")) type = b + 2;
+            if (t[b].is("CAST") || t[b].is("TRY_CAST"))
+                for (int j = b + 2; j < e - 1; ++j) {
+                    if (t[j].kind == TokenKind::LParen) j = matchParen(t, j, e);
+                    else if (t[j].is("AS")) type = j + 1;
+                }
+            return type >= 0 && type < e && t[type].kind == TokenKind::Word &&
+                   (t[type].upper == u"NVARCHAR" || t[type].upper == u"NCHAR" || t[type].upper == u"NTEXT");
+        }
+        if (!tSchema || !columnName(b, e)) return false;
+        const QString lower = t[e - 1].text.toLower();
+        if (!scanned) findTables();
+        bool found = false;
+        for (const QString& table : tables) {
+            if (!tSchema->tables.value(table).contains(lower)) continue;
+            if (!tSchema->tableNational.value(table).contains(lower)) return false;
+            found = true;
+        }
+        return found || tSchema->nationalNames.contains(lower);
     }
 
     // A column of money: as text it keeps two decimals.
@@ -884,6 +929,9 @@ private:
             const char* fn = type.startsWith(u'm') ? "tsql_summ(" : whole == u"int" ? "tsql_sumi(" : whole == u"bigint" ? "tsql_sumb(" : nullptr;
             if (fn) return QLatin1String(fn) + args(b, e) + u')';
         }
+        // the server stores a Unicode text in two bytes a character
+        if (u == u"DATALENGTH" && a.size() == 1 && nationalValue(a[0].first, a[0].second))
+            return QStringLiteral("datalength(") + args(b, e) + QStringLiteral(", 2)");
         if (u == u"SUBSTRING") return QStringLiteral("substr(") + args(b, e) + u')';
         if (u == u"LEFT" || u == u"RIGHT")
             return QStringLiteral("tsql_") + u.toLower() + u'(' + args(b, e) + u')';
@@ -1295,6 +1343,7 @@ const QSet<QString>& rewriteWords() {
                                       "ASCII",
                                       "NCHAR",
                                       "COUNT_BIG",
+                                      "DATALENGTH",
                                       "CASE",
                                       "ORDER",
                                       "GROUP",
@@ -1366,7 +1415,7 @@ bool needsRewrite(const Toks& t, int b, int e) {
                     ++close;
                 if (close < e && t[close].kind == TokenKind::RParen) {
                     const QString type = columnType(t[close - 1].text);
-                    if (k.upper == u"SUM" ? type.startsWith(u'm') || (tSchema && tSchema->wholeColumns.contains(t[close - 1].text.toLower()))
+                    if (k.upper == u"SUM" ? type.startsWith(u'm') || (tSchema && tSchema->wholeNames.contains(t[close - 1].text.toLower()))
                                           : exactType(type))
                         return true; // of an amount (see Renderer::functionCall)
                 }
@@ -1901,7 +1950,8 @@ bool quickPlain(QStringView s, bool* insertWithValues = nullptr) {
             set.insert(w.toStdString());
         for (const QString& w : statementStarts())
             set.insert(w.toStdString());
-        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS", "MIN", "MAX"}) // MIN / MAX: of an amount?
+        // MIN / MAX: of an amount? SUM: of an int or money column, which overflows with its type?
+        for (const char* w : {"INTO", "FROM", "NOLOCK", "LIKE", "IN", "EXISTS", "MIN", "MAX", "SUM"})
             set.insert(w);
         return set;
     }();
@@ -2103,10 +2153,26 @@ bool stringReadByTranslation(QStringView v) {
     return looksDayFirst(v) || looksIsoDateTime(v) || parseDateText(v).has_value() || wideNumberText(v).has_value();
 }
 
+namespace {
+
+// "int" (tinyint, smallint, int) or "bigint" for a column's rule; empty for any other.
+QString wholeOf(const QString& rule) {
+    return rule == u"i8" ? QStringLiteral("bigint") : rule.startsWith(u'i') ? QStringLiteral("int") : QString();
+}
+
+// A declared type of Unicode text: nchar, nvarchar, ntext, national ...
+bool nationalText(const QString& declared) {
+    const QString d = declared.trimmed().toLower();
+    return d.startsWith(u"nchar") || d.startsWith(u"nvarchar") || d.startsWith(u"ntext") || d.startsWith(u"national");
+}
+
+} // namespace
+
 Schema readSchema(sqlite3* db) {
     Schema schema;
     QSet<QString> mixed; // names exact in some tables and not in others
     QSet<QString> mixedWhole;
+    QSet<QString> notNational; // names some table declares other than Unicode text
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT p.name, p.type, m.name FROM sqlite_master m, pragma_table_info(m.name) p "
@@ -2118,8 +2184,8 @@ Schema readSchema(sqlite3* db) {
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString name =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
-        const QString rule =
-            columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QString rule = columnRule(declared);
         const QString table =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toLower();
         schema.tables[table] << name;
@@ -2128,10 +2194,19 @@ Schema readSchema(sqlite3* db) {
         else if (rule == u"m") type = QStringLiteral("m19,4");
         else if (rule == u"n") type = QStringLiteral("m10,4");
         if (!type.isEmpty()) schema.tableTypes[table].insert(name, type);
+        const QString whole = wholeOf(rule);
+        if (!whole.isEmpty()) {
+            schema.tableWhole[table].insert(name, whole);
+            schema.wholeNames.insert(name);
+        }
+        if (nationalText(declared)) {
+            schema.tableNational[table].insert(name);
+            if (!notNational.contains(name)) schema.nationalNames.insert(name);
+        } else {
+            notNational.insert(name);
+            schema.nationalNames.remove(name);
+        }
         if (!mixedWhole.contains(name)) {
-            const QString whole = rule == u"i8" ? QStringLiteral("bigint")
-                                  : rule.startsWith(u'i') ? QStringLiteral("int")
-                                                         : QString();
             const auto at = schema.wholeColumns.find(name);
             if (at == schema.wholeColumns.end())
                 schema.wholeColumns.insert(name, whole);
@@ -2171,13 +2246,17 @@ Schema readSchema(sqlite3* db) {
             const QString table = view.toLower();
             QStringList columns;
             QHash<QString, QString> types;
+            QHash<QString, QString> wholes;
+            QSet<QString> national;
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 const QString column =
                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
-                const QString rule =
-                    columnRule(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                const QString rule = columnRule(declared);
                 columns << column;
+                if (const QString whole = wholeOf(rule); !whole.isEmpty()) wholes.insert(column, whole);
+                if (nationalText(declared)) national.insert(column);
                 if (rule.startsWith(u'd')) types.insert(column, rule);
                 else if (rule == u"m") types.insert(column, QStringLiteral("m19,4"));
                 else if (rule == u"n") types.insert(column, QStringLiteral("m10,4"));
@@ -2186,6 +2265,12 @@ Schema readSchema(sqlite3* db) {
             if (rc != SQLITE_DONE || schema.tables.contains(table)) continue;
             schema.tables.insert(table, columns);
             if (!types.isEmpty()) schema.tableTypes.insert(table, types);
+            if (!wholes.isEmpty()) {
+                for (auto it = wholes.cbegin(); it != wholes.cend(); ++it)
+                    schema.wholeNames.insert(it.key());
+                schema.tableWhole.insert(table, wholes);
+            }
+            if (!national.isEmpty()) schema.tableNational.insert(table, national);
             schema.views.insert(table);
         }
     }
@@ -2203,7 +2288,9 @@ Schema readSchema(sqlite3* db) {
     for (auto it = schema.tables.cbegin(); it != schema.tables.cend(); ++it) {
         QStringList columns;
         for (const QString& c : it.value())
-            columns << c + u' ' + schema.tableTypes.value(it.key()).value(c);
+            columns << c + u' ' + schema.tableTypes.value(it.key()).value(c) + u' ' +
+                           schema.tableWhole.value(it.key()).value(c) +
+                           (schema.tableNational.value(it.key()).contains(c) ? QStringLiteral(" n") : QString());
         entries << it.key() + u'(' + columns.join(u',') + u')';
     }
     entries.sort();

@@ -63,6 +63,11 @@ struct Schema {
     // Whole-number columns every table declares alike: "int" (tinyint, smallint, int) or "bigint";
     // their SUM overflows as the server's does.
     QHash<QString, QString> wholeColumns;
+    QHash<QString, QHash<QString, QString>> tableWhole; // each table's (and view's) whole columns
+    QSet<QString> wholeNames;                            // whole in any table: a SUM to look at
+    // Unicode text columns (nchar, nvarchar, ntext), whose DATALENGTH counts two bytes a character.
+    QHash<QString, QSet<QString>> tableNational;
+    QSet<QString> nationalNames; // national in every table holding the name
     // The views among `tables`: a view column SQLite gives no type (a computed one) tells nothing,
     // where a table's column without an exact type is known not to be an amount.
     QSet<QString> views;

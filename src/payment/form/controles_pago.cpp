@@ -14,14 +14,23 @@ void GrillaMemoria::checkCell(int fila, int columna) const {
     if (fila < 0 || fila >= Rows() || columna < 0 || columna >= m_cols) fueraDeRango(m_name);
 }
 
+std::optional<quint64> GrillaMemoria::Revision(int columnas) const {
+    quint64 r = m_estructura;
+    for (int c = 0; c < columnas && c < int(m_cambiosColumna.size()); ++c)
+        r += m_cambiosColumna[size_t(c)];
+    return r;
+}
+
 void GrillaMemoria::setRows(int filas) {
     if (filas < 1) fueraDeRango(m_name);
+    ++m_estructura;
     m_cells.resize(size_t(filas), QStringList(m_cols));
     if (m_row >= filas) m_row = filas - 1;
 }
 
 void GrillaMemoria::setCols(int columnas) {
     if (columnas < 1) fueraDeRango(m_name);
+    ++m_estructura;
     for (QStringList& fila : m_cells) {
         while (fila.size() < columnas)
             fila.append(QString());
@@ -51,6 +60,8 @@ QString GrillaMemoria::TextMatrix(int fila, int columna) const {
 void GrillaMemoria::setTextMatrix(int fila, int columna, const QString& texto) {
     checkCell(fila, columna);
     m_cells[size_t(fila)][columna] = texto;
+    if (size_t(columna) >= m_cambiosColumna.size()) m_cambiosColumna.resize(size_t(columna) + 1);
+    ++m_cambiosColumna[size_t(columna)];
 }
 
 int GrillaMemoria::ColWidth(int columna) const {
@@ -70,12 +81,14 @@ int GrillaMemoria::Width() const {
 }
 
 void GrillaMemoria::Clear() {
+    ++m_estructura;
     for (QStringList& fila : m_cells)
         for (QString& c : fila)
             c.clear();
 }
 
 void GrillaMemoria::AddItem(const QString& celdas, int indice) {
+    ++m_estructura;
     QStringList fila = celdas.split(QLatin1Char('\t'));
     while (fila.size() < m_cols)
         fila.append(QString());
@@ -90,6 +103,7 @@ void GrillaMemoria::AddItem(const QString& celdas, int indice) {
 void GrillaMemoria::RemoveItem(int fila) {
     // The old grid refuses to remove its last non-fixed row.
     if (fila < 1 || fila >= Rows() || Rows() <= 2) fueraDeRango(m_name);
+    ++m_estructura;
     m_cells.erase(m_cells.begin() + fila);
     if (m_row >= Rows()) m_row = Rows() - 1;
 }

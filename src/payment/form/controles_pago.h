@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // A bound text box (header field, grid editor, totals box): its binding and its text. Its place,
@@ -107,6 +108,9 @@ public:
     virtual void retenVista(bool /*retener*/) {}
     // A line is empty when its column 0, blanks trimmed, is empty.
     bool LineaVacia(int fila) const { return TextMatrix(fila, 0).trimmed().isEmpty(); }
+    // Grows whenever a text of the first `columnas` columns changes or lines come and go (what
+    // is kept of those columns stays true while it holds); none when the grid cannot tell.
+    virtual std::optional<quint64> Revision(int /*columnas*/) const { return std::nullopt; }
     // A cell's own background, to point the clerk at it; an invalid colour is the grid's own.
     virtual void setFondoCelda(int /*fila*/, int /*columna*/, const QColor& /*color*/) {}
     virtual QColor FondoCelda(int /*fila*/, int /*columna*/) const { return {}; }
@@ -138,10 +142,13 @@ public:
     void RemoveItem(int fila) override;
     bool Enabled() const override { return m_enabled; }
     void setEnabled(bool on) override { m_enabled = on; }
+    std::optional<quint64> Revision(int columnas) const override;
 
 private:
     void checkCell(int fila, int columna) const;
     QString m_name;
+    quint64 m_estructura = 0;
+    std::vector<quint64> m_cambiosColumna;
     std::vector<QStringList> m_cells{QStringList(2), QStringList(2)};
     std::vector<int> m_widths = std::vector<int>(2, 1000);
     int m_cols = 2;

@@ -8,6 +8,7 @@
 
 #include "platform/currency.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -277,6 +278,18 @@ public:
     // A voucher chosen in the data sheet, opened for payment (the window does it).
     virtual void AbrirComprobanteDesdePlanilla(const QString& /*tc*/, const QString& /*cuenta*/,
                                                const QString& /*id*/) {}
+
+private:
+    // The documents grid's lines by their key (type, branch, number, letter in upper case): the
+    // first line of each. True while `revision` is the grid's for those four columns.
+    struct ClavesCpte {
+        QHash<QString, int> filas;
+        quint64 revision = 0;
+        bool vigente = false;
+    } m_clavesCpte;
+    const ClavesCpte* clavesCpte(GrillaPago& g);
+    // A line just written at the end of the grid joins the index without reading the others.
+    void anotaClaveCpte(GrillaPago& g, int fila, bool alDia);
 };
 
 // A code chosen or typed for `caja` that is longer than the box takes is refused with a message,

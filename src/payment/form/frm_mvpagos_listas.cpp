@@ -189,10 +189,14 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
         },
         [&] {
             if (!escribir) return;
+            const std::optional<quint64> antes = g.Revision(4);
+            const bool alDia = m_clavesCpte.vigente && antes && *antes == m_clavesCpte.revision;
             fila = g.Row();
+            bool anadida = false;
             if (!g.LineaVacia(fila)) {
                 g.AddItem(QString());
                 fila = g.Rows() - 1;
+                anadida = true;
             } else {
                 // A reused row carries nothing of what it held.
                 BlanqueaFila(g, fila, 0);
@@ -201,6 +205,7 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
             g.setTextMatrix(fila, 1, suc);
             g.setTextMatrix(fila, 2, nro);
             g.setTextMatrix(fila, 3, letra);
+            anotaClaveCpte(g, fila, alDia && anadida);
             const QString saldo = listaspago::TextoImporte(importe(*rs, "Importe") - importe(*rs, "PAGO"));
             g.setTextMatrix(fila, 4, saldo);
             g.setTextMatrix(fila, 5, saldo);
@@ -219,10 +224,46 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
     return hayLinea;
 }
 
+const FormularioPago::ClavesCpte* FormularioPago::clavesCpte(GrillaPago& g) {
+    const std::optional<quint64> revision = g.Revision(4);
+    if (!revision) return nullptr;
+    if (m_clavesCpte.vigente && m_clavesCpte.revision == *revision) return &m_clavesCpte;
+    m_clavesCpte.filas.clear();
+    m_clavesCpte.vigente = false;
+    const int filas = g.Rows();
+    m_clavesCpte.filas.reserve(filas);
+    // from the bottom up: the first line of a key is the one found, as a scan from the top finds it
+    for (int fila = filas - 1; fila >= 1; --fila)
+        m_clavesCpte.filas.insert(
+            (g.TextMatrix(fila, 0) + g.TextMatrix(fila, 1) + g.TextMatrix(fila, 2) + g.TextMatrix(fila, 3)).toUpper(),
+            fila);
+    m_clavesCpte.revision = *revision;
+    m_clavesCpte.vigente = true;
+    return &m_clavesCpte;
+}
+
+void FormularioPago::anotaClaveCpte(GrillaPago& g, int fila, bool alDia) {
+    const std::optional<quint64> revision = g.Revision(4);
+    if (!alDia || !revision || fila != g.Rows() - 1) {
+        m_clavesCpte.vigente = false;
+        return;
+    }
+    const QString clave =
+        (g.TextMatrix(fila, 0) + g.TextMatrix(fila, 1) + g.TextMatrix(fila, 2) + g.TextMatrix(fila, 3)).toUpper();
+    if (!m_clavesCpte.filas.contains(clave)) m_clavesCpte.filas.insert(clave, fila);
+    m_clavesCpte.revision = *revision;
+}
+
 bool FormularioPago::CpteDuplicado(const QString& tco, const QString& suc, const QString& nro,
                                    const QString& letra, int& enFila) {
     GrillaPago& g = MSFlexGrid1();
     const QString clave = tco + suc + nro + letra;
+    if (const ClavesCpte* indice = clavesCpte(g)) {
+        const auto at = indice->filas.constFind(clave.toUpper());
+        if (at == indice->filas.cend()) return false;
+        enFila = at.value();
+        return true;
+    }
     for (int fila = 1; fila < g.Rows(); ++fila) {
         try {
             const QString linea =

@@ -6,6 +6,7 @@
 #include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
+#include "platform/regional.h"
 
 #include <vector>
 
@@ -17,6 +18,39 @@ namespace {
 
 Currency lee(const QString& texto) {
     return gFunciones().TextoAImporte(texto);
+}
+
+// The documents' amounts as last read, by line, with the settings they were read under: a tick
+// that adds a line parses that line's texts only, the others are compared.
+struct LeidosLinea {
+    QString texto[3];
+    Currency valor[3];
+    bool leido[3] = {};
+};
+struct Leidos {
+    std::vector<LeidosLinea> lineas;
+    QChar decimal, miles;
+    int digitos = -1;
+};
+
+Currency leeLinea(int fila, int cual, const QString& texto) {
+    static Leidos leidos;
+    const auto& rs = platform::RegionalSettings::current();
+    if (leidos.decimal != rs.decimalSeparator || leidos.miles != rs.thousandsSeparator ||
+        leidos.digitos != rs.currencyDigits) {
+        leidos.lineas.clear();
+        leidos.decimal = rs.decimalSeparator;
+        leidos.miles = rs.thousandsSeparator;
+        leidos.digitos = rs.currencyDigits;
+    }
+    if (size_t(fila) >= leidos.lineas.size()) leidos.lineas.resize(size_t(fila) + 1);
+    LeidosLinea& l = leidos.lineas[size_t(fila)];
+    if (!l.leido[cual] || l.texto[cual] != texto) {
+        l.valor[cual] = lee(texto);
+        l.texto[cual] = texto;
+        l.leido[cual] = true;
+    }
+    return l.valor[cual];
 }
 
 // Only these voucher types are credits applied on the means grid; every other line, a card
@@ -55,9 +89,9 @@ Currency ObtieneTotales(FormularioPago& f) {
     const int filas1 = g1.Rows();
     for (int r = 1; r < filas1; ++r)
         pasos.push_back([&, r] {
-            debitos += lee(g1.TextMatrix(r, 5));
-            e.TotalBaseImponible += lee(g1.TextMatrix(r, 6));
-            e.TotalNoGravado += lee(g1.TextMatrix(r, 7));
+            debitos += leeLinea(r, 0, g1.TextMatrix(r, 5));
+            e.TotalBaseImponible += leeLinea(r, 1, g1.TextMatrix(r, 6));
+            e.TotalNoGravado += leeLinea(r, 2, g1.TextMatrix(r, 7));
         });
     pasos.push_back([&] { f.Total(TotalPago::Debitos).setText(ModGlobal::FmtMoneda(debitos, -1, true)); });
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(debitos, -1, true)); });

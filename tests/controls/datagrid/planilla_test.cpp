@@ -158,10 +158,12 @@ TEST_F(PlanillaTest, DobleClicAbrePagoOImprime) {
         EXPECT_EQ(g()->cellBackColor(c.fila, 1), QColor(198, 239, 206));
         EXPECT_EQ(anfitrion->aperturas.size(), c.aperturas);
         EXPECT_EQ(anfitrion->impresiones.size(), c.impresiones);
-        if (c.aperturas)
+        if (c.aperturas) {
             EXPECT_EQ(anfitrion->aperturas[0], (QStringList{"FCC", "2.1.01.105", "000300000131A"}));
-        if (c.impresiones)
+        }
+        if (c.impresiones) {
             EXPECT_EQ(anfitrion->impresiones[0], (QStringList{"FCC", "000300000131A", "2.1.01.105", ""}));
+        }
         ASSERT_EQ(dialogos->calls().size(), c.mensaje ? 1u : 0u);
         if (c.mensaje) {
             EXPECT_EQ(dialogos->calls()[0].text, aviso);
@@ -493,4 +495,74 @@ TEST_F(PlanillaTest, ExcelSinProgramaAvisaSobreLaPlanilla) {
         EXPECT_EQ(dialogos->calls()[0].parent, hoja.get()) << nombre;
         EXPECT_EQ(platform::DialogService::parentWindow(), &principal) << nombre;
     }
+}
+
+// Many vouchers share a due date: every page holds the rows of one total order whichever way it
+// is read (the pages past the middle are read from the end), and no row shows twice or is lost.
+TEST_F(PlanillaTest, CadaPaginaTieneSuLugarLeidaDesdeCualquierLado) {
+    ejecuta(QStringLiteral("CREATE TABLE DIEZ_MIL (IDCOMPROBANTE varchar(13), VENCIMIENTO datetime, TC varchar(4), "
+                           "CUENTA varchar(15), NOMBRE varchar(40), FECHA datetime, IMPORTE decimal(18,2));"
+                           "DROP VIEW CO_CPTES_IMPAGOS_2026;"
+                           "CREATE VIEW CO_CPTES_IMPAGOS_2026 AS SELECT * FROM DIEZ_MIL"));
+    // Four due dates; a number repeats across types and suppliers.
+    static const char* const tipos[] = {"FC", "NC", "ND"};
+    for (int lote = 0; lote < 10; ++lote) {
+        QStringList filas;
+        for (int i = lote * 1000; i < (lote + 1) * 1000; ++i)
+            filas << QStringLiteral("('A%1', '2026-0%2-10', '%3', 'P%4', 'Proveedor', '2026-01-01', %5)")
+                         .arg(i / 3, 12, 10, QLatin1Char('0'))
+                         .arg(1 + i % 4)
+                         .arg(QLatin1String(tipos[i % 3]))
+                         .arg((i * 7919) % 10000, 5, 10, QLatin1Char('0'))
+                         .arg(1 + i % 50);
+        ejecuta(QStringLiteral("INSERT INTO DIEZ_MIL VALUES ") + filas.join(u','));
+    }
+    // The one order the pages must follow: due date, then the voucher's whole key.
+    QStringList esperadas;
+    {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT VENCIMIENTO, TC, CUENTA, IDCOMPROBANTE FROM DIEZ_MIL"), gDB().gCnn);
+        std::vector<QStringList> filas;
+        for (; !rs.Eof(); rs.MoveNext())
+            filas.push_back({rs.Fields(0).Value().toString(), rs.Fields(1).Value().toString(),
+                             rs.Fields(2).Value().toString(), rs.Fields(3).Value().toString()});
+        std::sort(filas.begin(), filas.end());
+        for (const QStringList& f : filas)
+            esperadas << f.mid(1).join(u'/');
+        ASSERT_EQ(esperadas.size(), 10000);
+        ASSERT_EQ(QSet<QString>(esperadas.begin(), esperadas.end()).size(), 10000);
+    }
+    abrePlanilla();
+    ASSERT_EQ(grilla()->TotalRegistros(), 10000);
+    const int tam = int(grilla()->PageSize());
+    const int paginas = grilla()->UltimaPagina();
+    ASSERT_EQ(paginas, (10000 + tam - 1) / tam);
+    ASSERT_GE(paginas, 3);
+    auto pagina = [&] {
+        QStringList claves;
+        for (int f = 1; f < g()->Rows(); ++f)
+            if (!g()->TextMatrix(f, col(QStringLiteral("TC"))).trimmed().isEmpty())
+                claves << g()->TextMatrix(f, col(QStringLiteral("TC"))).trimmed() + u'/' +
+                              g()->TextMatrix(f, col(QStringLiteral("CUENTA"))).trimmed() + u'/' +
+                              g()->TextMatrix(f, col(QStringLiteral("IDCOMPROBANTE"))).trimmed();
+        return claves;
+    };
+    std::vector<QStringList> adelante(paginas + 1), atras(paginas + 1);
+    for (int p = 1; p <= paginas; ++p) {
+        if (p > 1) grilla()->cmdSiguiente_Click();
+        adelante[p] = pagina();
+    }
+    grilla()->cmdUltimo_Click();
+    for (int p = paginas; p >= 1; --p) {
+        if (p < paginas) grilla()->cmdAnterior_Click();
+        atras[p] = pagina();
+    }
+    QStringList vistas;
+    for (int p = 1; p <= paginas; ++p) {
+        EXPECT_EQ(adelante[p], esperadas.mid((p - 1) * tam, tam)) << "pagina " << p;
+        EXPECT_EQ(atras[p], adelante[p]) << "pagina " << p;
+        vistas += adelante[p];
+    }
+    EXPECT_EQ(QSet<QString>(vistas.begin(), vistas.end()).size(), 10000);
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
 }

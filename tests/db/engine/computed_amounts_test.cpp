@@ -128,6 +128,47 @@ TEST_F(ComputedAmounts, OverflowIsRefusedWithTheServersNumberAndType) {
     EXPECT_EQ(rows(QStringLiteral("SELECT CONVERT(varchar(30), 9223372036854775807 + 1)")), "9223372036854775808");
 }
 
+// The type a SUM overflows with is the summed table's own, whatever other tables call a column
+// of the same name; DATALENGTH counts the bytes the server stores, two a character of Unicode text.
+TEST_F(ComputedAmounts, SumOverflowAndDataLengthFollowTheStatementsOwnTables) {
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO T (Id, Cant) VALUES (7, 2147483647);"
+        "INSERT INTO T (Id, Cant) VALUES (8, 1);"
+        "CREATE TABLE U (Id int, Cant decimal(18,2), N nvarchar(10), V varchar(10));"
+        "INSERT INTO U (Id, Cant, N, V) VALUES (1, 2147483647, N'abc', 'abc');"
+        "INSERT INTO U (Id, Cant) VALUES (2, 1);"
+        "CREATE TABLE W (Id int, N varchar(10));"
+        "INSERT INTO W (Id, N) VALUES (1, 'abc');"
+        "CREATE VIEW VT AS SELECT Id, Cant FROM T;"));
+    for (const char* sql : {"SELECT SUM(Cant) FROM T", "SELECT SUM(x.Cant) FROM T x WHERE x.Id > 6",
+                            "SELECT SUM([Cant]) FROM dbo.T", "SELECT SUM(Cant) FROM VT"}) {
+        cnn.errors().Clear();
+        db::Recordset rs;
+        EXPECT_FALSE(cnn.tryExecute(QString::fromUtf8(sql), &rs)) << sql;
+        ASSERT_GE(cnn.errors().Count(), 1) << sql;
+        EXPECT_EQ(cnn.errors()[0].nativeError, 8115) << sql;
+        EXPECT_EQ(cnn.errors()[0].description.toStdString(),
+                  "Arithmetic overflow error converting expression to data type int.")
+            << sql;
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(Cant) FROM U")).toDouble(), 2147483648.0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(CAST(Cant AS bigint)) FROM T")), "2147483648");
+
+    const struct {
+        const char* sql;
+        const char* rows;
+    } largos[] = {
+        {"SELECT DATALENGTH(N'abc'), DATALENGTH('abc'), DATALENGTH(N'')", "6,3,0"},
+        {"SELECT DATALENGTH(N), DATALENGTH(V) FROM U WHERE Id = 1", "6,3"},
+        {"SELECT DATALENGTH(u.N) FROM U u WHERE u.Id = 2", ""},
+        {"SELECT DATALENGTH(N) FROM W", "3"},
+        {"SELECT DATALENGTH(CAST('abc' AS nvarchar(10))), DATALENGTH(CONVERT(varchar(10), N'abc'))", "6,3"},
+        {"SELECT Id FROM U WHERE DATALENGTH(N) > 5", "1"},
+    };
+    for (const auto& c : largos)
+        EXPECT_EQ(rows(QString::fromUtf8(c.sql)).toStdString(), c.rows) << c.sql;
+}
+
 TEST_F(ComputedAmounts, DecimalsAsTextKeepTheirScaleAndMoneyItsStyle) {
     struct Case {
         const char* sql;

@@ -9,8 +9,6 @@
 
 using platform::Currency;
 
-namespace {
-
 class SqliteEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,8 +43,6 @@ protected:
     QString path;
     db::Connection cnn;
 };
-
-} // namespace
 
 TEST_F(SqliteEngine, BatchRunsEveryStatementAndCollectsEveryError) {
     long affected = 0;
@@ -449,4 +445,16 @@ TEST_F(SqliteEngine, ABusyOrDamagedFileIsSaidInSpanish) {
     ASSERT_FALSE(rota.errors().isEmpty());
     EXPECT_TRUE(rota.errors()[0].description.contains(QStringLiteral("está dañado o no es una base de datos")))
         << rota.errors()[0].description.toStdString();
+}
+
+TEST_F(SqliteEngine, ADoubleQuotedNameIsANameAsOnTheServer) {
+    for (const char* sql : {"SELECT \"NoSuchColumn\" FROM Pais", "SELECT cod FROM Pais ORDER BY \"ID\"",
+                            "SELECT cod FROM Pais WHERE nombre = \"Argentina\""}) {
+        const auto natives = failing(QString::fromUtf8(sql));
+        ASSERT_FALSE(natives.empty()) << sql;
+        EXPECT_EQ(natives.front(), 207) << sql;
+        EXPECT_TRUE(cnn.errors()[0].description.startsWith(QStringLiteral("Invalid column name"))) << sql;
+    }
+    EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT \"nombre\" FROM Pais ORDER BY \"cod\"")).Fields(0).toString(),
+              QStringLiteral("Argentina"));
 }

@@ -471,3 +471,37 @@ TEST_F(Listas, InLiquidationEachApplicationIsALineAndItsLineStays) {
 }
 
 } // namespace
+
+// The duplicate check follows the lines as they are now: ticked one by one, a key typed over by
+// hand, a line removed.
+TEST_F(Listas, TheDuplicateCheckFollowsTheLinesWhateverChangedThem) {
+    pendiente("FCC", "0001", "00000001", "A", "100");
+    pendiente("FCC", "0001", "00000002", "A", "50");
+    pendiente("FCC", "0001", "00000003", "A", "25");
+    f.CargaLvwPendientes();
+    for (const char* nro : {"00000001", "00000002", "00000003"})
+        tildaPendiente(item(f.LvwPendientes(), "FCC", "0001", nro, "A"), true);
+    GrillaPago& g = f.MSFlexGrid1();
+    ASSERT_EQ(g.TextMatrix(3, 2), QStringLiteral("00000003"));
+    auto filaDe = [&](const char* nro) {
+        int fila = 0;
+        return f.CpteDuplicado(QStringLiteral("FCC "), QStringLiteral("0001"), QString::fromLatin1(nro),
+                               QStringLiteral("a"), fila)
+                   ? fila
+                   : -1;
+    };
+    EXPECT_EQ(filaDe("00000001"), 1);
+    EXPECT_EQ(filaDe("00000003"), 3);
+    EXPECT_EQ(filaDe("00000009"), -1);
+    g.setTextMatrix(2, 2, QStringLiteral("00000009"));
+    EXPECT_EQ(filaDe("00000002"), -1);
+    EXPECT_EQ(filaDe("00000009"), 2);
+    f.CpteVaciaLinea(1);
+    EXPECT_EQ(filaDe("00000001"), -1);
+    EXPECT_EQ(filaDe("00000009"), 1);
+    EXPECT_EQ(filaDe("00000003"), 2);
+    // ticked again, the voucher takes a new line once
+    tildaPendiente(item(f.LvwPendientes(), "FCC", "0001", "00000001", "A"), true);
+    EXPECT_EQ(filaDe("00000001"), 3);
+    EXPECT_EQ(g.Rows(), 4);
+}

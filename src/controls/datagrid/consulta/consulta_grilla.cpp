@@ -296,14 +296,16 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                QStringLiteral(" LIMIT ") + QString::number(PageSize) + QStringLiteral(" OFFSET ") +
                QString::number(qint64(std::max(pagina - 1, 0)) * PageSize);
     }
-    const QStringList claves = ClavesOrden();
+    QStringList claves = ClavesOrden();
     if (dialecto == Dialecto::Sqlite) {
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
         static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
         const QString origen = TablaOrigen();
-        const QString orden = conOrden(
-            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy,
-            claves, {});
+        if (!ColumnasOrigen.isEmpty() && ColumnasDe.compare(origen, CI) == 0)
+            claves.removeIf([&](const QString& c) { return !ColumnasOrigen.contains(c, CI); });
+        const QString propio =
+            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
+        const QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
         const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
         // Kept with the state after this call's own changes (the list's separators, the key).
         m_textoSqlite = {sql,         FiltroBusqueda, Campos, CamposSel, OrderBy,      PrimaryKey, ClavesFila,

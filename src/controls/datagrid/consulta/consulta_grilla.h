@@ -59,6 +59,10 @@ public:
     QString ColumnasNumericas;
     QStringList NombresCampos;
     QString SqlConteo;
+    // The columns of the source (ColumnasDe) where the grid read them: the SQLite page order
+    // takes only the keys it holds (a name it lacks is refused, as on the server).
+    QString ColumnasDe;
+    QStringList ColumnasOrigen;
 
     // --- alias table
     // Rebuilds Equivalencias from sql. Always ends.

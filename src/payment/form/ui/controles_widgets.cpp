@@ -109,6 +109,9 @@ int GrillaWidget::Col() const {
 void GrillaWidget::setCol(int columna) {
     m_grid->setCol(columna);
 }
+std::optional<quint64> GrillaWidget::Revision(int columnas) const {
+    return m_grid->Revision(columnas);
+}
 QString GrillaWidget::TextMatrix(int fila, int columna) const {
     return m_grid->TextMatrix(fila, columna);
 }

@@ -67,6 +67,7 @@ public:
     void retenVista(bool retener) override;
     void setFondoCelda(int fila, int columna, const QColor& color) override;
     QColor FondoCelda(int fila, int columna) const override;
+    std::optional<quint64> Revision(int columnas) const override;
 
 private:
     widgets::FlexGrid* m_grid;
