@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,15 +137,14 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
     if (r.ruta.isEmpty())
         return rechazo(r, EstadoBaseLocal::Falta,
                        QStringLiteral("No se indicó el archivo de la base de datos."));
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return rechazo(r, EstadoBaseLocal::Falta,
                        QStringLiteral("No se encontró la base de datos \"%1\".\r\nSe buscó en la carpeta %2")
                            .arg(nombre.trimmed(), QDir::toNativeSeparators(info.absolutePath())));
-    if (!info.isFile() || !info.isReadable())
+    if (const QString motivo = platform::files::motivoNoComun(r.ruta); !motivo.isEmpty() || !info.isReadable())
         return rechazo(r, EstadoBaseLocal::NoEsArchivo,
-                       QStringLiteral("No se puede leer la base de datos %1: no es un archivo o no hay "
-                                      "permiso para leerlo.")
-                           .arg(r.ruta));
+                       QStringLiteral("No se puede leer la base de datos %1: %2.")
+                           .arg(r.ruta, motivo.isEmpty() ? QStringLiteral("no hay permiso para leerlo") : motivo));
     // The program writes at every sign-in: a file (or folder, where the side files go) this user
     // may not write is refused before anything opens it, as SQLite would read it, fail at the
     // first write and leave side files behind.
@@ -172,6 +172,7 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
     // before it is called unreadable.
     int tabla = -1;
     bool firma = false;
+    int codigo = SQLITE_OK; // of the failed read
     for (int intento = 0; intento < 3 && tabla < 0; ++intento) {
         sqlite3* db = AbreParaMirar(r.ruta);
         if (!db) continue;
@@ -189,6 +190,8 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
                                -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             tabla = sqlite3_column_int(st, 0);
+        else if (firma)
+            codigo = sqlite3_errcode(db);
         sqlite3_finalize(st);
         if (tabla > 0) r.version = db::schema::currentVersion(db);
         sqlite3_close(db);
@@ -197,6 +200,12 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
     if (!firma)
         return rechazo(r, EstadoBaseLocal::NoEsBase,
                        noEsNuestra.arg(r.ruta, QStringLiteral("no es un archivo SQLite.")));
+    // A SQLite file whose pages or header do not hold together: cut short, or overwritten.
+    if (tabla < 0 && (codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB))
+        return rechazo(r, EstadoBaseLocal::Danada,
+                       QStringLiteral("El archivo de la base de datos %1 está dañado o no es una base de datos. "
+                                      "Restaure la última copia de seguridad.")
+                           .arg(r.ruta));
     if (tabla < 0)
         return rechazo(r, EstadoBaseLocal::NoEsBase,
                        noEsNuestra.arg(r.ruta, QStringLiteral("no es un archivo SQLite que se pueda leer.")));

@@ -25,6 +25,7 @@ enum class EstadoBaseLocal {
     Falta,       // no such file
     NoEsArchivo, // a folder or something that cannot be read
     NoEsBase,    // not a SQLite file (an empty file included)
+    Danada,      // a SQLite file that cannot be read as one (cut short, overwritten)
     Ajena,       // a SQLite file without the program's SchemaVersion table
     MasNueva,    // written by a newer program
 };

@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/secretos_proceso.h"
 #include "platform/ui/widget_dialogs.h"
 #include "printing/comandera/registro_comandera.h"
 
@@ -165,6 +166,11 @@ int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    // The program holds passwords in memory: a crash writes no core file with them.
+    platform::secretos::SinVolcadoDeMemoria();
+    // The parameter text may come in the environment, which only this user can read; it is taken
+    // out of the environment block at once, before any thread or child process can copy it.
+    const std::optional<QByteArray> parametrosEntorno = platform::secretos::TomaVariable("PAGOS_PARAMS");
     // The commands of the console need no screen.
     const QString primero = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (primero == QLatin1String("--help") || primero == QLatin1String("-h")) {
@@ -230,10 +236,7 @@ int main(int argc, char** argv) {
         args.removeFirst();
     }
     // The parameter text may come in the environment, which only this user can read.
-    if (args.isEmpty() && qEnvironmentVariableIsSet("PAGOS_PARAMS")) {
-        args << qEnvironmentVariable("PAGOS_PARAMS");
-        qunsetenv("PAGOS_PARAMS");
-    }
+    if (args.isEmpty() && parametrosEntorno) args << QString::fromLocal8Bit(*parametrosEntorno);
 
     // The slow password check runs meanwhile: the sign-in takes its answer.
     app::AnticipaVerificacionClave(args.join(QLatin1Char(' ')));

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QFileInfo>
 
@@ -24,7 +25,7 @@ namespace {
 // A settings file that a setting names and that cannot be read as text (a device, a pipe, a
 // file past the limit) is named to the user once; its keys then read as their defaults.
 bool esTextoLegible(const QString& ruta) {
-    if (!QFileInfo::exists(ruta)) return true;
+    if (!platform::files::existeNombre(ruta)) return true;
     bool ok = false;
     QString motivo;
     platform::readCp1252Lines(ruta, &ok, &motivo);
@@ -39,7 +40,7 @@ bool esTextoLegible(const QString& ruta) {
 void CargaAjustesInicio() {
     const QString ruta =
         platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    if (!QFileInfo::exists(ruta) || !esTextoLegible(ruta)) return;
+    if (!platform::files::existeNombre(ruta) || !esTextoLegible(ruta)) return;
     platform::IniFile ini(ruta);
     AjustesInicio& a = ajustesInicio();
     const QString s = QStringLiteral("Inicio");

@@ -5,6 +5,7 @@
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -79,9 +80,12 @@ int TrataErrorGeneral(const platform::VbError& error, std::optional<int> estilo,
                                     .arg(platform::Trim(error.description()));
         const QString parteRutina = rutina.isEmpty() ? QString() : QStringLiteral(" - ") + rutina;
         const QString titulo = error.source() + parteRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
-        const int resultado = platform::MsgBox(
-            sinClaves(mensaje), estilo.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical),
-            sinClaves(titulo));
+        // After a damaged database file, what follows from it is not asked: the damage is told once.
+        int resultado = platform::mb::Abort;
+        if (!platform::danos::Calla())
+            resultado = platform::MsgBox(sinClaves(mensaje),
+                                         estilo.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical),
+                                         sinClaves(titulo));
         if (abierto)
             DB_Dll::AgregaLineaLogErrores(
                 log, LineaLogErrores(platform::Now(), rutina, mensaje, resultado, false));

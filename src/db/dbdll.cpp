@@ -2,6 +2,7 @@
 #include "db/dbdll.h"
 #include "db/engine/connection_text.h"
 
+#include "platform/archivo_danado.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
@@ -700,6 +701,8 @@ void DB_Dll::abreRecordset(QString& SentenciaSQL, const db::Parametros* Valores,
                            bool ConvOracle) {
     CierraRecordset(LRCS);
     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
+    // The order under way met a damaged file: nothing more is read from it for that order.
+    if (platform::danos::Calla()) return;
     int paso = 3;
     int repeticiones = 0; // silent repairs within this call
     for (;;) {
@@ -727,6 +730,11 @@ void DB_Dll::abreRecordset(QString& SentenciaSQL, const db::Parametros* Valores,
             cedeEventos();
             return;
         } catch (const platform::VbError& e) {
+            // A damaged file is told once, in Spanish: no retry, no reconnection, no further read.
+            if (platform::danos::Calla()) {
+                CierraRecordset(LRCS);
+                return;
+            }
             long r = EvaluaConexionPerdida(e.number(), IntentosAbrir, QStringLiteral("AbrirRecordset"));
             if (r == 1 && ++repeticiones > 3) r = 0; // the same step keeps failing on a sound connection
             if (r == 1) continue;

@@ -2,6 +2,7 @@
 #include "db/dbdll.h"
 
 #include "platform/dates.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -54,7 +55,10 @@ int DB_Dll::TratamientoErrores(const platform::VbError& CodErr, std::optional<in
     const QString parteRutina = Rutina.isNull() ? QString() : QStringLiteral(" - ") + Rutina;
     const QString titulo = CodErr.source() + parteRutina + QStringLiteral(" Aviso al operador!!! - 5 ");
     const int estilo = Botones.value_or(platform::mb::AbortRetryIgnore + platform::mb::Critical);
-    const int respuesta = platform::MsgBox(mensaje, estilo, titulo);
+    // After a damaged database file, what follows from it is not asked: the damage is told once.
+    int respuesta = platform::mb::Abort;
+    if (!platform::danos::Calla())
+        respuesta = platform::MsgBox(mensaje, estilo, titulo);
     try {
         AgregaLineaLogErrores(ruta,
                               LineaLogErrores(platform::Now(), Rutina, CodErr.number(),

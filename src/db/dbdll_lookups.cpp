@@ -1,6 +1,7 @@
 // Table lookups and the maximum, minimum and last code of a column.
 #include "db/dbdll.h"
 
+#include "platform/archivo_danado.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
@@ -52,6 +53,7 @@ bool conexionPerdida(const platform::VbError& e) {
 }
 
 int preguntaGeneral(const platform::VbError& e) {
+    if (platform::danos::Calla()) return platform::mb::Abort;
     return platform::MsgBox(e.description(), platform::mb::AbortRetryIgnore + platform::mb::Critical,
                             QStringLiteral("Aviso al Operador"));
 }

@@ -4,6 +4,7 @@
 #include "db/statements.h"
 
 #include "ext/ext_funciones.h"
+#include "platform/archivo_danado.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
@@ -246,9 +247,10 @@ bool BuscaRegistro(const QString& Tabla, const QString& Valor, const QString& Ca
             }
             ++paso;
         } catch (const platform::VbError& e) {
-            const int r =
-                platform::MsgBox(e.description(), platform::mb::AbortRetryIgnore + platform::mb::Critical,
-                                 QStringLiteral("Aviso al Operador"));
+            const int r = platform::danos::Calla()
+                              ? int(platform::mb::Abort)
+                              : platform::MsgBox(e.description(), platform::mb::AbortRetryIgnore + platform::mb::Critical,
+                                                 QStringLiteral("Aviso al Operador"));
             if (r == platform::mb::Retry) continue;
             if (r == platform::mb::Ignore) {
                 ++paso;

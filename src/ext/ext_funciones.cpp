@@ -1,6 +1,7 @@
 #include "ext/ext_funciones.h"
 
 #include "ext/ext_cifrado.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -162,8 +163,11 @@ int ExtFunciones::PreguntaError(const platform::VbError& error, std::optional<in
     QString titulo = error.source();
     if (!rutina.isEmpty()) titulo += QStringLiteral(" - ") + rutina;
     titulo += QStringLiteral(" Aviso al operador!!!");
-    const int respuesta = platform::MsgBox(
-        mensaje, botones.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical), titulo.trimmed());
+    // After a damaged database file, what follows from it is not asked: the damage is told once.
+    int respuesta = platform::mb::Abort;
+    if (!platform::danos::Calla())
+        respuesta = platform::MsgBox(mensaje, botones.value_or(platform::mb::AbortRetryIgnore | platform::mb::Critical),
+                                     titulo.trimmed());
     if (const RegistroPregunta& registro = registroPreguntas()) {
         try {
             registro(rutina, mensaje, respuesta);

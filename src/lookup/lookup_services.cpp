@@ -3,6 +3,7 @@
 #include "db/dbdll.h"
 #include "db/statements.h"
 #include "lookup/lookup_window.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/numbers.h"
@@ -90,6 +91,7 @@ void setTratamientoErrores(TratamientoErrores t) {
 int trataError(const platform::VbError& error, const QString& rutina) {
     if (tratamiento()) return tratamiento()(error, rutina);
     if (error.number() == 0) return 0;
+    if (platform::danos::Calla()) return platform::mb::Abort;
     return platform::MsgBox(
         QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2").arg(error.number()).arg(error.description()),
         platform::mb::AbortRetryIgnore | platform::mb::Critical,

@@ -89,19 +89,82 @@ bool writeAtomic(const QString& path, const QByteArray& data) {
     return true;
 }
 
+QString tipoDeArchivo(unsigned modo) {
+    switch (modo & S_IFMT) {
+    case S_IFDIR:
+        return QStringLiteral("es una carpeta");
+    case S_IFIFO:
+        return QStringLiteral("es una tubería");
+    case S_IFCHR:
+    case S_IFBLK:
+        return QStringLiteral("es un dispositivo");
+    case S_IFSOCK:
+        return QStringLiteral("es un socket");
+    default:
+        return QStringLiteral("es un archivo especial");
+    }
+}
+
+QString textoErrorArchivo(int error) {
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("no existe");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no hay permiso para leerlo");
+    case ELOOP:
+        return QStringLiteral("no es un archivo común: es un enlace simbólico que no lleva a ningún archivo "
+                              "(un ciclo de enlaces)");
+    case ENOTDIR:
+        return QStringLiteral("una parte de su ruta no es una carpeta");
+    case ENAMETOOLONG:
+        return QStringLiteral("el nombre es demasiado largo");
+    case EISDIR:
+        return QStringLiteral("no es un archivo común: es una carpeta");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("no es un archivo común: es un dispositivo que no responde");
+    case EIO:
+        return QStringLiteral("el disco dio un error de lectura");
+    default:
+        return QStringLiteral("error %1 del sistema").arg(error);
+    }
+}
+
+bool existeNombre(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString motivoNoComun(const QString& path, bool faltaEsError) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT) {
+            // A link whose target is missing is a name that exists.
+            struct stat l {};
+            if (::lstat(QFile::encodeName(path).constData(), &l) == 0)
+                return QStringLiteral("es un enlace simbólico a un archivo que no existe");
+            return faltaEsError ? textoErrorArchivo(ENOENT) : QString();
+        }
+        return textoErrorArchivo(errno);
+    }
+    if (S_ISREG(st.st_mode)) return {};
+    return QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode);
+}
+
 std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo) {
     auto rechazo = [&](const QString& porque) -> std::optional<QByteArray> {
         if (motivo) *motivo = QStringLiteral("No se puede leer el archivo %1: %2").arg(path, porque);
         return std::nullopt;
     };
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return rechazo(QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) return rechazo(textoErrorArchivo(errno) + QLatin1Char('.'));
     struct stat st {};
     std::optional<QByteArray> datos;
     if (::fstat(fd, &st) != 0) {
-        datos = rechazo(QString::fromLocal8Bit(std::strerror(errno)));
+        datos = rechazo(textoErrorArchivo(errno) + QLatin1Char('.'));
     } else if (!S_ISREG(st.st_mode)) {
-        datos = rechazo(QStringLiteral("no es un archivo común (es una carpeta, un dispositivo o una tubería)."));
+        datos = rechazo(QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode) + QLatin1Char('.'));
     } else if (st.st_size > limite) {
         datos = rechazo(QStringLiteral("pasa del tamaño máximo de %1 MB.").arg(limite / (1024 * 1024)));
     } else {
@@ -120,7 +183,7 @@ std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite,
             hecho += n;
         }
         if (error)
-            datos = rechazo(QString::fromLocal8Bit(std::strerror(errno)));
+            datos = rechazo(textoErrorArchivo(errno) + QLatin1Char('.'));
         else if (hecho > limite)
             datos = rechazo(QStringLiteral("pasa del tamaño máximo de %1 MB.").arg(limite / (1024 * 1024)));
         else

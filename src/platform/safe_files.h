@@ -24,6 +24,19 @@ QString createNew(const QString& path, QFile& file, bool replaceOwn = false);
 // replaced, not followed.
 bool writeAtomic(const QString& path, const QByteArray& data);
 
+// Why a file named by a setting or the user cannot be read as a plain file, in Spanish and
+// without the file's name ("no es un archivo común: es una carpeta", "... es una tubería", a
+// link that leads nowhere, no permission); empty for a plain file, and for a name that does not
+// exist when `faltaEsError` is false (the caller then has its own message for a missing file).
+QString motivoNoComun(const QString& path, bool faltaEsError = true);
+// Something is under that name: a link counts even when it leads nowhere (QFileInfo::exists
+// follows it and says no).
+bool existeNombre(const QString& path);
+// What a file kind is, after "no es un archivo común: ": "es una carpeta", "es una tubería"...
+QString tipoDeArchivo(unsigned modo);
+// The system's error for a file, in Spanish (the C library's text is English).
+QString textoErrorArchivo(int error);
+
 // Reads a whole file that a setting or the user named, checked first on the descriptor it reads
 // (opened without blocking, so a named pipe never stalls the program): a plain file of at most
 // `limite` bytes. Otherwise nothing, and `motivo` says why in Spanish, naming the file.

@@ -66,7 +66,11 @@ void refrescaCopia(const QString& origen, const QString& copia) {
 
 } // namespace
 
-QString DefinicionReporte(const QString& ruta) {
+namespace {
+
+using Busqueda = QString (*)(const QString&, const QStringList&);
+
+QString buscaDefinicion(const QString& ruta, Busqueda busca) {
     const QString p = rutaLocal(ruta);
     if (p.isEmpty()) return {};
     const QFileInfo info(p);
@@ -77,7 +81,17 @@ QString DefinicionReporte(const QString& ruta) {
                  << engine::shippedReportsFolder();
     // A bare name has no folder of its own: only the given folders count.
     const QString buscado = p.contains(u'/') ? p : info.absoluteFilePath();
-    return engine::locateReportDefinition(buscado, carpetas);
+    return busca(buscado, carpetas);
+}
+
+} // namespace
+
+QString DefinicionReporte(const QString& ruta) {
+    return buscaDefinicion(ruta, engine::locateReportDefinition);
+}
+
+QString DefinicionReporteEspecial(const QString& ruta) {
+    return buscaDefinicion(ruta, engine::locateSpecialReportDefinition);
 }
 
 bool ExisteReporte(const QString& ruta) {
@@ -244,8 +258,15 @@ QString resuelve(const QString& archivoDado, const QString& nombre, QString& avi
         archivo = carpeta + archivo + QStringLiteral(".rpt");
 
     if (!ExisteReporte(archivo)) {
+        // No form of its own was found: the default form's name is the one that failed.
+        const QString buscado =
+            QFileInfo(archivo).completeBaseName().isEmpty() ? formaDefault : archivo;
+        const QString especial = printing::DefinicionReporteEspecial(buscado);
         // Named where a definition of the site's own goes, not by the program's install folder.
-        aviso = QStringLiteral("No se encuentra el Archivo ") + printing::NombreParaMensaje(archivo) +
+        aviso = (especial.isEmpty()
+                     ? QStringLiteral("No se encuentra el Archivo ") + printing::NombreParaMensaje(buscado)
+                     : QStringLiteral("El Archivo ") + especial + QLatin1Char(' ') +
+                           platform::files::motivoNoComun(especial)) +
                 QStringLiteral(" (") + nombre + QStringLiteral(")") +
                 QStringLiteral(" por favor verifique la configuracion de Reportes") + QStringLiteral("\r\n") +
                 QStringLiteral(" Se tomara en su lugar el formulario ") + printing::NombreParaMensaje(formaDefault);

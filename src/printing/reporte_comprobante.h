@@ -16,6 +16,8 @@ using ListaCopias = std::array<QString, 4>;
 bool ExisteReporte(const QString& ruta);
 // The definition a report file stands for, or "" (same rule).
 QString DefinicionReporte(const QString& ruta);
+// Something under that definition's name that is no plain file (a folder, a pipe...), or "".
+QString DefinicionReporteEspecial(const QString& ruta);
 // The data folder's "reports": where a site puts definitions of its own.
 QString CarpetaReportesDatos();
 // A report file of the program folder as messages name it: in the data folder's "reports".

@@ -25,6 +25,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <QThread>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +183,108 @@ TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFr
     });
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), ingresos + 1);
+}
+
+// True once the process has the file open (its fd folder links to it), within 30 s.
+bool esperaAbierta(qint64 pid, const QString& ruta) {
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QString real = QFileInfo(ruta).canonicalFilePath();
+    for (QDeadlineTimer plazo(30000); !plazo.hasExpired(); QTest::qWait(20))
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == real) return true;
+    return false;
+}
+
+// "Max core file size" of a running process: soft and hard limits.
+QByteArray limiteCore(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray todo = f.readAll();
+    return todo.mid(todo.indexOf("Max core file size")).split('\n').value(0).simplified();
+}
+
+// The program holds passwords: it writes no core file whatever limit it was started with, and the
+// parameter text taken from PAGOS_PARAMS leaves its environment block (which a core or
+// /proc/<pid>/environ would show). --clave, which reads a new password, writes no core either.
+TEST_F(BaseDemo, NoCoreFileAndNoPasswordLeftInTheEnvironmentBlock) {
+    const auto sinLimite = [] {
+        const rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &r);
+    };
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PAGOS_PARAMS"), parametros(QStringLiteral("admin"), QStringLiteral("Secreto-91")));
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier(sinLimite);
+        p.start(kPagos, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(esperaAbierta(p.processId(), ruta));
+        QFile e(QStringLiteral("/proc/%1/environ").arg(p.processId()));
+        ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+        const QByteArray entorno = e.readAll();
+        const QByteArray core = limiteCore(p.processId());
+        ::kill(pid_t(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_FALSE(entorno.isEmpty());
+        EXPECT_FALSE(entorno.contains("Secreto-91"));
+        EXPECT_FALSE(entorno.contains("PAGOS_PARAMS"));
+        EXPECT_EQ(core, QByteArray("Max core file size 0 0 bytes"));
+    }
+    {
+        QProcess p;
+        p.setChildProcessModifier(sinLimite);
+        p.start(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"),
+                         QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta)});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // At the prompt, waiting for the password (read until the program's own start lowered it).
+        const QByteArray cero("Max core file size 0 0 bytes");
+        QByteArray core;
+        for (QDeadlineTimer plazo(10000); core != cero && !plazo.hasExpired(); QTest::qWait(20))
+            core = limiteCore(p.processId());
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(core, QByteArray("Max core file size 0 0 bytes"));
+    }
+}
+
+// SIGTERM, SIGINT or SIGHUP (Ctrl+C) while the demo is being built: its work files go with it, and
+// no file is left under the final name unless it was already whole.
+TEST(Consola, ADemoCreationStoppedBySignalLeavesNoWorkFile) {
+    QTemporaryDir raiz;
+    const QString datos = QDir(raiz.path()).filePath(QStringLiteral("datos"));
+    const QString demo = QDir(datos).filePath(QStringLiteral("demo.db"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PAGOS_HOME"), datos);
+    for (int senal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(senal);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Under way: its work file is there.
+        bool enCurso = false;
+        for (QDeadlineTimer plazo(20000); !enCurso && !plazo.hasExpired() && p.state() == QProcess::Running;
+             QThread::msleep(5))
+            enCurso = !QDir(datos).entryList({QStringLiteral(".demo.db.creando-*")}, QDir::Files | QDir::Hidden).isEmpty();
+        ASSERT_TRUE(enCurso);
+        QThread::msleep(100);
+        ::kill(pid_t(p.processId()), senal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QStringList ocultos = QDir(datos).entryList({QStringLiteral(".demo.db*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(ocultos.isEmpty()) << ocultos.join(u' ').toStdString();
+        if (p.exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(p.exitCode(), 0);
+        }
+        // Ended on its own just before the signal, or stopped once the file was put in place: whole.
+        if (QFileInfo::exists(demo)) {
+            const Salida sql = corre(kPagosSql, {QStringLiteral("--db"), demo}, "SELECT COUNT(*) AS N FROM TA_USUARIOS");
+            EXPECT_EQ(sql.out, QStringLiteral("N\n2\n")) << sql.err.toStdString();
+        }
+        for (const char* lado : {"", "-wal", "-shm"})
+            QFile::remove(demo + QLatin1String(lado));
+    }
 }
 
 TEST_F(BaseDemo, AChangedPasswordLivesInTheDatabaseFileAlone) {
@@ -529,7 +633,9 @@ TEST_F(BaseDemo, AConnectionListThatIsNoSmallPlainFileIsNamedAndLeftAsItWas) {
     } casos[] = {
         {"dispositivo", [&] { QFile::link(QStringLiteral("/dev/zero"), lista); }, "no es un archivo común"},
         {"tuberia", [&] { ::mkfifo(QFile::encodeName(lista).constData(), 0600); }, "no es un archivo común"},
-        {"carpeta", [&] { QDir().mkpath(lista); }, "no es un archivo común"},
+        {"carpeta", [&] { QDir().mkpath(lista); }, "no es un archivo común: es una carpeta"},
+        {"ciclo", [&] { QFile::link(lista, lista); },
+         "no es un archivo común: es un enlace simbólico que no lleva a ningún archivo"},
         {"grande",
          [&] {
              QFile f(lista);

@@ -122,7 +122,7 @@ TEST_F(BaseDemo, AFileThatIsNotOursIsRefusedOnceAndLeftUntouched) {
         const char* dice;
     };
     const QString nueva = QString::number(db::schema::latestVersion() + 1);
-    const std::vector<Caso> casos = {
+    std::vector<Caso> casos = {
         {"vacio", [](const QString& r) { escribir(r, QByteArray()); }, "está vacío"},
         {"texto", [](const QString& r) { escribir(r, QByteArray(4096, 'x')); }, "no es un archivo SQLite"},
         {"ajena",
@@ -140,6 +140,19 @@ TEST_F(BaseDemo, AFileThatIsNotOursIsRefusedOnceAndLeftUntouched) {
          },
          "versión más nueva"},
     };
+    // One of ours, damaged: cut short (half, one page) or its header overwritten. Said as damaged,
+    // with what to do, not as another program's file.
+    const QByteArray demo = leer(startuptest::plantillaDemo());
+    const char* danado = "está dañado o no es una base de datos. Restaure la última copia de seguridad.";
+    casos.push_back({"mitad", [&](const QString& r) { escribir(r, demo.left(demo.size() / 2)); }, danado});
+    casos.push_back({"una pagina", [&](const QString& r) { escribir(r, demo.left(4096)); }, danado});
+    casos.push_back({"cabecera",
+                     [&](const QString& r) {
+                         QByteArray b = demo;
+                         b[16] = char(0x03); // the page size: no power of two
+                         escribir(r, b);
+                     },
+                     danado});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         QFile::remove(ruta);
@@ -225,18 +238,21 @@ TEST_F(BaseDemo, ASettingsFileThatIsNoPlainFileIsNamedAndItsDefaultsUsed) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
     const ModGlobal::AjustesInicio previos = ModGlobal::ajustesInicio();
     const struct {
-        QByteArray ini;  // pagos.ini's bytes; empty: pagos.ini is a link to the pipe
+        QByteArray ini;  // pagos.ini's bytes; empty: pagos.ini is a link to `enlace`
         const char* nombrado;
+        QString enlace;
     } casos[] = {
-        {"[Inicio]\r\nArchivoIni=/dev/zero\r\nDireccionWeb=http://a.b/\r\n", "/dev/zero"},
-        {"[Inicio]\r\nArchivoIni=" + tuberia.toUtf8() + "\r\nDireccionWeb=http://a.b/\r\n", "tuberia.ini"},
-        {QByteArray(), "pagos.ini"},
+        {"[Inicio]\r\nArchivoIni=/dev/zero\r\nDireccionWeb=http://a.b/\r\n", "/dev/zero", {}},
+        {"[Inicio]\r\nArchivoIni=" + tuberia.toUtf8() + "\r\nDireccionWeb=http://a.b/\r\n", "tuberia.ini", {}},
+        {QByteArray(), "pagos.ini", tuberia},
+        // A link to itself: no file behind it, yet not "no file" either.
+        {QByteArray(), "pagos.ini: no es un archivo común: es un enlace simbólico que no lleva", pagosIni},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombrado);
         QFile::remove(pagosIni);
         if (c.ini.isEmpty())
-            ASSERT_TRUE(QFile::link(tuberia, pagosIni));
+            ASSERT_TRUE(QFile::link(c.enlace, pagosIni));
         else
             escribir(pagosIni, c.ini);
         ModGlobal::ajustesInicio() = ModGlobal::AjustesInicio{};

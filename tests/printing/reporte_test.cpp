@@ -3,7 +3,10 @@
 #include "print_fixture.h"
 #include "printing/reporte_comprobante.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <thread>
 
 namespace printtest {
@@ -109,7 +112,7 @@ TEST_F(ReporteTest, NothingAtAllWarnsForTheResultAndEachCopy) {
     EXPECT_EQ(r, prog(QStringLiteral("XYZ.rpt")));
     // The files are named where the site's own definitions go (the data folder's "reports").
     const QString datos = platform::paths::dataFolder() + QStringLiteral("/reports/");
-    const QString esperado = QStringLiteral("No se encuentra el Archivo ") + datos + QStringLiteral(".rpt") +
+    const QString esperado = QStringLiteral("No se encuentra el Archivo ") + datos + QStringLiteral("XYZ.rpt") +
                              QStringLiteral(" (XYZ) por favor verifique la configuracion de Reportes\r\n Se "
                                             "tomara en su lugar el formulario ") +
                              datos + QStringLiteral("XYZ.rpt");
@@ -119,6 +122,35 @@ TEST_F(ReporteTest, NothingAtAllWarnsForTheResultAndEachCopy) {
         EXPECT_EQ(c.title, QStringLiteral("Aviso al Operador"));
         EXPECT_EQ(c.icon(), platform::mb::Critical);
     }
+}
+
+// A definition under the report's name that is no plain file (a pipe, a folder) is named for what
+// it is, never as missing, and never opened (a pipe would wait for a writer).
+TEST_F(ReporteTest, ADefinitionThatIsNoPlainFileIsNamedForWhatItIs) {
+    const QString carpeta = platform::paths::dataFolder() + QStringLiteral("/reports");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString tubo = carpeta + QStringLiteral("/LiqOPG.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString hueco = carpeta + QStringLiteral("/XYZ.json");
+    ASSERT_TRUE(QDir().mkpath(hueco));
+    const struct {
+        const char* nombre;
+        QString archivo, dice;
+    } casos[] = {
+        {"LiqOPG", tubo, QStringLiteral(" no es un archivo común: es una tubería (LiqOPG)")},
+        {"XYZ", hueco, QStringLiteral(" no es un archivo común: es una carpeta (XYZ)")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dialogos->clear();
+        printing::ListaCopias copias;
+        busca(QString::fromLatin1(c.nombre), copias);
+        ASSERT_FALSE(dialogos->calls().empty());
+        EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("El Archivo ") + c.archivo + c.dice))
+            << dialogos->calls()[0].text.toStdString();
+    }
+    QFile::remove(tubo);
+    QDir(hueco).removeRecursively();
 }
 
 // A lookup resolves a repeated file once, but nothing of it is kept for the next one: a form the

@@ -1,11 +1,21 @@
 // Shared test main: an offscreen QApplication, the scripted dialogs as default, folders of its own.
 #include "carpetas_propias.h"
+#include "platform/archivo_danado.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A damaged file met by one test is not the next one's: each starts as a new order does.
+class SinDanoPrevio : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { platform::danos::Olvida(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // A test that runs itself again under an X server with a window manager asks for xcb there.
@@ -20,5 +30,6 @@ int main(int argc, char** argv) {
     platform::DialogService::install(std::make_shared<testsupport::ScriptedDialogs>());
     platform::ExitHook::setHandler([](int code) { throw platform::ProgramExitRequested{code}; });
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SinDanoPrevio);
     return RUN_ALL_TESTS();
 }

@@ -11,12 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <random>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +95,7 @@ TEST_F(PagosSqlArchivos, ADeviceAPipeOrAFolderIsRefusedUnread) {
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ruta("cero")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("tubo")).constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+    ASSERT_TRUE(QFile::link(ruta("ciclo"), ruta("ciclo")));
     {
         // Past the limit without holding its bytes: a sparse file.
         QFile grande(ruta("grande.txt"));
@@ -104,10 +108,14 @@ TEST_F(PagosSqlArchivos, ADeviceAPipeOrAFolderIsRefusedUnread) {
     } casos[] = {
         {{QStringLiteral("--connection-file"), ruta("cero")}, "no es un archivo común"},
         {{QStringLiteral("--connection-file"), ruta("tubo")}, "no es un archivo común"},
-        {{QStringLiteral("--connection-file"), ruta("carpeta")}, "no es un archivo común"},
+        {{QStringLiteral("--connection-file"), ruta("carpeta")}, "no es un archivo común: es una carpeta"},
+        {{QStringLiteral("--connection-file"), ruta("ciclo")},
+         "no es un archivo común: es un enlace simbólico que no lleva a ningún archivo"},
         {{QStringLiteral("--connection-file"), ruta("grande.txt")}, "pasa del tamaño máximo"},
         {{QStringLiteral("--db"), base(), ruta("cero")}, "no es un archivo común ni una tubería"},
-        {{QStringLiteral("--db"), base(), ruta("carpeta")}, "no es un archivo común ni una tubería"},
+        {{QStringLiteral("--db"), base(), ruta("carpeta")}, "no es un archivo común ni una tubería: es una carpeta"},
+        {{QStringLiteral("--db"), base(), ruta("ciclo")},
+         "no es un archivo común: es un enlace simbólico que no lleva a ningún archivo"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -116,6 +124,80 @@ TEST_F(PagosSqlArchivos, ADeviceAPipeOrAFolderIsRefusedUnread) {
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.dice))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// A batch past the stated size is refused before anything translates it, as it is read (a line of
+// megabytes is never held whole): the tool's memory stays small and the next batch runs.
+TEST_F(PagosSqlArchivos, ABatchPastTheLimitIsRefusedUnreadAndTheNextOneRuns) {
+    QFile guion(ruta("grande.sql"));
+    ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
+    guion.write("SELECT 1");
+    const QByteArray trozo = QByteArray("+1").repeated(1 << 15);
+    for (qint64 escrito = 0; escrito < 5 * 1024 * 1024; escrito += trozo.size())
+        guion.write(trozo);
+    guion.write(" AS X\nGO\nSELECT 2 AS A\n");
+    guion.close();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int salida = ::open(QFile::encodeName(ruta("salida.txt")).constData(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(salida, STDOUT_FILENO);
+        const QByteArray exe = QFile::encodeName(kPagosSql), db = QFile::encodeName(base()),
+                         sql = QFile::encodeName(ruta("grande.sql"));
+        ::execl(exe.constData(), exe.constData(), "--db", db.constData(), sql.constData(), nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int estado = 0;
+    rusage uso{};
+    ASSERT_EQ(::wait4(pid, &estado, 0, &uso), pid);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 1);
+    EXPECT_LT(uso.ru_maxrss, 100 * 1024) << "KiB";
+    QFile salida(ruta("salida.txt"));
+    ASSERT_TRUE(salida.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(salida.readAll()),
+              QStringLiteral("0\tEl lote pasa de 128 KB, el límite de pagos-sql para un lote: no se ejecutó. "
+                             "Divídalo en lotes menores con líneas GO.\nA\n2\n"));
+}
+
+// A connection text may hold a password: the tool writes no core file and its environment block
+// no longer holds the text once read.
+TEST_F(PagosSqlArchivos, NoCoreFileAndTheConnectionTextLeavesTheEnvironment) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("espera")).constData(), 0600), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PAGOS_SQL_CONNECTION"),
+               QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;Password=Secreto-77;").arg(base()));
+    p.setProcessEnvironment(env);
+    // A core limit the caller raised is lowered all the same.
+    p.setChildProcessModifier([] {
+        const rlimit sinLimite{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &sinLimite);
+    });
+    p.start(kPagosSql, {ruta("espera")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // It waits for the pipe's writer with the database open: the connection text was read.
+    const QString proc = QStringLiteral("/proc/%1/").arg(p.processId());
+    auto abierta = [&] {
+        for (const QFileInfo& fd : QDir(proc + QStringLiteral("fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == QFileInfo(base()).canonicalFilePath()) return true;
+        return false;
+    };
+    QDeadlineTimer plazo(20000);
+    while (!abierta() && !plazo.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(abierta());
+    QFile e(proc + QStringLiteral("environ")), l(proc + QStringLiteral("limits"));
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly) && l.open(QIODevice::ReadOnly));
+    const QByteArray entorno = e.readAll(), limites = l.readAll();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_FALSE(entorno.isEmpty());
+    EXPECT_FALSE(entorno.contains("Secreto-77"));
+    EXPECT_FALSE(entorno.contains("PAGOS_SQL_CONNECTION"));
+    const QByteArray linea = limites.mid(limites.indexOf("Max core file size")).split('\n').value(0);
+    EXPECT_EQ(linea.simplified(), QByteArray("Max core file size 0 0 bytes")) << limites.constData();
 }
 
 // A script in a named pipe is read as standard input is, batch by batch as it comes.

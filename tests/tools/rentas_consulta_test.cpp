@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTcpSocket>
+#include <csignal>
+#include <sqlite3.h>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -64,17 +67,14 @@ INSTANTIATE_TEST_SUITE_P(Nombres, RentasConsultaBase,
                                            RentasCaso{"CarpetaActual", "./demo.db", "{actual}/demo.db"},
                                            RentasCaso{"ConCarpeta", "sub/../demo.db", "{actual}/demo.db"}));
 
-// A console command: with no display, or one that does not answer, it asks the agency's stand-in
-// and answers exactly as with a display (never Qt's abort).
-TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
-    QTemporaryDir raiz;
-    ASSERT_TRUE(raiz.isValid());
-    const QString datos = raiz.filePath(QStringLiteral("datos"));
-    ASSERT_TRUE(QDir().mkpath(datos));
-    const QString base = QDir(datos).filePath(QStringLiteral("demo.db"));
+bool quedaSolo(const QString& ruta) {
+    return !QFile::exists(ruta + QStringLiteral("-wal")) && !QFile::exists(ruta + QStringLiteral("-shm"));
+}
+
+// The demo in `datos`, asking the agency's stand-in for supplier PROVX.
+void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
     ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), base));
     QFile(base).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    testsupport::HttpStub agencia;
     const QString ajustes =
         QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE IN ('UsaIIBBRetPercOnLine', 'UserRentas', "
                        "'PasswordRentas', 'URLRentas')\n"
@@ -85,15 +85,25 @@ TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
                        "INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO) VALUES ('PROVX', "
                        "'Proveedor', '20-12345678-6')\n")
             .arg(agencia.base());
-    {
-        QProcess sql;
-        sql.start(QStringLiteral(PAGOS_SQL_PATH), {QStringLiteral("--db"), base});
-        ASSERT_TRUE(sql.waitForStarted(10000));
-        sql.write(ajustes.toUtf8());
-        sql.closeWriteChannel();
-        ASSERT_TRUE(sql.waitForFinished(30000));
-        ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardOutput().toStdString();
-    }
+    QProcess sql;
+    sql.start(QStringLiteral(PAGOS_SQL_PATH), {QStringLiteral("--db"), base});
+    ASSERT_TRUE(sql.waitForStarted(10000));
+    sql.write(ajustes.toUtf8());
+    sql.closeWriteChannel();
+    ASSERT_TRUE(sql.waitForFinished(30000));
+    ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardOutput().toStdString();
+}
+
+// A console command: with no display, or one that does not answer, it asks the agency's stand-in
+// and answers exactly as with a display (never Qt's abort); the file is left alone, whole.
+TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString datos = raiz.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    const QString base = QDir(datos).filePath(QStringLiteral("demo.db"));
+    testsupport::HttpStub agencia;
+    preparaBase(base, agencia);
     struct Respuesta {
         int codigo = -1;
         QByteArray out, err;
@@ -132,6 +142,7 @@ TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
     });
     ASSERT_EQ(conPantalla.codigo, 0) << conPantalla.err.toStdString();
     EXPECT_EQ(conPantalla.out, QByteArray("3.00\n"));
+    EXPECT_TRUE(quedaSolo(base));
     for (const char* pantalla : {"", ":4242"}) {
         SCOPED_TRACE(pantalla);
         const Respuesta r = pide([&](QProcessEnvironment& env) {
@@ -144,6 +155,114 @@ TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
         EXPECT_FALSE(r.err.contains("display")) << r.err.toStdString();
     }
     EXPECT_EQ(agencia.requests.size(), 3u);
+}
+
+// What is not one of the program's databases is refused as the program refuses it, untouched:
+// no byte changed, no side file, no empty file turned into a database.
+TEST(RentasConsulta, AFileThatIsNotOneOfOursIsRefusedUntouched) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString ajena = raiz.filePath(QStringLiteral("ajena.db"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(ajena).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE TA_OTRA (a int)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const QString nueva = raiz.filePath(QStringLiteral("nueva.db"));
+    ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), nueva));
+    QFile(nueva).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(nueva).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO SchemaVersion (Version, Archivo, Aplicado) VALUES (9999, "
+                               "'9999_futuro.sql', '2030-01-01')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QString danada = raiz.filePath(QStringLiteral("danada.db"));
+    {
+        QFile demo(testsupport::plantillaDemo());
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QFile f(danada);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(demo.read(demo.size() / 2));
+    }
+    const QString vacia = raiz.filePath(QStringLiteral("vacia.db"));
+    QFile(vacia).open(QIODevice::WriteOnly);
+    const struct {
+        QString ruta;
+        const char* dice;
+    } casos[] = {
+        {vacia, "no es una base de datos de este programa: está vacío."},
+        {ajena, "no es una base de datos de este programa: es una base SQLite sin la tabla SchemaVersion."},
+        {nueva, "es de una versión más nueva del programa (esquema 9999"},
+        {danada, "está dañado o no es una base de datos. Restaure la última copia de seguridad."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        QFile antes(c.ruta);
+        ASSERT_TRUE(antes.open(QIODevice::ReadOnly));
+        const QByteArray bytes = antes.readAll();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH), {c.ruta, QStringLiteral("PROVX")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.dice))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("Invalid object name"))) << err.toStdString();
+        QFile despues(c.ruta);
+        ASSERT_TRUE(despues.open(QIODevice::ReadOnly));
+        EXPECT_EQ(despues.readAll(), bytes);
+        EXPECT_TRUE(quedaSolo(c.ruta));
+    }
+}
+
+// TERM, INT or HUP while the agency is asked: the query ends, the database is closed whole and
+// alone, and the command ends with 128 + the signal.
+TEST(RentasConsulta, ASignalLetsTheQueryEndAndLeavesTheFileAlone) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString base = raiz.filePath(QStringLiteral("demo.db"));
+    testsupport::HttpStub agencia;
+    preparaBase(base, agencia);
+    agencia.neverAnswer = true;
+    for (int senal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(senal);
+        const size_t pedidos = agencia.requests.size();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        // Without a display: the failed query's message goes to the error output, no box waits.
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(v));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH),
+                {base, QStringLiteral("PROVX"), QStringLiteral("15/02/2024")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Asked, with the database open: the signal comes while the query waits for its answer.
+        QDeadlineTimer plazo(30000);
+        while (agencia.requests.size() == pedidos && !plazo.hasExpired())
+            QTest::qWait(20);
+        ASSERT_GT(agencia.requests.size(), pedidos);
+        ::kill(pid_t(p.processId()), senal);
+        QTest::qWait(200);
+        // The agency hangs up: the query ends.
+        for (QTcpSocket* s : agencia.server.findChildren<QTcpSocket*>())
+            s->abort();
+        while (p.state() != QProcess::NotRunning && !plazo.hasExpired())
+            QTest::qWait(20);
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 128 + senal) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(quedaSolo(base));
+    }
 }
 
 } // namespace

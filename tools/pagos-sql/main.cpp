@@ -14,10 +14,12 @@
 #include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
 
+#include "platform/archivo_danado.h"
 #include "platform/errors.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
+#include "platform/secretos_proceso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -164,16 +166,33 @@ void instalaSenales() {
         ::sigaction(senal, &sa, nullptr);
 }
 
+// The largest batch run: translating T-SQL costs about a kilobyte per operator, so a batch's size
+// bounds the tool's memory. A larger one is refused unread (stated in the README).
+constexpr qsizetype kLimiteLote = 128 * 1024;
+
 // The script, batch by batch: a file is never read whole, standard input and pipes as they come.
 class LectorLotes {
 public:
     explicit LectorLotes(int fd) : m_fd(fd) {}
-    // The next batch's text; nothing at the end of the script or once a signal came.
-    std::optional<QString> siguiente() {
+    struct Lote {
+        QString texto;
+        bool excedido = false; // over the limit: skipped up to its GO, nothing of it kept
+    };
+    // The next batch; nothing at the end of the script or once a signal came.
+    std::optional<Lote> siguiente() {
         QByteArray lote;
+        bool excedido = false;
         for (;;) {
             const qsizetype fin = m_buf.indexOf('\n', m_pos);
             if (fin < 0 && !m_fin) {
+                // A line that alone passes the limit is dropped as it comes, never held whole.
+                if (lote.size() + (m_buf.size() - m_pos) > kLimiteLote) {
+                    excedido = true;
+                    lote.clear();
+                    m_buf.clear();
+                    m_pos = 0;
+                    m_saltaLinea = true;
+                }
                 if (!lee()) return std::nullopt;
                 continue;
             }
@@ -184,15 +203,26 @@ public:
                 m_buf.remove(0, m_pos);
                 m_pos = 0;
             }
+            // The rest of a line already judged too long.
+            if (std::exchange(m_saltaLinea, false)) {
+                if (fin < 0) return Lote{QString(), true};
+                continue;
+            }
             if (linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (!lote.trimmed().isEmpty()) return QString::fromUtf8(lote);
+                if (excedido) return Lote{QString(), true};
+                if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false};
                 lote.clear();
                 continue;
             }
-            lote += linea;
+            if (!excedido) lote += linea;
+            if (lote.size() > kLimiteLote) {
+                excedido = true;
+                lote.clear();
+            }
             if (fin < 0) {
+                if (excedido) return Lote{QString(), true};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
-                return QString::fromUtf8(std::exchange(lote, {}));
+                return Lote{QString::fromUtf8(std::exchange(lote, {})), false};
             }
         }
     }
@@ -219,6 +249,7 @@ private:
     QByteArray m_buf;
     qsizetype m_pos = 0;
     bool m_fin = false;
+    bool m_saltaLinea = false;
 };
 
 // The script file: a plain file or a named pipe (opened as its writer comes); a device or a
@@ -228,7 +259,7 @@ int abreScript(const QString& ruta, QString* motivo) {
     const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        *motivo = QStringLiteral("No se puede leer el script %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
+        *motivo = QStringLiteral("No se puede leer el script %1: %2.").arg(ruta, platform::files::textoErrorArchivo(errno));
         if (fd >= 0) ::close(fd);
         return -1;
     }
@@ -238,9 +269,8 @@ int abreScript(const QString& ruta, QString* motivo) {
         return fd;
     }
     ::close(fd);
-    *motivo = QStringLiteral("No se puede leer el script %1: no es un archivo común ni una tubería (es una "
-                             "carpeta o un dispositivo).")
-                  .arg(ruta);
+    *motivo = QStringLiteral("No se puede leer el script %1: no es un archivo común ni una tubería: %2.")
+                  .arg(ruta, platform::files::tipoDeArchivo(st.st_mode));
     return -1;
 }
 
@@ -259,10 +289,13 @@ int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    // A connection text may hold a password: no core file, and out of the environment block.
+    platform::secretos::SinVolcadoDeMemoria();
+    const std::optional<QByteArray> conexionEntorno = platform::secretos::TomaVariable("PAGOS_SQL_CONNECTION");
     instalaSenales();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString connection = qEnvironmentVariable("PAGOS_SQL_CONNECTION");
+    QString connection = conexionEntorno ? QString::fromLocal8Bit(*conexionEntorno) : QString();
     QString script;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -336,19 +369,31 @@ int main(int argc, char** argv) {
     }
     bool failed = false;
     while (!gSenal) {
-        const std::optional<QString> batch = lector.siguiente();
+        const std::optional<LectorLotes::Lote> batch = lector.siguiente();
         if (!batch) break;
+        if (batch->excedido) {
+            out << 0 << '\t'
+                << QStringLiteral("El lote pasa de %1 KB, el límite de pagos-sql para un lote: no se "
+                                  "ejecutó. Divídalo en lotes menores con líneas GO.")
+                       .arg(kLimiteLote / 1024)
+                << '\n';
+            out.flush();
+            failed = true;
+            continue;
+        }
         db::Recordset rs;
         cnn.errors().Clear();
         try {
             // A lone SELECT's rows are printed as they are read: memory stays flat in the rows.
-            if (!cnn.tryExecute(*batch, &rs, nullptr, true)) failed = true;
+            if (!cnn.tryExecute(batch->texto, &rs, nullptr, true)) failed = true;
         } catch (const platform::VbError& e) {
             out << 0 << '\t' << oneLine(e.description()) << '\n';
             failed = true;
             break;
         }
         if (!printResults(rs, out)) failed = true;
+        // A damage met in this batch stops only it: the next one reads the file again.
+        platform::danos::Olvida();
         for (const auto& e : cnn.errors())
             out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         out.flush();

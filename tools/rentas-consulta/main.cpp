@@ -2,7 +2,12 @@
 // a check of the "URLRentas", "UserRentas" and "PasswordRentas" settings of a database.
 //     rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]
 // Without a display it answers the same: the status window is drawn off screen and its messages
-// go to the error output.
+// go to the error output. The file is checked as the program checks it (an empty, foreign, newer or
+// damaged file is refused untouched) and closed whole at every end, with no side file left.
+// SIGTERM, SIGINT or SIGHUP let the query running end, then close the database (status 128 +
+// signal); a second one ends the command at once.
+#include "app/base_local.h"
+#include "app/consola.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "payment/withholdings/modiibbretperconline.h"
@@ -12,15 +17,48 @@
 #include "platform/pantalla.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
+#include "platform/secretos_proceso.h"
 #include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace {
+
+volatile sig_atomic_t gSenal = 0;
+
+void alRecibirSenal(int senal) {
+    // A second one while the query still runs ends the command at once, as pagos-sql does.
+    if (gSenal) {
+        ::signal(senal, SIG_DFL);
+        ::raise(senal);
+        return;
+    }
+    gSenal = senal;
+}
+
+void instalaSenales() {
+    struct sigaction sa {};
+    sa.sa_handler = alRecibirSenal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int senal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(senal, &sa, nullptr);
+}
+
+// Every way out closes the connections first: the file then holds everything, alone.
+struct CierraAlSalir {
+    ~CierraAlSalir() { app::CierraConexiones(); }
+};
+
+int terminadoPorSenal() {
+    std::fprintf(stderr, "rentas-consulta: terminado por la senal %d.\n", int(gSenal));
+    return 128 + gSenal;
+}
 
 // As the program reads a database name: a bare name lies in the data folder, one with a folder
 // part (./x.db, ../x.db, sub/x.db) or an absolute one is taken from the current folder.
@@ -64,6 +102,9 @@ int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    // The agency's password is read from the database: a crash writes no core file with it.
+    platform::secretos::SinVolcadoDeMemoria();
+    instalaSenales();
     // A console command: with no display Qt would abort before a word of ours.
     const bool pantalla = platform::HayPantalla();
     if (!pantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -75,7 +116,7 @@ int main(int argc, char** argv) {
     }
     // Opening a missing file would create an empty database in its place: it is looked for first.
     const QString archivo = args[0].trimmed().isEmpty() ? QString() : archivoBase(args[0]);
-    if (archivo.isEmpty() || !QFileInfo(archivo).isFile()) {
+    if (archivo.isEmpty() || (!QFileInfo::exists(archivo) && !QFileInfo(archivo).isSymLink())) {
         std::fprintf(stderr, "No existe la base %s (se busco en %s).\n", qPrintable(args[0]),
                      qPrintable(archivo.isEmpty() ? QDir::currentPath() : archivo));
         std::fprintf(stderr, "Un nombre solo se busca en la carpeta de datos (%s); con una carpeta "
@@ -84,9 +125,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "Base: %s\n", qPrintable(archivo));
+    if (gSenal) return terminadoPorSenal();
+    // Not one of the program's databases (empty, another program's, a newer one, damaged): refused
+    // before anything opens it for writing, with the program's own words.
+    QString motivo;
+    if (!app::PreparaBaseLocal(archivo, &motivo)) {
+        std::fprintf(stderr, "%s\n", qPrintable(motivo));
+        return 1;
+    }
     platform::RegionalSettings::resetToDefault();
     platform::DialogService::install(pantalla ? platform::makeWidgetDialogService()
                                               : std::make_shared<DialogosConsola>());
+    const CierraAlSalir cierre;
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = archivo;
@@ -102,5 +152,7 @@ int main(int argc, char** argv) {
     QString alicuota;
     ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, QStringLiteral("IIBB"), fecha, args[1]);
     std::printf("%s\n", alicuota.isEmpty() ? "sin alicuota" : qPrintable(alicuota));
+    std::fflush(stdout);
+    if (gSenal) return terminadoPorSenal();
     return alicuota.isEmpty() ? 1 : 0;
 }

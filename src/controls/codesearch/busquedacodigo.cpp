@@ -2,6 +2,7 @@
 
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "platform/archivo_danado.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -356,6 +357,7 @@ QString BusquedaCodigo::sp_Cfg(const QString& Campo, QString* ValorAux) {
 
 int BusquedaCodigo::TratamientoErrores(const platform::VbError& error, int botones, const QString& rutina) {
     if (error.number() == 0) return 0;
+    if (platform::danos::Calla()) return platform::mb::Abort;
     // Descriptions of connection failures may quote the connection text.
     const QString texto = QStringLiteral("Ha ocurrido el Siguiente Error (") +
                           QString::number(error.number()) + QStringLiteral(") ") +

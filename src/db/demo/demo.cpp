@@ -33,8 +33,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -204,6 +206,50 @@ void removeStaleWorkFiles(const QFileInfo& info) {
     }
 }
 
+// While a creation runs, SIGTERM, SIGINT and SIGHUP (Ctrl+C) remove its work files and then end
+// the process as they would have: a stopped creation leaves nothing behind. Once the file is linked
+// under its final name, removing the work name leaves that one whole.
+char gTrabajo[3][4096];
+struct sigaction gAntes[3];
+constexpr int kSenales[3] = {SIGTERM, SIGINT, SIGHUP};
+
+void borraTrabajoYTermina(int senal) {
+    for (const char* f : gTrabajo)
+        if (*f) ::unlink(f);
+    ::signal(senal, SIG_DFL);
+    ::raise(senal);
+}
+
+class LimpiezaAnteSenal {
+public:
+    explicit LimpiezaAnteSenal(const QString& trabajo) {
+        int i = 0;
+        for (const char* sufijo : {"", "-wal", "-shm"}) {
+            const QByteArray f = QFile::encodeName(trabajo + QLatin1String(sufijo));
+            const size_t n = std::min(size_t(f.size()), sizeof gTrabajo[i] - 1);
+            std::memcpy(gTrabajo[i], f.constData(), n);
+            gTrabajo[i][n] = 0;
+            ++i;
+        }
+        struct sigaction sa {};
+        sa.sa_handler = borraTrabajoYTermina;
+        sigemptyset(&sa.sa_mask);
+        for (int senal : kSenales)
+            sigaddset(&sa.sa_mask, senal);
+        sa.sa_flags = SA_RESTART;
+        for (int k = 0; k < 3; ++k)
+            ::sigaction(kSenales[k], &sa, &gAntes[k]);
+    }
+    ~LimpiezaAnteSenal() {
+        for (int k = 0; k < 3; ++k)
+            ::sigaction(kSenales[k], &gAntes[k], nullptr);
+        for (char* f : gTrabajo)
+            *f = 0;
+    }
+    LimpiezaAnteSenal(const LimpiezaAnteSenal&) = delete;
+    LimpiezaAnteSenal& operator=(const LimpiezaAnteSenal&) = delete;
+};
+
 } // namespace
 
 bool createDemoDatabase(const QString& path, QString* error) {
@@ -228,6 +274,7 @@ bool createDemoDatabase(const QString& path, QString* error) {
     const QString work = workFileOf(info, QCoreApplication::applicationPid());
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
+    const LimpiezaAnteSenal limpieza(work);
     {
         // The file holds password hashes: only the user reads it.
         const int fd = ::open(QFile::encodeName(work).constData(),

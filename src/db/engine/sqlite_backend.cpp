@@ -7,6 +7,7 @@
 #include "db/engine/statement_cache.h"
 #include "db/engine/values.h"
 
+#include "platform/archivo_danado.h"
 #include "platform/currency.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -44,7 +45,7 @@ namespace {
 
 const QString kSource = QStringLiteral("pagos SQLite");
 // The server's numbers for a full disk, a read-only database and a damaged page.
-constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = 824;
+constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = native::ArchivoDanado;
 
 #ifndef PAGOS_HAVE_TSQL
 // Until the dialect adapter links: plain SQLite text, split into statements, with the
@@ -479,6 +480,7 @@ public:
     void execute(const QString& text, int commandTimeout, BatchResult& out) override {
         const bool allowStream = std::exchange(m_allowStream, false);
         detachStreams();
+        if (rehusaPorDano(out.errors, text)) return;
         m_keys.clear(); // a batch may change tables
         // Inside a transaction the file was looked at when it began and is again at its end (a
         // vanished file loses the transaction's writes either way), as for a row write.
@@ -542,6 +544,7 @@ public:
 
     void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
                       BatchResult& out) override {
+        if (rehusaPorDano(out.errors)) return;
 #ifdef PAGOS_HAVE_TSQL
         QByteArray& firma = m_firma; // kept: its room serves the next run
         const PlanParametros* plan = m_db && firmaDeValores(values, firma) ? planDe(text, values, firma) : nullptr;
@@ -684,6 +687,7 @@ public:
 
     bool beginTrans(std::vector<ProviderError>& errors) override {
         detachStreams();
+        if (rehusaPorDano(errors)) return false;
         if (!checkAlive(errors)) return false;
         if (m_depth == 0 && !aseguraArchivos(errors)) return false;
         // IMMEDIATE: the write lock is taken at the start, so numbers read inside the transaction
@@ -695,6 +699,7 @@ public:
 
     bool commitTrans(std::vector<ProviderError>& errors) override {
         detachStreams();
+        if (rehusaPorDano(errors)) return false;
         if (!checkAlive(errors)) return false;
         syncDepth();
         if (m_depth == 0) {
@@ -745,7 +750,7 @@ public:
 
     bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) override {
         detachStreams();
-        if (!m_db) return false;
+        if (!m_db || rehusaPorDano(out.errors)) return false;
         // Inside a transaction the file was looked at when it began and is again at its end (a
         // vanished file loses the transaction's writes either way); a loop of AddNew/Update
         // pays no look at the file per row.
@@ -1052,6 +1057,17 @@ private:
                                          QStringLiteral(" Rutina: SQLite Mensaje %1: %2\r\n").arg(m_path, nativo)));
     }
 
+    // After a damage met in this file, the work under way (an order, a batch) reads and writes
+    // nothing more in it, but may roll back what it began.
+    bool rehusaPorDano(std::vector<ProviderError>& errors, const QString& texto = {}) const {
+        if (!platform::danos::DanadoArchivo(m_path)) return false;
+        if (!texto.isEmpty() && texto.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+            return false;
+        errors.push_back(make(kNativoDanado, QStringLiteral("42000"), platform::danos::Mensaje(),
+                              adoerr::Unspecified));
+        return true;
+    }
+
     ProviderError openError(const QString& text) const {
         return make(4060, QStringLiteral("08001"), text, adoerr::Unspecified);
     }
@@ -1262,6 +1278,7 @@ private:
         if (!fileVanished() && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)) {
             anota(msg);
             ProviderError e = make(kNativoDanado, QStringLiteral("42000"), textoDanado(), adoerr::Unspecified);
+            platform::danos::Marca(m_path, e.description);
             e.connectionLost = (rc & 0xff) == SQLITE_NOTADB; // as before: nothing more can be read
             return e;
         }

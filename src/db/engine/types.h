@@ -35,7 +35,7 @@ constexpr long NoCurrentRecord = 3021; // EOF or BOF
 namespace native {
 constexpr long NetworkError = 11, InvalidObject = 208, InvalidColumn = 207, Syntax = 102, ForeignKey = 547,
                DuplicateKey = 2627, NotNull = 515, Truncation = 8152, ProcedureNotFound = 2812,
-               CommitWithoutBegin = 3902, RollbackWithoutBegin = 3903;
+               CommitWithoutBegin = 3902, RollbackWithoutBegin = 3903, ArchivoDanado = 824;
 }
 
 // One entry of the connection's error collection (ADO Error object).

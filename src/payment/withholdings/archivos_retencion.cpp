@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
+#include "platform/safe_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,6 +71,14 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         if (mensaje) mensaje(t);
     };
     const QString real = rutaLocal(ruta);
+    // A name that is there but no plain file (a folder, a pipe, a device, a link that leads
+    // nowhere) is named for what it is; a pipe is never opened, it would wait for a writer.
+    if (const QString motivo = platform::files::motivoNoComun(real, false); !motivo.isEmpty()) {
+        platform::MsgBox(QStringLiteral("El archivo ") + ruta + QLatin1Char(' ') + motivo +
+                             QStringLiteral(": se abortara el proceso"),
+                         platform::mb::OkOnly);
+        return {};
+    }
     if (!ModGlobal::ExisteArchivo(real)) {
         platform::MsgBox(QStringLiteral("No se encuentra el archivo ") + ruta +
                              QStringLiteral(" se abortara el proceso"),
@@ -98,10 +107,23 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
     constexpr unsigned kLineasPorReloj = 256;
     unsigned leidas = 0;
     bool mostrado = true;
+    // A line without its fields (a binary file, a cut one) is asked about once, naming the file
+    // and the line; Ignore passes over it and over every later one alike.
+    qint64 numeroLinea = 0;
+    bool omitirCortas = false;
+    auto lineaCorta = [&](const char* falta) {
+        return pregunta(9,
+                        QStringLiteral("Subíndice fuera del intervalo: la línea %1 del archivo %2 no tiene %3 "
+                                       "separados por \";\". Revise el archivo o pida uno nuevo.")
+                            .arg(numeroLinea)
+                            .arg(ruta, QLatin1String(falta)),
+                        kRutina);
+    };
     for (;;) {
         QByteArray& linea = lineas[turno];
         qint64 n = f.readLine(linea.data(), linea.size());
         if (n <= 0) break;
+        ++numeroLinea;
         const bool completa = linea[n - 1] == '\n';
         if (!completa) { // a line longer than the buffer: only its first fields matter
             char resto[4096];
@@ -125,8 +147,12 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         }
         if (separadores < 3) {
             // Fewer than four fields.
-            const int r = pregunta(9, QStringLiteral("Subíndice fuera del intervalo"), kRutina);
-            if (r == platform::mb::Retry || r == platform::mb::Ignore) continue;
+            if (omitirCortas) continue;
+            const int r = lineaCorta("los cuatro campos");
+            if (r == platform::mb::Retry || r == platform::mb::Ignore) {
+                omitirCortas = true;
+                continue;
+            }
             return {};
         }
         const char* c4 = campos[3];
@@ -149,7 +175,7 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         if (!mostrado) muestraUltimo();
         Currency alicuota;
         if (separadores < 4) {
-            const int r = pregunta(9, QStringLiteral("Subíndice fuera del intervalo"), kRutina);
+            const int r = lineaCorta("el campo de la alícuota");
             if (r != platform::mb::Ignore) return {};
         } else {
             const char* c5 = campos[4];
@@ -198,6 +224,11 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
     carpeta = nombre;
     const QChar separador = platform::RegionalSettings::current().decimalSeparator;
     const QString real = rutaLocal(nombre);
+    if (const QString motivo = platform::files::motivoNoComun(real, false); !motivo.isEmpty()) {
+        platform::MsgBox(QStringLiteral("El archivo ") + nombre + QLatin1Char(' ') + motivo + QLatin1Char('.'),
+                         platform::mb::Information, QStringLiteral("Atencion"));
+        return 0;
+    }
     if (!QFileInfo(real).isFile()) {
         platform::MsgBox(QStringLiteral("No existe el archivo ") + nombre, platform::mb::Information,
                          QStringLiteral("Atencion"));

@@ -1,6 +1,7 @@
 #include "printing/engine/report_locator.h"
 
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,13 +55,24 @@ QString findIn(const QString& folder, const QString& baseName) {
     return {};
 }
 
-} // namespace
-
-QString shippedReportsFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+// An entry of that name that is no plain file (a folder, a pipe, a device, a link that leads
+// nowhere): the plain files' list above never shows it.
+QString findSpecialIn(const QString& folder, const QString& baseName) {
+    if (folder.isEmpty() || baseName.isEmpty()) return {};
+    const QDir dir(folder);
+    if (!dir.exists()) return {};
+    const QString wanted = baseName + QStringLiteral(".json");
+    for (const QString& entry :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0 &&
+            !platform::files::motivoNoComun(dir.filePath(entry)).isEmpty())
+            return dir.filePath(entry);
+    return {};
 }
 
-QString locateReportDefinition(const QString& report, const QStringList& folders) {
+using Finder = QString (*)(const QString&, const QString&);
+
+QString locate(const QString& report, const QStringList& folders, Finder find) {
     QString path = report.trimmed();
     if (path.isEmpty()) return {};
     if (path.contains(u'\\')) path = platform::paths::fromWindowsPath(path);
@@ -71,11 +83,25 @@ QString locateReportDefinition(const QString& report, const QStringList& folders
         base.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
         base = base.left(base.lastIndexOf(u'.'));
     if (path.contains(u'/')) {
-        if (QString found = findIn(info.absolutePath(), base); !found.isEmpty()) return found;
+        if (QString found = find(info.absolutePath(), base); !found.isEmpty()) return found;
     }
     for (const QString& folder : folders)
-        if (QString found = findIn(folder, base); !found.isEmpty()) return found;
+        if (QString found = find(folder, base); !found.isEmpty()) return found;
     return {};
+}
+
+} // namespace
+
+QString shippedReportsFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+}
+
+QString locateReportDefinition(const QString& report, const QStringList& folders) {
+    return locate(report, folders, findIn);
+}
+
+QString locateSpecialReportDefinition(const QString& report, const QStringList& folders) {
+    return locate(report, folders, findSpecialIn);
 }
 
 } // namespace printing::engine

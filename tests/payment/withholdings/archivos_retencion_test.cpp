@@ -5,6 +5,8 @@
 #include "withholdings_fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 using platform::Currency;
 using retenciones::AlicuotaArchivoRetencion;
@@ -80,16 +82,51 @@ TEST_F(ArchivoRetencionTest, RutaDeWindowsYNombreEnOtraCaja) {
     EXPECT_EQ(lee(), pct("2.1"));
 }
 
-TEST_F(ArchivoRetencionTest, UnaLineaIncompletaPreguntaEIgnorarSigue) {
-    config(QStringLiteral("ARCH_RET_5"),
-           archivo(QStringLiteral("ret5.txt"), "roto;1\r\na;b;c;20123456786;35\r\n"));
+// A binary or cut file: the first short line is asked about once, naming the file and the line;
+// Ignore passes over it and every later one.
+TEST_F(ArchivoRetencionTest, LasLineasIncompletasSePreguntanUnaVezConArchivoYLinea) {
+    const QString ruta = archivo(QStringLiteral("ret5.txt"), "a;b;c;20999999990;12\r\nroto;1\r\n\x01\x02\x03\r\n"
+                                                             "x\r\na;b;c;20123456786;35\r\n");
+    config(QStringLiteral("ARCH_RET_5"), ruta);
     dialogos->answer(platform::mb::Ignore);
     EXPECT_EQ(lee(), pct("3.5"));
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_TRUE(dialogos->calls()[0].title.contains(QStringLiteral("alicuotaRetencion")));
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("la línea 2 del archivo ") + ruta))
+        << dialogos->calls()[0].text.toStdString();
 
     dialogos->answer(platform::mb::Abort);
     EXPECT_EQ(lee(), Currency{});
+    EXPECT_EQ(dialogos->calls().size(), 2u);
+}
+
+// A name that is there but is no plain file is named for what it is (never "not found"), and a
+// pipe is not opened (it would wait for a writer for ever).
+TEST_F(ArchivoRetencionTest, UnArchivoEspecialSeNombraPorLoQueEs) {
+    const QString tubo = dir.filePath(QStringLiteral("tubo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString ciclo = dir.filePath(QStringLiteral("ciclo.txt"));
+    ASSERT_TRUE(QFile::link(ciclo, ciclo));
+    QDir(dir.path()).mkpath(QStringLiteral("carpeta.txt"));
+    const struct {
+        QString ruta;
+        const char* dice;
+    } casos[] = {
+        {tubo, " no es un archivo común: es una tubería"},
+        {dir.filePath(QStringLiteral("carpeta.txt")), " no es un archivo común: es una carpeta"},
+        {QStringLiteral("/dev/null"), " no es un archivo común: es un dispositivo"},
+        {ciclo, " no es un archivo común: es un enlace simbólico que no lleva a ningún archivo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        dialogos->clear();
+        config(QStringLiteral("ARCH_RET_5"), c.ruta);
+        EXPECT_EQ(lee(), Currency{});
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("El archivo ") + c.ruta +
+                                                         QString::fromUtf8(c.dice)))
+            << dialogos->calls()[0].text.toStdString();
+    }
 }
 
 // A padron record of 56 bytes: dates, CUIT at 30-40, rate at 48-51, CR LF.
@@ -217,6 +254,15 @@ TEST_F(PadronTest, NombreDelMesSinImportarMayusculas) {
     padron(registro("20123456786"), QStringLiteral("padronrgsret032024.TXT"));
     EXPECT_EQ(busca(QStringLiteral("20123456786")), 1);
     EXPECT_EQ(nombre, carpeta + QStringLiteral("PadronRGSRet032024.txt"));
+}
+
+TEST_F(PadronTest, UnaTuberiaSeNombraPorLoQueEsSinAbrirla) {
+    const QString tubo = carpeta + QStringLiteral("PadronRGSRet032024.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    EXPECT_EQ(busca(QStringLiteral("20123456786")), 0);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text,
+              QStringLiteral("El archivo ") + tubo + QStringLiteral(" no es un archivo común: es una tubería."));
 }
 
 TEST_F(PadronTest, ArchivoInexistente) {

@@ -22,6 +22,7 @@
 #include "formkit/dll_texto.h"
 #include "formkit/form_theme.h"
 #include "formkit/status_bar.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -719,6 +720,8 @@ void FrmMvPagos::ObtieneTotales(platform::Currency& importeEnMediosDePago) {
 }
 
 void FrmMvPagos::Inicializa() {
+    // A new order reads the file again: a damage met by the last one is told again if met again.
+    platform::danos::Olvida();
     ContextoReset c;
     c.lineaComando = lineaComando();
     c.parametroAdicional = ModGlobal::gParametroAdicional;
