@@ -305,11 +305,12 @@ TEST_F(Compuerta, ALineWhoseSumWouldOverflowIsRefusedAndNoTotalWraps) {
     frm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
     dialogos->clear();
+    const QString antes = frm->MSFlexGrid2().TextMatrix(2, 7);
     EXPECT_FALSE(escribe(2, 2, 7, QStringLiteral("900000000000000")));
     EXPECT_EQ(ultimoMensaje(), QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58"));
     espera();
     EXPECT_EQ(total(TotalPago::Cobrado), cobrado);
-    EXPECT_TRUE(frm->MSFlexGrid2().TextMatrix(2, 7).trimmed().isEmpty());
+    EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 7), antes);
 }
 
 } // namespace
