@@ -156,12 +156,12 @@ protected:
         const qsizetype i = salida.indexOf(QStringLiteral("RESULTADO:"));
         return i < 0 ? salida : salida.mid(i + 10).section(u'\n', 0, 0).trimmed();
     }
-    // What a save writes, and the book's last number.
+    // What a save writes, and the book's last numbers (the supplier's letter is A).
     QString huella() {
         return valor(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM V_MV_CPTE) || '/' || (SELECT COUNT(*) FROM MV_APLICACION) || '/' || "
             "(SELECT COUNT(*) FROM MV_ASIENTOS) || '/' || (SELECT COUNT(*) FROM V_MV_CPTEACCIONES) || '/' || "
-            "(SELECT MAX(X_ULTIMO_NRO) FROM V_TA_CPTE WHERE CODIGO = 'PG')"));
+            "(SELECT MAX(A_ULTIMO_NRO) || '-' || MAX(X_ULTIMO_NRO) FROM V_TA_CPTE WHERE CODIGO = 'PG')"));
     }
     // How much of the shared thing is taken: the credit's balance, the own cheque's issues, the
     // portfolio cheque's payments out.
