@@ -3,6 +3,7 @@
 // nothing, also when it was held at the advance question while the first saved. The stations are
 // copies of this test binary, or this process itself for the station held at the question.
 #include "base_numeracion.h"
+#include "estacion.h"
 
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
@@ -11,51 +12,16 @@
 #include "db/demo/demo.h"
 #include "platform/dialogs.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QProcess>
 #include <cstdio>
 
 namespace pagostest {
 namespace {
 
-namespace mb = platform::mb;
 using platform::Currency;
 
 const char* kBaseExistencias = "PAGOS_PRUEBA_EXISTENCIAS_BASE";
 const char* kCasoExistencias = "PAGOS_PRUEBA_EXISTENCIAS_CASO";
-
-class ServiciosDeEstacion : public ServiciosPago {
-public:
-    void ObtieneTotales(FormularioPago&, Currency&) override {}
-    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&,
-                                                  const QString&, const QString&, int32_t, int32_t) override {
-        return {};
-    }
-    void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
-    void VerificaeMail(const QString&, const QString&, const QString&) override {}
-};
-
-// The station's clerk: says yes to the advance and to leaving the cost centres out, aborts at an
-// error question; keeps the last message.
-class Empleado : public platform::DialogService {
-public:
-    QString ultimo;
-    int msgBox(const QString& text, int style, const QString&) override {
-        ultimo = text;
-        const int b = mb::buttonsOf(style);
-        if (b == mb::YesNo) {
-            if (text.startsWith(QLatin1String("Se genera un anticipo")) && alAnticipo) alAnticipo();
-            return mb::Yes;
-        }
-        if (b == mb::AbortRetryIgnore) return mb::Abort;
-        return mb::Ok;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    void timedNotice(const QString&, const QString&, int) override {}
-    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
-    std::function<void()> alAnticipo;
-};
 
 // The order of a case ("credito", "propio", "cartera") on voucher FCC 0001-<voucher> A; with
 // `anticipo` the means pass the debts by 1.000 and the save asks about the advance.
@@ -114,7 +80,7 @@ void preparaOrden(FormularioMemoria& f, const QString& caso, const QString& comp
 }
 
 // What became of a save: "GRABADA|<order>" or "RECHAZADA|<message>".
-QString resultado(FormularioMemoria& f, const Empleado& empleado) {
+QString resultado(FormularioMemoria& f, const Operador& empleado) {
     if (f.estado().mErrorValidacion) return QStringLiteral("RECHAZADA|") + empleado.ultimo;
     return QStringLiteral("GRABADA|PG ") + f.TextoCampo(QStringLiteral("SUCURSAL")) + u'-' +
            f.TextoCampo(QStringLiteral("NUMERO")) + u' ' + f.TextoCampo(QStringLiteral("LETRA"));
@@ -124,10 +90,10 @@ QString resultado(FormularioMemoria& f, const Empleado& empleado) {
 TEST(EstacionExistencias, SavesTheOrderOfItsCase) {
     const QString ruta = qEnvironmentVariable(kBaseExistencias);
     if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionExistencias";
-    auto empleado = std::make_shared<Empleado>();
+    auto empleado = std::make_shared<Operador>();
     auto previo = platform::DialogService::install(empleado);
     abreComoEstacion(ruta);
-    ServiciosDeEstacion servicios;
+    ServiciosFijos servicios;
     FormularioMemoria f(&servicios);
     preparaOrden(f, qEnvironmentVariable(kCasoExistencias), QStringLiteral("00001302"), false);
     pago::ActualizarDatos(f);
@@ -141,20 +107,9 @@ class GrabacionExistencias : public BaseNumeracion {
 protected:
     // The other station run to its end as its own process: what it printed of its save.
     QString otraEstacion(const QString& caso) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kBaseExistencias), ruta);
-        env.insert(QString::fromLatin1(kCasoExistencias), caso);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=EstacionExistencias.SavesTheOrderOfItsCase")});
-        EXPECT_TRUE(p.waitForFinished(240000));
-        const QString salida = QString::fromLocal8Bit(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
-        const qsizetype i = salida.indexOf(QStringLiteral("RESULTADO:"));
-        return i < 0 ? salida : salida.mid(i + 10).section(u'\n', 0, 0).trimmed();
+        return corridaDeEstacion(QStringLiteral("EstacionExistencias.SavesTheOrderOfItsCase"),
+                                 {{QString::fromLatin1(kBaseExistencias), ruta},
+                                  {QString::fromLatin1(kCasoExistencias), caso}});
     }
     // What a save writes, and the book's last numbers (the supplier's letter is A).
     QString huella() {
@@ -199,12 +154,12 @@ TEST_F(GrabacionExistencias, TheSecondStationTakingWhatTheFirstTookIsRefusedAndW
             TearDown();
             SetUp();
             ASSERT_EQ(tomado(caso), c.antes);
-            auto empleado = std::make_shared<Empleado>();
+            auto empleado = std::make_shared<Operador>();
             struct Dialogos {
                 std::shared_ptr<platform::DialogService> previo;
                 ~Dialogos() { platform::DialogService::install(previo); }
             } dialogosPrevios{platform::DialogService::install(empleado)};
-            ServiciosDeEstacion servicios;
+            ServiciosFijos servicios;
             FormularioMemoria f(&servicios);
             QString primera, tras;
             // This station keeps the file open meanwhile, as a station does.
