@@ -137,6 +137,12 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
     if (r.ruta.isEmpty())
         return rechazo(r, EstadoBaseLocal::Falta,
                        QStringLiteral("No se indicó el archivo de la base de datos."));
+    // A side file of the file the program has open: opening it, even to look, and closing it again
+    // would drop every lock the program's connections hold on it. Known by stat alone.
+    if (platform::files::esLateralDeBaseAbierta(r.ruta))
+        return rechazo(r, EstadoBaseLocal::NoEsArchivo,
+                       QStringLiteral("No se puede usar %1: es un archivo auxiliar de la base de datos abierta.")
+                           .arg(QDir::toNativeSeparators(r.ruta)));
     if (!info.exists() && !info.isSymLink())
         return rechazo(r, EstadoBaseLocal::Falta,
                        QStringLiteral("No se encontró la base de datos \"%1\".\r\nSe buscó en la carpeta %2")

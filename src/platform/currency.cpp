@@ -1,4 +1,5 @@
 #include "platform/currency.h"
+#include "platform/errors.h"
 #include "platform/regional.h"
 
 #include <cmath>
@@ -8,14 +9,17 @@
 namespace platform {
 namespace {
 
-// Rounds a/b half-to-even (b > 0).
+// Rounds a/b half-to-even (b > 0); past 64 bits, the overflow error.
 int64_t divRoundEven(__int128 a, __int128 b) {
     bool neg = a < 0;
     if (neg) a = -a;
     __int128 q = a / b, r = a % b;
     __int128 twice = r * 2;
     if (twice > b || (twice == b && (q & 1))) ++q;
-    return static_cast<int64_t>(neg ? -q : q);
+    if (neg) q = -q;
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw VbError(err::Overflow, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
+    return static_cast<int64_t>(q);
 }
 
 std::optional<Currency> parseWith(const QString& text, QChar dec, QChar group) {
@@ -74,6 +78,10 @@ std::optional<Currency> parseWith(const QString& text, QChar dec, QChar group) {
 
 } // namespace
 
+void Currency::desborde() {
+    throw VbError(err::Overflow, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
+}
+
 Currency Currency::fromDouble(double value) {
     double scaled = value * kScale;
     double r = std::nearbyint(scaled); // default rounding mode is to-nearest-even
@@ -83,6 +91,8 @@ Currency Currency::fromDouble(double value) {
         double fl = std::floor(scaled);
         r = std::fmod(fl, 2.0) == 0 ? fl : fl + 1;
     }
+    // 2^63 itself is past the range; a NaN is no amount either.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) desborde();
     return fromRaw(static_cast<int64_t>(r));
 }
 

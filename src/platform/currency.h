@@ -34,20 +34,33 @@ public:
     // Regional text with the given decimals and optional thousands grouping.
     QString toString(int decimals = 2, bool grouping = true) const;
 
-    Currency operator-() const { return fromRaw(-m_raw); }
+    // A result past the 64 bits raises the runtime's overflow error (6), as the old runtime did,
+    // never a wrapped figure.
+    Currency operator-() const {
+        if (m_raw == kMinimo) desborde();
+        return fromRaw(-m_raw);
+    }
     Currency& operator+=(Currency o) {
-        m_raw += o.m_raw;
+        int64_t r;
+        if (__builtin_add_overflow(m_raw, o.m_raw, &r)) desborde();
+        m_raw = r;
         return *this;
     }
     Currency& operator-=(Currency o) {
-        m_raw -= o.m_raw;
+        int64_t r;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &r)) desborde();
+        m_raw = r;
         return *this;
     }
     friend Currency operator+(Currency a, Currency b) { return a += b; }
     friend Currency operator-(Currency a, Currency b) { return a -= b; }
     // Products and quotients are rounded half-to-even back to four decimals.
     friend Currency operator*(Currency a, Currency b);
-    friend Currency operator*(Currency a, int64_t n) { return fromRaw(a.m_raw * n); }
+    friend Currency operator*(Currency a, int64_t n) {
+        int64_t r;
+        if (__builtin_mul_overflow(a.m_raw, n, &r)) desborde();
+        return fromRaw(r);
+    }
     friend Currency operator/(Currency a, Currency b);
     Currency mulDouble(double factor) const;
     Currency divDouble(double divisor) const;
@@ -56,6 +69,8 @@ public:
     bool isZero() const { return m_raw == 0; }
 
 private:
+    static constexpr int64_t kMinimo = INT64_MIN;
+    [[noreturn]] static void desborde();
     int64_t m_raw = 0;
 };
 

@@ -255,6 +255,14 @@ bool esBaseAbierta(const QString& path) {
     return false;
 }
 
+bool esLateralDeBaseAbierta(const QString& path) {
+    if (!esBaseAbierta(path)) return false;
+    const auto id = idDe(path);
+    if (!id) return true; // named after the open file's side file
+    std::lock_guard<std::mutex> l(mutexBases());
+    return basesAbiertas().find(*id) == basesAbiertas().end();
+}
+
 QString rechazoBaseEnUso(const QString& path) {
     if (!esBaseAbierta(path)) return {};
     return QStringLiteral("No se puede adjuntar la base de datos en uso: %1. Envíe una copia hecha con el "

@@ -53,6 +53,9 @@ IdArchivo registraBaseAbierta(const QString& path);
 void quitaBaseAbierta(IdArchivo id);
 // True when `path` is, through any name or link, such a file or one of its side files.
 bool esBaseAbierta(const QString& path);
+// True when `path` is, through any name or link, a side file (-wal, -shm, -journal) of such a
+// file, and not the file itself.
+bool esLateralDeBaseAbierta(const QString& path);
 // For a file the user chose to send or attach: the Spanish refusal when it is such a file, else
 // empty. Files to be sent are checked with this before anything opens them.
 QString rechazoBaseEnUso(const QString& path);

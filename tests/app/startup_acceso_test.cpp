@@ -1,5 +1,8 @@
 #include "startup_fixture.h"
 
+#include "candados.h"
+
+#include "app/base_local.h"
 #include "app/lbm_common.h"
 #include "core/ajustes_inicio.h"
 #include "ext/ext_funciones.h"
@@ -215,6 +218,38 @@ TEST(LbmCommon, LineAfterAMissingLineBreakStartsWithALoneCr) {
     const QString temporal = LBM_Common::ObtieneNombreTemporal();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/0\\d{7}\\.tmp$")).match(temporal).hasMatch())
         << temporal.toStdString();
+}
+
+// A clerk who mistyped the password picks a file again in the login form: a side file of the
+// database the program has open is refused by its name alone, so nothing opens and closes it
+// (which would drop the program's locks); the database itself is still taken.
+TEST_F(BaseDemo, TheLoginFormRefusesASideFileOfTheOpenDatabaseAndTheLocksStay) {
+    db::Connection programa;
+    programa.Open(db::demo::sqliteConnectionText(ruta));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS"), programa);
+    rs.Close();
+    const QString shm = ruta + QStringLiteral("-shm");
+    const qint64 pid = QCoreApplication::applicationPid();
+    ASSERT_TRUE(testsupport::tieneCandado(pid, shm));
+    const QString enlace = QFileInfo(ruta).dir().filePath(QStringLiteral("otro_nombre"));
+    QFile::remove(enlace);
+    ASSERT_TRUE(QFile::link(shm, enlace));
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    const QString sqlite = QStringLiteral("SQLITE");
+    for (const QString& lateral : {shm, ruta + QStringLiteral("-wal"), enlace}) {
+        SCOPED_TRACE(lateral.toStdString());
+        EXPECT_FALSE(
+            form.ExisteBaseDeDatos(sqlite, lateral, QStringLiteral("admin"), QString(), QStringLiteral("SQLOLEDB")));
+        EXPECT_EQ(app::RevisaBaseLocal(lateral).mensaje,
+                  QStringLiteral("No se puede usar %1: es un archivo auxiliar de la base de datos abierta.")
+                      .arg(lateral));
+        EXPECT_TRUE(testsupport::tieneCandado(pid, shm));
+    }
+    EXPECT_TRUE(form.ExisteBaseDeDatos(sqlite, ruta, QStringLiteral("admin"), QString(), QStringLiteral("SQLOLEDB")));
+    EXPECT_TRUE(testsupport::tieneCandado(pid, shm));
+    programa.Close();
+    QFile::remove(enlace);
 }
 
 TEST_F(BaseDemo, DesktopShortcutCarriesNoPasswordAndIsNotOverwritten) {

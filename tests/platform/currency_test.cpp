@@ -3,7 +3,9 @@
 #include "platform/errors.h"
 #include "platform/regional.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using platform::Currency;
 
@@ -59,6 +61,39 @@ TEST(Currency, ExactArithmetic) {
     EXPECT_EQ(a + b, *Currency::parse("0,3"));
     EXPECT_EQ((*Currency::parse("10") / *Currency::parse("3")).raw(), 33333);
     EXPECT_EQ((*Currency::parse("1,5") * *Currency::parse("1,5")).raw(), 22500);
+}
+
+// Past the 64 bits the runtime's overflow error is raised; nothing wraps to a figure of the other
+// sign, and a failed += leaves its amount as it was.
+TEST(Currency, OverflowRaisesTheRuntimeErrorInsteadOfWrapping) {
+    const Currency max = Currency::fromRaw(INT64_MAX), min = Currency::fromRaw(INT64_MIN);
+    const Currency uno = Currency::fromRaw(1), dos = Currency::fromInt(2);
+    const Currency novecientosBillones = Currency::fromInt(900000000000000);
+    const std::pair<const char*, std::function<Currency()>> casos[] = {
+        {"suma", [&] { return novecientosBillones + novecientosBillones; }},
+        {"resta", [&] { return min - uno; }},
+        {"producto", [&] { return max * dos; }},
+        {"producto por entero", [&] { return max * int64_t(2); }},
+        {"opuesto", [&] { return -min; }},
+        {"doble", [&] { return Currency::fromDouble(1e20); }},
+        {"cociente", [&] { return max / Currency::parse("0,5").value(); }},
+    };
+    for (const auto& [nombre, operacion] : casos) {
+        try {
+            const Currency r = operacion();
+            ADD_FAILURE() << nombre << " gave " << r.raw();
+        } catch (const platform::VbError& e) {
+            EXPECT_EQ(e.number(), platform::err::Overflow) << nombre;
+        }
+    }
+    Currency total = novecientosBillones;
+    EXPECT_THROW(total += novecientosBillones, platform::VbError);
+    EXPECT_EQ(total, novecientosBillones);
+    // Up to the limit itself every operation is exact.
+    EXPECT_EQ(max - uno + uno, max);
+    EXPECT_EQ(min + uno - uno, min);
+    EXPECT_EQ(max * Currency::fromInt(1), max);
+    EXPECT_EQ(-max, Currency::fromRaw(-INT64_MAX));
 }
 
 TEST(StepRunner, RetryIgnoreAbortAndTransaction) {

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace db {
 
@@ -179,7 +180,8 @@ void Field::setValue(QVariant&& value) {
         std::optional<platform::Currency> c;
         if (value.typeId() == QMetaType::QString)
             c = platform::Currency::parseInvariant(value.toString().trimmed());
-        else if (value.typeId() == QMetaType::Double)
+        else if (value.typeId() == QMetaType::Double && std::fabs(value.toDouble()) < 922337203685477.0)
+            // Past an amount's range the cell keeps its double.
             c = platform::Currency::fromDouble(value.toDouble());
         else if (value.canConvert<qlonglong>())
             c = platform::Currency::fromInt(value.toLongLong());

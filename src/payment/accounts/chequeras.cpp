@@ -121,7 +121,7 @@ bool MismoCheque(const QString& a, const QString& b) {
            MismoNumeroCheque(x.mid(i + 1), y.mid(j + 1));
 }
 
-bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
+bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador, QString* emitidoEn) {
     // One number of one book is issued once, whichever of the book's accounts the entry credited
     // (a cheque is booked to its means account, current or deferred alike): the cheque is looked
     // for on the account asked, on both accounts of every book that names it, and under the
@@ -137,8 +137,8 @@ bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
     for (QChar ch : guion < 0 ? id : id.left(guion + 1))
         serie += (ch == u'%' || ch == u'_' || ch == u'[') ? QStringLiteral("[") + ch + u']' : QString(ch);
     db::Recordset rs;
-    gDB().AbrirRecordset(QStringLiteral("SELECT NroComprobanteBancario FROM V_ChequesFirmados  with(nolock)  "
-                                        "Where NroComprobanteBancario LIKE ") +
+    gDB().AbrirRecordset(QStringLiteral("SELECT NroComprobanteBancario, TC, Sucursal, Numero, Letra FROM "
+                                        "V_ChequesFirmados  with(nolock)  Where NroComprobanteBancario LIKE ") +
                              db::sqlLiteral(guion < 0 ? serie : serie + u'%') + QStringLiteral(" and (CUENTA = ") +
                              c + QStringLiteral(" or CUENTA IN (SELECT CuentaBanco") + libros +
                              QStringLiteral(") or CUENTA IN (SELECT CuentaBancoDiferido") + libros +
@@ -146,8 +146,12 @@ bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador) {
                              QStringLiteral("))"),
                          rs);
     bool hay = false;
-    for (; !hay && !rs.Eof(); rs.MoveNext())
+    for (; !hay && !rs.Eof(); rs.MoveNext()) {
         hay = MismoCheque(texto(rs, "NroComprobanteBancario"), id);
+        if (hay && emitidoEn)
+            *emitidoEn = texto(rs, "TC").trimmed() + u' ' + texto(rs, "Sucursal").trimmed() + u'-' +
+                         texto(rs, "Numero").trimmed() + u' ' + texto(rs, "Letra").trimmed();
+    }
     gDB().CierraRecordset(rs);
     return hay;
 }

@@ -21,8 +21,9 @@ bool ValidaNumeroChequera(const QString& banco, const QString& serie, double num
 
 // An own cheque with that identifier (series + "-" + number) was already issued from the account,
 // or from the other account or the bank of a cheque book that names the account. The number is
-// compared by its value: "A-014" and "A-14" are one cheque.
-bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador);
+// compared by its value: "A-014" and "A-14" are one cheque. `emitidoEn`, when given, gets the
+// voucher that issued it ("PG 0001-00000125 A").
+bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador, QString* emitidoEn = nullptr);
 
 // The one reader of an own cheque's number: after the trim, digits only (leading zeros allowed),
 // given back without its leading zeros ("014" is "14", "0" stays "0"); nullopt for a sign, a

@@ -525,17 +525,18 @@ void GrabacionPago::numerosCertificado() {
         return;
     const struct {
         TotalPago caja;
-        const QString* codigo;
         const char* tipo;
         size_t indice;
     } impuestos[] = {
-        {TotalPago::RetGan, &m_e.mCodRetGan, "GAN", 0},
-        {TotalPago::RetIVA, &m_e.mCodRetIVA, "IVA", 1},
-        {TotalPago::RetIB, &m_e.mCodRetIIBB, "IBR", 2},
-        {TotalPago::RetSUSS, &m_e.mCodRetSUSS, "SUSS", 3},
+        {TotalPago::RetGan, "GAN", 0},
+        {TotalPago::RetIVA, "IVA", 1},
+        {TotalPago::RetIB, "IBR", 2},
+        {TotalPago::RetSUSS, "SUSS", 3},
     };
+    // Only a tax that withheld something has a certificate: the series counts no other order, so a
+    // number drawn for nothing would be drawn again by the next order.
     for (const auto& i : impuestos)
-        if (total(int(i.caja)) > platform::Currency() || !i.codigo->trimmed().isEmpty())
+        if (total(int(i.caja)) > platform::Currency())
             paso([&] { m_certificados[i.indice] = UltimoNroRet(QString::fromLatin1(i.tipo)); });
 }
 
@@ -730,6 +731,7 @@ void GrabacionPago::ActualizarDatos() {
             ejecuta(QStringLiteral(
                         "Delete  from mv_aplicacion where tc_PRINT = 'OPG' AND IDCOMPROBANTE_PRINT = ") +
                     ast::detalle::lit(m_e.mIdOrdenALiquidar));
+        verificaExistencias();
         m_sentencias << QString();
         construyeSentencias();
         registroAuditoria();

@@ -110,6 +110,9 @@ private:
     void numeroBajoBloqueo();
     bool numeroTomado(const QString& id);
     void numerosCertificado();
+    // Credits, own cheque numbers and portfolio cheques read again under the lock: one another
+    // station took meanwhile ends the save before anything is written.
+    void verificaExistencias();
     void registroAuditoria();
     void ejecutaLote();
     void avanzaTalonario();

@@ -30,6 +30,7 @@
 #include <QDate>
 #include <QHash>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -144,6 +145,26 @@ struct Validacion {
 
 QString MensajeDecimales(int decimales) {
     return QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales);
+}
+
+const QString kDemasiadoGrande =
+    QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58");
+
+// Every figure the totals add up, with `importe` in place of the current cell of `g` (which still
+// holds its earlier text): past the 64 bits of an amount no total could be computed.
+bool desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
+    auto absoluto = [](Currency c) { return c.raw() < 0 ? -__int128(c.raw()) : __int128(c.raw()); };
+    __int128 suma = absoluto(importe);
+    for (GrillaPago* grilla : {&f.MSFlexGrid1(), &f.MSFlexGrid2()}) {
+        const int columna = grilla == &f.MSFlexGrid1() ? 5 : 7;
+        for (int fila = 1; fila < grilla->Rows(); ++fila)
+            if (grilla != &g || fila != g.Row())
+                suma += absoluto(gFunciones().TextoAImporte(grilla->TextMatrix(fila, columna)));
+    }
+    for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
+                        TotalPago::RetSUSS})
+        suma += absoluto(gFunciones().TextoAImporte(f.Total(t).Text()));
+    return suma > __int128(std::numeric_limits<int64_t>::max());
 }
 
 // ---- Header: dates, total, withholding codes ----
@@ -745,6 +766,7 @@ void reglaCobrado(Validacion& v) {
                                  : QStringLiteral("Debe informar el importe!!!"));
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Se requiere un valor numerico!!!"));
+        if (desbordaTotales(v.f, g, importe)) return v.rechaza(kDemasiadoGrande);
         // More decimals than the order keeps would be stored apart from what the entry shows;
         // the balance the program wrote into the cell is no typing.
         const int decimales = ModGlobal::DecimalesConfigurados();
@@ -918,6 +940,7 @@ void reglaImporteMedio(Validacion& v) {
         // A line left at 0 would be dropped from the entry without a word: typed or saved, a 0 is
         // no amount (the totals show a line whose amount was never typed as 0).
         if (importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
+        if (desbordaTotales(v.f, v.f.MSFlexGrid2(), *importe)) return v.rechaza(kDemasiadoGrande);
         // Typed with more decimals than the order keeps it would be rounded: refused instead. The
         // save reads cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();
@@ -1248,12 +1271,13 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         CampoValida(f, s, ed2);
         if (e.mErrorValidacion) return enCelda();
     }
-    // Nothing paid, no means and no withholding: saving would only use up a number.
+    // Nothing paid, no means and no withholding: saving would only use up a number. A credit pays
+    // nothing by itself: it is only applied to the vouchers paid.
     bool vacia = true;
     for (int fila = 1; fila < g1.Rows() && vacia; ++fila)
         vacia = g1.TextMatrix(fila, 0).trimmed().isEmpty() || !(ImporteInicial(g1.TextMatrix(fila, 5)) > Currency{});
     for (int fila = 1; fila < g2.Rows() && vacia; ++fila)
-        vacia = g2.TextMatrix(fila, 0).trimmed().isEmpty();
+        vacia = g2.TextMatrix(fila, 0).trimmed().isEmpty() || esCredito(g2.TextMatrix(fila, 0).trimmed());
     for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
         if (vacia) vacia = ImporteInicial(f.Total(t).Text()).isZero();
     if (vacia) {

@@ -268,18 +268,50 @@ TEST_F(Compuerta, TheSaveRunsTheSameRulesAndStoresWhatWasTaken) {
               importe("12345.67"));
 }
 
-// A supplier confirmed and nothing else: F2 is refused, no voucher, entry or number is used.
+// A supplier confirmed and nothing else, or only a credit ticked (it pays nothing by itself): F2
+// is refused, no voucher, entry or number is used.
 TEST_F(CaminoPago, AnOrderWithNothingPaidIsNotSavedNorNumbered) {
-    abreVentana();
+    FrmMvPagos& f = abreVentana();
     eligeProveedor(QStringLiteral("2.1.01.101"));
-    const auto antes = foto();
+    for (const bool credito : {false, true}) {
+        SCOPED_TRACE(credito);
+        if (credito) {
+            f.setTab(1);
+            widgets::ListView* l = f.lvwCreditos();
+            for (int i = 1; i <= l->ListItemsCount(); ++i)
+                if (l->ListItems(i)->Text().trimmed() == QLatin1String("NCC") &&
+                    l->ListItems(i)->SubItems(2) == QLatin1String("00000321"))
+                    l->ListItems(i)->setCheckState(0, Qt::Checked);
+            ASSERT_EQ(f.MSFlexGrid2().TextMatrix(1, 0), QStringLiteral("NCC"));
+        }
+        const auto antes = foto();
+        dialogos->clear();
+        dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
+        grabar();
+        ASSERT_FALSE(dialogos->calls().empty());
+        EXPECT_EQ(dialogos->calls().back().text,
+                  QStringLiteral("La orden no tiene comprobantes pagados, medios de pago ni retenciones: no se "
+                                 "graba."));
+        EXPECT_TRUE(foto() == antes);
+    }
+}
+
+// Two cash lines whose sum passes what an amount holds: the second is refused with what the
+// limit is, and the totals never show a wrapped figure.
+TEST_F(Compuerta, ALineWhoseSumWouldOverflowIsRefusedAndNoTotalWraps) {
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("900000000000000")));
+    const QString cobrado = total(TotalPago::Cobrado);
+    ASSERT_FALSE(cobrado.startsWith(u'-')) << cobrado.toStdString();
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
     dialogos->clear();
-    dialogos->answer(platform::mb::Ok); // the supplier's alerts, shown again by the save's check
-    grabar();
-    ASSERT_FALSE(dialogos->calls().empty());
-    EXPECT_EQ(dialogos->calls().back().text,
-              QStringLiteral("La orden no tiene comprobantes pagados, medios de pago ni retenciones: no se graba."));
-    EXPECT_TRUE(foto() == antes);
+    const QString antes = frm->MSFlexGrid2().TextMatrix(2, 7);
+    EXPECT_FALSE(escribe(2, 2, 7, QStringLiteral("900000000000000")));
+    EXPECT_EQ(ultimoMensaje(), QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58"));
+    espera();
+    EXPECT_EQ(total(TotalPago::Cobrado), cobrado);
+    EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 7), antes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Several stations saving on one embedded database at once: this test binary starts copies of
 // itself, each saving orders for the same supplier from the same book state.
 #include "base_numeracion.h"
+#include "estacion.h"
 
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
@@ -22,33 +23,6 @@ using platform::Currency;
 
 const char* kVariable = "PAGOS_PRUEBA_ESTACION_BASE";
 const int kPorEstacion = 15;
-
-class ServiciosFijos : public ServiciosPago {
-public:
-    void ObtieneTotales(FormularioPago&, Currency&) override {}
-    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&,
-                                                  const QString&, const QString&, int32_t, int32_t) override {
-        return {};
-    }
-    void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
-    void VerificaeMail(const QString&, const QString&, const QString&) override {}
-};
-
-// The station's clerk: cancels the cost-centre distribution, aborts at an error question.
-class Operador : public platform::DialogService {
-public:
-    QString ultimo;
-    int msgBox(const QString& text, int style, const QString&) override {
-        ultimo = text;
-        const int b = mb::buttonsOf(style);
-        if (b == mb::YesNo) return mb::Yes;
-        if (b == mb::AbortRetryIgnore) return mb::Abort;
-        return mb::Ok;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    void timedNotice(const QString&, const QString&, int) override {}
-    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
-};
 
 // One station: saves kPorEstacion orders, renumbering a taken number as the save command does.
 
@@ -157,19 +131,8 @@ class GrabacionEstaciones : public BaseNumeracion {
 protected:
     // One station run to its end as its own process; what it printed of its save.
     QString estacion(const char* prueba, const char* variable) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(variable), ruta);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=GrabacionEstacion.") + QString::fromLatin1(prueba)});
-        EXPECT_TRUE(p.waitForFinished(240000));
-        const QString salida = QString::fromLocal8Bit(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
-        const qsizetype i = salida.indexOf(QStringLiteral("RESULTADO:"));
-        return i < 0 ? salida : salida.mid(i + 10).section(u'\n', 0, 0).trimmed();
+        return corridaDeEstacion(QStringLiteral("GrabacionEstacion.") + QString::fromLatin1(prueba),
+                                 {{QString::fromLatin1(variable), ruta}});
     }
 };
 

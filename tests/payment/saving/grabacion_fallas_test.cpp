@@ -1,6 +1,7 @@
 // A fault at every engine call of reference saves: before the commit nothing of the order stays
 // and the next save takes the same number; after it the order is whole and is not saved again.
 #include "base_numeracion.h"
+#include "estacion.h"
 
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
@@ -86,17 +87,6 @@ public:
         }
         return ScriptedDialogs::msgBox(text, style, title);
     }
-};
-
-class ServiciosFijos : public ServiciosPago {
-public:
-    void ObtieneTotales(FormularioPago&, Currency&) override {}
-    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString&, const QString&, const QString&,
-                                                  const QString&, const QString&, int32_t, int32_t) override {
-        return {};
-    }
-    void ImprimirComprobante(const QString&, const QString&, const QString&, const QStringList&) override {}
-    void VerificaeMail(const QString&, const QString&, const QString&) override {}
 };
 
 class GrabacionFallas : public BaseNumeracion {

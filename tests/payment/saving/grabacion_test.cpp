@@ -181,6 +181,14 @@ protected:
         for (const auto& [c, v] : otras)
             g.setTextMatrix(fila, c, t(v));
     }
+    // A cheque of bank 1 received from a client and still in the portfolio.
+    void enCartera(const char* cheque, const char* importe) {
+        exec(QStringLiteral("INSERT INTO MV_ASIENTOS (MES_OPERATIVO, [numero asiento], Cuenta, Periodo, TC, Sucursal, "
+                            "Numero, Letra, Tipo_Reg, Secuencia, [DEBE-HABER], Importe, IdBanco, "
+                            "NroComprobanteBancario, ChPropio, CuentaOrigen) VALUES (1, 990, '1.1.03.001', '2', "
+                            "'REC', '0001', '00000990', 'X', 'CB', 1, 'D', %1, '   1', %2, 0, '1.1.04.101')")
+                 .arg(QLatin1String(importe), q(QLatin1String(cheque))));
+    }
     void totales(const char* cobrado, const char* debitos, const char* creditos = "0") {
         f->Total(TotalPago::Cobrado).setText(t(cobrado));
         f->Total(TotalPago::Debitos).setText(t(debitos));
@@ -332,6 +340,8 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
                  "VALUES ('2.1.01.101', 'NCC', '0001', '00000900', 'A', 'FCC', '0001', '%1', 'A', 25, "
                  "'PG', '000100000099X')")
                  .arg(QLatin1String(nro)));
+    // The credit's balance (350 less the two 25 applied) covers its line.
+    exec(QStringLiteral("UPDATE V_MV_CPTE SET Importe = 350 WHERE IdComprobante = '000100000900A'"));
     // Another credit note of the supplier under the same number, letter X, open for 100: the
     // settlement takes the balance of the credit on the line, never this one's.
     exec(QStringLiteral(
@@ -349,11 +359,11 @@ TEST_F(Grabacion, AnAlreadyAppliedCreditIsAWarningAndTheRestSettlesThePaymentsBa
     abreGrabando(enviado);
     graba();
     EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
-    // Each voucher keeps the payment's whole share; after the commit the credit's rest (250, its
+    // Each voucher keeps the payment's whole share; after the commit the credit's rest (300, its
     // own letter) settles what the payment applied beyond its amount.
     EXPECT_EQ(aplicaciones(), QStringList({QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001234 A 600"),
                                            QStringLiteral("PG 0001 00000012 X -> FCC 0001 00001240 A 700"),
-                                           QStringLiteral("NCC 0001 00000900 A -> PG 0001 00000012 X 250")}));
+                                           QStringLiteral("NCC 0001 00000900 A -> PG 0001 00000012 X 300")}));
     EXPECT_EQ(lineas(),
               QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1200"),
                            QStringLiteral("3 1.1.01.001 D 200")}));
@@ -562,6 +572,7 @@ namespace pagostest {
 namespace {
 
 TEST_F(Grabacion, ChequeAndCurrencyColumnsOfTheEntryLines) {
+    enCartera("A-123", "100");
     documento("FCC", "0001", "00001234", "A", "400");
     medio("VALT", "100", {{2, "1"}, {4, "A"}, {5, "123"}, {6, "31/12/2030"}, {8, "48"}, {14, "1.1.04.101"}});
     medio("VALT", "100", {{2, "2"}, {14, "1.1.04.101"}});
@@ -662,6 +673,36 @@ TEST_F(Grabacion, HeaderWithholdingColumns) {
                                        "V_MV_CPTE)")),
                   QString(45, u'C') + QStringLiteral(" 1234"));
     }
+}
+
+// A tax with its code set that withheld nothing has no certificate: its number is 0, and the next
+// order that withholds it draws the number the series gives, which no stored order carries.
+TEST_F(Grabacion, OnlyATaxThatWithheldAnAmountDrawsACertificateNumber) {
+    f->estado().mAgenteRetencion = true;
+    f->estado().mCodRetGan = QStringLiteral("   1");
+    f->estado().mCodRetIIBB = QStringLiteral("   2");
+    f->setTextoCampo(QStringLiteral("RETGAN_IdRetencion"), QStringLiteral("1"));
+    f->setTextoCampo(QStringLiteral("RETIBR_IdRetencion"), QStringLiteral("2"));
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    f->Total(TotalPago::RetGan).setText(QStringLiteral("0,00"));
+    f->Total(TotalPago::RetIB).setText(QStringLiteral("0,00"));
+    totales("1000", "1000");
+    const QString siguiente = QString::number(pago::UltimoNroRet(QStringLiteral("IBR")));
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    const QString numeros = QStringLiteral("SELECT RETGAN_NRO || '|' || RETIBR_NRO FROM V_MV_CPTE WHERE TC = 'PG' "
+                                           "AND IdComprobante = '%1'");
+    EXPECT_EQ(valor(numeros.arg(kId)), QStringLiteral("0|0"));
+
+    f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000013"));
+    f->MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("760"));
+    f->Total(TotalPago::RetIB).setText(QStringLiteral("240,00"));
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    EXPECT_EQ(valor(numeros.arg(QStringLiteral("000100000013X"))), QStringLiteral("0|") + siguiente);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE RETIBR_NRO = ") + siguiente),
+              QStringLiteral("1"));
 }
 
 TEST_F(Grabacion, AMissingSalesMotiveIsAddedOnce) {
@@ -1023,6 +1064,7 @@ namespace {
 TEST_F(Grabacion, TheServerIsSentEachInsertAsTheBuilderWritesIt) {
     platform::Clock::setFixed(QDateTime(QDate::currentDate(), QTime(14, 7, 9)));
     f->setTextoCampo(QStringLiteral("CABNOMBRE"), QStringLiteral("null"));
+    enCartera("A-123", "100");
     documento("FCC", "0001", "00001234", "A", "400,25");
     medio("VALT", "100", {{2, "1"}, {4, "A"}, {5, "123"}, {6, "31/12/2030"}, {8, "48"}, {14, "1.1.04.101"}});
     medio("BNA", "100", {{2, "1"}, {4, "B"}, {5, "7"}});

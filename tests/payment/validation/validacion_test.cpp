@@ -491,6 +491,39 @@ TEST_F(Documentos, AmountPaid) {
     EXPECT_EQ(servicios.ultimoImporte, Currency::fromInt(1));
 }
 
+// Whatever the totals add up, the documents' amounts paid and the means lines alike, stays within
+// what an amount holds: a line that would pass it is refused, in either grid, with the limit.
+TEST_F(Documentos, ALineWhoseSumWouldOverflowIsRefusedInEitherGrid) {
+    const QString limite = QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58");
+    const QString novecientos = QStringLiteral("900000000000000");
+    GrillaPago& g1 = f.MSFlexGrid1();
+    g1.setRows(3);
+    g1.setTextMatrix(1, 5, novecientos);
+    g1.setTextMatrix(2, 4, novecientos);
+    celda(2, 5, novecientos);
+    EXPECT_EQ(ultimo(), limite);
+    dialogos->clear();
+    celda(2, 5, QStringLiteral("22337203685477"));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    g1.setTextMatrix(2, 5, QString());
+    GrillaPago& g2 = f.MSFlexGrid2();
+    if (g2.Cols() < 18) g2.setCols(18);
+    g2.setRows(2);
+    g2.setTextMatrix(1, 0, QStringLiteral("CAJA"));
+    const struct {
+        const char* texto;
+        bool rechazado;
+    } casos[] = {{"22337203685478", true}, {"-900000000000000", true}, {"22337203685477", false}};
+    for (const auto& c : casos) {
+        dialogos->clear();
+        validaCelda(g2, f.txtEdit2(), 1, 7, QString::fromLatin1(c.texto));
+        EXPECT_EQ(f.estado().mErrorValidacion, c.rechazado) << c.texto;
+        if (c.rechazado) {
+            EXPECT_EQ(ultimo(), limite) << c.texto;
+        }
+    }
+}
+
 TEST(ImporteInicial, ReadsTheAmountAtTheStart) {
     EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("0,50")), Currency::fromRaw(5000));
     EXPECT_EQ(validacion::ImporteInicial(QStringLiteral("12abc")), Currency::fromInt(12));

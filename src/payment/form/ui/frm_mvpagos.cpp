@@ -1220,8 +1220,8 @@ void FrmMvPagos::grabar() {
             e.mNumeracionDuplicada = false;
             continue;
         }
-        // After the last attempt, whether it went through or not: the fields hold this number.
-        if (!asignado.isEmpty())
+        // Told only of a saved order: a refused save took no number, whatever the fields now hold.
+        if (!asignado.isEmpty() && !e.mErrorValidacion)
             platform::MsgBox(QStringLiteral("El numero asignado es: ") + asignado, mb::Information,
                              QStringLiteral("Aviso al Operador"));
         asignado.clear();

@@ -154,15 +154,39 @@ TEST_F(ComandosPagos, TwentyOneRefusalsStopWithAnUntriedNumberInTheFields) {
     EXPECT_FALSE(f.estado().mGrabando);
 }
 
-TEST_F(ComandosPagos, AFailedSaveAfterARenumberingKeepsTheScreenAndTellsTheNumber) {
+// The save draws the number again under its lock when the one shown was taken: the clerk is told
+// it when the order is saved under it, and not when the save is then refused (the voucher or the
+// credit taken by another station): that number was never this order's.
+TEST_F(ComandosPagos, ANumberDrawnAgainByTheSaveIsToldOnlyWhenTheOrderIsSaved) {
+    for (const int respuesta : {547, 0}) {
+        SCOPED_TRACE(respuesta);
+        FrmMvPagos& f = abre();
+        conProveedor(f);
+        servicios.grabaciones = {respuesta};
+        servicios.accionAlGrabar = [&] { f.setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000013")); };
+        dialogos->clear();
+        f.UtilBrix1_click(QStringLiteral("GRABAR"));
+        servicios.accionAlGrabar = nullptr;
+        if (respuesta != 0) {
+            EXPECT_TRUE(dialogos->calls().empty());
+            EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01.101"));
+        } else {
+            ASSERT_EQ(dialogos->calls().size(), 1u);
+            EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("El numero asignado es: 000100000013X"));
+        }
+        delete frm;
+        frm = nullptr;
+    }
+}
+
+TEST_F(ComandosPagos, AFailedSaveAfterARenumberingKeepsTheScreenAndTellsNoNumber) {
     FrmMvPagos& f = abre();
     conProveedor(f);
     servicios.grabaciones = {2627, 547};
     f.UtilBrix1_click(QStringLiteral("GRABAR"));
     EXPECT_EQ(servicios.guardados, 2);
-    // The fields hold the new number: the clerk is told it though the last attempt failed.
-    ASSERT_EQ(dialogos->calls().size(), 1u);
-    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("El numero asignado es: 000100000101X"));
+    // The fields hold the new number, but nothing was saved under it: no number is told.
+    EXPECT_TRUE(dialogos->calls().empty());
     EXPECT_EQ(f.TextoCampo(QStringLiteral("NUMERO")), QStringLiteral("00000101"));
     EXPECT_EQ(f.campo(0)->text(), QStringLiteral("2.1.01.101"));
     EXPECT_TRUE(f.estado().mErrorValidacion);
