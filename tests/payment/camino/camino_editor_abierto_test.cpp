@@ -3,8 +3,15 @@
 // over another is the date typed. Each road ends with the order saved and its rows read back.
 #include "camino_fixture.h"
 
+#include "controls/codesearch/busquedacodigo.h"
+#include "herramientas.h"
+#include "pantalla_wm.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
 
 namespace caminotest {
 namespace {
@@ -304,6 +311,138 @@ TEST_F(EditorAbierto, AChequesDueDateTypedOverAndLeftByAClickIsTheDateTyped) {
                                    "Sucursal + Numero + Letra = %1 AND ChPropio = 1")
                         .arg(db::sqlLiteral(id))),
               tecleada.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// A day double-clicked in the calendar reaches the date box as its mask holds it (17/01/2027),
+// and a digit typed at its end gives a date, never "17/1 /027".
+TEST_F(FechaTecleada, ADayPickedInTheCalendarFitsTheDateBox) {
+    abre();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    QLineEdit* fecha = tecleaFecha(QStringLiteral("1"));
+    ASSERT_TRUE(fecha);
+    BusquedaCodigo* b = frm->BusquedaCodigo1();
+    ASSERT_TRUE(b->calendarioVisible());
+    b->CmbMes->setCurrentText(QStringLiteral("Enero"));
+    b->CmbAnio->setCurrentText(QStringLiteral("2027"));
+    b->ArmarAlmanaque(1, 2027);
+    QToolButton* dia = b->OptDia[size_t(b->IndCaption(QStringLiteral("17")))];
+    QTest::mouseDClick(dia, Qt::LeftButton);
+    espera();
+    EXPECT_EQ(fecha->text(), QStringLiteral("17/01/2027"));
+    QTest::mouseClick(fecha, Qt::LeftButton, {}, QPoint(fecha->width() - 3, fecha->height() / 2));
+    fecha->end(false);
+    QTest::keyClick(fecha, Qt::Key_8);
+    espera();
+    EXPECT_EQ(fecha->text(), QStringLiteral("17/01/2028"));
+    b->hide();
+}
+
+// The discount box's rule runs on every road to the save: a text pasted that is no amount, or a
+// negative discount typed, and F2 at once; refused with its message, the clerk kept on the box,
+// nothing saved. Tab refuses them the same.
+TEST_F(EditorAbierto, TheDiscountIsJudgedOnTheWayToTheSave) {
+    abre();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("1000")));
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    const auto antes = foto();
+    QLineEdit* descuento = frm->TxtTot(TotalPago::Descuentos);
+    const struct {
+        const char* texto;
+        bool pegado;
+        QString mensaje;
+    } casos[] = {
+        {"$1000", true, QStringLiteral("Campo Importe: Se requiere un valor numerico")},
+        {"-1000", false, QStringLiteral("Descuentos: el importe no puede ser negativo")},
+    };
+    for (const auto& c : casos) {
+        for (const bool conF2 : {true, false}) {
+            descuento->setFocus();
+            descuento->selectAll();
+            if (c.pegado) {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(c.texto));
+                QTest::keySequence(descuento, QKeySequence::Paste);
+            } else {
+                QTest::keyClicks(descuento, QString::fromLatin1(c.texto));
+            }
+            ASSERT_EQ(descuento->text(), QString::fromLatin1(c.texto));
+            dialogos->clear();
+            if (conF2)
+                grabar();
+            else
+                QTest::keyClick(descuento, Qt::Key_Tab);
+            espera();
+            ASSERT_FALSE(dialogos->calls().empty()) << c.texto;
+            EXPECT_EQ(dialogos->calls().back().text, c.mensaje) << c.texto << conF2;
+            EXPECT_EQ(QApplication::focusWidget(), descuento) << c.texto << conF2;
+            EXPECT_TRUE(foto() == antes) << c.texto;
+            descuento->setText(QStringLiteral("0"));
+        }
+    }
+}
+
+// Keys sent through the X server at 5 ms a key, as a fast clerk types them: an own cheque's
+// series, Enter, its number, Enter; then CAJA, Enter, an amount, Enter. Every key lands in the
+// cell the Enter before it moved to, 50 rounds in a row. (Keys sent inside the process arrive one
+// by one and would never show it.)
+TEST_F(EditorAbierto, FastKeysThroughTheXServerLandWhereTheCursorIs) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abre();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    frm->setTab(1);
+    const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) return;
+    widgets::FlexGrid* g = frm->grid2();
+    auto teclea = [&](const QStringList& orden, const QString& destino) {
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+        QProcess x;
+        x.start(xdotool, orden);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(x.exitCode(), 0) << x.readAllStandardError().toStdString();
+        // Every key handled: the cursor where the last Enter sends it, the box closed.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return celdaActual(2) == destino && frm->txtEdit2Box()->isHidden(); }, 5000))
+            << celdaActual(2).toStdString() << " box " << frm->txtEdit2Box()->isVisible() << ' '
+            << frm->txtEdit2Box()->text().toStdString() << " search " << frm->BusquedaCodigo2()->isVisible() << ' '
+            << frm->BusquedaCodigo2()->TxtBusqueda->text().toStdString() << " focus "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+        QTest::qWait(50);
+    };
+    // One xdotool call, 5 ms between keys.
+    auto teclas = [](const char* lista) {
+        return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("5")} +
+               QString::fromLatin1(lista).split(u' ');
+    };
+    auto linea = [&](int fila) {
+        if (g->Rows() <= fila) g->setRows(fila + 1);
+        g->setFocus();
+        g->setRow(fila);
+        g->setCol(0);
+    };
+    for (int ronda = 0; ronda < 50 && !HasFailure(); ++ronda) {
+        SCOPED_TRACE(ronda);
+        g->setRows(2);
+        for (int c = 0; c < g->Cols(); ++c)
+            g->setTextMatrix(1, c, QString());
+        linea(1);
+        teclea(teclas("B N A Return A Return 1 3 Return"), QStringLiteral("1,6"));
+        EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("BNA"));
+        EXPECT_EQ(g->TextMatrix(1, 4), QStringLiteral("A"));
+        EXPECT_EQ(g->TextMatrix(1, 5), QStringLiteral("13"));
+        EXPECT_EQ(g->TextMatrix(1, 6).remove(u'/').trimmed(), QString());
+        linea(2);
+        teclea(teclas("C A J A Return 7 7 Return"), QStringLiteral("3,0"));
+        EXPECT_EQ(g->TextMatrix(2, 0), QStringLiteral("CAJA"));
+        EXPECT_EQ(celda(2, 2, 7), importe("77"));
+        frm->BusquedaCodigo2()->hide();
+    }
 }
 
 } // namespace
