@@ -190,7 +190,7 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
         [&] {
             if (!escribir) return;
             fila = g.Row();
-            if (!g.LineaVacia(fila)) {
+            if (!g.LineaVacia(fila) || FilaEnEdicion(g) == fila) {
                 g.AddItem(QString());
                 fila = g.Rows() - 1;
             } else {

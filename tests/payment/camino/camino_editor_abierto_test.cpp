@@ -160,6 +160,26 @@ TEST_F(EditorAbierto, TickingACreditKeepsTheLineBeingTyped) {
     EXPECT_EQ(aplicado(id, QStringLiteral("00000011")), importe("15000"));
 }
 
+// A tick that reaches the list by no press (a key, the program) with a box still open never takes
+// the box's line as the list's empty one.
+TEST_F(EditorAbierto, AListNeverFillsTheLineABoxIsTypingIn) {
+    abre();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    frm->setTab(1);
+    tecleaSinEnter(2, 1, 0, QStringLiteral("CAJA"));
+    ASSERT_FALSE(frm->txtEdit2Box()->isHidden());
+    itemCredito(QStringLiteral("PG"), QStringLiteral("00000011"))->setCheckState(0, Qt::Checked);
+    espera();
+    EXPECT_EQ(frm->grid2()->TextMatrix(1, 0), QString());
+    EXPECT_EQ(frm->grid2()->TextMatrix(2, 0), QStringLiteral("PG"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    espera();
+    EXPECT_EQ(frm->grid2()->TextMatrix(1, 0), QStringLiteral("CAJA"));
+    EXPECT_EQ(celda(2, 2, 7), importe("15000"));
+}
+
 // A credit note, cash and an own cheque; 5000 typed over the cash and the note unticked: the cash
 // is 5.000, the cheque keeps its 2.000 and the note's line is gone.
 TEST_F(EditorAbierto, UntickingACreditLeavesTheAmountTypedOnItsOwnLine) {

@@ -357,6 +357,7 @@ public:
     // The header field's own key handler (validates on Enter, Up and Down and moves on).
     void CampoTeclaAbajo(int indice, int KeyCode, int Shift) override;
     void EnviaTab() override;
+    int FilaEnEdicion(GrillaPago& grilla) override;
     // The code-search controls: a chosen code is confirmed as a typed one.
     void BusquedaCodigo1_CodigoSeleccionado();
     // The grid editors' own key handlers (TxtEdit_KeyDown, txtEdit2_KeyDown).

@@ -274,6 +274,11 @@ bool FrmMvPagos::cierraEditores() {
     return compuerta(nullptr);
 }
 
+int FrmMvPagos::FilaEnEdicion(GrillaPago& grilla) {
+    GridCellEditor* ed = &grilla == m_grid1Caja.get() ? m_editor1 : &grilla == m_grid2Caja.get() ? m_editor2 : nullptr;
+    return ed && ed->isOpen() ? ed->openedCell().row : -1;
+}
+
 void FrmMvPagos::tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box) {
     if (!busqueda || busqueda->isHidden()) return;
     const QString texto = busqueda->calendarioVisible() ? codesearch::fechaEnMascara(busqueda->TxtBusqueda->text())
