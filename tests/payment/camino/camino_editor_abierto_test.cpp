@@ -294,6 +294,24 @@ TEST_F(FechaTecleada, AnImpossibleDateLeftByAClickIsRefused) {
     EXPECT_NE(fecha->text(), antes);
 }
 
+// Esc in the calendar throws the digits typed away: the date is the one it was, never a date made
+// of its first digit and the old text, and the next click is not judged.
+TEST_F(FechaTecleada, EscGivesBackTheDateAsItWas) {
+    abre();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    const QString antes = campoFecha(*frm)->text();
+    QLineEdit* fecha = tecleaFecha(QStringLiteral("0112"));
+    ASSERT_TRUE(fecha);
+    ASSERT_NE(QApplication::focusWidget(), fecha);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    espera();
+    EXPECT_EQ(fecha->text(), antes);
+    dialogos->clear();
+    clicTilde(frm->lvwPendientes(), itemPendiente(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    EXPECT_TRUE(itemPendiente(QStringLiteral("FCC"), QStringLiteral("00001301"))->Checked());
+    EXPECT_EQ(fecha->text(), antes);
+}
+
 // The due date of an own cheque double-clicked, typed over and left by a click on the grid's empty
 // space: the cheque is saved due on the date typed.
 TEST_F(EditorAbierto, AChequesDueDateTypedOverAndLeftByAClickIsTheDateTyped) {
