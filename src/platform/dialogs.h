@@ -31,6 +31,8 @@ struct FileDialogRequest {
     QString initialDir;
     QString initialName;
     bool save = false;
+    // A save dialog asks before replacing an existing file; false: the caller asks itself.
+    bool confirmOverwrite = true;
 };
 
 struct DateDialogRequest {

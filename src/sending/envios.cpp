@@ -25,7 +25,7 @@ bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoErro
         adjunto.clear();
         cuentaEmail = QStringLiteral("Whatsapp");
     }
-    QString estado = QStringLiteral("OK");
+    QString estado = d.EstadoEnviado.isEmpty() ? QStringLiteral("OK") : d.EstadoEnviado;
     // A failure is never logged blank or as sent, on either road; its reason follows the status
     // text, since a silent send leaves no other trace of why it failed.
     if (hayError)

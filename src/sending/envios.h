@@ -13,9 +13,10 @@ struct DatosEnvio {
     QString CuentaEmail;                   // the mail account's user
     QString ParaWhatsapp, MensajeWhatsapp; // the WhatsApp boxes
     QString Usuario;                       // the logged-in user
+    QString EstadoEnviado;                 // the status of a send that went ("" is "OK")
 };
 
-// One row of v_ma_emailmov. Status "OK", else the activating code, else "ERROR AL ENVIAR: " and
+// One row of v_ma_emailmov. Status "OK" (or EstadoEnviado), else the activating code, else "ERROR AL ENVIAR: " and
 // the text shown; texts are cut to the column widths. Errors ask Abort, Retry or Ignore.
 bool RegistrarEnvio(const DatosEnvio& d, bool hayError, const QString& textoError,
                     const QString& codigoActivador, bool esWhatsapp);

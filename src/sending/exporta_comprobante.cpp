@@ -68,7 +68,9 @@ struct Exportador {
             gReportes().AsignarDestino(gReportes().DestinoArchivo());
             gReportes().Imprimir(reporte, {}, formula);
         }
-        if (!html) eMailAux::ExportarArchivo(exportado, final, eMailAux::kFormatoPdf);
+        // A print that went elsewhere wrote nothing to convert: told below as not generated.
+        if (!html && QFileInfo(exportado).isFile())
+            eMailAux::ExportarArchivo(exportado, final, eMailAux::kFormatoPdf);
         // Only a file that was written is attached and named (the print may have gone to a ticket
         // printer, or failed).
         const QFileInfo escrito(final);
@@ -93,7 +95,8 @@ QString CarpetaEnvios() {
     return gFunciones().Carpeta(ModGlobal::CarpetaTemporalGeneral()) + QStringLiteral("E-MAILS/ENVIOS/");
 }
 
-QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdComprobante, bool PorPantalla) {
+QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdComprobante, bool PorPantalla,
+                           NoGenerados* noGenerados) {
     if (Cuenta.trimmed().isEmpty()) Cuenta = IdComprobante;
     const QString tcEntrada = TC;
     // The kind comes back also when a step fails and the caller leaves.
@@ -133,6 +136,7 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
     };
 
     QString lista;
+    bool sinComprobante = false;
     if (es(TC, "@CJA")) {
         lista.clear();
     } else if (esUno(TC, {"CB", "CBCT", "CBFP"})) {
@@ -142,6 +146,7 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
         if (servicios().GeneraAuxiliarRecibo)
             formulas = servicios().GeneraAuxiliarRecibo(TC, suc, num, letra, QString(), copias, items);
         lista = ex.documento(TC, TC, TC, formula, formulas, QString());
+        sinComprobante = lista.isEmpty();
     } else if (esUno(TC, {"PG", "PGFP", "OPG", "IBR", "IVA", "GAN"})) {
         int32_t copias = 0, items = 0;
         copiasEItems(copias, items);
@@ -149,6 +154,7 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
         if (servicios().GeneraAuxiliarRecibo)
             formulas = servicios().GeneraAuxiliarRecibo(TC, suc, num, letra, Cuenta, copias, items);
         const QString voucher = ex.documento(TC, TC, QStringLiteral("LiqOPG"), formula, formulas, QString());
+        sinComprobante = voucher.isEmpty();
         QStringList partes{voucher};
         const std::tuple<const char*, const char*, const char*> certificados[] = {
             {"LIVA_Ret_IBtos", "IBR", "RETIBR"},
@@ -174,6 +180,11 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
         if (servicios().GeneraAuxiliarComprobantes)
             servicios().GeneraAuxiliarComprobantes(TC, suc, num, letra);
         lista = ex.documento(TC, TC, TC, formula, {}, QStringLiteral("Todos"));
+        sinComprobante = lista.isEmpty();
+    }
+    if (noGenerados) {
+        noGenerados->comprobante = sinComprobante;
+        noGenerados->archivos = ex.faltan;
     }
     // RTF, XLS and the like are not written here: the clerk learns what went instead, and what
     // could not be written at all.
@@ -182,7 +193,7 @@ QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdCompro
         aviso << QStringLiteral("El formato de adjunto %1 no está disponible. Se adjuntó en PDF:\r\n")
                          .arg(ex.formato.toUpper()) +
                      ex.enPdf.join(QStringLiteral("\r\n"));
-    if (!ex.faltan.isEmpty())
+    if (!ex.faltan.isEmpty() && !noGenerados)
         aviso << QStringLiteral("No se pudo generar el archivo y no se adjunta:\r\n") +
                      ex.faltan.join(QStringLiteral("\r\n"));
     if (!aviso.isEmpty())

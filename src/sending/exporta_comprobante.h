@@ -40,6 +40,14 @@ QString CarpetaEnvios();
 // The attachment list (paths joined by ";"), "" when nothing was exported. A blank `Cuenta`
 // takes the identifier's text; `TC` holds its entry value again on return. Errors are raised
 // (platform::VbError) to the caller's error treatment.
-QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdComprobante, bool PorPantalla);
+// What an export could not write: given to the caller, which tells the clerk.
+struct NoGenerados {
+    bool comprobante = false; // the voucher's own document
+    QStringList archivos;     // every document not written
+};
+// `noGenerados` given: the files not written are left there for the caller to tell, not in the
+// export's own notice.
+QString ExportaComprobante(QString& Cuenta, QString& TC, const QString& IdComprobante, bool PorPantalla,
+                           NoGenerados* noGenerados = nullptr);
 
 } // namespace ExportaEnvio

@@ -79,6 +79,7 @@ EnvioMensajes::DatosEnvio FrmEnviarWeb::DatosEnvio() const {
     d.Cuenta = Cuenta;
     d.CuentaEmail = CuentaCorreo.usuario;
     d.Usuario = ModGlobal::gUsuarioSistema;
+    if (SinAdjunto) d.EstadoEnviado = QStringLiteral("OK SIN ADJUNTO");
     return d;
 }
 
@@ -164,6 +165,7 @@ void FrmEnviarWeb::ErrorEnvio(const QString& texto) {
 }
 
 void FrmEnviarWeb::EnviarPyMail() {
+    lstStatus.clear();
     const QString programa = db::session::nombreEjecutable();
     if (!igual(programa, "v_FacturacionAutomatica"))
         ModGlobal::GrabaDfg(QStringLiteral("UM_") + ModGlobal::gUsuarioSistema.trimmed() + programa.trimmed(),
@@ -243,6 +245,7 @@ void FrmEnviarWeb::EnviarPyMail() {
     }
     if (!correo->Conectar(servidor, CuentaCorreo.usuario, CuentaCorreo.password, puerto)) {
         const QString texto = correo->UltimoError();
+        lstStatus << texto;
         aviso(pSilencioso, texto, critico,
               correo->LoginRechazado() ? titulo : QStringLiteral("Error al enviar correo"));
         // Every send that did not go leaves its row: a silent send shows no message.

@@ -107,6 +107,7 @@ QString FrmEnviarWeb::uploadAdjuntoWeb(const QString& origen, QString& nombre, Q
     QString codigo = ModGlobal::CfgBX(QStringLiteral("FTP_CODIGOCTA"));
     if (codigo.trimmed().isEmpty()) codigo = ModGlobal::CfgBX(QStringLiteral("FTP_CODIGOCTA"));
     if (contrato) mantenerNombre = true;
+    SubidaSinConfigurar = true;
     if (codigo.trimmed().isEmpty()) {
         if (!pSilencioso)
             platform::MsgBox(
@@ -124,6 +125,8 @@ QString FrmEnviarWeb::uploadAdjuntoWeb(const QString& origen, QString& nombre, Q
     const QString datos = gFunciones().Carpeta(platform::paths::dataFolder());
     for (const QString& v : {codigo, cuenta.servidor, cuenta.puerto, cuenta.usuario, cuenta.password, datos})
         if (!SWFTPc::ValorAdmisibleEnComando(v, pSilencioso)) return {};
+
+    SubidaSinConfigurar = false;
 
     if (nombre.isEmpty()) nombre = QStringLiteral("DOCUMENTO_TMP");
     extension.remove(QLatin1Char('.'));
@@ -170,7 +173,14 @@ QString FrmEnviarWeb::uploadAdjuntoWeb(const QString& origen, QString& nombre, Q
     // A kept name already on the server answers too: the transfer itself must have gone through.
     const bool publicado = !huboError && ExisteArchivoHTTPS(LinkWeb);
     dejaCorrerEventos();
-    if (!publicado) LinkWeb = QStringLiteral("** Error al subir el archivo ") + remoto;
+    if (!publicado) {
+        QString motivo = huboError ? SWFTPc::UltimoMotivo()
+                                   : QStringLiteral("el servidor no lo publica en ") + LinkWeb;
+        while (motivo.endsWith(QLatin1Char('.')))
+            motivo.chop(1);
+        NoSubidos.append({QFileInfo(origen).fileName(), motivo});
+        LinkWeb = QStringLiteral("** Error al subir el archivo ") + remoto;
+    }
     if (!origenEsCopia) QFile::remove(copia);
     dejaCorrerEventos();
     return {};

@@ -6,6 +6,7 @@
 #include "sending/envios.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -37,6 +38,16 @@ public:
     QString TC, Cuenta, IdComprobante;
     bool pSilencioso = false;
     QString LinkWeb;
+    // The uploads since the WhatsApp layout was entered that did not reach the server: the
+    // document's file name and why, so the send asks before going without their links.
+    struct DocumentoNoSubido {
+        QString documento, motivo;
+    };
+    QList<DocumentoNoSubido> NoSubidos;
+    // The last upload stopped before the transfer for want of settings (the clerk was told).
+    bool SubidaSinConfigurar = false;
+    // The voucher's own document could not be generated: the form holds no attachment of it.
+    bool SinAdjunto = false;
     QString HabilitaLinkPresupuesto; // "GeneralinkPrespuesto"
     QString Para, Mensaje;           // the fields "Para" and "Mensaje"
 
@@ -100,6 +111,9 @@ public:
     void EntraWhatsapp();
     void cmdEnviarWhatsapp_Click();
     void cmdSalir_Click();
+    // The text without the lines of documents that did not upload (their heading goes with them
+    // when no link is left under it).
+    static QString SinLinksFallidos(const QString& texto);
     // One file POSTed as multipart/form-data (field "archivo") to url?ruta_destino=<destino>;
     // True only for status 200. Certificates verified, 60 s at most.
     bool SubirArchivoHTTPS(const QString& url, const QString& rutaArchivo, const QString& rutaDestino) const;

@@ -19,6 +19,8 @@ QStringList entradas(const QString& lista) {
 
 void FrmEnviarWeb::EntraWhatsapp() {
     LinkWeb.clear();
+    NoSubidos.clear();
+    SubidaSinConfigurar = false;
     if (archAdjunto.isEmpty()) archAdjunto = Adjunto;
     const QStringList lista = entradas(archAdjunto);
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
@@ -34,11 +36,13 @@ void FrmEnviarWeb::EntraWhatsapp() {
             LinkWeb.clear();
             QString nombre = hoy + QLatin1Char('_') + QString::number(i), ext = QStringLiteral("PDF");
             uploadAdjuntoWeb(lista[i], nombre, ext, false, false, false);
+            // Missing settings stop every upload alike: the clerk is told once.
+            if (SubidaSinConfigurar) break;
             // Last first, as the old text had them; style sheets are no document of their own.
-            if (!LinkWeb.contains(QLatin1String(".css"), Qt::CaseInsensitive))
+            if (!LinkWeb.isEmpty() && !LinkWeb.contains(QLatin1String(".css"), Qt::CaseInsensitive))
                 links = LinkWeb + QStringLiteral("\r\n") + links;
         }
-        LinkWeb = QStringLiteral("\r\n") + links + QStringLiteral("\r\n");
+        LinkWeb = links.isEmpty() ? QString() : QStringLiteral("\r\n") + links + QStringLiteral("\r\n");
     }
 
     QString t = Mensaje.trimmed().isEmpty() ? QString() : Mensaje + QStringLiteral("\r\n");
@@ -66,11 +70,31 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
                          QStringLiteral("Aviso"));
         return;
     }
-    const QString url = EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp,
-                                                   EnvioMensajes::NumeroWhatsApp(ParaWhatsapp), MensajeWhatsapp);
     EnvioMensajes::DatosEnvio d = DatosEnvio();
     d.ParaWhatsapp = ParaWhatsapp;
     d.MensajeWhatsapp = MensajeWhatsapp;
+    // A document that did not reach the server has no link: never sent as if it had one.
+    if (!NoSubidos.isEmpty()) {
+        QStringList documentos, motivos;
+        for (const DocumentoNoSubido& n : NoSubidos) {
+            documentos << n.documento;
+            if (!motivos.contains(n.motivo)) motivos << n.motivo;
+        }
+        const int r = platform::MsgBox(QStringLiteral("No se pudo subir el documento %1: %2. ¿Enviar el mensaje sin "
+                                                      "el link?")
+                                           .arg(documentos.join(QStringLiteral(", ")),
+                                                motivos.join(QStringLiteral("; "))),
+                                       platform::mb::YesNo | platform::mb::Question, QStringLiteral("Aviso"));
+        if (r != platform::mb::Yes) {
+            EnvioMensajes::RegistrarEnvio(d, true, QStringLiteral("documento no subido"), {}, true);
+            return;
+        }
+        MensajeWhatsapp = SinLinksFallidos(MensajeWhatsapp);
+        d.MensajeWhatsapp = MensajeWhatsapp;
+        d.EstadoEnviado = QStringLiteral("OK SIN LINK");
+    }
+    const QString url = EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp,
+                                                   EnvioMensajes::NumeroWhatsApp(ParaWhatsapp), MensajeWhatsapp);
     // The browser that did not open sent nothing: logged as a failure, the clerk told, the form
     // left open with its text.
     if (!platform::OpenUrl(url)) {
@@ -81,6 +105,41 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
     }
     EnvioMensajes::RegistrarEnvio(d, false, {}, {}, true);
     pSalir = true;
+}
+
+QString FrmEnviarWeb::SinLinksFallidos(const QString& texto) {
+    const QString marca = QStringLiteral("** Error al subir el archivo ");
+    const QString titulo = QStringLiteral("Link del documento :");
+    QStringList lineas = QString(texto).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    QStringList limpias;
+    for (const QString& l : lineas) {
+        const qsizetype p = l.indexOf(marca);
+        if (p < 0)
+            limpias << l;
+        else if (!l.left(p).trimmed().isEmpty())
+            limpias << l.left(p).trimmed();
+    }
+    lineas = limpias;
+    QStringList r;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString& l = lineas[i];
+        if (l.trimmed() == titulo) {
+            // The heading takes the next link up, or goes when no link is left.
+            qsizetype j = i + 1;
+            while (j < lineas.size() && lineas[j].trimmed().isEmpty())
+                ++j;
+            if (j < lineas.size() && lineas[j].trimmed().contains(QLatin1String("://"))) {
+                r << titulo + QLatin1Char(' ') + lineas[j].trimmed();
+                i = j;
+                continue;
+            }
+            while (!r.isEmpty() && r.last().trimmed().isEmpty())
+                r.removeLast();
+            continue;
+        }
+        r << l;
+    }
+    return r.join(QStringLiteral("\r\n"));
 }
 
 void FrmEnviarWeb::cmdSalir_Click() {

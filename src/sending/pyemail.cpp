@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -244,7 +245,10 @@ QByteArray PyEmail::ArmaMensaje() const {
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QByteArray nombre = nombre2231(QFileInfo(ruta).fileName());
-        m += "--" + frontera1 + "\r\nContent-Type: application/octet-stream; name*=" + nombre +
+        // The type by the file's extension (a PDF opens as one), else a plain byte stream.
+        const QMimeType tipo = QMimeDatabase().mimeTypeForFile(ruta, QMimeDatabase::MatchExtension);
+        const QByteArray tipoMime = tipo.isDefault() ? QByteArray("application/octet-stream") : tipo.name().toLatin1();
+        m += "--" + frontera1 + "\r\nContent-Type: " + tipoMime + "; name*=" + nombre +
              "\r\nContent-Disposition: attachment; filename*=" + nombre +
              "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
         m += base64EnLineas(f.readAll());

@@ -110,7 +110,9 @@ TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing)
         EXPECT_EQ(s.codigo, c.codigo) << s.err.toStdString();
         const QString& texto = c.enSalida ? s.out : s.err;
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.dice))) << texto.toStdString();
-        if (!c.enSalida) EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
+        if (!c.enSalida) {
+            EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
+        }
     }
 }
 
@@ -440,7 +442,10 @@ Salida comoOtroUsuario(const QString& carpeta, const QString& programa, const QS
 // A database file its user may only read is refused before anything opens it, in Spanish, and
 // no side file is left beside it; a folder that cannot take the side files likewise.
 TEST_F(BaseDemo, AReadOnlyDatabaseIsRefusedInSpanishAndLeftAlone) {
-    QTemporaryDir raiz;
+    // The other user must reach the folder: the process's own temporary folder is closed to others,
+    // so this one is made in /tmp, which every user may enter.
+    QTemporaryDir raiz(QStringLiteral("/tmp/pagos-otro-XXXXXX"));
+    ASSERT_TRUE(raiz.isValid());
     const QString carpeta = QDir(raiz.path()).filePath(QStringLiteral("solo"));
     ASSERT_TRUE(QDir().mkpath(carpeta));
     const QString base = QDir(carpeta).filePath(QStringLiteral("demo.db"));

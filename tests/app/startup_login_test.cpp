@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -189,6 +190,13 @@ TEST_F(BaseDemo, ATypedNameWithAnApostropheStillWritesItsAuditRow) {
 }
 
 TEST_F(BaseDemo, DatabaseNameSignsNobodyIn) {
+    // The path, tried as a user name, outgrows the column whatever the data folder's length.
+    const QString larga =
+        QFileInfo(ruta).path() + QStringLiteral("/una carpeta cuyo nombre supera el ancho del usuario");
+    ASSERT_TRUE(QDir().mkpath(larga));
+    const QString lejos = larga + u'/' + QFileInfo(ruta).fileName();
+    ASSERT_TRUE(QFile::rename(ruta, lejos));
+    ruta = lejos;
     // Neither as the password nor as the user name.
     ScopedExitHook salida;
     respuestasAcceso(

@@ -19,12 +19,13 @@ QDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, n, s));
 }
 
+} // namespace
+
 class Dates : public ::testing::Test {
 protected:
     void SetUp() override { Clock::setFixed(at(2024, 3, 5, 14, 7, 9)); }
     void TearDown() override { Clock::reset(); }
 };
-} // namespace
 
 TEST_F(Dates, IsDateAndCDateReadDayMonthFirst) {
     struct Case {

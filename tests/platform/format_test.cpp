@@ -6,13 +6,11 @@
 
 using namespace platform;
 
-namespace {
 class FormatTest : public ::testing::Test {
 protected:
     void SetUp() override { RegionalSettings::resetToDefault(); }
     void TearDown() override { RegionalSettings::resetToDefault(); }
 };
-} // namespace
 
 TEST_F(FormatTest, NumericPatternsUseRegionalSeparatorsAndRoundHalfAwayFromZero) {
     struct Case {

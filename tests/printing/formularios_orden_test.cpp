@@ -69,6 +69,36 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput())
             .replace(QRegularExpression(QStringLiteral("[ \\n]+")), QStringLiteral(" "));
     }
+    // Applies a purchase invoice of `aplicado` to the saved order `numero` (branch 0001, letter X,
+    // supplier 2.1.01.101), prints its LiqOPG to a PDF as the print data leave it and returns the
+    // PDF's text (`-layout` when asked).
+    QString imprimeOrden(const QString& numero, const QString& aplicado, bool disposicion) {
+        const QString id = QStringLiteral("0001") + numero + u'X';
+        exec(QStringLiteral("INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, "
+                            "Tco_Origen, Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, "
+                            "Importe, TC_PRINT, IdComprobante_PRINT) VALUES ('2.1.01.101', 'OPG', '0001', %1, 'X', "
+                            "%2, 'FCC', '0001', '00001234', 'A', '000100001234A', %3, 'OPG', %2)")
+                 .arg(q(numero), q(id), aplicado));
+        QStringList formulas{QString()};
+        IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("OPG"), QStringLiteral("0001"), numero,
+                                                       QStringLiteral("X"), QStringLiteral("2.1.01.101"), formulas,
+                                                       1, -1);
+        auto& r = printing::engine::gReportes();
+        const QString archivo = dir.filePath(QStringLiteral("opg_") + numero + QStringLiteral(".pdf"));
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarDestino(r.DestinoArchivo());
+        r.AsignarFormulas(formulas);
+        r.Imprimir(programa() + QStringLiteral("/reports/LiqOPG.rpt"), {QString()},
+                   QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '") + id +
+                       QStringLiteral("' AND {AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+        r.AsignarFormulas({});
+        QProcess p;
+        QStringList args{archivo, QStringLiteral("-")};
+        if (disposicion) args.prepend(QStringLiteral("-layout"));
+        p.start(QStringLiteral("pdftotext"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
     static void contiene(const QString& texto, const QStringList& esperados, const QString& que) {
         for (const QString& e : esperados)
             EXPECT_TRUE(texto.contains(e)) << que.toStdString() << " lacks " << e.toStdString() << "\n"
@@ -202,27 +232,7 @@ TEST_F(FormulariosTest, AnOrderWithoutMeansAddsUpOnPaper) {
                         "RETIVA_Importe, RETIBR_Importe, COMENTARIOS) VALUES ('2026-12-15', 'OPG', %1, "
                         "'2.1.01.101', 'Ferreteria Norte', 0, 5000, 10000, 2500, 'Pago factura 1234')")
              .arg(q(id)));
-    exec(QStringLiteral("INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, Tco_Origen, "
-                        "Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, Importe, TC_PRINT, "
-                        "IdComprobante_PRINT) VALUES ('2.1.01.101', 'OPG', '0001', '00000001', 'X', %1, 'FCC', "
-                        "'0001', '00001234', 'A', '000100001234A', 121000, 'OPG', %1)")
-             .arg(q(id)));
-    QStringList formulas{QString()};
-    IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("OPG"), QStringLiteral("0001"),
-                                                   QStringLiteral("00000001"), QStringLiteral("X"),
-                                                   QStringLiteral("2.1.01.101"), formulas, 1, -1);
-    auto& r = printing::engine::gReportes();
-    const QString archivo = dir.filePath(QStringLiteral("opg.pdf"));
-    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
-    r.AsignarDestino(r.DestinoArchivo());
-    r.AsignarFormulas(formulas);
-    r.Imprimir(programa() + QStringLiteral("/reports/LiqOPG.rpt"), {QString()},
-               QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '000100000001X' AND {AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
-    r.AsignarFormulas({});
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), archivo, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    const QString texto = imprimeOrden(QStringLiteral("00000001"), QStringLiteral("121000"), true);
     // The figure printed after a label, every separator dropped but the decimal one.
     const auto cifra = [&](const QString& rotulo) {
         const QRegularExpression re(QRegularExpression::escape(rotulo) + QStringLiteral(" +([0-9.,]+)"));
@@ -246,6 +256,27 @@ TEST_F(FormulariosTest, AnOrderWithoutMeansAddsUpOnPaper) {
     EXPECT_DOUBLE_EQ(valores + retenciones + descuentos, aplicado) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Ciento Tres Mil Quinientos Pesos"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Ciento Veintiun Mil"))) << texto.toStdString();
+}
+
+// The order's header and its concept read whole on paper: a long locality keeps its postal code,
+// a long concept wraps under its caption and nothing prints over it.
+TEST_F(FormulariosTest, TheLiquidationsHeaderAndConceptPrintWhole) {
+    const QString id = QStringLiteral("000100000002X");
+    const QString concepto = QStringLiteral(
+        "Pago de las facturas 1234, 1235 y 1236 de noviembre por materiales de obra segun remitos 88 a 91");
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Nombre, Domicilio, Localidad, "
+                        "Importe, COMENTARIOS) VALUES ('2026-12-15', 'OPG', %1, '2.1.01.101', 'Ferreteria Norte', "
+                        "'Av. Presidente Figueroa Alcorta 3456 Piso 12 Of B', "
+                        "'San Miguel de Tucuman (4000) - Prov. de Tucuman', 0, %2)")
+             .arg(q(id), q(concepto)));
+    const QString texto = imprimeOrden(QStringLiteral("00000002"), QStringLiteral("1234567890.12"), false)
+                              .replace(QRegularExpression(QStringLiteral("[ \\n]+")), QStringLiteral(" "));
+    EXPECT_TRUE(texto.contains(QStringLiteral("San Miguel de Tucuman (4000) - Prov. de Tucuman")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Av. Presidente Figueroa Alcorta 3456 Piso 12 Of B")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Concepto: ") + concepto)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1.234.567.890,12"))) << texto.toStdString();
 }
 
 // A purchase voucher saved without the supplier's CUIT prints the one its account keeps.

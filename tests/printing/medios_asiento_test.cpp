@@ -1,8 +1,11 @@
 // Means-of-payment totals of a settled invoice and the accounting-entry print.
 #include "print_fixture.h"
+#include "platform/paths.h"
 #include "printing/asiento_comprobante.h"
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/medios_pago_recibo.h"
+
+#include <QProcess>
 
 namespace printtest {
 namespace {
@@ -152,6 +155,39 @@ TEST_F(AsientoTest, TheEngineShowsEachEntryWithItsLines) {
     printing::engine::ExtReportes::setPreviewHandler(previa);
     r.AsignarOrigenDatos({});
     EXPECT_EQ(filas, (std::vector<int>{2, 2, 1}));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A site's own copy of the entry's form, in the data folder's "reports", is the one printed.
+TEST_F(AsientoTest, ASiteCopyOfTheEntryFormInTheDataFolderIsUsed) {
+    printing::EstableceCanalReportes({});
+    QFile envio(QStringLiteral(PAGOS_SHIPPED_REPORTS "/Asientos.json"));
+    ASSERT_TRUE(envio.open(QIODevice::ReadOnly));
+    const QByteArray definicion = envio.readAll();
+    ASSERT_TRUE(definicion.contains("\"Totales\""));
+    const QString sitio = platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("reports"));
+    QDir().mkpath(sitio);
+    QFile propia(sitio + QStringLiteral("/Asientos.json"));
+    ASSERT_TRUE(propia.open(QIODevice::WriteOnly));
+    propia.write(QByteArray(definicion).replace("\"Totales\"", "\"Totales del sitio\""));
+    propia.close();
+    auto& r = printing::engine::gReportes();
+    r.CarpetaSistema(programa());
+    r.AsignarOrigenDatos(std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
+    const QString pdf = dir.filePath(QStringLiteral("asiento.pdf"));
+    auto previa = printing::engine::ExtReportes::setPreviewHandler(
+        [&](const printing::engine::RenderedReport& rep, printing::engine::ExtReportes&) {
+            if (!QFile::exists(pdf)) rep.writePdf(pdf);
+        });
+    ModGlobal::ImprimeAsientoComprobante(QStringLiteral("AS"), QStringLiteral("000100000010X"), QString(),
+                                         false);
+    printing::engine::ExtReportes::setPreviewHandler(previa);
+    r.AsignarOrigenDatos({});
+    QFile::remove(sitio + QStringLiteral("/Asientos.json"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Totales del sitio")));
     EXPECT_TRUE(dialogos->calls().empty());
 }
 

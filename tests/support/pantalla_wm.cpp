@@ -33,9 +33,10 @@ bool enPantallaX(int ancho, int alto) {
         ADD_FAILURE() << "Xvfb did not start: " << servidor.readAllStandardError().toStdString();
         return false;
     }
+    // This process's own folders (the test main's), never the caller's: openbox and xprop keep
+    // their settings and caches there, and the child test makes folders of its own.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(numero));
-    env.remove(QStringLiteral("PAGOS_HOME"));
     env.remove(QStringLiteral("XAUTHORITY"));
     QProcess gestor;
     terminaConLaPrueba(gestor);

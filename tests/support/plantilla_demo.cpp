@@ -3,6 +3,7 @@
 // into a data folder of its own next to the database, and keeps their paths in some cells; those
 // cells are listed, with the folder and the day, in <demo.db>.rutas, so that each test process
 // copies the files into its own data folder and points the cells there (tests/support/demo_db.h).
+#include "carpetas_propias.h"
 #include "db/demo/demo.h"
 #include "platform/paths.h"
 
@@ -77,10 +78,10 @@ int main(int argc, char** argv) {
     QFile::remove(destino);
     QDir(datos).removeRecursively();
     if (!QDir().mkpath(datos)) return falla(QStringLiteral("no se pudo crear %1").arg(datos));
+    const QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/pagos-prueba-XXXXXX"));
+    if (!testsupport::carpetasPropias(raiz)) return 1;
+    // The demo's files are shared by the run's test processes, which copy them.
     qputenv("PAGOS_HOME", QFile::encodeName(datos));
-    QTemporaryDir temp;
-    qputenv("TEMP", temp.path().toUtf8());
-    qputenv("TMP", temp.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

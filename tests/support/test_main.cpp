@@ -1,24 +1,19 @@
-// Shared test main: an offscreen QApplication, the scripted dialogs as default, a private data folder.
+// Shared test main: an offscreen QApplication, the scripted dialogs as default, folders of its own.
+#include "carpetas_propias.h"
 #include "platform/errors.h"
 #include "platform/regional.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     // A test that runs itself again under an X server with a window manager asks for xcb there.
     const QByteArray plataforma = qgetenv("PAGOS_TEST_QPA");
     qputenv("QT_QPA_PLATFORM", plataforma.isEmpty() ? QByteArray("offscreen") : plataforma);
-    // Each test process gets its own data and temporary folders: tests run in parallel and the
-    // error logs and work files live there.
-    QTemporaryDir home, temp, runtime;
-    if (qEnvironmentVariableIsEmpty("PAGOS_HOME")) qputenv("PAGOS_HOME", home.path().toUtf8());
-    qputenv("TEMP", temp.path().toUtf8());
-    qputenv("TMP", temp.path().toUtf8());
-    // Without one, Qt makes a runtime folder in the temporary folder and leaves it there.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    // Removed after the application, which may still write there while it ends.
+    const QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/pagos-prueba-XXXXXX"));
+    if (!testsupport::carpetasPropias(raiz)) return 1;
     QApplication app(argc, argv);
     platform::RegionalSettings::resetToDefault();
     // No test may reach a real window or end the process.

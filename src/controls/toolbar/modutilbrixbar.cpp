@@ -38,11 +38,13 @@ QString envTrimmed(const char* name) {
     return qEnvironmentVariable(name).trimmed();
 }
 
-// The workstation step reads the same INI file; an unreadable file answers nothing, so the
-// remaining fall-backs still apply.
+// The workstation step reads the same INI file. A missing file gives the key's default "0", as
+// the profile reader does, so the first start looks as every later one; a name that is no file
+// answers nothing and the remaining fall-backs apply.
 QString defaultWorkstationStyle() {
     const QString path = RutaIni(QString::fromLatin1(kIniFile));
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    if (path.isEmpty() || !QFileInfo::exists(path)) return QStringLiteral("0");
+    if (!QFileInfo(path).isFile()) return {};
     const QString section = platform::workstation::userName().trimmed().toUpper() + QStringLiteral("Styles");
     return platform::IniFile(path).read(section, QStringLiteral("Styles"), QStringLiteral("0"));
 }

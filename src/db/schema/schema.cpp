@@ -33,11 +33,6 @@ bool exec(sqlite3* db, const QString& sql, QString* error) {
     return false;
 }
 
-QString ident(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 } // namespace
 
 QStringList schemaFiles() {

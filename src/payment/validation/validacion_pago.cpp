@@ -751,7 +751,11 @@ void reglaCobrado(Validacion& v) {
         GrillaPago& g = v.f.MSFlexGrid1();
         const int fila = g.Row();
         const Currency importe = validacion::ImporteInicial(v.valor);
-        if (!(importe > Currency{})) return v.rechaza(QStringLiteral("Debe informar el importe!!!"));
+        // "1,2,3" reads as no amount, yet it starts with one: the clerk typed a number badly.
+        if (!(importe > Currency{}))
+            return v.rechaza(!validacion::EsNumero(v.valor) && validacion::EmpiezaConImporte(v.valor)
+                                 ? QStringLiteral("Se requiere un valor numerico!!!")
+                                 : QStringLiteral("Debe informar el importe!!!"));
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Se requiere un valor numerico!!!"));
         // More decimals than the order keeps would be stored apart from what the entry shows;
@@ -966,6 +970,8 @@ void chequeCheck(Validacion& v) {
         if (v.f.PagoCpteMPDuplicado(celda(v, 0), banco, serie, v.valor, otra))
             return v.rechaza(QStringLiteral("El Cheque Informado Ya fue Cargado en la Fila ") +
                              QString::number(otra));
+        // Stored as the book reads it, so "0014" and "14" are one cheque in every later look.
+        if (v.caja.Text() != *numero) v.caja.setText(*numero);
         return;
     }
     db::Recordset rs;
@@ -1088,6 +1094,24 @@ Currency ImporteInicial(const QString& texto) {
         inicio.chop(1);
     if (inicio.isEmpty() || inicio == QStringLiteral("-") || inicio == QStringLiteral("+")) return Currency{};
     return gFunciones().LeeNumero(inicio).value_or(Currency{});
+}
+
+bool EmpiezaConImporte(const QString& texto) {
+    const QChar dec = platform::RegionalSettings::current().decimalSeparator;
+    const QString t = texto.trimmed();
+    int i = t.startsWith(u'+') ? 1 : 0;
+    bool digito = false, noCero = false, decimal = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit()) {
+            digito = true;
+            noCero = noCero || t[i] != u'0';
+        } else if (t[i] == dec && digito && !decimal) {
+            decimal = true;
+        } else {
+            break;
+        }
+    }
+    return noCero;
 }
 
 bool EsNumero(const QString& texto) {

@@ -18,6 +18,8 @@ void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja);
 // account; stops at the first refusal. True when all passed.
 bool DatosValidos(FormularioPago& f, ServiciosPago& s);
 
+// True when the text starts with a number above zero, as the old numeric value reads one.
+bool EmpiezaConImporte(const QString& texto);
 // The amount at the start of a text, read with the regional separators; 0 when none.
 platform::Currency ImporteInicial(const QString& texto);
 // An amount as a grid cell shows it: the configured decimals, no thousands separators; more

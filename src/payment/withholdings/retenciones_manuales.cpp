@@ -4,6 +4,7 @@
 #include "payment/withholdings/totales.h"
 
 #include "core/decimales.h"
+#include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
 #include "platform/importe_tecleado.h"
@@ -116,6 +117,11 @@ bool ValidaCaja(FormularioPago& f, TotalPago caja) {
         platform::MsgBox(QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales),
                          platform::mb::Exclamation, QStringLiteral("Aviso al Operador"));
         return false;
+    }
+    // Shown as the computed boxes beside it show their figures.
+    if (const auto v = gFunciones().LeeNumero(f.Total(caja).Text())) {
+        const QString texto = ModGlobal::FmtMoneda(*v, -1, true);
+        if (texto != f.Total(caja).Text()) f.Total(caja).setText(texto);
     }
     ObtieneTotales(f);
     return true;

@@ -61,7 +61,9 @@ QStringList eligeArchivos(const FileDialogRequest& r, QFileDialog::FileMode modo
     if (!r.initialName.isEmpty()) start = start.isEmpty() ? r.initialName : start + u'/' + r.initialName;
     TiposPorNombre tipos;
     QFileDialog dialogo(DialogService::parentWindow(), r.title, start, r.filter);
-    dialogo.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons);
+    QFileDialog::Options opciones = QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons;
+    if (!r.confirmOverwrite) opciones |= QFileDialog::DontConfirmOverwrite;
+    dialogo.setOptions(opciones);
     dialogo.setIconProvider(&tipos);
     dialogo.setFileMode(modo);
     dialogo.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -158,9 +160,14 @@ public:
 
     void timedNotice(const QString& text, const QString& title, int milliseconds) override {
         // The notice never takes the keyboard: keys typed while it shows go where they would have
-        // gone, and nothing waits for it.
-        auto* box = new QMessageBox(DialogService::parentWindow());
+        // gone, and nothing waits for it. It is a window of its own, kept above the others: the
+        // form that raised it often closes right after (a send that went), and the notice must
+        // still be read over whatever window the clerk is left looking at.
+        auto* box = new QMessageBox;
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // A notice left on screen does not keep the program running once its windows are closed.
+        box->setAttribute(Qt::WA_QuitOnClose, false);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
         box->setWindowModality(Qt::NonModal);
@@ -171,6 +178,15 @@ public:
             b->setFocusPolicy(Qt::NoFocus);
         anchoParaTitulo(*box);
         QTimer::singleShot(milliseconds, box, &QWidget::close);
+        // Centred over the window it speaks of (the one that raised it, else the active one).
+        QWidget* sobre = DialogService::parentWindow();
+        if (!sobre) sobre = QApplication::activeWindow();
+        if (sobre) sobre = sobre->window();
+        box->adjustSize();
+        const QRect marco = sobre && sobre->isVisible() ? sobre->frameGeometry()
+                            : box->screen()                ? box->screen()->availableGeometry()
+                                                           : QRect();
+        if (marco.isValid()) box->move(marco.center() - QPoint(box->width() / 2, box->height() / 2));
         box->show();
     }
 

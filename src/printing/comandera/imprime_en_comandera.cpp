@@ -100,11 +100,14 @@ QList<QByteArray> ArmaTicket(const RegistroComandera& r, const QString& TC, cons
     }
 
     t << linea({}) << linea({});
-    t << Modo(32, 2);
-    t << (unaSeccion
-              ? linea({})
-              : linea(QStringLiteral("TOTAL $") +
-                      platform::Format(c.importe, QStringLiteral("#######0.00")).rightJustified(9, u' ')));
+    const QString total =
+        unaSeccion ? QString()
+                   : QStringLiteral("TOTAL $") +
+                         platform::Format(c.importe, QStringLiteral("#######0.00")).rightJustified(9, u' ');
+    // Double width takes two columns a character: a total too long for the line goes in single
+    // width rather than wrap onto a second line.
+    t << Modo(total.size() * 2 <= kAnchoTicket ? 32 : 0, 2);
+    t << linea(total);
     t << linea({});
     if (SoloCocina) t << linea(QStringLiteral("** COCINA **"));
     if (SoloBarra) t << linea(QStringLiteral("** BARRA **"));

@@ -1,6 +1,7 @@
 #include "printing/engine/ext_reportes.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "printing/engine/report_locator.h"
 
@@ -97,6 +98,8 @@ void ExtReportes::ConvertirArchivo(const QString& origen, const QString& destino
 
 QString ExtReportes::UbicarReporte(const QString& reporte) const {
     QStringList folders;
+    // A site's own definition, in the data folder, stands before the program's and the shipped ones.
+    folders << platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("reports"));
     if (!m_carpetaSistema.isEmpty())
         folders << m_carpetaSistema << QDir(m_carpetaSistema).filePath(QStringLiteral("reports"));
     folders << shippedReportsFolder();

@@ -255,6 +255,7 @@ int cFTP::realiza() {
 void cFTP::RegistraError(long numero, const QString& mensaje, const QString& paso, bool deServidor) {
     m_ultimoError = paso + QStringLiteral(" error code: ") + QString::number(numero) +
                     QStringLiteral(" Message: ") + mensaje;
+    m_ultimoMotivo = mensaje;
     m_errorMostrado = false;
     if (!deServidor || m_ultimoCodigo < 400 || m_ultimaRespuesta.isEmpty()) return;
     // The server said why: its reply is the text.
@@ -367,6 +368,10 @@ QString cFTP::GetFTPDirectory() {
 }
 
 bool cFTP::SetFTPDirectory(const QString& carpeta) {
+    return cambiaCarpeta(carpeta, true);
+}
+
+bool cFTP::cambiaCarpeta(const QString& carpeta, bool anota) {
     const QString paso = QStringLiteral("FtpSetCurrentDirectory");
     if (!puedeOperar(paso)) return false;
     if (!nombreSeguro(carpeta)) {
@@ -378,7 +383,7 @@ bool cFTP::SetFTPDirectory(const QString& carpeta) {
     op.url = url(destino, true);
     op.sinCuerpo = true;
     if (!ejecuta(op)) {
-        errorDeCurl(op.codigo, paso);
+        if (anota) errorDeCurl(op.codigo, paso);
         return false;
     }
     m_carpeta = destino;
@@ -386,14 +391,15 @@ bool cFTP::SetFTPDirectory(const QString& carpeta) {
 }
 
 void cFTP::FtpCreaArbolDirectorios(const QString& carpeta) {
-    const bool existe = SetFTPDirectory(carpeta);
+    // Probing is no failure: only a level that cannot be made, or entered once made, is logged.
+    const bool existe = cambiaCarpeta(carpeta, false);
     QString camino;
     for (const QString& parte : carpeta.split(QLatin1Char('/'))) {
         if (parte.trimmed().isEmpty()) continue;
         camino += QLatin1Char('/') + parte.trimmed();
         if (existe) {
             SetFTPDirectory(camino);
-        } else if (!SetFTPDirectory(camino)) {
+        } else if (!cambiaCarpeta(camino, false)) {
             CreateFTPDirectory(camino.trimmed());
             SetFTPDirectory(camino);
         }

@@ -57,6 +57,8 @@ public:
     // The last error's text was already shown in the server's messages window.
     bool ErrorMostrado() const { return m_errorMostrado; }
     void LimpiaError() { m_ultimoError.clear(); }
+    // The last failure in the clerk's words, without step or code ("" when none).
+    QString UltimoMotivo() const { return m_ultimoMotivo; }
     void CloseConnection();
     bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote);
     bool RenameFTPFile(const QString& sExisting, const QString& sNewName);
@@ -93,6 +95,9 @@ public:
     void anotaRespuesta(const QString& texto);
 
 private:
+    // Changes the folder; `anota` false: a refusal is an answer (the folder is not there), not an
+    // error to log, as when the tree is probed level by level.
+    bool cambiaCarpeta(const QString& carpeta, bool anota);
     bool ejecuta(Operacion& op);
     int realiza();
     bool puedeOperar(const QString& paso);
@@ -116,6 +121,7 @@ private:
     int m_puerto = 21;
     QString m_carpeta = QStringLiteral("/");
     QString m_ultimoError;
+    QString m_ultimoMotivo;
     bool m_errorMostrado = false;
     QString m_ultimaRespuesta; // the server's last reply of the current operation
     long m_ultimoCodigo = 0;

@@ -44,11 +44,17 @@ void anotaRechazo(const QString& nombre) {
 
 struct Abortar {};
 
+QString& ultimoMotivo() {
+    static QString m;
+    return m;
+}
+
 class Corrida {
 public:
     Corrida(bool& huboError, QString& rutaLocal) : m_huboError(huboError), m_rutaLocal(rutaLocal) {}
 
     void ejecuta(const QString& comando);
+    QString motivo() const { return m_ftp.UltimoMotivo(); }
     void cierraNotificacion() {
         if (m_ventana) {
             m_ftp.setVentanaProgreso(nullptr);
@@ -333,6 +339,7 @@ void TransfiereFTP(const QString& Comando, bool& HuboError, QString& RutaLocal) 
     // The flag says whether anything asked for failed, in every mode: a list with one file through
     // and others lost is no success, nor is a transfer that went through a failure.
     HuboError = false;
+    ultimoMotivo().clear();
     if (Comando.trimmed().isEmpty()) {
         if (ventanas().abreInteractiva) ventanas().abreInteractiva();
         return;
@@ -345,9 +352,17 @@ void TransfiereFTP(const QString& Comando, bool& HuboError, QString& RutaLocal) 
         abortada = true;
         HuboError = true;
     }
+    if (HuboError) {
+        ultimoMotivo() = corrida.motivo().trimmed();
+        if (ultimoMotivo().isEmpty()) ultimoMotivo() = QStringLiteral("la transferencia no se completó");
+    }
     // Also after Abort: a top-most notice left on screen would show a transfer that is not running.
     corrida.cierraNotificacion();
     if (!abortada && ventanas().cierraInteractiva) ventanas().cierraInteractiva();
+}
+
+QString UltimoMotivo() {
+    return ultimoMotivo();
 }
 
 bool NombreRemotoAdmisible(const QString& nombre) {

@@ -37,6 +37,8 @@ QString LeeClave(const QString& comando, const QString& clave);
 // HuboError: True exactly when something asked for (or the connection) failed after its retry.
 // RutaLocal: the folder of the list file; an empty one becomes the data folder.
 void TransfiereFTP(const QString& Comando, bool& HuboError, QString& RutaLocal);
+// Why the last run that set HuboError failed, in the clerk's words ("" after a run without error).
+QString UltimoMotivo();
 
 // A name listed by the server that may be written locally: no "/", "\" or NUL, not "." or "..".
 bool NombreRemotoAdmisible(const QString& nombre);

@@ -198,7 +198,11 @@ FrmEnviar::FrmEnviar(QWidget* parent)
     txtfields.push_back(caja(frame3, "Asunto", 250));
     txtfields[2]->setProperty("DataField", QStringLiteral("Asunto"));
     txtAttach = caja(frame3, "Adjunto");
-    txtAttach->setStyleSheet(QStringLiteral("background: rgb(192,255,192);"));
+    // Green while it holds a file: an empty box must not look like an attached voucher.
+    connect(txtAttach, &QLineEdit::textChanged, txtAttach, [this](const QString& t) {
+        txtAttach->setStyleSheet(t.trimmed().isEmpty() ? QString()
+                                                       : QStringLiteral("background: rgb(192,255,192);"));
+    });
     cmdBrowse = boton(frame3, "cmdBrowse", QStringLiteral("Agregar"));
     cmdBrowse->setToolTip(QStringLiteral("Buscar"));
     CmdAbrir = boton(frame3, "CmdAbrir", QStringLiteral("Abrir"));
@@ -525,6 +529,8 @@ void FrmEnviar::cmdSend_Click() {
     // "Para" just left: its contact check first, as if it had run on leaving.
     verificaContacto(false);
     aEstado();
+    // The panel speaks of this send only: an earlier failure does not stay under a send that went.
+    lstStatus->clear();
     estado.cmdSend_Click();
     lblProgress->setText(estado.lblProgress);
     lstStatus->clear();
@@ -801,15 +807,34 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
 
     bool enviarYa = false;
     QString lista;
+    // The export, asked for: what it could not write is told before the form opens.
+    ExportaEnvio::NoGenerados faltan;
+    bool exportado = false, exportaPedido = false;
+    auto exporta = [&] {
+        exportaPedido = true;
+        return paso([&] {
+            lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla, &faltan);
+            exportado = true;
+        });
+    };
+    auto avisaFaltantes = [&] {
+        if (!exportaPedido || f.estado.pSilencioso) return;
+        const QString titulo = QStringLiteral("Aviso al operador");
+        if (!PorPantalla && (!exportado || faltan.comprobante))
+            platform::MsgBox(QStringLiteral("No se pudo generar el archivo del comprobante: se envia sin adjunto."),
+                             platform::mb::Exclamation, titulo);
+        else if (!faltan.archivos.isEmpty())
+            platform::MsgBox(QStringLiteral("No se pudo generar el archivo y no se adjunta:\r\n") +
+                                 faltan.archivos.join(QStringLiteral("\r\n")),
+                             platform::mb::Exclamation, titulo);
+    };
     struct Regla {
         QString de, para, asunto, mensaje;
     } regla;
     if (ForzarEnvio) {
         enviarYa = FrmEnviarWeb::gEstadoEnvioAutomatico == 1;
         PorPantalla = false;
-        if (!TC.isEmpty() &&
-            !paso([&] { lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla); }))
-            return;
+        if (!TC.isEmpty() && !exporta()) return;
     } else {
         bool hay = false;
         if (!paso([&] {
@@ -831,9 +856,13 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
             }))
             return;
         if (!hay) return;
-        if (!paso([&] { lista = ExportaEnvio::ExportaComprobante(Cuenta, TC, id, PorPantalla); })) return;
-        if (PorPantalla) return;
+        if (!exporta()) return;
+        if (PorPantalla) {
+            avisaFaltantes();
+            return;
+        }
     }
+    avisaFaltantes();
 
     FrmEnviarWeb& e = f.estado;
     f.aEstado();
@@ -844,6 +873,7 @@ void FrmEnviar::VerificaeMail(QString& Cuenta, QString& TC, const QVariant& IdCo
     e.Cuenta = Cuenta;
     e.Adjunto = lista;
     e.archAdjunto = lista;
+    e.SinAdjunto = exportaPedido && (!exportado || faltan.comprobante);
     if (!Cuenta.trimmed().isEmpty()) {
         // The account's WhatsApp number: the client's fax.
         if (!paso([&] {

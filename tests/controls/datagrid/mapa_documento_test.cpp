@@ -28,6 +28,8 @@ private:
     std::shared_ptr<platform::Launcher> m_antes;
 };
 
+} // namespace
+
 class MapaTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,8 +90,6 @@ protected:
     std::unique_ptr<BxDbGridCFiltros> grilla;
     testsupport::ScopedDialogs dialogos;
 };
-
-} // namespace
 
 TEST_F(MapaTest, TresFilasMarcadasUnLote) {
     Lanzador lanzador;

@@ -158,10 +158,12 @@ TEST_F(PlanillaTest, DobleClicAbrePagoOImprime) {
         EXPECT_EQ(g()->cellBackColor(c.fila, 1), QColor(198, 239, 206));
         EXPECT_EQ(anfitrion->aperturas.size(), c.aperturas);
         EXPECT_EQ(anfitrion->impresiones.size(), c.impresiones);
-        if (c.aperturas)
+        if (c.aperturas) {
             EXPECT_EQ(anfitrion->aperturas[0], (QStringList{"FCC", "2.1.01.105", "000300000131A"}));
-        if (c.impresiones)
+        }
+        if (c.impresiones) {
             EXPECT_EQ(anfitrion->impresiones[0], (QStringList{"FCC", "000300000131A", "2.1.01.105", ""}));
+        }
         ASSERT_EQ(dialogos->calls().size(), c.mensaje ? 1u : 0u);
         if (c.mensaje) {
             EXPECT_EQ(dialogos->calls()[0].text, aviso);

@@ -95,10 +95,15 @@ TEST_F(ToolbarSettings, StyleIsResolvedInTheOrderOfSections) {
 }
 
 TEST_F(ToolbarSettings, StyleFallbacksWithoutTheWorkstationStep) {
-    // No INI file: the workstation step cannot answer, "4" gives style 5.
+    // No INI file: the workstation step answers its default "0", style 1, as once the file exists.
+    removeIni();
+    EXPECT_EQ(ResolverEstilo(QString(), QString()), 1);
+    writeIni({"[General]", "X=1"});
+    EXPECT_EQ(ResolverEstilo(QString(), QString()), 1);
+    // Without the workstation step, "4" gives style 5.
+    setWorkstationStyleReaderForTests([] { return QString(); });
     removeIni();
     EXPECT_EQ(ResolverEstilo(QString(), QString()), 5);
-    setWorkstationStyleReaderForTests([] { return QString(); });
     writeIni({"[UtilBrixBar_CONTA]", "Estilo=1"});
     EXPECT_EQ(ResolverEstilo(QString(), QString()), 2);
     // Context names choose other sections.
@@ -158,7 +163,7 @@ TEST_F(ToolbarSettings, NewControlDefaults) {
     EXPECT_FALSE(fresh.ImpresoraChecked());
     EXPECT_FALSE(fresh.CompartirCheckable());
     EXPECT_EQ(fresh.itemCount(), 19);
-    EXPECT_EQ(fresh.Estilo(), 5); // no INI: the last fall-back
+    EXPECT_EQ(fresh.Estilo(), 1); // no INI: the workstation step's default "0"
 }
 
 TEST_F(ToolbarSettings, PropertyAssignmentsNormalise) {
@@ -229,7 +234,7 @@ TEST_F(ToolbarSettings, StoredPropertiesLoadAsThePartSays) {
     EXPECT_EQ(icon.IconSize(), 630);
     EXPECT_EQ(UtilBrix(QVariantMap{{"TamanoIcono", 0}}).IconPx(), 42);
     UtilBrix styled(QVariantMap{{"Estilo", 5}, {"Theme", 5}, {"ImageFolder", "/x/"}});
-    EXPECT_EQ(styled.Estilo(), 5); // resolved from the workstation, which has no INI here
+    EXPECT_EQ(styled.Estilo(), 1); // resolved from the workstation, which has no INI here: "0"
     EXPECT_TRUE(styled.ImageFolder().endsWith(QStringLiteral("img_menu/")));
     EXPECT_NE(styled.ImageFolder(), QStringLiteral("/x/"));
 }

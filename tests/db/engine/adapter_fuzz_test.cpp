@@ -139,8 +139,9 @@ TEST(AdapterFuzz, MutatedStatementsGetAnswersOrServerErrors) {
         }
         for (const auto& err : cnn.errors()) {
             // a statement the fuzzing made endless meets the command time-out, as on the server
-            if (err.sqlState != QLatin1String("HYT00"))
+            if (err.sqlState != QLatin1String("HYT00")) {
                 EXPECT_GT(err.nativeError, 0) << text.left(300).toStdString();
+            }
             EXPECT_FALSE(err.description.isEmpty()) << text.left(300).toStdString();
             EXPECT_LT(err.description.size(), 1000) << text.left(300).toStdString();
         }

@@ -91,12 +91,14 @@ TEST_F(ArchivosPropios, AnOrderSavedAfterTheProcessDroppedItsLocksIsInTheFile) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         abreYCierra(ruta, c.lados);
-        if (c.lectorAntes)
+        if (c.lectorAntes) {
             EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        }
         graba(++id);
         guardadas << QString::number(id);
-        if (!c.lectorAntes)
+        if (!c.lectorAntes) {
             EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");
+        }
         EXPECT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
         // A second order after another reader: the locks taken anew keep the -wal the file's.
         EXPECT_EQ(otroProgramaSqlite(ruta, QStringLiteral("SELECT COUNT(*) > 0 FROM Orden;")), "1");

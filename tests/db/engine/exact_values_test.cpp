@@ -12,8 +12,6 @@
 
 using platform::Currency;
 
-namespace {
-
 class ExactValues : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,6 +53,8 @@ protected:
     QTemporaryDir dir;
     db::Connection cnn;
 };
+
+namespace {
 
 TEST_F(ExactValues, SumsOfDecimalsAndMoneyCarryNoResidue) {
     QString batch = QStringLiteral("BEGIN TRAN\n");

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace {
-
 class ForwardRead : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,6 +38,8 @@ protected:
     db::Connection cnn;
     int produced = 0;
 };
+
+namespace {
 
 TEST_F(ForwardRead, RowsAreSteppedAsTheRecordsetMoves) {
     // (no ORDER BY: a sort would work out every row before the first)

@@ -12,6 +12,8 @@ namespace {
 
 const QString kDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
 
+} // namespace
+
 class OdbcEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,8 +29,6 @@ protected:
     QTemporaryDir dir;
     db::Connection cnn;
 };
-
-} // namespace
 
 TEST_F(OdbcEngine, OpensAndReadsTypedValues) {
     EXPECT_EQ(cnn.State(), db::adStateOpen);

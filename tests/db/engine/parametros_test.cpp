@@ -63,6 +63,8 @@ TEST(Parametros, EachValueIsWrittenAsTheRoutinesComposeIt) {
                  platform::VbError);
 }
 
+} // namespace
+
 class ParametrosSqlite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,8 +95,6 @@ protected:
     QTemporaryDir dir;
     db::Connection cnn;
 };
-
-} // namespace
 
 // The same rows written and the same rows found, value kind by value kind, with the composed text
 // beside the bound one.

@@ -130,8 +130,6 @@ protected:
     db::Connection cnn;
 };
 
-} // namespace
-
 TEST_F(ScriptedDriver, BatchWithAnErrorInItsThirdStatementIsDrainedToTheEnd) {
     api->steps = {
         Step{SQL_SUCCESS, {QStringLiteral("a")}, {{1}, {2}}, -1, {}},
@@ -224,3 +222,5 @@ TEST_F(ScriptedDriver, ValuesBesideTheTextReachTheServerAsTheComposedText) {
     EXPECT_EQ(api->executed, hoy);
     EXPECT_EQ(n, 1);
 }
+
+} // namespace

@@ -9,8 +9,6 @@
 
 using platform::Currency;
 
-namespace {
-
 class SqliteEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,8 +43,6 @@ protected:
     QString path;
     db::Connection cnn;
 };
-
-} // namespace
 
 TEST_F(SqliteEngine, BatchRunsEveryStatementAndCollectsEveryError) {
     long affected = 0;

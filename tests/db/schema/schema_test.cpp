@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace {
-
 class DemoDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -42,8 +40,6 @@ protected:
     static inline bool created = false;
     db::Connection cnn;
 };
-
-} // namespace
 
 TEST_F(DemoDatabase, HoldsTheSchemaAtItsNewestVersion) {
     EXPECT_GE(db::schema::latestVersion(), 1);

@@ -401,9 +401,11 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
                 const QString sql = QString::fromUtf8(text);
                 same(db::tsql::translate(sql)->nodes, db::tsql::translateUncached(sql)->nodes, same);
             }
-            if (c.shared && pass == 0)
-                EXPECT_EQ(db::tsql::translationCounts().byShape - before.byShape, qsizetype(c.texts.size() - 2))
+            if (c.shared && pass == 0) {
+                EXPECT_EQ(db::tsql::translationCounts().byShape - before.byShape,
+                          qsizetype(c.texts.size() - 2))
                     << c.texts.front();
+            }
         }
     }
     // amounts follow the columns' declared types: a literal's scale is part of its shape
@@ -421,8 +423,10 @@ TEST(TsqlTranslate, TextsOfOneShapeTranslateAsOnTheirOwn) {
         SCOPED_TRACE(text);
         const auto own = db::tsql::translateUncached(text, &schema);
         same(db::tsql::translate(text, &schema)->nodes, own->nodes, same);
-        if (QString(text).startsWith("UPDATE"))
-            EXPECT_TRUE(own->nodes.at(0).sql.contains("tsql_chain('*|d18,2;d")) << own->nodes.at(0).sql.toStdString();
+        if (QString(text).startsWith("UPDATE")) {
+            EXPECT_TRUE(own->nodes.at(0).sql.contains("tsql_chain('*|d18,2;d"))
+                << own->nodes.at(0).sql.toStdString();
+        }
     }
 }
 

@@ -42,8 +42,8 @@ TEST_F(CaminoPago, ACreditNoteAndMeansAboveTheDebtsLeaveAnAdvance) {
     grabar();
     bool pregunta = false;
     for (const auto& c : dialogos->calls())
-        pregunta = pregunta || c.text.startsWith(QStringLiteral("Se genera un anticipo por: ")) &&
-                                   c.text.contains(QStringLiteral("62.200,00"));
+        pregunta = pregunta || (c.text.startsWith(QStringLiteral("Se genera un anticipo por: ")) &&
+                                c.text.contains(QStringLiteral("62.200,00")));
     EXPECT_TRUE(pregunta);
     const QString asiento =
         QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
@@ -86,7 +86,7 @@ TEST_F(CaminoPago, ManualWithholdingsKeepTheVouchersBaseWhateverTheCredits) {
     nota->setCheckState(0, Qt::Checked);
     ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
     ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("228900")));
-    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("1000")) << "typed, it stays as typed";
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("1.000,00")) << "typed, it stays, shown as the others";
     EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
 
     const QString id = idEnPantalla();

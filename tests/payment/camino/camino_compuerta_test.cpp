@@ -101,6 +101,7 @@ TEST_F(Compuerta, AGridCellRefusesOrTakesItsValueOnEveryRoad) {
          {{"60500", saldo, ""},
           {"12.345,678", kMasDecimales, ""},
           {"5-00", QStringLiteral("Se requiere un valor numerico!!!"), ""},
+          {"1,2,3", QStringLiteral("Se requiere un valor numerico!!!"), ""},
           {"x", QStringLiteral("Debe informar el importe!!!"), ""},
           {"12.345,67", {}, "12345,67"}}},
         {2, 1, 7,

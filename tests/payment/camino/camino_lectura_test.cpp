@@ -54,13 +54,14 @@ TEST_F(Lectura, AChequeNumberIsOneNumberWhateverItsLeadingZeros) {
         ASSERT_FALSE(dialogos->calls().empty()) << c.tecleado;
         EXPECT_EQ(dialogos->calls().back().text.toStdString(), "El Numero de Cheque ya se encuentra registrado")
             << c.guardado << " " << c.tecleado;
-        // The clerk corrects the number in the box still open: one not issued passes, kept as typed.
+        // The clerk corrects the number in the box still open: one not issued passes, stored as
+        // the book reads it.
         QLineEdit* caja = frm->txtEdit2Box();
         ASSERT_FALSE(caja->isHidden());
         caja->setText(QStringLiteral("013"));
         QTest::keyClick(caja, Qt::Key_Return);
         EXPECT_TRUE(caja->isHidden()) << c.tecleado;
-        EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5).toStdString(), "013");
+        EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5).toStdString(), "13");
         frm->BusquedaCodigo2()->hide();
     }
 }

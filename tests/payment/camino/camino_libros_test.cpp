@@ -34,7 +34,7 @@ protected:
                gFunciones().TextoAImporte(total(TotalPago::Cobrado));
     }
 
-    // The invoice 1301 paid with a deferred own cheque, an own cheque due today, a
+    // The invoice 1301 paid with a deferred own cheque, an own cheque due today (A-14, typed 0014), a
     // transfer through Banco Santander (bank 3, number 5566) and cash for the rest; saved with
     // the printer switch on.
     QString guardaOrdenConCheques() {
@@ -44,7 +44,8 @@ protected:
         EXPECT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
         lineaMedio(1, {QStringLiteral("BNA"), QStringLiteral("A"), QStringLiteral("13"), fecha(10),
                        QStringLiteral("10000"), QString()});
-        lineaMedio(2, {QStringLiteral("BNA"), QStringLiteral("A"), QStringLiteral("14"), fecha(0),
+        // Typed with leading zeros: stored as the book reads it, "A-14".
+        lineaMedio(2, {QStringLiteral("BNA"), QStringLiteral("A"), QStringLiteral("0014"), fecha(0),
                        QStringLiteral("20000"), QString()});
         lineaMedio(3, {QStringLiteral("SANT"), QStringLiteral("3"), QString(), QStringLiteral("5566"),
                        QStringLiteral("30000")});

@@ -103,8 +103,9 @@ protected:
             if (texto == QLatin1String("*")) texto = propio.toString(2, false);
             ASSERT_TRUE(teclea(2, texto)) << k.texto;
             EXPECT_EQ(celdaActual(2), QString::fromLatin1(k.despues)) << k.texto;
-            if (texto == QLatin1String("BNA"))
+            if (texto == QLatin1String("BNA")) {
                 EXPECT_EQ(f.MSFlexGrid2().TextMatrix(2, 2).trimmed(), QStringLiteral("1"));
+            }
         }
         // The portfolio gives the cheque's amount.
         EXPECT_EQ(gFunciones().TextoAImporte(f.MSFlexGrid2().TextMatrix(3, 7)), orden.cartera);

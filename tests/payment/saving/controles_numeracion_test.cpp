@@ -76,7 +76,7 @@ TEST_F(ControlesNumeracion, LetraYNumero) {
         valida(QStringLiteral("PG"), QStringLiteral("0001"), QStringLiteral("125"), QStringLiteral("a"));
     EXPECT_TRUE(v.ok);
     EXPECT_EQ(v.mensaje, QString());
-    for (const QString l : {QStringLiteral("Z"), QStringLiteral(",")}) {
+    for (const QString& l : {QStringLiteral("Z"), QStringLiteral(",")}) {
         v = valida(QStringLiteral("PG"), QStringLiteral("0001"), QStringLiteral("125"), l);
         EXPECT_FALSE(v.ok);
         EXPECT_EQ(v.mensaje,

@@ -507,9 +507,11 @@ TEST_F(Grabacion, ANumberTakenMeanwhileIsReplacedUnderTheLock) {
         // Saved once under the number the fields now show, which no other voucher had.
         const QString nuevo = enPantalla();
         EXPECT_NE(nuevo, tomado);
-        if (libroAtrasado)
-            EXPECT_EQ(nuevo, primero.left(4) + QString::number(primero.mid(4, 8).toInt() + 1).rightJustified(8, u'0') +
+        if (libroAtrasado) {
+            EXPECT_EQ(nuevo, primero.left(4) +
+                                 QString::number(primero.mid(4, 8).toInt() + 1).rightJustified(8, u'0') +
                                  primero.right(1));
+        }
         primero = nuevo;
         EXPECT_EQ(aplicaciones(nuevo).size(), 1);
         EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %1")

@@ -63,7 +63,7 @@ TEST_F(Talonarios, LibroAgotadoYTipoSinLibros) {
     EXPECT_EQ(dialogos->calls()[0].title, QString());
 
     // No book at all; a code with an apostrophe is an ordinary value.
-    for (const QString tc : {QStringLiteral("QQ"), QStringLiteral("O'K")}) {
+    for (const QString& tc : {QStringLiteral("QQ"), QStringLiteral("O'K")}) {
         e = elige(tc, QStringLiteral("0005"), QStringLiteral("A"));
         EXPECT_EQ(e.suc, QStringLiteral("1"));
         EXPECT_EQ(e.nro, QStringLiteral("1"));
@@ -109,7 +109,7 @@ TEST_F(Talonarios, LetrasDeLosLibros) {
 }
 
 TEST_F(Talonarios, SucursalDeLosTiposQueLaRespetan) {
-    for (const QString tc : {QStringLiteral("FC"), QStringLiteral("ZO")}) {
+    for (const QString& tc : {QStringLiteral("FC"), QStringLiteral("ZO")}) {
         libro(tc, 1,
               cols({{"Letras", kA},
                     {"A_SUC_DEFAULT", QStringLiteral("1")},

@@ -155,8 +155,9 @@ TEST_F(Validacion, DateRules) {
         dialogos->clear();
         valida("Fecha", dia(c.fecha));
         EXPECT_EQ(f.estado().mErrorValidacion, !c.pasa) << dia(c.fecha).toStdString();
-        if (!c.pasa)
+        if (!c.pasa) {
             EXPECT_EQ(ultimo(), QStringLiteral("La Fecha Ingresada esta fuera del Rango de Fechas Posibles"));
+        }
     }
     // Cash box 1 was closed yesterday.
     dialogos->clear();
@@ -470,12 +471,17 @@ TEST_F(Documentos, AmountPaid) {
                  {"1234,57", "No puede superar el Saldo del Comprobante!!!"},
                  {"abc", "Debe informar el importe!!!"},
                  {"-5", "Debe informar el importe!!!"},
-                 {"12abc", "Se requiere un valor numerico!!!"}};
+                 {"12abc", "Se requiere un valor numerico!!!"},
+                 // Starts with an amount, yet is none: the numeric test speaks, not the empty one.
+                 {"1,2,3", "Se requiere un valor numerico!!!"},
+                 {"0,0x", "Debe informar el importe!!!"}};
     for (const auto& c : casos) {
         dialogos->clear();
         celda(1, 5, QString::fromLatin1(c.texto));
         EXPECT_EQ(f.estado().mErrorValidacion, c.mensaje != nullptr) << c.texto;
-        if (c.mensaje) EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+        if (c.mensaje) {
+            EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+        }
     }
     // A withholding agent gets the amount in the line at once and its base recomputed.
     f.estado().mAgenteRetencion = true;
@@ -555,7 +561,9 @@ TEST_F(Medios, AmountSeriesClearingAndDates) {
         dialogos->clear();
         celda(1, c.col, QString::fromLatin1(c.texto));
         EXPECT_EQ(f.estado().mErrorValidacion, c.mensaje != nullptr) << c.col << c.texto;
-        if (c.mensaje) EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+        if (c.mensaje) {
+            EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+        }
     }
     // Yesterday's due date is warned while typing only.
     dialogos->clear();

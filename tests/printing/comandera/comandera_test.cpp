@@ -154,6 +154,28 @@ TEST_F(ComanderaTest, EveryFlagOffStillPrintsTheFrame) {
     EXPECT_EQ(escrito(), esperado);
 }
 
+// The total is printed on one line of the ticket's 34 columns: in double width while it fits
+// (two columns a character), else in single width.
+TEST_F(ComanderaTest, TheTotalFitsTheTicketsLine) {
+    const std::tuple<const char*, int, const char*> casos[] = {
+        {"1234567.5", 32, "TOTAL $1234567,50"},
+        {"12345678.5", 0, "TOTAL $12345678,50"},
+        {"1234567890.12", 0, "TOTAL $1234567890,12"},
+    };
+    int n = 0;
+    for (const auto& [importe, ancho, linea] : casos) {
+        puerto->escrituras.clear();
+        const QString id = QStringLiteral("00010000005%1X").arg(++n);
+        pedido(id, QString::fromLatin1(importe));
+        imprime(id);
+        const Bytes& e = escrito();
+        const auto donde = std::find(e.begin(), e.end(), lin(QString::fromLatin1(linea)));
+        ASSERT_NE(donde, e.end()) << importe;
+        EXPECT_EQ(*(donde - 1), modo(ancho, 2)) << importe;
+        EXPECT_LE((donde->size() - 1) * (ancho == 32 ? 2 : 1), 34) << importe;
+    }
+}
+
 TEST_F(ComanderaTest, NoRecordSaysSoAndWritesNothing) {
     hayRegistro = false;
     pedido(kId, QStringLiteral("0"));

@@ -7,6 +7,7 @@
 #include "sqlite_report_source.h"
 
 #include "platform/errors.h"
+#include "platform/safe_files.h"
 
 #include <QApplication>
 #include <QDate>
@@ -392,6 +393,72 @@ TEST_F(ReportEngine, PreviewNamesTheDocumentAndPrintsToAChosenPrinterOrPdf) {
     int16_t fin = 30;
     reportes.FinImpresion(fin);
     EXPECT_TRUE(reportes.Documento().isEmpty());
+}
+
+// The names typed in the preview: an existing file is replaced only when the clerk says so, a
+// wildcard name is refused, and the database in use is never written over.
+TEST_F(ReportEngine, PreviewWritesNoFileTheClerkDidNotMean) {
+    testsupport::ScopedDialogs dialogs;
+    auto lee = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    };
+    const QString informe = tmp.filePath(QStringLiteral("informe.pdf"));
+    {
+        QFile f(informe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previo");
+    }
+    const QString base = tmp.filePath(QStringLiteral("demo.db"));
+    {
+        QFile f(base);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3");
+    }
+    const platform::files::IdArchivo abierta = platform::files::registraBaseAbierta(base);
+    ui::installReportPreview();
+    auto eleccionPrevia = ui::ReportPreviewDialog::setPrintChooser([](ui::ReportPreviewDialog&, const QStringList&) {
+        return std::optional<ui::ReportPreviewDialog::PrintChoice>({QString(), true});
+    });
+    QString exportado = QStringLiteral("sin exportar");
+    QByteArray trasNo;
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        dialogs->answerFile(tmp.filePath(QStringLiteral("informe"))); // "Imprimir": the PDF exists
+        dialogs->answer(platform::mb::No);
+        dlg.printReport();
+        trasNo = lee(informe);
+        dialogs->answerFile(tmp.filePath(QStringLiteral("informe")));
+        dialogs->answer(platform::mb::Yes);
+        dlg.printReport();
+        dialogs->answerFile(tmp.filePath(QStringLiteral("*"))); // "Exportar"
+        dialogs->answer(platform::mb::Ok);
+        exportado = dlg.exportReport();
+        dialogs->answerFile(base); // "Imprimir" onto the database
+        dialogs->answer(platform::mb::Ok);
+        dlg.printReport();
+        return 1;
+    });
+    reportes.AsignarDestino(reportes.DestinoPantalla());
+    reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {}, QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ui::ReportPreviewDialog::setPrintChooser(eleccionPrevia);
+    ExtReportes::setPreviewHandler({});
+    platform::files::quitaBaseAbierta(abierta);
+
+    EXPECT_EQ(trasNo, QByteArray("previo")) << "replaced without the clerk's yes";
+    EXPECT_TRUE(lee(informe).startsWith("%PDF")) << "the yes replaced it";
+    EXPECT_TRUE(exportado.isEmpty());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("*"))));
+    EXPECT_EQ(lee(base), QByteArray("SQLite format 3"));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".pdf")));
+    QStringList textos;
+    for (const auto& c : dialogs->calls())
+        if (c.kind == testsupport::RecordedDialog::Kind::MsgBox) textos << c.text;
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(informe),
+                                   QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(informe),
+                                   QStringLiteral("Nombre de archivo no valido: *"),
+                                   QStringLiteral("No se puede escribir sobre la base de datos en uso: %1").arg(base)}));
+    EXPECT_FALSE(dialogs->lastFileRequest().confirmOverwrite) << "asked once, by the preview";
 }
 
 // A print or an export that fails is told under the preview's title; the preview stays open.

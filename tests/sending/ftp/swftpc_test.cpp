@@ -1,3 +1,4 @@
+#include "core/modglobal_errors.h"
 #include "ftp_peer.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
@@ -314,6 +315,36 @@ TEST_F(DriverTls, ADocumentCrossesWholeBothWaysWithAServerThatDemandsTls) {
     EXPECT_FALSE(transfiere(QStringLiteral("NO"), QStringLiteral("otra.pdf")));
     EXPECT_FALSE(QFile::exists(peer.path(QStringLiteral("otra.pdf"))));
     EXPECT_EQ(peer.registro().count(QStringLiteral("\"USER ")), usuarios);
+}
+
+// A remote folder that is already there is no error: uploads into it leave the error log as it
+// was, whether the whole folder or only its first levels exist.
+TEST_F(DriverTls, UploadsIntoExistingFoldersLogNoError) {
+    const auto servidor = sendingtest::vsftpdSiHay();
+    if (!servidor) return;
+    const sendingtest::VsftpdPeer& peer = *servidor;
+    ASSERT_TRUE(peer.ok()) << peer.salidaDelServidor().toStdString();
+    ponCA(peer.cert);
+    const QString local = peer.tmp.filePath(QStringLiteral("local/"));
+    const QString log = ModGlobal::ArchivoLogErrores();
+    QFile::remove(log);
+    QDir().mkpath(peer.path(QStringLiteral("Clientes/C1/202612")));
+    int n = 0;
+    for (const char* carpeta : {"Clientes/C1/202612/", "Clientes/C1/202612/", "Clientes/C1/CONTRATOS/"}) {
+        const QString nombre = QStringLiteral("doc%1.pdf").arg(++n);
+        writeFile(local + nombre, "%PDF");
+        bool hubo = true;
+        QString ruta;
+        SWFTPc::TransfiereFTP(
+            QStringLiteral("SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;PASSWORD=%3;DIRWEB=%4;"
+                           "DIRDESTINO=%5;DOWNLOAD=NO;ARCHIVO=%6;")
+                .arg(peer.port(), peer.user, peer.password, peer.path(QString::fromLatin1(carpeta)), local, nombre),
+            hubo, ruta);
+        EXPECT_FALSE(hubo) << carpeta;
+        EXPECT_TRUE(QFile::exists(peer.path(QString::fromLatin1(carpeta) + nombre))) << carpeta;
+    }
+    QFile f(log);
+    EXPECT_FALSE(f.exists() && f.size() > 0) << (f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "");
 }
 
 TEST_F(Driver, AbortLeavesAtOnceAndHidesTheWindow) {

@@ -1,4 +1,7 @@
 #include "formkit/dll_texto.h"
+#include "herramientas.h"
+#include "pantalla_wm.h"
+#include "platform/ui/widget_dialogs.h"
 #include "base_fixture.h"
 #include "core/login_context.h"
 #include "core/modglobal_files.h"
@@ -20,16 +23,21 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
-
-namespace {
+#include <memory>
 
 class VentanaEnviar : public sendingtest::ConBase {
 protected:
@@ -67,6 +75,8 @@ protected:
     sendingtest::SmtpPeer smtp;
     QTemporaryDir programa;
 };
+
+namespace {
 
 // Every routine finds the mail boxes by their column: the array's places are the old ones, the
 // message (a multi-line box) leaves a gap.
@@ -344,8 +354,9 @@ TEST_F(VentanaEnviar, TheExternalProgramIsNotGivenAMalformedAddress) {
     const QRect enForm(usa->mapTo(&f, QPoint(0, 0)), usa->size());
     const QObjectList hermanos = f.children();
     for (qsizetype i = hermanos.indexOf(usa->parentWidget()) + 1; i < hermanos.size(); ++i)
-        if (auto* w = qobject_cast<QWidget*>(hermanos[i]); w && w->isVisible() && !w->isWindow())
+        if (auto* w = qobject_cast<QWidget*>(hermanos[i]); w && w->isVisible() && !w->isWindow()) {
             EXPECT_FALSE(w->geometry().intersects(enForm)) << w->objectName().toStdString() << " covers it";
+        }
     EXPECT_TRUE(f.isVisible()) << "the form stays for the clerk to mend the address";
 
     // Mended, the same click starts it with the addresses.
@@ -505,6 +516,7 @@ TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
     EXPECT_EQ(sobre[QStringLiteral("adjuntos")].toArray().toVariantList(),
               (QVariantList{QStringLiteral("orden.pdf"), QStringLiteral("retencion.pdf"),
                             QStringLiteral("recibo.pdf")}));
+    EXPECT_EQ(smtp.crudo(1).count("Content-Type: application/pdf; name*="), 3) << "typed as what they are";
     db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT Para, status FROM v_ma_emailmov"));
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("correcto@x.com"));
@@ -512,7 +524,202 @@ TEST_F(VentanaEnviar, WhatTheClerkTypedAndChoseIsWhatArrives) {
     EXPECT_FALSE(f.isVisible());
 }
 
+// The Estado panel speaks of the send under way: a failure shown there goes as soon as the next
+// send starts, and a send that went leaves none.
+TEST_F(VentanaEnviar, TheStatusPanelDropsAnEarlierFailureWhenTheNextSendStarts) {
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden de pago");
+    f.estado.MostrarAntes = true;
+    f.Cargar();
+    f.show();
+    f.txtfields[1]->setText(QStringLiteral("rechazado@x.com"));
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    ASSERT_EQ(f.lstStatus->count(), 1);
+    EXPECT_TRUE(f.lstStatus->item(0)->text().contains(QStringLiteral("rechazó todos los destinatarios")));
+    ASSERT_TRUE(f.isVisible());
+
+    int durante = -1;
+    f.estado.GrabarContacto = [&] { durante = f.lstStatus->count(); };
+    f.txtfields[1]->setText(QStringLiteral("proveedor@x.com"));
+    f.cmdSend_Click();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    EXPECT_EQ(durante, 0) << "the earlier failure stayed under the send that went";
+    EXPECT_EQ(f.lstStatus->count(), 0);
+}
+
+// The window manager's stacking order, bottom first.
+QList<WId> apilamiento() {
+    QProcess p;
+    p.start(testsupport::herramienta(QStringLiteral("xprop")),
+            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(10000);
+    QList<WId> ids;
+    static const QRegularExpression hexa(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const auto& m : hexa.globalMatch(QString::fromLatin1(p.readAllStandardOutput())))
+        ids << static_cast<WId>(m.captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// The sent notice on a real screen with a window manager: the send form closes right after the
+// mail went, and the notice must still be read, over the window the clerk is left with.
+TEST_F(VentanaEnviar, TheSentNoticeOutlivesTheFormAndStandsAboveThePaymentWindow) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    auto previo = platform::DialogService::install(platform::makeWidgetDialogService());
+    QWidget pago;
+    pago.setWindowTitle(QStringLiteral("Ordenes de Pago"));
+    pago.resize(1000, 650);
+    pago.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pago));
+    platform::DialogService::setParentWindow(&pago);
+    {
+        // As a voucher's send does: a form of its own, gone once the mail went.
+        auto f = std::make_unique<FrmEnviar>();
+        f->estado.Para = QStringLiteral("proveedor@x.com");
+        f->estado.Asunto = QStringLiteral("Orden de pago");
+        f->estado.MostrarAntes = true;
+        f->Cargar();
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        f->cmdSend_Click();
+        EXPECT_FALSE(f->isVisible());
+    }
+    ASSERT_EQ(smtp.correos().size(), 1);
+    QTest::qWait(1000);
+    QMessageBox* aviso = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w);
+            m && m->isVisible() && m->text() == QStringLiteral("Mensaje Enviado correctamente"))
+            aviso = m;
+    ASSERT_NE(aviso, nullptr) << "the notice is gone with the form";
+    EXPECT_TRUE(aviso->frameGeometry().intersects(pago.frameGeometry())) << "over the payment window";
+    const QList<WId> orden = apilamiento();
+    const qsizetype dondeAviso = orden.indexOf(aviso->winId()), dondePago = orden.indexOf(pago.winId());
+    ASSERT_GE(dondePago, 0);
+    EXPECT_GT(dondeAviso, dondePago) << "the notice stands under the payment window";
+    platform::DialogService::setParentWindow(nullptr);
+    platform::DialogService::install(previo);
+}
+
+// The document server configured (customer code and account); `clave` "" keeps the peer's own.
+void configuraServidor(const sendingtest::FtpPeer& peer, const QString& codigo, const QString& clave = {}) {
+    ModGlobal::gDBEstadisticas().EjecutaConsultaSQL(
+        QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'FTP_CODIGOCTA'"));
+    if (!codigo.isEmpty())
+        ModGlobal::gDBEstadisticas().EjecutaConsultaSQL(
+            QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'FTP_CODIGOCTA', "
+                           "'%1')")
+                .arg(codigo));
+    ServidorDocumentos cuenta;
+    cuenta.servidor = QStringLiteral("127.0.0.1");
+    cuenta.puerto = peer.port();
+    cuenta.usuario = peer.user;
+    cuenta.password = clave.isEmpty() ? peer.password : clave;
+    cuenta.direccionPublica = QStringLiteral("http://127.0.0.1:%1").arg(peer.httpPort);
+    ASSERT_TRUE(ServidorDocumentos::Graba(cuenta));
+}
+
+QStringList estadosDelLog() {
+    QStringList r;
+    db::Recordset rs = gDB().gCnn.Execute(QStringLiteral("SELECT status FROM v_ma_emailmov ORDER BY IdEmail"));
+    for (; !rs.Eof(); rs.MoveNext())
+        r << rs.Fields(0).Value().toString();
+    return r;
+}
+
+QString textoEnviado(const platform::RecordingLauncher& lanzador) {
+    const QUrl url(lanzador.requests.back().target);
+    return QUrlQuery(url.query()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+}
+
+// The order's document did not reach the document server (its password refused): Enviar asks
+// before the text goes without the link; No sends nothing, Si sends the text without the failed
+// line, and the log says which.
+TEST_F(VentanaEnviar, AWhatsappWhoseDocumentDidNotUploadIsAskedAndLoggedAsSuch) {
+    sendingtest::FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    configuraServidor(peer, QStringLiteral("C1"), QStringLiteral("equivocada"));
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    const QString orden = dir.filePath(QStringLiteral("orden.pdf"));
+    sendingtest::writeFile(orden, "%PDF-1.4 orden");
+    FrmEnviar f;
+    f.estado.TC = QStringLiteral("OPG");
+    f.estado.IdComprobante = QStringLiteral("000100000012X");
+    f.estado.Asunto = QStringLiteral("Orden 12");
+    f.estado.archAdjunto = orden;
+    f.Cargar();
+    f.show();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    EXPECT_TRUE(f.txtMensajeWhatsapp->toPlainText().contains(QStringLiteral("** Error al subir el archivo OPG")));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
+
+    dialogos->answer(platform::mb::No);
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const QString pregunta = dialogos->calls()[0].text;
+    EXPECT_TRUE(pregunta.startsWith(QStringLiteral("No se pudo subir el documento orden.pdf: El servidor 127.0.0.1")))
+        << pregunta.toStdString();
+    EXPECT_TRUE(pregunta.endsWith(QStringLiteral("contraseña. ¿Enviar el mensaje sin el link?")))
+        << pregunta.toStdString();
+    EXPECT_TRUE(lanzador->requests.empty()) << "No sends nothing";
+    EXPECT_TRUE(f.isVisible());
+
+    dialogos->answer(platform::mb::Yes);
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(textoEnviado(*lanzador), QStringLiteral("\nOrden 12\n"));
+    EXPECT_EQ(estadosDelLog(),
+              (QStringList{QStringLiteral("ERROR AL ENVIAR: documento no subido"), QStringLiteral("OK SIN LINK")}));
+    platform::Launcher::install(previo);
+}
+
+// Without the customer code the clerk is told once, whatever the number of attachments, and the
+// text holds no link heading with nothing after it. Of two documents the one that went keeps its
+// link when the other did not.
+TEST_F(VentanaEnviar, WhatsappWithoutCustomerCodeTellsOnceAndLeavesNoEmptyLinkLine) {
+    sendingtest::FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    configuraServidor(peer, QString());
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    QStringList archivos;
+    for (const char* n : {"orden.pdf", "retencion.pdf", "recibo.pdf"}) {
+        archivos << dir.filePath(QString::fromLatin1(n));
+        sendingtest::writeFile(archivos.last(), "%PDF-1.4");
+    }
+    FrmEnviar f;
+    f.estado.Asunto = QStringLiteral("Orden 12");
+    f.estado.archAdjunto = archivos.join(QLatin1Char(';'));
+    f.Cargar();
+    f.show();
+    dialogos->answer(platform::mb::Ok);
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("Debe configurar el codigo de cliente!")));
+    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("\nOrden 12\n"));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(estadosDelLog(), QStringList{QStringLiteral("OK")});
+    platform::Launcher::install(previo);
+}
+
 } // namespace
+
+TEST(SinLinksFallidos, DropsOnlyTheLinesOfDocumentsThatDidNotUpload) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Hola\r\nOrden 12\r\n\r\nLink del documento : ** Error al subir el archivo A.PDF\r\n",
+         "Hola\r\nOrden 12\r\n"},
+        {"Orden 12\r\n\r\nLink del documento : ** Error al subir el archivo A.PDF\r\nhttps://d/B.PDF\r\n",
+         "Orden 12\r\n\r\nLink del documento : https://d/B.PDF\r\n"},
+        {"Orden 12\r\n\r\nLink del documento : https://d/B.PDF\r\n** Error al subir el archivo A.PDF\r\n",
+         "Orden 12\r\n\r\nLink del documento : https://d/B.PDF\r\n"},
+        {"Sin links\r\n", "Sin links\r\n"},
+    };
+    for (const auto& [antes, despues] : casos)
+        EXPECT_EQ(FrmEnviarWeb::SinLinksFallidos(QString::fromUtf8(antes)), QString::fromUtf8(despues)) << antes;
+}
 
 // Closing removes the footer page the form wrote in the temporary folder; a page of the caller's
 // elsewhere stays, and so does the page when the WhatsApp layout was left.

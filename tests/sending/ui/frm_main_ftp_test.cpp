@@ -14,8 +14,6 @@ using sendingtest::FtpPeer;
 using sendingtest::readFile;
 using sendingtest::writeFile;
 
-namespace {
-
 class VentanaFtp : public ::testing::Test {
 protected:
     // The saved connection lives in the process's data folder: each case starts and ends without it.
@@ -47,6 +45,8 @@ protected:
     FtpPeer peer;
     testsupport::ScopedDialogs dialogos;
 };
+
+namespace {
 
 TEST(VentanaFtpPiezas, ServerTextAndAttributes) {
     EXPECT_EQ(frmMainFTP::ServidorYPuerto(QStringLiteral("srv:2121")),

@@ -7,9 +7,11 @@
 #include "printing/engine/ext_reportes.h"
 #include "sending/exporta_comprobante.h"
 #include "sending/ui/frm_enviar.h"
+#include "scoped_env.h"
 #include "smtp_peer.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -131,6 +133,80 @@ TEST_F(Verifica, RuleRoadMatchesBySubstring) {
     llama(QStringLiteral("C00099"), QStringLiteral("PG"), true, false);
     EXPECT_EQ(smtp.correos().size(), 1); // on screen only: exported, nothing sent or shown
     EXPECT_EQ(mostrados, 0);
+}
+
+// The order's document could not be written (its print went to a ticket printer; the export
+// folder could not be made and the clerk chose Omitir): the clerk is told before the send form
+// opens, the empty attachment box is not green, and a send made anyway is logged as such.
+TEST_F(Verifica, ASendWithoutTheOrdersDocumentIsToldFirstAndLoggedAsSuch) {
+    const QString aviso = QStringLiteral("No se pudo generar el archivo del comprobante: se envia sin adjunto.");
+    size_t avisosAlMostrar = 0;
+    QString estilo;
+    FrmEnviar::MuestraModal = [&](FrmEnviar& f) {
+        ++mostrados;
+        avisosAlMostrar = dialogos->calls().size();
+        estilo = f.txtAttach->styleSheet();
+        f.cmdSend_Click();
+    };
+    auto estados = [] {
+        QStringList r;
+        db::Recordset rs =
+            gDB().gCnn.Execute(QStringLiteral("SELECT status, Adjunto FROM v_ma_emailmov ORDER BY IdEmail"));
+        for (; !rs.Eof(); rs.MoveNext())
+            r << rs.Fields(0).Value().toString() + u'|' + rs.Fields(1).Value().toString();
+        return r;
+    };
+
+    // The messages that wait for the clerk (the sent notice aside).
+    auto mensajes = [&] {
+        QStringList r;
+        for (const auto& c : dialogos->calls())
+            if (c.kind == testsupport::RecordedDialog::Kind::MsgBox) r << c.text;
+        return r;
+    };
+
+    // The print wrote no file (a ticket printer's destination).
+    ExportaEnvio::Servicios s;
+    s.ImprimirComprobante = [](const ExportaEnvio::PedidoImpresion&) {};
+    ExportaEnvio::Servicios conArchivo = ExportaEnvio::InstalaServicios(std::move(s));
+    dialogos->answer(platform::mb::Ok);
+    llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
+    ASSERT_EQ(mostrados, 1);
+    EXPECT_EQ(mensajes(), QStringList{aviso});
+    EXPECT_EQ(avisosAlMostrar, 1u) << "told before the form opened";
+    EXPECT_TRUE(estilo.isEmpty()) << estilo.toStdString();
+    ASSERT_EQ(smtp.correos().size(), 1);
+    EXPECT_TRUE(smtp.sobre(1)[QStringLiteral("adjuntos")].toArray().isEmpty());
+    EXPECT_EQ(estados(), QStringList{QStringLiteral("OK SIN ADJUNTO|")});
+    ExportaEnvio::InstalaServicios(std::move(conArchivo));
+
+    // The export folder cannot be made: error 75 is asked, Omitir goes on without the document.
+    const QString temporal = dir.filePath(QStringLiteral("temporal"));
+    QDir().mkpath(temporal);
+    sendingtest::writeFile(temporal + QStringLiteral("/E-MAILS"), "un archivo donde va la carpeta");
+    testsupport::ScopedEnv temp("TEMP", temporal.toUtf8()), tmp("TMP", temporal.toUtf8());
+    dialogos->clear();
+    dialogos->answer(platform::mb::Ignore);
+    dialogos->answer(platform::mb::Ok);
+    llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
+    ASSERT_EQ(mostrados, 2);
+    const QStringList textos = mensajes();
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("No se puede crear la carpeta"))) << textos[0].toStdString();
+    EXPECT_EQ(textos[1], aviso);
+    EXPECT_EQ(avisosAlMostrar, 2u);
+    EXPECT_TRUE(estilo.isEmpty());
+    ASSERT_EQ(smtp.correos().size(), 2);
+    EXPECT_EQ(estados(), (QStringList{QStringLiteral("OK SIN ADJUNTO|"), QStringLiteral("OK SIN ADJUNTO|")}));
+
+    // With its document the send says nothing of it and is logged plainly.
+    QFile::remove(temporal + QStringLiteral("/E-MAILS"));
+    dialogos->clear();
+    llama(QStringLiteral("C00012"), QStringLiteral("OPG"), false, true);
+    EXPECT_TRUE(mensajes().isEmpty());
+    EXPECT_FALSE(estilo.isEmpty());
+    ASSERT_EQ(smtp.correos().size(), 3);
+    EXPECT_EQ(estados().last().section(u'|', 0, 0), QStringLiteral("OK"));
 }
 
 TEST_F(Verifica, MessageTemplateOrSignature) {

@@ -174,7 +174,7 @@ LecturaVista LeerVista(const QString& texto) {
         const QString& v = it.valor;
         switch (it.clave.unicode()) {
         case u'A':
-            d.Tabla = v.trimmed();
+            d.Tabla = v;
             break;
         case u'C':
             d.Columnas << sinCrLf(v).trimmed();
@@ -203,13 +203,13 @@ LecturaVista LeerVista(const QString& texto) {
             d.Nota = v;
             break;
         case u'X':
-            if (sinCrLf(v).trimmed() == u"Avanzado") d.Avanzada = true;
+            if (sinCrLf(v).trimmed().compare(u"Avanzado", Qt::CaseInsensitive) == 0) d.Avanzada = true;
             break;
         case u'Y':
             d.Comentario = v;
             break;
         case u'Z':
-            d.Consulta = v.trimmed();
+            d.Consulta = v;
             break;
         case u'T': {
             const QStringList c = CamposItem(v);

@@ -67,9 +67,9 @@ EstadoTexto LeerEstadoTexto(const QString& texto) {
         if (it.clave == u'D')
             e.pide = it.valor.trimmed().toUpper() == u"SI";
         else if (it.clave == u'X')
-            e.avanzada = QString(it.valor).remove(QStringLiteral("\r\n")).trimmed() == u"Avanzado";
+            e.avanzada = QString(it.valor).remove(QStringLiteral("\r\n")).trimmed().compare(u"Avanzado", Qt::CaseInsensitive) == 0;
         else if (it.clave == u'Z')
-            e.consulta = it.valor.trimmed();
+            e.consulta = it.valor;
     }
     return e;
 }

@@ -1,6 +1,7 @@
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 
 #include "ext/ext_funciones.h"
+#include "formkit/ajuste_cifra.h"
 #include "formkit/dll_texto.h"
 #include "formkit/form_theme.h"
 #include "lookup/lib_clscons3.h"
@@ -135,6 +136,9 @@ FrmConfirmaCCosto::FrmConfirmaCCosto(QWidget* parent)
     lblSaldoImporte = etiqueta("lblSaldoImporte", twips(5760, 4080, 1455, 255), QStringLiteral("..."));
     for (QLabel* l : {lblRestoPorc, lblRestoImporte, lblSaldoPorc, lblSaldoImporte})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The amounts read whole: a figure too wide for its label draws in a smaller font.
+    for (QLabel* l : {lblImporte, lblRestoImporte, lblSaldoImporte})
+        formkit::MantieneCifraEntera(l);
     lblMensaje = etiqueta("lblMensaje", QRect(0, 4575 / kTwips, width(), 375 / kTwips));
     lblMensaje->setFont(negrita);
     lblMensaje->setAlignment(Qt::AlignCenter);
@@ -434,12 +438,21 @@ void FrmConfirmaCCosto::sincronizaGrilla() {
                 FgCCosto->setCellBackColor(f, c,
                                            m.grilla[size_t(f)].verde ? QColor(Qt::green) : QColor(Qt::white));
         }
+    // The amount and percentage columns take their widest figure whole; the description the rest.
+    const auto cifras = [&](int col) {
+        const QFontMetrics fm(FgCCosto->font());
+        int ancho = anchoX(this, 10);
+        for (int f = 0; f < FgCCosto->Rows(); ++f)
+            ancho = std::max(ancho, (fm.horizontalAdvance(FgCCosto->TextMatrix(f, col)) + 12) * kTwips);
+        return ancho;
+    };
+    const int importe = cifras(ColImporte), porcentaje = cifras(ColPorcentaje);
     FgCCosto->setColWidth(ColLinea, anchoX(this, 6));
     FgCCosto->setColWidth(ColCCosto, anchoX(this, 8));
-    FgCCosto->setColWidth(ColImporte, anchoX(this, 10));
-    FgCCosto->setColWidth(ColPorcentaje, anchoX(this, 10));
+    FgCCosto->setColWidth(ColImporte, importe);
+    FgCCosto->setColWidth(ColPorcentaje, porcentaje);
     FgCCosto->setColWidth(ColDescripcion, std::max(0, FgCCosto->width() * kTwips - anchoX(this, 6) -
-                                                          anchoX(this, 8) - 2 * anchoX(this, 10) - 400));
+                                                          anchoX(this, 8) - importe - porcentaje - 400));
     m_sincronizando = false;
 }
 

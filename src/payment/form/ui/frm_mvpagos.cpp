@@ -253,8 +253,12 @@ void FrmMvPagos::construye() {
     m_ajusteColumnas->setSingleShot(true);
     m_ajusteColumnas->setInterval(0);
     connect(m_ajusteColumnas, &QTimer::timeout, this, [this] { silencioso([&] { AnchoColumnasAlTexto(); }); });
-    for (widgets::FlexGrid* g : {m_grid1, m_grid2})
+    // Lines added with their texts are announced as an insertion, not as changed cells.
+    for (widgets::FlexGrid* g : {m_grid1, m_grid2}) {
         connect(g->model(), &QAbstractItemModel::dataChanged, m_ajusteColumnas, qOverload<>(&QTimer::start));
+        connect(g->model(), &QAbstractItemModel::rowsInserted, m_ajusteColumnas, qOverload<>(&QTimer::start));
+        connect(g->model(), &QAbstractItemModel::modelReset, m_ajusteColumnas, qOverload<>(&QTimer::start));
+    }
     m_ajusteMarco = new QTimer(this);
     m_ajusteMarco->setInterval(50);
     connect(m_ajusteMarco, &QTimer::timeout, this, [this] { ajusteMarcoPendiente(); });
@@ -821,12 +825,12 @@ void FrmMvPagos::RestauraVentana() {
         AjustaAPantalla();
         return;
     }
-    // The means grid needs the height: all the screen gives, at the designed width or wider.
+    // The grids need the room: all the screen gives, so the largest figures read whole.
     // The window manager's frame is not known before the window is shown: the frame's corner is
     // placed (move places the frame, not the client) and the height allows for a title bar until
-    // the frame is known.
+    // the frame is known; the first fit brings the frame's borders inside.
     const QRect util = screen()->availableGeometry();
-    const int ancho = std::min(util.width(), std::max(px(15000, this), util.width() * 3 / 4));
+    const int ancho = util.width();
     const int titulo = std::min(util.height() / 4, 40);
     resize(ancho, std::max(1, util.height() - titulo));
     move(util.left() + (util.width() - ancho) / 2, util.top());

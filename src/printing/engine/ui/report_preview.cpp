@@ -2,10 +2,12 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/safe_files.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinterInfo>
@@ -84,7 +86,39 @@ QString archivoDestino(const QString& titulo, const QString& filtro, const QStri
     request.initialDir = carpetaDocumentos();
     request.initialName = nombre;
     request.save = true;
+    // The name is checked, and a replacement asked, once the extension is known (below).
+    request.confirmOverwrite = false;
     return platform::DialogService::instance().fileDialog(request);
+}
+
+// The file a print or an export may write, "" when it must not: a name the file system would
+// take literally, the database in use, or an existing file the clerk would not replace. A name
+// without ".pdf" gets it when `pdf` is asked for.
+QString destinoAceptado(const QString& elegido, bool pdf) {
+    if (elegido.isEmpty()) return {};
+    const QString titulo = QStringLiteral("Vista previa");
+    const int aviso = platform::mb::OkOnly | platform::mb::Exclamation;
+    const QString nombre = QFileInfo(elegido).fileName();
+    static const QString prohibidos = QStringLiteral("*?[]<>|\"");
+    if (nombre.isEmpty() || std::any_of(nombre.begin(), nombre.end(), [](QChar c) { return prohibidos.contains(c); })) {
+        platform::MsgBox(QStringLiteral("Nombre de archivo no valido: %1").arg(nombre.isEmpty() ? elegido : nombre),
+                         aviso, titulo);
+        return {};
+    }
+    QString ruta = elegido;
+    if (pdf && !ruta.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) ruta += QStringLiteral(".pdf");
+    for (const QString& r : {elegido, ruta})
+        if (!platform::files::rechazoBaseEnUso(r).isEmpty()) {
+            platform::MsgBox(QStringLiteral("No se puede escribir sobre la base de datos en uso: %1").arg(r), aviso,
+                             titulo);
+            return {};
+        }
+    if (QFileInfo::exists(ruta) &&
+        platform::MsgBox(QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(ruta),
+                         platform::mb::YesNo | platform::mb::Question | platform::mb::DefaultButton2,
+                         titulo) != platform::mb::Yes)
+        return {};
+    return ruta;
 }
 
 // A failed print or export is told and the preview stays open.
@@ -177,10 +211,10 @@ void ReportPreviewDialog::printReport() {
     const auto eleccion = chooser() ? chooser()(*this, impresoras) : eligeEnVentana(*this, impresoras);
     if (!eleccion) return;
     if (eleccion->archivoPdf) {
-        QString path = archivoDestino(QStringLiteral("Imprimir en archivo PDF"),
-                                      QStringLiteral("PDF (*.pdf)"), suggestedFileName());
+        const QString path = destinoAceptado(archivoDestino(QStringLiteral("Imprimir en archivo PDF"),
+                                                            QStringLiteral("PDF (*.pdf)"), suggestedFileName()),
+                                             true);
         if (path.isEmpty()) return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
         intenta([&] { m_report.writePdf(path); });
         return;
     }
@@ -200,9 +234,10 @@ QString ReportPreviewDialog::suggestedFileName() const {
 }
 
 QString ReportPreviewDialog::exportReport() {
-    const QString path =
+    const QString path = destinoAceptado(
         archivoDestino(QStringLiteral("Exportar reporte"), QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)"),
-                       suggestedFileName());
+                       suggestedFileName()),
+        false);
     if (path.isEmpty()) return {};
     const bool escrito = intenta([&] {
         if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||

@@ -429,8 +429,6 @@ TEST_F(ExcelExportTest, ElCartelDelProgramaSeCancelaConSuBoton) {
     EXPECT_EQ(l["max_row"].toInt(), 1); // header only
 }
 
-} // namespace
-
 TEST_F(ExcelExportTest, SinProgramaQueAbraElLibroSeDiceDondeQuedo) {
     tablaImportes(2);
     // A workbook of an earlier day is cleared; one of today stays.
@@ -458,3 +456,5 @@ TEST_F(ExcelExportTest, SinProgramaQueAbraElLibroSeDiceDondeQuedo) {
     EXPECT_FALSE(QFile::exists(viejo));
     EXPECT_TRUE(QFile::exists(deHoy));
 }
+
+} // namespace

@@ -24,6 +24,8 @@ public:
     }
 };
 
+} // namespace
+
 class Aplicar : public vistastest::ConGrilla {
 protected:
     void SetUp() override {
@@ -80,8 +82,6 @@ protected:
     }
     int cargas = 0;
 };
-
-} // namespace
 
 TEST(AplicarVista, CamposTotalizarSiguenLaListaDeColumnas) {
     DefinicionVista d;

@@ -122,8 +122,6 @@ TEST(EditorSql, NormalizarSaltosDeLinea) {
     }
 }
 
-namespace {
-
 class PanelSql : public vistastest::ConGrilla {
 protected:
     const datagridtest::TrazaSql m_traza;
@@ -148,8 +146,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
-
-} // namespace
 
 TEST_F(PanelSql, UnaVistaEditableAbreSuConsultaEnElPanel) {
     abreEditable();

@@ -7,8 +7,6 @@
 
 using namespace datagrid::filtros;
 
-namespace {
-
 class Guardar : public vistastest::ConGrilla {
 protected:
     void SetUp() override {
@@ -49,8 +47,6 @@ protected:
         return columna(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(vista)).value(0);
     }
 };
-
-} // namespace
 
 TEST(GuardarVista, NombresYConsultas) {
     EXPECT_EQ(NombreVistaServidor(QStringLiteral("Mi Vista"), QStringLiteral("pagos_PLAN_PAGOS")),

@@ -1,6 +1,7 @@
 // The view text: writer, reader and the screen of advanced queries.
 #include "controls/datagrid/filters/definicion_vista.h"
 #include "controls/datagrid/filters/escaner_sql.h"
+#include "controls/datagrid/filters/sql_vista.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +178,17 @@ TEST(TextoVista, ReglasDeLectura) {
     EXPECT_FALSE(PideFiltrosTexto(QStringLiteral("@DSI\r\n@DNO\r\n")));
     EXPECT_TRUE(LeerVista(QStringLiteral("SELECT 1")).sinItems);
     EXPECT_TRUE(LeerVista(QStringLiteral(" ")).sinItems);
+
+    // "@X" is compared without case; "@A" and "@Z" are taken as they stand, inner blanks kept.
+    for (const char* x : {"@XAvanzado\r\n", "@xAVANZADO\r\n", "@X avanzado \r\n"}) {
+        const QString texto = QStringLiteral("@A\tT1\r\n") + QString::fromLatin1(x) + "@Z\tSELECT  1\r\n";
+        const LecturaVista v = LeerVista(texto);
+        EXPECT_TRUE(v.def.Avanzada) << x;
+        EXPECT_EQ(v.def.Tabla, QStringLiteral("\tT1")) << x;
+        EXPECT_EQ(v.def.Consulta, QStringLiteral("\tSELECT  1")) << x;
+        const EstadoTexto e = LeerEstadoTexto(texto);
+        EXPECT_TRUE(e.avanzada) << x;
+        EXPECT_EQ(e.consulta, QStringLiteral("\tSELECT  1")) << x;
+    }
+    EXPECT_FALSE(LeerVista(QStringLiteral("@XAvanzada\r\n")).def.Avanzada);
 }

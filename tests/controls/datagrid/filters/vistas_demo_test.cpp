@@ -32,6 +32,8 @@ public:
     }
 };
 
+} // namespace
+
 class VistasDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -77,6 +79,8 @@ protected:
     BxDbGridCFiltros* grilla = nullptr;
     testsupport::ScopedDialogs dialogos;
 };
+
+namespace {
 
 // The text without its change note, which carries the moment of the save.
 QString sinNota(const QString& texto) {

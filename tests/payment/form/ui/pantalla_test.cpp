@@ -6,6 +6,10 @@
 #include "frm_mvpagos_fixture.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "ext/ext_funciones.h"
+#include "payment/accounts/ui/frm_confirma_ccosto.h"
+#include "payment/withholdings/instalacion.h"
+#include "widgets/flexgrid.h"
 #include "printing/engine/ext_reportes.h"
 #include "printing/engine/report_renderer.h"
 #include "printing/engine/ui/report_preview.h"
@@ -15,7 +19,9 @@
 #include "pantalla_wm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -25,6 +31,7 @@
 namespace {
 
 using pagostest::VentanaPagos;
+using platform::Currency;
 
 class PantallaPagos : public VentanaPagos {
 protected:
@@ -34,8 +41,8 @@ protected:
     }
     // The window as the program opens it: loaded, then shown; true once the manager framed it
     // and the window fitted itself in.
-    bool abreComoElPrograma() {
-        frm = new FrmMvPagos(&reales);
+    bool abreComoElPrograma(ServiciosPago* con = nullptr) {
+        frm = new FrmMvPagos(con ? con : &reales);
         frm->setLineaComando(QString());
         frm->Form_Load();
         frm->show();
@@ -102,9 +109,10 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
     // The lists' headings read whole ("Let", "Unegocio"); the lists scroll sideways.
     for (widgets::ListView* lista : {frm->lvwPendientes(), frm->lvwCreditos()})
         for (int c = 0; c < lista->columnCount(); ++c)
-            if (!lista->isColumnHidden(c))
+            if (!lista->isColumnHidden(c)) {
                 EXPECT_GE(lista->columnWidth(c), lista->header()->sectionSizeHint(c))
                     << lista->objectName().toStdString() << ' ' << lista->ColumnHeaderText(c).toStdString();
+            }
     // The documents page's captions stand whole above their lists.
     for (auto [caption, lista] : {std::pair{"Label4", static_cast<QWidget*>(frm->lvwPendientes())},
                                   std::pair{"Label1", static_cast<QWidget*>(frm->grid1())}}) {
@@ -154,6 +162,108 @@ TEST_F(PantallaPagos, At1366TheWindowCaptionsAndPreviewFitTheScreen) {
     frm = nullptr;
     ASSERT_TRUE(abreComoElPrograma());
     marcoDentro("remembered larger than the screen");
+}
+
+// The largest figures on a 1366x768 screen, the window at its first size: a voucher of
+// 999.999.999.999,99, a means line of the same, a withholding typed by hand and the cost-centre
+// window. Every figure's text fits its cell, box or label in the font it is drawn with.
+TEST_F(PantallaPagos, At1366TheLargestFiguresReadWholeFromTheFirstSize) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    auto previo = instalaCalculoRetenciones(nullptr);
+    retenciones::InstalaCalculoRetenciones();
+    servicios.agente = servicios.agenteGanancias = true;
+    gDB().gCnn.Execute(QStringLiteral("UPDATE V_MV_CPTE SET Importe = 999999999999.99, IMPORTE_S_IVA = "
+                                      "826446280991.73 WHERE IdComprobante = '000100001301A'"));
+    gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET Importe = 999999999999.99, LIVA_TOTAL = "
+                                      "999999999999.99, liva_impnetograv = 826446280991.73 WHERE TC = 'FCC' AND "
+                                      "NUMERO = '00001301'"));
+    ASSERT_TRUE(abreComoElPrograma(&servicios));
+    // The first start takes the usable screen's whole width.
+    EXPECT_EQ(frm->frameGeometry().width(), util().width());
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    frm->BusquedaCodigo1()->hide();
+    widgets::ListView* pendientes = frm->lvwPendientes();
+    widgets::ListItem* factura = nullptr;
+    for (int i = 1; i <= pendientes->ListItemsCount(); ++i)
+        if (pendientes->ListItems(i)->SubItems(2) == QLatin1String("00001301")) factura = pendientes->ListItems(i);
+    ASSERT_TRUE(factura);
+    factura->setCheckState(0, Qt::Checked);
+    QTest::qWait(100);
+    frm->setTab(1);
+    QApplication::processEvents();
+    dialogos->clear();
+    widgets::FlexGrid* g2 = frm->grid2();
+    QLineEdit* caja2 = frm->txtEdit2Box();
+    g2->setFocus();
+    g2->setRow(1);
+    g2->setCol(0);
+    QTest::keyClick(g2, Qt::Key_Space);
+    ASSERT_FALSE(caja2->isHidden());
+    caja2->setText(QStringLiteral("CAJA"));
+    QTest::keyClick(caja2, Qt::Key_Return);
+    ASSERT_EQ(g2->Col(), 7);
+    QTest::keyClick(g2, '9');
+    QTest::keyClicks(caja2, QStringLiteral("99999999999,99"));
+    QTest::keyClick(caja2, Qt::Key_Return);
+    QApplication::processEvents();
+    // A withholding typed by hand is shown as the computed boxes beside it show theirs.
+    frm->ChkManual()->setChecked(true);
+    QLineEdit* iibb = frm->TxtTot(TotalPago::RetIB);
+    iibb->setFocus();
+    iibb->selectAll();
+    QTest::keyClicks(iibb, QStringLiteral("123456789,12"));
+    QTest::keyClick(iibb, Qt::Key_Tab);
+    QTest::qWait(200);
+    EXPECT_EQ(iibb->text(), QStringLiteral("123.456.789,12"));
+    fotografia(QStringLiteral("cifras_1366.png"));
+
+    static const QRegularExpression cifra(QStringLiteral("\\d[\\d.]*,\\d+"));
+    int medidas = 0;
+    const auto cabe = [&](const QString& que, const QString& texto, const QFont& fuente, int lugar) {
+        if (!cifra.match(texto).hasMatch()) return;
+        ++medidas;
+        EXPECT_LE(QFontMetrics(fuente).horizontalAdvance(texto.trimmed()), lugar)
+            << que.toStdString() << ": " << texto.toStdString();
+    };
+    for (widgets::FlexGrid* g : {frm->grid1(), frm->grid2()})
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                if (g->ColWidth(c) > 0)
+                    cabe(g->objectName() + QStringLiteral(" (%1,%2)").arg(r).arg(c), g->TextMatrix(r, c),
+                         g->font(), g->cellRect(r, c).width() - 6);
+    for (int i = 1; i <= pendientes->ListItemsCount(); ++i)
+        for (int c = 1; c < pendientes->columnCount(); ++c)
+            if (!pendientes->isColumnHidden(c))
+                cabe(QStringLiteral("pendientes col %1").arg(c), pendientes->ListItems(i)->SubItems(c),
+                     pendientes->font(), pendientes->columnWidth(c) - 6);
+    for (int t = 0; t < 9; ++t) {
+        QLineEdit* c = frm->TxtTot(TotalPago(t));
+        cabe(c->objectName(), c->text(), c->font(), c->contentsRect().width() - 4);
+    }
+    EXPECT_GE(medidas, 10);
+
+    // The cost-centre window over the same figure.
+    FrmConfirmaCCosto cc(frm);
+    cc.modelo().CargarCcostos(QStringLiteral("4.1.01.001"),
+                              *Currency::parseInvariant(QStringLiteral("999999999999.99")), {}, {});
+    cc.setTitulo(QStringLiteral("OPG 0001-00000042 X"));
+    cc.sincroniza();
+    cc.show();
+    QTest::qWait(300);
+    int enCentros = 0;
+    for (int r = cc.FgCCosto->FixedRows(); r < cc.FgCCosto->Rows(); ++r)
+        for (int c = 0; c < cc.FgCCosto->Cols(); ++c)
+            if (cc.FgCCosto->ColWidth(c) > 0 && cifra.match(cc.FgCCosto->TextMatrix(r, c)).hasMatch()) {
+                ++enCentros;
+                cabe(QStringLiteral("centros (%1,%2)").arg(r).arg(c), cc.FgCCosto->TextMatrix(r, c),
+                     cc.FgCCosto->font(), cc.FgCCosto->cellRect(r, c).width() - 6);
+            }
+    EXPECT_GE(enCentros, 3);
+    for (QLabel* l : {cc.lblImporte, cc.lblRestoImporte, cc.lblSaldoImporte})
+        cabe(l->objectName(), l->text(), l->font(), l->contentsRect().width());
+    fotografia(QStringLiteral("centros_1366.png"));
+    cc.hide();
+    instalaCalculoRetenciones(previo);
 }
 
 TEST_F(PantallaPagos, At1920TheFirstStartShowsTheTitleBarAndASupplierKeepsTheWidth) {

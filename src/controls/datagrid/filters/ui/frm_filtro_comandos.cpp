@@ -84,6 +84,10 @@ void frmFiltro::cboFiltros_Click() {
     }
     detalleonoff();
     lblTitulo->setText(elegida);
+    // The technical layout's caption names the view being edited, as its title does.
+    const QString tecnico = QStringLiteral("Configurar Filtros - ");
+    if (!grilla->pModoParametros && windowTitle().startsWith(tecnico))
+        setWindowTitle(tecnico + elegida.trimmed());
     if (elegida.isEmpty()) return;
     AsignarDatos();
     detalleonoff();

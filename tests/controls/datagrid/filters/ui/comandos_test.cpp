@@ -13,8 +13,6 @@
 using namespace dialogotest;
 using namespace datagrid::filtros;
 
-namespace {
-
 class Comandos : public ConDialogo {
 protected:
     void SetUp() override {
@@ -58,8 +56,6 @@ protected:
     int cargas = 0;
     const datagridtest::TrazaSql m_traza;
 };
-
-} // namespace
 
 TEST_F(Comandos, GrabarAvisaUnaVezYLimpiaElDialogo) {
     elegir(QStringLiteral("V1"));

@@ -14,8 +14,6 @@
 using namespace dialogotest;
 using namespace datagrid::filtros;
 
-namespace {
-
 class Parametros : public ConDialogo {
 protected:
     void SetUp() override {
@@ -67,8 +65,6 @@ protected:
     }
     int cargas = 0;
 };
-
-} // namespace
 
 TEST_F(Parametros, AbreEnElPrimerCriterioQueEsperaValor) {
     aplica(QStringLiteral("Pide"));
@@ -245,7 +241,18 @@ TEST_F(Parametros, VolverDelModoTecnicoPoneElEditorSobreLaCelda) {
     }
 }
 
-namespace {
+// In the technical layout another view picked by name: the caption follows it, as the title does.
+TEST_F(Parametros, ElModoTecnicoNombraLaVistaElegidaDespues) {
+    aplica(QStringLiteral("Pide"));
+    QTest::mouseClick(dlg->LBLAVANZADO, Qt::LeftButton);
+    ASSERT_EQ(dlg->LBLAVANZADO->text(), QStringLiteral("Modo simple"));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Configurar Filtros - Pide"));
+    grilla->HayCambiosSinGrabar = false;
+    dlg->cboFiltros->setEditText(QStringLiteral("Sin criterios"));
+    dlg->cboFiltros_Click();
+    EXPECT_EQ(dlg->lblTitulo->text(), QStringLiteral("Sin criterios"));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Configurar Filtros - Sin criterios"));
+}
 
 // The data sheet's demo views over the demo database.
 class ParametrosDemo : public ::testing::Test {
@@ -294,8 +301,6 @@ protected:
     frmFiltro* dlg = nullptr;
 };
 
-} // namespace
-
 TEST_F(ParametrosDemo, PorProveedorPideLaCuentaYConsulta) {
     grilla->CargarVista(QStringLiteral("Por proveedor"));
     grilla->ProcesaFiltros();
@@ -308,9 +313,10 @@ TEST_F(ParametrosDemo, PorProveedorPideLaCuentaYConsulta) {
     EXPECT_TRUE(dlg->LBLAVANZADO->isHidden());
     // PAGOS_CAPTURA_PROMPT names a folder that receives a picture of the prompt.
     if (const QString carpetaCaptura = qEnvironmentVariable("PAGOS_CAPTURA_PROMPT");
-        !carpetaCaptura.isEmpty())
+        !carpetaCaptura.isEmpty()) {
         EXPECT_TRUE(
             host->grab().save(QDir(carpetaCaptura).filePath(QStringLiteral("prompt_por_proveedor.png"))));
+    }
 
     const QString cuenta =
         gDB()
