@@ -160,6 +160,29 @@ TEST_F(EditorAbierto, TickingACreditKeepsTheLineBeingTyped) {
     EXPECT_EQ(aplicado(id, QStringLiteral("00000011")), importe("15000"));
 }
 
+// A refused value in an open box stops a tick and a toolbar command.
+TEST_F(EditorAbierto, ARefusedValueStopsATickAndACommand) {
+    abre();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    const QString saldo = frm->grid1()->TextMatrix(1, 5);
+    tecleaSinEnter(1, 1, 5, QStringLiteral("999999999"));
+    const QString refusal = QStringLiteral("No puede superar el Saldo del Comprobante!!!");
+    dialogos->clear();
+    clicTilde(frm->lvwPendientes(), itemPendiente(QStringLiteral("FCC"), QStringLiteral("00001302")));
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().back().text, refusal);
+    EXPECT_FALSE(itemPendiente(QStringLiteral("FCC"), QStringLiteral("00001302"))->Checked());
+    EXPECT_EQ(QApplication::focusWidget(), frm->TxtEditBox());
+    dialogos->clear();
+    pulsa(QStringLiteral("IMPRESORA"));
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().back().text, refusal);
+    EXPECT_EQ(frm->grid1()->TextMatrix(1, 5), saldo);
+
+}
+
 // A tick that reaches the list by no press (a key, the program) with a box still open never takes
 // the box's line as the list's empty one.
 TEST_F(EditorAbierto, AListNeverFillsTheLineABoxIsTypingIn) {

@@ -227,7 +227,9 @@ void FrmMvPagos::construye() {
         if (!m_fechaTecleada || suya) return;
         QTimer::singleShot(0, this, [this] {
             QWidget* foco = QApplication::focusWidget();
-            if (!m_fechaTecleada || m_cerrando || !foco || foco->window() != this || foco == m_fechaTecleada) return;
+            if (!m_fechaTecleada || m_cerrando || !foco || foco->window() != this || foco == m_fechaTecleada ||
+                foco == m_barra)
+                return;
             compuerta(foco);
         });
     });

@@ -368,6 +368,8 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
         }
         // Only the key as it reaches the focused control: one climbing to its parents is the same key.
         if (w != QApplication::focusWidget()) return false;
+        // Esc throws the text away; a function key is a command, which judges for itself.
+        if (ke->key() == Qt::Key_Escape || (ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F12)) return false;
     } else if (tipo == QEvent::MouseButtonPress) {
         m_soltarRechazado = nullptr;
         // A day picked in the header's calendar is typing in its date.
@@ -386,11 +388,13 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     m_receptorJuzgado = w;
     // CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the command
     // decides (UtilBrix1_click).
-    if (w == m_barra && tipo != QEvent::KeyPress) {
+    if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && tipo != QEvent::KeyPress) {
         if (tipo == QEvent::Shortcut) return false;
-        const QPointF donde = static_cast<QMouseEvent*>(event)->position();
+        const QPointF donde = w->mapTo(m_barra, static_cast<QMouseEvent*>(event)->position());
         for (int i = 0; i < m_barra->itemCount(); ++i) {
-            if (!m_barra->toPixels(m_barra->placement(i).face).contains(donde.toPoint())) continue;
+            const utilbrix::ItemPlacement& lugar = m_barra->placement(i);
+            if (!m_barra->toPixels(lugar.face.united(lugar.caption).united(lugar.bar)).contains(donde.toPoint()))
+                continue;
             const QString clave = m_barra->item(i).tag.toUpper();
             if (clave == QLatin1String("CANCELAR") || clave == QLatin1String("CERRAR") ||
                 clave == QLatin1String("CONSULTAR"))
@@ -413,6 +417,8 @@ void FrmMvPagos::editorDejado(bool documentos) {
         QWidget* foco = QApplication::focusWidget();
         if (!foco || foco == box || foco->window() != this) return;
         if (foco == grid || grid->isAncestorOf(foco)) return;
+        // The toolbar's commands judge the box themselves (CANCELAR and CERRAR throw it away).
+        if (foco == m_barra) return;
         for (QWidget* busqueda : {static_cast<QWidget*>(m_busqueda1), static_cast<QWidget*>(m_busqueda2)})
             if (foco == busqueda || busqueda->isAncestorOf(foco)) return;
         ed->leave(GridCellEditor::WriteBack::GotFocus);
