@@ -160,8 +160,9 @@ TEST_F(EditorAbierto, TickingACreditKeepsTheLineBeingTyped) {
     EXPECT_EQ(aplicado(id, QStringLiteral("00000011")), importe("15000"));
 }
 
-// A refused value in an open box stops a tick and a toolbar command.
-TEST_F(EditorAbierto, ARefusedValueStopsATickAndACommand) {
+// A refused value in an open box stops a tick and a toolbar command, but never CANCELAR: its text is
+// thrown away with the order, nothing judged.
+TEST_F(EditorAbierto, ARefusedValueStopsOtherActionsButNotCancelar) {
     abre();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
