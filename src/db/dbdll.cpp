@@ -81,7 +81,9 @@ void cedeEventos() {
     static QElapsedTimer otroHilo;
     QElapsedTimer& ultimo = principal ? cicloDeEventos() : otroHilo;
     if (ultimo.isValid() && !ultimo.hasExpired(50)) return;
-    QCoreApplication::processEvents();
+    // Painting and timers only: a key or click the clerk made meanwhile waits for the handler
+    // that is reading, so keys land in the order typed and where the cursor then is.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ultimo.start();
 }
 

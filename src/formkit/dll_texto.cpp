@@ -246,11 +246,15 @@ bool Dll_Texto::ClsValidar(int KeyCode) {
 void Dll_Texto::ClsKeyDown(int& KeyCode, QWidget* desde) {
     QWidget* w = desde ? desde : QApplication::focusWidget();
     if (!w) return;
-    // Queued like a key press, so the typed key is finished on the box it came from.
-    if (KeyCode == 13 || KeyCode == 40)
-        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-    else if (KeyCode == 38)
-        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier));
+    // At once, not queued: keys the clerk typed after this one may already wait in the queue,
+    // and they belong to the control the focus moves to.
+    if (KeyCode == 13 || KeyCode == 40) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &tab);
+    } else if (KeyCode == 38) {
+        QKeyEvent atras(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(w, &atras);
+    }
 }
 
 void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 namespace widgets {
 
@@ -24,6 +25,34 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     connect(m_grid, &FlexGrid::DblClick, this, [this] {
         if (m_canEdit) edit(32);
     });
+    QAbstractItemModel* model = m_grid->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &GridCellEditor::followLine);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &GridCellEditor::followLine);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &GridCellEditor::followLine);
+    connect(model, &QAbstractItemModel::modelReset, this, &GridCellEditor::followLine);
+}
+
+void GridCellEditor::followLine() {
+    if (!m_open || m_editor->isHidden() || m_following) return;
+    if (!m_line.isValid()) {
+        // Its line is gone: the box goes with it, writing nowhere.
+        m_open = false;
+        m_editor->hide();
+        return;
+    }
+    const int row = m_line.row() + m_grid->FixedRows();
+    if (row == m_cell.row) return;
+    const bool current = m_grid->Row() == m_cell.row;
+    m_cell.row = row;
+    if (current && m_grid->Row() != row) {
+        // The cursor stays on the line being typed; moving it is no leaving.
+        m_following = true;
+        const bool wasChecking = std::exchange(m_checking, true);
+        m_grid->setRow(row);
+        m_checking = wasChecking;
+        m_following = false;
+    }
+    place();
 }
 
 bool GridCellEditor::isOpen() const {
@@ -67,10 +96,13 @@ bool GridCellEditor::open(int keyAscii) {
         m_editor->setCursorPosition(1);
     }
     m_cell = {row, col};
+    m_grid->gridModel()->announceHeld();
+    m_line = QPersistentModelIndex(m_grid->model()->index(row - m_grid->FixedRows(), col - m_grid->FixedCols()));
     m_open = true;
     m_editor->show();
     m_editor->raise();
     m_editor->setFocus(Qt::OtherFocusReason);
+    emit opened(keyAscii);
     return true;
 }
 
@@ -78,6 +110,7 @@ bool GridCellEditor::commit(WriteBack cause) {
     if (!isOpen()) return false;
     if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
     m_open = false;
+    m_line = QPersistentModelIndex();
     const QString text = m_editor->text();
     if (m_cell.row < m_grid->Rows() && m_cell.col < m_grid->Cols())
         m_grid->setTextMatrix(m_cell.row, m_cell.col, text);

@@ -2,6 +2,7 @@
 // Places a host-owned text box over the current cell of a flex grid, writes its text back into
 // the cell it was opened on, and moves on as the host decides.
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,7 @@ public:
     void acceptKey(int keyCode);
     // Open: opened here, or shown by the host (a lookup that filled it).
     bool isOpen() const;
+    // The cell the box was opened on; it follows its line when lines are added or removed above.
     Cell openedCell() const { return m_cell; }
     // Moves the box over the current cell (it keeps its visibility).
     void place();
@@ -70,6 +72,8 @@ signals:
     void wroteBack(widgets::GridCellEditor::WriteBack cause);
     // The box was opened by a key typed on the grid (not by a double-click).
     void openedByKey(int keyAscii);
+    // The box was opened, by any road (a double-click passes 32).
+    void opened(int keyAscii);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,13 +85,19 @@ private:
     std::function<bool(int)> m_validate;
     std::function<bool(Cell)> m_canEdit;
     void returnToCell();
+    // Lines added or removed under an open box: it follows its own line, and closes without its
+    // text when that line is gone.
+    void followLine();
 
     bool m_open = false;
     // A rule running, or a refused box on its way back to its cell: the grid's own moves meanwhile
     // are no leaving.
     bool m_checking = false;
     bool m_returning = false;
+    bool m_following = false;
     Cell m_cell;
+    // The line the box was opened on, by identity.
+    QPersistentModelIndex m_line;
 };
 
 } // namespace widgets

@@ -228,3 +228,37 @@ TEST(GridCellEditor, EachWriteBackTellsItsCauseAndABoxTheHostShowedWritesIntoThe
     EXPECT_TRUE(form.box->isHidden());
     EXPECT_FALSE(form.editor.commit());
 }
+
+// Lines added or removed under an open box: it follows its own line, the cursor with it, and its
+// text goes there; its line removed, the box closes and nothing is written anywhere.
+TEST(GridCellEditor, AnOpenBoxFollowsItsLineAndGoesWithIt) {
+    EditorForm form;
+    form.grid->setRows(5);
+    for (int c = 1; c < 6; ++c)
+        form.grid->setTextMatrix(4, c, QString("4%1").arg(c));
+    form.moveTo(3, 2);
+    QTest::keyClick(form.grid, Qt::Key_7);
+    ASSERT_TRUE(form.box->isVisible());
+    form.grid->RemoveItem(1);
+    EXPECT_EQ(form.editor.openedCell(), (Cell{2, 2}));
+    EXPECT_EQ(form.grid->Row(), 2);
+    form.grid->AddItem(QString(), 1);
+    EXPECT_EQ(form.editor.openedCell(), (Cell{3, 2}));
+    form.grid->AddItem(QString());
+    QTest::keyClick(form.box, Qt::Key_Return);
+    EXPECT_EQ(form.grid->TextMatrix(3, 2), "7");
+    EXPECT_EQ(form.grid->TextMatrix(2, 2), "22");
+
+    // Its own line removed: the box goes, the neighbours keep their texts.
+    form.moveTo(3, 2);
+    QTest::keyClick(form.grid, Qt::Key_9);
+    ASSERT_TRUE(form.box->isVisible());
+    const QString despues = form.grid->TextMatrix(4, 2);
+    form.grid->RemoveItem(3);
+    EXPECT_TRUE(form.box->isHidden());
+    EXPECT_FALSE(form.editor.isOpen());
+    form.grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form.grid->TextMatrix(3, 2), despues);
+    EXPECT_EQ(form.grid->TextMatrix(2, 2), "22");
+}

@@ -375,7 +375,8 @@ void BusquedaCodigo::ObtieneCodigo(bool DesdeTxt) {
     if (DesdeTxt) {
         codigo = TxtBusqueda->text().trimmed();
     } else if (calendarioVisible()) {
-        codigo = TxtBusqueda->text().trimmed();
+        // The calendar shows the month without its zero; the host's date box holds it masked.
+        codigo = codesearch::fechaEnMascara(TxtBusqueda->text());
         Calendar->hide();
     } else {
         // The code the line was made from, whole: cutting it to the line's last 15 characters
@@ -442,6 +443,14 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (ascii != 0 && igual(TxtBusqueda->property("Tag").toString(), QStringLiteral("FECHA"))) {
+                // A day picked shows its month without the zero: the mask works on the date whole.
+                const QString enMascara = codesearch::fechaEnMascara(TxtBusqueda->text());
+                if (enMascara != TxtBusqueda->text()) {
+                    const bool alFinal = TxtBusqueda->cursorPosition() >= TxtBusqueda->text().size();
+                    const int caret = TxtBusqueda->cursorPosition();
+                    TxtBusqueda->setText(enMascara);
+                    TxtBusqueda->setCursorPosition(alFinal ? int(enMascara.size()) : caret);
+                }
                 const codesearch::Mascara m =
                     codesearch::ClsDatosOk(TxtBusqueda->text(), TxtBusqueda->cursorPosition(), ascii);
                 TxtBusqueda->setText(m.texto);

@@ -6,6 +6,7 @@
 #include "platform/dates.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -488,6 +489,16 @@ bool esFinDeSemana(int dia, int mes, int anio) {
 QString textoFecha(int dia, int mes, const QString& anio) {
     // The month goes without a leading zero (05/3/2024); dates are read day first either way.
     return QStringLiteral("%1/%2/%3").arg(dia, 2, 10, QLatin1Char('0')).arg(mes).arg(anio.trimmed());
+}
+
+QString fechaEnMascara(const QString& texto) {
+    const QString t = texto.trimmed();
+    const QStringList partes = t.split(QLatin1Char('/'));
+    if (partes.size() != 3 || partes[0].size() > 2 || partes[1].size() > 2 || partes[2].size() != 4) return texto;
+    for (const QString& p : partes)
+        if (p.isEmpty() || !std::all_of(p.begin(), p.end(), [](QChar c) { return c.isDigit(); })) return texto;
+    return partes[0].rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') +
+           partes[1].rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') + partes[2];
 }
 
 Mascara ClsDatosOk(const QString& texto, int caret, int keyAscii, int maxLength) {

@@ -275,6 +275,9 @@ public:
     }
     // One Tab keystroke: the focus goes to the next control.
     virtual void EnviaTab() {}
+    // The line of the grid an open editor box is typing in (its text not yet in the cell); -1
+    // for none. A line added by a list never reuses it.
+    virtual int FilaEnEdicion(GrillaPago& /*grilla*/) { return -1; }
 
     // --- Data sheet ---
     // A voucher chosen in the data sheet, opened for payment (the window does it).

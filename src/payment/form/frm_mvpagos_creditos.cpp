@@ -164,7 +164,7 @@ void FormularioPago::AgregaGridMP(const QString& tco, const QString& suc, const 
     GrillaPago& g = MSFlexGrid2();
     auto escribe = [&](const db::Recordset& rs) {
         int fila = g.Row();
-        if (!g.LineaVacia(fila)) {
+        if (!g.LineaVacia(fila) || FilaEnEdicion(g) == fila) {
             g.AddItem(QString());
             fila = g.Rows() - 1;
         } else {

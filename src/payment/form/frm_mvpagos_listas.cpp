@@ -193,7 +193,7 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
             const bool alDia = m_clavesCpte.vigente && antes && *antes == m_clavesCpte.revision;
             fila = g.Row();
             bool anadida = false;
-            if (!g.LineaVacia(fila)) {
+            if (!g.LineaVacia(fila) || FilaEnEdicion(g) == fila) {
                 g.AddItem(QString());
                 fila = g.Rows() - 1;
                 anadida = true;

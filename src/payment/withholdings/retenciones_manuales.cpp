@@ -99,9 +99,16 @@ int TeclaPresionada(FormularioPago& f, TotalPago caja, int keyAscii) {
 }
 
 bool ValidaCaja(FormularioPago& f, TotalPago caja) {
-    if (!gFunciones().LeeNumero(f.Total(caja).Text())) {
+    const std::optional<platform::Currency> valor = gFunciones().LeeNumero(f.Total(caja).Text());
+    if (!valor) {
         platform::MsgBox(QStringLiteral("Campo Importe: Se requiere un valor numerico"),
                          platform::mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        return false;
+    }
+    // A negative discount would add to what is paid and unbalance the entry.
+    if (caja == TotalPago::Descuentos && *valor < platform::Currency{}) {
+        platform::MsgBox(QStringLiteral("Descuentos: el importe no puede ser negativo"), platform::mb::Exclamation,
+                         QStringLiteral("Aviso al Operador"));
         return false;
     }
     // A decimal too many would be rounded into the entry: refused as typed.

@@ -55,9 +55,10 @@ TEST_F(CalendarioTest, ClickMuestraLaFechaYDobleClickLaDevuelve) {
     EXPECT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("05/3/2024"));
     EXPECT_TRUE(cinco->isChecked());
     EXPECT_EQ(m_enters, 0);
+    // Handed back as a masked date box holds it: two-digit month.
     QTest::mouseDClick(cinco, Qt::LeftButton);
-    EXPECT_EQ(m_control->codigo, QStringLiteral("05/3/2024"));
-    EXPECT_EQ(m_campo->text(), QStringLiteral("05/3/2024"));
+    EXPECT_EQ(m_control->codigo, QStringLiteral("05/03/2024"));
+    EXPECT_EQ(m_campo->text(), QStringLiteral("05/03/2024"));
     // The host reads it day first.
     EXPECT_EQ(platform::CDate(QVariant(m_campo->text())).date(), QDate(2024, 3, 5));
     EXPECT_FALSE(m_control->calendarioVisible());
@@ -89,4 +90,23 @@ TEST_F(CalendarioTest, LaCajaSoloAceptaFechas) {
     EXPECT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("07/03/2024"));
     QTest::keyClick(m_control->TxtBusqueda, Qt::Key_Return);
     EXPECT_EQ(m_control->codigo, QStringLiteral("07/03/2024"));
+}
+
+// A day picked shows its month without the zero; a digit typed after it works on the date whole
+// (17/01/2027), never on the short text ("17/1 /027").
+TEST_F(CalendarioTest, UnDigitoTrasElegirUnDiaSigueLaMascara) {
+    abreFecha(QString());
+    m_control->CmbMes->setCurrentText(QStringLiteral("Enero"));
+    m_control->CmbAnio->setCurrentText(QStringLiteral("2027"));
+    m_control->ArmarAlmanaque(1, 2027);
+    QToolButton* diecisiete = m_control->OptDia[size_t(m_control->IndCaption(QStringLiteral("17")))];
+    QTest::mouseClick(diecisiete, Qt::LeftButton);
+    ASSERT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("17/1/2027"));
+    m_control->TxtBusqueda->setFocus();
+    m_control->TxtBusqueda->end(false);
+    QTest::keyClick(m_control->TxtBusqueda, Qt::Key_8);
+    EXPECT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("17/01/2028"));
+    m_control->TxtBusqueda->setCursorPosition(5);
+    QTest::keyClick(m_control->TxtBusqueda, Qt::Key_2);
+    EXPECT_EQ(m_control->TxtBusqueda->text(), QStringLiteral("17/02/2028"));
 }

@@ -11,6 +11,7 @@
 #include "payment/form/ui/eventos_campos.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "controls/codesearch/catalogo.h"
 #include "controls/codesearch/rt_busquedacodigo.h"
 #include "controls/toolbar/utilbrix.h"
 #include "core/config_preload.h"
@@ -268,8 +269,27 @@ void FrmMvPagos::construye() {
     m_busqueda2 = new BusquedaCodigo(centro);
     m_busqueda2->setObjectName(QStringLiteral("BusquedaCodigo2"));
     m_busqueda2->hide();
-    connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, m_busqueda1, &QWidget::hide);
-    connect(m_busqueda2, &BusquedaCodigo::PerdioFoco, m_busqueda2, &QWidget::hide);
+    // Left for another control, the search gives what the clerk typed in it to its box (the host
+    // taking a chosen code has the focus back already), which is then judged as the box is.
+    connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, this, [this] {
+        const bool suya = m_fechaTecleada && QApplication::focusWidget() == m_fechaTecleada;
+        if (m_fechaTecleada && !suya && !m_busqueda1->Cerrado && m_busqueda1->calendarioVisible())
+            m_fechaTecleada->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
+        m_busqueda1->hide();
+        if (!m_fechaTecleada || suya) return;
+        QTimer::singleShot(0, this, [this] {
+            QWidget* foco = QApplication::focusWidget();
+            if (!m_fechaTecleada || m_cerrando || !foco || foco->window() != this || foco == m_fechaTecleada ||
+                foco == m_barra)
+                return;
+            compuerta(foco);
+        });
+    });
+    connect(m_busqueda2, &BusquedaCodigo::PerdioFoco, this, [this] {
+        if (!m_busqueda2->Cerrado && m_editor2 && m_editor2->isOpen() && QApplication::focusWidget() != m_txtEdit2)
+            tomaBusqueda(m_busqueda2, m_txtEdit2);
+        m_busqueda2->hide();
+    });
 
     setCentralWidget(centro);
     statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
@@ -553,7 +573,10 @@ bool FrmMvPagos::validaCampo(QLineEdit* box) {
     if (!caja) return true;
     m_estado.mTextoActual = caja;
     m_estado.mErrorValidacion = false;
-    return servicios().CampoValida(*this, *caja) && !m_estado.mErrorValidacion;
+    const bool ok = servicios().CampoValida(*this, *caja) && !m_estado.mErrorValidacion;
+    // A date typed and taken is the box's value now.
+    if (ok && box == m_fechaTecleada) m_fechaTecleada = nullptr;
+    return ok;
 }
 
 // ---- State interface over the widgets ----
@@ -1119,6 +1142,10 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
     } cierre{this};
     ++m_enComando;
 
+    // A box left open passes its rule before the command acts; CANCELAR and CERRAR throw its text
+    // away, and the lookup writes into it.
+    if (!es(clave, "CANCELAR") && !es(clave, "CERRAR") && !es(clave, "CONSULTAR") && !compuerta(nullptr)) return;
+
     if (es(clave, "COMPARTIR") || es(clave, "IMPRESORA") || es(clave, "IMPRIMIR")) {
         pasoComando([&] { GuardarOpcionesImpresion(); });
     } else if (es(clave, "CUENTACORRIENTE") || es(clave, "Cta.Cte")) {
@@ -1590,6 +1617,7 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
 
 bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
     if (m_espera && m_espera->retiene(watched, event)) return true;
+    if (filtraCompuerta(watched, event)) return true;
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* ke = static_cast<QKeyEvent*>(event);

@@ -323,6 +323,12 @@ public:
     bool cierraEditores();
     // The editor box lost the focus to another control of the window.
     void editorDejado(bool documentos);
+    // The box the clerk types in owns its value until it is closed: before another control of the
+    // window acts on a press, a key or a command (`destino` null), the open grid editor, a date
+    // box typed in, or the discount or withholding box holding the focus passes its rule and is
+    // written, or is refused, keeping the focus. False when refused: the other action is dropped.
+    // Presses and keys on the box's own grid, code search or calendar are not judged.
+    bool compuerta(QWidget* destino);
 
 private:
     void instalaEdicion();
@@ -332,6 +338,23 @@ private:
     bool puedeEditar(widgets::FlexGrid* grid);
     // The cell check of an editor box on every way of leaving it; false when refused.
     bool validaEditor(CajaWidget& caja, widgets::FlexGrid* grid);
+
+    // A date box of the header with keys typed in it (or in its calendar) not yet judged, and
+    // its text before them.
+    QPointer<QLineEdit> m_fechaTecleada;
+    QString m_fechaAntes;
+    // What the clerk typed in the code search of a box goes into it before its rule runs.
+    void tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box);
+    // The header's date box typed in: its calendar's text taken, then its rule; false when refused.
+    bool juzgaFecha();
+    // The window-level side of compuerta: presses and keys seen before their control.
+    bool filtraCompuerta(QObject* watched, QEvent* event);
+    bool m_juzgando = false;
+    const QEvent* m_ultimoJuzgado = nullptr;
+    int m_tipoJuzgado = 0;
+    QPointer<QWidget> m_receptorJuzgado;
+    // A press refused: its release is dropped too, so no click is made of it.
+    QPointer<QWidget> m_soltarRechazado;
 
     widgets::GridCellEditor* m_editor1 = nullptr;
     widgets::GridCellEditor* m_editor2 = nullptr;
@@ -344,6 +367,7 @@ public:
     // The header field's own key handler (validates on Enter, Up and Down and moves on).
     void CampoTeclaAbajo(int indice, int KeyCode, int Shift) override;
     void EnviaTab() override;
+    int FilaEnEdicion(GrillaPago& grilla) override;
     // The code-search controls: a chosen code is confirmed as a typed one.
     void BusquedaCodigo1_CodigoSeleccionado();
     // The grid editors' own key handlers (TxtEdit_KeyDown, txtEdit2_KeyDown).

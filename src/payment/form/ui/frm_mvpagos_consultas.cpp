@@ -92,6 +92,11 @@ void FrmMvPagos::BusquedaCodigo1_CodigoSeleccionado() {
     // Esc or the close image only closes the list: the field keeps what it held, unchecked, as
     // when the list loses the focus (the prefix "2.1.01." alone is no account to refuse yet).
     if (m_busqueda1->Cerrado) {
+        // A date typed over goes back to what it was: never a date mixed of both.
+        if (m_fechaTecleada == box) {
+            box->setText(m_fechaAntes);
+            m_fechaTecleada = nullptr;
+        }
         cadaPaso([&] { m_busqueda1->hide(); }, [&] { box->setFocus(); });
         return;
     }

@@ -6,6 +6,7 @@
 #include "payment/form/ui/frm_mvpagos.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "controls/codesearch/catalogo.h"
 #include "controls/codesearch/rt_busquedacodigo.h"
 #include "controls/toolbar/utilbrix.h"
 #include "db/dbdll.h"
@@ -23,7 +24,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -135,7 +138,12 @@ void FrmMvPagos::instalaEdicion() {
     m_editor1->setCanEdit([this](GridCellEditor::Cell) { return puedeEditar(m_grid1); });
     m_editor2->setCanEdit([this](GridCellEditor::Cell) { return puedeEditar(m_grid2); });
     m_editor1->setValidator([this](int) { return validaEditor(*m_txtEditCaja, m_grid1); });
-    m_editor2->setValidator([this](int) { return validaEditor(*m_txtEdit2Caja, m_grid2); });
+    m_editor2->setValidator([this](int tecla) {
+        // Left by any road but its own keys: what the clerk typed in its code search or calendar
+        // is the box's value.
+        if (tecla == 0) tomaBusqueda(m_busqueda2, m_txtEdit2);
+        return validaEditor(*m_txtEdit2Caja, m_grid2);
+    });
     m_editor1->setNextCell([this](int tecla, GridCellEditor::Cell desde) {
         return aCelda(edicion::ProximaCeldaDocumentos(*m_grid1Caja, tecla, {desde.row, desde.col}));
     });
@@ -173,6 +181,12 @@ void FrmMvPagos::instalaEdicion() {
             return;
         }
         txtEdit2_KeyPress(ascii);
+    });
+    // A date opened on its text (a double-click, Space, Enter) is typed over from its first digit,
+    // as the header's dates are: never the keys laid over the end of the old date.
+    connect(m_editor2, &GridCellEditor::opened, this, [this](int ascii) {
+        if (ascii <= 32 && m_txtEdit2Caja->Tag().trimmed().compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0)
+            m_txtEdit2->selectAll();
     });
     connect(m_editor1, &GridCellEditor::openedByKey, this, [this](int ascii) {
         // Space opens the cell's own text to edit.
@@ -257,8 +271,138 @@ bool FrmMvPagos::validaEditor(CajaWidget& caja, widgets::FlexGrid* grid) {
 }
 
 bool FrmMvPagos::cierraEditores() {
-    for (GridCellEditor* ed : {m_editor1, m_editor2})
-        if (ed && ed->isOpen() && !ed->leave(GridCellEditor::WriteBack::GotFocus)) return false;
+    return compuerta(nullptr);
+}
+
+int FrmMvPagos::FilaEnEdicion(GrillaPago& grilla) {
+    GridCellEditor* ed = &grilla == m_grid1Caja.get() ? m_editor1 : &grilla == m_grid2Caja.get() ? m_editor2 : nullptr;
+    return ed && ed->isOpen() ? ed->openedCell().row : -1;
+}
+
+void FrmMvPagos::tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box) {
+    if (!busqueda || busqueda->isHidden()) return;
+    const QString texto = busqueda->calendarioVisible() ? codesearch::fechaEnMascara(busqueda->TxtBusqueda->text())
+                                                        : busqueda->TextoIngresado.trimmed();
+    busqueda->hide();
+    const int maximo = Dll_Texto::MaxLength(box);
+    // A code longer than the box was never the box's: its own text stays to be judged.
+    if (maximo > 0 && texto.size() > maximo) return;
+    box->setText(texto);
+}
+
+bool FrmMvPagos::juzgaFecha() {
+    QPointer<QLineEdit> campo = m_fechaTecleada;
+    if (!campo) return true;
+    if (!m_busqueda1->isHidden()) {
+        if (m_busqueda1->calendarioVisible()) campo->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
+        m_busqueda1->hide();
+    }
+    if (validaCampo(campo)) return true;
+    // Refused with its message: the clerk stays on the date.
+    if (campo) {
+        m_fechaTecleada = campo;
+        campo->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
+bool FrmMvPagos::compuerta(QWidget* destino) {
+    if (m_cerrando || m_juzgando) return true;
+    if (destino && destino->window() != this) return true;
+    const QScopedValueRollback<bool> juzgando(m_juzgando, true);
+    auto dentro = [destino](const QWidget* w) { return destino && w && (w == destino || w->isAncestorOf(destino)); };
+    const struct {
+        GridCellEditor* ed;
+        QLineEdit* box;
+        widgets::FlexGrid* grid;
+        BusquedaCodigo* busqueda;
+    } editores[] = {{m_editor1, m_txtEdit, m_grid1, nullptr}, {m_editor2, m_txtEdit2, m_grid2, m_busqueda2}};
+    for (const auto& e : editores) {
+        if (!e.ed || !e.ed->isOpen() || dentro(e.box) || dentro(e.grid) || dentro(e.busqueda)) continue;
+        if (!e.ed->leave(GridCellEditor::WriteBack::GotFocus)) return false;
+    }
+    if (m_fechaTecleada && !dentro(m_fechaTecleada) && !dentro(m_busqueda1) && !juzgaFecha()) return false;
+    TotalPago cual{};
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && esCajaTotal(foco, cual) && !dentro(foco)) {
+        bool cancelar = false;
+        TxtTot_Validate(cual, cancelar);
+        if (cancelar) {
+            foco->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
+    const QEvent::Type tipo = event->type();
+    if (tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseButtonDblClick &&
+        tipo != QEvent::MouseButtonRelease && tipo != QEvent::KeyPress && tipo != QEvent::Shortcut)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || !isVisible()) return false;
+    if (tipo == QEvent::MouseButtonRelease) {
+        // The release of a refused press makes no click.
+        if (!m_soltarRechazado) return false;
+        const bool tragar = m_soltarRechazado == w || m_soltarRechazado->isAncestorOf(w) || w->isAncestorOf(m_soltarRechazado);
+        m_soltarRechazado = nullptr;
+        return tragar;
+    }
+    if (tipo == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Keys typed into a date box of the header, or into its calendar, are judged when it is left.
+        QLineEdit* campo = nullptr;
+        for (QLineEdit* c : m_txtfields)
+            if (c == w) campo = c;
+        if (!campo && m_busqueda1 && !m_busqueda1->isHidden() && m_busqueda1->calendarioVisible() &&
+            m_busqueda1->isAncestorOf(w) && m_estado.IndiceCampoActual >= 0 &&
+            size_t(m_estado.IndiceCampoActual) < m_txtfields.size())
+            campo = m_txtfields[size_t(m_estado.IndiceCampoActual)];
+        const bool escribe = ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete ||
+                             (!ke->text().isEmpty() && ke->text().at(0).isPrint() && !(ke->modifiers() & Qt::ControlModifier));
+        if (campo && escribe && m_fechaTecleada != campo &&
+            campo->property("Tag").toString().trimmed().compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
+            m_fechaAntes = campo->text();
+            m_fechaTecleada = campo;
+        }
+        // Only the key as it reaches the focused control: one climbing to its parents is the same key.
+        if (w != QApplication::focusWidget()) return false;
+        // Esc throws the text away; a function key is a command, which judges for itself.
+        if (ke->key() == Qt::Key_Escape || (ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F12)) return false;
+    } else if (tipo == QEvent::MouseButtonPress) {
+        m_soltarRechazado = nullptr;
+        // A day picked in the header's calendar is typing in its date.
+        if (m_busqueda1 && m_busqueda1->Calendar && m_busqueda1->Calendar->isAncestorOf(w) && !m_fechaTecleada &&
+            m_estado.IndiceCampoActual >= 0 && size_t(m_estado.IndiceCampoActual) < m_txtfields.size()) {
+            QLineEdit* c = m_txtfields[size_t(m_estado.IndiceCampoActual)];
+            m_fechaAntes = c->text();
+            m_fechaTecleada = c;
+        }
+    }
+    // An event climbing to the parents is judged once; a new one may come at the same address.
+    if (event == m_ultimoJuzgado && tipo == m_tipoJuzgado && m_receptorJuzgado && w->isAncestorOf(m_receptorJuzgado))
+        return false;
+    m_ultimoJuzgado = event;
+    m_tipoJuzgado = tipo;
+    m_receptorJuzgado = w;
+    // CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the command
+    // decides (UtilBrix1_click).
+    if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && tipo != QEvent::KeyPress) {
+        if (tipo == QEvent::Shortcut) return false;
+        const QPointF donde = w->mapTo(m_barra, static_cast<QMouseEvent*>(event)->position());
+        for (int i = 0; i < m_barra->itemCount(); ++i) {
+            const utilbrix::ItemPlacement& lugar = m_barra->placement(i);
+            if (!m_barra->toPixels(lugar.face.united(lugar.caption).united(lugar.bar)).contains(donde.toPoint()))
+                continue;
+            const QString clave = m_barra->item(i).tag.toUpper();
+            if (clave == QLatin1String("CANCELAR") || clave == QLatin1String("CERRAR") ||
+                clave == QLatin1String("CONSULTAR"))
+                return false;
+        }
+    }
+    if (compuerta(w)) return false;
+    if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick) m_soltarRechazado = w;
     return true;
 }
 
@@ -273,6 +417,8 @@ void FrmMvPagos::editorDejado(bool documentos) {
         QWidget* foco = QApplication::focusWidget();
         if (!foco || foco == box || foco->window() != this) return;
         if (foco == grid || grid->isAncestorOf(foco)) return;
+        // The toolbar's commands judge the box themselves (CANCELAR and CERRAR throw it away).
+        if (foco == m_barra) return;
         for (QWidget* busqueda : {static_cast<QWidget*>(m_busqueda1), static_cast<QWidget*>(m_busqueda2)})
             if (foco == busqueda || busqueda->isAncestorOf(foco)) return;
         ed->leave(GridCellEditor::WriteBack::GotFocus);
