@@ -253,11 +253,12 @@ TEST(RentasConsulta, ASignalLetsTheQueryEndAndLeavesTheFileAlone) {
         ASSERT_GT(agencia.requests.size(), pedidos);
         ::kill(pid_t(p.processId()), senal);
         QTest::qWait(200);
-        // The agency hangs up: the query ends.
-        for (QTcpSocket* s : agencia.server.findChildren<QTcpSocket*>())
-            s->abort();
-        while (p.state() != QProcess::NotRunning && !plazo.hasExpired())
+        // The agency hangs up, also on the client's own retries: the query ends.
+        while (p.state() != QProcess::NotRunning && !plazo.hasExpired()) {
+            for (QTcpSocket* s : agencia.server.findChildren<QTcpSocket*>())
+                s->abort();
             QTest::qWait(20);
+        }
         ASSERT_EQ(p.state(), QProcess::NotRunning);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 128 + senal) << p.readAllStandardError().toStdString();
