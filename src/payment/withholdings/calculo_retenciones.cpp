@@ -1,5 +1,7 @@
 #include "payment/withholdings/calculo_retenciones.h"
 
+#include <limits>
+
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/codigos_retencion.h"
@@ -176,6 +178,28 @@ Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible)
     return r;
 }
 
+namespace {
+// Half to even, as every amount rounds.
+__int128 divideParejo(__int128 a, __int128 b) {
+    const bool negativo = a < 0;
+    if (negativo) a = -a;
+    __int128 q = a / b;
+    const __int128 r = a % b;
+    if (r * 2 > b || (r * 2 == b && (q & 1))) ++q;
+    return negativo ? -q : q;
+}
+
+// base * rate / 100 rounded as the two amount steps round, held wide in between: a base near the
+// amounts' limit times a rate is no overflow when the withholding itself fits.
+Currency PorAlicuota(Currency base, Currency alicuota) {
+    const __int128 producto = divideParejo(static_cast<__int128>(base.raw()) * alicuota.raw(), 10000);
+    const __int128 r = divideParejo(producto, 100);
+    if (r > std::numeric_limits<int64_t>::max() || r < std::numeric_limits<int64_t>::min())
+        throw platform::VbError(6, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
+    return Currency::fromRaw(static_cast<int64_t>(r));
+}
+} // namespace
+
 CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
                                 const std::optional<CodigoRetencion>& codigo,
                                 const std::function<std::optional<Alicuota>()>& alicuota) {
@@ -198,7 +222,7 @@ CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
             c.alicuota = a->valor;
             c.fuente = a->fuente;
             c.minimoExcluido = codigo->minimoExcluido;
-            if (c.alicuota > kCero) c.retencion = c.imponible * c.alicuota / Currency::fromInt(100);
+            if (c.alicuota > kCero) c.retencion = PorAlicuota(c.imponible, c.alicuota);
             c.escala = AplicaEscala(codigo->escala, c.imponible);
             c.retencion += c.escala;
         }
