@@ -209,7 +209,7 @@ void removeStaleWorkFiles(const QFileInfo& info) {
 // While a creation runs, SIGTERM, SIGINT and SIGHUP (Ctrl+C) remove its work files and then end
 // the process as they would have: a stopped creation leaves nothing behind. Once the file is linked
 // under its final name, removing the work name leaves that one whole.
-char gTrabajo[3][4096];
+char gTrabajo[4][4096];
 struct sigaction gAntes[3];
 constexpr int kSenales[3] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -224,7 +224,8 @@ class LimpiezaAnteSenal {
 public:
     explicit LimpiezaAnteSenal(const QString& trabajo) {
         int i = 0;
-        for (const char* sufijo : {"", "-wal", "-shm"}) {
+        // The journal too: the first writes run before the file is switched to the write-ahead log.
+        for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
             const QByteArray f = QFile::encodeName(trabajo + QLatin1String(sufijo));
             const size_t n = std::min(size_t(f.size()), sizeof gTrabajo[i] - 1);
             std::memcpy(gTrabajo[i], f.constData(), n);
