@@ -155,8 +155,18 @@ const QString kDemasiadoGrande =
 bool desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
     auto absoluto = [](Currency c) { return c.raw() < 0 ? -__int128(c.raw()) : __int128(c.raw()); };
     __int128 suma = absoluto(importe);
-    for (GrillaPago* grilla : {&f.MSFlexGrid1(), &f.MSFlexGrid2()}) {
-        const int columna = grilla == &f.MSFlexGrid1() ? 5 : 7;
+    // The documents' amounts as kept line by line: the whole-order check runs this for every
+    // line, and reading them all each time made a save of thousands of documents wait minutes.
+    GrillaPago& documentos = f.MSFlexGrid1();
+    SumasGrilla& sumas = f.SumasDocumentos();
+    const bool sumadas = sumas.alDia(documentos);
+    if (sumadas) {
+        suma += sumas.absolutos(0);
+        if (&g == &documentos) suma -= absoluto(sumas.valor(g.Row(), 0));
+    }
+    for (GrillaPago* grilla : {&documentos, &f.MSFlexGrid2()}) {
+        if (grilla == &documentos && sumadas) continue;
+        const int columna = grilla == &documentos ? 5 : 7;
         for (int fila = 1; fila < grilla->Rows(); ++fila)
             if (grilla != &g || fila != g.Row())
                 suma += absoluto(gFunciones().TextoAImporte(grilla->TextMatrix(fila, columna)));
