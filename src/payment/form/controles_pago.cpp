@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 
@@ -12,6 +13,11 @@ namespace {
 }
 
 } // namespace
+
+quint64 GrillaPago::primeraMarca() {
+    static std::atomic<quint64> grillas{0};
+    return (grillas++ + 1) << 40;
+}
 
 std::optional<quint64> GrillaPago::Marca() const {
     const std::optional<quint64> revision = Revision(kTodasLasColumnas);

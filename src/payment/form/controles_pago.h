@@ -156,7 +156,10 @@ private:
     static constexpr int kTodasLasColumnas = 1 << 30;
     void olvidaDiario() const;
     mutable std::vector<CambioLinea> m_diario;
-    mutable quint64 m_inicioDiario = 0; // the mark of m_diario's first change
+    // The mark of m_diario's first change; each grid's marks start far from any other's, so a
+    // mark of another grid (one gone, whose place this one took) is never taken for one of its own.
+    mutable quint64 m_inicioDiario = primeraMarca();
+    static quint64 primeraMarca();
     mutable std::optional<quint64> m_revisionDiario;
     int m_cambiando = 0;
     bool m_anidado = false;
