@@ -134,6 +134,8 @@ public:
     virtual GrillaPago& MSFlexGrid2() = 0;
     // The documents' Pagado, base and untaxed amounts (columns 5 to 7) summed line by line.
     SumasGrilla& SumasDocumentos() { return m_sumasDocumentos; }
+    // The means lines' amounts (column 7) summed line by line.
+    SumasGrilla& SumasMedios() { return m_sumasMedios; }
     // Lists: LvwPendientes (tab 0) and LvwCreditos (tab 1).
     virtual ListaPago& LvwPendientes() = 0;
     virtual ListaPago& LvwCreditos() = 0;
@@ -296,6 +298,7 @@ private:
         bool vigente = false;
     } m_clavesCpte;
     SumasGrilla m_sumasDocumentos{{5, 6, 7}};
+    SumasGrilla m_sumasMedios{{7}};
     const ClavesCpte* clavesCpte(GrillaPago& g);
     // A line just written at the end of the grid joins the index without reading the others.
     void anotaClaveCpte(GrillaPago& g, int fila, bool alDia);
