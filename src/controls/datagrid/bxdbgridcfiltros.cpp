@@ -1238,6 +1238,7 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     if (origen.compare(m_q.ColumnasDe, Qt::CaseInsensitive) == 0) return;
     m_q.ColumnasDe = origen;
     m_q.ColumnasOrigen.clear();
+    m_q.TextosOrigen.clear();
     static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
     if (!nombreSimple.match(origen).hasMatch()) return;
     const QString tabla = origen.section(u'.', -1);
@@ -1246,6 +1247,24 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     if (gDB().gCnn.tryExecute(QStringLiteral("SELECT name FROM pragma_table_info(") + db::sqlLiteral(tabla) + u')', &rs))
         for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext())
             m_q.ColumnasOrigen << rs.Fields(0).Value().toString();
+    // A table's text columns keep text in them (a view's column may be anything its query gives).
+    db::Recordset tipos;
+    static const QRegularExpression tipoTexto(QStringLiteral("^\\s*(n?(?:var)?char|n?text|sysname)\\s*(?:\\(\\s*(\\d+|max)\\s*\\))?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (gDB().gCnn.tryExecute(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
+                                             "WHERE m.type = 'table' AND m.name = ") +
+                                  db::sqlLiteral(tabla) + QStringLiteral(" COLLATE NOCASE"),
+                              &tipos))
+        for (; tipos.State() == db::adStateOpen && !tipos.Eof(); tipos.MoveNext()) {
+            const QRegularExpressionMatch m = tipoTexto.match(tipos.Fields(1).Value().toString());
+            if (!m.hasMatch()) continue;
+            const QString base = m.captured(1).toLower(), largo = m.captured(2).toLower();
+            const int n = base.endsWith(u"text") || largo == u"max" ? -1
+                          : base == u"sysname"                       ? 128
+                          : largo.isEmpty()                          ? 1
+                                                                     : largo.toInt();
+            m_q.TextosOrigen.insert(tipos.Fields(0).Value().toString().toUpper(), n);
+        }
     gDB().gCnn.errors() = antes;
 }
 

@@ -487,6 +487,19 @@ QString ConsultaGrilla::TextoConteo() const {
     return texto;
 }
 
+QString ConsultaGrilla::CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const {
+    const QString convertido = QStringLiteral(" CONVERT(NVARCHAR,") + nombre + QStringLiteral(") LIKE ") + patron;
+    if (dialecto != Dialecto::Sqlite || ColumnasDe.compare(TablaOrigen(), CI) != 0) return convertido;
+    const QString columna = sinCorchetes(nombre.trimmed());
+    if (columna.contains(u'.') || columna.contains(u' ')) return convertido;
+    const auto largo = TextosOrigen.constFind(columna.toUpper());
+    if (largo == TextosOrigen.cend()) return convertido;
+    const QString propio = nombre.trimmed() + QStringLiteral(" LIKE ") + patron;
+    if (*largo >= 0 && *largo <= 30) return u' ' + propio;
+    // Text found in the cut is found in the whole text: the whole one first, the cut only for those.
+    return QStringLiteral(" (") + propio + QStringLiteral(" AND") + convertido + u')';
+}
+
 bool ConsultaGrilla::SeCuentaAbriendo(const QString& textoConteo) {
     return contiene(textoConteo, QStringLiteral("exec ")) ||
            textoConteo.trimmed().startsWith(QStringLiteral("WITH"), CI);

@@ -3,6 +3,7 @@
 // FROM for each dialect, the select list with aliases, the count text, the ORDER BY of the header
 // sort and the column list built from the query's fields. No widgets, no database: the control
 // feeds it what it read and sends what it composes.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,6 +64,13 @@ public:
     // takes only the keys it holds (a name it lacks is refused, as on the server).
     QString ColumnasDe;
     QStringList ColumnasOrigen;
+    // Its text columns (upper-case name -> declared length, -1 without one): on SQLite the search
+    // converts them to text without a function call per row.
+    QHash<QString, int> TextosOrigen;
+    // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR, col) LIKE
+    // 'text'". On SQLite, a text column of the source is compared as it is (CONVERT only cuts it at
+    // 30 characters: a longer column first has to hold the text at all, then its cut).
+    QString CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const;
 
     // --- alias table
     // Rebuilds Equivalencias from sql. Always ends.
