@@ -1239,6 +1239,8 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     m_q.ColumnasDe = origen;
     m_q.ColumnasOrigen.clear();
     m_q.TextosOrigen.clear();
+    m_q.ColumnasIndice.clear();
+    m_q.FilasOrigen = 0;
     static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
     if (!nombreSimple.match(origen).hasMatch()) return;
     const QString tabla = origen.section(u'.', -1);
@@ -1265,6 +1267,18 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
                                                                      : largo.toInt();
             m_q.TextosOrigen.insert(tipos.Fields(0).Value().toString().toUpper(), n);
         }
+    if (tipos.State() == db::adStateOpen) {
+        db::Recordset indices;
+        if (gDB().gCnn.tryExecute(QStringLiteral("SELECT DISTINCT i.name FROM pragma_index_list(") + db::sqlLiteral(tabla) +
+                                      QStringLiteral(") l, pragma_index_info(l.name) i WHERE i.name IS NOT NULL"),
+                                  &indices))
+            for (; indices.State() == db::adStateOpen && !indices.Eof(); indices.MoveNext())
+                m_q.ColumnasIndice << indices.Fields(0).Value().toString().toUpper();
+        db::Recordset filas;
+        if (gDB().gCnn.tryExecute(QStringLiteral("SELECT MAX(rowid) FROM [") + tabla + u']', &filas) &&
+            filas.State() == db::adStateOpen && !filas.Eof())
+            m_q.FilasOrigen = filas.Fields(0).toLongLong();
+    }
     gDB().gCnn.errors() = antes;
 }
 

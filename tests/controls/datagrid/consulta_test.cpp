@@ -183,6 +183,50 @@ TEST(ConsultaPagina, PaginasDelFinalSeLeenDesdeElFinal) {
     EXPECT_FALSE(q.PaginaAlReves);
 }
 
+// On SQLite a page sorted on a column no index holds reads the table straight when the filter keeps
+// a tenth of it or more (through the filter's index each row was fetched by its rowid, then all
+// sorted); a selective filter, an order an index gives, an expression or a small table keep
+// SQLite's own choice. The choice follows the count it was made from.
+TEST(ConsultaPagina, UnOrdenSinIndiceLeeLaTablaDerecho) {
+    auto consulta = [](const char* orden, long filas, qint64 tabla) {
+        ConsultaGrilla q = ejemplo();
+        q.OrderBy = QString::fromUtf8(orden);
+        q.ColumnasDe = QStringLiteral("VT_PROVEEDORES");
+        q.ColumnasOrigen = {QStringLiteral("ID"), QStringLiteral("Nombre"), QStringLiteral("Importe"),
+                            QStringLiteral("Activo")};
+        q.ColumnasIndice = {QStringLiteral("ACTIVO"), QStringLiteral("NOMBRE")};
+        q.FilasOrigen = tabla;
+        q.TotalRegistros = filas;
+        return q;
+    };
+    const struct {
+        const char* orden;
+        long filas;
+        qint64 tabla;
+        bool derecho;
+    } casos[] = {
+        {" ORDER BY Importe", 800000, 1000000, true},
+        {" ORDER BY [Importe] DESC", 100000, 1000000, true},
+        {" ORDER BY VT_PROVEEDORES.Importe, Nombre", 800000, 1000000, true},
+        {" ORDER BY Importe", 99999, 1000000, false},
+        {" ORDER BY Nombre", 800000, 1000000, false},
+        {" ORDER BY Importe * 2", 800000, 1000000, false},
+        {" ORDER BY Importe", 9000, 9000, false},
+    };
+    for (const auto& c : casos) {
+        ConsultaGrilla q = consulta(c.orden, c.filas, c.tabla);
+        const QString texto = q.ArmarConsultaPagina(Dialecto::Sqlite, 2);
+        EXPECT_EQ(texto.contains(QStringLiteral(" FROM VT_PROVEEDORES NOT INDEXED WHERE Activo = 1")), c.derecho)
+            << c.orden << " " << c.filas << ": " << s(texto);
+        EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::SqlServer, 2).contains(QStringLiteral("NOT INDEXED")));
+    }
+    // The kept text follows a new count.
+    ConsultaGrilla q = consulta(" ORDER BY Importe", 800000, 1000000);
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 2).contains(QStringLiteral("NOT INDEXED")));
+    q.TotalRegistros = 20;
+    EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::Sqlite, 1).contains(QStringLiteral("NOT INDEXED")));
+}
+
 // Paging keeps the text of the last page composed: a grid whose query, search, columns, order,
 // keys or aliases changed after a page composes exactly what a grid set up that way from the start
 // does, with its WHERE and its reading direction.

@@ -254,9 +254,24 @@ QString ConsultaGrilla::ListaSelect() {
     return expandida.replace(QLatin1Char('|'), QLatin1Char(','));
 }
 
+bool ConsultaGrilla::LeerSinIndice(const QString& orden) const {
+    constexpr qint64 kFilasMinimas = 10000;
+    if (FilasOrigen < kFilasMinimas || qint64(TotalRegistros) * 10 < FilasOrigen) return false;
+    const QString origen = TablaOrigen();
+    if (ColumnasDe.compare(origen, CI) != 0) return false;
+    static const QRegularExpression reOrden(QStringLiteral("^\\s*order\\s+by\\s*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reCola(QStringLiteral("\\s+(collate\\s+\\w+\\s*)?(asc|desc)?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString primero = QString(orden).remove(reOrden).section(u',', 0, 0).trimmed().remove(reCola);
+    primero = sinCorchetes(quitaPrefijo(primero, origen + u'.'));
+    // An expression, or a name the source lacks: SQLite's own choice stays.
+    if (!ColumnasOrigen.contains(primero, CI)) return false;
+    return !ColumnasIndice.contains(primero.toUpper());
+}
+
 bool ConsultaGrilla::textoSqliteVigente() const {
     const TextoPaginaSqlite& t = m_textoSqlite;
-    return t.valido && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
+    return t.valido && t.sinIndice == LeerSinIndice(t.orden) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
            t.CamposSel == CamposSel && t.OrderBy == OrderBy && t.PrimaryKey == PrimaryKey &&
            t.ClavesFila == ClavesFila && t.Equivalencias == Equivalencias;
 }
@@ -306,10 +321,15 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         const QString propio =
             nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
         const QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
-        const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
+        // SQLite, without statistics, takes an index for the filter whatever share of the table it
+        // keeps, and fetches each row by its rowid before sorting them all: read straight instead.
+        const bool sinIndice = LeerSinIndice(orden);
+        const QString cuerpo = QStringLiteral("SELECT  ") + lista +
+                               (sinIndice ? QStringLiteral(" FROM ") + origen + QStringLiteral(" NOT INDEXED ") : desde) +
+                               WherePagina + u' ';
         // Kept with the state after this call's own changes (the list's separators, the key).
-        m_textoSqlite = {sql,         FiltroBusqueda, Campos, CamposSel, OrderBy,      PrimaryKey, ClavesFila,
-                         Equivalencias, WherePagina,  cuerpo, orden,     std::nullopt, true};
+        m_textoSqlite = {sql,    FiltroBusqueda, Campos,       CamposSel, OrderBy, PrimaryKey, ClavesFila, Equivalencias,
+                         WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.

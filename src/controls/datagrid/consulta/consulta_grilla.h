@@ -67,6 +67,12 @@ public:
     // Its text columns (upper-case name -> declared length, -1 without one): on SQLite the search
     // converts them to text without a function call per row.
     QHash<QString, int> TextosOrigen;
+    // The columns some index of the source holds (upper case), and its rows as far as its largest
+    // rowid tells them (0 when it has none): on SQLite a page sorted where no index helps reads
+    // the table straight when the filter keeps a good part of it.
+    QStringList ColumnasIndice;
+    qint64 FilasOrigen = 0;
+    bool LeerSinIndice(const QString& orden) const;
     // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR, col) LIKE
     // 'text'". On SQLite, a text column of the source is compared as it is (CONVERT only cuts it at
     // 30 characters: a longer column first has to hold the text at all, then its cut).
@@ -145,6 +151,7 @@ private:
         QString WherePagina, cuerpo, orden;
         std::optional<QString> inverso; // made when a page past the middle first asks for it
         bool valido = false;
+        bool sinIndice = false;
     };
     TextoPaginaSqlite m_textoSqlite;
     bool textoSqliteVigente() const;
