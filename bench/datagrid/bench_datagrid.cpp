@@ -93,13 +93,19 @@ QString canonica(const QVariant& v) {
     return v.toString();
 }
 
-// A: the page as the grid reads it (its text, its connection, each value as shown).
+// A: the page as the grid reads it (its text, LIMIT and OFFSET bound, its connection, each value as shown).
 long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* celdas = nullptr) {
     datagrid::ConsultaGrilla& q = grilla.consulta();
     const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina,
                                                 [&](const QString& o) { return grilla.AdaptarOrdenPaginacion(o); });
     db::Recordset rs;
-    gDB().AbrirRecordset(texto, rs);
+    // As the grid reads it: the page's LIMIT and OFFSET bound to the list's one text.
+    QString ligado;
+    qint64 limite = 0, desde = 0;
+    if (datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
+        gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
+    else
+        gDB().AbrirRecordset(texto, rs);
     long n = 0;
     const int campos = rs.fieldCount();
     for (; !rs.Eof(); rs.MoveNext())

@@ -1306,7 +1306,12 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     db::Recordset rs;
     gDB().gCnn.errors().Clear();
     try {
-        gDB().AbrirRecordset(texto, rs);
+        QString ligado;
+        qint64 limite = 0, desde = 0;
+        if (dialecto() == datagrid::Dialecto::Sqlite && datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
+            gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
+        else
+            gDB().AbrirRecordset(texto, rs);
     } catch (const platform::VbError&) {
     }
     Pbar->setValue(60);

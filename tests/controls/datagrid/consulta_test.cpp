@@ -227,6 +227,26 @@ TEST(ConsultaPagina, UnOrdenSinIndiceLeeLaTablaDerecho) {
     EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::Sqlite, 1).contains(QStringLiteral("NOT INDEXED")));
 }
 
+// Every page of a list is one text on SQLite, its LIMIT and OFFSET bound; a text with a "?" of
+// its own, or no page at its end, is read as written.
+TEST(ConsultaPagina, LaPaginaSeLigaASuLimiteYDesplazamiento) {
+    ConsultaGrilla q = ejemplo();
+    q.TotalRegistros = 320;
+    QString ligado;
+    qint64 limite = 0, desde = 0;
+    ASSERT_TRUE(ConsultaGrilla::PaginaLigada(q.ArmarConsultaPagina(Dialecto::Sqlite, 3), ligado, limite, desde));
+    EXPECT_EQ(s(ligado), "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID]  LIMIT ? OFFSET ?");
+    EXPECT_EQ(limite, 50);
+    EXPECT_EQ(desde, 100);
+    QString otra;
+    ASSERT_TRUE(ConsultaGrilla::PaginaLigada(q.ArmarConsultaPagina(Dialecto::Sqlite, 2), otra, limite, desde));
+    EXPECT_EQ(otra, ligado);
+    EXPECT_EQ(desde, 50);
+    EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("SELECT * FROM T WHERE N = '?' LIMIT 50 OFFSET 0"), ligado,
+                                              limite, desde));
+    EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("exec sp_lista 1"), ligado, limite, desde));
+}
+
 // Paging keeps the text of the last page composed: a grid whose query, search, columns, order,
 // keys or aliases changed after a page composes exactly what a grid set up that way from the start
 // does, with its WHERE and its reading direction.

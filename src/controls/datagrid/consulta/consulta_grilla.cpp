@@ -269,6 +269,18 @@ bool ConsultaGrilla::LeerSinIndice(const QString& orden) const {
     return !ColumnasIndice.contains(primero.toUpper());
 }
 
+bool ConsultaGrilla::PaginaLigada(const QString& texto, QString& conMarcas, qint64& limite, qint64& desde) {
+    static const QRegularExpression cola(QStringLiteral(" LIMIT (\\d{1,18}) OFFSET (\\d{1,18})$"));
+    const QRegularExpressionMatch m = cola.match(texto);
+    if (!m.hasMatch()) return false;
+    // A "?" of the query's own (even in a literal) leaves the page as written.
+    if (texto.left(m.capturedStart()).contains(u'?')) return false;
+    conMarcas = texto.left(m.capturedStart()) + QStringLiteral(" LIMIT ? OFFSET ?");
+    limite = m.captured(1).toLongLong();
+    desde = m.captured(2).toLongLong();
+    return true;
+}
+
 bool ConsultaGrilla::textoSqliteVigente() const {
     const TextoPaginaSqlite& t = m_textoSqlite;
     return t.valido && t.sinIndice == LeerSinIndice(t.orden) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&

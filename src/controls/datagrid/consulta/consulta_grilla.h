@@ -73,6 +73,9 @@ public:
     QStringList ColumnasIndice;
     qint64 FilasOrigen = 0;
     bool LeerSinIndice(const QString& orden) const;
+    // A SQLite page's text with its LIMIT and OFFSET as "?" markers, and their values: every page
+    // of a list is then one text, prepared once and bound. False when the text is not such a page.
+    static bool PaginaLigada(const QString& texto, QString& conMarcas, qint64& limite, qint64& desde);
     // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR, col) LIKE
     // 'text'". On SQLite, a text column of the source is compared as it is (CONVERT only cuts it at
     // 30 characters: a longer column first has to hold the text at all, then its cut).
