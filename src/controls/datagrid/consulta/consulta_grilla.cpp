@@ -283,7 +283,7 @@ bool ConsultaGrilla::PaginaLigada(const QString& texto, QString& conMarcas, qint
 
 bool ConsultaGrilla::textoSqliteVigente() const {
     const TextoPaginaSqlite& t = m_textoSqlite;
-    return t.valido && t.sinIndice == LeerSinIndice(t.orden) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
+    return t.valido && (t.total == TotalRegistros || t.sinIndice == LeerSinIndice(t.orden)) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
            t.CamposSel == CamposSel && t.OrderBy == OrderBy && t.PrimaryKey == PrimaryKey &&
            t.ClavesFila == ClavesFila && t.Equivalencias == Equivalencias;
 }
@@ -341,7 +341,7 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                                WherePagina + u' ';
         // Kept with the state after this call's own changes (the list's separators, the key).
         m_textoSqlite = {sql,    FiltroBusqueda, Campos,       CamposSel, OrderBy, PrimaryKey, ClavesFila, Equivalencias,
-                         WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice};
+                         WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice, TotalRegistros};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.

@@ -155,6 +155,7 @@ private:
         std::optional<QString> inverso; // made when a page past the middle first asks for it
         bool valido = false;
         bool sinIndice = false;
+        long total = 0; // the count the choice was made with
     };
     TextoPaginaSqlite m_textoSqlite;
     bool textoSqliteVigente() const;
