@@ -283,9 +283,53 @@ bool ConsultaGrilla::PaginaLigada(const QString& texto, QString& conMarcas, qint
 
 bool ConsultaGrilla::textoSqliteVigente() const {
     const TextoPaginaSqlite& t = m_textoSqlite;
-    return t.valido && (t.total == TotalRegistros || t.sinIndice == LeerSinIndice(t.orden)) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
+    return t.valido && ((t.total == TotalRegistros && t.filas == FilasOrigen) || t.sinIndice == LeerSinIndice(t.orden)) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
            t.CamposSel == CamposSel && t.OrderBy == OrderBy && t.PrimaryKey == PrimaryKey &&
            t.ClavesFila == ClavesFila && t.Equivalencias == Equivalencias;
+}
+
+// The page's order read in a statement of the source alone gives the same rows when each of its
+// names is the source's column in the page too: not shown under its name by another expression
+// (an amount converted to its decimals sorts by the stored amount either way).
+bool ConsultaGrilla::OrdenSinAlias(const QString& orden, const QString& lista) {
+    if (orden.contains(u'.') || orden.contains(u'(')) return false;
+    static const QRegularExpression reOrden(QStringLiteral("^\\s*order\\s+by\\s*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reSentido(QStringLiteral("\\s+(asc|desc)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    for (QString termino : QString(orden).remove(reOrden).split(u',')) {
+        const QString nombre = sinCorchetes(termino.remove(reSentido).trimmed());
+        const QRegularExpression alias(QStringLiteral("\\s+AS\\s+\\[?") + QRegularExpression::escape(nombre) +
+                                           QStringLiteral("\\]?\\s*(,|$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = alias.match(lista);
+        if (!m.hasMatch()) continue;
+        // The aliased expression: back to the comma outside parentheses before it.
+        int inicio = int(m.capturedStart()), hondo = 0;
+        while (inicio > 0) {
+            const QChar c = lista[inicio - 1];
+            if (c == u')') ++hondo;
+            else if (c == u'(') --hondo;
+            else if (c == u',' && hondo == 0) break;
+            --inicio;
+        }
+        const QString expresion = lista.mid(inicio, m.capturedStart() - inicio).trimmed();
+        const QRegularExpression importe(QStringLiteral("^CONVERT\\s*\\(\\s*Decimal\\s*\\(\\s*\\d+\\s*,\\s*\\d+\\s*\\)\\s*,\\s*\\[?") +
+                                             QRegularExpression::escape(nombre) + QStringLiteral("\\]?\\s*\\)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+        if (!importe.match(expresion).hasMatch()) return false;
+    }
+    return true;
+}
+
+QString ConsultaGrilla::textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) const {
+    const TextoPaginaSqlite& t = m_textoSqlite;
+    const QString tramo = QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
+                          QString::number(desde);
+    // Deep in a list read straight, SQLite keeps every row before the page in its sorter, each
+    // with every shown column made: the row ids are sorted alone and the page's rows read after.
+    if (!t.sinIndice || desde == 0 || !OrdenSinAlias(orden, t.lista)) return t.cuerpo + orden + tramo;
+    return QStringLiteral("SELECT  ") + t.lista + QStringLiteral(" FROM ") + t.origen +
+           QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + t.origen + QStringLiteral(" NOT INDEXED ") +
+           t.WherePagina + u' ' + orden + tramo + QStringLiteral(") ") + orden;
 }
 
 QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
@@ -301,12 +345,10 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             if (!m_textoSqlite.inverso) m_textoSqlite.inverso = OrdenInverso(m_textoSqlite.orden);
             if (!m_textoSqlite.inverso->isEmpty()) {
                 PaginaAlReves = true;
-                return m_textoSqlite.cuerpo + *m_textoSqlite.inverso + QStringLiteral(" LIMIT ") +
-                       QString::number(hasta - k) + QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+                return textoPaginaSqlite(*m_textoSqlite.inverso, hasta - k, total - hasta);
             }
         }
-        return m_textoSqlite.cuerpo + m_textoSqlite.orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
-               QStringLiteral(" OFFSET ") + QString::number(k);
+        return textoPaginaSqlite(m_textoSqlite.orden, PageSize, k);
     }
     ArmarWherePagina();
     const QString lista = ListaSelect();
@@ -341,7 +383,8 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                                WherePagina + u' ';
         // Kept with the state after this call's own changes (the list's separators, the key).
         m_textoSqlite = {sql,    FiltroBusqueda, Campos,       CamposSel, OrderBy, PrimaryKey, ClavesFila, Equivalencias,
-                         WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice, TotalRegistros};
+                         WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice, TotalRegistros,
+                         FilasOrigen, lista,       origen};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.
@@ -352,12 +395,10 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             m_textoSqlite.inverso = inverso;
             if (!inverso.isEmpty()) {
                 PaginaAlReves = true;
-                return cuerpo + inverso + QStringLiteral(" LIMIT ") + QString::number(hasta - k) +
-                       QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+                return textoPaginaSqlite(inverso, hasta - k, total - hasta);
             }
         }
-        return cuerpo + orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
-               QStringLiteral(" OFFSET ") + QString::number(k);
+        return textoPaginaSqlite(orden, PageSize, k);
     }
     QString texto = QStringLiteral("SELECT  ") + lista + u' ' + desde + u' ' + WherePagina + u' ';
     if (texto.contains(QStringLiteral(" AS Paginacion "), CI)) {

@@ -155,10 +155,14 @@ private:
         std::optional<QString> inverso; // made when a page past the middle first asks for it
         bool valido = false;
         bool sinIndice = false;
-        long total = 0; // the count the choice was made with
+        long total = 0; // the count and the source's size the choice was made with
+        qint64 filas = 0;
+        QString lista, origen;
     };
     TextoPaginaSqlite m_textoSqlite;
     bool textoSqliteVigente() const;
+    QString textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) const;
+    static bool OrdenSinAlias(const QString& orden, const QString& lista);
 };
 
 // "CONVERT(datetime, e, 103)" rule of a header; `tipoCampo` gives the ADO type of a field of the
