@@ -1251,22 +1251,15 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
             m_q.ColumnasOrigen << rs.Fields(0).Value().toString();
     // A table's text columns keep text in them (a view's column may be anything its query gives).
     db::Recordset tipos;
-    static const QRegularExpression tipoTexto(QStringLiteral("^\\s*(n?(?:var)?char|n?text|sysname)\\s*(?:\\(\\s*(\\d+|max)\\s*\\))?\\s*$"),
+    static const QRegularExpression tipoTexto(QStringLiteral("^\\s*(n?(?:var)?char|n?text|sysname)\\s*(\\(\\s*(\\d+|max)\\s*\\))?\\s*$"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (gDB().gCnn.tryExecute(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
                                              "WHERE m.type = 'table' AND m.name = ") +
                                   db::sqlLiteral(tabla) + QStringLiteral(" COLLATE NOCASE"),
                               &tipos))
-        for (; tipos.State() == db::adStateOpen && !tipos.Eof(); tipos.MoveNext()) {
-            const QRegularExpressionMatch m = tipoTexto.match(tipos.Fields(1).Value().toString());
-            if (!m.hasMatch()) continue;
-            const QString base = m.captured(1).toLower(), largo = m.captured(2).toLower();
-            const int n = base.endsWith(u"text") || largo == u"max" ? -1
-                          : base == u"sysname"                       ? 128
-                          : largo.isEmpty()                          ? 1
-                                                                     : largo.toInt();
-            m_q.TextosOrigen.insert(tipos.Fields(0).Value().toString().toUpper(), n);
-        }
+        for (; tipos.State() == db::adStateOpen && !tipos.Eof(); tipos.MoveNext())
+            if (tipoTexto.match(tipos.Fields(1).Value().toString()).hasMatch())
+                m_q.TextosOrigen.insert(tipos.Fields(0).Value().toString().toUpper());
     if (tipos.State() == db::adStateOpen) {
         db::Recordset indices;
         if (gDB().gCnn.tryExecute(QStringLiteral("SELECT DISTINCT i.name FROM pragma_index_list(") + db::sqlLiteral(tabla) +

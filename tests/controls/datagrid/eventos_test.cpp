@@ -355,8 +355,8 @@ TEST_F(GrillaTest, BusquedaEnLaPagina) {
 }
 
 // The search finds what CONVERT(NVARCHAR, column) LIKE '%text%' finds: case folded, accents kept,
-// a text only past the 30th character not found; on SQLite a text column is read without a
-// conversion per row.
+// a text only past the 30th character not found; on SQLite a text column is converted only on the
+// rows that hold the text.
 TEST_F(GrillaTest, LaBusquedaEncuentraLoMismoQueLaConversion) {
     gDB().gCnn.Execute(QString::fromUtf8("UPDATE PROV SET Nombre = N'Razón social larguísima de prueba XYZW' WHERE ID = 3; "
                                          "UPDATE PROV SET Nombre = 'xyzw al principio' WHERE ID = 4; "
@@ -385,7 +385,8 @@ TEST_F(GrillaTest, LaBusquedaEncuentraLoMismoQueLaConversion) {
     grilla->CboFiltroCampo->setCurrentText(QStringLiteral("Codigo"));
     grilla->txtBuscar->setText(QStringLiteral("0012"));
     grilla->BuscarTexto();
-    EXPECT_EQ(grilla->FiltroBusqueda().trimmed().toStdString(), "[Codigo] LIKE '%0012%'");
+    EXPECT_EQ(grilla->FiltroBusqueda().trimmed().toStdString(),
+              "([Codigo] LIKE '%0012%' AND CONVERT(NVARCHAR,[Codigo]) LIKE '%0012%')");
 }
 
 TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
@@ -395,7 +396,7 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     grilla->BuscarTexto();
     grilla->txtBuscar->setText(QStringLiteral("01"));
     grilla->BuscarTexto();
-    // Nombre is varchar(60): the whole text first, CONVERT's cut at 30 characters only where it holds it.
+    // A text column: the whole text first, CONVERT's cut at 30 characters only where it holds it.
     EXPECT_TRUE(grilla->SqlConteo().contains(
         QStringLiteral(" ([Nombre] LIKE '%proveedor%' AND CONVERT(NVARCHAR,[Nombre]) LIKE '%proveedor%') and "
                        " ([Nombre] LIKE '%01%' AND CONVERT(NVARCHAR,[Nombre]) LIKE '%01%')")))

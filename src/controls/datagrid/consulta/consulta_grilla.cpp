@@ -565,12 +565,11 @@ QString ConsultaGrilla::CondicionBusqueda(Dialecto dialecto, const QString& nomb
     if (dialecto != Dialecto::Sqlite || ColumnasDe.compare(TablaOrigen(), CI) != 0) return convertido;
     const QString columna = sinCorchetes(nombre.trimmed());
     if (columna.contains(u'.') || columna.contains(u' ')) return convertido;
-    const auto largo = TextosOrigen.constFind(columna.toUpper());
-    if (largo == TextosOrigen.cend()) return convertido;
-    const QString propio = nombre.trimmed() + QStringLiteral(" LIKE ") + patron;
-    if (*largo >= 0 && *largo <= 30) return u' ' + propio;
-    // Text found in the cut is found in the whole text: the whole one first, the cut only for those.
-    return QStringLiteral(" (") + propio + QStringLiteral(" AND") + convertido + u')';
+    if (!TextosOrigen.contains(columna.toUpper())) return convertido;
+    // Text found in the cut is found in the whole text: the whole one first, the cut only for
+    // those (a column declared short may still hold a longer text written by another program).
+    return QStringLiteral(" (") + nombre.trimmed() + QStringLiteral(" LIKE ") + patron + QStringLiteral(" AND") +
+           convertido + u')';
 }
 
 bool ConsultaGrilla::SeCuentaAbriendo(const QString& textoConteo) {

@@ -4,6 +4,7 @@
 // sort and the column list built from the query's fields. No widgets, no database: the control
 // feeds it what it read and sends what it composes.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -64,9 +65,9 @@ public:
     // takes only the keys it holds (a name it lacks is refused, as on the server).
     QString ColumnasDe;
     QStringList ColumnasOrigen;
-    // Its text columns (upper-case name -> declared length, -1 without one): on SQLite the search
-    // converts them to text without a function call per row.
-    QHash<QString, int> TextosOrigen;
+    // Its text columns (upper-case names): on SQLite the search reads them without a conversion
+    // per row.
+    QSet<QString> TextosOrigen;
     // The columns some index of the source holds (upper case), and its rows as far as its largest
     // rowid tells them (0 when it has none): on SQLite a page sorted where no index helps reads
     // the table straight when the filter keeps a good part of it.
@@ -77,8 +78,8 @@ public:
     // of a list is then one text, prepared once and bound. False when the text is not such a page.
     static bool PaginaLigada(const QString& texto, QString& conMarcas, qint64& limite, qint64& desde);
     // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR, col) LIKE
-    // 'text'". On SQLite, a text column of the source is compared as it is (CONVERT only cuts it at
-    // 30 characters: a longer column first has to hold the text at all, then its cut).
+    // 'text'". On SQLite a text column of the source first has to hold the text at all, and only
+    // those rows are converted (CONVERT cuts the text at 30 characters).
     QString CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const;
 
     // --- alias table
