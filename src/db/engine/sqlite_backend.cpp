@@ -43,6 +43,16 @@ namespace db::detail {
 
 namespace {
 
+// A statement that may be undone alone (an insert under a check trigger) journals the pages it
+// changes. Past 64 KiB SQLite moves that journal to a temporary file for the rest of the
+// transaction, and a save of thousands of lines then writes to disk at each insert. Kept in
+// memory instead (as temp_store=MEMORY would, without also keeping large sorts there). Set before
+// SQLite starts: once a connection is open the call is refused and the default stays.
+const int kJournalDeSentencia = [] {
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+    return 0;
+}();
+
 const QString kSource = QStringLiteral("pagos SQLite");
 // The server's numbers for a full disk, a read-only database and a damaged page.
 constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = native::ArchivoDanado;
