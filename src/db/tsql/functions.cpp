@@ -1335,10 +1335,13 @@ const char* kCatalogue[] = {
 
 } // namespace
 
+bool registerCollations(sqlite3* db) {
+    return sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK &&
+           sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) == SQLITE_OK;
+}
+
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
-    bool ok =
-        sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK &&
-        sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) == SQLITE_OK;
+    bool ok = registerCollations(db);
     auto add = [&](const char* name, int args, Fn fn, bool deterministic = true, void* data = nullptr,
                    void (*destroy)(void*) = nullptr) {
         const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
