@@ -523,7 +523,8 @@ inline bool repone(sqlite3* de, sqlite3* a) {
     const auto version = [&] {
         sqlite3_stmt* st = nullptr;
         long long v = -1;
-        if (sqlite3_prepare_v2(r, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(r, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             v = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
         return v;
@@ -534,7 +535,8 @@ inline bool repone(sqlite3* de, sqlite3* a) {
         const std::string pone = "PRAGMA schema_version = " + std::to_string(antes);
         ok = sqlite3_exec(r, pone.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && version() == antes;
     }
-    ok = sqlite3_wal_checkpoint_v2(r, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK && ok;
+    ok = sqlite3_wal_checkpoint_v2(r, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK &&
+         ok;
     sqlite3_close(r);
     return ok;
 }

@@ -6,9 +6,9 @@
 // Cases: 1,000 INSERTs as one text batch in a transaction (the bare side runs the same text with
 // sqlite3_exec); 1,000 rows written with bound values (the layer's updatable recordset against one
 // prepared statement bound and stepped into a table created by plain SQL, and for reference into
-// one created through the layer, whose check trigger the bare inserts fire too); 100,000 rows read with dates and amounts (the layer's Field
-// reads build int, QString, Currency and QDateTime; the bare side steps the same SELECT into
-// qint64, QString, double and the date's QString); CONVERT(NVARCHAR, date, 103) over 100,000
+// one created through the layer, whose check trigger the bare inserts fire too); 100,000 rows read with dates
+// and amounts (the layer's Field reads build int, QString, Currency and QDateTime; the bare side steps the
+// same SELECT into qint64, QString, double and the date's QString); CONVERT(NVARCHAR, date, 103) over 100,000
 // rows against SQLite's own strftime('%d/%m/%Y') making the same texts; SUM of 100,000 decimals
 // against SQLite's own SUM; ORDER BY a name over 100,000 names (the layer's Spanish collation
 // against SQLite's own NOCASE), with plain names, where both orders agree and the outputs are
@@ -232,15 +232,14 @@ int main(int argc, char** argv) {
                          bareExec(bare, "DELETE FROM InsBare");
                      },
                      [&] { return tableText(bare, "Ins") == tableText(bare, "InsBare"); }});
-    cases.push_back({"  (bare into the layer's table)", 0, layerBound,
-                     [&] {
-                         bareBound(cnn.sqliteHandle(), "INSERT INTO InsChk (id, nombre, importe) VALUES (?, ?, ?)");
-                     },
-                     [&] {
-                         cnn.Execute(QStringLiteral("DELETE FROM Ins"));
-                         cnn.Execute(QStringLiteral("DELETE FROM InsChk"));
-                     },
-                     [&] { return tableText(bare, "Ins") == tableText(bare, "InsChk"); }});
+    cases.push_back(
+        {"  (bare into the layer's table)", 0, layerBound,
+         [&] { bareBound(cnn.sqliteHandle(), "INSERT INTO InsChk (id, nombre, importe) VALUES (?, ?, ?)"); },
+         [&] {
+             cnn.Execute(QStringLiteral("DELETE FROM Ins"));
+             cnn.Execute(QStringLiteral("DELETE FROM InsChk"));
+         },
+         [&] { return tableText(bare, "Ins") == tableText(bare, "InsChk"); }});
     // Each side reads in its own types: the layer int, QString, Currency and QDateTime (what the
     // program's Field reads give); the bare side qint64, QString, double and the date's QString.
     std::vector<QString> readA, readB;

@@ -359,7 +359,8 @@ int main(int argc, char** argv) {
     std::vector<double> tBareTexto, razonTexto;
     size_t formas = 0;
     int distintas = 0;
-    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving, tSinVentana, razonSinVentana;
+    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving, tSinVentana,
+        razonSinVentana;
     std::vector<double> tSaving, tSavingSinVentana, razonSaving, razonComparable;
     // Kept statements prepared again in the timed rounds: GRABAR, the kept replay, saving's path.
     long long repreparadas[3] = {0, 0, 0};
@@ -559,8 +560,9 @@ int main(int argc, char** argv) {
         }
         if (ronda == 0) {
             // Warm-up: the figures of both sides are kept from the next round on.
-            for (auto* v : {&tListas, &tValida, &tGrabar, &tSinVentana, &razonSinVentana, &tBare, &tBareTexto, &razonTexto, &tImprime, &razon, &tComoSaving, &tSaving,
-                            &tSavingSinVentana, &tPartes[0], &tPartes[1], &tPartes[2]})
+            for (auto* v : {&tListas, &tValida, &tGrabar, &tSinVentana, &razonSinVentana, &tBare, &tBareTexto,
+                            &razonTexto, &tImprime, &razon, &tComoSaving, &tSaving, &tSavingSinVentana,
+                            &tPartes[0], &tPartes[1], &tPartes[2]})
                 v->clear();
             continue;
         }
@@ -579,15 +581,15 @@ int main(int argc, char** argv) {
     bench::imprime("  save (GRABAR less the report calls)", "GRABAR",
                    "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, 2.0);
     bench::imprime("    the same less the cost-centre confirmation's window (no counterpart in the replay)",
-                   "GRABAR less the window", "sqlite3 replay", bench::resume(tSinVentana, tBare, razonSinVentana),
-                   rondas, 0);
+                   "GRABAR less the window", "sqlite3 replay",
+                   bench::resume(tSinVentana, tBare, razonSinVentana), rondas, 0);
     bench::imprime("    (old figure)", "GRABAR", "sqlite3 replay prepared per statement",
                    bench::resume(tGrabar, tBareTexto, razonTexto), rondas, 0);
     std::printf("    %zu statements of %zu shapes, %d failed in the replays; files after GRABAR and the replays: %s%s\n",
                 sentencias, formas, errores, distintas ? "DIFFERENT" : "equal",
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
-    std::printf("    kept statements prepared again in the timed rounds: GRABAR %lld, kept replay %lld, saving's path "
-                "%lld\n",
+    std::printf("    kept statements prepared again in the timed rounds: GRABAR %lld, kept replay %lld, "
+                "saving's path %lld\n",
                 repreparadas[0], repreparadas[1], repreparadas[2]);
     // An order saved each way in this process, the first round a warm-up.
     const bench::Razon zs = bench::resume(tGrabar, tSaving, razonSaving);

@@ -1,8 +1,8 @@
 // A 200-page report of 10,000 detail rows rendered to PDF by the report engine, against bare
 // QPdfWriter painting the same texts at the same places from the same rows read through the
-// sqlite3 C API, each text drawn once as one line at its baseline, alternated. The engine reads its rows through the program's own data source (its
-// connection and recordset); the texts of both PDFs are compared. Bounds: at most 1.5 times the
-// bare painting, under 5 s.
+// sqlite3 C API, each text drawn once as one line at its baseline, alternated. The engine reads its rows
+// through the program's own data source (its connection and recordset); the texts of both PDFs are compared.
+// Bounds: at most 1.5 times the bare painting, under 5 s.
 #include "../alternado.h"
 #include "printing/engine/ext_reportes.h"
 #include "db/engine/connection.h"
@@ -16,9 +16,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QProcess>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -61,10 +61,11 @@ void pintaBare(const QString& base, const QString& salida) {
     // The text columns the program's connection created compare with its collation.
     db::tsql::registerOn(db, {});
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT r.ID, r.CUENTA, r.DESCRIPCION, r.IMPORTE, strftime('%d/%m/%Y', r.FECHA), r.GRUPO "
-                       "FROM RENGLONES r WHERE r.ID > 0 ORDER BY r.ID",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT r.ID, r.CUENTA, r.DESCRIPCION, r.IMPORTE, strftime('%d/%m/%Y', r.FECHA), r.GRUPO "
+        "FROM RENGLONES r WHERE r.ID > 0 ORDER BY r.ID",
+        -1, &st, nullptr);
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -105,10 +106,12 @@ void pintaBare(const QString& base, const QString& salida) {
         y = 23;
     };
     auto pie = [&] {
-        linea(130, 297 - 10 - 10 + 2, 60, QStringLiteral("P\u00e1gina %1 de %2").arg(pagina).arg(paginas), true);
+        linea(130, 297 - 10 - 10 + 2, 60, QStringLiteral("P\u00e1gina %1 de %2").arg(pagina).arg(paginas),
+              true);
     };
     auto texto = [&](int c) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
     };
     cabecera();
     while (sqlite3_step(st) == SQLITE_ROW) {

@@ -8,8 +8,8 @@
 //    order (its own number and concept: new literals, as a real save has), traced beforehand;
 //    each side starts from the file as the traced save found it (put back by another connection
 //    with its schema version kept, so neither side prepares its kept statements again), and the
-//    files they leave are compared. Rounds alternate A (our save), B (the bare replay) and the replay that prepares
-//    every statement again (the figure first printed); prints the median ratios with min and max.
+//    files they leave are compared. Rounds alternate A (our save), B (the bare replay) and the replay that
+//    prepares every statement again (the figure first printed); prints the median ratios with min and max.
 //    Goal: within 2x of B.
 // 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
 //    number drawn before the lock as a clerk's form does. Prints throughput, p50/p99/max of a

@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
     bench::imprime(linea, "pagos", "empty Qt window", bench::resume(ts, tv, rs), rondas, 5.0);
     bench::imprime("  the whole first paint, the check counted (no bound)", "pagos", "empty Qt window",
                    bench::resume(tp, tv, rv), rondas, 0);
-    bench::imprime("  (reference: an empty window that signs the user in first, Argon2id by libsodium)", "pagos",
-                   "empty Qt window signing the user in", bench::resume(tp, tc, rc), rondas, 0);
+    bench::imprime("  (reference: an empty window that signs the user in first, Argon2id by libsodium)",
+                   "pagos", "empty Qt window signing the user in", bench::resume(tp, tc, rc), rondas, 0);
     std::printf("    the bare sign-in alone: %.1f ms of the signing-in window's %.1f ms\n",
                 bench::mediana(tc) - bench::mediana(tv), bench::mediana(tc));
     if (!g_bien) std::printf("  some start did not reach its first paint\n");

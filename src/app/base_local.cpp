@@ -111,7 +111,8 @@ sqlite3* AbreParaMirar(const QString& ruta) {
     return nullptr;
 }
 
-RevisionBaseLocal RevisaBaseLocal(const QString& nombre, const std::function<void(sqlite3*)>& mientrasAbierta) {
+RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
+                                  const std::function<void(sqlite3*)>& mientrasAbierta) {
     const QString ruta = RutaBaseLocal(nombre);
     const QByteArray antes = ruta.isEmpty() ? QByteArray() : identidad(ruta);
     UltimaValida& u = ultimaValida();

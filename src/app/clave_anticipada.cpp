@@ -108,7 +108,8 @@ void AnticipaVerificacionClave(const QString& parametros) {
                 guardada = leeGuardada(db, usuario);
             });
             // The last look's answer, kept: the hash is read on a connection of its own.
-            if (revision.estado == EstadoBaseLocal::Valida && !leida) guardada = leeGuardada(revision.ruta, usuario);
+            if (revision.estado == EstadoBaseLocal::Valida && !leida)
+                guardada = leeGuardada(revision.ruta, usuario);
         } catch (...) {
             guardada.reset();
         }
@@ -130,7 +131,9 @@ bool VerificaClaveUsuario(const QString& usuario, const QString& password, const
     if (tarea.hacer) tarea.hacer();
     const auto antes = std::chrono::steady_clock::now();
     const std::optional<Respuesta>& r = a->respuesta.get();
-    esperaNs() += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - antes).count();
+    esperaNs() +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - antes)
+            .count();
     const bool valida = r && r->guardada == guardada ? r->valida : ext::claves::verifyPassword(password, guardada);
     if (!valida && tarea.deshacer) tarea.deshacer();
     return valida;

@@ -3,15 +3,15 @@
 
 #include "sending/ftp/errores_transferencia.h"
 
+#include "sending/ftp/curl_diferida.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
-#include "sending/ftp/curl_diferida.h"
 #include <mutex>
 
 namespace {
@@ -119,7 +119,7 @@ void PyEmail::preparaHandle() {
     curld::easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.toUtf8().constData());
     if (!m_url.startsWith(QLatin1String("smtps")))
         curld::easy_setopt(m_curl, CURLOPT_USE_SSL,
-                         static_cast<long>(m_ajustes.permitirSinCifrado ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+                           static_cast<long>(m_ajustes.permitirSinCifrado ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     if (!m_ajustes.archivoCA.trimmed().isEmpty())
         curld::easy_setopt(m_curl, CURLOPT_CAINFO, m_ajustes.archivoCA.trimmed().toLocal8Bit().constData());
     curld::easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -273,7 +273,7 @@ bool PyEmail::Enviar() {
     preparaHandle();
     const QString desde = unaLinea(m_remitente.isEmpty() ? m_usuario : m_remitente);
     curld::easy_setopt(m_curl, CURLOPT_MAIL_FROM,
-                     (QLatin1Char('<') + desde + QLatin1Char('>')).toUtf8().constData());
+                       (QLatin1Char('<') + desde + QLatin1Char('>')).toUtf8().constData());
     curl_slist* para = nullptr;
     for (const QString& d : m_destinatarios)
         para = curld::slist_append(para, (QLatin1Char('<') + d + QLatin1Char('>')).toUtf8().constData());

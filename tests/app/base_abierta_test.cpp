@@ -288,8 +288,8 @@ TEST_F(BaseAbierta, TheLookLendsItsConnectionOnlyForAFileOfOurs) {
         ++llamadas;
         sqlite3_stmt* st = nullptr;
         if (db::tsql::registerCollations(db) &&
-            sqlite3_prepare_v2(db, "SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = 'admin'", -1, &st, nullptr) ==
-                SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = 'admin'", -1, &st,
+                               nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             usuario = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         sqlite3_finalize(st);
@@ -304,8 +304,8 @@ TEST_F(BaseAbierta, TheLookLendsItsConnectionOnlyForAFileOfOurs) {
     const QString ajena = QDir(datos).filePath(QStringLiteral("ajena.db"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(ajena.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE TA_USUARIOS (NOMBRE TEXT); INSERT INTO TA_USUARIOS VALUES ('admin')", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE TA_USUARIOS (NOMBRE TEXT); INSERT INTO TA_USUARIOS VALUES ('admin')",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(app::RevisaBaseLocal(ajena, lee).estado, app::EstadoBaseLocal::Ajena);
     EXPECT_EQ(llamadas, 1);

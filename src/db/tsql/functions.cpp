@@ -1337,7 +1337,8 @@ const char* kCatalogue[] = {
 
 bool registerCollations(sqlite3* db) {
     return sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK &&
-           sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) == SQLITE_OK;
+           sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) ==
+               SQLITE_OK;
 }
 
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {

@@ -8,13 +8,13 @@
 #include "sending/ftp/errores_transferencia.h"
 #include "sending/ftp/modftp.h"
 
+#include "sending/ftp/curl_diferida.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
-#include "sending/ftp/curl_diferida.h"
 #include <mutex>
 
 namespace {
@@ -174,8 +174,8 @@ void cFTP::preparaHandle() {
     // unread: the kernel resets it and the server keeps the file cut short (vsftpd answers 426),
     // curl issue 6149. TLS 1.2 carries the file whole.
     curld::easy_setopt(m_curl, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
-                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+                       static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                           static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!ArchivoCA.trimmed().isEmpty())
         curld::easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
     m_detalle[0] = 0;
@@ -208,7 +208,8 @@ bool cFTP::ejecuta(Operacion& op) {
         lista = curld::slist_append(lista, c.toUtf8().constData());
     if (lista) curld::easy_setopt(m_curl, CURLOPT_QUOTE, lista);
     if (op.sinCuerpo) curld::easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    if (!op.pedido.isEmpty()) curld::easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, op.pedido.toUtf8().constData());
+    if (!op.pedido.isEmpty())
+        curld::easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, op.pedido.toUtf8().constData());
     curld::easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, alEscribir);
     curld::easy_setopt(m_curl, CURLOPT_WRITEDATA, &op);
     if (op.subida) {

@@ -26,8 +26,7 @@ struct Api {
     void (*slist_free_all)(curl_slist*);
 };
 
-template <class F>
-bool toma(void* lib, const char* nombre, F& destino) {
+template <class F> bool toma(void* lib, const char* nombre, F& destino) {
     destino = reinterpret_cast<F>(dlsym(lib, nombre));
     return destino != nullptr;
 }
@@ -38,19 +37,18 @@ const Api* carga() {
     void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return nullptr;
     static Api a{};
-    const bool ok = toma(lib, "curl_global_init", a.global_init) && toma(lib, "curl_easy_init", a.easy_init) &&
-                    toma(lib, "curl_easy_cleanup", a.easy_cleanup) && toma(lib, "curl_easy_reset", a.easy_reset) &&
-                    toma(lib, "curl_easy_perform", a.easy_perform) &&
-                    toma(lib, "curl_easy_strerror", a.easy_strerror) &&
-                    toma(lib, "curl_easy_setopt", a.easy_setopt) && toma(lib, "curl_easy_getinfo", a.easy_getinfo) &&
-                    toma(lib, "curl_multi_init", a.multi_init) && toma(lib, "curl_multi_cleanup", a.multi_cleanup) &&
-                    toma(lib, "curl_multi_add_handle", a.multi_add_handle) &&
-                    toma(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
-                    toma(lib, "curl_multi_perform", a.multi_perform) && toma(lib, "curl_multi_poll", a.multi_poll) &&
-                    toma(lib, "curl_multi_info_read", a.multi_info_read) &&
-                    toma(lib, "curl_multi_timeout", a.multi_timeout) &&
-                    toma(lib, "curl_slist_append", a.slist_append) &&
-                    toma(lib, "curl_slist_free_all", a.slist_free_all);
+    const bool ok =
+        toma(lib, "curl_global_init", a.global_init) && toma(lib, "curl_easy_init", a.easy_init) &&
+        toma(lib, "curl_easy_cleanup", a.easy_cleanup) && toma(lib, "curl_easy_reset", a.easy_reset) &&
+        toma(lib, "curl_easy_perform", a.easy_perform) && toma(lib, "curl_easy_strerror", a.easy_strerror) &&
+        toma(lib, "curl_easy_setopt", a.easy_setopt) && toma(lib, "curl_easy_getinfo", a.easy_getinfo) &&
+        toma(lib, "curl_multi_init", a.multi_init) && toma(lib, "curl_multi_cleanup", a.multi_cleanup) &&
+        toma(lib, "curl_multi_add_handle", a.multi_add_handle) &&
+        toma(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
+        toma(lib, "curl_multi_perform", a.multi_perform) && toma(lib, "curl_multi_poll", a.multi_poll) &&
+        toma(lib, "curl_multi_info_read", a.multi_info_read) &&
+        toma(lib, "curl_multi_timeout", a.multi_timeout) && toma(lib, "curl_slist_append", a.slist_append) &&
+        toma(lib, "curl_slist_free_all", a.slist_free_all);
     return ok ? &a : nullptr;
 }
 

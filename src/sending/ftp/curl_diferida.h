@@ -4,6 +4,7 @@
 // before `main`, for the few sessions that send something. Each call as libcurl's own; when the
 // library cannot be loaded, the init calls answer null and the others CURLE_FAILED_INIT.
 #include <curl/curl.h>
+#include <type_traits>
 
 namespace curld {
 
@@ -36,14 +37,17 @@ GetInfo getinfo();
 
 // The value goes through as the caller typed it (a long, a pointer, a curl_off_t or a callback),
 // as with curl_easy_setopt.
-template <class T>
-CURLcode easy_setopt(CURL* h, CURLoption opcion, T valor) {
+template <class T> CURLcode easy_setopt(CURL* h, CURLoption opcion, T valor) {
+    // libcurl reads a long, a curl_off_t, a pointer or a function pointer: an int or a bool would
+    // reach it half-written, an object not at all.
+    static_assert(std::is_pointer_v<T> || std::is_null_pointer_v<T> ||
+                      (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) == sizeof(long)),
+                  "easy_setopt takes a long, a curl_off_t or a pointer");
     const detail::SetOpt f = detail::setopt();
     return f ? f(h, opcion, valor) : CURLE_FAILED_INIT;
 }
 
-template <class T>
-CURLcode easy_getinfo(CURL* h, CURLINFO dato, T* destino) {
+template <class T> CURLcode easy_getinfo(CURL* h, CURLINFO dato, T* destino) {
     const detail::GetInfo f = detail::getinfo();
     return f ? f(h, dato, destino) : CURLE_FAILED_INIT;
 }

@@ -4,8 +4,8 @@
 #include "db/dbdll.h"
 #include "platform/dialogs.h"
 
-#include <QDateTime>
 #include "sending/ftp/curl_diferida.h"
+#include <QDateTime>
 
 namespace ErroresTransferencia {
 
