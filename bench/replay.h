@@ -496,14 +496,58 @@ private:
     Preparadas m_preparadas;
 };
 
-// The whole file of `de` written over that of `a` (the backup API): each side starts from the same
-// rows. Every statement prepared on `a` is prepared again at its next step.
+// The whole file of `de` written over that of `a` (the backup API). The backup raises the
+// schema version of `a`'s file and drops `a`'s schema, so every statement prepared on `a` is
+// prepared again at its next step: for a copy nobody steps statements on (a snapshot).
 inline bool copia(sqlite3* de, sqlite3* a) {
     sqlite3_backup* b = sqlite3_backup_init(a, "main", de, "main");
     if (!b) return false;
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     return rc == SQLITE_DONE;
+}
+
+// The rows of `de` put back in the file `a` works on, as a save finds it, without touching what
+// `a` and the other connections on that file keep prepared: the pages are written by a connection
+// of its own (so `a`'s schema is not dropped), the schema version the backup raised is set back
+// (the schema is the same: the sides write rows, not tables) and the log is emptied, so nobody
+// pays the other's checkpoint. `a` and the others hold no transaction meanwhile.
+inline bool repone(sqlite3* de, sqlite3* a) {
+    const char* ruta = sqlite3_db_filename(a, "main");
+    sqlite3* r = nullptr;
+    if (!ruta || sqlite3_open_v2(ruta, &r, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(r);
+        return false;
+    }
+    sqlite3_busy_timeout(r, 5000);
+    const auto version = [&] {
+        sqlite3_stmt* st = nullptr;
+        long long v = -1;
+        if (sqlite3_prepare_v2(r, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    };
+    const long long antes = version();
+    bool ok = antes >= 0 && copia(de, r);
+    if (ok) {
+        const std::string pone = "PRAGMA schema_version = " + std::to_string(antes);
+        ok = sqlite3_exec(r, pone.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && version() == antes;
+    }
+    ok = sqlite3_wal_checkpoint_v2(r, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK &&
+         ok;
+    sqlite3_close(r);
+    return ok;
+}
+
+// How many times the statements `db` holds were prepared again (SQLite's count, kept by each
+// statement while it lives): a restore that changed the schema shows here.
+inline long long repreparadas(sqlite3* db) {
+    long long n = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    return n;
 }
 
 // ---- What both sides left in the file ----

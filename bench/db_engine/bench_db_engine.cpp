@@ -5,10 +5,10 @@
 //
 // Cases: 1,000 INSERTs as one text batch in a transaction (the bare side runs the same text with
 // sqlite3_exec); 1,000 rows written with bound values (the layer's updatable recordset against one
-// prepared statement bound and stepped, into a table with the same write checks, and for
-// comparison into one without); 100,000 rows read with dates and amounts (the layer's Field
-// reads build int, QString, Currency and QDateTime; the bare side steps the same SELECT into
-// qint64, QString, double and the date's QString); CONVERT(NVARCHAR, date, 103) over 100,000
+// prepared statement bound and stepped into a table created by plain SQL, and for reference into
+// one created through the layer, whose check trigger the bare inserts fire too); 100,000 rows read with dates
+// and amounts (the layer's Field reads build int, QString, Currency and QDateTime; the bare side steps the
+// same SELECT into qint64, QString, double and the date's QString); CONVERT(NVARCHAR, date, 103) over 100,000
 // rows against SQLite's own strftime('%d/%m/%Y') making the same texts; SUM of 100,000 decimals
 // against SQLite's own SUM; ORDER BY a name over 100,000 names (the layer's Spanish collation
 // against SQLite's own NOCASE), with plain names, where both orders agree and the outputs are
@@ -82,8 +82,8 @@ void prepareFile(db::Connection& cnn, sqlite3* bare) {
     // Ins through the layer, with the write checks every such table carries; the tables the bare
     // side writes or both read, with plain SQL
     cnn.Execute(QStringLiteral("CREATE TABLE Ins (id int, nombre varchar(40), importe decimal(18,2))"));
-    // the same table for the bare side's bound writes, created through the layer: it carries the
-    // same write checks, which the bare side's inserts fire as the layer's do
+    // for reference, the same table created through the layer for bare writes: it carries the
+    // layer's write checks (a trigger per row), which the bare inserts into it fire
     cnn.Execute(QStringLiteral("CREATE TABLE InsChk (id int, nombre varchar(40), importe decimal(18,2))"));
     bareExec(bare, "CREATE TABLE InsBare (id int, nombre varchar(40), importe decimal(18,2));"
                    "CREATE TABLE Big (id int PRIMARY KEY, nombre varchar(40), importe decimal(18,2), alta datetime)");
@@ -222,25 +222,24 @@ int main(int argc, char** argv) {
         }
         cnn.CommitTrans();
     };
-    // Against the same checked table, written through the C API on the layer's own handle. The
-    // checks (a trigger per row) cost more than the bare insert itself, so the line after it,
-    // against a table without them, shows what they cost (no target).
+    // Against a table as the library creates it (plain CREATE TABLE through sqlite3, no trigger):
+    // the bound line. The line after it writes bare into a table created through the layer, so
+    // each bare insert fires the layer's check trigger too: what the checks cost (no target).
     cases.push_back({"insert 1000, bound", 1.1, layerBound,
-                     [&] {
-                         bareBound(cnn.sqliteHandle(), "INSERT INTO InsChk (id, nombre, importe) VALUES (?, ?, ?)");
-                     },
-                     [&] {
-                         cnn.Execute(QStringLiteral("DELETE FROM Ins"));
-                         cnn.Execute(QStringLiteral("DELETE FROM InsChk"));
-                     },
-                     [&] { return tableText(bare, "Ins") == tableText(bare, "InsChk"); }});
-    cases.push_back({"  (bare without the checks)", 0, layerBound,
                      [&] { bareBound(bare, "INSERT INTO InsBare (id, nombre, importe) VALUES (?, ?, ?)"); },
                      [&] {
                          cnn.Execute(QStringLiteral("DELETE FROM Ins"));
                          bareExec(bare, "DELETE FROM InsBare");
                      },
                      [&] { return tableText(bare, "Ins") == tableText(bare, "InsBare"); }});
+    cases.push_back(
+        {"  (bare into the layer's table)", 0, layerBound,
+         [&] { bareBound(cnn.sqliteHandle(), "INSERT INTO InsChk (id, nombre, importe) VALUES (?, ?, ?)"); },
+         [&] {
+             cnn.Execute(QStringLiteral("DELETE FROM Ins"));
+             cnn.Execute(QStringLiteral("DELETE FROM InsChk"));
+         },
+         [&] { return tableText(bare, "Ins") == tableText(bare, "InsChk"); }});
     // Each side reads in its own types: the layer int, QString, Currency and QDateTime (what the
     // program's Field reads give); the bare side qint64, QString, double and the date's QString.
     std::vector<QString> readA, readB;

@@ -359,8 +359,11 @@ int main(int argc, char** argv) {
     std::vector<double> tBareTexto, razonTexto;
     size_t formas = 0;
     int distintas = 0;
-    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving;
+    std::vector<double> tListas, tValida, tGrabar, tBare, tImprime, razon, tComoSaving, tSinVentana,
+        razonSinVentana;
     std::vector<double> tSaving, tSavingSinVentana, razonSaving, razonComparable;
+    // Kept statements prepared again in the timed rounds: GRABAR, the kept replay, saving's path.
+    long long repreparadas[3] = {0, 0, 0};
     // GRABAR's validation, printouts' preparation and cost-centre confirmation window.
     std::array<std::vector<double>, 3> tPartes;
     std::vector<qint64> pasadas;
@@ -449,8 +452,7 @@ int main(int argc, char** argv) {
         // before the check, so GRABAR does not start on caches the copy of the file emptied,
         // while saving's path starts on warm ones.
         for (sqlite3* b : {bareFormas, bareTexto}) {
-            restaurada = copiaBase(gDB().gCnn.sqliteHandle(), b) && restaurada;
-            sqlite3_wal_checkpoint_v2(b, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            restaurada = bench::repone(gDB().gCnn.sqliteHandle(), b) && restaurada;
         }
         ventana.estado().mGrabando = true;
         t.restart();
@@ -466,11 +468,14 @@ int main(int argc, char** argv) {
         std::vector<std::string> grabadas;
         {
             bench::Grabadora g(gDB().gCnn.sqliteHandle());
+            const long long antesRep = bench::repreparadas(gDB().gCnn.sqliteHandle());
             t.restart();
             ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
             const qint64 grabar = t.nsecsElapsed();
+            if (ronda > 0) repreparadas[0] += bench::repreparadas(gDB().gCnn.sqliteHandle()) - antesRep;
             grabadas = g.termina();
             tGrabar.push_back(ms(grabar - canal->ns));
+            tSinVentana.push_back(ms(grabar - canal->ns - nsVentanaCCosto));
             tImprime.push_back(ms(canal->ns));
             tComoSaving.push_back(
                 ms(grabar - canal->ns - servicios.validacion - servicios.preparacion - nsVentanaCCosto));
@@ -493,13 +498,16 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 2; ++k) {
             const bool porFormas = (k == 0) == (ronda % 2 == 0);
             sqlite3* bare = porFormas ? bareFormas : bareTexto;
+            const long long antesRep = bench::repreparadas(bare);
             t.restart();
             errores += porFormas ? repeticion.reproduce(bare, false, 0, &preparadas)
                                  : bench::reproducePorTexto(bare, grabadas);
             (porFormas ? tBare : tBareTexto).push_back(ms(t.nsecsElapsed()));
+            if (porFormas && ronda > 0) repreparadas[1] += bench::repreparadas(bare) - antesRep;
             if (bench::huella(bare) != huellaCamino) ++distintas;
         }
         razon.push_back(tGrabar.back() / tBare.back());
+        razonSinVentana.push_back(tSinVentana.back() / tBare.back());
         razonTexto.push_back(tGrabar.back() / tBareTexto.back());
     };
 
@@ -510,9 +518,11 @@ int main(int argc, char** argv) {
         const long long antes = cuentaComprobantes();
         nsVentanaCCosto = 0;
         bench::Grabadora g(gDB().gCnn.sqliteHandle());
+        const long long antesRep = bench::repreparadas(gDB().gCnn.sqliteHandle());
         t.restart();
         pago::ActualizarDatos(*orden);
         const qint64 graba = t.nsecsElapsed();
+        if (ronda > 0) repreparadas[2] += bench::repreparadas(gDB().gCnn.sqliteHandle()) - antesRep;
         sentenciasSaving = g.termina().size();
         tSaving.push_back(ms(graba));
         tSavingSinVentana.push_back(ms(graba - nsVentanaCCosto));
@@ -541,10 +551,8 @@ int main(int argc, char** argv) {
             // write-ahead log emptied, so neither pays the other's checkpoint.
             sqlite3* h = nullptr;
             sqlite3_open(foto.toUtf8().constData(), &h);
-            restaurada = copiaBase(h, gDB().gCnn.sqliteHandle()) && restaurada;
+            restaurada = bench::repone(h, gDB().gCnn.sqliteHandle()) && restaurada;
             sqlite3_close(h);
-            sqlite3_wal_checkpoint_v2(gDB().gCnn.sqliteHandle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                      nullptr);
             if ((lado == 0) == (ronda % 2 == 0))
                 ladoCamino(ronda);
             else
@@ -552,8 +560,9 @@ int main(int argc, char** argv) {
         }
         if (ronda == 0) {
             // Warm-up: the figures of both sides are kept from the next round on.
-            for (auto* v : {&tListas, &tValida, &tGrabar, &tBare, &tBareTexto, &razonTexto, &tImprime, &razon, &tComoSaving, &tSaving,
-                            &tSavingSinVentana, &tPartes[0], &tPartes[1], &tPartes[2]})
+            for (auto* v : {&tListas, &tValida, &tGrabar, &tSinVentana, &razonSinVentana, &tBare, &tBareTexto,
+                            &razonTexto, &tImprime, &razon, &tComoSaving, &tSaving, &tSavingSinVentana,
+                            &tPartes[0], &tPartes[1], &tPartes[2]})
                 v->clear();
             continue;
         }
@@ -570,12 +579,18 @@ int main(int argc, char** argv) {
     std::printf("  validate (whole order)           median %.3f ms\n", bench::mediana(tValida));
     const bench::Razon z = bench::resume(tGrabar, tBare, razon);
     bench::imprime("  save (GRABAR less the report calls)", "GRABAR",
-                   "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, 0);
+                   "sqlite3 replay, each shape prepared once and kept, bound", z, rondas, 2.0);
+    bench::imprime("    the same less the cost-centre confirmation's window (no counterpart in the replay)",
+                   "GRABAR less the window", "sqlite3 replay",
+                   bench::resume(tSinVentana, tBare, razonSinVentana), rondas, 0);
     bench::imprime("    (old figure)", "GRABAR", "sqlite3 replay prepared per statement",
                    bench::resume(tGrabar, tBareTexto, razonTexto), rondas, 0);
     std::printf("    %zu statements of %zu shapes, %d failed in the replays; files after GRABAR and the replays: %s%s\n",
                 sentencias, formas, errores, distintas ? "DIFFERENT" : "equal",
                 guardadas ? "" : "; SOME ORDER WAS NOT STORED");
+    std::printf("    kept statements prepared again in the timed rounds: GRABAR %lld, kept replay %lld, "
+                "saving's path %lld\n",
+                repreparadas[0], repreparadas[1], repreparadas[2]);
     // An order saved each way in this process, the first round a warm-up.
     const bench::Razon zs = bench::resume(tGrabar, tSaving, razonSaving);
     bench::imprime("  save vs bench/saving's save of an order like it (other documents; 4 withholdings, 3 "

@@ -1,8 +1,8 @@
 // A 200-page report of 10,000 detail rows rendered to PDF by the report engine, against bare
 // QPdfWriter painting the same texts at the same places from the same rows read through the
-// sqlite3 C API, alternated. The engine reads its rows through the program's own data source (its
-// connection and recordset); the texts of both PDFs are compared. Bounds: at most 1.5 times the
-// bare painting, under 5 s.
+// sqlite3 C API, each text drawn once as one line at its baseline, alternated. The engine reads its rows
+// through the program's own data source (its connection and recordset); the texts of both PDFs are compared.
+// Bounds: at most 1.5 times the bare painting, under 5 s.
 #include "../alternado.h"
 #include "printing/engine/ext_reportes.h"
 #include "db/engine/connection.h"
@@ -13,11 +13,12 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QProcess>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -50,17 +51,21 @@ const char* kDefinition = R"({
 
 constexpr int kFilas = 10000;
 
-// The same page by hand: A4, 10 mm margins, a 13 mm header, 5 mm rows, a 10 mm footer.
+// The same page by hand, as the library draws it at its best: A4, 10 mm margins, a 13 mm header,
+// 5 mm rows, a 10 mm footer; each text drawn once as one line at its baseline (the font's ascent
+// below the box's top; a right-aligned one its advance left of the box's right edge), no layout
+// or wrapping; the dates come from SQLite already turned (strftime), the amounts formatted once.
 void pintaBare(const QString& base, const QString& salida) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     // The text columns the program's connection created compare with its collation.
     db::tsql::registerOn(db, {});
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT r.ID, r.CUENTA, r.DESCRIPCION, r.IMPORTE, r.FECHA, r.GRUPO FROM RENGLONES r "
-                       "WHERE r.ID > 0 ORDER BY r.ID",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT r.ID, r.CUENTA, r.DESCRIPCION, r.IMPORTE, strftime('%d/%m/%Y', r.FECHA), r.GRUPO "
+        "FROM RENGLONES r WHERE r.ID > 0 ORDER BY r.ID",
+        -1, &st, nullptr);
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -70,13 +75,18 @@ void pintaBare(const QString& base, const QString& salida) {
     w.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter p(&w);
     const double k = w.logicalDpiX() / 25.4;
-    auto rect = [&](double x, double y, double ancho, double alto) {
-        return QRectF((10 + x) * k, y * k, ancho * k, alto * k);
-    };
-    const int flags = Qt::AlignTop | Qt::TextWordWrap;
     QFont normal = p.font(), titulo = p.font();
     titulo.setPointSize(11);
     titulo.setBold(true);
+    const QFontMetricsF mNormal(normal, &w), mTitulo(titulo, &w);
+    const QFontMetricsF* metricas = &mNormal;
+    // One line at the top of the box (x, y, ancho in mm), to its left or right edge.
+    auto linea = [&](double x, double y, double ancho, const QString& texto, bool derecha = false) {
+        const double izquierda = (10 + x) * k;
+        p.drawText(QPointF(derecha ? izquierda + ancho * k - metricas->horizontalAdvance(texto) : izquierda,
+                           y * k + metricas->ascent()),
+                   texto);
+    };
     const QLocale local(QLocale::Spanish, QLocale::Argentina);
     const int porPagina = int((297 - 20 - 13 - 10) / 5);
     const int paginas = (kFilas + porPagina - 1) / porPagina;
@@ -87,15 +97,21 @@ void pintaBare(const QString& base, const QString& salida) {
         ++pagina;
         if (pagina > 1) w.newPage();
         p.setFont(titulo);
-        p.drawText(rect(0, 10, 100, 6), flags | Qt::AlignLeft, QStringLiteral("O'Hara SA"));
+        metricas = &mTitulo;
+        linea(0, 10, 100, QStringLiteral("O'Hara SA"));
         p.setFont(normal);
-        p.drawText(rect(100, 10, 90, 6), flags | Qt::AlignRight, QStringLiteral("Listado de movimientos"));
+        metricas = &mNormal;
+        linea(100, 10, 90, QStringLiteral("Listado de movimientos"), true);
         p.drawLine(QPointF(10 * k, 20 * k), QPointF(200 * k, 20 * k));
         y = 23;
     };
     auto pie = [&] {
-        p.drawText(rect(130, 297 - 10 - 10 + 2, 60, 6), flags | Qt::AlignRight,
-                   QStringLiteral("P\u00e1gina %1 de %2").arg(pagina).arg(paginas));
+        linea(130, 297 - 10 - 10 + 2, 60, QStringLiteral("P\u00e1gina %1 de %2").arg(pagina).arg(paginas),
+              true);
+    };
+    auto texto = [&](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
     };
     cabecera();
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -105,21 +121,15 @@ void pintaBare(const QString& base, const QString& salida) {
         }
         const double importe = sqlite3_column_double(st, 3);
         suma += importe;
-        const QString fecha = QDate::fromString(
-                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4))),
-                                  Qt::ISODate)
-                                  .toString(QStringLiteral("dd/MM/yyyy"));
-        p.drawText(rect(0, y, 15, 5), flags | Qt::AlignRight, QString::number(sqlite3_column_int(st, 0)));
-        p.drawText(rect(18, y, 25, 5), flags,
-                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-        p.drawText(rect(45, y, 80, 5), flags,
-                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
-        p.drawText(rect(128, y, 25, 5), flags, fecha);
-        p.drawText(rect(155, y, 35, 5), flags | Qt::AlignRight, local.toString(importe, 'f', 2));
+        linea(0, y, 15, QString::number(sqlite3_column_int(st, 0)), true);
+        linea(18, y, 25, texto(1));
+        linea(45, y, 80, texto(2));
+        linea(128, y, 25, texto(4));
+        linea(155, y, 35, local.toString(importe, 'f', 2), true);
         y += 5;
         ++fila;
     }
-    p.drawText(rect(155, y, 35, 4), flags | Qt::AlignRight, local.toString(suma, 'f', 2));
+    linea(155, y, 35, local.toString(suma, 'f', 2), true);
     pie();
     p.end();
     sqlite3_finalize(st);

@@ -6,9 +6,10 @@
 //    sqlite3 C API in one committed transaction, on the same file and handle, each statement
 //    shape prepared once (kept over the rounds) and its values bound. Each round saves another
 //    order (its own number and concept: new literals, as a real save has), traced beforehand;
-//    each side starts from the file as the traced save found it, and the files they leave are
-//    compared. Rounds alternate A (our save), B (the bare replay) and the replay that prepares
-//    every statement again (the figure first printed); prints the median ratios with min and max.
+//    each side starts from the file as the traced save found it (put back by another connection
+//    with its schema version kept, so neither side prepares its kept statements again), and the
+//    files they leave are compared. Rounds alternate A (our save), B (the bare replay) and the replay that
+//    prepares every statement again (the figure first printed); prints the median ratios with min and max.
 //    Goal: within 2x of B.
 // 2. Stations: 1, 4 and 8 processes saving small orders on one file at once, each showing a
 //    number drawn before the lock as a clerk's form does. Prints throughput, p50/p99/max of a
@@ -180,11 +181,12 @@ void deshaceAplicaciones() {
 // Both sides start from this copy of the file, taken as the traced save found it.
 sqlite3* g_foto = nullptr;
 
-// The file put back as the traced save found it, its log emptied and its schema read again
-// (outside the timing), so neither side pays for the other's writes.
+// The file put back as the traced save found it and its log emptied (outside the timing), so
+// neither side pays for the other's writes; its schema version is kept, so what either side keeps
+// prepared stays prepared, as between two saves of a session.
+bool g_repuesta = true;
 void restaura(sqlite3* h) {
-    bench::copia(g_foto, h);
-    sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    g_repuesta = bench::repone(g_foto, h) && g_repuesta;
     sqlite3_exec(h, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
@@ -223,6 +225,9 @@ void parteGrande(const QString& dir, int rondas) {
     // statement (the figure first printed).
     std::vector<double> a, b, c, razon, razonTexto;
     int fallidasB = 0, fallidasC = 0, distintas = 0;
+    // Statements prepared again during our save and the kept replay (the third side prepares
+    // all of its own).
+    long long repreparadas[2] = {0, 0};
     uint64_t huellaA = 0;
     long long filas = 0;
     for (int r = 0; r <= rondas; ++r) {
@@ -231,6 +236,7 @@ void parteGrande(const QString& dir, int rondas) {
         for (int k = 0; k < 3; ++k) {
             const int lado = (r + k) % 3;
             restaura(h);
+            const long long antes = bench::repreparadas(h);
             QElapsedTimer t;
             if (lado == 0) {
                 g_numero = numero + r - 1;
@@ -249,6 +255,7 @@ void parteGrande(const QString& dir, int rondas) {
                 fallidasC += bench::reproducePorTexto(h, grabaciones[size_t(r)]);
                 ms[2] = t.nsecsElapsed() / 1e6;
             }
+            if (lado < 2 && r > 0) repreparadas[lado] += bench::repreparadas(h) - antes;
             huellas[lado] = bench::huella(h, &filas);
         }
         // Both replays and the save left the same rows.
@@ -271,6 +278,9 @@ void parteGrande(const QString& dir, int rondas) {
     std::printf("  files after each side: %s (%lld rows, checksum %016llx)\n",
                 distintas ? "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **" : "equal", filas,
                 static_cast<unsigned long long>(huellaA));
+    std::printf("  kept statements prepared again in the timed rounds: our save %lld, kept replay %lld%s\n",
+                repreparadas[0], repreparadas[1],
+                g_repuesta ? "" : "; THE FILE COULD NOT BE PUT BACK WITH ITS SCHEMA VERSION");
     const bench::Razon z = bench::resume(a, b, razon);
     bench::imprime("  save", "our save", "sqlite3 replay, each shape prepared once and kept, bound", z,
                    rondas, 2.0);

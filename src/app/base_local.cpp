@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -65,7 +66,7 @@ UltimaValida& ultimaValida() {
     return u;
 }
 
-RevisionBaseLocal revisaEnDisco(const QString& nombre);
+RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(sqlite3*)>& mientrasAbierta);
 
 } // namespace
 
@@ -110,7 +111,8 @@ sqlite3* AbreParaMirar(const QString& ruta) {
     return nullptr;
 }
 
-RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
+RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
+                                  const std::function<void(sqlite3*)>& mientrasAbierta) {
     const QString ruta = RutaBaseLocal(nombre);
     const QByteArray antes = ruta.isEmpty() ? QByteArray() : identidad(ruta);
     UltimaValida& u = ultimaValida();
@@ -118,7 +120,7 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
         const std::lock_guard<std::mutex> lock(u.m);
         if (!antes.isEmpty() && u.revision && u.revision->ruta == ruta && u.identidad == antes) return *u.revision;
     }
-    const RevisionBaseLocal r = revisaEnDisco(nombre);
+    const RevisionBaseLocal r = revisaEnDisco(nombre, mientrasAbierta);
     // Kept only when nothing changed while it was read.
     if (r.estado == EstadoBaseLocal::Valida && !antes.isEmpty() && identidad(ruta) == antes) {
         const std::lock_guard<std::mutex> lock(u.m);
@@ -130,7 +132,7 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre) {
 
 namespace {
 
-RevisionBaseLocal revisaEnDisco(const QString& nombre) {
+RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(sqlite3*)>& mientrasAbierta) {
     RevisionBaseLocal r;
     r.ruta = RutaBaseLocal(nombre);
     const QFileInfo info(r.ruta);
@@ -179,6 +181,8 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
     int tabla = -1;
     bool firma = false;
     int codigo = SQLITE_OK; // of the failed read
+    // The connection of the read that answered, kept for `mientrasAbierta` and closed on return.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> abierta(nullptr, sqlite3_close);
     for (int intento = 0; intento < 3 && tabla < 0; ++intento) {
         sqlite3* db = AbreParaMirar(r.ruta);
         if (!db) continue;
@@ -200,7 +204,10 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
             codigo = sqlite3_errcode(db);
         sqlite3_finalize(st);
         if (tabla > 0) r.version = db::schema::currentVersion(db);
-        sqlite3_close(db);
+        if (tabla > 0 && mientrasAbierta)
+            abierta.reset(db);
+        else
+            sqlite3_close(db);
         if (!firma) break;
     }
     if (!firma)
@@ -229,6 +236,7 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre) {
                 .arg(r.version)
                 .arg(ultima));
     r.estado = r.version < ultima ? EstadoBaseLocal::Antigua : EstadoBaseLocal::Valida;
+    if (r.estado == EstadoBaseLocal::Valida && abierta) mientrasAbierta(abierta.get());
     return r;
 }
 

@@ -4,6 +4,7 @@
 // SQLite database and the start-up would then fail on every table).
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -47,8 +48,11 @@ struct RevisionBaseLocal {
 struct sqlite3* AbreParaMirar(const QString& ruta);
 
 // Looks at the file without writing to it or beside it, and only through SQLite, so it may run
-// while the program's own connections have the file open.
-RevisionBaseLocal RevisaBaseLocal(const QString& nombre);
+// while the program's own connections have the file open. `mientrasAbierta`, when given, reads
+// what it needs on the look's own connection once the file proved Valida (its schema already
+// read); it is not called when the answer is the last look's, kept while the file is unchanged.
+RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
+                                  const std::function<void(struct sqlite3*)>& mientrasAbierta = {});
 
 // Checks the file and brings an older one up to date. False with the message of what is
 // wrong; a refused file is left as it was.

@@ -5,6 +5,8 @@
 #include "db/tsql/tsql.h"
 #include "ext/clave_usuario.h"
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -39,6 +41,11 @@ std::shared_future<void>& lecturaEnCurso() {
     return f;
 }
 
+std::atomic<long long>& esperaNs() {
+    static std::atomic<long long> n{0};
+    return n;
+}
+
 struct Mientras {
     std::function<void()> hacer, deshacer;
 };
@@ -50,10 +57,11 @@ Mientras& mientras() {
 // The user's stored hash read on a connection of the thread's own that writes nothing and creates
 // no side file; nothing when it cannot be read (the sign-in then checks as always). A hash read from a file
 // changing meanwhile is harmless: the answer is taken only for the hash the sign-in reads itself.
-std::optional<QString> leeGuardada(const QString& ruta, const QString& usuario) {
-    sqlite3* db = AbreParaMirar(ruta);
+// The one read needs the text columns' collation only: the functions and catalogue views a
+// connection of the program registers would cost the look at the schema again.
+std::optional<QString> leeGuardada(sqlite3* db, const QString& usuario) {
     std::optional<QString> guardada;
-    if (db && db::tsql::registerOn(db, {})) {
+    if (db && db::tsql::registerCollations(db)) {
         sqlite3_stmt* st = nullptr;
         const QByteArray nombre = usuario.trimmed().toUtf8();
         if (sqlite3_prepare_v2(db,
@@ -65,6 +73,12 @@ std::optional<QString> leeGuardada(const QString& ruta, const QString& usuario) 
             guardada = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
+    return guardada;
+}
+
+std::optional<QString> leeGuardada(const QString& ruta, const QString& usuario) {
+    sqlite3* db = AbreParaMirar(ruta);
+    std::optional<QString> guardada = leeGuardada(db, usuario);
     sqlite3_close_v2(db);
     return guardada;
 }
@@ -77,18 +91,25 @@ void AnticipaVerificacionClave(const QString& parametros) {
     if (!p.password || p.password->isEmpty() || p.usuarioLogeado.trimmed().isEmpty() ||
         !EsServidorLocal(ModGlobal::ObtieneIP(p.server)))
         return;
-    // Only a file already checked to be one of ours, at this program's version, is read ahead.
-    const RevisionBaseLocal revision = RevisaBaseLocal(NombreBaseLocal(p.dbName));
-    if (revision.estado != EstadoBaseLocal::Valida) return;
     auto promesa = std::make_shared<std::promise<std::optional<Respuesta>>>();
     auto cerrada = std::make_shared<std::promise<void>>();
     anticipada() = Anticipada{p.usuarioLogeado, *p.password, promesa->get_future().share()};
     lecturaEnCurso() = cerrada->get_future().share();
     // Detached: a start-up that ends early waits only for its connection, not for the check.
-    std::thread([promesa, cerrada, ruta = revision.ruta, usuario = p.usuarioLogeado, password = *p.password] {
+    // Only a file checked to be one of ours, at this program's version, is read ahead; the check
+    // runs on the thread too, and the hash is read on its connection (the schema read once).
+    std::thread([promesa, cerrada, nombre = NombreBaseLocal(p.dbName), usuario = p.usuarioLogeado,
+                 password = *p.password] {
         std::optional<QString> guardada;
         try {
-            guardada = leeGuardada(ruta, usuario);
+            bool leida = false;
+            const RevisionBaseLocal revision = RevisaBaseLocal(nombre, [&](sqlite3* db) {
+                leida = true;
+                guardada = leeGuardada(db, usuario);
+            });
+            // The last look's answer, kept: the hash is read on a connection of its own.
+            if (revision.estado == EstadoBaseLocal::Valida && !leida)
+                guardada = leeGuardada(revision.ruta, usuario);
         } catch (...) {
             guardada.reset();
         }
@@ -108,7 +129,11 @@ bool VerificaClaveUsuario(const QString& usuario, const QString& password, const
     if (!a || a->usuario != usuario || a->password != password) return ext::claves::verifyPassword(password, guardada);
     const Mientras tarea = std::exchange(mientras(), {});
     if (tarea.hacer) tarea.hacer();
+    const auto antes = std::chrono::steady_clock::now();
     const std::optional<Respuesta>& r = a->respuesta.get();
+    esperaNs() +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - antes)
+            .count();
     const bool valida = r && r->guardada == guardada ? r->valida : ext::claves::verifyPassword(password, guardada);
     if (!valida && tarea.deshacer) tarea.deshacer();
     return valida;
@@ -120,6 +145,10 @@ void MientrasSeVerifica(std::function<void()> hacer, std::function<void()> desha
 
 void EsperaLecturaAnticipada() {
     if (lecturaEnCurso().valid()) lecturaEnCurso().wait();
+}
+
+long long EsperaDeLaClaveNs() {
+    return esperaNs();
 }
 
 void OlvidaVerificacionAnticipada() {

@@ -30,4 +30,7 @@ void EsperaLecturaAnticipada();
 // Forgets the anticipated check, the password it was for with it (the sign-in is over).
 void OlvidaVerificacionAnticipada();
 
+// Nanoseconds the sign-in waited for the anticipated answer (for the start-up benchmark).
+long long EsperaDeLaClaveNs();
+
 } // namespace app

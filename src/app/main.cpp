@@ -270,7 +270,11 @@ int main(int argc, char** argv) {
         ventana.setLineaComando(args.join(QLatin1Char(' ')));
         ventana.Form_Load();
         std::unique_ptr<QObject> alPintar;
-        if (hastaPintar) alPintar = std::make_unique<app::FinAlPrimerPintado>(&ventana);
+        if (hastaPintar) {
+            alPintar = std::make_unique<app::FinAlPrimerPintado>(&ventana);
+            // What the first paint waited for the password check, which the benchmark names apart.
+            std::printf("espera %lld\n", app::EsperaDeLaClaveNs());
+        }
         ventana.show();
         ventana.Form_Resize();
         // Loaded and shown: from now on a signal closes it as CERRAR does. One that came while it

@@ -3,15 +3,15 @@
 
 #include "sending/ftp/errores_transferencia.h"
 
+#include "sending/ftp/curl_diferida.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
-#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -82,12 +82,12 @@ size_t descarta(char*, size_t s, size_t n, void*) {
 
 PyEmail::PyEmail(const ModCorreo::AjustesCorreo& ajustes) : m_ajustes(ajustes) {
     static std::once_flag una;
-    std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_curl = curl_easy_init();
+    std::call_once(una, [] { curld::global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl = curld::easy_init();
 }
 
 PyEmail::~PyEmail() {
-    if (m_curl) curl_easy_cleanup(m_curl);
+    if (m_curl) curld::easy_cleanup(m_curl);
 }
 
 QString PyEmail::MensajeAutenticacion() {
@@ -112,32 +112,32 @@ void PyEmail::anota(bool entrada, const QByteArray& linea) {
 }
 
 void PyEmail::preparaHandle() {
-    curl_easy_reset(m_curl);
-    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    curld::easy_reset(m_curl);
+    curld::easy_setopt(m_curl, CURLOPT_URL, m_url.toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curld::easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.toUtf8().constData());
     if (!m_url.startsWith(QLatin1String("smtps")))
-        curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
-                         static_cast<long>(m_ajustes.permitirSinCifrado ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+        curld::easy_setopt(m_curl, CURLOPT_USE_SSL,
+                           static_cast<long>(m_ajustes.permitirSinCifrado ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     if (!m_ajustes.archivoCA.trimmed().isEmpty())
-        curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_ajustes.archivoCA.trimmed().toLocal8Bit().constData());
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curld::easy_setopt(m_curl, CURLOPT_CAINFO, m_ajustes.archivoCA.trimmed().toLocal8Bit().constData());
+    curld::easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // A server that never answers is given up after the wait; a long upload that keeps moving
     // is not.
     const long espera = std::max(1, m_ajustes.esperaServidorSeg);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, espera);
-    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, espera);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, espera);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, espera);
+    curld::easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, espera);
+    curld::easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, espera);
+    curld::easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     m_detalle[0] = 0;
-    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_detalle);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, descarta);
-    curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, alDepurar);
-    curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_detalle);
+    curld::easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, descarta);
+    curld::easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, alDepurar);
+    curld::easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+    curld::easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
 }
 
 void PyEmail::registraError(int codigo) {
@@ -167,8 +167,8 @@ bool PyEmail::Conectar(const QString& servidor, const QString& usuario, const QS
     m_password = password;
     preparaHandle();
     // A command alone: greeting, TLS and login, nothing sent.
-    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "NOOP");
-    const CURLcode rc = curl_easy_perform(m_curl);
+    curld::easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const CURLcode rc = curld::easy_perform(m_curl);
     if (rc != CURLE_OK) {
         registraError(rc);
         return false;
@@ -272,20 +272,20 @@ bool PyEmail::Enviar() {
     Lectura lectura{ArmaMensaje()};
     preparaHandle();
     const QString desde = unaLinea(m_remitente.isEmpty() ? m_usuario : m_remitente);
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM,
-                     (QLatin1Char('<') + desde + QLatin1Char('>')).toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_MAIL_FROM,
+                       (QLatin1Char('<') + desde + QLatin1Char('>')).toUtf8().constData());
     curl_slist* para = nullptr;
     for (const QString& d : m_destinatarios)
-        para = curl_slist_append(para, (QLatin1Char('<') + d + QLatin1Char('>')).toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, para);
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, alLeer);
-    curl_easy_setopt(m_curl, CURLOPT_READDATA, &lectura);
-    curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(lectura.datos.size()));
-    const CURLcode rc = curl_easy_perform(m_curl);
-    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
-    curl_slist_free_all(para);
+        para = curld::slist_append(para, (QLatin1Char('<') + d + QLatin1Char('>')).toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_MAIL_RCPT, para);
+    curld::easy_setopt(m_curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_READFUNCTION, alLeer);
+    curld::easy_setopt(m_curl, CURLOPT_READDATA, &lectura);
+    curld::easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(lectura.datos.size()));
+    const CURLcode rc = curld::easy_perform(m_curl);
+    curld::easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
+    curld::slist_free_all(para);
     if (rc != CURLE_OK) {
         registraError(rc);
         // Every recipient refused: that, not the connection, is what the clerk must mend.

@@ -9,6 +9,7 @@
 
 #include "app/base_local.h"
 #include "app/consola.h"
+#include "db/tsql/tsql.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
@@ -276,6 +277,38 @@ TEST_F(BaseAbierta, ALookAtTheFileWhileAnotherProgramClosesItWaitsAndLeavesNoSid
     EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();
     EXPECT_TRUE(sinArchivosLaterales(demo));
     EXPECT_EQ(otroPrograma(demo, QStringLiteral("SELECT N FROM Otro")), "7");
+}
+
+// The early password check reads the stored hash on the look's own connection: only on a file of
+// ours (the look done), and through a connection that sees the schema it just read.
+TEST_F(BaseAbierta, TheLookLendsItsConnectionOnlyForAFileOfOurs) {
+    int llamadas = 0;
+    std::string usuario;
+    const auto lee = [&](sqlite3* db) {
+        ++llamadas;
+        sqlite3_stmt* st = nullptr;
+        if (db::tsql::registerCollations(db) &&
+            sqlite3_prepare_v2(db, "SELECT NOMBRE FROM TA_USUARIOS WHERE NOMBRE = 'admin'", -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            usuario = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    };
+    const app::RevisionBaseLocal r = app::RevisaBaseLocal(demo, lee);
+    EXPECT_EQ(r.estado, app::EstadoBaseLocal::Valida) << r.mensaje.toStdString();
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(usuario, "admin");
+    EXPECT_TRUE(sinArchivosLaterales(demo));
+
+    // A SQLite file of another program: refused, nothing read on it.
+    const QString ajena = QDir(datos).filePath(QStringLiteral("ajena.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(ajena.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE TA_USUARIOS (NOMBRE TEXT); INSERT INTO TA_USUARIOS VALUES ('admin')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(app::RevisaBaseLocal(ajena, lee).estado, app::EstadoBaseLocal::Ajena);
+    EXPECT_EQ(llamadas, 1);
 }
 
 // A table of the test's own, so another program commits into the file without the program's

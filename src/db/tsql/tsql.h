@@ -107,7 +107,9 @@ struct ConnectionHooks {
 // and the catalogue views (sysobjects, sys.views, ...) on a SQLite connection.
 // Returns false when SQLite refuses a registration.
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks);
-// The two collations alone: a file our tables were made in read with SQLite's own functions.
+// The two collations alone: a file our tables were made in read with SQLite's own functions (a
+// connection that only reads rows by their text columns, without registerOn's functions and
+// catalogue views, whose creation reads the schema).
 bool registerCollations(sqlite3* db);
 
 // Every table carries two triggers that check written values as the server does (conversion

@@ -8,13 +8,13 @@
 #include "sending/ftp/errores_transferencia.h"
 #include "sending/ftp/modftp.h"
 
+#include "sending/ftp/curl_diferida.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
-#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -37,7 +37,7 @@ QElapsedTimer& reloj() {
 
 void iniciaCurl() {
     static std::once_flag una;
-    std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(una, [] { curld::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // A line break or NUL inside a name would end the command and start another.
@@ -104,13 +104,13 @@ void cFTP::anotaRespuesta(const QString& texto) {
 
 cFTP::cFTP() {
     iniciaCurl();
-    m_curl = curl_easy_init();
-    m_multi = curl_multi_init();
+    m_curl = curld::easy_init();
+    m_multi = curld::multi_init();
 }
 
 cFTP::~cFTP() {
-    if (m_multi) curl_multi_cleanup(m_multi);
-    if (m_curl) curl_easy_cleanup(m_curl);
+    if (m_multi) curld::multi_cleanup(m_multi);
+    if (m_curl) curld::easy_cleanup(m_curl);
 }
 
 void cFTP::setFabricaMensajes(std::function<VentanaMensajesFtp*()> fabrica) {
@@ -125,10 +125,10 @@ cDirList& cFTP::Directory() {
 void cFTP::CloseConnection() {
     if (m_ocupado) return;
     // The control connection lives in the multi handle's pool: closing that closes it.
-    if (m_multi) curl_multi_cleanup(m_multi);
-    if (m_curl) curl_easy_cleanup(m_curl);
-    m_curl = curl_easy_init();
-    m_multi = curl_multi_init();
+    if (m_multi) curld::multi_cleanup(m_multi);
+    if (m_curl) curld::easy_cleanup(m_curl);
+    m_curl = curld::easy_init();
+    m_multi = curld::multi_init();
     m_conectado = false;
     m_controlTls = false;
 }
@@ -162,39 +162,39 @@ QString cFTP::url(const QString& absoluta, bool carpeta) const {
 }
 
 void cFTP::preparaHandle() {
-    curl_easy_reset(m_curl);
-    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curld::easy_reset(m_curl);
+    curld::easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "ftp");
     // The password crosses in clear only to a server that cannot speak TLS; one that offers it
     // and shows a certificate nobody vouches for is refused, not spoken to in clear.
-    curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curld::easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curld::easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curld::easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // libcurl closes an upload's TLS 1.3 data connection with the server's session ticket still
     // unread: the kernel resets it and the server keeps the file cut short (vsftpd answers 426),
     // curl issue 6149. TLS 1.2 carries the file whole.
-    curl_easy_setopt(m_curl, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
-                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    curld::easy_setopt(m_curl, CURLOPT_SSLVERSION,
+                       static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                           static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!ArchivoCA.trimmed().isEmpty())
-        curl_easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
+        curld::easy_setopt(m_curl, CURLOPT_CAINFO, ArchivoCA.trimmed().toLocal8Bit().constData());
     m_detalle[0] = 0;
-    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_detalle);
-    curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_clave.toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curld::easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_detalle);
+    curld::easy_setopt(m_curl, CURLOPT_USERNAME, m_usuario.toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_PASSWORD, m_clave.toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     // libcurl cannot open an active data connection inside TLS (the PORT fails, or the transfer
     // waits until the time-out): over TLS the data connections are passive whatever was chosen.
-    if (!m_pasivo && !m_controlTls) curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, m_binario ? 0L : 1L);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 120L);
-    curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, alDepurar);
-    curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+    if (!m_pasivo && !m_controlTls) curld::easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
+    curld::easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, m_binario ? 0L : 1L);
+    curld::easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    curld::easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    curld::easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curld::easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 120L);
+    curld::easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, alDepurar);
+    curld::easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+    curld::easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
 }
 
 bool cFTP::ejecuta(Operacion& op) {
@@ -202,27 +202,28 @@ bool cFTP::ejecuta(Operacion& op) {
     m_respuestaEnCurso.clear();
     m_ultimoCodigo = 0;
     preparaHandle();
-    curl_easy_setopt(m_curl, CURLOPT_URL, op.url.toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_URL, op.url.toUtf8().constData());
     curl_slist* lista = nullptr;
     for (const QString& c : op.comandos)
-        lista = curl_slist_append(lista, c.toUtf8().constData());
-    if (lista) curl_easy_setopt(m_curl, CURLOPT_QUOTE, lista);
-    if (op.sinCuerpo) curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    if (!op.pedido.isEmpty()) curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, op.pedido.toUtf8().constData());
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, alEscribir);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &op);
+        lista = curld::slist_append(lista, c.toUtf8().constData());
+    if (lista) curld::easy_setopt(m_curl, CURLOPT_QUOTE, lista);
+    if (op.sinCuerpo) curld::easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    if (!op.pedido.isEmpty())
+        curld::easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, op.pedido.toUtf8().constData());
+    curld::easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, alEscribir);
+    curld::easy_setopt(m_curl, CURLOPT_WRITEDATA, &op);
     if (op.subida) {
-        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, alLeer);
-        curl_easy_setopt(m_curl, CURLOPT_READDATA, &op);
+        curld::easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+        curld::easy_setopt(m_curl, CURLOPT_READFUNCTION, alLeer);
+        curld::easy_setopt(m_curl, CURLOPT_READDATA, &op);
         if (op.tamanoSubida >= 0)
-            curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(op.tamanoSubida));
+            curld::easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(op.tamanoSubida));
     }
     m_ocupado = true;
     op.codigo = realiza();
     m_ocupado = false;
-    curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(lista);
+    curld::easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+    curld::slist_free_all(lista);
     return op.codigo == CURLE_OK;
 }
 
@@ -231,24 +232,24 @@ bool cFTP::ejecuta(Operacion& op) {
 // to a second for the control connection before taking it (a fast or local server paid a second
 // per transfer). This loop looks again within a few milliseconds; while bytes flow it wakes on them.
 int cFTP::realiza() {
-    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (curld::multi_add_handle(m_multi, m_curl) != CURLM_OK) return CURLE_FAILED_INIT;
     int activos = 1;
     CURLMcode mc = CURLM_OK;
     for (;;) {
-        mc = curl_multi_perform(m_multi, &activos);
+        mc = curld::multi_perform(m_multi, &activos);
         if (mc != CURLM_OK || activos == 0) break;
         long espera = -1;
-        curl_multi_timeout(m_multi, &espera);
+        curld::multi_timeout(m_multi, &espera);
         if (espera < 0 || espera > kMsEsperaMaxima) espera = kMsEsperaMaxima;
-        mc = curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(espera), nullptr);
+        mc = curld::multi_poll(m_multi, nullptr, 0, static_cast<int>(espera), nullptr);
         if (mc != CURLM_OK) break;
     }
     // A loop broken off by the multi handle itself has no result of its own.
     int codigo = mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
     int quedan = 0;
-    while (CURLMsg* m = curl_multi_info_read(m_multi, &quedan))
+    while (CURLMsg* m = curld::multi_info_read(m_multi, &quedan))
         if (m->msg == CURLMSG_DONE && m->easy_handle == m_curl) codigo = m->data.result;
-    curl_multi_remove_handle(m_multi, m_curl);
+    curld::multi_remove_handle(m_multi, m_curl);
     return codigo;
 }
 
@@ -421,7 +422,7 @@ int64_t cFTP::GetFTPFileSize(const QString& archivo) {
         return -2;
     }
     curl_off_t tamano = -1;
-    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamano);
+    curld::easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamano);
     return tamano < 0 ? -1 : static_cast<int64_t>(tamano);
 }
 

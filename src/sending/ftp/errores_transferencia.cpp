@@ -4,8 +4,8 @@
 #include "db/dbdll.h"
 #include "platform/dialogs.h"
 
+#include "sending/ftp/curl_diferida.h"
 #include <QDateTime>
-#include <curl/curl.h>
 
 namespace ErroresTransferencia {
 
@@ -95,7 +95,7 @@ QString Texto(int codigo, const QString& servidor) {
 
 void Anota(const QString& rutina, int codigo, const QString& detalle) {
     QString mensaje = QStringLiteral("(%1) %2").arg(codigo).arg(
-        QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(codigo))));
+        QString::fromUtf8(curld::easy_strerror(static_cast<CURLcode>(codigo))));
     if (!detalle.trimmed().isEmpty()) mensaje += QStringLiteral(": ") + detalle.trimmed();
     DB_Dll::AgregaLineaLogErrores(
         ModGlobal::ArchivoLogErrores(),
