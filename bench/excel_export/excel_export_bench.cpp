@@ -4,6 +4,7 @@
 // by libxlsxwriter with the same options, formats and widths (each cell's format and the widths
 // as the export chose them, captured once beforehand). A and B alternate; prints the median ratio
 // with its extremes (bound 1.3). Both workbooks' sheets and styles are compared afterwards.
+//   bench_excel_export [rounds] [folder for the files, /dev/shm by default]
 #include "../alternado.h"
 #include "controls/datagrid/excel/celdas_excel.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
@@ -17,7 +18,9 @@
 #include "platform/regional.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -198,7 +201,13 @@ QByteArray parte(const QString& libro, const char* nombre) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir carpeta;
+    // The database, both workbooks and libxlsxwriter's temporary files in memory when there is
+    // /dev/shm (a second argument names another folder): the disk, shared with the whole machine,
+    // stays out of both sides' times.
+    const QString raiz = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                         : QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                             : QDir::tempPath();
+    QTemporaryDir carpeta(raiz + QStringLiteral("/bench_excel_export-XXXXXX"));
     qputenv("TEMP", carpeta.path().toUtf8());
     QApplication app(argc, argv);
     platform::RegionalSettings::resetToDefault();
@@ -235,7 +244,7 @@ int main(int argc, char** argv) {
         const QByteArray a = parte(carpeta.filePath(QStringLiteral("export.xlsx")), p);
         iguales = iguales && !a.isEmpty() && a == parte(carpeta.filePath(QStringLiteral("base.xlsx")), p);
     }
-    std::printf("Excel export of %d rows x %d columns\n", kFilas, k.columnas);
+    std::printf("Excel export of %d rows x %d columns, files in %s\n", kFilas, k.columnas, qPrintable(raiz));
     std::printf("  sheet and styles of both workbooks: %s\n",
                 iguales ? "equal" : "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **");
     bench::imprime("  export", "ExportarExcelPorRS", "sqlite3 read + libxlsxwriter", z, rondas, 1.3);
