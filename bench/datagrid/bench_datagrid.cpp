@@ -93,13 +93,19 @@ QString canonica(const QVariant& v) {
     return v.toString();
 }
 
-// A: the page as the grid reads it (its text, its connection, each value as shown).
+// A: the page as the grid reads it (its text, LIMIT and OFFSET bound, its connection, each value as shown).
 long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* celdas = nullptr) {
     datagrid::ConsultaGrilla& q = grilla.consulta();
     const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina,
                                                 [&](const QString& o) { return grilla.AdaptarOrdenPaginacion(o); });
     db::Recordset rs;
-    gDB().AbrirRecordset(texto, rs);
+    // As the grid reads it: the page's LIMIT and OFFSET bound to the list's one text.
+    QString ligado;
+    qint64 limite = 0, desde = 0;
+    if (datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
+        gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
+    else
+        gDB().AbrirRecordset(texto, rs);
     long n = 0;
     const int campos = rs.fieldCount();
     for (; !rs.Eof(); rs.MoveNext())
@@ -428,9 +434,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     constexpr int kRondas = 9;
+    // "perfil-busqueda" goes straight to the search's lines.
+    const bool perfilBusqueda = argc > 1 && qstrcmp(argv[1], "perfil-busqueda") == 0;
     // "perfil-lados" goes straight to the whole control's line.
     const bool perfilLados = argc > 1 && qstrcmp(argv[1], "perfil-lados") == 0;
-    if (!perfilLados) {
+    if (!perfilLados && !perfilBusqueda) {
         // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
         informa("primera pagina",
                 alternar(
@@ -462,7 +470,7 @@ int main(int argc, char** argv) {
                     [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
                 0);
     }
-    {
+    if (!perfilBusqueda) {
         // The whole control against a bare view: the same rows from the bare statement, shown by
         // a QTableView over a plain model and painted.
         QWidget host;
@@ -557,19 +565,97 @@ int main(int argc, char** argv) {
         informa("control entero, primera pagina (consulta, grilla, pintado) / QTableView", control, 1.5);
         grilla.setParent(nullptr);
     }
-    {
-        // A sort on a column without index: SQLite sorts the whole list for any page.
+    if (!perfilBusqueda) {
+        // A sort on a column without index: the grid's page text, and the bare side running the
+        // same statement (the grid's text as translated, prepared on the bare handle).
         datagrid::ConsultaGrilla& q = grilla.consulta();
         const QString antes = q.OrderBy;
         q.OrderBy = QStringLiteral(" ORDER BY Importe");
-        for (int p : {1, ultima}) {
-            QElapsedTimer t;
-            t.start();
-            paginaGrilla(grilla, p);
-            std::printf("orden sin indice (Importe), pagina %d: %.1f ms (sin objetivo)\n", p,
-                        t.nsecsElapsed() / 1e6);
+        for (int p : {1, medio, ultima}) {
+            const QByteArray mismo =
+                db::tsql::translateStatement(q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, p)).toUtf8();
+            if (p == 1 || p == ultima) {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(desnuda, (QByteArray("EXPLAIN QUERY PLAN ") + mismo).constData(), -1, &st,
+                                   nullptr);
+                while (st && sqlite3_step(st) == SQLITE_ROW)
+                    std::printf("plan (Importe): %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+                sqlite3_finalize(st);
+            }
+            const Resultado r = alternar(
+                3, 1, [&] { paginaGrilla(grilla, p); }, [&] { paginaDesnudaPorTexto(desnuda, mismo); });
+            const QString caso = QStringLiteral("orden Importe p%1").arg(p);
+            informa(caso.toUtf8().constData(), r, 0);
+            std::printf("  orden sin indice (Importe), pagina %d de %d: %.1f ms, objetivo < 1000 ms%s\n", p, ultima,
+                        mediana(r.a), mediana(r.a) < 1000 ? "" : "  ** OVER THE BOUND **");
         }
         q.OrderBy = antes;
+    }
+
+    {
+        // The grid's search (the text its search box writes for one column: on the server
+        // CONVERT(NVARCHAR, col) LIKE '%text%', here the text column itself first), its count and first page, at 10,000, 100,000 and 1,000,000 rows, against
+        // the bare C API running the same search with SQLite's own LIKE, count and first page.
+        sqlite3* propia = nullptr;
+        sqlite3_open_v2(g_path.toUtf8().constData(), &propia, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        // The collation the columns declare and nothing else: SQLite's own LIKE.
+        db::tsql::registerCollations(propia);
+        const QString buscado = QStringLiteral("0123");
+        for (int filas : {10000, 100000, 1000000}) {
+            const QString filtro = filas < 1000000 ? QStringLiteral(" AND ID <= %1").arg(filas) : QString();
+            BxDbGridCFiltros b;
+            b.InitProperties();
+            b.setPageSize(kPorPagina);
+            b.setSql(QStringLiteral("SELECT * FROM t WHERE Activo = 1%1 ORDER BY Nombre").arg(filtro));
+            b.InicializarConsulta();
+            datagrid::ConsultaGrilla& q = b.consulta();
+            // The condition the search box writes for the column (the grid read its source's columns).
+            q.FiltroBusqueda = q.CondicionBusqueda(datagrid::Dialecto::Sqlite, q.EquiCampo(QStringLiteral("[Nombre]"), false),
+                                                   QStringLiteral("'%") + buscado + QStringLiteral("%'"));
+            const QString cuenta = gDB().SS_TSinonimos(datagrid::ConsultaGrilla::TextoCuenta(q.TextoConteo()));
+            auto nuestra = [&] {
+                db::Recordset rc;
+                gDB().gCnn.tryExecute(cuenta, &rc);
+                q.TotalRegistros = long(rc.Fields(0).toLongLong());
+                paginaGrilla(b, 1);
+            };
+            const QByteArray condicion = "WHERE Activo = 1" + filtro.toUtf8() + " AND Nombre LIKE '%" +
+                                         buscado.toUtf8() + "%' ";
+            const QByteArray cuentaDesnuda = "SELECT COUNT(*) FROM t " + condicion;
+            PaginaDesnuda primeraDesnuda(propia, columnas.left(columnas.indexOf("WHERE")) + condicion +
+                                                     "ORDER BY Nombre, ID LIMIT ? OFFSET ?",
+                                         columnas.left(columnas.indexOf("WHERE")) + condicion +
+                                             "ORDER BY Nombre DESC, ID DESC LIMIT ? OFFSET ?",
+                                         0);
+            long total = 0;
+            auto desnudaBusqueda = [&] {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(propia, cuentaDesnuda.constData(), int(cuentaDesnuda.size()), &st, nullptr);
+                if (sqlite3_step(st) == SQLITE_ROW) total = long(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+                primeraDesnuda(1);
+            };
+            if (filas == 1000000)
+                for (const QByteArray& texto :
+                     {db::tsql::translateStatement(cuenta).toUtf8(),
+                      db::tsql::translateStatement(q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, 1)).toUtf8(),
+                      cuentaDesnuda}) {
+                    std::printf("busqueda: %s\n", texto.constData());
+                    sqlite3_stmt* st = nullptr;
+                    sqlite3_prepare_v2(desnuda, ("EXPLAIN QUERY PLAN " + texto).constData(), -1, &st, nullptr);
+                    while (st && sqlite3_step(st) == SQLITE_ROW)
+                        std::printf("  plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+                    sqlite3_finalize(st);
+                }
+            nuestra();
+            desnudaBusqueda();
+            std::printf("busqueda '%%%s%%' en %d filas: grilla %ld registros, desnuda %ld\n", qPrintable(buscado), filas,
+                        q.TotalRegistros, total);
+            const Resultado r = alternar(filas >= 1000000 ? 5 : kRondas, filas >= 1000000 ? 1 : 4, nuestra,
+                                         desnudaBusqueda);
+            informa(QStringLiteral("busqueda %1 filas").arg(filas).toUtf8().constData(), r, 1.5);
+        }
+        sqlite3_close(propia);
     }
 
     // A join pages like any other query: its first page costs the same at 10,000 and 100,000 rows.

@@ -1238,6 +1238,9 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     if (origen.compare(m_q.ColumnasDe, Qt::CaseInsensitive) == 0) return;
     m_q.ColumnasDe = origen;
     m_q.ColumnasOrigen.clear();
+    m_q.TextosOrigen.clear();
+    m_q.ColumnasIndice.clear();
+    m_q.FilasOrigen = 0;
     static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
     if (!nombreSimple.match(origen).hasMatch()) return;
     const QString tabla = origen.section(u'.', -1);
@@ -1246,6 +1249,29 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     if (gDB().gCnn.tryExecute(QStringLiteral("SELECT name FROM pragma_table_info(") + db::sqlLiteral(tabla) + u')', &rs))
         for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext())
             m_q.ColumnasOrigen << rs.Fields(0).Value().toString();
+    // A table's text columns keep text in them (a view's column may be anything its query gives).
+    db::Recordset tipos;
+    static const QRegularExpression tipoTexto(QStringLiteral("^\\s*(n?(?:var)?char|n?text|sysname)\\s*(\\(\\s*(\\d+|max)\\s*\\))?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (gDB().gCnn.tryExecute(QStringLiteral("SELECT p.name, p.type FROM sqlite_master m, pragma_table_info(m.name) p "
+                                             "WHERE m.type = 'table' AND m.name = ") +
+                                  db::sqlLiteral(tabla) + QStringLiteral(" COLLATE NOCASE"),
+                              &tipos))
+        for (; tipos.State() == db::adStateOpen && !tipos.Eof(); tipos.MoveNext())
+            if (tipoTexto.match(tipos.Fields(1).Value().toString()).hasMatch())
+                m_q.TextosOrigen.insert(tipos.Fields(0).Value().toString().toUpper());
+    if (tipos.State() == db::adStateOpen) {
+        db::Recordset indices;
+        if (gDB().gCnn.tryExecute(QStringLiteral("SELECT DISTINCT i.name FROM pragma_index_list(") + db::sqlLiteral(tabla) +
+                                      QStringLiteral(") l, pragma_index_info(l.name) i WHERE i.name IS NOT NULL"),
+                                  &indices))
+            for (; indices.State() == db::adStateOpen && !indices.Eof(); indices.MoveNext())
+                m_q.ColumnasIndice << indices.Fields(0).Value().toString().toUpper();
+        db::Recordset filas;
+        if (gDB().gCnn.tryExecute(QStringLiteral("SELECT MAX(rowid) FROM [") + tabla + u']', &filas) &&
+            filas.State() == db::adStateOpen && !filas.Eof())
+            m_q.FilasOrigen = filas.Fields(0).toLongLong();
+    }
     gDB().gCnn.errors() = antes;
 }
 
@@ -1273,7 +1299,12 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     db::Recordset rs;
     gDB().gCnn.errors().Clear();
     try {
-        gDB().AbrirRecordset(texto, rs);
+        QString ligado;
+        qint64 limite = 0, desde = 0;
+        if (dialecto() == datagrid::Dialecto::Sqlite && datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
+            gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
+        else
+            gDB().AbrirRecordset(texto, rs);
     } catch (const platform::VbError&) {
     }
     Pbar->setValue(60);

@@ -763,10 +763,9 @@ void BxDbGridCFiltros::BuscarTexto() {
     auto nombreCampo = [this](const QString& encabezado) {
         return m_q.EquiCampo(u'[' + encabezado + u']', false);
     };
-    auto condicionTexto = [](const QString& nombre, const QString& t) {
+    auto condicionTexto = [this](const QString& nombre, const QString& t) {
         // The text enters as a literal: quotes doubled, "%" and "_" keep their pattern meaning.
-        return QStringLiteral(" CONVERT(NVARCHAR,") + nombre + QStringLiteral(") LIKE ") +
-               gDB().SQLValue(u'%' + t + u'%', QStringLiteral("'")).toString();
+        return m_q.CondicionBusqueda(dialecto(), nombre, gDB().SQLValue(u'%' + t + u'%', QStringLiteral("'")).toString());
     };
     if (!texto.trimmed().isEmpty()) {
         QString condicion;

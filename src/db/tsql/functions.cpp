@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace db::tsql {
@@ -192,11 +194,24 @@ struct LikeElement {
     bool matches = false;
 };
 
-LikeElement likeElement(const QString& p, int i, QChar c, QChar escape) {
+// ASCII text already folded, read as the matcher reads a QString.
+struct AsciiText {
+    const char* p = nullptr;
+    int n = 0;
+    int size() const { return n; }
+    QChar operator[](int i) const { return QChar(char16_t(uchar(p[i]))); }
+    int indexOf(char16_t c, int from) const {
+        const void* hit = from < n ? std::memchr(p + from, int(c), size_t(n - from)) : nullptr;
+        return hit ? int(static_cast<const char*>(hit) - p) : -1;
+    }
+};
+
+template <typename P>
+LikeElement likeElement(const P& p, int i, QChar c, QChar escape) {
     if (!escape.isNull() && p[i] == escape && i + 1 < p.size()) return {2, p[i + 1] == c};
     if (p[i] == u'_') return {1, true};
     if (p[i] == u'[') {
-        const int close = p.indexOf(u']', i + 2);
+        const int close = int(p.indexOf(u']', i + 2));
         if (close > 0) {
             int k = i + 1;
             bool negate = false;
@@ -220,15 +235,16 @@ LikeElement likeElement(const QString& p, int i, QChar c, QChar escape) {
     return {1, p[i] == c};
 }
 
-bool likeMatch(const QString& p, const QString& s, QChar escape) {
+template <typename P, typename S>
+bool likeMatch(const P& p, const S& s, QChar escape) {
     int i = 0, j = 0, starP = -1, starS = -1;
-    while (j < s.size()) {
-        if (i < p.size() && p[i] == u'%' && !(p[i] == escape)) {
+    while (j < int(s.size())) {
+        if (i < int(p.size()) && p[i] == u'%' && !(p[i] == escape)) {
             starP = ++i;
             starS = j;
             continue;
         }
-        if (i < p.size()) {
+        if (i < int(p.size())) {
             const LikeElement el = likeElement(p, i, s[j], escape);
             if (el.matches) {
                 i += el.length;
@@ -240,28 +256,115 @@ bool likeMatch(const QString& p, const QString& s, QChar escape) {
         i = starP;
         j = ++starS;
     }
-    while (i < p.size() && p[i] == u'%')
+    while (i < int(p.size()) && p[i] == u'%')
         ++i;
-    return i == p.size();
+    return i == int(p.size());
+}
+
+// A pattern made ready once per statement (the grid's search compares every row with it).
+struct LikePattern {
+    QByteArray raw, rawEscape; // as the statement gives them, to tell a changed argument
+    QString folded;            // case-folded, for any text
+    QChar escape;
+    bool ascii = false; // all ASCII: an ASCII value is matched byte by byte, folded as it goes
+    QByteArray bytes;   // the folded pattern when ASCII
+    bool contains = false; // "%text%" without wildcards inside: a plain search for `literal`
+    QByteArray literal;
+};
+
+QByteArray rawOf(sqlite3_value* v) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+bool isAscii(const char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (uchar(p[i]) & 0x80) return false;
+    return true;
+}
+
+void foldAscii(const char* p, int n, std::string& out) {
+    out.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        out[size_t(i)] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    }
+}
+
+LikePattern compileLike(sqlite3_value* pattern, sqlite3_value* escape) {
+    LikePattern lp;
+    lp.raw = rawOf(pattern);
+    lp.folded = textOf(pattern).toCaseFolded();
+    if (escape) {
+        lp.rawEscape = rawOf(escape);
+        lp.escape = textOf(escape).toCaseFolded()[0];
+    }
+    // Numbers read as text keep the general path (their text is Qt's, not SQLite's).
+    lp.ascii = sqlite3_value_type(pattern) == SQLITE_TEXT && isAscii(lp.raw.constData(), int(lp.raw.size()));
+    if (!lp.ascii) return lp;
+    lp.bytes = lp.folded.toLatin1();
+    const QByteArray& b = lp.bytes;
+    const bool escapeUsed =
+        !lp.escape.isNull() && lp.escape.unicode() < 0x80 && b.contains(char(lp.escape.unicode()));
+    qsizetype from = 0, to = b.size();
+    while (from < to && b[from] == '%')
+        ++from;
+    while (to > from && b[to - 1] == '%')
+        --to;
+    const QByteArray inner = b.mid(from, to - from);
+    lp.contains = !escapeUsed && from > 0 && to < b.size() && !inner.contains('%') && !inner.contains('_') &&
+                  !inner.contains('[');
+    if (lp.contains) lp.literal = inner;
+    if (b == "%") lp.contains = true; // any text
+    return lp;
 }
 
 void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
-    const QString pattern = textOf(argv[0]).toCaseFolded();
-    const QString value = textOf(argv[1]).toCaseFolded();
-    QChar escape;
-    if (argc == 3) {
-        const QString e = textOf(argv[2]);
-        if (e.size() != 1)
-            return resultError(ctx, QStringLiteral("ESCAPE expression must be a single character"));
-        escape = e.toCaseFolded()[0];
+    if (argc == 3 && textOf(argv[2]).size() != 1)
+        return resultError(ctx, QStringLiteral("ESCAPE expression must be a single character"));
+    // The pattern is compiled once and kept while the statement gives the same one.
+    auto* kept = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    const char* rawPattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int rawBytes = sqlite3_value_bytes(argv[0]);
+    auto same = [](const QByteArray& a, sqlite3_value* v) {
+        const int n = sqlite3_value_bytes(v);
+        return a.size() == n && std::memcmp(a.constData(), sqlite3_value_text(v), size_t(n)) == 0;
+    };
+    std::optional<LikePattern> local;
+    if (!kept || kept->raw.size() != rawBytes || std::memcmp(kept->raw.constData(), rawPattern, size_t(rawBytes)) != 0 ||
+        (argc == 3 && !same(kept->rawEscape, argv[2])) || (argc == 2 && !kept->escape.isNull())) {
+        local = compileLike(argv[0], argc == 3 ? argv[2] : nullptr);
+        sqlite3_set_auxdata(ctx, 0, new LikePattern(*local), [](void* p) { delete static_cast<LikePattern*>(p); });
+        kept = &*local;
     }
-    bool hit = likeMatch(pattern, value, escape);
+    const LikePattern& lp = *kept;
+    if (lp.ascii && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        const char* v = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+        int n = sqlite3_value_bytes(argv[1]);
+        if (isAscii(v, n)) {
+            thread_local std::string value;
+            foldAscii(v, n, value);
+            if (lp.contains) // trailing blanks can only take matches away from a search inside
+                return sqlite3_result_int(
+                    ctx, std::string_view(value).find(std::string_view(lp.literal.constData(), size_t(lp.literal.size()))) !=
+                                 std::string_view::npos);
+            const AsciiText pattern{lp.bytes.constData(), int(lp.bytes.size())};
+            bool hit = likeMatch(pattern, AsciiText{value.data(), n}, lp.escape);
+            if (!hit && n > 0 && value[size_t(n) - 1] == ' ') { // trailing blanks of the value do not count
+                while (n > 0 && value[size_t(n) - 1] == ' ')
+                    --n;
+                hit = likeMatch(pattern, AsciiText{value.data(), n}, lp.escape);
+            }
+            return sqlite3_result_int(ctx, hit ? 1 : 0);
+        }
+    }
+    const QString value = textOf(argv[1]).toCaseFolded();
+    bool hit = likeMatch(lp.folded, value, lp.escape);
     if (!hit && value.endsWith(u' ')) { // trailing blanks of the value do not count
         QString trimmed = value;
         while (trimmed.endsWith(u' '))
             trimmed.chop(1);
-        hit = likeMatch(pattern, trimmed, escape);
+        hit = likeMatch(lp.folded, trimmed, lp.escape);
     }
     sqlite3_result_int(ctx, hit ? 1 : 0);
 }
@@ -1032,6 +1135,22 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
     std::optional<ConvertTarget> local;
     const ConvertTarget& target = targetOf(ctx, argv[0], local);
+    // The grid's search converts every row's column to text: a text that fits goes as it is, an
+    // ASCII one is cut by bytes, a whole number is written as SQLite writes it (as Qt would).
+    if (argc == 2 && target.text && !target.fixed) {
+        if (valueType == SQLITE_TEXT) {
+            const int n = sqlite3_value_bytes(v);
+            if (target.length < 0 || n <= target.length) return sqlite3_result_value(ctx, v);
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (isAscii(p, target.length))
+                return sqlite3_result_text(ctx, p, target.length, SQLITE_TRANSIENT);
+        } else if (valueType == SQLITE_INTEGER) {
+            char digits[24];
+            const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
+            return sqlite3_result_text(ctx, digits, target.length >= 0 ? std::min(n, target.length) : n,
+                                       SQLITE_TRANSIENT);
+        }
+    }
     const bool hasStyle = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
     const int style = hasStyle ? int(sqlite3_value_int64(argv[2])) : -1;
     const QString& base = target.base;
@@ -1335,10 +1454,13 @@ const char* kCatalogue[] = {
 
 } // namespace
 
+bool registerCollations(sqlite3* db) {
+    return sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK &&
+           sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) == SQLITE_OK;
+}
+
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks) {
-    bool ok =
-        sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK &&
-        sqlite3_create_collation_v2(db, "TSQL_AI", SQLITE_UTF8, nullptr, collateNoAccents, nullptr) == SQLITE_OK;
+    bool ok = registerCollations(db);
     auto add = [&](const char* name, int args, Fn fn, bool deterministic = true, void* data = nullptr,
                    void (*destroy)(void*) = nullptr) {
         const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);

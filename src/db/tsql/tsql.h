@@ -107,6 +107,8 @@ struct ConnectionHooks {
 // and the catalogue views (sysobjects, sys.views, ...) on a SQLite connection.
 // Returns false when SQLite refuses a registration.
 bool registerOn(sqlite3* db, const ConnectionHooks& hooks);
+// The two collations alone: a file our tables were made in read with SQLite's own functions.
+bool registerCollations(sqlite3* db);
 
 // Every table carries two triggers that check written values as the server does (conversion
 // errors, ranges, sizes) and store them in one form: decimals at the column's scale, dates as

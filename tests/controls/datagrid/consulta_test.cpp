@@ -183,6 +183,70 @@ TEST(ConsultaPagina, PaginasDelFinalSeLeenDesdeElFinal) {
     EXPECT_FALSE(q.PaginaAlReves);
 }
 
+// On SQLite a page sorted on a column no index holds reads the table straight when the filter keeps
+// a tenth of it or more (through the filter's index each row was fetched by its rowid, then all
+// sorted); a selective filter, an order an index gives, an expression or a small table keep
+// SQLite's own choice. The choice follows the count it was made from.
+TEST(ConsultaPagina, UnOrdenSinIndiceLeeLaTablaDerecho) {
+    auto consulta = [](const char* orden, long filas, qint64 tabla) {
+        ConsultaGrilla q = ejemplo();
+        q.OrderBy = QString::fromUtf8(orden);
+        q.ColumnasDe = QStringLiteral("VT_PROVEEDORES");
+        q.ColumnasOrigen = {QStringLiteral("ID"), QStringLiteral("Nombre"), QStringLiteral("Importe"),
+                            QStringLiteral("Activo")};
+        q.ColumnasIndice = {QStringLiteral("ACTIVO"), QStringLiteral("NOMBRE")};
+        q.FilasOrigen = tabla;
+        q.TotalRegistros = filas;
+        return q;
+    };
+    const struct {
+        const char* orden;
+        long filas;
+        qint64 tabla;
+        bool derecho;
+    } casos[] = {
+        {" ORDER BY Importe", 800000, 1000000, true},
+        {" ORDER BY [Importe] DESC", 100000, 1000000, true},
+        {" ORDER BY VT_PROVEEDORES.Importe, Nombre", 800000, 1000000, true},
+        {" ORDER BY Importe", 99999, 1000000, false},
+        {" ORDER BY Nombre", 800000, 1000000, false},
+        {" ORDER BY Importe * 2", 800000, 1000000, false},
+        {" ORDER BY Importe", 9000, 9000, false},
+    };
+    for (const auto& c : casos) {
+        ConsultaGrilla q = consulta(c.orden, c.filas, c.tabla);
+        const QString texto = q.ArmarConsultaPagina(Dialecto::Sqlite, 2);
+        EXPECT_EQ(texto.contains(QStringLiteral(" FROM VT_PROVEEDORES NOT INDEXED WHERE Activo = 1")), c.derecho)
+            << c.orden << " " << c.filas << ": " << s(texto);
+        EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::SqlServer, 2).contains(QStringLiteral("NOT INDEXED")));
+    }
+    // The kept text follows a new count.
+    ConsultaGrilla q = consulta(" ORDER BY Importe", 800000, 1000000);
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 2).contains(QStringLiteral("NOT INDEXED")));
+    q.TotalRegistros = 20;
+    EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::Sqlite, 1).contains(QStringLiteral("NOT INDEXED")));
+}
+
+// Every page of a list is one text on SQLite, its LIMIT and OFFSET bound; a text with a "?" of
+// its own, or no page at its end, is read as written.
+TEST(ConsultaPagina, LaPaginaSeLigaASuLimiteYDesplazamiento) {
+    ConsultaGrilla q = ejemplo();
+    q.TotalRegistros = 320;
+    QString ligado;
+    qint64 limite = 0, desde = 0;
+    ASSERT_TRUE(ConsultaGrilla::PaginaLigada(q.ArmarConsultaPagina(Dialecto::Sqlite, 3), ligado, limite, desde));
+    EXPECT_EQ(s(ligado), "SELECT  [ID], [Nombre] FROM VT_PROVEEDORES WHERE Activo = 1   ORDER BY Nombre, [ID]  LIMIT ? OFFSET ?");
+    EXPECT_EQ(limite, 50);
+    EXPECT_EQ(desde, 100);
+    QString otra;
+    ASSERT_TRUE(ConsultaGrilla::PaginaLigada(q.ArmarConsultaPagina(Dialecto::Sqlite, 2), otra, limite, desde));
+    EXPECT_EQ(otra, ligado);
+    EXPECT_EQ(desde, 50);
+    EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("SELECT * FROM T WHERE N = '?' LIMIT 50 OFFSET 0"), ligado,
+                                              limite, desde));
+    EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("exec sp_lista 1"), ligado, limite, desde));
+}
+
 // Paging keeps the text of the last page composed: a grid whose query, search, columns, order,
 // keys or aliases changed after a page composes exactly what a grid set up that way from the start
 // does, with its WHERE and its reading direction.

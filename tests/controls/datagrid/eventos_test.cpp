@@ -354,6 +354,41 @@ TEST_F(GrillaTest, BusquedaEnLaPagina) {
     EXPECT_EQ(g()->cellBackColor(10, 3), QColor(192, 232, 232));
 }
 
+// The search finds what CONVERT(NVARCHAR, column) LIKE '%text%' finds: case folded, accents kept,
+// a text only past the 30th character not found; on SQLite a text column is converted only on the
+// rows that hold the text.
+TEST_F(GrillaTest, LaBusquedaEncuentraLoMismoQueLaConversion) {
+    gDB().gCnn.Execute(QString::fromUtf8("UPDATE PROV SET Nombre = N'Razón social larguísima de prueba XYZW' WHERE ID = 3; "
+                                         "UPDATE PROV SET Nombre = 'xyzw al principio' WHERE ID = 4; "
+                                         "UPDATE PROV SET Codigo = 'XYZW' WHERE ID = 5"));
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        long filas;
+    };
+    const Caso casos[] = {
+        {"Nombre", "xyzw", 1},   {"Todos", "XYZW", 2},   {"Nombre", "RAZÓN", 1},
+        {"Nombre", "razon", 0},  {"Codigo", "0012", 1},  {"Nombre", "larguísima", 1},
+    };
+    for (const Caso& c : casos) {
+        grilla->setFiltroBusqueda(QString());
+        if (QString::fromUtf8(c.campo) == u"Todos")
+            grilla->CboFiltroCampo->setCurrentIndex(0);
+        else
+            grilla->CboFiltroCampo->setCurrentText(QString::fromUtf8(c.campo));
+        grilla->txtBuscar->setText(QString::fromUtf8(c.texto));
+        grilla->BuscarTexto();
+        EXPECT_EQ(grilla->TotalRegistros(), c.filas) << c.campo << " " << c.texto;
+    }
+    grilla->setFiltroBusqueda(QString());
+    grilla->CboFiltroCampo->setCurrentText(QStringLiteral("Codigo"));
+    grilla->txtBuscar->setText(QStringLiteral("0012"));
+    grilla->BuscarTexto();
+    EXPECT_EQ(grilla->FiltroBusqueda().trimmed().toStdString(),
+              "([Codigo] LIKE '%0012%' AND CONVERT(NVARCHAR,[Codigo]) LIKE '%0012%')");
+}
+
 TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
     grilla->CboFiltroCampo->setCurrentText(QStringLiteral("Nombre"));
@@ -361,8 +396,10 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     grilla->BuscarTexto();
     grilla->txtBuscar->setText(QStringLiteral("01"));
     grilla->BuscarTexto();
-    EXPECT_TRUE(grilla->SqlConteo().contains(QStringLiteral(
-        " CONVERT(NVARCHAR,[Nombre]) LIKE '%proveedor%' and  CONVERT(NVARCHAR,[Nombre]) LIKE '%01%'")))
+    // A text column: the whole text first, CONVERT's cut at 30 characters only where it holds it.
+    EXPECT_TRUE(grilla->SqlConteo().contains(
+        QStringLiteral(" ([Nombre] LIKE '%proveedor%' AND CONVERT(NVARCHAR,[Nombre]) LIKE '%proveedor%') and "
+                       " ([Nombre] LIKE '%01%' AND CONVERT(NVARCHAR,[Nombre]) LIKE '%01%')")))
         << grilla->SqlConteo().toStdString();
 
     grilla->txtBuscar->setText(QStringLiteral("O'Higgins"));

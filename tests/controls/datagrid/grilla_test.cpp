@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
+#include <sqlite3.h>
 
 using datagrid::Dialecto;
 
@@ -561,4 +563,52 @@ TEST_F(GrillaTest, BusquedaSinCoincidenciasNoMuestraFilasYLoDice) {
     grilla->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
     EXPECT_EQ(grilla->TotalRegistros(), 120);
     EXPECT_EQ(g()->Rows(), 51);
+}
+
+// A list of 12,000 rows sorted on a column no index holds (with ties, and amounts that only tie
+// once shown with two decimals): every page the grid composes on SQLite (read straight, deep pages
+// sorting the row ids alone, pages past the middle read from the end) holds the rows the plain page
+// statement gives, in its order.
+TEST_F(GrillaTest, UnOrdenSinIndiceDaLasMismasFilasEnCadaPagina) {
+    sqlite3* h = gDB().gCnn.sqliteHandle();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE BIG (ID INTEGER PRIMARY KEY, Nombre varchar(20), Importe decimal(18,2), "
+                           "Activo bit); CREATE INDEX big_activo ON BIG (Activo); "
+                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
+                           "INSERT INTO BIG SELECT x, 'N' || (x % 13), (x * 37 % 101) / 4.0 + "
+                           "CASE WHEN x % 7 = 0 THEN 0.001 ELSE 0 END, CASE WHEN x % 6 = 0 THEN 0 ELSE 1 END FROM c",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    abre(QStringLiteral("SELECT * FROM BIG WHERE Activo = 1"));
+    datagrid::ConsultaGrilla& q = grilla->consulta();
+    ASSERT_EQ(q.TotalRegistros, 10000);
+    ASSERT_GE(q.FilasOrigen, 12000);
+    auto ids = [&](const QString& texto, bool alReves) {
+        QStringList r;
+        db::Recordset rs = gDB().gCnn.Execute(texto);
+        for (; !rs.Eof(); rs.MoveNext())
+            r << rs.Fields(QStringLiteral("ID")).Value().toString();
+        if (alReves) std::reverse(r.begin(), r.end());
+        return r;
+    };
+    for (const char* orden : {" ORDER BY Importe", " ORDER BY Importe DESC, Nombre"}) {
+        q.OrderBy = QString::fromUtf8(orden);
+        int profundas = 0;
+        for (int pagina : {1, 2, 57, 100, 101, 150, 199, 200}) {
+            q.FilasOrigen = 12000;
+            const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina);
+            const bool alReves = q.PaginaAlReves;
+            EXPECT_TRUE(texto.contains(QStringLiteral("NOT INDEXED"))) << texto.toStdString();
+            profundas += texto.contains(QStringLiteral("rowid IN"));
+            // The plain page: SQLite's own road, the whole rows sorted.
+            q.FilasOrigen = 0;
+            const QString llano = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina);
+            ASSERT_FALSE(llano.contains(QStringLiteral("NOT INDEXED")));
+            const QStringList esperadas = ids(llano, q.PaginaAlReves);
+            EXPECT_EQ(esperadas.size(), 50);
+            EXPECT_EQ(ids(texto, alReves), esperadas) << orden << " pagina " << pagina << ": " << texto.toStdString();
+        }
+        EXPECT_EQ(profundas, 6) << orden;
+    }
 }

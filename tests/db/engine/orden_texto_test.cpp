@@ -82,4 +82,52 @@ TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {
         EXPECT_EQ(column(QString::fromUtf8(c.sql)), c.answer) << c.sql;
 }
 
+// The grid's search converts a column to text and looks for the typed text in it: case folded,
+// accents kept, the value's trailing blanks left out, CONVERT(NVARCHAR, ...) cut at 30 characters;
+// a pattern from a column changes from row to row.
+TEST_F(OrdenTexto, TheGridsSearchFindsTheSameRowsWhateverTheText) {
+    cnn.Execute(QStringLiteral("CREATE TABLE S (Id int, Texto varchar(60), Pat varchar(20))"));
+    const char* rows[][2] = {
+        {"Juan Pérez SA", "'%pérez%'"},
+        {"PEREZ HNOS  ", "'x%'"},
+        {"perez", "'PER%'"},
+        {"abcdefghijklmnopqrstuvwxyz0123XYZ", "'%XYZ'"},
+        {"ñandú \u212Aelvin", "NULL"}, // the Kelvin sign folds to k
+        {"áéíóúáéíóúáéíóúáéíóúáéíóúáéíóúFIN", "'%fin'"},
+    };
+    int id = 0;
+    for (const auto& r : rows)
+        cnn.Execute(QStringLiteral("INSERT INTO S VALUES (%1, N'%2', %3)").arg(++id).arg(QString::fromUtf8(r[0]), r[1]));
+    struct Case {
+        const char* condition;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"CONVERT(NVARCHAR,Texto) LIKE '%perez%'", "2,3"},
+        {"CONVERT(NVARCHAR,Texto) LIKE N'%PÉREZ%'", "1"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%hnos'", "2"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%hnos %'", "2"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%0123%'", "4"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%23xy%'", ""},
+        {"Texto LIKE '%23xy%'", "4"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%k%'", "4,5"},
+        {"CONVERT(NVARCHAR,Texto) LIKE N'%ÑANDÚ%'", "5"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%fin%'", ""},
+        {"Texto LIKE '%fin%'", "6"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%[0-9]%'", "4"},
+        {"CONVERT(NVARCHAR,Texto) LIKE 'per_z%'", "2,3"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%'", "1,2,3,4,5,6"},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%z!_%' ESCAPE '!'", ""},
+        {"CONVERT(NVARCHAR,Texto) LIKE '%z%' ESCAPE '!'", "1,2,3,4"},
+        {"CONVERT(NVARCHAR,Id) LIKE '%4%'", "4"},
+        {"CONVERT(NVARCHAR(2),Texto) LIKE 'pe'", "2,3"},
+        {"Texto LIKE Pat", "1,3,4,6"},
+        {"'perez' LIKE Pat", "3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(column(QStringLiteral("SELECT Id FROM S WHERE %1 ORDER BY Id").arg(QString::fromUtf8(c.condition))),
+                  c.ids)
+            << c.condition;
+}
+
 } // namespace

@@ -254,11 +254,82 @@ QString ConsultaGrilla::ListaSelect() {
     return expandida.replace(QLatin1Char('|'), QLatin1Char(','));
 }
 
+bool ConsultaGrilla::LeerSinIndice(const QString& orden) const {
+    constexpr qint64 kFilasMinimas = 10000;
+    if (FilasOrigen < kFilasMinimas || qint64(TotalRegistros) * 10 < FilasOrigen) return false;
+    const QString origen = TablaOrigen();
+    if (ColumnasDe.compare(origen, CI) != 0) return false;
+    static const QRegularExpression reOrden(QStringLiteral("^\\s*order\\s+by\\s*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reCola(QStringLiteral("\\s+(collate\\s+\\w+\\s*)?(asc|desc)?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString primero = QString(orden).remove(reOrden).section(u',', 0, 0).trimmed().remove(reCola);
+    primero = sinCorchetes(quitaPrefijo(primero, origen + u'.'));
+    // An expression, or a name the source lacks: SQLite's own choice stays.
+    if (!ColumnasOrigen.contains(primero, CI)) return false;
+    return !ColumnasIndice.contains(primero.toUpper());
+}
+
+bool ConsultaGrilla::PaginaLigada(const QString& texto, QString& conMarcas, qint64& limite, qint64& desde) {
+    static const QRegularExpression cola(QStringLiteral(" LIMIT (\\d{1,18}) OFFSET (\\d{1,18})$"));
+    const QRegularExpressionMatch m = cola.match(texto);
+    if (!m.hasMatch()) return false;
+    // A "?" of the query's own (even in a literal) leaves the page as written.
+    if (texto.left(m.capturedStart()).contains(u'?')) return false;
+    conMarcas = texto.left(m.capturedStart()) + QStringLiteral(" LIMIT ? OFFSET ?");
+    limite = m.captured(1).toLongLong();
+    desde = m.captured(2).toLongLong();
+    return true;
+}
+
 bool ConsultaGrilla::textoSqliteVigente() const {
     const TextoPaginaSqlite& t = m_textoSqlite;
-    return t.valido && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
+    return t.valido && ((t.total == TotalRegistros && t.filas == FilasOrigen) || t.sinIndice == LeerSinIndice(t.orden)) && t.sql == sql && t.FiltroBusqueda == FiltroBusqueda && t.Campos == Campos &&
            t.CamposSel == CamposSel && t.OrderBy == OrderBy && t.PrimaryKey == PrimaryKey &&
            t.ClavesFila == ClavesFila && t.Equivalencias == Equivalencias;
+}
+
+// The page's order read in a statement of the source alone gives the same rows when each of its
+// names is the source's column in the page too: not shown under its name by another expression
+// (an amount converted to its decimals sorts by the stored amount either way).
+bool ConsultaGrilla::OrdenSinAlias(const QString& orden, const QString& lista) {
+    if (orden.contains(u'.') || orden.contains(u'(')) return false;
+    static const QRegularExpression reOrden(QStringLiteral("^\\s*order\\s+by\\s*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reSentido(QStringLiteral("\\s+(asc|desc)\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    for (QString termino : QString(orden).remove(reOrden).split(u',')) {
+        const QString nombre = sinCorchetes(termino.remove(reSentido).trimmed());
+        const QRegularExpression alias(QStringLiteral("\\s+AS\\s+\\[?") + QRegularExpression::escape(nombre) +
+                                           QStringLiteral("\\]?\\s*(,|$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = alias.match(lista);
+        if (!m.hasMatch()) continue;
+        // The aliased expression: back to the comma outside parentheses before it.
+        int inicio = int(m.capturedStart()), hondo = 0;
+        while (inicio > 0) {
+            const QChar c = lista[inicio - 1];
+            if (c == u')') ++hondo;
+            else if (c == u'(') --hondo;
+            else if (c == u',' && hondo == 0) break;
+            --inicio;
+        }
+        const QString expresion = lista.mid(inicio, m.capturedStart() - inicio).trimmed();
+        const QRegularExpression importe(QStringLiteral("^CONVERT\\s*\\(\\s*Decimal\\s*\\(\\s*\\d+\\s*,\\s*\\d+\\s*\\)\\s*,\\s*\\[?") +
+                                             QRegularExpression::escape(nombre) + QStringLiteral("\\]?\\s*\\)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+        if (!importe.match(expresion).hasMatch()) return false;
+    }
+    return true;
+}
+
+QString ConsultaGrilla::textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) const {
+    const TextoPaginaSqlite& t = m_textoSqlite;
+    const QString tramo = QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
+                          QString::number(desde);
+    // Deep in a list read straight, SQLite keeps every row before the page in its sorter, each
+    // with every shown column made: the row ids are sorted alone and the page's rows read after.
+    if (!t.sinIndice || desde == 0 || !OrdenSinAlias(orden, t.lista)) return t.cuerpo + orden + tramo;
+    return QStringLiteral("SELECT  ") + t.lista + QStringLiteral(" FROM ") + t.origen +
+           QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + t.origen + QStringLiteral(" NOT INDEXED ") +
+           t.WherePagina + u' ' + orden + tramo + QStringLiteral(") ") + orden;
 }
 
 QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
@@ -274,12 +345,10 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             if (!m_textoSqlite.inverso) m_textoSqlite.inverso = OrdenInverso(m_textoSqlite.orden);
             if (!m_textoSqlite.inverso->isEmpty()) {
                 PaginaAlReves = true;
-                return m_textoSqlite.cuerpo + *m_textoSqlite.inverso + QStringLiteral(" LIMIT ") +
-                       QString::number(hasta - k) + QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+                return textoPaginaSqlite(*m_textoSqlite.inverso, hasta - k, total - hasta);
             }
         }
-        return m_textoSqlite.cuerpo + m_textoSqlite.orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
-               QStringLiteral(" OFFSET ") + QString::number(k);
+        return textoPaginaSqlite(m_textoSqlite.orden, PageSize, k);
     }
     ArmarWherePagina();
     const QString lista = ListaSelect();
@@ -306,10 +375,16 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         const QString propio =
             nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
         const QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
-        const QString cuerpo = QStringLiteral("SELECT  ") + lista + desde + WherePagina + u' ';
+        // SQLite, without statistics, takes an index for the filter whatever share of the table it
+        // keeps, and fetches each row by its rowid before sorting them all: read straight instead.
+        const bool sinIndice = LeerSinIndice(orden);
+        const QString cuerpo = QStringLiteral("SELECT  ") + lista +
+                               (sinIndice ? QStringLiteral(" FROM ") + origen + QStringLiteral(" NOT INDEXED ") : desde) +
+                               WherePagina + u' ';
         // Kept with the state after this call's own changes (the list's separators, the key).
-        m_textoSqlite = {sql,         FiltroBusqueda, Campos, CamposSel, OrderBy,      PrimaryKey, ClavesFila,
-                         Equivalencias, WherePagina,  cuerpo, orden,     std::nullopt, true};
+        m_textoSqlite = {sql,    FiltroBusqueda, Campos,       CamposSel, OrderBy, PrimaryKey, ClavesFila, Equivalencias,
+                         WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice, TotalRegistros,
+                         FilasOrigen, lista,       origen};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.
@@ -320,12 +395,10 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             m_textoSqlite.inverso = inverso;
             if (!inverso.isEmpty()) {
                 PaginaAlReves = true;
-                return cuerpo + inverso + QStringLiteral(" LIMIT ") + QString::number(hasta - k) +
-                       QStringLiteral(" OFFSET ") + QString::number(total - hasta);
+                return textoPaginaSqlite(inverso, hasta - k, total - hasta);
             }
         }
-        return cuerpo + orden + QStringLiteral(" LIMIT ") + QString::number(PageSize) +
-               QStringLiteral(" OFFSET ") + QString::number(k);
+        return textoPaginaSqlite(orden, PageSize, k);
     }
     QString texto = QStringLiteral("SELECT  ") + lista + u' ' + desde + u' ' + WherePagina + u' ';
     if (texto.contains(QStringLiteral(" AS Paginacion "), CI)) {
@@ -485,6 +558,18 @@ QString ConsultaGrilla::TextoConteo() const {
     else
         texto += QStringLiteral(" where ") + FiltroBusqueda;
     return texto;
+}
+
+QString ConsultaGrilla::CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const {
+    const QString convertido = QStringLiteral(" CONVERT(NVARCHAR,") + nombre + QStringLiteral(") LIKE ") + patron;
+    if (dialecto != Dialecto::Sqlite || ColumnasDe.compare(TablaOrigen(), CI) != 0) return convertido;
+    const QString columna = sinCorchetes(nombre.trimmed());
+    if (columna.contains(u'.') || columna.contains(u' ')) return convertido;
+    if (!TextosOrigen.contains(columna.toUpper())) return convertido;
+    // Text found in the cut is found in the whole text: the whole one first, the cut only for
+    // those (a column declared short may still hold a longer text written by another program).
+    return QStringLiteral(" (") + nombre.trimmed() + QStringLiteral(" LIKE ") + patron + QStringLiteral(" AND") +
+           convertido + u')';
 }
 
 bool ConsultaGrilla::SeCuentaAbriendo(const QString& textoConteo) {

@@ -3,6 +3,8 @@
 // FROM for each dialect, the select list with aliases, the count text, the ORDER BY of the header
 // sort and the column list built from the query's fields. No widgets, no database: the control
 // feeds it what it read and sends what it composes.
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,6 +65,22 @@ public:
     // takes only the keys it holds (a name it lacks is refused, as on the server).
     QString ColumnasDe;
     QStringList ColumnasOrigen;
+    // Its text columns (upper-case names): on SQLite the search reads them without a conversion
+    // per row.
+    QSet<QString> TextosOrigen;
+    // The columns some index of the source holds (upper case), and its rows as far as its largest
+    // rowid tells them (0 when it has none): on SQLite a page sorted where no index helps reads
+    // the table straight when the filter keeps a good part of it.
+    QStringList ColumnasIndice;
+    qint64 FilasOrigen = 0;
+    bool LeerSinIndice(const QString& orden) const;
+    // A SQLite page's text with its LIMIT and OFFSET as "?" markers, and their values: every page
+    // of a list is then one text, prepared once and bound. False when the text is not such a page.
+    static bool PaginaLigada(const QString& texto, QString& conMarcas, qint64& limite, qint64& desde);
+    // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR, col) LIKE
+    // 'text'". On SQLite a text column of the source first has to hold the text at all, and only
+    // those rows are converted (CONVERT cuts the text at 30 characters).
+    QString CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const;
 
     // --- alias table
     // Rebuilds Equivalencias from sql. Always ends.
@@ -137,9 +155,15 @@ private:
         QString WherePagina, cuerpo, orden;
         std::optional<QString> inverso; // made when a page past the middle first asks for it
         bool valido = false;
+        bool sinIndice = false;
+        long total = 0; // the count and the source's size the choice was made with
+        qint64 filas = 0;
+        QString lista, origen;
     };
     TextoPaginaSqlite m_textoSqlite;
     bool textoSqliteVigente() const;
+    QString textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) const;
+    static bool OrdenSinAlias(const QString& orden, const QString& lista);
 };
 
 // "CONVERT(datetime, e, 103)" rule of a header; `tipoCampo` gives the ADO type of a field of the
