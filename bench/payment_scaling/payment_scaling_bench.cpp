@@ -55,6 +55,33 @@ qint64 cpuNs() {
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// Under `perf record -D -1 --control fifo:CTL,ACK`, PAGOS_PERF_CTL and PAGOS_PERF_ACK name the
+// two fifos: only GRABAR is recorded, not the minutes of ticking before it.
+class PerfSoloGrabar {
+public:
+    PerfSoloGrabar() {
+        const QByteArray ctl = qgetenv("PAGOS_PERF_CTL"), ack = qgetenv("PAGOS_PERF_ACK");
+        if (ctl.isEmpty() || ack.isEmpty()) return;
+        m_ctl = std::fopen(ctl.constData(), "w");
+        m_ack = std::fopen(ack.constData(), "r");
+    }
+    ~PerfSoloGrabar() {
+        for (std::FILE* f : {m_ctl, m_ack})
+            if (f) std::fclose(f);
+    }
+    void manda(const char* orden) {
+        if (!m_ctl || !m_ack) return;
+        std::fputs(orden, m_ctl);
+        std::fflush(m_ctl);
+        char respuesta[8];
+        if (!std::fgets(respuesta, sizeof respuesta, m_ack)) m_ctl = nullptr;
+    }
+
+private:
+    std::FILE* m_ctl = nullptr;
+    std::FILE* m_ack = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +167,7 @@ int main(int argc, char** argv) {
     };
     auto cuenta = [](const QString& sql) { return gDB().gCnn.Execute(sql).Fields(0).Value().toLongLong(); };
 
+    PerfSoloGrabar perf;
     std::map<int, std::vector<double>> tTick, tGrabar, tTildar, cGrabar;
     bool bien = true;
     QElapsedTimer t;
@@ -207,10 +235,12 @@ int main(int argc, char** argv) {
 
         const long long antes = cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
         canal->ns = 0;
+        perf.manda("enable\n");
         const qint64 cpu = cpuNs();
         t.restart();
         ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
         const double grabar = ms(t.nsecsElapsed() - canal->ns);
+        perf.manda("disable\n");
         // The report calls, timed by the wall clock, taken as CPU time.
         const double grabarCpu = ms(cpuNs() - cpu - canal->ns);
         if (cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")) <= antes) {

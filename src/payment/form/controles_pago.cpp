@@ -2,6 +2,10 @@
 
 #include "platform/errors.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+
 namespace {
 
 [[noreturn]] void fueraDeRango(const QString& origen) {
@@ -9,6 +13,77 @@ namespace {
 }
 
 } // namespace
+
+quint64 GrillaPago::primeraMarca() {
+    static std::atomic<quint64> grillas{0};
+    return (grillas++ + 1) << 40;
+}
+
+std::optional<quint64> GrillaPago::Marca() const {
+    const std::optional<quint64> revision = Revision(kTodasLasColumnas);
+    if (!revision) return std::nullopt;
+    if (m_revisionDiario != revision) {
+        olvidaDiario();
+        m_revisionDiario = revision;
+    }
+    return m_inicioDiario + m_diario.size();
+}
+
+std::optional<quint64> GrillaPago::CambiosDesde(quint64 marca, std::vector<CambioLinea>& cambios) const {
+    const std::optional<quint64> revision = Revision(kTodasLasColumnas);
+    const quint64 fin = m_inicioDiario + m_diario.size();
+    if (!revision || revision != m_revisionDiario || marca < m_inicioDiario || marca > fin) return std::nullopt;
+    cambios.insert(cambios.end(), m_diario.begin() + long(marca - m_inicioDiario), m_diario.end());
+    return fin;
+}
+
+void GrillaPago::olvidaDiario() const {
+    // A mark of before cannot be asked from again.
+    m_inicioDiario += m_diario.size() + 1;
+    m_diario.clear();
+    m_revisionDiario.reset();
+}
+
+GrillaPago::Anotacion::Anotacion(GrillaPago& g) : m_g(g), m_excepciones(std::uncaught_exceptions()) {
+    if (m_g.m_cambiando++ > 0) {
+        m_g.m_anidado = true;
+        m_valida = false;
+        return;
+    }
+    m_g.m_anidado = false;
+    m_valida = m_g.m_revisionDiario && m_g.Revision(kTodasLasColumnas) == m_g.m_revisionDiario;
+}
+
+void GrillaPago::Anotacion::anota(CambioLinea::Tipo tipo, int fila, int columna) {
+    m_cambios.push_back({tipo, fila, columna});
+}
+
+GrillaPago::Anotacion::~Anotacion() {
+    if (--m_g.m_cambiando > 0) return;
+    if (!m_valida || m_g.m_anidado || std::uncaught_exceptions() > m_excepciones) {
+        m_g.olvidaDiario();
+        return;
+    }
+    std::vector<CambioLinea>& d = m_g.m_diario;
+    d.insert(d.end(), m_cambios.begin(), m_cambios.end());
+    // Kept short: a mark older than what is left reads everything again.
+    constexpr size_t kTope = 4096;
+    if (d.size() > kTope) {
+        const size_t fuera = d.size() - kTope / 2;
+        d.erase(d.begin(), d.begin() + long(fuera));
+        m_g.m_inicioDiario += fuera;
+    }
+    m_g.m_revisionDiario = m_g.Revision(kTodasLasColumnas);
+}
+
+void GrillaPago::anotaFilas(Anotacion& a, int antes, int despues) const {
+    if (despues == antes) return;
+    if (std::abs(despues - antes) > 64) return a.todo();
+    for (int f = antes; f < despues; ++f)
+        a.anota(CambioLinea::Inserta, f);
+    for (int f = antes - 1; f >= despues; --f)
+        a.anota(CambioLinea::Quita, f);
+}
 
 void GrillaMemoria::checkCell(int fila, int columna) const {
     if (fila < 0 || fila >= Rows() || columna < 0 || columna >= m_cols) fueraDeRango(m_name);
@@ -23,6 +98,8 @@ std::optional<quint64> GrillaMemoria::Revision(int columnas) const {
 
 void GrillaMemoria::setRows(int filas) {
     if (filas < 1) fueraDeRango(m_name);
+    Anotacion a(*this);
+    anotaFilas(a, Rows(), filas);
     ++m_estructura;
     m_cells.resize(size_t(filas), QStringList(m_cols));
     if (m_row >= filas) m_row = filas - 1;
@@ -30,6 +107,8 @@ void GrillaMemoria::setRows(int filas) {
 
 void GrillaMemoria::setCols(int columnas) {
     if (columnas < 1) fueraDeRango(m_name);
+    Anotacion a(*this);
+    a.todo();
     ++m_estructura;
     for (QStringList& fila : m_cells) {
         while (fila.size() < columnas)
@@ -59,6 +138,8 @@ QString GrillaMemoria::TextMatrix(int fila, int columna) const {
 
 void GrillaMemoria::setTextMatrix(int fila, int columna, const QString& texto) {
     checkCell(fila, columna);
+    Anotacion a(*this);
+    a.anota(CambioLinea::Celda, fila, columna);
     m_cells[size_t(fila)][columna] = texto;
     if (size_t(columna) >= m_cambiosColumna.size()) m_cambiosColumna.resize(size_t(columna) + 1);
     ++m_cambiosColumna[size_t(columna)];
@@ -81,6 +162,8 @@ int GrillaMemoria::Width() const {
 }
 
 void GrillaMemoria::Clear() {
+    Anotacion a(*this);
+    a.todo();
     ++m_estructura;
     for (QStringList& fila : m_cells)
         for (QString& c : fila)
@@ -88,6 +171,8 @@ void GrillaMemoria::Clear() {
 }
 
 void GrillaMemoria::AddItem(const QString& celdas, int indice) {
+    Anotacion a(*this);
+    a.anota(CambioLinea::Inserta, indice < 0 || indice >= Rows() ? Rows() : indice);
     ++m_estructura;
     QStringList fila = celdas.split(QLatin1Char('\t'));
     while (fila.size() < m_cols)
@@ -103,6 +188,8 @@ void GrillaMemoria::AddItem(const QString& celdas, int indice) {
 void GrillaMemoria::RemoveItem(int fila) {
     // The old grid refuses to remove its last non-fixed row.
     if (fila < 1 || fila >= Rows() || Rows() <= 2) fueraDeRango(m_name);
+    Anotacion a(*this);
+    a.anota(CambioLinea::Quita, fila);
     ++m_estructura;
     m_cells.erase(m_cells.begin() + fila);
     if (m_row >= Rows()) m_row = Rows() - 1;

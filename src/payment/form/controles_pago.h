@@ -114,6 +114,55 @@ public:
     // A cell's own background, to point the clerk at it; an invalid colour is the grid's own.
     virtual void setFondoCelda(int /*fila*/, int /*columna*/, const QColor& /*color*/) {}
     virtual QColor FondoCelda(int /*fila*/, int /*columna*/) const { return {}; }
+
+    // What the program did to the lines, in order, so that what is kept per line (the totals'
+    // sums) follows the grid without reading every line again.
+    struct CambioLinea {
+        enum Tipo : quint8 { Celda, Inserta, Quita } tipo;
+        int fila;
+        int columna;
+    };
+    // The grid as it stands, for a later CambiosDesde; none when the grid cannot tell its changes.
+    std::optional<quint64> Marca() const;
+    // Appends to `cambios` what happened since `marca` and gives the mark it reaches; none when it
+    // cannot be told (the grid was changed other than through here, cleared, sorted, or the log
+    // no longer reaches back that far): then whatever was kept must be read again.
+    std::optional<quint64> CambiosDesde(quint64 marca, std::vector<CambioLinea>& cambios) const;
+
+protected:
+    // Held by each change the grid makes through here: the log takes the change once it is done,
+    // and drops what it holds when the change failed, came inside another one or was not the
+    // first since the grid was last seen (someone changed it behind the log's back).
+    class Anotacion {
+    public:
+        explicit Anotacion(GrillaPago& g);
+        ~Anotacion();
+        Anotacion(const Anotacion&) = delete;
+        Anotacion& operator=(const Anotacion&) = delete;
+        void anota(CambioLinea::Tipo tipo, int fila, int columna = 0);
+        // The change cannot be told line by line (cleared, columns changed).
+        void todo() { m_valida = false; }
+
+    private:
+        GrillaPago& m_g;
+        std::vector<CambioLinea> m_cambios;
+        int m_excepciones;
+        bool m_valida;
+    };
+    // A resize told as lines added or removed at the end when few, else as the whole grid.
+    void anotaFilas(Anotacion& a, int antes, int despues) const;
+
+private:
+    static constexpr int kTodasLasColumnas = 1 << 30;
+    void olvidaDiario() const;
+    mutable std::vector<CambioLinea> m_diario;
+    // The mark of m_diario's first change; each grid's marks start far from any other's, so a
+    // mark of another grid (one gone, whose place this one took) is never taken for one of its own.
+    mutable quint64 m_inicioDiario = primeraMarca();
+    static quint64 primeraMarca();
+    mutable std::optional<quint64> m_revisionDiario;
+    int m_cambiando = 0;
+    bool m_anidado = false;
 };
 
 class GrillaMemoria : public GrillaPago {

@@ -5,6 +5,7 @@
 // FrmMvPagos implements it over its widgets; FormularioMemoria (formulario_memoria.h) without
 // a window, for tests and for routines that run on the data alone.
 #include "payment/form/controles_pago.h"
+#include "payment/form/sumas_grilla.h"
 
 #include "platform/currency.h"
 
@@ -131,6 +132,10 @@ public:
     // Grids: MSFlexGrid1 documents, MSFlexGrid2 means of payment.
     virtual GrillaPago& MSFlexGrid1() = 0;
     virtual GrillaPago& MSFlexGrid2() = 0;
+    // The documents' Pagado, base and untaxed amounts (columns 5 to 7) summed line by line.
+    SumasGrilla& SumasDocumentos() { return m_sumasDocumentos; }
+    // The means lines' amounts (column 7) summed line by line.
+    SumasGrilla& SumasMedios() { return m_sumasMedios; }
     // Lists: LvwPendientes (tab 0) and LvwCreditos (tab 1).
     virtual ListaPago& LvwPendientes() = 0;
     virtual ListaPago& LvwCreditos() = 0;
@@ -292,6 +297,8 @@ private:
         quint64 revision = 0;
         bool vigente = false;
     } m_clavesCpte;
+    SumasGrilla m_sumasDocumentos{{5, 6, 7}};
+    SumasGrilla m_sumasMedios{{7}};
     const ClavesCpte* clavesCpte(GrillaPago& g);
     // A line just written at the end of the grid joins the index without reading the others.
     void anotaClaveCpte(GrillaPago& g, int fila, bool alDia);

@@ -155,11 +155,23 @@ const QString kDemasiadoGrande =
 bool desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
     auto absoluto = [](Currency c) { return c.raw() < 0 ? -__int128(c.raw()) : __int128(c.raw()); };
     __int128 suma = absoluto(importe);
-    for (GrillaPago* grilla : {&f.MSFlexGrid1(), &f.MSFlexGrid2()}) {
-        const int columna = grilla == &f.MSFlexGrid1() ? 5 : 7;
-        for (int fila = 1; fila < grilla->Rows(); ++fila)
-            if (grilla != &g || fila != g.Row())
-                suma += absoluto(gFunciones().TextoAImporte(grilla->TextMatrix(fila, columna)));
+    // The amounts as kept line by line: the whole-order check runs this for every line, and
+    // reading them all each time made a save of thousands of documents wait minutes. A grid whose
+    // lines cannot all be read is read here, where its error is met.
+    const struct {
+        GrillaPago& grilla;
+        SumasGrilla& sumas;
+        int columna;
+    } grillas[] = {{f.MSFlexGrid1(), f.SumasDocumentos(), 5}, {f.MSFlexGrid2(), f.SumasMedios(), 7}};
+    for (const auto& x : grillas) {
+        if (x.sumas.alDia(x.grilla)) {
+            suma += x.sumas.absolutos(0);
+            if (&g == &x.grilla) suma -= absoluto(x.sumas.valor(g.Row(), 0));
+            continue;
+        }
+        for (int fila = 1; fila < x.grilla.Rows(); ++fila)
+            if (&x.grilla != &g || fila != g.Row())
+                suma += absoluto(gFunciones().TextoAImporte(x.grilla.TextMatrix(fila, x.columna)));
     }
     for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
                         TotalPago::RetSUSS})

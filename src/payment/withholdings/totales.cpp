@@ -86,13 +86,28 @@ Currency ObtieneTotales(FormularioPago& f) {
 
     std::vector<platform::StepRunner::Step> pasos;
     pasos.push_back([&] { resultado = e.TotalBaseImponible = e.TotalNoGravado = debitos = Currency(); });
-    const int filas1 = g1.Rows();
-    for (int r = 1; r < filas1; ++r)
-        pasos.push_back([&, r] {
-            debitos += leeLinea(r, 0, g1.TextMatrix(r, 5));
-            e.TotalBaseImponible += leeLinea(r, 1, g1.TextMatrix(r, 6));
-            e.TotalNoGravado += leeLinea(r, 2, g1.TextMatrix(r, 7));
+    // The sums kept line by line are what adding the lines gives; a line that cannot be read, or
+    // figures near an amount's limit, go line by line, each with its own error treatment.
+    SumasGrilla& sumas = f.SumasDocumentos();
+    std::optional<Currency> sumadas[3];
+    if (sumas.alDia(g1))
+        for (int c = 0; c < 3; ++c)
+            sumadas[c] = sumas.suma(c);
+    if (sumadas[0] && sumadas[1] && sumadas[2]) {
+        pasos.push_back([&] {
+            debitos = *sumadas[0];
+            e.TotalBaseImponible = *sumadas[1];
+            e.TotalNoGravado = *sumadas[2];
         });
+    } else {
+        const int filas1 = g1.Rows();
+        for (int r = 1; r < filas1; ++r)
+            pasos.push_back([&, r] {
+                debitos += leeLinea(r, 0, g1.TextMatrix(r, 5));
+                e.TotalBaseImponible += leeLinea(r, 1, g1.TextMatrix(r, 6));
+                e.TotalNoGravado += leeLinea(r, 2, g1.TextMatrix(r, 7));
+            });
+    }
     pasos.push_back([&] { f.Total(TotalPago::Debitos).setText(ModGlobal::FmtMoneda(debitos, -1, true)); });
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(debitos, -1, true)); });
     pasos.push_back([&] { medios = creditos = Currency(); });

@@ -5,6 +5,12 @@
 #include "payment/withholdings/tipos_cuenta.h"
 #include "payment/withholdings/totales.h"
 
+#include "core/modglobal_format.h"
+#include "ext/ext_funciones.h"
+#include "platform/regional.h"
+
+#include <functional>
+
 namespace {
 
 using namespace pagostest;
@@ -180,6 +186,66 @@ TEST_F(Totales, KeysAndLeavingTheBoxes) {
     f->Total(TotalPago::Descuentos).setText(QStringLiteral("40"));
     EXPECT_TRUE(retenciones::ValidaCaja(*f, TotalPago::Descuentos));
     EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("60,00"));
+}
+
+// The documents' sums are kept line by line: whatever happens to the lines, the totals are
+// those of reading every line again.
+TEST_F(Totales, KeptSumsEqualReadingEveryLine) {
+    GrillaPago& g = f->MSFlexGrid1();
+    platform::RegionalSettings& rs = platform::RegionalSettings::current();
+    struct Fin {
+        ~Fin() { platform::RegionalSettings::resetToDefault(); }
+    } fin;
+    const struct {
+        const char* que;
+        std::function<void()> hace;
+    } casos[] = {
+        {"three lines", [&] {
+             documento(QStringLiteral("1000"), QStringLiteral("826,45"), QStringLiteral("173,55"));
+             documento(QStringLiteral("2.500,5"), QStringLiteral("2500,5"));
+             documento(QStringLiteral("0,01"), QString(), QStringLiteral("0,01"));
+         }},
+        {"a paid amount typed over", [&] { g.setTextMatrix(2, 5, QStringLiteral("1.234,56")); }},
+        {"a base emptied and a text that is no amount", [&] {
+             g.setTextMatrix(1, 6, QString());
+             g.setTextMatrix(3, 7, QStringLiteral("abc"));
+         }},
+        {"a line put in the middle", [&] { g.AddItem(QStringLiteral("FCC\t\t\t\t\t50\t40\t10"), 2); }},
+        {"a line added at the end", [&] { g.AddItem(QStringLiteral("FCC\t\t\t\t\t7\t7")); }},
+        {"the first line removed", [&] { g.RemoveItem(1); }},
+        {"a cell of the moved lines", [&] { g.setTextMatrix(1, 5, QStringLiteral("60")); }},
+        {"the grid shortened", [&] { g.setRows(g.Rows() - 2); }},
+        {"many lines at once", [&] {
+             g.setRows(g.Rows() + 100);
+             g.setTextMatrix(g.Rows() - 1, 5, QStringLiteral("99"));
+         }},
+        {"the separators swapped", [&] {
+             rs.decimalSeparator = u'.';
+             rs.thousandsSeparator = u',';
+         }},
+        {"back to the workstation's", [&] { platform::RegionalSettings::resetToDefault(); }},
+        {"amounts whose running sum comes near the limit", [&] {
+             documento(QStringLiteral("900000000000000"), QStringLiteral("900000000000000"));
+             documento(QStringLiteral("-900000000000000"), QStringLiteral("-900000000000000"));
+         }},
+        {"cleared", [&] { g.Clear(); }},
+        {"filled again", [&] { documento(QStringLiteral("10"), QStringLiteral("10")); }},
+    };
+    totales(); // the sums are kept from here on
+    for (const auto& c : casos) {
+        c.hace();
+        Currency pagado, base, noGravado;
+        for (int r = 1; r < g.Rows(); ++r) {
+            pagado += gFunciones().TextoAImporte(g.TextMatrix(r, 5));
+            base += gFunciones().TextoAImporte(g.TextMatrix(r, 6));
+            noGravado += gFunciones().TextoAImporte(g.TextMatrix(r, 7));
+        }
+        totales();
+        EXPECT_EQ(caja(TotalPago::Debitos), ModGlobal::FmtMoneda(pagado, -1, true)) << c.que;
+        EXPECT_EQ(f->estado().TotalBaseImponible, base) << c.que;
+        EXPECT_EQ(f->estado().TotalNoGravado, noGravado) << c.que;
+    }
+    EXPECT_TRUE(dialogos->calls().empty());
 }
 
 } // namespace

@@ -89,12 +89,17 @@ int GrillaWidget::Rows() const {
     return m_grid->Rows();
 }
 void GrillaWidget::setRows(int filas) {
+    Anotacion a(*this);
+    const int antes = m_grid->Rows();
     m_grid->setRows(filas);
+    anotaFilas(a, antes, m_grid->Rows());
 }
 int GrillaWidget::Cols() const {
     return m_grid->Cols();
 }
 void GrillaWidget::setCols(int columnas) {
+    Anotacion a(*this);
+    a.todo();
     m_grid->setCols(columnas);
 }
 int GrillaWidget::Row() const {
@@ -116,6 +121,8 @@ QString GrillaWidget::TextMatrix(int fila, int columna) const {
     return m_grid->TextMatrix(fila, columna);
 }
 void GrillaWidget::setTextMatrix(int fila, int columna, const QString& texto) {
+    Anotacion a(*this);
+    a.anota(CambioLinea::Celda, fila, columna);
     m_grid->setTextMatrix(fila, columna, texto);
 }
 int GrillaWidget::ColWidth(int columna) const {
@@ -128,12 +135,18 @@ int GrillaWidget::Width() const {
     return widgets::pixelsToTwips(m_grid->width(), m_grid);
 }
 void GrillaWidget::Clear() {
+    Anotacion a(*this);
+    a.todo();
     m_grid->Clear();
 }
 void GrillaWidget::AddItem(const QString& celdas, int indice) {
+    Anotacion a(*this);
+    a.anota(CambioLinea::Inserta, indice < 0 ? m_grid->Rows() : indice);
     m_grid->AddItem(celdas, indice);
 }
 void GrillaWidget::RemoveItem(int fila) {
+    Anotacion a(*this);
+    a.anota(CambioLinea::Quita, fila);
     m_grid->RemoveItem(fila);
 }
 bool GrillaWidget::Enabled() const {

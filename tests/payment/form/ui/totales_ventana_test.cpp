@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
+#include <vector>
 
 namespace {
 
@@ -323,6 +324,50 @@ TEST_F(VentanaAgente, TheLargestAmountsReadWholeAt1366x768) {
                 cabe(QStringLiteral("pendientes col %1").arg(c), l->ListItems(i)->SubItems(c), l->font(),
                      l->columnWidth(c) - 6);
     EXPECT_GE(medidas, 15);
+}
+
+// The debits box follows every tick, untick and amount typed over as reading every line would.
+TEST_F(VentanaAgente, TheDebitsFollowEveryChangeOfTheDocumentsLines) {
+    FrmMvPagos& f = abreActiva();
+    QLineEdit* campo = f.campo(0);
+    campo->setFocus();
+    campo->setText(QStringLiteral("2.1.01.101"));
+    QTest::keyClick(campo, Qt::Key_Return);
+    GrillaPago& g = f.MSFlexGrid1();
+    auto releido = [&] {
+        Currency s;
+        for (int r = 1; r < g.Rows(); ++r)
+            s += gFunciones().TextoAImporte(g.TextMatrix(r, 5));
+        return s;
+    };
+    widgets::ListView* l = f.lvwPendientes();
+    std::vector<widgets::ListItem*> facturas;
+    for (int i = 1; i <= l->ListItemsCount(); ++i)
+        if (l->ListItems(i)->Text().trimmed() == QLatin1String("FCC")) facturas.push_back(l->ListItems(i));
+    ASSERT_GE(facturas.size(), 3u);
+    for (widgets::ListItem* it : facturas) {
+        it->setCheckState(0, Qt::Checked);
+        QApplication::processEvents();
+        EXPECT_EQ(monto(f, TotalPago::Debitos), releido()) << it->SubItems(2).toStdString();
+    }
+    const int lineas = g.Rows();
+    facturas[1]->setCheckState(0, Qt::Unchecked);
+    QApplication::processEvents();
+    ASSERT_EQ(g.Rows(), lineas - 1);
+    EXPECT_EQ(monto(f, TotalPago::Debitos), releido());
+
+    // An amount typed over in the second line, as the clerk does.
+    widgets::FlexGrid* g1 = f.grid1();
+    g1->setFocus();
+    g1->setRow(2);
+    g1->setCol(5);
+    QTest::keyClick(g1, '1');
+    QTest::keyClick(f.TxtEditBox(), '0');
+    QTest::keyClick(f.TxtEditBox(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(gFunciones().TextoAImporte(g.TextMatrix(2, 5)), Currency::fromInt(10));
+    EXPECT_EQ(monto(f, TotalPago::Debitos), releido());
+    EXPECT_GT(monto(f, TotalPago::RetGan), Currency());
 }
 
 } // namespace
