@@ -1,6 +1,11 @@
-// The Excel export of 100,000 rows x 10 columns (read, classified and written) against
-// libxlsxwriter alone writing the same cells with the same formats, options and widths, captured
-// once beforehand. A and B alternate; prints the median ratio with its extremes (bound 1.3).
+// The Excel export of 100,000 rows x 10 columns (read, classified and written) against the
+// libraries alone doing the same: the rows read through the sqlite3 C API (the statement prepared
+// once and kept, each column in its own type, a date text turned into Excel's serial) and written
+// by libxlsxwriter with the same options, formats and widths (each cell's format and the widths
+// as the export chose them, captured once beforehand). A and B alternate; prints the median ratio
+// with its extremes (bound 1.3). Both workbooks' sheets and styles are compared afterwards.
+//   bench_excel_export [rounds] [folder for the files, /dev/shm by default]
+#include "../alternado.h"
 #include "controls/datagrid/excel/celdas_excel.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
@@ -13,12 +18,16 @@
 #include "platform/regional.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 using namespace ModExportarExcel;
@@ -100,8 +109,31 @@ Captura captura() {
     return k;
 }
 
-// libxlsxwriter alone writing the captured cells with the export's formats and options.
-void base(const Captura& k, const QString& archivo) {
+// Excel's serial of a text 'yyyy-mm-dd[ hh:mm:ss]' (days from 1899-12-30; no date here is before
+// March 1900).
+double serialDe(const unsigned char* t, int n) {
+    auto num = [&](int i, int k) {
+        int v = 0;
+        for (int j = i; j < i + k; ++j)
+            v = v * 10 + (t[j] - '0');
+        return v;
+    };
+    int y = num(0, 4);
+    const int m = num(5, 2), d = num(8, 2);
+    // Days from the civil date (proleptic Gregorian).
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long dias = long(era) * 146097 + doe - 719468 + 25569; // 1970-01-01 is 25569
+    const double seg = n >= 19 ? num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2) : 0;
+    return double(dias) + seg / 86400.0;
+}
+
+// The libraries alone: the rows read through the sqlite3 C API and written by libxlsxwriter with
+// the export's formats and options (each cell's format and the widths taken from the capture).
+void base(const Captura& k, sqlite3_stmt* st, const QString& archivo) {
     lxw_workbook_options o{};
     o.constant_memory = LXW_TRUE;
     QByteArray tmp = QFile::encodeName(platform::paths::tempFolder());
@@ -129,29 +161,53 @@ void base(const Captura& k, const QString& archivo) {
     for (int c = 0; c < n; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), k.cabecera[size_t(c)].constData(), cab);
     size_t i = 0;
-    for (lxw_row_t r = 1; i < k.celdas.size(); ++r) {
+    for (lxw_row_t r = 1; sqlite3_step(st) == SQLITE_ROW; ++r) {
         const int s = (r + 1) % 2;
         for (int c = 0; c < n; ++c, ++i) {
             const Captura::Celda& x = k.celdas[i];
             lxw_format* fmt = f[x.formato][s];
-            if (x.tipo == celdas::Celda::Tipo::Numero)
-                worksheet_write_number(ws, r, lxw_col_t(c), x.numero, fmt);
-            else if (x.tipo == celdas::Celda::Tipo::Cadena && !x.texto.isEmpty())
-                worksheet_write_string(ws, r, lxw_col_t(c), x.texto.constData(), fmt);
-            else
+            const int tipo = sqlite3_column_type(st, c);
+            if (tipo == SQLITE_NULL || x.tipo == celdas::Celda::Tipo::Vacia) {
                 worksheet_write_blank(ws, r, lxw_col_t(c), fmt);
+            } else if (x.tipo == celdas::Celda::Tipo::Numero) {
+                const double v = tipo == SQLITE_TEXT
+                                     ? serialDe(sqlite3_column_text(st, c), sqlite3_column_bytes(st, c))
+                                     : sqlite3_column_double(st, c);
+                worksheet_write_number(ws, r, lxw_col_t(c), v, fmt);
+            } else {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                if (*t)
+                    worksheet_write_string(ws, r, lxw_col_t(c), t, fmt);
+                else
+                    worksheet_write_blank(ws, r, lxw_col_t(c), fmt);
+            }
         }
     }
+    sqlite3_reset(st);
     for (int c = 0; c < n; ++c)
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), k.anchos[size_t(c)], nullptr);
     workbook_close(wb);
+}
+
+// One part of a workbook, as unzip gives it.
+QByteArray parte(const QString& libro, const char* nombre) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), libro, QString::fromLatin1(nombre)});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir carpeta;
+    // The database, both workbooks and libxlsxwriter's temporary files in memory when there is
+    // /dev/shm (a second argument names another folder): the disk, shared with the whole machine,
+    // stays out of both sides' times.
+    const QString raiz = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                         : QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                             : QDir::tempPath();
+    QTemporaryDir carpeta(raiz + QStringLiteral("/bench_excel_export-XXXXXX"));
     qputenv("TEMP", carpeta.path().toUtf8());
     QApplication app(argc, argv);
     platform::RegionalSettings::resetToDefault();
@@ -159,7 +215,7 @@ int main(int argc, char** argv) {
     RegistraCartelExportacion();
 
     const QString ruta = carpeta.filePath(QStringLiteral("bench.db"));
-    std::printf("Generando %d filas...\n", kFilas);
+    std::printf("Generating %d rows...\n", kFilas);
     llenaBase(ruta);
     DB_Dll& d = gDB();
     d.gServidor = QStringLiteral("SQLITE");
@@ -168,47 +224,29 @@ int main(int argc, char** argv) {
     d.gEsAdmin = true;
 
     const Captura k = captura();
-    // A and B alternated; the median ratio of the rounds, with their extremes.
-    constexpr int kVueltas = 7;
-    std::vector<double> razones, tiemposExport, tiemposBase;
-    for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
-        auto mideA = [&] {
-            QElapsedTimer t;
+    sqlite3* bare = nullptr;
+    sqlite3_open_v2(ruta.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(bare, "SELECT * FROM datos", -1, &st, nullptr);
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
+    const auto z = bench::alterna(
+        rondas,
+        [&] {
             QString sql = QStringLiteral("SELECT * FROM datos");
-            t.start();
             ExportarExcelPorRS(sql, 0, {}, {}, carpeta.filePath(QStringLiteral("export.xlsx")), nullptr, 0, {});
-            return t.nsecsElapsed() / 1e9;
-        };
-        auto mideB = [&] {
-            QElapsedTimer t;
-            t.start();
-            base(k, carpeta.filePath(QStringLiteral("base.xlsx")));
-            return t.nsecsElapsed() / 1e9;
-        };
-        // The order swaps every round, so neither side always runs on a warmer cache.
-        double a, b;
-        if (vuelta % 2 == 0) {
-            a = mideA();
-            b = mideB();
-        } else {
-            b = mideB();
-            a = mideA();
-        }
-        tiemposExport.push_back(a);
-        tiemposBase.push_back(b);
-        razones.push_back(a / b);
+        },
+        [&] { base(k, st, carpeta.filePath(QStringLiteral("base.xlsx"))); });
+    sqlite3_finalize(st);
+    sqlite3_close(bare);
+    // What both sides wrote: the sheet (every cell, its format, the widths) and the styles.
+    bool iguales = true;
+    for (const char* p : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
+        const QByteArray a = parte(carpeta.filePath(QStringLiteral("export.xlsx")), p);
+        iguales = iguales && !a.isEmpty() && a == parte(carpeta.filePath(QStringLiteral("base.xlsx")), p);
     }
-    auto mediana = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("%d x %d, %d vueltas alternadas\n", kFilas, k.columnas, kVueltas);
-    std::printf("ExportarExcelPorRS (lectura, clasificacion y libro): mediana %.3f s\n", mediana(tiemposExport));
-    std::printf("libxlsxwriter solo (celdas capturadas una vez):     mediana %.3f s\n", mediana(tiemposBase));
-    const double razon = mediana(razones);
-    std::printf("razon: %.3f (%.3f-%.3f), objetivo <= 1.30%s\n", razon,
-                *std::min_element(razones.begin(), razones.end()),
-                *std::max_element(razones.begin(), razones.end()),
-                razon <= 1.30 ? "" : "  ** OVER THE BOUND **");
-    return 0;
+    std::printf("Excel export of %d rows x %d columns, files in %s\n", kFilas, k.columnas, qPrintable(raiz));
+    std::printf("  sheet and styles of both workbooks: %s\n",
+                iguales ? "equal" : "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **");
+    bench::imprime("  export", "ExportarExcelPorRS", "sqlite3 read + libxlsxwriter", z, rondas, 1.3);
+    return iguales ? 0 : 1;
 }

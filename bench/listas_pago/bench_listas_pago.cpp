@@ -1,6 +1,7 @@
 // Loading the pending-vouchers and credits lists of the payment window for a supplier with
 // 5,000 open vouchers and 1,000 credits (each with its entry line), against running the same two
-// statements bare through sqlite3 and reading every column, alternated in one process; before the
+// statements bare through sqlite3 (prepared once and kept, every column read in its own type),
+// alternated in one process; before the
 // timing, each row the lists show (voucher and balance) is compared with the rows the bare
 // statements return. Bound: the lists at most twice the bare statements. The statements through our recordset
 // alone show how the time divides between the database layer and the list widgets.
@@ -121,20 +122,43 @@ bool abreBase() {
 
 long g_filas = 0;
 
-// The same two statements the lists run, bare: prepared, stepped, every column read.
-void sentenciasBare(sqlite3* db, const QByteArray& pend, const QByteArray& cred) {
-    g_filas = 0;
-    for (const QByteArray* sql : {&pend, &cred}) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql->constData(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++g_filas;
-        }
-        sqlite3_finalize(st);
+// The same two statements the lists run, bare: prepared once and kept (as our connection keeps
+// its own), reset and stepped, every column read in its own type.
+struct Bare {
+    sqlite3_stmt* st[2] = {nullptr, nullptr};
+    Bare(sqlite3* db, const QByteArray& pend, const QByteArray& cred) {
+        sqlite3_prepare_v2(db, pend.constData(), -1, &st[0], nullptr);
+        sqlite3_prepare_v2(db, cred.constData(), -1, &st[1], nullptr);
     }
-}
+    ~Bare() {
+        for (sqlite3_stmt* s : st)
+            sqlite3_finalize(s);
+    }
+    void corre() {
+        g_filas = 0;
+        for (sqlite3_stmt* s : st) {
+            const int columnas = sqlite3_column_count(s);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                for (int c = 0; c < columnas; ++c)
+                    switch (sqlite3_column_type(s, c)) {
+                    case SQLITE_INTEGER:
+                        benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        benchmark::DoNotOptimize(sqlite3_column_double(s, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+                        benchmark::DoNotOptimize(sqlite3_column_bytes(s, c));
+                    }
+                ++g_filas;
+            }
+            sqlite3_reset(s);
+        }
+    }
+};
 
 // The two statements through the database layer, every column read.
 void sentenciasRecordset() {
@@ -211,6 +235,10 @@ int main(int argc, char** argv) {
         db::tsql::translateStatement(listaspago::SentenciaCreditos(QString::fromLatin1(kCuenta), false))
             .toUtf8();
     sqlite3* bare = abreBare();
+    struct Cierra {
+        sqlite3* db;
+        ~Cierra() { sqlite3_close(db); }
+    } cierra{bare};
     const int rondas = argc > 1 ? std::atoi(argv[1]) : 7;
     std::printf("payment lists, %d vouchers and %d credits of one supplier\n", kVouchers, kCredits);
 
@@ -227,21 +255,21 @@ int main(int argc, char** argv) {
         std::printf("  ** THE SIDES DID NOT READ THE SAME ROWS **\n");
         return 1;
     }
+    Bare sentenciasBare(bare, pend, cred);
     const auto listas = bench::alterna(
         rondas,
         [&] {
             f.CargaLvwPendientes();
             f.CargaLvwCreditos();
         },
-        [&] { sentenciasBare(bare, pend, cred); });
+        [&] { sentenciasBare.corre(); });
     if (g_filas != kVouchers + kCredits || f.lvwPendientes()->ListItemsCount() != kVouchers ||
         f.lvwCreditos()->ListItemsCount() != kCredits) {
         std::fprintf(stderr, "the lists or the statements did not load every row\n");
         return 1;
     }
     bench::imprime("  lists loaded", "lists", "bare statements", listas, rondas, 2.0);
-    const auto rs = bench::alterna(rondas, sentenciasRecordset, [&] { sentenciasBare(bare, pend, cred); });
+    const auto rs = bench::alterna(rondas, sentenciasRecordset, [&] { sentenciasBare.corre(); });
     bench::imprime("  of which the recordset", "recordset", "bare statements", rs, rondas, 2.0);
-    sqlite3_close(bare);
     return 0;
 }

@@ -1,6 +1,6 @@
 // A 1,000,000-line rate file with the CUIT on its last line, read by the rate reader against a
-// bare loop doing the same work (QFile::readLine into one buffer, field 4 found and compared, the
-// rate read; bound: 2x); searches in a 2,000,000-record padron against the same
+// bare loop doing the same work (the file read by megabyte blocks, each line found with memchr,
+// field 4 found and compared, the rate read; bound: 2x); searches in a 2,000,000-record padron against the same
 // binary search done bare with pread (bounds: worst search under 1 ms, at most 2x the bare one).
 // Each pair alternated in one process.
 #include "../alternado.h"
@@ -56,35 +56,50 @@ void escribePadron(const QString& ruta) {
     f.write(bloque);
 }
 
-// The same work bare: each line read into one buffer, field 4 found and trimmed, compared with
-// the CUIT, and the rate of the matching line (field 5, in tenths) returned.
+// The same work bare, the library at its best: the file read a megabyte at a time (unbuffered),
+// each line found with memchr, field 4 found and trimmed, compared with the CUIT, and the rate
+// of the matching line (field 5, in tenths) returned.
 double lecturaPelada(const QString& ruta, const QByteArray& buscado) {
     QFile f(ruta);
-    f.open(QIODevice::ReadOnly);
-    char linea[64 * 1024];
-    qint64 n;
-    while ((n = f.readLine(linea, sizeof linea)) > 0) {
-        while (n > 0 && (linea[n - 1] == '\n' || linea[n - 1] == '\r'))
-            --n;
-        const char* fin = linea + n;
-        const char* campo = linea;
-        for (int k = 0; k < 3 && campo; ++k) {
-            campo = static_cast<const char*>(std::memchr(campo, ';', size_t(fin - campo)));
-            if (campo) ++campo;
+    f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QByteArray bloque(1 << 20, Qt::Uninitialized);
+    qint64 lleno = 0;
+    for (;;) {
+        const qint64 leidos = f.read(bloque.data() + lleno, bloque.size() - lleno);
+        if (leidos > 0) lleno += leidos;
+        const char* p = bloque.constData();
+        const char* finBloque = p + lleno;
+        while (p < finBloque) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(finBloque - p)));
+            if (!nl) {
+                if (leidos > 0) break; // the rest comes with the next block
+                nl = finBloque;
+            }
+            const char* fin = nl;
+            while (fin > p && fin[-1] == '\r')
+                --fin;
+            const char* campo = p;
+            p = nl + 1;
+            for (int k = 0; k < 3 && campo; ++k) {
+                campo = static_cast<const char*>(std::memchr(campo, ';', size_t(fin - campo)));
+                if (campo) ++campo;
+            }
+            if (!campo) continue;
+            const char* finCampo = static_cast<const char*>(std::memchr(campo, ';', size_t(fin - campo)));
+            if (!finCampo) finCampo = fin;
+            while (campo < finCampo && *campo == ' ')
+                ++campo;
+            while (finCampo > campo && finCampo[-1] == ' ')
+                --finCampo;
+            if (finCampo - campo != buscado.size() ||
+                std::memcmp(campo, buscado.constData(), size_t(buscado.size())) != 0)
+                continue;
+            return finCampo < fin ? std::strtod(finCampo + 1, nullptr) / 10 : 0;
         }
-        if (!campo) continue;
-        const char* finCampo = static_cast<const char*>(std::memchr(campo, ';', size_t(fin - campo)));
-        if (!finCampo) finCampo = fin;
-        while (campo < finCampo && *campo == ' ')
-            ++campo;
-        while (finCampo > campo && finCampo[-1] == ' ')
-            --finCampo;
-        if (finCampo - campo != buscado.size() ||
-            std::memcmp(campo, buscado.constData(), size_t(buscado.size())) != 0)
-            continue;
-        return finCampo < fin ? std::strtod(finCampo + 1, nullptr) / 10 : 0;
+        if (leidos <= 0) return 0;
+        lleno = finBloque - std::min(p, finBloque);
+        std::memmove(bloque.data(), std::min(p, finBloque), size_t(lleno));
     }
-    return 0;
 }
 
 // The same search bare: open, records 1 and n, then halving, 56 bytes read at each probe.
@@ -137,7 +152,7 @@ int main(int argc, char** argv) {
         },
         [&] { bien = lecturaPelada(tasas, "30999999991") == 3.5 && bien; });
     bench::imprime("rate file, 1,000,000 lines", "rate reader",
-                   "bare readLine into a buffer, field 4 compared", z, rondas, 2.0);
+                   "bare block reads, field 4 compared", z, rondas, 2.0);
     std::printf("  rate found by both: %s\n",
                 bien ? "3.50" : "DIFFERENT ** THE SIDES DID NOT FIND THE SAME RATE **");
 

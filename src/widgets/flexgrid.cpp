@@ -51,7 +51,7 @@ FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
     m_cols = 2;
     m_fixedRows = 1;
     m_fixedCols = 1;
-    m_lines.resize(2);
+    m_rows = 2;
     m_text.resize(4);
     m_shown = 2;
     m_colAlign.assign(2, flexAlign::General);
@@ -143,7 +143,8 @@ void FlexGridModel::setRows(int newRows) {
     const int old = rows();
     if (newRows == old) return;
     auto resize = [&] {
-        m_lines.resize(size_t(newRows));
+        if (m_lines.size() > size_t(newRows)) m_lines.resize(size_t(newRows));
+        m_rows = newRows;
         m_text.resize(size_t(newRows) * size_t(m_cols));
         m_shown = newRows;
     };
@@ -169,9 +170,9 @@ void FlexGridModel::setCols(int newCols) {
     const int old = m_cols;
     if (newCols == old) return;
     auto resizeLines = [&] {
-        std::vector<QString> text(m_lines.size() * size_t(newCols));
+        std::vector<QString> text(size_t(m_rows) * size_t(newCols));
         const int kept = std::min(old, newCols);
-        for (size_t r = 0; r < m_lines.size(); ++r)
+        for (size_t r = 0; r < size_t(m_rows); ++r)
             std::move(m_text.begin() + long(r * size_t(old)),
                       m_text.begin() + long(r * size_t(old) + size_t(kept)),
                       text.begin() + long(r * size_t(newCols)));
@@ -299,20 +300,24 @@ void FlexGridModel::insertLine(int at, QStringView tabbed) {
         if (c >= m_cols) break;
         m_text[first + size_t(c++)] = part.toString();
     }
+    auto insert = [&] {
+        if (size_t(at) < m_lines.size()) m_lines.insert(m_lines.begin() + at, Line{});
+        ++m_rows;
+    };
     if (append) {
-        m_lines.emplace_back();
+        insert();
         queueAnnouncement();
         return;
     }
     if (at < m_fixedRows) {
         beginResetModel();
-        m_lines.insert(m_lines.begin() + at, Line{});
+        insert();
         m_shown = rows();
         endResetModel();
         return;
     }
     beginInsertRows({}, at - m_fixedRows, at - m_fixedRows);
-    m_lines.insert(m_lines.begin() + at, Line{});
+    insert();
     m_shown = rows();
     endInsertRows();
 }
@@ -322,7 +327,8 @@ void FlexGridModel::removeLine(int at) {
     announceHeld();
     announcePending();
     auto erase = [&] {
-        m_lines.erase(m_lines.begin() + at);
+        if (size_t(at) < m_lines.size()) m_lines.erase(m_lines.begin() + at);
+        --m_rows;
         const auto first = m_text.begin() + long(size_t(at) * size_t(m_cols));
         m_text.erase(first, first + m_cols);
         m_shown = rows();
@@ -363,13 +369,19 @@ void FlexGridModel::setBlock(int firstRow, const std::vector<QStringList>& lines
 }
 
 const FlexGridModel::CellStyle* FlexGridModel::style(int row, int col) const {
-    const Line& line = m_lines[row];
+    if (size_t(row) >= m_lines.size()) return nullptr;
+    const Line& line = m_lines[size_t(row)];
     if (line.style.empty()) return nullptr;
     return &line.style[col];
 }
 
+FlexGridModel::Line& FlexGridModel::lineRef(int row) {
+    if (size_t(row) >= m_lines.size()) m_lines.resize(size_t(row) + 1);
+    return m_lines[size_t(row)];
+}
+
 FlexGridModel::CellStyle& FlexGridModel::styleRef(int row, int col) {
-    Line& line = m_lines[row];
+    Line& line = lineRef(row);
     if (line.style.empty()) line.style.resize(m_cols);
     return line.style[col];
 }
@@ -787,7 +799,7 @@ void FlexGrid::setColAlignment(int col, int alignment) {
 
 long FlexGrid::RowData(int row) const {
     checkCell(row, 0);
-    return m_model->lineData(row);
+    return std::as_const(*m_model).lineData(row);
 }
 
 void FlexGrid::setRowData(int row, long value) {

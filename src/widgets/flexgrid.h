@@ -40,7 +40,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int rows() const { return static_cast<int>(m_lines.size()); }
+    int rows() const { return m_rows; }
     int cols() const { return m_cols; }
     int fixedRows() const { return m_fixedRows; }
     int fixedCols() const { return m_fixedCols; }
@@ -66,7 +66,8 @@ public:
     void styleChanged(int row, int col);
     int colAlignment(int col) const { return m_colAlign[col]; }
     void setColAlignment(int col, int alignment);
-    long& lineData(int row) { return m_lines[row].data; }
+    long& lineData(int row) { return lineRef(row).data; }
+    long lineData(int row) const { return size_t(row) < m_lines.size() ? m_lines[size_t(row)].data : 0; }
     long& colData(int col) { return m_colData[col]; }
 
     // Default look of the fixed cells (invalid = the style's).
@@ -98,7 +99,11 @@ private:
     };
     QVariant roleData(int row, int col, int role) const;
 
+    // A line's look and data, kept only up to the last line that has any: a grid filled with
+    // plain texts touches no memory beyond its texts (a fresh page is dearer than the text).
     std::vector<Line> m_lines;
+    Line& lineRef(int row);
+    int m_rows = 0;
     // Every cell's text, line after line: one block for the whole grid, as a plain table keeps it.
     std::vector<QString> m_text;
     // Lines the views know of; the lines past it were appended and are not announced yet.

@@ -100,6 +100,46 @@ TEST(FlexGrid, AddItemSplitsTabsAndInsertsWhereAsked) {
     EXPECT_EQ(grid.Row(), 2); // the current row follows the shrinking grid
 }
 
+// A line's data and look are kept apart from its texts: they must follow the line whatever
+// comes and goes before it, and a line that comes back after a shrink starts plain.
+TEST(FlexGrid, LineDataAndLookFollowTheirLine) {
+    FlexGrid grid;
+    grid.setCols(3);
+    grid.setRows(6);
+    grid.setRowData(2, 20);
+    grid.setCellBackColor(2, 1, Qt::red);
+    grid.setRowData(4, 40);
+    auto red = [&](int row) { return grid.cellBackColor(row, 1) == QColor(Qt::red); };
+
+    grid.AddItem("\tnueva", 1);
+    grid.AddItem("\tal final");
+    ASSERT_EQ(grid.Rows(), 8);
+    EXPECT_EQ(grid.RowData(3), 20);
+    EXPECT_TRUE(red(3));
+    EXPECT_EQ(grid.RowData(5), 40);
+    for (int row : {1, 2, 4, 6, 7}) {
+        EXPECT_EQ(grid.RowData(row), 0) << row;
+        EXPECT_FALSE(red(row)) << row;
+    }
+
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.RowData(2), 20);
+    EXPECT_TRUE(red(2));
+    EXPECT_EQ(grid.RowData(4), 40);
+    grid.RemoveItem(6);
+    EXPECT_EQ(grid.RowData(4), 40);
+
+    grid.setRows(3);
+    grid.setRows(6);
+    EXPECT_EQ(grid.RowData(2), 20);
+    EXPECT_TRUE(red(2));
+    EXPECT_EQ(grid.RowData(4), 0);
+    EXPECT_EQ(grid.RowData(5), 0);
+    grid.setCols(5);
+    EXPECT_TRUE(red(2));
+    EXPECT_FALSE(grid.model()->index(1, 3).data(Qt::BackgroundRole).isValid());
+}
+
 TEST(FlexGrid, ShrinkingRowsKeepsTheCurrentRowInside) {
     FlexGrid grid;
     grid.setRows(10);

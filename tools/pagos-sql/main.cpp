@@ -350,6 +350,9 @@ int main(int argc, char** argv) {
     }
     // A file of a newer program is left as it is, as the program leaves it.
     if (sqlite3* h = cnn.sqliteHandle()) {
+        // The program's connections keep up to 64 MB of pages for a save's transaction; a listing
+        // streams its rows, and with that cache its memory would grow with the table it reads.
+        sqlite3_exec(h, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         bool nuestra = false;
         if (sqlite3_prepare_v2(h,

@@ -63,6 +63,73 @@ void recorta(const char*& p, const char*& fin) {
         --fin;
 }
 
+// The lines of a file read a block at a time: a line is handed as a view into the block, without
+// its end of line; one longer than the block is handed cut at the block's end (only its first
+// fields matter) and the rest skipped. Reading line by line costs more than the line's own work.
+class LineasEnBloques {
+public:
+    explicit LineasEnBloques(QFile& f) : m_f(f), m_bloque(1 << 20, Qt::Uninitialized) {}
+    // A view into the block that must outlive it: copied to `copia` before the block moves.
+    void conserva(QByteArrayView* vista, QByteArray* copia) {
+        m_vista = vista;
+        m_copia = copia;
+    }
+    bool siguiente(const char*& linea, qint64& n) {
+        for (;;) {
+            const char* p = m_bloque.constData() + m_pos;
+            const char* fin = m_bloque.constData() + m_fin;
+            if (p < fin) {
+                if (const auto* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(fin - p)))) {
+                    linea = p;
+                    n = nl - p;
+                    m_pos = nl + 1 - m_bloque.constData();
+                    return true;
+                }
+                if (m_finArchivo || (m_pos == 0 && m_fin == m_bloque.size())) {
+                    linea = p;
+                    n = fin - p;
+                    m_saltando = !m_finArchivo;
+                    m_pos = m_fin;
+                    return true;
+                }
+            } else if (m_finArchivo) {
+                return false;
+            }
+            llena();
+        }
+    }
+
+private:
+    void llena() {
+        const char* base = m_bloque.constData();
+        if (m_vista && m_vista->data() >= base && m_vista->data() < base + m_bloque.size()) {
+            *m_copia = m_vista->toByteArray();
+            *m_vista = QByteArrayView(*m_copia);
+        }
+        const qint64 quedan = m_fin - m_pos;
+        std::memmove(m_bloque.data(), base + m_pos, size_t(quedan));
+        m_pos = 0;
+        m_fin = quedan;
+        const qint64 leidos = m_f.read(m_bloque.data() + m_fin, m_bloque.size() - m_fin);
+        if (leidos <= 0)
+            m_finArchivo = true;
+        else
+            m_fin += leidos;
+        if (!m_saltando) return;
+        const auto* nl = static_cast<const char*>(std::memchr(m_bloque.constData(), '\n', size_t(m_fin)));
+        m_pos = nl ? nl + 1 - m_bloque.constData() : m_fin;
+        m_saltando = !nl && !m_finArchivo;
+    }
+
+    QFile& m_f;
+    QByteArray m_bloque;
+    qint64 m_pos = 0, m_fin = 0;
+    bool m_finArchivo = false;
+    bool m_saltando = false;
+    QByteArrayView* m_vista = nullptr;
+    QByteArray* m_copia = nullptr;
+};
+
 } // namespace
 
 Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mensaje& mensaje) {
@@ -86,18 +153,18 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         return {};
     }
     QFile f(real);
-    if (!abre(f, kRutina)) return {};
+    if (!abre(f, kRutina, QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
 
     const QByteArray buscado = platform::toCp1252(cuit.trimmed());
     // Case only matters for a CUIT with letters; digits compare byte by byte.
     const bool conLetras = std::any_of(buscado.begin(), buscado.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     });
-    // Two line buffers in turn: the field 4 last shown stays where its line was read, so no line
-    // pays a copy of it.
-    QByteArray lineas[2] = {QByteArray(64 * 1024, Qt::Uninitialized), QByteArray(64 * 1024, Qt::Uninitialized)};
-    int turno = 0;
-    QByteArrayView ultimo; // field 4 of the last line read
+    LineasEnBloques lineas(f);
+    // Field 4 of the last line read stays where its line is, so no line pays a copy of it.
+    QByteArrayView ultimo;
+    QByteArray copiaUltimo;
+    lineas.conserva(&ultimo, &copiaUltimo);
     auto muestraUltimo = [&] {
         avisa(QStringLiteral("Leyendo ") + platform::fromCp1252(ultimo.toByteArray()) + QLatin1Char(' '));
     };
@@ -119,24 +186,15 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
                             .arg(ruta, QLatin1String(falta)),
                         kRutina);
     };
-    for (;;) {
-        QByteArray& linea = lineas[turno];
-        qint64 n = f.readLine(linea.data(), linea.size());
-        if (n <= 0) break;
+    const char* inicio = nullptr;
+    qint64 n = 0;
+    while (lineas.siguiente(inicio, n)) {
         ++numeroLinea;
-        const bool completa = linea[n - 1] == '\n';
-        if (!completa) { // a line longer than the buffer: only its first fields matter
-            char resto[4096];
-            qint64 m = 0;
-            while ((m = f.readLine(resto, sizeof resto)) > 0 && resto[m - 1] != '\n') {
-            }
-        }
-        while (n > 0 && (linea[n - 1] == '\n' || linea[n - 1] == '\r'))
+        while (n > 0 && inicio[n - 1] == '\r')
             --n;
         if (n == 0) continue;
 
         // Fields 4 and 5 (from 1), separated by ";".
-        const char* inicio = linea.constData();
         const char* fin = inicio + n;
         const char* campos[6] = {inicio};
         int separadores = 0;
@@ -159,7 +217,6 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         const char* f4 = separadores >= 4 ? campos[4] - 1 : fin;
         recorta(c4, f4);
         ultimo = QByteArrayView(c4, f4 - c4);
-        turno ^= 1;
         mostrado = false;
         if (++leidas % kLineasPorReloj == 0 && reloj.elapsed() >= kIntervaloMs) {
             muestraUltimo();

@@ -84,6 +84,26 @@ TEST_F(ArchivoRetencionTest, RutaDeWindowsYNombreEnOtraCaja) {
 
 // A binary or cut file: the first short line is asked about once, naming the file and the line;
 // Ignore passes over it and every later one.
+// The file is read by blocks: a line across two blocks, one longer than a block and a last line
+// without its end read as lines; the field last shown still names the last line after the blocks
+// that followed it (blank lines) moved on.
+TEST_F(ArchivoRetencionTest, LasLineasSeLeenEnterasAunqueCrucenBloques) {
+    QByteArray cuerpo = "a;b;c;" + QByteArray(3 << 20, 'x') + ";77\r\n";
+    for (int i = 0; i < 90000; ++i)
+        cuerpo += "a;b;c;2" + QByteArray::number(i).rightJustified(10, '0') + ";12\r\n";
+    const QByteArray sinEl = cuerpo + QByteArray(3 << 20, '\n');
+    config(QStringLiteral("ARCH_RET_5"), archivo(QStringLiteral("ret5.txt"), cuerpo + "a;b;c;20123456786;35"));
+    EXPECT_EQ(lee(), pct("3.5"));
+    EXPECT_TRUE(dialogos->calls().empty());
+
+    mensajes.clear();
+    config(QStringLiteral("ARCH_RET_5"), archivo(QStringLiteral("ret6.txt"), sinEl));
+    EXPECT_EQ(lee(), Currency{});
+    ASSERT_FALSE(mensajes.isEmpty());
+    EXPECT_EQ(mensajes.last(), QStringLiteral("Leyendo 20000089999 "));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 TEST_F(ArchivoRetencionTest, LasLineasIncompletasSePreguntanUnaVezConArchivoYLinea) {
     const QString ruta = archivo(QStringLiteral("ret5.txt"), "a;b;c;20999999990;12\r\nroto;1\r\n\x01\x02\x03\r\n"
                                                              "x\r\na;b;c;20123456786;35\r\n");
