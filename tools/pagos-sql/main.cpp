@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "platform/secretos_proceso.h"
+#include "platform/senales_fin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,31 +140,11 @@ QString oneLine(QString text) {
         .remove(QLatin1Char('\r'));
 }
 
-// SIGTERM, SIGINT and SIGHUP only leave their number here and wake the reader through a pipe: the
-// batch running ends, no further one starts and the database is closed whole.
-volatile sig_atomic_t gSenal = 0;
-int gAvisoSenal[2] = {-1, -1};
-
-void alRecibirSenal(int senal) {
-    // A second one while a batch still runs ends the tool at once, as the program does.
-    if (gSenal) {
-        ::signal(senal, SIG_DFL);
-        ::raise(senal);
-        return;
-    }
-    gSenal = senal;
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(gAvisoSenal[1], &c, 1);
-}
-
-void instalaSenales() {
-    if (::pipe2(gAvisoSenal, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction sa {};
-    sa.sa_handler = alRecibirSenal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0; // no restart: a blocking open or read gives way to the signal
-    for (int senal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(senal, &sa, nullptr);
+// SIGTERM, SIGINT and SIGHUP only leave their number and wake the reader through a pipe: the
+// batch running ends, no further one starts and the database is closed whole. No restart: a
+// blocking open or read gives way to the signal.
+int senal() {
+    return platform::SenalFin();
 }
 
 // The largest batch run: translating T-SQL costs about a kilobyte per operator, so a batch's size
@@ -230,14 +211,14 @@ public:
 private:
     // More of the script; false when a signal came.
     bool lee() {
-        if (gSenal) return false;
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {gAvisoSenal[0], POLLIN, 0}};
-        const int n = ::poll(fds, gAvisoSenal[0] >= 0 ? 2 : 1, -1);
-        if (gSenal) return false;
+        if (senal()) return false;
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {platform::TuberiaSenalesFin(), POLLIN, 0}};
+        const int n = ::poll(fds, platform::TuberiaSenalesFin() >= 0 ? 2 : 1, -1);
+        if (senal()) return false;
         if (n < 0) return errno == EINTR;
         char trozo[1 << 16];
         const ssize_t leidos = ::read(m_fd, trozo, sizeof trozo);
-        if (leidos < 0 && (errno == EINTR || errno == EAGAIN)) return !gSenal;
+        if (leidos < 0 && (errno == EINTR || errno == EAGAIN)) return !senal();
         if (leidos <= 0) {
             m_fin = true;
             return true;
@@ -292,7 +273,7 @@ int main(int argc, char** argv) {
     // A connection text may hold a password: no core file, and out of the environment block.
     platform::secretos::SinVolcadoDeMemoria();
     const std::optional<QByteArray> conexionEntorno = platform::secretos::TomaVariable("PAGOS_SQL_CONNECTION");
-    instalaSenales();
+    platform::InstalaSenalesFin(/*conTuberia=*/true, /*reinicia=*/false);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString connection = conexionEntorno ? QString::fromLocal8Bit(*conexionEntorno) : QString();
@@ -332,7 +313,7 @@ int main(int argc, char** argv) {
         QString motivo;
         fd = abreScript(script, &motivo);
         if (fd < 0) {
-            if (gSenal) return 128 + gSenal;
+            if (senal()) return 128 + senal();
             QTextStream(stderr) << motivo << '\n';
             return 2;
         }
@@ -371,7 +352,7 @@ int main(int argc, char** argv) {
         }
     }
     bool failed = false;
-    while (!gSenal) {
+    while (!senal()) {
         const std::optional<LectorLotes::Lote> batch = lector.siguiente();
         if (!batch) break;
         if (batch->excedido) {
@@ -407,10 +388,10 @@ int main(int argc, char** argv) {
         if (cnn.State() != db::adStateClosed) cnn.Close();
     } catch (const platform::VbError&) {
     }
-    if (gSenal) {
-        QTextStream(stderr) << "pagos-sql: terminado por la senal " << int(gSenal)
+    if (senal()) {
+        QTextStream(stderr) << "pagos-sql: terminado por la senal " << senal()
                             << "; los lotes mostrados quedaron grabados.\n";
-        return 128 + gSenal;
+        return 128 + senal();
     }
     return failed ? 1 : 0;
 }

@@ -18,37 +18,16 @@
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/secretos_proceso.h"
+#include "platform/senales_fin.h"
 #include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace {
-
-volatile sig_atomic_t gSenal = 0;
-
-void alRecibirSenal(int senal) {
-    // A second one while the query still runs ends the command at once, as pagos-sql does.
-    if (gSenal) {
-        ::signal(senal, SIG_DFL);
-        ::raise(senal);
-        return;
-    }
-    gSenal = senal;
-}
-
-void instalaSenales() {
-    struct sigaction sa {};
-    sa.sa_handler = alRecibirSenal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int senal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(senal, &sa, nullptr);
-}
 
 // Every way out closes the connections first: the file then holds everything, alone.
 struct CierraAlSalir {
@@ -56,8 +35,8 @@ struct CierraAlSalir {
 };
 
 int terminadoPorSenal() {
-    std::fprintf(stderr, "rentas-consulta: terminado por la senal %d.\n", int(gSenal));
-    return 128 + gSenal;
+    std::fprintf(stderr, "rentas-consulta: terminado por la senal %d.\n", platform::SenalFin());
+    return 128 + platform::SenalFin();
 }
 
 // As the program reads a database name: a bare name lies in the data folder, one with a folder
@@ -104,7 +83,7 @@ int main(int argc, char** argv) {
     ::umask(077);
     // The agency's password is read from the database: a crash writes no core file with it.
     platform::secretos::SinVolcadoDeMemoria();
-    instalaSenales();
+    platform::InstalaSenalesFin(/*conTuberia=*/false, /*reinicia=*/true);
     // A console command: with no display Qt would abort before a word of ours.
     const bool pantalla = platform::HayPantalla();
     if (!pantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -125,7 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "Base: %s\n", qPrintable(archivo));
-    if (gSenal) return terminadoPorSenal();
+    if (platform::SenalFin()) return terminadoPorSenal();
     // Not one of the program's databases (empty, another program's, a newer one, damaged): refused
     // before anything opens it for writing, with the program's own words.
     QString motivo;
@@ -153,6 +132,6 @@ int main(int argc, char** argv) {
     ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, QStringLiteral("IIBB"), fecha, args[1]);
     std::printf("%s\n", alicuota.isEmpty() ? "sin alicuota" : qPrintable(alicuota));
     std::fflush(stdout);
-    if (gSenal) return terminadoPorSenal();
+    if (platform::SenalFin()) return terminadoPorSenal();
     return alicuota.isEmpty() ? 1 : 0;
 }
