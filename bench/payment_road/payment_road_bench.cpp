@@ -427,6 +427,9 @@ int main(int argc, char** argv) {
                 pasadas.push_back(t.nsecsElapsed());
             }
             std::sort(pasadas.begin(), pasadas.end());
+            // The lines as typed, so a second preparation of this order (see below) is the same order.
+            for (int fila = 1; fila <= 20; ++fila)
+                g2.setTextMatrix(fila, 7, QStringLiteral("1000"));
         }
 
         // The last cash line closes the order: debits less withholdings less the other lines.
@@ -465,15 +468,12 @@ int main(int argc, char** argv) {
         canal->ns = 0;
         servicios.validacion = servicios.preparacion = 0;
         nsVentanaCCosto = 0;
-        std::vector<std::string> grabadas;
         {
-            bench::Grabadora g(gDB().gCnn.sqliteHandle());
             const long long antesRep = bench::repreparadas(gDB().gCnn.sqliteHandle());
             t.restart();
             ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
             const qint64 grabar = t.nsecsElapsed();
             if (ronda > 0) repreparadas[0] += bench::repreparadas(gDB().gCnn.sqliteHandle()) - antesRep;
-            grabadas = g.termina();
             tGrabar.push_back(ms(grabar - canal->ns));
             tSinVentana.push_back(ms(grabar - canal->ns - nsVentanaCCosto));
             tImprime.push_back(ms(canal->ns));
@@ -488,8 +488,28 @@ int main(int argc, char** argv) {
             std::printf("  round %d: the road did not store the order (%s)\n", ronda + 1,
                         qPrintable(dialogos->textos.isEmpty() ? QString() : dialogos->textos.back().left(120)));
         }
-        sentencias = grabadas.size();
         const uint64_t huellaCamino = bench::huella(gDB().gCnn.sqliteHandle());
+        // The statements GRABAR hands SQLite, recorded from an untimed save of this same order on
+        // the same file, after the timed one: the recorder (each statement's text expanded as it
+        // runs) is the benchmark's instrument, not the save's work, so the timed save runs without
+        // it. The file and the window are put back as the timed save found them; the next round
+        // finds the translation caches as a recorded timed save left them before. The files
+        // compared after the replays tell that both saves did the same.
+        std::vector<std::string> grabadas;
+        {
+            restaurada = bench::repone(bareFormas, gDB().gCnn.sqliteHandle()) && restaurada;
+            prepara(ronda, false);
+            const long long antesGrabada = cuentaComprobantes();
+            bench::Grabadora g(gDB().gCnn.sqliteHandle());
+            ventana.UtilBrix1_click(QStringLiteral("GRABAR"));
+            grabadas = g.termina();
+            if (cuentaComprobantes() <= antesGrabada) {
+                guardadas = false;
+                std::printf("  round %d: the recorded road did not store the order\n", ronda + 1);
+            }
+            if (bench::huella(gDB().gCnn.sqliteHandle()) != huellaCamino) ++distintas;
+        }
+        sentencias = grabadas.size();
         // Bare: each shape prepared once and kept over the rounds, bound; and, for the old figure,
         // each statement prepared again; each on its own connection, open since the start, with
         // the file as GRABAR found it. The side that goes first changes each round.
@@ -517,13 +537,16 @@ int main(int argc, char** argv) {
         std::unique_ptr<FormularioMemoria> orden = copiaOrden(ventana, serviciosSaving);
         const long long antes = cuentaComprobantes();
         nsVentanaCCosto = 0;
-        bench::Grabadora g(gDB().gCnn.sqliteHandle());
+        // Its statements are counted in the warm-up round alone: the rounds timed run without the
+        // recorder, as the road's do.
+        std::optional<bench::Grabadora> g;
+        if (ronda == 0) g.emplace(gDB().gCnn.sqliteHandle());
         const long long antesRep = bench::repreparadas(gDB().gCnn.sqliteHandle());
         t.restart();
         pago::ActualizarDatos(*orden);
         const qint64 graba = t.nsecsElapsed();
         if (ronda > 0) repreparadas[2] += bench::repreparadas(gDB().gCnn.sqliteHandle()) - antesRep;
-        sentenciasSaving = g.termina().size();
+        if (g) sentenciasSaving = g->termina().size();
         tSaving.push_back(ms(graba));
         tSavingSinVentana.push_back(ms(graba - nsVentanaCCosto));
         if (orden->estado().mErrorValidacion || cuentaComprobantes() <= antes) {
