@@ -607,6 +607,8 @@ void ConectaServiciosInicio() {
     estilo.leerIni = [](const QString& seccion, const QString& clave, const QString& defecto) {
         return gIni().LeerClave(ajustesInicio().archivoIni, seccion, clave, defecto);
     };
+    estilo.archivoIni = [] { return ajustesInicio().archivoIni; };
+    estilo.rutaIni = [](const QString& archivo) { return ExtIni::RutaLectura(archivo); };
     estilo.usuario = [] { return gSistema().NombreUsuario(); };
     estilo.baseDeDatos = [] { return gDB().gDBName; };
     estilo.flatToolbars = [] { return int(gFlatToolbars); };

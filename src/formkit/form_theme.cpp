@@ -28,6 +28,7 @@
 #include <QTreeView>
 #include <cmath>
 #include <optional>
+#include <sys/stat.h>
 
 namespace ModGlobal {
 
@@ -43,6 +44,8 @@ FuenteEstilo& fuenteEstilo() {
         [] { return platform::workstation::userName(); },
         [] { return QString(); },
         [] { return 0; },
+        {},
+        {},
     };
     return f;
 }
@@ -251,6 +254,35 @@ void reglaColor(QWidget* w, Tipo tipo, const Paleta& p, bool styled) {
     }
 }
 
+// What tells that the settings file changed: the configuration program writes it from another
+// process. One stat.
+struct SelloArchivo {
+    bool existe = false;
+    long long tamano = 0, segundos = 0, nanos = 0;
+    unsigned long long nodo = 0;
+    bool operator==(const SelloArchivo&) const = default;
+};
+
+SelloArchivo selloDe(const QString& ruta) {
+    SelloArchivo s;
+    struct stat st {};
+    if (ruta.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0) return s;
+    s.existe = true;
+    s.tamano = st.st_size;
+    s.segundos = st.st_mtim.tv_sec;
+    s.nanos = st.st_mtim.tv_nsec;
+    s.nodo = st.st_ino;
+    return s;
+}
+
+// The values last read, with the file they came from.
+struct ValoresIni {
+    QString archivo, ruta, prefijo;
+    SelloArchivo sello;
+    QString fuente, tamano, estilos;
+    bool leidos = false;
+};
+
 bool esFormMdi(const QWidget* form) {
     return form->objectName().compare(u"FRMMDI", Qt::CaseInsensitive) == 0;
 }
@@ -377,15 +409,37 @@ void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
     const QString prefijo = (src.usuario ? src.usuario() : QString()).toUpper() + u'_' +
                             (src.baseDeDatos ? src.baseDeDatos() : QString()).toUpper();
     if (src.leerIni) {
-        fuente =
-            src.leerIni(prefijo + QStringLiteral("Font"), QStringLiteral("Font"), QStringLiteral("Segoe UI"))
-                .trimmed();
-        tamanoTexto =
-            src.leerIni(prefijo + QStringLiteral("FontSize"), QStringLiteral("FontSize"), QStringLiteral("9"))
-                .trimmed();
-        if (auto e = estiloDeTexto(src.leerIni(prefijo + QStringLiteral("Styles"), QStringLiteral("Styles"),
-                                               QStringLiteral("4"))))
-            gEstiloTema = *e;
+        auto lee = [&](ValoresIni& v) {
+            v.fuente =
+                src.leerIni(prefijo + QStringLiteral("Font"), QStringLiteral("Font"), QStringLiteral("Segoe UI"))
+                    .trimmed();
+            v.tamano =
+                src.leerIni(prefijo + QStringLiteral("FontSize"), QStringLiteral("FontSize"), QStringLiteral("9"))
+                    .trimmed();
+            v.estilos = src.leerIni(prefijo + QStringLiteral("Styles"), QStringLiteral("Styles"), QStringLiteral("4"));
+        };
+        static ValoresIni retenidos;
+        ValoresIni leidos;
+        ValoresIni* v = &leidos;
+        if (src.archivoIni && src.rutaIni) {
+            v = &retenidos;
+            const QString archivo = src.archivoIni();
+            if (!v->leidos || v->archivo != archivo || v->prefijo != prefijo || selloDe(v->ruta) != v->sello) {
+                // The stamp is taken before reading: a write meanwhile is read by the next window.
+                v->leidos = false;
+                v->archivo = archivo;
+                v->ruta = src.rutaIni(archivo);
+                v->sello = selloDe(v->ruta);
+                v->prefijo = prefijo;
+                lee(*v);
+                v->leidos = true;
+            }
+        } else {
+            lee(leidos);
+        }
+        fuente = v->fuente;
+        tamanoTexto = v->tamano;
+        if (auto e = estiloDeTexto(v->estilos)) gEstiloTema = *e;
     }
     if (estilo >= 0) gEstiloTema = estilo;
     const int16_t barra = EstiloBarra(gEstiloTema);

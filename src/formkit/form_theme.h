@@ -39,6 +39,12 @@ struct FuenteEstilo {
     std::function<QString()> baseDeDatos;
     // Bar style handed to the toolbars by AplicaIconoFormulario.
     std::function<int()> flatToolbars;
+    // The name of the file leerIni reads and the path it stands for. When both are given, the
+    // theme keeps the path and the values read, and reads them again only when the file's stamp
+    // (modification time, size) or the user or database changes: every window is styled, and
+    // finding the file lists folders.
+    std::function<QString()> archivoIni;
+    std::function<QString(const QString&)> rutaIni;
 };
 FuenteEstilo& fuenteEstilo();
 

@@ -1,7 +1,11 @@
 #include "formkit/form_theme.h"
 #include "platform/ui/themed_toolbar.h"
 
+#include "platform/ini.h"
+
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,9 +13,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -241,6 +247,68 @@ TEST_F(ThemeTest, IconRoutineSetsTheBarStyleOnlyWhereItExists) {
     conEstilo->styleBar = -1;
     ModGlobal::AplicaIconoFormulario(&form);
     EXPECT_EQ(conEstilo->styleBar, -1);
+}
+
+// With the file's name and path given, the settings are read once and again only when the file
+// changes (its size, or its time alone), when it goes, or when the user, database or file does.
+TEST_F(ThemeTest, SettingsFileIsReadAgainOnlyWhenItChanges) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ruta = dir.filePath("estilo.ini"), otra = dir.filePath("otro.ini");
+    auto escribe = [](const QString& r, const QByteArray& tamano) {
+        QFile f(r);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[JUAN_EMPRESA1FontSize]\r\nFontSize=" + tamano + "\r\n[JUAN_EMPRESA1Styles]\r\nStyles=1\r\n");
+    };
+    escribe(ruta, "10");
+    escribe(otra, "8");
+    // Named by their whole paths: a run of the test finds nothing kept by another.
+    QString archivo = ruta;
+    int busquedas = 0;
+    auto& src = ModGlobal::fuenteEstilo();
+    src.archivoIni = [&] { return archivo; };
+    src.rutaIni = [&](const QString& a) {
+        ++busquedas;
+        return a;
+    };
+    src.leerIni = [&](const QString& sec, const QString& key, const QString& def) {
+        lecturas.push_back(sec);
+        return platform::GetIni(archivo, sec, key, def);
+    };
+    QString usuario = QStringLiteral("juan");
+    src.usuario = [&] { return usuario; };
+    // A window styled: its label's size, the style, the reads and path look-ups so far.
+    auto ventana = [&] {
+        QWidget form;
+        auto* l = new QLabel("a", &form);
+        ModGlobal::gEstiloTema = 3;
+        ModGlobal::AplicaEstiloFormulario(&form, true, -1);
+        return std::tuple{l->font().pointSizeF(), int(ModGlobal::gEstiloTema), int(lecturas.size()), busquedas};
+    };
+    EXPECT_EQ(ventana(), std::tuple(10.0, 1, 3, 1));
+    EXPECT_EQ(ventana(), std::tuple(10.0, 1, 3, 1)); // kept: no read, no look-up
+
+    escribe(ruta, "11.5"); // another size
+    EXPECT_EQ(ventana(), std::tuple(11.5, 1, 6, 2));
+    escribe(ruta, "12.0"); // the same size: the time alone tells
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(ventana(), std::tuple(12.0, 1, 9, 3));
+    EXPECT_EQ(ventana(), std::tuple(12.0, 1, 9, 3));
+
+    usuario = QStringLiteral("pedro"); // no sections of his: the defaults
+    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 12, 4));
+    usuario = QStringLiteral("juan");
+    EXPECT_EQ(ventana(), std::tuple(12.0, 1, 15, 5));
+    archivo = otra;
+    EXPECT_EQ(ventana(), std::tuple(8.0, 1, 18, 6));
+    archivo = ruta;
+    EXPECT_EQ(ventana(), std::tuple(12.0, 1, 21, 7));
+    ASSERT_TRUE(QFile::remove(ruta)); // gone: the defaults
+    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 24, 8));
+    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 24, 8));
 }
 
 TEST(ThemeProgress, SplashShowsTheProgressText) {
