@@ -117,8 +117,6 @@ QString CarpetaCacheReportes() {
 namespace ModGlobal {
 namespace {
 
-using printing::ExisteReporte;
-
 bool esCompras(const QString& tipo) {
     return gDB()
                .DatosTabla(QStringLiteral("V_TA_CPTE"), tipo.trimmed(), QStringLiteral("SISTEMA"),
@@ -129,8 +127,9 @@ bool esCompras(const QString& tipo) {
 }
 
 // The file served from the cache: one subfolder per source folder, so forms of one name in two
-// folders never stand in for each other. Empty when nothing could be cached.
-QString copiaEnCache(const QString& archivo) {
+// folders never stand in for each other. Empty when nothing could be cached. `definicion` is the
+// file's definition (DefinicionReporte).
+QString copiaEnCache(const QString& archivo, const QString& definicion) {
     const QString local = printing::rutaLocal(archivo);
     if (local.isEmpty()) return {};
     const QString carpetaOrigen = QFileInfo(local).absolutePath();
@@ -141,7 +140,6 @@ QString copiaEnCache(const QString& archivo) {
     const QString cache = printing::CarpetaCacheReportes() + u'/' + clave;
     QDir().mkpath(cache);
 
-    const QString definicion = printing::DefinicionReporte(archivo);
     QString copia;
     if (!definicion.isEmpty()) {
         copia = cache + u'/' + QFileInfo(definicion).fileName();
@@ -221,18 +219,27 @@ QString resuelve(const QString& archivoDado, const QString& nombre, QString& avi
         } catch (const platform::VbError&) {
         }
     };
+    // One resolution asks for the same file's definition up to three times (the default form, the
+    // form chosen, its copy in the cache): the folders are looked through once for each file.
+    QHash<QString, QString> definiciones;
+    auto definicion = [&](const QString& ruta) {
+        auto it = definiciones.constFind(ruta);
+        if (it == definiciones.cend()) it = definiciones.insert(ruta, printing::DefinicionReporte(ruta));
+        return *it;
+    };
+    auto existe = [&](const QString& ruta) { return !definicion(ruta).isEmpty(); };
     QString archivo = archivoDado;
     const QString carpeta = gFunciones().CarpetaPrograma();
     const QString formaDefault = carpeta + nombre + QStringLiteral(".rpt");
 
     if (archivo.trimmed().isEmpty()) {
         archivo = formaDefault;
-        if (!ExisteReporte(formaDefault)) {
+        if (!existe(formaDefault)) {
             archivo.clear();
             const QString n = nombre;
             auto corto = [&](int largo) {
                 const QString candidato = carpeta + n.left(largo) + QStringLiteral(".RPT");
-                if (ExisteReporte(candidato)) archivo = candidato;
+                if (existe(candidato)) archivo = candidato;
             };
             if (n.size() == 4 && n.at(2) == u'-')
                 corto(2);
@@ -257,7 +264,7 @@ QString resuelve(const QString& archivoDado, const QString& nombre, QString& avi
     if (!archivo.trimmed().endsWith(QStringLiteral(".RPT"), Qt::CaseInsensitive))
         archivo = carpeta + archivo + QStringLiteral(".rpt");
 
-    if (!ExisteReporte(archivo)) {
+    if (!existe(archivo)) {
         // No form of its own was found: the default form's name is the one that failed.
         const QString buscado =
             QFileInfo(archivo).completeBaseName().isEmpty() ? formaDefault : archivo;
@@ -275,7 +282,7 @@ QString resuelve(const QString& archivoDado, const QString& nombre, QString& avi
     }
 
     QString servido;
-    salta([&] { servido = copiaEnCache(archivo); });
+    salta([&] { servido = copiaEnCache(archivo, definicion(archivo)); });
     return servido.isEmpty() ? archivo : servido;
 }
 
