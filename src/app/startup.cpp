@@ -608,7 +608,11 @@ void ConectaServiciosInicio() {
         return gIni().LeerClave(ajustesInicio().archivoIni, seccion, clave, defecto);
     };
     estilo.archivoIni = [] { return ajustesInicio().archivoIni; };
-    estilo.rutaIni = [](const QString& archivo) { return ExtIni::RutaLectura(archivo); };
+    // A file where it would be written stands before the one read elsewhere.
+    estilo.rutaIni = [](const QString& archivo) {
+        const QString lectura = ExtIni::RutaLectura(archivo), escritura = ExtIni::RutaEscritura(archivo);
+        return lectura == escritura ? QStringList{lectura} : QStringList{lectura, escritura};
+    };
     estilo.usuario = [] { return gSistema().NombreUsuario(); };
     estilo.baseDeDatos = [] { return gDB().gDBName; };
     estilo.flatToolbars = [] { return int(gFlatToolbars); };

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ModGlobal {
 
@@ -275,10 +276,18 @@ SelloArchivo selloDe(const QString& ruta) {
     return s;
 }
 
-// The values last read, with the file they came from.
+std::vector<SelloArchivo> sellosDe(const QStringList& rutas) {
+    std::vector<SelloArchivo> s;
+    for (const QString& r : rutas)
+        s.push_back(selloDe(r));
+    return s;
+}
+
+// The values last read, with the files that tell when to read them again.
 struct ValoresIni {
-    QString archivo, ruta, prefijo;
-    SelloArchivo sello;
+    QString archivo, prefijo;
+    QStringList rutas;
+    std::vector<SelloArchivo> sellos;
     QString fuente, tamano, estilos;
     bool leidos = false;
 };
@@ -424,12 +433,12 @@ void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
         if (src.archivoIni && src.rutaIni) {
             v = &retenidos;
             const QString archivo = src.archivoIni();
-            if (!v->leidos || v->archivo != archivo || v->prefijo != prefijo || selloDe(v->ruta) != v->sello) {
-                // The stamp is taken before reading: a write meanwhile is read by the next window.
+            if (!v->leidos || v->archivo != archivo || v->prefijo != prefijo || sellosDe(v->rutas) != v->sellos) {
+                // The stamps are taken before reading: a write meanwhile is read by the next window.
                 v->leidos = false;
                 v->archivo = archivo;
-                v->ruta = src.rutaIni(archivo);
-                v->sello = selloDe(v->ruta);
+                v->rutas = src.rutaIni(archivo);
+                v->sellos = sellosDe(v->rutas);
                 v->prefijo = prefijo;
                 lee(*v);
                 v->leidos = true;

@@ -18,6 +18,7 @@
 // A button's Cancel role is the dynamic property "Cancel" (Qt has none); Default is QPushButton::isDefault.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -39,12 +40,13 @@ struct FuenteEstilo {
     std::function<QString()> baseDeDatos;
     // Bar style handed to the toolbars by AplicaIconoFormulario.
     std::function<int()> flatToolbars;
-    // The name of the file leerIni reads and the path it stands for. When both are given, the
-    // theme keeps the path and the values read, and reads them again only when the file's stamp
-    // (modification time, size) or the user or database changes: every window is styled, and
-    // finding the file lists folders.
+    // The name of the file leerIni reads, and for a name the path it reads followed by the paths
+    // that would be read instead were they to appear. When both are given, the theme keeps the
+    // paths and the values read, and reads them again only when the name, the user, the database
+    // or one of those files' stamps (modification time, size) changes: every window is styled,
+    // and finding the file lists folders.
     std::function<QString()> archivoIni;
-    std::function<QString(const QString&)> rutaIni;
+    std::function<QStringList(const QString&)> rutaIni;
 };
 FuenteEstilo& fuenteEstilo();
 

@@ -267,13 +267,16 @@ TEST_F(ThemeTest, SettingsFileIsReadAgainOnlyWhenItChanges) {
     int busquedas = 0;
     auto& src = ModGlobal::fuenteEstilo();
     src.archivoIni = [&] { return archivo; };
+    // Read from the named file; a file beside it would stand before it.
     src.rutaIni = [&](const QString& a) {
         ++busquedas;
-        return a;
+        const QString antes = a + QStringLiteral(".antes");
+        return QFile::exists(antes) ? QStringList{antes} : QStringList{a, antes};
     };
     src.leerIni = [&](const QString& sec, const QString& key, const QString& def) {
         lecturas.push_back(sec);
-        return platform::GetIni(archivo, sec, key, def);
+        const QString antes = archivo + QStringLiteral(".antes");
+        return platform::GetIni(QFile::exists(antes) ? antes : archivo, sec, key, def);
     };
     QString usuario = QStringLiteral("juan");
     src.usuario = [&] { return usuario; };
@@ -306,9 +309,14 @@ TEST_F(ThemeTest, SettingsFileIsReadAgainOnlyWhenItChanges) {
     EXPECT_EQ(ventana(), std::tuple(8.0, 1, 18, 6));
     archivo = ruta;
     EXPECT_EQ(ventana(), std::tuple(12.0, 1, 21, 7));
+    escribe(ruta + QStringLiteral(".antes"), "7"); // a file that stands before it appears
+    EXPECT_EQ(ventana(), std::tuple(7.0, 1, 24, 8));
+    EXPECT_EQ(ventana(), std::tuple(7.0, 1, 24, 8));
+    ASSERT_TRUE(QFile::remove(ruta + QStringLiteral(".antes")));
+    EXPECT_EQ(ventana(), std::tuple(12.0, 1, 27, 9));
     ASSERT_TRUE(QFile::remove(ruta)); // gone: the defaults
-    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 24, 8));
-    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 24, 8));
+    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 30, 10));
+    EXPECT_EQ(ventana(), std::tuple(9.0, 4, 30, 10));
 }
 
 TEST(ThemeProgress, SplashShowsTheProgressText) {
