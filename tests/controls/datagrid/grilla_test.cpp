@@ -612,3 +612,45 @@ TEST_F(GrillaTest, UnOrdenSinIndiceDaLasMismasFilasEnCadaPagina) {
         EXPECT_EQ(profundas, 6) << orden;
     }
 }
+
+// A page a fifth or more into such a list is read by its row ids, stepped in order, then its rows:
+// on amounts that tie (broken by the key) the grid shows the plain statement's rows, in its order.
+TEST_F(GrillaTest, UnaPaginaHondaLeidaPorSusIdsMuestraLasFilasDelTextoLlano) {
+    sqlite3* h = gDB().gCnn.sqliteHandle();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE BIG (ID INTEGER PRIMARY KEY, Nombre varchar(20), Importe decimal(18,2), "
+                           "Activo bit); CREATE INDEX big_activo ON BIG (Activo); "
+                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
+                           "INSERT INTO BIG SELECT (x * 7919) % 12007, 'N' || (x % 13), (x * 37 % 101) / 4.0, "
+                           "CASE WHEN x % 6 = 0 THEN 0 ELSE 1 END FROM c",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    abre(QStringLiteral("SELECT * FROM BIG WHERE Activo = 1"));
+    datagrid::ConsultaGrilla& q = grilla->consulta();
+    ASSERT_EQ(q.TotalRegistros, 10000);
+    const qint64 filasOrigen = q.FilasOrigen;
+    ASSERT_GE(filasOrigen, 12000);
+    for (const char* orden : {" ORDER BY Importe", " ORDER BY Importe DESC, Nombre"}) {
+        q.OrderBy = QString::fromUtf8(orden);
+        int porIds = 0;
+        for (int pagina : {40, 41, 57, 100, 101, 150, 160, 161, 199}) {
+            q.PaginaActual = pagina;
+            grilla->CargarGrid();
+            porIds += q.PaginaPorIds.has_value();
+            const QStringList vistas = columna(QStringLiteral("ID"));
+            // The plain page: SQLite's own road, the whole rows sorted.
+            q.FilasOrigen = 0;
+            const QString llano = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina);
+            q.FilasOrigen = filasOrigen;
+            ASSERT_FALSE(llano.contains(QStringLiteral("NOT INDEXED")));
+            QStringList esperadas;
+            for (db::Recordset rs = gDB().gCnn.Execute(llano); !rs.Eof(); rs.MoveNext())
+                esperadas << rs.Fields(QStringLiteral("ID")).Value().toString();
+            if (q.PaginaAlReves) std::reverse(esperadas.begin(), esperadas.end());
+            ASSERT_EQ(esperadas.size(), 50);
+            EXPECT_EQ(vistas, esperadas) << orden << " pagina " << pagina;
+        }
+        EXPECT_EQ(porIds, 6) << orden;
+    }
+}
