@@ -1292,6 +1292,7 @@ void BxDbGridCFiltros::AbrirPagina(const QString& texto, db::Recordset& rs) {
         // A list that ends before the page: the page's own text finds it empty too.
         if (!ids.isEmpty()) return gDB().AbrirRecordset(porIds->Filas(ids), rs);
     }
+    if (const auto& l = m_q.PaginaLigadaSqlite) return gDB().AbrirRecordset(l->texto, db::Parametros{l->limite, l->desde}, rs);
     QString ligado;
     qint64 limite = 0, desde = 0;
     if (datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))

@@ -302,6 +302,21 @@ TEST(ConsultaPagina, LaPaginaSeLigaASuLimiteYDesplazamiento) {
     EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("SELECT * FROM T WHERE N = '?' LIMIT 50 OFFSET 0"), ligado,
                                               limite, desde));
     EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("exec sp_lista 1"), ligado, limite, desde));
+    // The page composed hands what PaginaLigada finds in its text, for the list and its end alike.
+    for (int pagina : {3, 2, 7, 3}) {
+        const QString texto = q.ArmarConsultaPagina(Dialecto::Sqlite, pagina);
+        ASSERT_TRUE(ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde));
+        ASSERT_TRUE(q.PaginaLigadaSqlite.has_value()) << pagina;
+        EXPECT_EQ(s(q.PaginaLigadaSqlite->texto), s(ligado)) << pagina;
+        EXPECT_EQ(q.PaginaLigadaSqlite->limite, limite) << pagina;
+        EXPECT_EQ(q.PaginaLigadaSqlite->desde, desde) << pagina;
+    }
+    q.sql = QStringLiteral("SELECT * FROM VT_PROVEEDORES WHERE Nombre <> '?' ORDER BY Nombre  ");
+    q.WherePagina.clear();
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 2).contains(QStringLiteral("'?'")));
+    EXPECT_FALSE(q.PaginaLigadaSqlite.has_value());
+    EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::SqlServer, 2).isEmpty());
+    EXPECT_FALSE(q.PaginaLigadaSqlite.has_value());
 }
 
 // Paging keeps the text of the last page composed: a grid whose query, search, columns, order,

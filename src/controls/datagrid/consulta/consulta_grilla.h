@@ -68,6 +68,15 @@ public:
         QString Filas(const QStringList& ids) const { return antes + ids.join(u',') + despues; }
     };
     std::optional<LecturaPorIds> PaginaPorIds;
+    // Set by ArmarConsultaPagina (SQLite) when its text ends with the page's LIMIT and OFFSET:
+    // what PaginaLigada finds in that text (the text with "?" in their place, kept for the list,
+    // and their values), without looking for it page after page.
+    struct Ligada {
+        QString texto;
+        qint64 limite = 0;
+        qint64 desde = 0;
+    };
+    std::optional<Ligada> PaginaLigadaSqlite;
     QString FiltroBusqueda;
     QString WherePagina;
     std::vector<std::pair<QString, QString>> Equivalencias{{}};
@@ -174,6 +183,7 @@ private:
         qint64 filas = 0;
         QString lista, origen;
         bool unico = false; // the order ends with the row's key: no two rows share a place
+        QString ordenLigado, ligado; // the bound text of the last order asked for ("" when not bound)
     };
     TextoPaginaSqlite m_textoSqlite;
     bool textoSqliteVigente() const;
