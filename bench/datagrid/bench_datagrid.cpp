@@ -434,7 +434,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // "perfil-importe": the middle page sorted on Importe, grid then bare, over and over; each
-    // side's statements printed once.
+    // side's statements printed once. Its bare side runs the page's text translated without the
+    // connection's schema (how the sorted lines measured before): what tells the two apart.
     if (argc > 1 && qstrcmp(argv[1], "perfil-importe") == 0) {
         grilla.consulta().OrderBy = QStringLiteral(" ORDER BY Importe");
         const QByteArray mismo =
