@@ -99,13 +99,9 @@ long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* ce
     const QString texto = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina,
                                                 [&](const QString& o) { return grilla.AdaptarOrdenPaginacion(o); });
     db::Recordset rs;
-    // As the grid reads it: the page's LIMIT and OFFSET bound to the list's one text.
-    QString ligado;
-    qint64 limite = 0, desde = 0;
-    if (datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
-        gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
-    else
-        gDB().AbrirRecordset(texto, rs);
+    // As the grid reads it: the page's LIMIT and OFFSET bound to the list's one text, or a deep
+    // page sorted where no index helps by its row ids.
+    grilla.AbrirPagina(texto, rs);
     long n = 0;
     const int campos = rs.fieldCount();
     for (; !rs.Eof(); rs.MoveNext())
@@ -125,6 +121,15 @@ long paginaGrilla(BxDbGridCFiltros& grilla, int pagina, std::vector<QString>* ce
         *celdas = std::move(vueltas);
     }
     return n;
+}
+
+// A bare cell's text in the comparison's form (an amount as the grid's currency writes it).
+QString celdaDesnuda(const QString& c) {
+    bool esNumero = false;
+    const double v = c.toDouble(&esNumero);
+    return c.isNull() ? QStringLiteral("NULL")
+           : esNumero && c.contains(u'.') ? platform::Currency::fromDouble(v).toSqlString()
+                                          : c;
 }
 
 // B: the bare C API on its own handle, the page's statement prepared once ("... LIMIT ? OFFSET ?")
@@ -174,13 +179,8 @@ public:
         std::vector<QStringList> filas;
         (*this)(pagina, &filas);
         for (const QStringList& f : filas)
-            for (const QString& c : f) {
-                bool esNumero = false;
-                const double v = c.toDouble(&esNumero);
-                r.push_back(c.isNull()                     ? QStringLiteral("NULL")
-                            : esNumero && c.contains(u'.') ? platform::Currency::fromDouble(v).toSqlString()
-                                                           : c);
-            }
+            for (const QString& c : f)
+                r.push_back(celdaDesnuda(c));
     }
 
 private:
@@ -433,12 +433,45 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // "perfil-importe": the middle page sorted on Importe, grid then bare, over and over; each
+    // side's statements printed once. Its bare side runs the page's text translated without the
+    // connection's schema (how the sorted lines measured before): what tells the two apart.
+    if (argc > 1 && qstrcmp(argv[1], "perfil-importe") == 0) {
+        grilla.consulta().OrderBy = QStringLiteral(" ORDER BY Importe");
+        const QByteArray mismo =
+            db::tsql::translateStatement(grilla.consulta().ArmarConsultaPagina(datagrid::Dialecto::Sqlite, medio))
+                .toUtf8();
+        auto traza = [](unsigned, void* lado, void* st, void*) {
+            char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
+            std::printf("%s: %s\n", static_cast<const char*>(lado), t);
+            sqlite3_free(t);
+            return 0;
+        };
+        sqlite3_trace_v2(gDB().gCnn.sqliteHandle(), SQLITE_TRACE_STMT, traza, const_cast<char*>("grilla"));
+        sqlite3_trace_v2(desnuda, SQLITE_TRACE_STMT, traza, const_cast<char*>("desnuda"));
+        for (int i = 0; i < qEnvironmentVariableIntValue("PAGOS_BENCH_VECES") + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            paginaGrilla(grilla, medio);
+            const double a = t.nsecsElapsed() / 1e6;
+            t.restart();
+            paginaDesnudaPorTexto(desnuda, mismo);
+            std::printf("grilla %.1f ms, desnuda %.1f ms\n", a, t.nsecsElapsed() / 1e6);
+            if (i == 0) {
+                sqlite3_trace_v2(gDB().gCnn.sqliteHandle(), 0, nullptr, nullptr);
+                sqlite3_trace_v2(desnuda, 0, nullptr, nullptr);
+            }
+        }
+        return 0;
+    }
     constexpr int kRondas = 9;
     // "perfil-busqueda" goes straight to the search's lines.
     const bool perfilBusqueda = argc > 1 && qstrcmp(argv[1], "perfil-busqueda") == 0;
     // "perfil-lados" goes straight to the whole control's line.
     const bool perfilLados = argc > 1 && qstrcmp(argv[1], "perfil-lados") == 0;
-    if (!perfilLados && !perfilBusqueda) {
+    // "orden" goes straight to the pages sorted on Importe, and ends after them.
+    const bool soloOrden = argc > 1 && qstrcmp(argv[1], "orden") == 0;
+    if (!perfilLados && !perfilBusqueda && !soloOrden) {
         // A first page takes a tenth of a millisecond: many calls a round keep the clock's noise out.
         informa("primera pagina",
                 alternar(
@@ -470,7 +503,7 @@ int main(int argc, char** argv) {
                     [&] { paginaDesnudaPorTexto(desnuda, "SELECT COUNT(*) FROM t WHERE Activo = 1"); }),
                 0);
     }
-    if (!perfilBusqueda) {
+    if (!perfilBusqueda && !soloOrden) {
         // The whole control against a bare view: the same rows from the bare statement, shown by
         // a QTableView over a plain model and painted.
         QWidget host;
@@ -566,30 +599,87 @@ int main(int argc, char** argv) {
         grilla.setParent(nullptr);
     }
     if (!perfilBusqueda) {
-        // A sort on a column without index: the grid's page text, and the bare side running the
-        // same statement (the grid's text as translated, prepared on the bare handle).
+        // A sort on a column without index: the page as the grid reads it, and the bare side running
+        // the statements our connection ran for it, as SQLite received them (traced), at its best:
+        // the plain page prepared and bound; a deep page's sorted row ids stepped past the rows
+        // before it, then its rows by the ids it found.
         datagrid::ConsultaGrilla& q = grilla.consulta();
         const QString antes = q.OrderBy;
         q.OrderBy = QStringLiteral(" ORDER BY Importe");
         for (int p : {1, medio, ultima}) {
-            const QByteArray mismo =
-                db::tsql::translateStatement(q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, p)).toUtf8();
-            if (p == 1 || p == ultima) {
-                sqlite3_stmt* st = nullptr;
-                sqlite3_prepare_v2(desnuda, (QByteArray("EXPLAIN QUERY PLAN ") + mismo).constData(), -1, &st,
-                                   nullptr);
-                while (st && sqlite3_step(st) == SQLITE_ROW)
-                    std::printf("plan (Importe): %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-                sqlite3_finalize(st);
+            std::vector<QByteArray> nuestras;
+            // Each statement with the values it was bound to written in (the connection binds the
+            // literals of a text it learnt the shape of).
+            auto traza = [](unsigned, void* destino, void* st, void*) {
+                char* t = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
+                if (t && qstrnicmp(t, "SELECT", 6) == 0) static_cast<std::vector<QByteArray>*>(destino)->emplace_back(t);
+                sqlite3_free(t);
+                return 0;
+            };
+            sqlite3* nuestro = gDB().gCnn.sqliteHandle();
+            std::vector<QString> celdasA;
+            sqlite3_trace_v2(nuestro, SQLITE_TRACE_STMT, traza, &nuestras);
+            paginaGrilla(grilla, p, &celdasA);
+            sqlite3_trace_v2(nuestro, 0, nullptr, nullptr);
+            q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, p);
+            const auto porIds = q.PaginaPorIds;
+            const bool alReves = q.PaginaAlReves;
+            if (nuestras.size() != (porIds ? 2u : 1u)) {
+                std::printf("orden Importe p%d: %zu sentencias trazadas, se esperaban %d\n", p, nuestras.size(),
+                            porIds ? 2 : 1);
+                return 1;
             }
+            for (const QByteArray& t : nuestras)
+                std::printf("orden Importe p%d: %s\n", p,
+                            t.size() > 400 ? (t.left(300) + " ... " + t.right(80)).constData() : t.constData());
+            auto desnudaOrden = [&, p](std::vector<QString>* celdas) {
+                auto lee = [&](const QByteArray& texto) {
+                    sqlite3_stmt* st = nullptr;
+                    if (sqlite3_prepare_v2(desnuda, texto.constData(), int(texto.size()), &st, nullptr) != SQLITE_OK)
+                        std::printf("orden Importe p%d: %s\n", p, sqlite3_errmsg(desnuda));
+                    std::vector<QStringList> filas;
+                    const int campos = sqlite3_column_count(st);
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        QStringList fila;
+                        for (int i = 0; i < campos; ++i) {
+                            const char* c = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                            fila << (c ? QString::fromUtf8(c, sqlite3_column_bytes(st, i)) : QString());
+                        }
+                        filas.push_back(std::move(fila));
+                    }
+                    sqlite3_finalize(st);
+                    if (alReves) std::reverse(filas.begin(), filas.end());
+                    if (celdas)
+                        for (const QStringList& f : filas)
+                            for (const QString& c : f)
+                                celdas->push_back(celdaDesnuda(c));
+                };
+                if (!porIds) return lee(nuestras[0]);
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(desnuda, nuestras[0].constData(), int(nuestras[0].size()), &st, nullptr);
+                QByteArray ids;
+                for (qint64 n = 0; n < porIds->Saltar + porIds->Tomar && sqlite3_step(st) == SQLITE_ROW; ++n)
+                    if (n >= porIds->Saltar) ids += (ids.isEmpty() ? "" : ",") + QByteArray::number(sqlite3_column_int64(st, 0));
+                sqlite3_finalize(st);
+                // The rows' statement as ours ran it, with the ids this side found.
+                const QByteArray& filas = nuestras[1];
+                const qsizetype a = filas.indexOf("rowid IN (") + 10, b = filas.indexOf(')', a);
+                lee(filas.left(a) + ids + filas.mid(b));
+            };
+            std::vector<QString> celdasB;
+            desnudaOrden(&celdasB);
+            std::printf("orden Importe p%d: %zu celdas, %s\n", p, celdasA.size(),
+                        celdasA == celdasB && !celdasA.empty() ? "iguales en ambos lados"
+                                                               : "DISTINTAS ** LOS LADOS NO LEEN LO MISMO **");
             const Resultado r = alternar(
-                3, 1, [&] { paginaGrilla(grilla, p); }, [&] { paginaDesnudaPorTexto(desnuda, mismo); });
+                5, 1, [&] { paginaGrilla(grilla, p); }, [&] { desnudaOrden(nullptr); });
             const QString caso = QStringLiteral("orden Importe p%1").arg(p);
             informa(caso.toUtf8().constData(), r, 0);
             std::printf("  orden sin indice (Importe), pagina %d de %d: %.1f ms, objetivo < 1000 ms%s\n", p, ultima,
                         mediana(r.a), mediana(r.a) < 1000 ? "" : "  ** OVER THE BOUND **");
         }
         q.OrderBy = antes;
+        if (soloOrden) return 0;
     }
 
     {

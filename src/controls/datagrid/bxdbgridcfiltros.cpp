@@ -1275,6 +1275,32 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     gDB().gCnn.errors() = antes;
 }
 
+void BxDbGridCFiltros::AbrirPagina(const QString& texto, db::Recordset& rs) {
+    if (dialecto() != datagrid::Dialecto::Sqlite) return gDB().AbrirRecordset(texto, rs);
+    if (const auto& porIds = m_q.PaginaPorIds) {
+        QStringList ids;
+        {
+            db::Recordset orden;
+            gDB().AbrirRecordset(porIds->Ids, orden);
+            // Read forward only: the rows before the page are stepped over, never kept.
+            qint64 n = 0;
+            for (; orden.State() == db::adStateOpen && !orden.Eof() && n < porIds->Saltar + porIds->Tomar;
+                 orden.MoveNext(), ++n)
+                if (n >= porIds->Saltar) ids << QString::number(orden.Fields(0).toLongLong());
+            gDB().CierraRecordset(orden);
+        }
+        // A list that ends before the page: the page's own text finds it empty too.
+        if (!ids.isEmpty()) return gDB().AbrirRecordset(porIds->Filas(ids), rs);
+    }
+    if (const auto& l = m_q.PaginaLigadaSqlite) return gDB().AbrirRecordset(l->texto, db::Parametros{l->limite, l->desde}, rs);
+    QString ligado;
+    qint64 limite = 0, desde = 0;
+    if (datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
+        gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
+    else
+        gDB().AbrirRecordset(texto, rs);
+}
+
 void BxDbGridCFiltros::cargarGridUnaVez() {
     Pbar->setRange(0, 100);
     Pbar->setValue(10);
@@ -1299,12 +1325,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     db::Recordset rs;
     gDB().gCnn.errors().Clear();
     try {
-        QString ligado;
-        qint64 limite = 0, desde = 0;
-        if (dialecto() == datagrid::Dialecto::Sqlite && datagrid::ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde))
-            gDB().AbrirRecordset(ligado, db::Parametros{limite, desde}, rs);
-        else
-            gDB().AbrirRecordset(texto, rs);
+        AbrirPagina(texto, rs);
     } catch (const platform::VbError&) {
     }
     Pbar->setValue(60);

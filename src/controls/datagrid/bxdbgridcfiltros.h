@@ -379,6 +379,9 @@ public:
     bool CancelarCarga() const { return m_cancelarCarga; }
     QString PanelTexto(int panel) const;
     QString UltimaConsultaPagina() const { return m_ultimaConsulta; }
+    // Opens the page `texto` that ArmarConsultaPagina just composed, as the grid reads it: on
+    // SQLite its LIMIT and OFFSET bound, or a deep page by its row ids (ConsultaGrilla::PaginaPorIds).
+    void AbrirPagina(const QString& texto, db::Recordset& rs);
     datagrid::DisposicionGrilla disposicion() const { return m_disp; }
     QString textoMenuBuscar(int entrada) const;
     QString textoMenuOrden(int entrada) const;

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -451,11 +452,82 @@ void result(sqlite3_context* ctx, const Outcome& o, sqlite3_value* v) {
     }
 }
 
+// |n| below 10^digits, for 0 <= digits <= 18.
+bool fewerDigits(long long n, int digits) {
+    static constexpr auto p10 = [] {
+        std::array<unsigned long long, 19> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    const unsigned long long a =
+        n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    return a < p10[size_t(digits)];
+}
+
+// True when the value is certainly already in the column's stored form and within its range (what
+// convertFor answers with same()), found without building an outcome: the usual row of a write
+// (whole numbers, amounts at their scale, texts within their size, dates as stored). Anything
+// else is left to convertFor.
+bool storedAsIs(const ColumnRule& s, sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return true;
+    switch (s.kind) {
+    case 'i':
+        return type == SQLITE_INTEGER && intInRange(s, sqlite3_value_int64(v));
+    case 'b':
+        if (type != SQLITE_INTEGER) return false;
+        return sqlite3_value_int64(v) == 0 || sqlite3_value_int64(v) == 1;
+    case 'd':
+    case 'm':
+    case 'n': {
+        const int scale = s.kind == 'd' ? s.b : 4;
+        if (type == SQLITE_INTEGER) {
+            const long long n = sqlite3_value_int64(v);
+            if (s.kind == 'm') return n >= -922337203685477LL && n <= 922337203685477LL;
+            if (s.kind == 'n') return n >= -214748 && n <= 214748;
+            // n at the scale within the precision (and within 38 digits, even a zero's one)
+            const int precision = s.a > 0 ? s.a : 18;
+            if (precision > 37 || scale > precision) return false;
+            return n == 0 || precision - scale >= 19 || fewerDigits(n, precision - scale);
+        }
+        if (type != SQLITE_FLOAT || scale > 15) return false;
+        static const double p10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double x = sqlite3_value_double(v);
+        const double m = std::round(x * p10[scale]);
+        if (!(std::fabs(m) < 9007199254740992.0) || m / p10[scale] != x) return false;
+        if (s.kind == 'm') return true; // under 2^53 ten-thousandths
+        if (s.kind == 'n') return m >= -2147483648.0 && m <= 2147483647.0;
+        const int precision = s.a > 0 ? s.a : 18;
+        if (precision > 38 || scale > precision) return false;
+        return m == 0 || precision >= 16 || fewerDigits(static_cast<long long>(m), precision);
+    }
+    case 'f':
+        return type != SQLITE_TEXT && type != SQLITE_BLOB;
+    case 't':
+    case 'D':
+        return type == SQLITE_TEXT &&
+               canonicalDate(sqlite3_value_text(v), sqlite3_value_bytes(v), s.kind == 'D');
+    case 'v':
+        // a text's bytes as they are (a number is written as text first, as toSized reads it)
+        if (type == SQLITE_BLOB) return true;
+        return sqlite3_value_bytes(v) <= s.a;
+    case 'x':
+        return sqlite3_value_bytes(v) <= s.a;
+    default:
+        return false;
+    }
+}
+
 // tsql_check(rule, value, rule, value, ...): raises the first error; 1 when a value needs rewriting.
 void fnCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool rewrite = false;
     for (int i = 0; i + 1 < argc; i += 2) {
-        const Outcome o = convertFor(parseRule(sqlite3_value_text(argv[i])), argv[i + 1]);
+        const ColumnRule rule = parseRule(sqlite3_value_text(argv[i]));
+        if (storedAsIs(rule, argv[i + 1])) continue;
+        const Outcome o = convertFor(rule, argv[i + 1]);
         if (o.k == Outcome::K::Error) return resultTagged(ctx, o.native, o.message);
         rewrite = rewrite || o.k != Outcome::K::Same;
     }

@@ -227,6 +227,63 @@ TEST(ConsultaPagina, UnOrdenSinIndiceLeeLaTablaDerecho) {
     EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::Sqlite, 1).contains(QStringLiteral("NOT INDEXED")));
 }
 
+// A page a fifth or more into a list read straight is read by its row ids, stepped in order
+// without LIMIT; only where the order places every row (the key closes it), and never on the
+// server.
+TEST(ConsultaPagina, UnaPaginaHondaSinIndiceSeLeePorSusIds) {
+    const struct {
+        const char* orden;
+        const char* clave;
+        int pagina;
+        bool porIds;
+        qint64 saltar;
+    } casos[] = {
+        {" ORDER BY Importe", "ID", 2, false, 0},
+        {" ORDER BY Importe", "ID", 3200, false, 0},
+        {" ORDER BY Importe", "ID", 3201, true, 160000},
+        {" ORDER BY Importe DESC", "ID", 8000, true, 399950},
+        {" ORDER BY Importe", "ID", 8001, true, 399950}, // past the middle: from the end, turned
+        {" ORDER BY Importe", "ID", 12800, true, 160000},
+        {" ORDER BY Importe", "ID", 12801, false, 0},
+        {" ORDER BY Importe", "Clave", 8000, false, 0}, // a key the source lacks: ties may move
+        {" ORDER BY Nombre", "ID", 8000, false, 0},
+    };
+    for (const auto& c : casos) {
+        ConsultaGrilla q = ejemplo();
+        q.PrimaryKey = QString::fromUtf8(c.clave);
+        q.OrderBy = QString::fromUtf8(c.orden);
+        q.ColumnasDe = QStringLiteral("VT_PROVEEDORES");
+        q.ColumnasOrigen = {QStringLiteral("ID"), QStringLiteral("Nombre"), QStringLiteral("Importe"),
+                            QStringLiteral("Activo")};
+        q.ColumnasIndice = {QStringLiteral("ACTIVO"), QStringLiteral("NOMBRE")};
+        q.FilasOrigen = 1000000;
+        q.TotalRegistros = 800000;
+        const QString texto = q.ArmarConsultaPagina(Dialecto::Sqlite, c.pagina);
+        ASSERT_EQ(q.PaginaPorIds.has_value(), c.porIds) << c.orden << " " << c.clave << " " << c.pagina << ": " << s(texto);
+        if (!c.porIds) continue;
+        const auto& l = *q.PaginaPorIds;
+        EXPECT_EQ(l.Saltar, c.saltar) << c.pagina;
+        EXPECT_EQ(l.Tomar, 50);
+        // The two statements read what the page's own text reads (spaces aside).
+        const QString orden = c.pagina > 8000 ? QStringLiteral("ORDER BY Importe DESC, [ID] DESC")
+                              : QString::fromUtf8(c.orden).contains(QStringLiteral("DESC"))
+                                  ? QStringLiteral("ORDER BY Importe DESC, [ID]")
+                                  : QStringLiteral("ORDER BY Importe, [ID]");
+        const QString ids = QStringLiteral("SELECT rowid FROM VT_PROVEEDORES NOT INDEXED WHERE Activo = 1 ") + orden;
+        EXPECT_EQ(s(texto.simplified()), s(QStringLiteral("SELECT [ID], [Nombre] FROM VT_PROVEEDORES WHERE rowid IN (") +
+                                           ids + QStringLiteral(" LIMIT 50 OFFSET %1) ").arg(c.saltar) + orden));
+        EXPECT_EQ(s(l.Ids.simplified()), s(ids));
+        EXPECT_EQ(s(l.Filas({QStringLiteral("7"), QStringLiteral("3")}).simplified()),
+                  s(QStringLiteral("SELECT [ID], [Nombre] FROM VT_PROVEEDORES WHERE rowid IN (7,3) ") + orden));
+        EXPECT_EQ(q.PaginaAlReves, c.pagina > 8000);
+    }
+    // The server's text is as it was.
+    ConsultaGrilla q = ejemplo();
+    q.TotalRegistros = 800000;
+    q.ArmarConsultaPagina(Dialecto::SqlServer, 8000);
+    EXPECT_FALSE(q.PaginaPorIds.has_value());
+}
+
 // Every page of a list is one text on SQLite, its LIMIT and OFFSET bound; a text with a "?" of
 // its own, or no page at its end, is read as written.
 TEST(ConsultaPagina, LaPaginaSeLigaASuLimiteYDesplazamiento) {
@@ -245,6 +302,21 @@ TEST(ConsultaPagina, LaPaginaSeLigaASuLimiteYDesplazamiento) {
     EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("SELECT * FROM T WHERE N = '?' LIMIT 50 OFFSET 0"), ligado,
                                               limite, desde));
     EXPECT_FALSE(ConsultaGrilla::PaginaLigada(QStringLiteral("exec sp_lista 1"), ligado, limite, desde));
+    // The page composed hands what PaginaLigada finds in its text, for the list and its end alike.
+    for (int pagina : {3, 2, 7, 3}) {
+        const QString texto = q.ArmarConsultaPagina(Dialecto::Sqlite, pagina);
+        ASSERT_TRUE(ConsultaGrilla::PaginaLigada(texto, ligado, limite, desde));
+        ASSERT_TRUE(q.PaginaLigadaSqlite.has_value()) << pagina;
+        EXPECT_EQ(s(q.PaginaLigadaSqlite->texto), s(ligado)) << pagina;
+        EXPECT_EQ(q.PaginaLigadaSqlite->limite, limite) << pagina;
+        EXPECT_EQ(q.PaginaLigadaSqlite->desde, desde) << pagina;
+    }
+    q.sql = QStringLiteral("SELECT * FROM VT_PROVEEDORES WHERE Nombre <> '?' ORDER BY Nombre  ");
+    q.WherePagina.clear();
+    EXPECT_TRUE(q.ArmarConsultaPagina(Dialecto::Sqlite, 2).contains(QStringLiteral("'?'")));
+    EXPECT_FALSE(q.PaginaLigadaSqlite.has_value());
+    EXPECT_FALSE(q.ArmarConsultaPagina(Dialecto::SqlServer, 2).isEmpty());
+    EXPECT_FALSE(q.PaginaLigadaSqlite.has_value());
 }
 
 // Paging keeps the text of the last page composed: a grid whose query, search, columns, order,

@@ -565,33 +565,42 @@ TEST_F(GrillaTest, BusquedaSinCoincidenciasNoMuestraFilasYLoDice) {
     EXPECT_EQ(g()->Rows(), 51);
 }
 
+namespace {
+
+// BIG: 12,000 rows, 10,000 of them active, sorted on no index; `id` and `importe` are the key and
+// the amount as expressions of the row's number x.
+bool creaGrande(const char* id, const char* importe) {
+    const QByteArray sql = QByteArray("CREATE TABLE BIG (ID INTEGER PRIMARY KEY, Nombre varchar(20), "
+                                      "Importe decimal(18,2), Activo bit); CREATE INDEX big_activo ON BIG (Activo); "
+                                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
+                                      "INSERT INTO BIG SELECT ") +
+                           id + ", 'N' || (x % 13), " + importe +
+                           ", CASE WHEN x % 6 = 0 THEN 0 ELSE 1 END FROM c";
+    sqlite3* h = gDB().gCnn.sqliteHandle();
+    return h && sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The IDs a page's text reads, in the order shown.
+QStringList ids(const QString& texto, bool alReves) {
+    QStringList r;
+    for (db::Recordset rs = gDB().gCnn.Execute(texto); !rs.Eof(); rs.MoveNext())
+        r << rs.Fields(QStringLiteral("ID")).Value().toString();
+    if (alReves) std::reverse(r.begin(), r.end());
+    return r;
+}
+
+} // namespace
+
 // A list of 12,000 rows sorted on a column no index holds (with ties, and amounts that only tie
 // once shown with two decimals): every page the grid composes on SQLite (read straight, deep pages
 // sorting the row ids alone, pages past the middle read from the end) holds the rows the plain page
 // statement gives, in its order.
 TEST_F(GrillaTest, UnOrdenSinIndiceDaLasMismasFilasEnCadaPagina) {
-    sqlite3* h = gDB().gCnn.sqliteHandle();
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "CREATE TABLE BIG (ID INTEGER PRIMARY KEY, Nombre varchar(20), Importe decimal(18,2), "
-                           "Activo bit); CREATE INDEX big_activo ON BIG (Activo); "
-                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
-                           "INSERT INTO BIG SELECT x, 'N' || (x % 13), (x * 37 % 101) / 4.0 + "
-                           "CASE WHEN x % 7 = 0 THEN 0.001 ELSE 0 END, CASE WHEN x % 6 = 0 THEN 0 ELSE 1 END FROM c",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_TRUE(creaGrande("x", "(x * 37 % 101) / 4.0 + CASE WHEN x % 7 = 0 THEN 0.001 ELSE 0 END"));
     abre(QStringLiteral("SELECT * FROM BIG WHERE Activo = 1"));
     datagrid::ConsultaGrilla& q = grilla->consulta();
     ASSERT_EQ(q.TotalRegistros, 10000);
     ASSERT_GE(q.FilasOrigen, 12000);
-    auto ids = [&](const QString& texto, bool alReves) {
-        QStringList r;
-        db::Recordset rs = gDB().gCnn.Execute(texto);
-        for (; !rs.Eof(); rs.MoveNext())
-            r << rs.Fields(QStringLiteral("ID")).Value().toString();
-        if (alReves) std::reverse(r.begin(), r.end());
-        return r;
-    };
     for (const char* orden : {" ORDER BY Importe", " ORDER BY Importe DESC, Nombre"}) {
         q.OrderBy = QString::fromUtf8(orden);
         int profundas = 0;
@@ -610,5 +619,36 @@ TEST_F(GrillaTest, UnOrdenSinIndiceDaLasMismasFilasEnCadaPagina) {
             EXPECT_EQ(ids(texto, alReves), esperadas) << orden << " pagina " << pagina << ": " << texto.toStdString();
         }
         EXPECT_EQ(profundas, 6) << orden;
+    }
+}
+
+// A page a fifth or more into such a list is read by its row ids, stepped in order, then its rows:
+// on amounts that tie (broken by the key) the grid shows the plain statement's rows, in its order.
+TEST_F(GrillaTest, UnaPaginaHondaLeidaPorSusIdsMuestraLasFilasDelTextoLlano) {
+    // The keys out of the rows' order in the file, so the sort alone places the ties.
+    ASSERT_TRUE(creaGrande("(x * 7919) % 12007", "(x * 37 % 101) / 4.0"));
+    abre(QStringLiteral("SELECT * FROM BIG WHERE Activo = 1"));
+    datagrid::ConsultaGrilla& q = grilla->consulta();
+    ASSERT_EQ(q.TotalRegistros, 10000);
+    const qint64 filasOrigen = q.FilasOrigen;
+    ASSERT_GE(filasOrigen, 12000);
+    for (const char* orden : {" ORDER BY Importe", " ORDER BY Importe DESC, Nombre"}) {
+        q.OrderBy = QString::fromUtf8(orden);
+        int porIds = 0;
+        for (int pagina : {40, 41, 57, 100, 101, 150, 160, 161, 199}) {
+            q.PaginaActual = pagina;
+            grilla->CargarGrid();
+            porIds += q.PaginaPorIds.has_value();
+            const QStringList vistas = columna(QStringLiteral("ID"));
+            // The plain page: SQLite's own road, the whole rows sorted.
+            q.FilasOrigen = 0;
+            const QString llano = q.ArmarConsultaPagina(datagrid::Dialecto::Sqlite, pagina);
+            q.FilasOrigen = filasOrigen;
+            ASSERT_FALSE(llano.contains(QStringLiteral("NOT INDEXED")));
+            const QStringList esperadas = ids(llano, q.PaginaAlReves);
+            ASSERT_EQ(esperadas.size(), 50);
+            EXPECT_EQ(vistas, esperadas) << orden << " pagina " << pagina;
+        }
+        EXPECT_EQ(porIds, 6) << orden;
     }
 }

@@ -320,21 +320,39 @@ bool ConsultaGrilla::OrdenSinAlias(const QString& orden, const QString& lista) {
     return true;
 }
 
-QString ConsultaGrilla::textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) const {
+QString ConsultaGrilla::textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) {
     const TextoPaginaSqlite& t = m_textoSqlite;
     const QString tramo = QStringLiteral(" LIMIT ") + QString::number(limite) + QStringLiteral(" OFFSET ") +
                           QString::number(desde);
     // Deep in a list read straight, SQLite keeps every row before the page in its sorter, each
     // with every shown column made: the row ids are sorted alone and the page's rows read after.
-    if (!t.sinIndice || desde == 0 || !OrdenSinAlias(orden, t.lista)) return t.cuerpo + orden + tramo;
-    return QStringLiteral("SELECT  ") + t.lista + QStringLiteral(" FROM ") + t.origen +
-           QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + t.origen + QStringLiteral(" NOT INDEXED ") +
-           t.WherePagina + u' ' + orden + tramo + QStringLiteral(") ") + orden;
+    if (!t.sinIndice || desde == 0 || !OrdenSinAlias(orden, t.lista)) {
+        if (m_textoSqlite.ordenLigado != orden || m_textoSqlite.ligado.isEmpty()) {
+            const QString cuerpo = t.cuerpo + orden;
+            // A "?" of the query's own (even in a literal) leaves the page as written.
+            m_textoSqlite.ligado = cuerpo.contains(u'?') ? QString() : cuerpo + QStringLiteral(" LIMIT ? OFFSET ?");
+            m_textoSqlite.ordenLigado = orden;
+        }
+        if (!m_textoSqlite.ligado.isEmpty()) PaginaLigadaSqlite = Ligada{m_textoSqlite.ligado, limite, desde};
+        return t.cuerpo + orden + tramo;
+    }
+    const QString ids = QStringLiteral("SELECT rowid FROM ") + t.origen + QStringLiteral(" NOT INDEXED ") +
+                        t.WherePagina + u' ' + orden;
+    const QString filas = QStringLiteral("SELECT  ") + t.lista + QStringLiteral(" FROM ") + t.origen +
+                          QStringLiteral(" WHERE rowid IN (");
+    // With a LIMIT SQLite keeps the first OFFSET + LIMIT ids in a b-tree, one insert a row; past
+    // a fifth of the list its merge sorter, sorting them all, costs less. Only where the order
+    // places every row: the sorter may give tied rows in another order.
+    if (t.unico && desde * 5 >= qint64(TotalRegistros))
+        PaginaPorIds = LecturaPorIds{ids, desde, limite, filas, QStringLiteral(") ") + orden};
+    return filas + ids + tramo + QStringLiteral(") ") + orden;
 }
 
 QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
                                             const std::function<QString(const QString&)>& adaptarOrden) {
     PaginaAlReves = false;
+    PaginaPorIds.reset();
+    PaginaLigadaSqlite.reset();
     if (dialecto == Dialecto::Sqlite && textoSqliteVigente()) {
         // The same list as the last page: only the page's place in it changes.
         WherePagina = m_textoSqlite.WherePagina;
@@ -370,6 +388,7 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
         static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
         const QString origen = TablaOrigen();
+        const qsizetype todasLasClaves = claves.size();
         if (!ColumnasOrigen.isEmpty() && ColumnasDe.compare(origen, CI) == 0)
             claves.removeIf([&](const QString& c) { return !ColumnasOrigen.contains(c, CI); });
         const QString propio =
@@ -384,7 +403,7 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
         // Kept with the state after this call's own changes (the list's separators, the key).
         m_textoSqlite = {sql,    FiltroBusqueda, Campos,       CamposSel, OrderBy, PrimaryKey, ClavesFila, Equivalencias,
                          WherePagina, cuerpo,   orden,        std::nullopt, true, sinIndice, TotalRegistros,
-                         FilasOrigen, lista,       origen};
+                         FilasOrigen, lista,       origen,   !claves.isEmpty() && claves.size() == todasLasClaves, {}, {}};
         // OFFSET walks every row before the page: past the middle of the list the page is read
         // from its end, in the turned order, and shown the other way round. The row count is the
         // one the pages were made from.

@@ -54,6 +54,29 @@ public:
     // Set by ArmarConsultaPagina: the text reads the page from the end of the list (the order
     // turned), so its rows come last first and are shown the other way round.
     bool PaginaAlReves = false;
+    // Set by ArmarConsultaPagina (SQLite) for a page deep in a list read straight, sorted on a
+    // column no index holds, whose order places every row (the key closes it): the page is then
+    // read in two statements, the list's row ids in order stepped past the rows before the page
+    // (`Ids`, without LIMIT, so SQLite's merge sorter sorts them, a fraction of the cost of
+    // keeping every row before the page in order) and the page's rows by those ids (`Filas`).
+    // The text ArmarConsultaPagina returns reads the same rows.
+    struct LecturaPorIds {
+        QString Ids;
+        qint64 Saltar = 0;
+        qint64 Tomar = 0;
+        QString antes, despues; // the rows' text around their ids
+        QString Filas(const QStringList& ids) const { return antes + ids.join(u',') + despues; }
+    };
+    std::optional<LecturaPorIds> PaginaPorIds;
+    // Set by ArmarConsultaPagina (SQLite) when its text ends with the page's LIMIT and OFFSET:
+    // what PaginaLigada finds in that text (the text with "?" in their place, kept for the list,
+    // and their values), without looking for it page after page.
+    struct Ligada {
+        QString texto;
+        qint64 limite = 0;
+        qint64 desde = 0;
+    };
+    std::optional<Ligada> PaginaLigadaSqlite;
     QString FiltroBusqueda;
     QString WherePagina;
     std::vector<std::pair<QString, QString>> Equivalencias{{}};
@@ -159,10 +182,12 @@ private:
         long total = 0; // the count and the source's size the choice was made with
         qint64 filas = 0;
         QString lista, origen;
+        bool unico = false; // the order ends with the row's key: no two rows share a place
+        QString ordenLigado, ligado; // the bound text of the last order asked for ("" when not bound)
     };
     TextoPaginaSqlite m_textoSqlite;
     bool textoSqliteVigente() const;
-    QString textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde) const;
+    QString textoPaginaSqlite(const QString& orden, qint64 limite, qint64 desde);
     static bool OrdenSinAlias(const QString& orden, const QString& lista);
 };
 
