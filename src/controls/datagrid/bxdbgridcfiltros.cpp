@@ -1279,18 +1279,19 @@ void BxDbGridCFiltros::AbrirPagina(const QString& texto, db::Recordset& rs) {
     if (dialecto() != datagrid::Dialecto::Sqlite) return gDB().AbrirRecordset(texto, rs);
     if (const auto& porIds = m_q.PaginaPorIds) {
         QStringList ids;
-        {
-            db::Recordset orden;
-            gDB().AbrirRecordset(porIds->Ids, orden);
-            // Read forward only: the rows before the page are stepped over, never kept.
-            qint64 n = 0;
-            for (; orden.State() == db::adStateOpen && !orden.Eof() && n < porIds->Saltar + porIds->Tomar;
-                 orden.MoveNext(), ++n)
-                if (n >= porIds->Saltar) ids << QString::number(orden.Fields(0).toLongLong());
-            gDB().CierraRecordset(orden);
-        }
+        db::Recordset orden;
+        gDB().AbrirRecordset(porIds->Ids, orden);
+        // Read forward only: the rows before the page are stepped over, never kept.
+        qint64 n = 0;
+        for (; orden.State() == db::adStateOpen && !orden.Eof() && n < porIds->Saltar + porIds->Tomar;
+             orden.MoveNext(), ++n)
+            if (n >= porIds->Saltar) ids << QString::number(orden.Fields(0).toLongLong());
+        // The ids stay open while the rows are read: both statements see the same snapshot, so
+        // another station's write in between cannot drop or misplace a row of the page.
+        if (!ids.isEmpty()) gDB().AbrirRecordset(porIds->Filas(ids), rs);
+        gDB().CierraRecordset(orden);
         // A list that ends before the page: the page's own text finds it empty too.
-        if (!ids.isEmpty()) return gDB().AbrirRecordset(porIds->Filas(ids), rs);
+        if (!ids.isEmpty()) return;
     }
     if (const auto& l = m_q.PaginaLigadaSqlite) return gDB().AbrirRecordset(l->texto, db::Parametros{l->limite, l->desde}, rs);
     QString ligado;
