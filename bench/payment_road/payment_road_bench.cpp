@@ -105,13 +105,14 @@ public:
     QTcpServer servidor;
 };
 
-// The cost-centre confirmation window, its life timed: built, shown until accepted, destroyed.
+// The cost-centre confirmation window the program registers, its life timed: obtained (built or
+// made new again), shown until accepted, let go.
 class VentanaMedida : public ccosto::VentanaCCosto {
 public:
     explicit VentanaMedida(qint64& ns) : m_ns(ns) {
         QElapsedTimer t;
         t.start();
-        m_v = std::make_unique<FrmConfirmaCCosto>();
+        m_v = ccosto::ui::ventanaGuardada();
         m_ns += t.nsecsElapsed();
     }
     ~VentanaMedida() override {
@@ -131,7 +132,7 @@ public:
 
 private:
     qint64& m_ns;
-    std::unique_ptr<FrmConfirmaCCosto> m_v;
+    std::unique_ptr<ccosto::VentanaCCosto> m_v;
 };
 
 // The window's own services, with the parts of GRABAR that bench/saving does not do timed: the

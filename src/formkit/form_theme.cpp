@@ -411,10 +411,12 @@ void MuestraProgreso(const QString& texto, bool pump) {
     if (pump && !SinBombeoDeEventos::activo()) QCoreApplication::processEvents();
 }
 
-void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
-    if (!form) return;
+namespace {
+
+// What a styled form takes from the settings: the font, its size and the theme (kept in
+// gEstiloTema, as styling a form always did).
+void entradasEstilo(int16_t estilo, QString& fuente, QString& tamanoTexto) {
     FuenteEstilo& src = fuenteEstilo();
-    QString fuente, tamanoTexto;
     const QString prefijo = (src.usuario ? src.usuario() : QString()).toUpper() + u'_' +
                             (src.baseDeDatos ? src.baseDeDatos() : QString()).toUpper();
     if (src.leerIni) {
@@ -451,6 +453,21 @@ void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
         if (auto e = estiloDeTexto(v->estilos)) gEstiloTema = *e;
     }
     if (estilo >= 0) gEstiloTema = estilo;
+}
+
+} // namespace
+
+QString FirmaEstiloFormulario() {
+    QString fuente, tamano;
+    entradasEstilo(-1, fuente, tamano);
+    return fuente + u'|' + tamano + u'|' + QString::number(gEstiloTema) + u'|' +
+           QString::number(esEjecutableConfig());
+}
+
+void AplicaEstiloFormulario(QWidget* form, bool styled, int16_t estilo) {
+    if (!form) return;
+    QString fuente, tamanoTexto;
+    entradasEstilo(estilo, fuente, tamanoTexto);
     const int16_t barra = EstiloBarra(gEstiloTema);
     const bool mdi = esFormMdi(form);
     const Paleta p = PaletaDeEstilo(gEstiloTema, mdi);

@@ -58,6 +58,8 @@ Paleta PaletaDeEstilo(int16_t estilo, bool formMdi = false);
 
 // styled: buttons and boxes get the flat look; estilo < 0 takes the configured style.
 void AplicaEstiloFormulario(QWidget* form, bool styled = true, int16_t estilo = -1);
+// The settings a styled form takes, as one text: a form styled under another one is out of date.
+QString FirmaEstiloFormulario();
 void AplicaIconoFormulario(QWidget* form);
 void MuestraProgreso(const QString& texto, bool pump);
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <optional>
 
 int gSecuenciaCCosto = 0;
 
@@ -192,23 +193,35 @@ QString ClsCCosto::SCriptCCosto(bool NumerarSecuencia, const QString& CCostoActu
     gSecuenciaCCosto = NumerarSecuencia ? 0 : -1;
     QString resultado;
     const int n = cantidadLineas();
+    std::optional<QStringList> tablasDist; // the same for every line: read once, when needed
     for (int i = 1; i <= n; ++i) {
         const LineaCCosto& l = LineasCCosto[size_t(i)];
-        std::unique_ptr<ccosto::VentanaCCosto> ventana = ccosto::crearVentanaCCosto();
-        ccosto::ConfirmaCCosto& m = ventana->modelo();
-        m.CargarCcostos(l.Cuenta, l.Importe, QString(), CCostoActual);
-        if (!m.gHayCCostos) continue;
-        ventana->setTitulo(l.TC + u' ' + l.Sucursal + u'-' + l.Numero + u' ' + l.Letra);
-        if (m.Pideconfirmacion())
+        const QString titulo = l.TC + u' ' + l.Sucursal + u'-' + l.Numero + u' ' + l.Letra;
+        // The distribution is read without a window first: an order has many entry lines and
+        // most ask nothing, so the (styled) window is built only for one the clerk must confirm.
+        ccosto::ConfirmaCCosto leida;
+        if (!tablasDist) tablasDist = ccosto::ConfirmaCCosto::LeeTablasDist();
+        leida.Cargar(*tablasDist);
+        leida.CargarCcostos(l.Cuenta, l.Importe, QString(), CCostoActual);
+        if (!leida.gHayCCostos) continue;
+        leida.LblTitulo = titulo;
+        ccosto::ConfirmaCCosto* m = &leida;
+        std::unique_ptr<ccosto::VentanaCCosto> ventana;
+        if (leida.Pideconfirmacion()) {
+            ventana = ccosto::crearVentanaCCosto();
+            ventana->modelo() = std::move(leida);
+            m = &ventana->modelo();
+            ventana->setTitulo(titulo);
             ventana->mostrarModal();
-        else
-            m.gCancelar = false;
-        if (m.gCancelar) {
+        } else {
+            m->gCancelar = false;
+        }
+        if (m->gCancelar) {
             resultado = QStringLiteral("CANCELADO");
             break;
         }
-        resultado += QStringLiteral("\r\n") + m.SCriptCCosto(l.Periodo, l.NumeroAsiento, l.DebeHaber,
-                                                             l.TipoReg, l.Moneda, l.Fecha, l.Secuencia);
+        resultado += QStringLiteral("\r\n") + m->SCriptCCosto(l.Periodo, l.NumeroAsiento, l.DebeHaber,
+                                                              l.TipoReg, l.Moneda, l.Fecha, l.Secuencia);
     }
     gSecuenciaCCosto = 0;
     return resultado;

@@ -107,10 +107,45 @@ ConfirmaCCosto::ConfirmaCCosto() : m_rsTablaActiva(std::make_unique<db::Recordse
 
 ConfirmaCCosto::~ConfirmaCCosto() {
     // Unload: the form's recordset is closed, errors ignored.
+    if (!m_rsTablaActiva) return; // handed to another
     try {
         gDB().CierraRecordset(*m_rsTablaActiva);
     } catch (...) {
     }
+}
+
+ConfirmaCCosto& ConfirmaCCosto::operator=(ConfirmaCCosto&& otro) noexcept {
+    if (this == &otro) return *this;
+    if (m_rsTablaActiva) try {
+            gDB().CierraRecordset(*m_rsTablaActiva);
+        } catch (...) {
+        }
+    gCancelar = otro.gCancelar;
+    gHayCCostos = otro.gHayCCostos;
+    CuentaCC = std::move(otro.CuentaCC);
+    grilla = std::move(otro.grilla);
+    Row = otro.Row;
+    Col = otro.Col;
+    LblTitulo = std::move(otro.LblTitulo);
+    lblCuenta = std::move(otro.lblCuenta);
+    lblImporte = std::move(otro.lblImporte);
+    lblRestoPorc = std::move(otro.lblRestoPorc);
+    lblRestoImporte = std::move(otro.lblRestoImporte);
+    lblSaldoPorc = std::move(otro.lblSaldoPorc);
+    lblSaldoImporte = std::move(otro.lblSaldoImporte);
+    labelsVerdes = otro.labelsVerdes;
+    labelsRefrescados = otro.labelsRefrescados;
+    txtCCosto = std::move(otro.txtCCosto);
+    txtPorcentaje = std::move(otro.txtPorcentaje);
+    TxtImporte = std::move(otro.TxtImporte);
+    cboTablasDist = std::move(otro.cboTablasDist);
+    cboIndex = otro.cboIndex;
+    listVisible = otro.listVisible;
+    FilaCCosto = otro.FilaCCosto;
+    ErrorCampo = otro.ErrorCampo;
+    EnLista = otro.EnLista;
+    m_rsTablaActiva = std::move(otro.m_rsTablaActiva);
+    return *this;
 }
 
 void ConfirmaCCosto::AbrirRecordset(const QString& lTablaActiva) {
@@ -138,6 +173,12 @@ void ConfirmaCCosto::Cargar() {
     CargarTablasDist();
 }
 
+void ConfirmaCCosto::Cargar(const QStringList& tablasDist) {
+    Inicializa();
+    cboTablasDist = tablasDist;
+    cboIndex = -1;
+}
+
 void ConfirmaCCosto::Inicializa() {
     txtCCosto.clear();
     TxtImporte.clear();
@@ -156,8 +197,12 @@ void ConfirmaCCosto::MSFLEX_InicializaCC() {
 }
 
 void ConfirmaCCosto::CargarTablasDist() {
-    cboTablasDist = QStringList{QString()};
+    cboTablasDist = LeeTablasDist();
     cboIndex = -1;
+}
+
+QStringList ConfirmaCCosto::LeeTablasDist() {
+    QStringList cboTablasDist{QString()};
     db::Recordset rs;
     gDB().AbrirRecordset(QStringLiteral("SELECT CODIGO,NOMBRE,CONCEPTO FROM MA_CUENTAS_CCDIST GROUP BY "
                                         "CODIGO,NOMBRE,CONCEPTO ORDER BY CODIGO"),
@@ -169,6 +214,7 @@ void ConfirmaCCosto::CargarTablasDist() {
         rs.MoveNext();
     }
     gDB().CierraRecordset(rs);
+    return cboTablasDist;
 }
 
 void ConfirmaCCosto::agregaFila(const QString& linea, const QString& ccosto, const QString& porcentaje,

@@ -31,6 +31,8 @@ public:
     ~ConfirmaCCosto();
     ConfirmaCCosto(const ConfirmaCCosto&) = delete;
     ConfirmaCCosto& operator=(const ConfirmaCCosto&) = delete;
+    // A distribution loaded apart handed to the window that shows it.
+    ConfirmaCCosto& operator=(ConfirmaCCosto&& otro) noexcept;
 
     // Public variables of the dialog.
     bool gCancelar = false;
@@ -65,6 +67,9 @@ public:
 
     // Form.Load: empties the boxes, resets the grid and lists the distribution tables.
     void Cargar();
+    // The same with the tables' list already read (one read serves every line of an order).
+    void Cargar(const QStringList& tablasDist);
+    static QStringList LeeTablasDist();
     void Inicializa();
     void MSFLEX_InicializaCC();
     void CargarTablasDist();

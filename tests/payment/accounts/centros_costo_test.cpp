@@ -199,10 +199,10 @@ TEST_F(CentrosCosto, ScriptsEachLineThroughItsDialog) {
                                   linea(QStringLiteral("2.1.03.002"), QStringLiteral("30"), 3)}));
     guion.respuestas = {true};
     const QString r = cls.SCriptCCosto(true, {});
-    EXPECT_EQ(guion.creadas, 3);
     EXPECT_EQ(guion.mostradas, 1) << "the IIBB table needs no confirmation";
+    EXPECT_EQ(guion.creadas, 1) << "a window only for the line that is shown";
     EXPECT_EQ(gSecuenciaCCosto, 0);
-    ASSERT_EQ(guion.titulos.size(), 2u);
+    ASSERT_EQ(guion.titulos.size(), 1u);
     EXPECT_EQ(guion.titulos[0], QStringLiteral("OPG 0001-00000042 X"));
     const QStringList partes = r.split(QStringLiteral("\r\n"));
     // CR LF, the discount's three rows (last row first), CR LF, the table's two rows.

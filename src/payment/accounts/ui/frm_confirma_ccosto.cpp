@@ -212,6 +212,38 @@ FrmConfirmaCCosto::FrmConfirmaCCosto(QWidget* parent)
     m.Cargar();
     ModGlobal::AplicaEstiloFormulario(this, true);
     sincroniza();
+    for (QWidget* w : findChildren<QWidget*>())
+        m_inicial.push_back({w, w->palette(), w->autoFillBackground()});
+    m_filaInicial = FgCCosto->Row();
+    m_colInicial = FgCCosto->Col();
+}
+
+bool FrmConfirmaCCosto::reinicia() {
+    if (isVisible() || m_editor->isOpen()) return false;
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    m = ccosto::ConfirmaCCosto();
+    m.Cargar();
+    // Focus and totals recolour the boxes and labels as the clerk works.
+    for (const Inicial& i : m_inicial) {
+        if (!i.control) return false;
+        if (i.control->autoFillBackground() != i.relleno) i.control->setAutoFillBackground(i.relleno);
+        if (!(i.control->palette() == i.paleta)) i.control->setPalette(i.paleta);
+    }
+    list->hide();
+    list->clear();
+    cboTablasDist->clear();
+    txtEdit2->setProperty("DataField", QVariant());
+    txtEdit2->setProperty("Tag", QVariant());
+    txtEdit2->setMaxLength(32767);
+    txtEdit2->clear();
+    m_textoActivo = nullptr;
+    m_aceptado = false;
+    setResult(0);
+    sincroniza();
+    FgCCosto->setTopRow(0);
+    FgCCosto->setRow(m_filaInicial);
+    FgCCosto->setCol(m_colInicial);
+    return true;
 }
 
 void FrmConfirmaCCosto::setTitulo(const QString& titulo) {
@@ -486,8 +518,68 @@ void FrmConfirmaCCosto::sincroniza() {
 
 namespace ccosto::ui {
 
+namespace {
+
+// Building and styling the window is most of its cost, and every save that asks for a
+// confirmation would build it again: one is kept hidden and given back as new.
+struct Guardada {
+    QPointer<FrmConfirmaCCosto> ventana;
+    QString estilo;
+    bool enUso = false;
+};
+
+Guardada& guardada() {
+    static Guardada g;
+    return g;
+}
+
+class VentanaGuardada : public VentanaCCosto {
+public:
+    VentanaGuardada() {
+        Guardada& g = guardada();
+        const QString estilo = ModGlobal::FirmaEstiloFormulario();
+        if (g.enUso) {
+            // Asked again while one shows: this one is not kept.
+            m_propia = std::make_unique<FrmConfirmaCCosto>();
+            m_v = m_propia.get();
+            return;
+        }
+        if (!g.ventana || g.estilo != estilo || !g.ventana->reinicia()) {
+            delete g.ventana.data();
+            g.ventana = new FrmConfirmaCCosto();
+            g.estilo = estilo;
+            // The kept window goes when the event loop ends, before the application does.
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, g.ventana.data(), &QObject::deleteLater);
+        }
+        m_v = g.ventana;
+        g.enUso = true;
+    }
+    ~VentanaGuardada() override {
+        if (!m_propia) guardada().enUso = false;
+    }
+    ConfirmaCCosto& modelo() override { return m_v->modelo(); }
+    void setTitulo(const QString& titulo) override { m_v->setTitulo(titulo); }
+    void mostrarModal() override { m_v->mostrarModal(); }
+    FrmConfirmaCCosto* ventana() const { return m_v; }
+
+private:
+    std::unique_ptr<FrmConfirmaCCosto> m_propia;
+    QPointer<FrmConfirmaCCosto> m_v;
+};
+
+} // namespace
+
+std::unique_ptr<VentanaCCosto> ventanaGuardada() {
+    return std::make_unique<VentanaGuardada>();
+}
+
+FrmConfirmaCCosto* ventanaDe(VentanaCCosto& ventana) {
+    if (auto* g = dynamic_cast<VentanaGuardada*>(&ventana)) return g->ventana();
+    return dynamic_cast<FrmConfirmaCCosto*>(&ventana);
+}
+
 void registrarVentanas() {
-    setFabricaVentanaCCosto([] { return std::make_unique<FrmConfirmaCCosto>(); });
+    setFabricaVentanaCCosto([] { return ventanaGuardada(); });
 }
 
 } // namespace ccosto::ui

@@ -5,6 +5,9 @@
 #include "payment/accounts/confirma_ccosto.h"
 
 #include <QDialog>
+#include <QPalette>
+#include <QPointer>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -57,6 +60,9 @@ public:
     // The editor's properties for a column: DataField, MaxLength and Tag.
     void TextPropiedades(QLineEdit* texto, int Columna);
     widgets::GridCellEditor* editor() const { return m_editor; }
+    // Back to the state the window is built in, for its next use; false when it cannot be (an
+    // edit left open), and a new one must be built.
+    bool reinicia();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +75,15 @@ private:
     bool validaEditor();
     void buscaSugerencias();
 
+    // What the use of the window changes on its controls, as built.
+    struct Inicial {
+        QPointer<QWidget> control;
+        QPalette paleta;
+        bool relleno = false;
+    };
+    std::vector<Inicial> m_inicial;
+    int m_filaInicial = 0, m_colInicial = 0;
+
     ccosto::ConfirmaCCosto m;
     widgets::GridCellEditor* m_editor = nullptr;
     QLineEdit* m_textoActivo = nullptr;
@@ -79,4 +94,9 @@ private:
 namespace ccosto::ui {
 // Registers FrmConfirmaCCosto as the window of the cost-centre distribution (start-up calls it).
 void registrarVentanas();
+// The window the registered factory gives: the one kept from the last use, made new again, or a
+// new one (first use, another style, an edit left open, or the kept one still in use).
+std::unique_ptr<VentanaCCosto> ventanaGuardada();
+// The window behind what ventanaGuardada() gave; null for another kind of window.
+FrmConfirmaCCosto* ventanaDe(VentanaCCosto& ventana);
 } // namespace ccosto::ui

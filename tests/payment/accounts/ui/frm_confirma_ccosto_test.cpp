@@ -5,6 +5,7 @@
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 
 #include "core/login_context.h"
+#include "formkit/form_theme.h"
 #include "lookup/lookup_window.h"
 #include "platform/regional.h"
 #include "widgets/flexgrid.h"
@@ -14,10 +15,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <QtTest/QTest>
 
 namespace {
@@ -230,10 +234,134 @@ TEST_F(FrmConfirmaCCostoTest, F5AsTheWindowOpensLooksUpTheFirstLinesCentre) {
 TEST_F(FrmConfirmaCCostoTest, RegisteredWindowServesTheClass) {
     ccosto::ui::registrarVentanas();
     auto v = ccosto::crearVentanaCCosto();
-    ASSERT_TRUE(dynamic_cast<FrmConfirmaCCosto*>(v.get()));
+    FrmConfirmaCCosto* f = ccosto::ui::ventanaDe(*v);
+    ASSERT_TRUE(f);
     // F5 before any grid event serves nothing.
-    static_cast<FrmConfirmaCCosto*>(v.get())->CmdConsultar_Click();
+    f->CmdConsultar_Click();
     EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// The window is kept between uses. Whatever the clerk did with it the last time (a centre typed
+// from the list, amounts that colour the totals, the focus in a box, the grid scrolled, closed
+// with Esc), the next use shows, pixel for pixel, what a new window shows; another style or an
+// edit left open gets a new window.
+TEST_F(FrmConfirmaCCostoTest, AKeptWindowShowsWhatANewOneShows) {
+    ccosto::ui::registrarVentanas();
+    const int parpadeo = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0); // a steady caret: the pictures are taken at any moment
+    struct Restaura {
+        int parpadeo, estilo;
+        ModGlobal::FuenteEstilo fuente;
+        ~Restaura() {
+            QApplication::setCursorFlashTime(parpadeo);
+            ModGlobal::gEstiloTema = int16_t(estilo);
+            ModGlobal::fuenteEstilo() = fuente;
+        }
+    } restaura{parpadeo, ModGlobal::gEstiloTema, ModGlobal::fuenteEstilo()};
+
+    // Shows `v` on the IIBB table's account and runs `accion` on it while it shows.
+    auto muestra = [](ccosto::VentanaCCosto& v, const std::function<void(FrmConfirmaCCosto*)>& accion) {
+        FrmConfirmaCCosto* f = ccosto::ui::ventanaDe(v);
+        v.modelo().CargarCcostos(QStringLiteral("2.1.03.002"), Currency::fromInt(30), {}, {});
+        v.setTitulo(QStringLiteral("OPG 0001-00000043 X"));
+        QTimer::singleShot(0, f, [f, accion] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            QApplication::processEvents();
+            accion(f);
+        });
+        QTimer::singleShot(10000, f, [f] { f->close(); });
+        v.mostrarModal();
+    };
+    struct Foto {
+        QImage imagen;
+        QString foco, guion;
+    };
+    auto foto = [&](ccosto::VentanaCCosto& v) {
+        Foto r;
+        muestra(v, [&r](FrmConfirmaCCosto* f) {
+            r.imagen = f->grab().toImage();
+            r.foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            QTest::keyClick(f, Qt::Key_F2);
+        });
+        EXPECT_FALSE(v.modelo().gCancelar);
+        r.guion = v.modelo().SCriptCCosto(QStringLiteral("2"), QStringLiteral("57"), QStringLiteral("D"),
+                                          QStringLiteral("OPG"), QStringLiteral("   1"),
+                                          QStringLiteral("15/03/2024"), QStringLiteral("1"));
+        return r;
+    };
+
+    QPointer<FrmConfirmaCCosto> usada;
+    {
+        auto v = ccosto::crearVentanaCCosto();
+        usada = ccosto::ui::ventanaDe(*v);
+        v->modelo().CargarCcostos(QStringLiteral("4.1.01.001"), Currency::fromInt(100), {}, {});
+        v->setTitulo(QStringLiteral("OPG 0001-00000042 X"));
+        QTimer::singleShot(0, usada, [f = usada] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            f->txtCCosto->setFocus();
+            QTest::keyClicks(f->txtCCosto, QStringLiteral("ger"));
+            QTest::keyClick(f->txtCCosto, Qt::Key_Down);
+            f->list->setCurrentRow(0);
+            QTest::keyClick(f->list, Qt::Key_Return);
+            f->txtPorcentaje->selectAll();
+            QTest::keyClicks(f->txtPorcentaje, QStringLiteral("50"));
+            QTest::keyClick(f->txtPorcentaje, Qt::Key_Return);
+            QTest::keyClick(f->TxtImporte, Qt::Key_Return);
+            EXPECT_EQ(f->lblSaldoImporte->palette().color(QPalette::WindowText), QColor(Qt::red));
+            f->FgCCosto->setFocus();
+            f->FgCCosto->setRow(3);
+            f->FgCCosto->setCol(4);
+            f->txtCCosto->setFocus();
+            QTest::keyClick(f, Qt::Key_Escape);
+        });
+        QTimer::singleShot(10000, usada, [f = usada] { f->close(); });
+        v->mostrarModal();
+        EXPECT_TRUE(v->modelo().gCancelar);
+    }
+
+    auto otraVez = ccosto::crearVentanaCCosto();
+    ASSERT_FALSE(usada.isNull());
+    ASSERT_EQ(ccosto::ui::ventanaDe(*otraVez), usada.data()) << "the window is kept";
+    const Foto guardada = foto(*otraVez);
+    otraVez.reset();
+    FrmConfirmaCCosto nueva;
+    const Foto fresca = foto(nueva);
+    EXPECT_EQ(guardada.foco, fresca.foco);
+    EXPECT_EQ(guardada.guion, fresca.guion);
+    ASSERT_FALSE(fresca.imagen.isNull());
+    if (guardada.imagen != fresca.imagen) {
+        const QString carpeta = QFileInfo(ruta).absolutePath();
+        guardada.imagen.save(QDir(carpeta).filePath(QStringLiteral("guardada.png")));
+        fresca.imagen.save(QDir(carpeta).filePath(QStringLiteral("nueva.png")));
+        ADD_FAILURE() << "the kept window looks otherwise than a new one; pictures in " << carpeta.toStdString();
+    }
+
+    // An edit left open, or another style: a new window.
+    {
+        auto v = ccosto::crearVentanaCCosto();
+        ASSERT_EQ(ccosto::ui::ventanaDe(*v), usada.data());
+        muestra(*v, [](FrmConfirmaCCosto* f) {
+            f->FgCCosto->setFocus();
+            f->FgCCosto->setRow(1);
+            f->FgCCosto->setCol(3);
+            QTest::keyClicks(f->FgCCosto, QStringLiteral("5"));
+            EXPECT_TRUE(f->editor()->isOpen());
+            f->close();
+        });
+    }
+    auto v = ccosto::crearVentanaCCosto();
+    EXPECT_TRUE(usada.isNull()) << "the one left with an open edit is let go";
+    QPointer<FrmConfirmaCCosto> conEstilo = ccosto::ui::ventanaDe(*v);
+    v.reset();
+    // The settings now name another font size.
+    ModGlobal::FuenteEstilo otra;
+    otra.leerIni = [](const QString&, const QString& clave, const QString& omision) {
+        return clave == QStringLiteral("FontSize") ? QStringLiteral("13") : omision;
+    };
+    ModGlobal::fuenteEstilo() = otra;
+    v = ccosto::crearVentanaCCosto();
+    EXPECT_TRUE(conEstilo.isNull()) << "another style";
+    EXPECT_TRUE(ccosto::ui::ventanaDe(*v));
 }
 
 } // namespace
