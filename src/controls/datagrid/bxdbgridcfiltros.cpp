@@ -20,6 +20,8 @@
 #include "widgets/grid_text_delegate.h"
 #include "widgets/vb.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
@@ -1699,25 +1701,55 @@ QString BxDbGridCFiltros::OrdenParaPaginacion(const QString& orden) const {
     return datagrid::AdaptarOrdenPaginacion(orden, nombres);
 }
 
+namespace {
+
+// What tells a file or folder changed: its time to the nanosecond, size and inode.
+struct Sello {
+    bool existe = false;
+    qint64 cambio = 0, largo = 0;
+    quint64 nodo = 0;
+    bool operator==(const Sello&) const = default;
+};
+
+Sello selloDe(const QString& ruta) {
+    struct stat st;
+    if (ruta.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    return {true, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size),
+            quint64(st.st_ino)};
+}
+
+// A stamp taken within two seconds of its change could miss a second change in the same tick of
+// the file system's clock: it is not trusted yet.
+bool reciente(const Sello& s) {
+    return s.existe && QDateTime::currentMSecsSinceEpoch() * 1000000 - s.cambio < 2000000000LL;
+}
+
+} // namespace
+
 bool BxDbGridCFiltros::TrazaActiva() {
-    // "pagos.ini", [Grilla] TrazaSQL=SI; read again only when the file changes.
-    static QString ruta;
-    static QDateTime leido;
-    static qint64 tamano = -1;
-    static bool activa = false;
-    const QString r =
-        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    const QFileInfo info(r);
-    const QDateTime cambio = info.exists() ? info.lastModified() : QDateTime();
-    const qint64 largo = info.exists() ? info.size() : -1;
-    if (r != ruta || cambio != leido || largo != tamano) {
-        ruta = r;
-        leido = cambio;
-        tamano = largo;
-        activa = info.exists() && platform::IniFile(r)
-                                      .read(QStringLiteral("Grilla"), QStringLiteral("TrazaSQL"))
-                                      .trimmed()
-                                      .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+    // "pagos.ini", [Grilla] TrazaSQL=SI, named in any case. Every page asks, and finding the name
+    // lists the data folder: the name found is kept while the folder's stamp holds (an entry added,
+    // removed or renamed changes it), and the setting while the file's does.
+    static QString carpeta, ruta;
+    static Sello selloCarpeta, selloArchivo;
+    static bool conocida = false, activa = false;
+    const QString nombre = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    const QString dir = QFileInfo(nombre).absolutePath();
+    const Sello sc = selloDe(dir);
+    bool leer = false;
+    if (!conocida || dir != carpeta || !(sc == selloCarpeta) || reciente(sc)) {
+        carpeta = dir;
+        selloCarpeta = sc;
+        ruta = platform::paths::findCaseInsensitive(nombre);
+        conocida = leer = true;
+    }
+    const Sello sa = selloDe(ruta);
+    if (leer || !(sa == selloArchivo) || reciente(sa)) {
+        selloArchivo = sa;
+        activa = sa.existe && platform::IniFile(ruta)
+                                  .read(QStringLiteral("Grilla"), QStringLiteral("TrazaSQL"))
+                                  .trimmed()
+                                  .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
     }
     return activa;
 }

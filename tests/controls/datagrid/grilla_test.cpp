@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <map>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <functional>
 
 using datagrid::Dialecto;
 
@@ -544,6 +547,53 @@ TEST_F(GrillaTest, TrazaSoloSiSePideParaElUsuarioYAcotada) {
     EXPECT_TRUE(QFile::exists(datagridtest::TrazaSql::archivo() + QStringLiteral(".1")));
     EXPECT_LE(QFileInfo(datagridtest::TrazaSql::archivo() + QStringLiteral(".1")).size(),
               BxDbGridCFiltros::kLimiteTraza + 210 * 1024);
+}
+
+// The trace's switch is looked for on every page, in any case of its name. Kept between pages,
+// it still follows the file: each step leaves the file's and the folder's times seconds in the
+// past, as they stand long after the change, and says what the next page must see.
+TEST_F(GrillaTest, ElInterruptorDeLaTrazaSigueAlArchivoConCualquierNombre) {
+    const QString carpeta = platform::paths::dataFolder();
+    auto viejo = [](const QString& ruta, int segundos) {
+        const qint64 t = QDateTime::currentSecsSinceEpoch() - segundos;
+        struct timespec ts[2] = {{time_t(t), 0}, {time_t(t), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(ruta).constData(), ts, 0), 0) << ruta.toStdString();
+    };
+    auto escribe = [&](const QString& nombre, const char* valor) {
+        QFile f(QDir(carpeta).filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)); // in place: same inode
+        f.write(QByteArray("[Grilla]\nTrazaSQL=") + valor + "\n");
+    };
+    for (const QString& n : QDir(carpeta).entryList({QStringLiteral("pagos.ini")}, QDir::Files))
+        QFile::remove(QDir(carpeta).filePath(n));
+    const struct {
+        const char* paso;
+        std::function<void()> cambia;
+        bool activa;
+    } pasos[] = {
+        {"sin archivo", [] {}, false},
+        {"PAGOS.INI con SI", [&] { escribe(QStringLiteral("PAGOS.INI"), "SI"); }, true},
+        {"NO en el mismo lugar, del mismo largo", [&] { escribe(QStringLiteral("PAGOS.INI"), "NO"); }, false},
+        {"renombrado Pagos.ini",
+         [&] {
+             QFile::rename(QDir(carpeta).filePath(QStringLiteral("PAGOS.INI")),
+                           QDir(carpeta).filePath(QStringLiteral("Pagos.ini")));
+         },
+         false},
+        {"SI otra vez", [&] { escribe(QStringLiteral("Pagos.ini"), "SI"); }, true},
+        {"borrado", [&] { QFile::remove(QDir(carpeta).filePath(QStringLiteral("Pagos.ini"))); }, false},
+    };
+    int segundos = 100;
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.paso);
+        p.cambia();
+        segundos -= 10; // each step's times later than the one before, all well in the past
+        for (const QString& n : QDir(carpeta).entryList({QStringLiteral("pagos.ini")}, QDir::Files))
+            viejo(QDir(carpeta).filePath(n), segundos);
+        viejo(carpeta, segundos);
+        EXPECT_EQ(BxDbGridCFiltros::TrazaActiva(), p.activa);
+        EXPECT_EQ(BxDbGridCFiltros::TrazaActiva(), p.activa) << "asked again";
+    }
 }
 
 TEST_F(GrillaTest, BusquedaSinCoincidenciasNoMuestraFilasYLoDice) {
