@@ -106,6 +106,10 @@ ConfirmaCCosto::ConfirmaCCosto() : m_rsTablaActiva(std::make_unique<db::Recordse
 }
 
 ConfirmaCCosto::~ConfirmaCCosto() {
+    cierraTablaActiva();
+}
+
+void ConfirmaCCosto::cierraTablaActiva() noexcept {
     // Unload: the form's recordset is closed, errors ignored.
     if (!m_rsTablaActiva) return; // handed to another
     try {
@@ -116,10 +120,7 @@ ConfirmaCCosto::~ConfirmaCCosto() {
 
 ConfirmaCCosto& ConfirmaCCosto::operator=(ConfirmaCCosto&& otro) noexcept {
     if (this == &otro) return *this;
-    if (m_rsTablaActiva) try {
-            gDB().CierraRecordset(*m_rsTablaActiva);
-        } catch (...) {
-        }
+    cierraTablaActiva();
     gCancelar = otro.gCancelar;
     gHayCCostos = otro.gHayCCostos;
     CuentaCC = std::move(otro.CuentaCC);

@@ -123,6 +123,7 @@ public:
 
 private:
     std::unique_ptr<db::Recordset> m_rsTablaActiva;
+    void cierraTablaActiva() noexcept;
     void agregaFila(const QString& linea, const QString& ccosto, const QString& porcentaje,
                     const QString& importe);
     void seleccionaTabla(const QString& busqueda);
