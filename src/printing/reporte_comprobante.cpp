@@ -33,7 +33,7 @@ namespace printing {
 namespace {
 
 // What one resolution of a report file looked at: the folders it looked through and the files it
-// copied or compared, and whether it read anything else (the database) or could not serve a copy.
+// copied or compared, and whether it read anything else (the database).
 struct Consultado {
     QStringList rutas;
     bool otraFuente = false;
