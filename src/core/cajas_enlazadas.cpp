@@ -5,15 +5,23 @@
 namespace cajas {
 
 bool LimitaTextos(const std::vector<CajaEnlazada*>& texto, const std::vector<ColumnaDeclarada>& columnas) {
+    // Each box's field read once, not once per column: a table of fifty columns read every box's
+    // field fifty times (a property looked up by name), and a limit or a tag set changes no field.
+    std::vector<QString> campos;
+    campos.reserve(texto.size());
+    for (CajaEnlazada* box : texto)
+        campos.push_back(box ? box->DataField().trimmed() : QString());
     for (const ColumnaDeclarada& col : columnas) {
-        for (CajaEnlazada* box : texto) {
+        const QString nombre = col.nombre.trimmed();
+        for (size_t k = 0; k < texto.size(); ++k) {
+            CajaEnlazada* box = texto[k];
             if (!box) {
                 platform::MsgBox(
                     QStringLiteral("Error en ClsLimitaTextos, falta un elemento de la matriz de controles"),
                     platform::mb::Critical, QStringLiteral("Aviso al operador"));
                 return false;
             }
-            if (box->DataField().trimmed().compare(col.nombre.trimmed(), Qt::CaseInsensitive) != 0) continue;
+            if (campos[k].compare(nombre, Qt::CaseInsensitive) != 0) continue;
             switch (col.tipoAdo) {
             case 7:
             case 133:

@@ -3,6 +3,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/ui/themed_toolbar.h"
+#include "platform/safe_files.h"
 #include "platform/workstation.h"
 
 #include <QAbstractSpinBox>
@@ -28,7 +29,6 @@
 #include <QTreeView>
 #include <cmath>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace ModGlobal {
@@ -256,30 +256,11 @@ void reglaColor(QWidget* w, Tipo tipo, const Paleta& p, bool styled) {
 }
 
 // What tells that the settings file changed: the configuration program writes it from another
-// process. One stat.
-struct SelloArchivo {
-    bool existe = false;
-    long long tamano = 0, segundos = 0, nanos = 0;
-    unsigned long long nodo = 0;
-    bool operator==(const SelloArchivo&) const = default;
-};
-
-SelloArchivo selloDe(const QString& ruta) {
-    SelloArchivo s;
-    struct stat st {};
-    if (ruta.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0) return s;
-    s.existe = true;
-    s.tamano = st.st_size;
-    s.segundos = st.st_mtim.tv_sec;
-    s.nanos = st.st_mtim.tv_nsec;
-    s.nodo = st.st_ino;
-    return s;
-}
-
-std::vector<SelloArchivo> sellosDe(const QStringList& rutas) {
-    std::vector<SelloArchivo> s;
+// process. One stat each.
+std::vector<platform::files::Sello> sellosDe(const QStringList& rutas) {
+    std::vector<platform::files::Sello> s;
     for (const QString& r : rutas)
-        s.push_back(selloDe(r));
+        s.push_back(platform::files::selloDe(r));
     return s;
 }
 
@@ -287,7 +268,7 @@ std::vector<SelloArchivo> sellosDe(const QStringList& rutas) {
 struct ValoresIni {
     QString archivo, prefijo;
     QStringList rutas;
-    std::vector<SelloArchivo> sellos;
+    std::vector<platform::files::Sello> sellos;
     QString fuente, tamano, estilos;
     bool leidos = false;
 };

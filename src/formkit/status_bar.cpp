@@ -8,7 +8,9 @@
 #include "platform/errors.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -47,7 +49,15 @@ QString descripcionCaja(const QString& tabla, const QString& cajaGuardada) {
 }
 
 QString fechaDeHoy() {
-    return platform::Now().date().toString(QStringLiteral("dd/MM/yyyy"));
+    // A check updates the bar at every line: the day's text is made once a day.
+    static QDate dia;
+    static QString texto;
+    const QDate hoy = platform::Now().date();
+    if (hoy != dia || texto.isEmpty()) {
+        texto = hoy.toString(QStringLiteral("dd/MM/yyyy"));
+        dia = hoy;
+    }
+    return texto;
 }
 
 } // namespace
@@ -81,13 +91,39 @@ namespace {
 // The bar's panels by position (null where missing), found in one pass. A panel is named after
 // its position when the bar is made: the name is compared first, as reading a property looks it
 // up by name, and a check of many lines updates the bar at each.
-std::array<QLabel*, kPaneles> paneles(QStatusBar* barraEstado) {
+std::array<QLabel*, kPaneles> buscaPaneles(QStatusBar* barraEstado) {
     std::array<QLabel*, kPaneles> panel{};
     if (!barraEstado) return panel;
     for (QLabel* l : barraEstado->findChildren<QLabel*>())
         for (size_t i = 0; i < panel.size(); ++i)
             if (!panel[i] && l->objectName() == kClaves[i] && l->property(kPosicion).toInt() == int(i) + 1)
                 panel[i] = l;
+    return panel;
+}
+
+// The last bar's whole set of panels, kept while each is still there, on that bar, under its name
+// (a check of a hundred lines asks for them at every line, and the search reads every label's
+// properties by name). A bar lacking a panel is searched every time, as one may be added to it.
+std::array<QLabel*, kPaneles> paneles(QStatusBar* barraEstado) {
+    static QPointer<QStatusBar> barra;
+    static std::array<QPointer<QLabel>, kPaneles> guardados;
+    if (barraEstado && barra == barraEstado) {
+        std::array<QLabel*, kPaneles> panel{};
+        bool vigentes = true;
+        for (size_t i = 0; i < panel.size() && vigentes; ++i) {
+            QLabel* l = guardados[i];
+            vigentes = l && barraEstado->isAncestorOf(l) && l->objectName() == kClaves[i];
+            panel[i] = l;
+        }
+        if (vigentes) return panel;
+    }
+    const std::array<QLabel*, kPaneles> panel = buscaPaneles(barraEstado);
+    barra = nullptr;
+    if (barraEstado && std::all_of(panel.begin(), panel.end(), [](QLabel* l) { return l != nullptr; })) {
+        barra = barraEstado;
+        for (size_t i = 0; i < panel.size(); ++i)
+            guardados[i] = panel[i];
+    }
     return panel;
 }
 
@@ -116,7 +152,10 @@ void ActualizaBarraEstado(QStatusBar* barraEstado, const QString& mensaje) {
     const auto panel = paneles(barraEstado);
     if (panel[6]) panel[6]->setText(mensaje);
     // The date panel always shows today, as a clock panel would.
-    if (panel[5]) panel[5]->setText(fechaDeHoy());
+    if (panel[5]) {
+        const QString hoy = fechaDeHoy();
+        if (panel[5]->text() != hoy) panel[5]->setText(hoy);
+    }
     // A bar already filled keeps its texts: only the message changes.
     if (panel[1] && !panel[1]->text().isEmpty()) return;
     paso([&] { AjustaAnchosBarraEstado(barraEstado); });

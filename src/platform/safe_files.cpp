@@ -270,4 +270,16 @@ QString rechazoBaseEnUso(const QString& path) {
         .arg(QDir::toNativeSeparators(path));
 }
 
+Sello selloDe(const QString& path) {
+    Sello s;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.existe = true;
+    s.tamano = st.st_size;
+    s.modificado = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    s.estado = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    s.nodo = st.st_ino;
+    return s;
+}
+
 } // namespace platform::files

@@ -42,6 +42,17 @@ QString textoErrorArchivo(int error);
 // `limite` bytes. Otherwise nothing, and `motivo` says why in Spanish, naming the file.
 std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo = nullptr);
 
+// What tells that a file or folder changed without reading it, in one stat: whether it is there,
+// its size, its inode, and the times of its contents (a folder's: of its names) and of its status
+// to the nanosecond. No tool sets the status time back.
+struct Sello {
+    bool existe = false;
+    long long tamano = 0, modificado = 0, estado = 0;
+    unsigned long long nodo = 0;
+    bool operator==(const Sello&) const = default;
+};
+Sello selloDe(const QString& path);
+
 // The database files this process's connections have open. A descriptor of anyone else's on such
 // a file (or its -wal/-shm), once closed, would drop every lock the connections hold on it (POSIX
 // locks belong to the process): file utilities refuse them. The engine registers each file as a

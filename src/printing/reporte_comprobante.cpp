@@ -16,16 +16,33 @@
 #include "printing/trampa.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPair>
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace printing {
 namespace {
 
+// What one resolution of a report file looked at: the folders it looked through and the files it
+// copied or compared, and whether it read anything else (the database).
+struct Consultado {
+    QStringList rutas;
+    bool otraFuente = false;
+};
+thread_local Consultado* tConsultado = nullptr;
+
+void anota(const QString& ruta) {
+    if (tConsultado) tConsultado->rutas << ruta;
+}
 
 QString rutaLocal(const QString& ruta) {
     QString p = ruta.trimmed();
@@ -47,6 +64,8 @@ bool esCarpetaPrograma(const QString& carpeta) {
 
 // Copies when the copy is missing or its size or time differ; the copy keeps the source's time.
 void refrescaCopia(const QString& origen, const QString& copia) {
+    anota(origen);
+    anota(copia);
     const QFileInfo o(origen);
     if (!o.exists()) return;
     const QFileInfo c(copia);
@@ -81,6 +100,11 @@ QString buscaDefinicion(const QString& ruta, Busqueda busca) {
                  << engine::shippedReportsFolder();
     // A bare name has no folder of its own: only the given folders count.
     const QString buscado = p.contains(u'/') ? p : info.absoluteFilePath();
+    if (tConsultado) {
+        anota(QFileInfo(buscado).absolutePath());
+        for (const QString& c : carpetas)
+            anota(c);
+    }
     return busca(buscado, carpetas);
 }
 
@@ -118,6 +142,7 @@ namespace ModGlobal {
 namespace {
 
 bool esCompras(const QString& tipo) {
+    if (printing::tConsultado) printing::tConsultado->otraFuente = true;
     return gDB()
                .DatosTabla(QStringLiteral("V_TA_CPTE"), tipo.trimmed(), QStringLiteral("SISTEMA"),
                            QStringLiteral("Codigo"), 8, QString(), true, false)
@@ -180,6 +205,62 @@ void avisaFaltante(const QString& aviso) {
 
 QString resuelve(const QString& archivoDado, const QString& nombre, QString& aviso);
 
+// A file served from the cache, kept for the session with what its resolution looked at: the
+// folders looked through (a folder's times change when a name in it is added, removed or renamed)
+// and the files compared or copied. Kept only when nothing of it changed in the last two seconds
+// (a change within the same tick of the file system's clock may leave the times as they were),
+// when no warning was given and nothing but files was read. One stat a path tells it holds; the
+// resolution lists folders, reads the definition and compares the copies.
+struct Resolucion {
+    QString ruta;
+    std::vector<std::pair<QString, platform::files::Sello>> sellos;
+};
+
+QString resuelveVigente(const QString& archivoDado, const QString& nombre, QString& aviso) {
+    static QMutex mutex;
+    static QHash<QString, Resolucion> resueltas;
+    // Everything else a resolution reads: the folders it starts from.
+    const QString clave = archivoDado + u'\n' + nombre + u'\n' + gFunciones().CarpetaPrograma() + u'\n' +
+                          platform::paths::programFolder() + u'\n' + printing::CarpetaReportesDatos() + u'\n' +
+                          printing::CarpetaCacheReportes();
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = resueltas.constFind(clave);
+        if (it != resueltas.cend() &&
+            std::all_of(it->sellos.begin(), it->sellos.end(),
+                        [](const auto& s) { return platform::files::selloDe(s.first) == s.second; }))
+            return it->ruta;
+    }
+    printing::Consultado consultado;
+    printing::Consultado* const anterior = std::exchange(printing::tConsultado, &consultado);
+    QString ruta;
+    try {
+        ruta = resuelve(archivoDado, nombre, aviso);
+    } catch (...) {
+        printing::tConsultado = anterior;
+        throw;
+    }
+    printing::tConsultado = anterior;
+    // A Windows path is mapped through the environment and found by the case of its folders' names:
+    // resolved every time.
+    if (!aviso.isEmpty() || consultado.otraFuente || archivoDado.contains(u'\\') ||
+        !ruta.startsWith(printing::CarpetaCacheReportes() + u'/'))
+        return ruta;
+    Resolucion r{ruta, {}};
+    // The file system's clock, not the business one (which a session may hold at a given day).
+    const long long limite = (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000LL;
+    consultado.rutas.removeDuplicates();
+    for (const QString& p : std::as_const(consultado.rutas)) {
+        const platform::files::Sello s = platform::files::selloDe(p);
+        if (s.existe && (s.modificado > limite || s.estado > limite)) return ruta;
+        r.sellos.emplace_back(p, s);
+    }
+    QMutexLocker lock(&mutex);
+    if (resueltas.size() >= 256) resueltas.clear();
+    resueltas.insert(clave, std::move(r));
+    return ruta;
+}
+
 } // namespace
 
 RutasReporteRetenidas::RutasReporteRetenidas() {
@@ -205,7 +286,7 @@ QString ResuelveRutaReporte(const QString& archivoDado, const QString& nombre) {
         }
     }
     QString aviso;
-    const QString ruta = resuelve(archivoDado, nombre, aviso);
+    const QString ruta = resuelveVigente(archivoDado, nombre, aviso);
     if (retenidas) retenidas->insert(clave, {ruta, aviso});
     return ruta;
 }

@@ -128,6 +128,68 @@ TEST_F(StatusBar, OtherUsersNeverAddBoxes) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// The panels are kept between calls: a panel gone, renamed or moved to another bar, a second
+// bar, a panel added to a bar that lacked it, and a new day are all seen at the next call.
+TEST_F(StatusBar, EveryCallWritesThePanelsTheBarHoldsThen) {
+    struct Reloj {
+        ~Reloj() { platform::Clock::reset(); }
+    } reloj;
+    ActualizaBarraEstado(barra(), QStringLiteral("uno"));
+    EXPECT_EQ(texto("MENSAJE"), QStringLiteral("uno"));
+
+    const auto nuevoPanel = [](QStatusBar* b, const QString& nombre, int posicion) {
+        auto* l = new QLabel(b);
+        l->setObjectName(nombre);
+        l->setProperty("posicionBarraEstado", posicion);
+        b->addWidget(l);
+        return l;
+    };
+    // The message panel replaced.
+    delete PanelBarraEstado(barra(), 7);
+    QLabel* mensaje = nuevoPanel(barra(), QStringLiteral("MENSAJE"), 7);
+    ActualizaBarraEstado(barra(), QStringLiteral("dos"));
+    EXPECT_EQ(PanelBarraEstado(barra(), 7), mensaje);
+    EXPECT_EQ(mensaje->text(), QStringLiteral("dos"));
+
+    // Renamed, it is no panel; another of the name is.
+    mensaje->setObjectName(QStringLiteral("OTRO"));
+    QLabel* otro = nuevoPanel(barra(), QStringLiteral("MENSAJE"), 7);
+    ActualizaBarraEstado(barra(), QStringLiteral("tres"));
+    EXPECT_EQ(mensaje->text(), QStringLiteral("dos"));
+    EXPECT_EQ(otro->text(), QStringLiteral("tres"));
+
+    // Moved to another window's bar: neither bar writes the other's panel.
+    QMainWindow segunda;
+    QStatusBar* b2 = segunda.statusBar();
+    otro->setParent(b2);
+    ActualizaBarraEstado(barra(), QStringLiteral("cuatro"));
+    EXPECT_EQ(otro->text(), QStringLiteral("tres"));
+    EXPECT_EQ(PanelBarraEstado(barra(), 7), nullptr);
+    // A bar lacking a panel finds it once it is added; two bars in turn each write their own.
+    QLabel* tercero = nuevoPanel(barra(), QStringLiteral("MENSAJE"), 7);
+    ActualizaBarraEstado(barra(), QStringLiteral("cinco"));
+    EXPECT_EQ(tercero->text(), QStringLiteral("cinco"));
+    PreparaBarraEstado(b2);
+    for (int i = 0; i < 2; ++i) {
+        ActualizaBarraEstado(b2, QStringLiteral("b2 %1").arg(i));
+        ActualizaBarraEstado(barra(), QStringLiteral("b1 %1").arg(i));
+        EXPECT_EQ(PanelBarraEstado(b2, 7), otro) << "the first of its name on that bar";
+        EXPECT_EQ(otro->text(), QStringLiteral("b2 %1").arg(i));
+        EXPECT_EQ(tercero->text(), QStringLiteral("b1 %1").arg(i));
+    }
+
+    // The date panel shows the day of each call.
+    platform::Clock::setFixed(QDateTime(QDate(2031, 12, 31), QTime(23, 59)));
+    ActualizaBarraEstado(barra(), QString());
+    EXPECT_EQ(PanelBarraEstado(barra(), 6)->text(), QStringLiteral("31/12/2031"));
+    platform::Clock::setFixed(QDateTime(QDate(2032, 1, 1), QTime(0, 1)));
+    ActualizaBarraEstado(barra(), QString());
+    EXPECT_EQ(PanelBarraEstado(barra(), 6)->text(), QStringLiteral("01/01/2032"));
+    platform::Clock::reset();
+    ActualizaBarraEstado(barra(), QString());
+    EXPECT_EQ(PanelBarraEstado(barra(), 6)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 TEST_F(StatusBar, ABarWithoutPanelsIsLeftAlone) {
     QStatusBar vacia;
     ActualizaBarraEstado(&vacia, QStringLiteral("x"));

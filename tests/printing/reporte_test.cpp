@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace printtest {
 namespace {
@@ -239,6 +242,115 @@ TEST_F(ReporteTest, MissingNamedFileWarnsAndTakesTheDefault) {
     ASSERT_EQ(dialogos->calls().size(), 2u);
     EXPECT_TRUE(dialogos->calls()[0].text.startsWith(
         QStringLiteral("No se encuentra el Archivo C:\\Sistemas\\Rpt\\RETIGAN_VIEJO.RPT (RETIGAN)")));
+}
+
+// A file resolved for one print is kept for the next while nothing it looked at changed: each
+// change below is seen at the next resolution, after the files settled and the resolution was kept.
+TEST_F(ReporteTest, AKeptResolutionSeesEveryChangeOfWhatItLookedAt) {
+    struct Caso {
+        const char* nombre;
+        QByteArray json;
+        std::function<void(const QString& fuente, const QString& servido)> cambia;
+        QByteArray esperado; // the definition served after the change; empty: a warning
+    };
+    const QByteArray conImagen(
+        "{ \"query\": { \"select\": \"SELECT 1 AS X\" }, \"reportHeader\": { \"height\": 5, "
+        "\"elements\": [ { \"type\": \"image\", \"file\": \"logo.png\" } ] } }");
+    const QString sitio = platform::paths::dataFolder() + QStringLiteral("/reports");
+    auto escribe = [](const QString& ruta, const QByteArray& datos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+    };
+    std::vector<Caso> casos = {
+        // The same size, written with a time of a minute before.
+        {"MISMOTAMANO", "{\"query\":{\"select\":\"SELECT 1 AS X\"}}",
+         [&](const QString& fuente, const QString&) {
+             const QDateTime antes = QFileInfo(fuente).lastModified().addSecs(-60);
+             escribe(fuente, "{\"query\":{\"select\":\"SELECT 7 AS X\"}}");
+             QFile f(fuente);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(antes, QFileDevice::FileModificationTime));
+         },
+         "{\"query\":{\"select\":\"SELECT 7 AS X\"}}"},
+        {"COPIABORRADA", "{\"query\":{\"select\":\"SELECT 2 AS X\"}}",
+         [](const QString&, const QString& servido) {
+             ASSERT_TRUE(QFile::remove(printing::DefinicionReporte(servido)));
+         },
+         "{\"query\":{\"select\":\"SELECT 2 AS X\"}}"},
+        {"CACHEBORRADA", "{\"query\":{\"select\":\"SELECT 3 AS X\"}}",
+         [](const QString&, const QString& servido) {
+             ASSERT_TRUE(QDir(QFileInfo(servido).absolutePath()).removeRecursively());
+         },
+         "{\"query\":{\"select\":\"SELECT 3 AS X\"}}"},
+        {"IMAGEN", conImagen,
+         [&](const QString& fuente, const QString&) {
+             escribe(QFileInfo(fuente).absolutePath() + QStringLiteral("/logo.png"), "png nuevo");
+         },
+         conImagen},
+        // The default form: the site's own folder is looked through before the program's "reports".
+        {"", "{\"query\":{\"select\":\"SELECT 4 AS X\"}}",
+         [&](const QString&, const QString&) {
+             QDir().mkpath(sitio);
+             escribe(sitio + QStringLiteral("/PROPIO.json"), "{\"query\":{\"select\":\"SELECT 44 AS X\"}}");
+         },
+         "{\"query\":{\"select\":\"SELECT 44 AS X\"}}"},
+        {"BORRADO", "{\"query\":{\"select\":\"SELECT 5 AS X\"}}",
+         [](const QString& fuente, const QString&) {
+             ASSERT_TRUE(QFile::remove(QFileInfo(fuente).absolutePath() + QStringLiteral("/BORRADO.json")));
+         },
+         {}},
+    };
+    // Each case its own folder (the default form's, the program's "reports"), so no change reaches
+    // another.
+    struct Archivo {
+        QString dado, nombre, fuente;
+    };
+    std::vector<Archivo> archivos;
+    for (const Caso& c : casos) {
+        const QString nombre = *c.nombre ? QString::fromLatin1(c.nombre) : QStringLiteral("PROPIO");
+        const QString carpeta = *c.nombre ? dir.filePath(nombre) : programa() + QStringLiteral("/reports");
+        definicion(nombre, carpeta, c.json);
+        if (c.json == conImagen) escribe(carpeta + QStringLiteral("/logo.png"), "png");
+        archivos.push_back({*c.nombre ? carpeta + u'/' + nombre + QStringLiteral(".RPT") : QString(), nombre,
+                            carpeta + u'/' + nombre + QStringLiteral(".json")});
+    }
+    auto servida = [](const QString& servido) {
+        QFile f(printing::DefinicionReporte(servido));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    std::vector<QString> servidos;
+    for (const Archivo& a : archivos)
+        servidos.push_back(ModGlobal::ResuelveRutaReporte(a.dado, a.nombre));
+    // A resolution is kept only once what it looked at is two seconds old: the copies were just made.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    for (size_t i = 0; i < casos.size(); ++i) {
+        EXPECT_EQ(ModGlobal::ResuelveRutaReporte(archivos[i].dado, archivos[i].nombre), servidos[i]) << i;
+        EXPECT_EQ(servida(servidos[i]), casos[i].json) << i;
+    }
+    for (size_t i = 0; i < casos.size(); ++i)
+        casos[i].cambia(archivos[i].fuente, servidos[i]);
+    EXPECT_TRUE(dialogos->calls().empty());
+    for (size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(archivos[i].nombre.toStdString());
+        dialogos->clear();
+        const QString r = ModGlobal::ResuelveRutaReporte(archivos[i].dado, archivos[i].nombre);
+        if (casos[i].esperado.isEmpty()) {
+            ASSERT_EQ(dialogos->calls().size(), 1u);
+            EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se encuentra el Archivo ")));
+            EXPECT_EQ(r, programa() + u'/' + archivos[i].nombre + QStringLiteral(".rpt"));
+            continue;
+        }
+        EXPECT_EQ(r, servidos[i]);
+        EXPECT_EQ(servida(r), casos[i].esperado);
+        if (casos[i].json == conImagen) {
+            QFile logo(QFileInfo(r).absolutePath() + QStringLiteral("/logo.png"));
+            ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+            EXPECT_EQ(logo.readAll(), QByteArray("png nuevo"));
+        }
+        EXPECT_TRUE(dialogos->calls().empty());
+    }
+    QFile::remove(sitio + QStringLiteral("/PROPIO.json"));
 }
 
 TEST_F(ReporteTest, DeliveryNoteOfTypeRPrintsFromItsUnitFolder) {
