@@ -16,11 +16,10 @@
 #include "platform/launcher.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_text_delegate.h"
 #include "widgets/vb.h"
-
-#include <sys/stat.h>
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -1703,25 +1702,10 @@ QString BxDbGridCFiltros::OrdenParaPaginacion(const QString& orden) const {
 
 namespace {
 
-// What tells a file or folder changed: its time to the nanosecond, size and inode.
-struct Sello {
-    bool existe = false;
-    qint64 cambio = 0, largo = 0;
-    quint64 nodo = 0;
-    bool operator==(const Sello&) const = default;
-};
-
-Sello selloDe(const QString& ruta) {
-    struct stat st;
-    if (ruta.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
-    return {true, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size),
-            quint64(st.st_ino)};
-}
-
-// A stamp taken within two seconds of its change could miss a second change in the same tick of
+// A stamp whose contents changed within two seconds could miss a second change in the same tick of
 // the file system's clock: it is not trusted yet.
-bool reciente(const Sello& s) {
-    return s.existe && QDateTime::currentMSecsSinceEpoch() * 1000000 - s.cambio < 2000000000LL;
+bool reciente(const platform::files::Sello& s) {
+    return s.existe && QDateTime::currentMSecsSinceEpoch() * 1000000LL - s.modificado < 2000000000LL;
 }
 
 } // namespace
@@ -1731,11 +1715,11 @@ bool BxDbGridCFiltros::TrazaActiva() {
     // lists the data folder: the name found is kept while the folder's stamp holds (an entry added,
     // removed or renamed changes it), and the setting while the file's does.
     static QString carpeta, ruta;
-    static Sello selloCarpeta, selloArchivo;
+    static platform::files::Sello selloCarpeta, selloArchivo;
     static bool conocida = false, activa = false;
     const QString nombre = platform::paths::dataFile(QStringLiteral("pagos.ini"));
     const QString dir = QFileInfo(nombre).absolutePath();
-    const Sello sc = selloDe(dir);
+    const platform::files::Sello sc = platform::files::selloDe(dir);
     bool leer = false;
     if (!conocida || dir != carpeta || !(sc == selloCarpeta) || reciente(sc)) {
         carpeta = dir;
@@ -1743,7 +1727,7 @@ bool BxDbGridCFiltros::TrazaActiva() {
         ruta = platform::paths::findCaseInsensitive(nombre);
         conocida = leer = true;
     }
-    const Sello sa = selloDe(ruta);
+    const platform::files::Sello sa = platform::files::selloDe(ruta);
     if (leer || !(sa == selloArchivo) || reciente(sa)) {
         selloArchivo = sa;
         activa = sa.existe && platform::IniFile(ruta)
