@@ -857,14 +857,15 @@ void ponCelda(Validacion& v, int col, const QString& t) {
     if (col < g.Cols()) g.setTextMatrix(g.Row(), col, t);
 }
 
-// What the whole-order check asks of the means accounts, once per code while it runs: every line
-// of a cash order asks the same questions of the same account.
 // The account of an optional code as the means rules read it: whether there is one, its means
 // kind and its view.
 struct CuentaMedio {
     bool hay = false;
     QString medio, vista;
 };
+// What the whole-order check asks of the means accounts, once per code while it runs: every line
+// of a cash order asks the same questions of the same account. The check writes no account, and a
+// check started later reads them again.
 struct CuentasDelChequeo {
     QHash<QString, CuentaMedio> porOpcional; // the account of this optional code
     QHash<QString, bool> cheque;             // a cheque account
