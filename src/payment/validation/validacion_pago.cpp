@@ -150,6 +150,19 @@ QString MensajeDecimales(int decimales) {
 const QString kDemasiadoGrande =
     QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58");
 
+// The amounts of texts while the whole-order check runs: every line adds up the same totals.
+// Kept by the text itself, so a total that changes is read again.
+QHash<QString, Currency>* gImportes = nullptr;
+
+Currency importeDeTexto(const QString& texto) {
+    if (!gImportes) return gFunciones().TextoAImporte(texto);
+    const auto it = gImportes->constFind(texto);
+    if (it != gImportes->cend()) return *it;
+    const Currency importe = gFunciones().TextoAImporte(texto);
+    gImportes->insert(texto, importe);
+    return importe;
+}
+
 // Every figure the totals add up, with `importe` in place of the current cell of `g` (which still
 // holds its earlier text): past the 64 bits of an amount no total could be computed.
 bool desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
@@ -175,7 +188,7 @@ bool desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
     }
     for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
                         TotalPago::RetSUSS})
-        suma += absoluto(gFunciones().TextoAImporte(f.Total(t).Text()));
+        suma += absoluto(importeDeTexto(f.Total(t).Text()));
     return suma > __int128(std::numeric_limits<int64_t>::max());
 }
 
@@ -616,6 +629,32 @@ private:
     bool m_sueltas = false;
 };
 
+// The line the check stands on, for the status bar. Nothing paints the bar while the check runs,
+// so the text reaches it only when something could show it: a dialog the check opens, or the check
+// leaving. Putting it there at every line was a tenth of the check.
+class BarraDelChequeo {
+public:
+    explicit BarraDelChequeo(FormularioPago& f) : m_f(f) {}
+    ~BarraDelChequeo() {
+        try {
+            entrega();
+        } catch (...) {
+        }
+    }
+    BarraDelChequeo(const BarraDelChequeo&) = delete;
+    BarraDelChequeo& operator=(const BarraDelChequeo&) = delete;
+    void pon(QString texto) { m_texto = std::move(texto); }
+    void entrega() {
+        if (m_texto) m_f.ActualizaBarraEstado(*std::exchange(m_texto, std::nullopt));
+    }
+    // The check's own closing message takes the bar.
+    void descarta() { m_texto.reset(); }
+
+private:
+    FormularioPago& m_f;
+    std::optional<QString> m_texto;
+};
+
 // While the check runs, whatever it shows (a refusal, a question, an error) finds the grids and
 // the editors as they would be without the holds above: the message shows over the cell it is
 // about. The service the program had comes back when the check ends.
@@ -818,33 +857,50 @@ void ponCelda(Validacion& v, int col, const QString& t) {
     if (col < g.Cols()) g.setTextMatrix(g.Row(), col, t);
 }
 
+// The account of an optional code as the means rules read it: whether there is one, its means
+// kind and its view.
+struct CuentaMedio {
+    bool hay = false;
+    QString medio, vista;
+};
 // What the whole-order check asks of the means accounts, once per code while it runs: every line
-// of a cash order asks the same questions of the same account.
+// of a cash order asks the same questions of the same account. The check writes no account, and a
+// check started later reads them again.
 struct CuentasDelChequeo {
-    QHash<QString, bool> porOpcional; // an account with this optional code
-    QHash<QString, bool> cheque;      // a cheque account
+    QHash<QString, CuentaMedio> porOpcional; // the account of this optional code
+    QHash<QString, bool> cheque;             // a cheque account
 };
 CuentasDelChequeo* gCuentas = nullptr;
 
 class CuentasRetenidas {
 public:
-    CuentasRetenidas() : m_antes(gCuentas) { gCuentas = &m_cuentas; }
-    ~CuentasRetenidas() { gCuentas = m_antes; }
+    CuentasRetenidas() : m_antes(gCuentas), m_importesAntes(gImportes) {
+        gCuentas = &m_cuentas;
+        gImportes = &m_importes;
+    }
+    ~CuentasRetenidas() {
+        gCuentas = m_antes;
+        gImportes = m_importesAntes;
+    }
     CuentasRetenidas(const CuentasRetenidas&) = delete;
     CuentasRetenidas& operator=(const CuentasRetenidas&) = delete;
 
 private:
     CuentasDelChequeo m_cuentas;
     CuentasDelChequeo* m_antes;
+    QHash<QString, Currency> m_importes;
+    QHash<QString, Currency>* m_importesAntes;
 };
 
-// The answer kept by the check for `clave`, or `lee` run (and kept while the check runs).
-bool retenida(QHash<QString, bool> CuentasDelChequeo::*cual, const QString& clave, const std::function<bool()>& lee) {
+// The answer kept by the check for `clave`, or `lee` run (and kept while the check runs). A read
+// that fails keeps nothing.
+template <typename T>
+T retenida(QHash<QString, T> CuentasDelChequeo::*cual, const QString& clave, const std::function<T()>& lee) {
     if (!gCuentas) return lee();
-    QHash<QString, bool>& h = gCuentas->*cual;
+    QHash<QString, T>& h = gCuentas->*cual;
     const auto it = h.constFind(clave);
     if (it != h.cend()) return *it;
-    const bool r = lee();
+    T r = lee();
     h.insert(clave, r);
     return r;
 }
@@ -854,10 +910,20 @@ QString sqlCuentaOpcional(const QString& codigo) {
            db::sqlLiteral(codigo);
 }
 
+// Every cheque line of an order asks this of its account, and the line's account cell asked it
+// before: the check reads each code once.
+CuentaMedio cuentaMedio(const QString& codigo) {
+    return retenida<CuentaMedio>(&CuentasDelChequeo::porOpcional, codigo, [&codigo] {
+        Consulta m(sqlCuentaOpcional(codigo));
+        if (!m.hay()) return CuentaMedio{};
+        return CuentaMedio{true, m("MedioDePago").trimmed(), m("TipoVista").trimmed()};
+    });
+}
+
 bool esCuentaCheque(const QString& codigo) {
     const QString c = codigo.trimmed();
     if (c.isEmpty()) return false;
-    return retenida(&CuentasDelChequeo::cheque, c, [&c] {
+    return retenida<bool>(&CuentasDelChequeo::cheque, c, [&c] {
         QString descripcion;
         return ModMediosDePago::EsCuentaCheque(c, descripcion, QString());
     });
@@ -899,9 +965,7 @@ void reglaCuentaMedio(Validacion& v) {
             return;
         }
         // Saving, an account of that code is all the line needs.
-        if (v.grabando() && retenida(&CuentasDelChequeo::porOpcional, v.valor,
-                                     [&v] { return Consulta(sqlCuentaOpcional(v.valor)).hay(); }))
-            return;
+        if (v.grabando() && cuentaMedio(v.valor).hay) return;
         std::optional<Consulta> m;
         if (!v.grabando()) m.emplace(sqlCuentaOpcional(v.valor));
         if (m && m->hay()) {
@@ -980,13 +1044,12 @@ void reglaSerie(Validacion& v) {
 }
 
 void chequeCheck(Validacion& v) {
-    Consulta m(QStringLiteral("SELECT * FROM ma_cuentas with(nolock) WHERE LTRIM(RTRIM(CodigoOpcional)) = ") +
-               db::sqlLiteral(celda(v, 0).trimmed()));
-    if (!m.hay() || !igual(m("MedioDePago").trimmed(), QStringLiteral("CH"))) return;
+    const CuentaMedio m = cuentaMedio(celda(v, 0).trimmed());
+    if (!m.hay || !igual(m.medio, QStringLiteral("CH"))) return;
     const QString banco = celda(v, 2).trimmed();
     const QString serie = celda(v, 4).trimmed();
     const QString cheque = serie + QLatin1Char('-') + v.valor;
-    if (igual(m("TipoVista").trimmed(), QStringLiteral("BC"))) {
+    if (igual(m.vista, QStringLiteral("BC"))) {
         // An own cheque's number is its digits: the range and the issued cheques see that value.
         const std::optional<QString> numero = ast::LeeNumeroCheque(v.valor);
         if (!numero) return v.rechaza(ast::MensajeNumeroCheque());
@@ -1192,10 +1255,12 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     VistasRetenidas vistas(g1, g2);
     EditorDelChequeo ed1(f.TxtEdit());
     EditorDelChequeo ed2(f.txtEdit2());
+    BarraDelChequeo barra(f);
     bool terminado = false;
     auto muestra = [&] {
         ed1.entrega();
         ed2.entrega();
+        barra.entrega();
         vistas.suelta();
     };
     DialogosInstalados dialogos([&](bool antes) {
@@ -1206,6 +1271,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     });
     auto termina = [&] {
         terminado = true;
+        barra.descarta();
         muestra();
         f.ActualizaBarraEstado(QStringLiteral(".."));
         return !e.mErrorValidacion;
@@ -1222,7 +1288,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     } chequeo;
     for (int fila = 1; fila < g1.Rows(); ++fila) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
-        f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
+        barra.pon(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
         g1.setRow(fila);
         g1.setCol(3);
         ed1.setText(g1.TextMatrix(fila, 3));
@@ -1257,7 +1323,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         return termina();
     };
     for (int fila = 1; fila < g2.Rows(); ++fila) {
-        f.ActualizaBarraEstado(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
+        barra.pon(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
         g2.setRow(fila);
         g2.setCol(0);
         if (g2.TextMatrix(fila, 0).trimmed().isEmpty()) continue;

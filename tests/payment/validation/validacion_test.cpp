@@ -1,5 +1,6 @@
 // The validation of the payment order on the demo company, through the in-memory form: the
 // frame, the header rules, the grid cells and the whole-order check.
+#include "accounts/traza_sql.h"
 #include "base_demo_pagos.h"
 
 #include "payment/form/formulario_memoria.h"
@@ -7,6 +8,7 @@
 #include "payment/validation/validacion_pago.h"
 
 #include "core/config_store.h"
+#include "db/engine/connection.h"
 #include "lookup/def_qconsulta.h"
 
 #include <QDate>
@@ -741,6 +743,181 @@ TEST_F(Documentos, TheWholeOrderFindsEachLinesVoucherByKey) {
             EXPECT_EQ(g.TextMatrix(1, 5), QStringLiteral("100"));
         }
         f.estado().mGrabando = false;
+    }
+}
+
+// Whatever the check shows finds the status bar naming the line it is about; the check leaves ".."
+// there, and a refused header field shows the bar as the check found it.
+TEST_F(Documentos, EveryBoxTheWholeOrderShowsFindsItsLineOnTheStatusBar) {
+    // Reads the bar when each box shows.
+    class Lector : public platform::DialogService {
+    public:
+        explicit Lector(FormularioPago& f) : f(f) {}
+        int msgBox(const QString& text, int, const QString&) override {
+            vistos << text + QStringLiteral(" | ") + f.estado().mMensajeEstado;
+            return mb::Ok;
+        }
+        std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+        void timedNotice(const QString&, const QString&, int) override {}
+        QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+        QStringList fileDialogMultiple(const platform::FileDialogRequest&) override { return {}; }
+        std::optional<QDate> dateDialog(const platform::DateDialogRequest&) override { return {}; }
+        FormularioPago& f;
+        QStringList vistos;
+    };
+    struct Caso {
+        const char* nombre;
+        const char* fecha;        // empty: today
+        const char* pagoLinea2;   // amount paid on the second documents line
+        const char* importeMedio; // amount of the second means line
+        QStringList vistos;
+    };
+    const QString hoy = dia(QDate::currentDate());
+    const std::vector<Caso> casos = {
+        {"passes", "", "100", "15", {}},
+        {"a documents line refused", "", "600", "15",
+         {QStringLiteral("No puede superar el Saldo del Comprobante!!! | ACTUALIZANDO DATOS 2")}},
+        {"a means line refused", "", "100", "15a",
+         {QStringLiteral("Campo Importe: Se requiere un valor numerico | ACTUALIZANDO DATOS 2")}},
+        {"a header field refused", "32/13/2020", "600", "15a",
+         {QStringLiteral("La Fecha Ingresada no es valida!!! | antes")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+        f.setTextoCampo(QStringLiteral("Fecha"), *c.fecha ? QString::fromLatin1(c.fecha) : hoy);
+        ListaPago& l = f.LvwPendientes();
+        l.ClearItems();
+        agrega(l, QStringLiteral("FCC 000100001234A"), QStringLiteral("1234,56"), Qt::black);
+        agrega(l, QStringLiteral("FCC 000100001260A"), QStringLiteral("500"), Qt::black);
+        GrillaPago& g1 = f.MSFlexGrid1();
+        g1.setRows(4);
+        for (int fila = 1; fila < g1.Rows(); ++fila)
+            for (int col = 0; col < g1.Cols(); ++col)
+                g1.setTextMatrix(fila, col, QString());
+        linea(1, "FCC", "0001", "00001234");
+        g1.setTextMatrix(1, 3, QStringLiteral("A"));
+        g1.setTextMatrix(1, 5, QStringLiteral("100"));
+        linea(2, "FCC", "0001", "00001260");
+        g1.setTextMatrix(2, 3, QStringLiteral("A"));
+        g1.setTextMatrix(2, 5, QString::fromLatin1(c.pagoLinea2));
+        GrillaPago& g2 = f.MSFlexGrid2();
+        if (g2.Cols() < 18) g2.setCols(18);
+        g2.setRows(4);
+        for (int fila = 1; fila <= 2; ++fila) {
+            g2.setTextMatrix(fila, 0, QStringLiteral("CAJA"));
+            g2.setTextMatrix(fila, 7, fila == 2 ? QString::fromLatin1(c.importeMedio) : QStringLiteral("15"));
+        }
+        f.ActualizaBarraEstado(QStringLiteral("antes"));
+        auto lector = std::make_shared<Lector>(f);
+        const auto previo = platform::DialogService::install(lector);
+        f.estado().mGrabando = true;
+        const bool valido = validacion::DatosValidos(f, servicios);
+        platform::DialogService::install(previo);
+        f.estado().mGrabando = false;
+        EXPECT_EQ(valido, c.vistos.isEmpty());
+        EXPECT_EQ(lector->vistos, c.vistos);
+        EXPECT_EQ(f.estado().mMensajeEstado, QStringLiteral(".."));
+    }
+}
+
+// The check reads a means account once per code and keeps it while it runs: each line gets its own
+// code's answer, the same code is read once however many lines hold it, and a check started later
+// reads again.
+TEST_F(Medios, TheWholeOrderReadsEachMeansAccountOncePerCheck) {
+    sql(QStringLiteral(
+        "UPDATE MA_CUENTAS SET MedioDePago = 'CH', TIPOVISTA = 'BC' WHERE CodigoOpcional = 'BNA'"));
+    f.setTextoCampo(QStringLiteral("Fecha"), dia(QDate::currentDate()));
+    const QString manana = dia(QDate::currentDate().addDays(1));
+    struct Linea {
+        const char* cuenta;
+        const char* serie;
+        const char* numero;
+    };
+    const Linea propio{"BNA", "A", "10"}, propioFuera{"BNA", "A", "99999999"},
+        recibido{"VALT", "0001", "00012345"}, recibidoFalta{"VALT", "0001", "99999"};
+    struct Caso {
+        const char* nombre;
+        std::vector<Linea> lineas;
+        QString mensaje;
+        int fila;
+        int codigos;
+    };
+    const std::vector<Caso> casos = {
+        {"an own cheque, then an unknown received one", {propio, recibidoFalta},
+         QStringLiteral("El Cheque Informado es Inexistente!!"), 2, 2},
+        {"a received cheque, then an own one out of its books", {recibido, propioFuera},
+         QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"), 2, 2},
+        {"own cheques of one account", {propio, {"BNA", "A", "11"}, propioFuera},
+         QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"), 3, 1},
+    };
+    auto carga = [&](const std::vector<Linea>& lineas) {
+        GrillaPago& g = f.MSFlexGrid2();
+        g.setRows(int(lineas.size()) + 2);
+        for (int fila = 1; fila < g.Rows(); ++fila)
+            for (int col = 0; col < g.Cols(); ++col)
+                g.setTextMatrix(fila, col, QString());
+        for (size_t k = 0; k < lineas.size(); ++k) {
+            const int fila = int(k) + 1;
+            pon(fila, 0, lineas[k].cuenta);
+            pon(fila, 2, "   1");
+            pon(fila, 4, lineas[k].serie);
+            pon(fila, 5, lineas[k].numero);
+            pon(fila, 6, manana.toLatin1().constData());
+            pon(fila, 7, "10");
+        }
+    };
+    auto chequea = [&] {
+        dialogos->clear();
+        f.estado().mGrabando = true;
+        const bool valido = validacion::DatosValidos(f, servicios);
+        f.estado().mGrabando = false;
+        return valido;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        carga(c.lineas);
+        pagostest::TrazaSql traza(gDB().gCnn.sqliteHandle());
+        EXPECT_FALSE(chequea());
+        EXPECT_EQ(ultimo(), c.mensaje);
+        EXPECT_EQ(f.MSFlexGrid2().Row(), c.fila);
+        // The means rules' own read of an account by its optional code, once per code.
+        EXPECT_EQ(traza.cuenta(QStringLiteral("LTRIM(RTRIM(CodigoOpcional)) = ? COLLATE")), c.codigos);
+    }
+    // The account is no cheque account any more: the next check reads it again and asks no book.
+    carga({propioFuera});
+    EXPECT_FALSE(chequea());
+    EXPECT_EQ(ultimo(), QStringLiteral("El Numero informado no es valido, verifique el control de Chequeras"));
+    sql(QStringLiteral("UPDATE MA_CUENTAS SET MedioDePago = 'EF', TIPOVISTA = '' WHERE CodigoOpcional = 'BNA'"));
+    EXPECT_TRUE(chequea()) << ultimo().toStdString();
+}
+
+// The totals every line adds up are kept by their text while a check runs: a total changed
+// before the next check counts there.
+TEST_F(Documentos, AWithholdingChangedBetweenTwoChecksCountsInTheSecond) {
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    f.setTextoCampo(QStringLiteral("Fecha"), dia(QDate::currentDate()));
+    ListaPago& l = f.LvwPendientes();
+    l.ClearItems();
+    agrega(l, QStringLiteral("FCC 000100001234A"), QStringLiteral("1234,56"), Qt::black);
+    GrillaPago& g = f.MSFlexGrid1();
+    g.setRows(3);
+    linea(1, "FCC", "0001", "00001234");
+    g.setTextMatrix(1, 3, QStringLiteral("A"));
+    g.setTextMatrix(1, 5, QStringLiteral("100"));
+    for (const char* retencion : {"0", "922337203685477,50", "0"}) {
+        SCOPED_TRACE(retencion);
+        f.Total(TotalPago::RetGan).setText(QString::fromLatin1(retencion));
+        dialogos->clear();
+        f.estado().mGrabando = true;
+        const bool valido = validacion::DatosValidos(f, servicios);
+        f.estado().mGrabando = false;
+        if (QByteArray(retencion) == "0") {
+            EXPECT_TRUE(valido) << ultimo().toStdString();
+        } else {
+            EXPECT_FALSE(valido);
+            EXPECT_EQ(ultimo(), QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58"));
+        }
     }
 }
 
