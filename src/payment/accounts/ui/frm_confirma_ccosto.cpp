@@ -254,6 +254,13 @@ void FrmConfirmaCCosto::setTitulo(const QString& titulo) {
 void FrmConfirmaCCosto::mostrarModal() {
     m.gCancelar = true;
     sincroniza();
+    if (m_mostrada) {
+        // Shown before, its frame is known and the window would land a title bar lower than a
+        // new one: placed where a new one goes.
+        adjustPosition(nullptr);
+        move(pos() - (geometry().topLeft() - frameGeometry().topLeft()));
+    }
+    m_mostrada = true;
     exec();
 }
 

@@ -88,6 +88,7 @@ private:
     widgets::GridCellEditor* m_editor = nullptr;
     QLineEdit* m_textoActivo = nullptr;
     bool m_aceptado = false;
+    bool m_mostrada = false;
     bool m_sincronizando = false;
 };
 
