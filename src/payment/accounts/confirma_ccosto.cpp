@@ -169,12 +169,25 @@ Currency ConfirmaCCosto::importeLinea() const {
     return gFunciones().TextoANumero(lblImporte);
 }
 
+namespace {
+
+// The dialog's load makes the additional start parameter upper-case ("0" when empty) for the rest
+// of the run.
+void parametroEnMayusculas() {
+    QString& p = ModGlobal::gParametroAdicional;
+    p = p.isEmpty() ? QStringLiteral("0") : p.toUpper();
+}
+
+} // namespace
+
 void ConfirmaCCosto::Cargar() {
+    parametroEnMayusculas();
     Inicializa();
     CargarTablasDist();
 }
 
 void ConfirmaCCosto::Cargar(const QStringList& tablasDist) {
+    parametroEnMayusculas();
     Inicializa();
     cboTablasDist = tablasDist;
     cboIndex = -1;

@@ -216,6 +216,28 @@ TEST_F(CentrosCosto, ScriptsEachLineThroughItsDialog) {
     EXPECT_TRUE(partes[7].isEmpty());
 }
 
+// Loading a line's distribution is the dialog's load: the additional start parameter is upper-case
+// from then on for the whole program, "0" when it was empty; with no line to spread, nothing loads.
+TEST_F(CentrosCosto, TheDialogsLoadUpperCasesTheStartParameter) {
+    const QString antes = ModGlobal::gParametroAdicional;
+    const struct {
+        const char* dado;
+        bool conLinea;
+        const char* queda;
+    } casos[] = {{"OPGLiquidacion", true, "OPGLIQUIDACION"}, {"", true, "0"}, {"Email_Prueba", false, "Email_Prueba"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dado);
+        ModGlobal::gParametroAdicional = QString::fromLatin1(c.dado);
+        ClsCCosto cls;
+        QStringList lineas;
+        if (c.conLinea) lineas << linea(QStringLiteral("2.1.03.002"), QStringLiteral("30"), 1);
+        cls.HayCuentasCC(lineas);
+        cls.SCriptCCosto(true, {});
+        EXPECT_EQ(ModGlobal::gParametroAdicional, QString::fromLatin1(c.queda));
+    }
+    ModGlobal::gParametroAdicional = antes;
+}
+
 TEST_F(CentrosCosto, CancelOnTheSecondLineDropsEverything) {
     ClsCCosto cls;
     ASSERT_TRUE(cls.HayCuentasCC({linea(QStringLiteral("4.1.01.001"), QStringLiteral("100"), 1),
