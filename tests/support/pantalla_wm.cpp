@@ -3,6 +3,7 @@
 #include "herramientas.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -42,9 +43,12 @@ bool enPantallaX(int ancho, int alto) {
     terminaConLaPrueba(gestor);
     gestor.setProcessEnvironment(env);
     gestor.start(openbox, {QStringLiteral("--sm-disable")});
-    // The manager is up once it has announced itself on the root window.
+    // The manager is up once it has announced itself on the root window. With every core busy
+    // (the whole suite at -j8) its start can take longer than a few seconds: it is given a minute,
+    // and a manager that quit is told at once.
     bool listo = false;
-    for (int i = 0; i < 100 && !listo; ++i) {
+    QDeadlineTimer plazo(60000);
+    while (!listo && !plazo.hasExpired() && gestor.state() != QProcess::NotRunning) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
@@ -52,7 +56,7 @@ bool enPantallaX(int ancho, int alto) {
         listo = p.readAllStandardOutput().contains("window id");
         if (!listo) QThread::msleep(50);
     }
-    EXPECT_TRUE(listo) << "openbox did not start";
+    EXPECT_TRUE(listo) << "openbox did not start: " << gestor.readAllStandardError().toStdString();
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     env.insert(QStringLiteral("PAGOS_TEST_QPA"), QStringLiteral("xcb"));
