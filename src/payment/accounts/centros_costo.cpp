@@ -196,7 +196,6 @@ QString ClsCCosto::SCriptCCosto(bool NumerarSecuencia, const QString& CCostoActu
     std::optional<QStringList> tablasDist; // the same for every line: read once, when needed
     for (int i = 1; i <= n; ++i) {
         const LineaCCosto& l = LineasCCosto[size_t(i)];
-        const QString titulo = l.TC + u' ' + l.Sucursal + u'-' + l.Numero + u' ' + l.Letra;
         // The distribution is read without a window first: an order has many entry lines and
         // most ask nothing, so the (styled) window is built only for one the clerk must confirm.
         ccosto::ConfirmaCCosto leida;
@@ -204,14 +203,13 @@ QString ClsCCosto::SCriptCCosto(bool NumerarSecuencia, const QString& CCostoActu
         leida.Cargar(*tablasDist);
         leida.CargarCcostos(l.Cuenta, l.Importe, QString(), CCostoActual);
         if (!leida.gHayCCostos) continue;
-        leida.LblTitulo = titulo;
         ccosto::ConfirmaCCosto* m = &leida;
         std::unique_ptr<ccosto::VentanaCCosto> ventana;
         if (leida.Pideconfirmacion()) {
             ventana = ccosto::crearVentanaCCosto();
             ventana->modelo() = std::move(leida);
             m = &ventana->modelo();
-            ventana->setTitulo(titulo);
+            ventana->setTitulo(l.TC + u' ' + l.Sucursal + u'-' + l.Numero + u' ' + l.Letra);
             ventana->mostrarModal();
         } else {
             m->gCancelar = false;
