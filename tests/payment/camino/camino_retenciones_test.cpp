@@ -10,6 +10,13 @@ namespace {
 const char* const kMaderera = "2.1.01.105"; // VAT condition 1
 const char* const kMendez = "2.1.01.104";   // VAT condition 6
 
+QString juntos(const std::vector<QString>& textos) {
+    QStringList l;
+    for (const QString& t : textos)
+        l << t;
+    return l.join(u'|');
+}
+
 class CaminoRetenciones : public CaminoPago {
 protected:
     void SetUp() override {
@@ -162,7 +169,7 @@ TEST_F(CaminoRetenciones, ACreditComesOffTheBaseOfAVoucherWithoutOneOnce) {
         const QString id = idEnPantalla();
         grabar();
         ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
-            << dialogos->texts().join(u'|').toStdString();
+            << juntos(dialogos->texts()).toStdString();
         for (const char* col : {"RETIBR_BaseImponible", "RETIVA_BaseImponible"})
             EXPECT_EQ(monto(QStringLiteral("SELECT ") + QLatin1String(col) + donde(id)), importe(c.base)) << col;
         EXPECT_EQ(enPantalla(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id))), QLatin1String(c.iibb));
@@ -202,7 +209,7 @@ TEST_F(CaminoRetenciones, ChoosingASupplierWithoutACodeEmptiesThatWithholding) {
     aceptaCentrosDeCosto();
     grabar();
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
-        << dialogos->texts().join(u'|').toStdString();
+        << juntos(dialogos->texts()).toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(TRIM(RETIVA_IdRetencion), '')") + donde(id)), QString());
     EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_Importe") + donde(id)), Currency());
     EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_NRO") + donde(id)), Currency());
@@ -239,9 +246,10 @@ TEST_F(CaminoRetenciones, TheSaveRefusesAnAmountWhoseCodeWasEmptied) {
     dialogos->clear();
     grabar();
     EXPECT_EQ(foto(), antes);
-    const QStringList dichos = dialogos->texts();
-    EXPECT_TRUE(dichos.contains(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION de IVA")))
-        << dichos.join(u'|').toStdString();
+    const auto dichos = dialogos->texts();
+    EXPECT_NE(std::find(dichos.begin(), dichos.end(), QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION de IVA")),
+              dichos.end())
+        << juntos(dichos).toStdString();
     EXPECT_EQ(QApplication::focusWidget(), f.TxtTot(TotalPago::RetIVA));
 }
 
@@ -263,7 +271,7 @@ TEST_F(CaminoRetenciones, AManualAmountIsCertifiedAsInformed) {
     aceptaCentrosDeCosto();
     grabar();
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
-        << dialogos->texts().join(u'|').toStdString();
+        << juntos(dialogos->texts()).toStdString();
 
     const QString iibb = certificado("Ingresos Brutos");
     for (const char* e : {"Base imponible de este pago 10.000,00", "Importe informado manualmente",
