@@ -27,6 +27,7 @@
 #include "platform/numbers.h"
 #include "platform/regional.h"
 
+#include <QColor>
 #include <QDate>
 #include <QHash>
 #include <functional>
@@ -344,7 +345,10 @@ void reglaCuenta(Validacion& v) {
             ponCampo(v.f, c.campo, codigo);
             // A withholding the new supplier has no code for goes, typed or computed: the manual
             // switch would keep it and the order would withhold it under no code.
-            if (v.e.mAgenteRetencion && codigo.isEmpty()) v.f.Total(c.caja).setText(QString());
+            if (v.e.mAgenteRetencion && codigo.isEmpty()) {
+                v.f.Total(c.caja).setText(QString());
+                v.f.setColoresTotal(c.caja, QColor(Qt::white), QColor(Qt::black));
+            }
         }
         v.f.setEtiqueta(QStringLiteral("LblDatos1"), QStringLiteral(" Domicilio: ") + r("Calle").trimmed() +
                                                          QLatin1Char(' ') + r("Numero").trimmed());

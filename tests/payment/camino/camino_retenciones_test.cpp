@@ -200,6 +200,7 @@ TEST_F(CaminoRetenciones, ChoosingASupplierWithoutACodeEmptiesThatWithholding) {
     dialogos->clear();
     EXPECT_EQ(f.TextoCampo(QStringLiteral("RETIVA_IdRetencion")).trimmed(), QString());
     EXPECT_EQ(total(TotalPago::RetIVA), QString());
+    EXPECT_EQ(f.TxtTot(TotalPago::RetIVA)->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("150,00"));
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009402")));
     ASSERT_TRUE(pagaElResto());
