@@ -95,9 +95,16 @@ void GrabacionPago::cabecera() {
             {"RETIVA", &m_e.mCodRetIVA, TotalPago::RetIVA, retenciones::Impuesto::IVA, 1},
             {"RETSUSS", &m_e.mCodRetSUSS, TotalPago::RetSUSS, retenciones::Impuesto::SUSS, 3},
         };
+        const bool manual = m_f.Marcado(QStringLiteral("ChkManual"));
         for (const auto& i : impuestos) {
             const Currency monto = total(int(i.caja));
-            if (i.codigo->trimmed().isEmpty() && monto <= Currency()) continue;
+            // A withholding is certified under its code: none is written beside a blank one.
+            if (i.codigo->trimmed().isEmpty()) {
+                if (monto > Currency())
+                    falla(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"), mb::Critical,
+                          QStringLiteral("ATENCION"));
+                continue;
+            }
             const QString p = QString::fromLatin1(i.prefijo);
             Currency base = m_e.TotalBaseImponible, alicuota;
             // What the certificate shows the amount came from, kept so a reprint prints it again.
@@ -127,6 +134,10 @@ void GrabacionPago::cabecera() {
             f.valor("ImporteEscala", figuras.escala);
             f.valor("RetencionCalculada", figuras.retencion);
             f.valor("RetAnteriores", figuras.anteriores);
+            // An amount the clerk typed is certified as typed: the computed figures kept beside it
+            // would not add up to it.
+            f.literal("Manual", manual && !(figuras.corrio && figuras.importe == monto) ? QStringLiteral("1")
+                                                                                       : QStringLiteral("0"));
             figurasRetencion.push_back(f);
         }
     } else {

@@ -27,6 +27,7 @@
 #include "platform/numbers.h"
 #include "platform/regional.h"
 
+#include <QColor>
 #include <QDate>
 #include <QHash>
 #include <functional>
@@ -332,9 +333,23 @@ void reglaCuenta(Validacion& v) {
         ponCampo(v.f, "CABNOMBRE", nombre);
         ponCampo(v.f, "CONCEPTO",
                  (v.e.mOrdenDePago ? QStringLiteral("O. de Pago: ") : QStringLiteral("Pago: ")) + nombre);
-        for (const char* c :
-             {"RETGAN_IdRetencion", "RETIBR_IdRetencion", "RETIVA_IdRetencion", "RETSUSS_IdRetencion"})
-            ponCampo(v.f, c, r(c).trimmed());
+        const struct {
+            const char* campo;
+            TotalPago caja;
+        } retenciones[] = {{"RETGAN_IdRetencion", TotalPago::RetGan},
+                           {"RETIBR_IdRetencion", TotalPago::RetIB},
+                           {"RETIVA_IdRetencion", TotalPago::RetIVA},
+                           {"RETSUSS_IdRetencion", TotalPago::RetSUSS}};
+        for (const auto& c : retenciones) {
+            const QString codigo = r(c.campo).trimmed();
+            ponCampo(v.f, c.campo, codigo);
+            // A withholding the new supplier has no code for goes, typed or computed: the manual
+            // switch would keep it and the order would withhold it under no code.
+            if (v.e.mAgenteRetencion && codigo.isEmpty()) {
+                v.f.Total(c.caja).setText(QString());
+                v.f.setColoresTotal(c.caja, QColor(Qt::white), QColor(Qt::black));
+            }
+        }
         v.f.setEtiqueta(QStringLiteral("LblDatos1"), QStringLiteral(" Domicilio: ") + r("Calle").trimmed() +
                                                          QLatin1Char(' ') + r("Numero").trimmed());
         // Postcode and city apart, as an address is written.
@@ -1313,6 +1328,28 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
         platform::MsgBox(MensajeDecimales(decimales), mb::Critical, kTitulo);
         f.Total(t).SetFocus();
         return termina();
+    }
+    // An agent's withholding is certified under its code: an amount without one is refused, so
+    // the save never writes it beside a blank code. A proforma withholds nothing.
+    if (e.mAgenteRetencion && s.FNTC(f).trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0) {
+        const struct {
+            TotalPago caja;
+            const char* campo;
+            const char* impuesto;
+        } retenciones[] = {{TotalPago::RetGan, "RETGAN_IdRetencion", "Ganancias"},
+                           {TotalPago::RetIB, "RETIBR_IdRetencion", "Ingresos Brutos"},
+                           {TotalPago::RetIVA, "RETIVA_IdRetencion", "IVA"},
+                           {TotalPago::RetSUSS, "RETSUSS_IdRetencion", "SUSS"}};
+        for (const auto& r : retenciones) {
+            if (!f.TextoCampo(QString::fromLatin1(r.campo)).trimmed().isEmpty()) continue;
+            if (gFunciones().TextoAImporte(f.Total(r.caja).Text()) <= platform::Currency()) continue;
+            e.mErrorValidacion = true;
+            platform::MsgBox(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION de ") +
+                                 QLatin1String(r.impuesto),
+                             mb::Critical, kTitulo);
+            f.Total(r.caja).SetFocus();
+            return termina();
+        }
     }
     e.mGrabando = true;
     // A refused cell is left current, so the clerk stands on it.

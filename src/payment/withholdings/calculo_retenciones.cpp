@@ -38,7 +38,9 @@ TotalPago cajaDe(Impuesto i) {
     return cajas[size_t(i)];
 }
 
-// The value of a credit line without its VAT: 0 without an entry line of the supplier.
+// The value of a credit line without its VAT. Without an entry line of the supplier: 0 against
+// vouchers with a base, its whole amount against vouchers without one (the base is then what the
+// order pays them).
 Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, int fila, const QString& tipo,
                        Currency importe) {
     const QString letra = g.TextMatrix(fila, 4).trimmed();
@@ -63,7 +65,7 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
         gDB().CierraRecordset(rs);
         it = st.tasasCreditos.insert(clave, t);
     }
-    if (!it->hayLinea) return {};
+    if (!it->hayLinea) return st.basePorPagado ? importe : Currency();
     // The VAT comes out once, at the line's rate, and the result is kept to the cent as a line's
     // base is written: four decimals would put the order's taxable amount between two scale bands
     // written to the cent (a credit of 1.004,29 at 21 % is 829,99, not 829,9917).

@@ -107,6 +107,9 @@ struct EstadoRetenciones {
     bool padronVencido = false;
 
     retenciones::FigurasMes mes;
+    // The order's base is what it pays vouchers that carry none: a credit without an entry line
+    // then comes off whole, as nothing tells its VAT.
+    bool basePorPagado = false;
     retenciones::ResultadoRetenciones ultimo;
     platform::Currency ultimoMedios;
     bool enCurso = false;

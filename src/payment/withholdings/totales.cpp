@@ -127,6 +127,7 @@ Currency ObtieneTotales(FormularioPago& f) {
         });
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(lee(totalTexto()) - creditos, -1, false)); });
     pasos.push_back([&] {
+        st.basePorPagado = false;
         if (!e.mAgenteRetencion) return;
         if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) {
             // A payment on account is taxed on its means. An order (saved without means, or
@@ -134,11 +135,13 @@ Currency ObtieneTotales(FormularioPago& f) {
             // is taxed on what it pays them less the credits it applies, never on the cash left
             // after the withholdings: that base would change with each amount of cash typed, the
             // cash would never settle the order, and the save would withhold what was not shown.
+            // The credits come off in the withholding computation, once and without their VAT.
             const bool orden = e.mSinMedios || (e.mLiquidacion && !e.mIdOrdenALiquidar.trimmed().isEmpty());
-            const Currency paga = debitos - creditos;
-            e.TotalBaseImponible = (orden || resultado > Currency()) && paga > Currency() ? paga : resultado;
+            st.basePorPagado = (orden || resultado > Currency()) && debitos - creditos > Currency();
+            e.TotalBaseImponible = st.basePorPagado ? debitos : resultado;
         }
         CalculaRetenciones(f);
+        st.basePorPagado = false;
     });
     Currency s;
     pasos.push_back([&] {

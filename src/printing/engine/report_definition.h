@@ -31,6 +31,7 @@ struct Element {
     QColor fill;       // boxes; invalid = none
     bool grow = false; // fields: the band grows to hold the wrapped text
     QString when;      // a formula or field: the element prints only when it holds a non-zero value
+    QString unless;    // a formula or field: the element does not print when it holds one
 };
 
 struct Band {

@@ -314,19 +314,22 @@ QString RenderedReport::Impl::elementText(const PlacedBand& pb, const Element& e
 }
 
 // "when": a formula the report declares or was given, else a field of the row; empty, "0" or a
-// zero amount hides the element.
+// zero amount hides the element. "unless": the same name holding anything else hides it.
 bool RenderedReport::Impl::shown(const PlacedBand& pb, const Element& e) const {
-    if (e.when.isEmpty()) return true;
-    const QString key = e.when.toUpper();
-    QString value;
-    if (formulas.count(key) || pb.def->formulaDefaults.count(key) || def->formulaDefaults.count(key))
-        value = formulaValue(*pb.def, e.when);
-    else
-        value = formatReportValue(valueOf(pb.rows, pb.row, e.when), QString());
-    value = value.trimmed();
-    if (value.isEmpty()) return false;
-    const auto amount = Currency::parse(value);
-    return !amount || !amount->isZero();
+    auto tiene = [&](const QString& nombre) {
+        const QString key = nombre.toUpper();
+        QString value;
+        if (formulas.count(key) || pb.def->formulaDefaults.count(key) || def->formulaDefaults.count(key))
+            value = formulaValue(*pb.def, nombre);
+        else
+            value = formatReportValue(valueOf(pb.rows, pb.row, nombre), QString());
+        value = value.trimmed();
+        if (value.isEmpty()) return false;
+        const auto amount = Currency::parse(value);
+        return !amount || !amount->isZero();
+    };
+    if (!e.unless.isEmpty() && tiene(e.unless)) return false;
+    return e.when.isEmpty() || tiene(e.when);
 }
 
 QImage RenderedReport::Impl::elementImage(const PlacedBand& pb, const Element& e) const {

@@ -375,4 +375,73 @@ TEST_F(GrabacionRetenciones, ACreditNeverPutsTheTaxableAmountBetweenTwoBands) {
     EXPECT_EQ(guardado(QStringLiteral("RETGAN_BaseImponible"), id), C("75170.01"));
 }
 
+// A credit comes off the order's base once and without its VAT, whichever road gives the base:
+// vouchers with a base, vouchers without one paid in cash, an order without means and an order
+// being liquidated. IIBB 3 %, IVA 10,5 %; the cash roads are saved and store what was shown.
+TEST_F(GrabacionRetenciones, ACreditComesOffTheBaseOnceOnEveryRoad) {
+    const QString cuenta = QStringLiteral("2.1.01.105");
+    proveedor(cuenta, QStringLiteral("30-71555123-4"), QStringLiteral("   1"),
+              {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    enum class Camino { ConBase, SinBase, SinMedios, Liquidacion };
+    const struct {
+        const char* nombre;
+        Camino camino;
+    } caminos[] = {{"vouchers with a base", Camino::ConBase},
+                   {"vouchers without a base", Camino::SinBase},
+                   {"an order without means", Camino::SinMedios},
+                   {"an order being liquidated", Camino::Liquidacion}};
+    const struct {
+        const char* nombre;
+        bool c, a; // a credit note C of 1.000,00 without VAT; one A of 1.210,00 at 21 %
+        const char *base, *iibb, *iva;
+    } creditos[] = {{"no credit", false, false, "5000", "150,00", "525,00"},
+                    {"C without VAT", true, false, "4000", "120,00", "420,00"},
+                    {"A at 21 %", false, true, "4000", "120,00", "420,00"},
+                    {"both", true, true, "3000", "90,00", "315,00"}};
+    int numero = 9200;
+    for (const auto& camino : caminos)
+        for (const auto& credito : creditos) {
+            SCOPED_TRACE(std::string(camino.nombre) + ", " + credito.nombre);
+            const QByteArray factura = QByteArray::number(++numero).rightJustified(8, '0');
+            const QByteArray notaC = QByteArray::number(++numero).rightJustified(8, '0');
+            const QByteArray notaA = QByteArray::number(++numero).rightJustified(8, '0');
+            if (camino.camino == Camino::ConBase)
+                comprobante(cuenta, "FCC", "0001", factura.constData(), "A", "6050", "5000", "21");
+            else
+                comprobante(cuenta, "FCC", "0001", factura.constData(), "A", "5000", "0", "0");
+            comprobante(cuenta, "NCC", "0001", notaC.constData(), "C", "1000", "1000", "0");
+            comprobante(cuenta, "NCC", "0001", notaA.constData(), "A", "1210", "1000", "21");
+            nuevaOrden();
+            empleado->clear();
+            confirmaProveedor(cuenta);
+            ASSERT_TRUE(tildaFactura("FCC", factura.constData()));
+            if (credito.c) {
+                ASSERT_TRUE(tildaCredito("NCC", notaC.constData()));
+            }
+            if (credito.a) {
+                ASSERT_TRUE(tildaCredito("NCC", notaA.constData()));
+            }
+            EstadoPago& e = f->estado();
+            if (camino.camino == Camino::SinMedios || camino.camino == Camino::Liquidacion) {
+                e.mSinMedios = camino.camino == Camino::SinMedios;
+                e.mLiquidacion = camino.camino == Camino::Liquidacion;
+                e.mIdOrdenALiquidar = e.mLiquidacion ? QStringLiteral("000200000001X") : QString();
+                totales();
+                e.mSinMedios = e.mLiquidacion = false;
+                e.mIdOrdenALiquidar.clear();
+            } else {
+                pagaEnEfectivo();
+            }
+            EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C(credito.base));
+            EXPECT_EQ(caja(TotalPago::RetIB), QLatin1String(credito.iibb));
+            EXPECT_EQ(caja(TotalPago::RetIVA), QLatin1String(credito.iva));
+            if (camino.camino != Camino::ConBase && camino.camino != Camino::SinBase) continue;
+            const QString id = graba();
+            for (const char* c : {"RETIBR_BaseImponible", "RETIVA_BaseImponible"})
+                EXPECT_EQ(guardado(QLatin1String(c), id), C(credito.base)) << c;
+            EXPECT_EQ(guardado(QStringLiteral("RETIBR_Importe"), id), lee(QLatin1String(credito.iibb)));
+            EXPECT_EQ(guardado(QStringLiteral("RETIVA_Importe"), id), lee(QLatin1String(credito.iva)));
+        }
+}
+
 } // namespace

@@ -1,0 +1,314 @@
+// Withholdings as the law gives them, through the window: a credit taken off the base once, no
+// withholding saved without its code, and a certificate whose lines add up to what it withholds.
+#include "camino_fixture.h"
+
+#include <QCheckBox>
+
+namespace caminotest {
+namespace {
+
+const char* const kMaderera = "2.1.01.105"; // VAT condition 1
+const char* const kMendez = "2.1.01.104";   // VAT condition 6
+
+QString juntos(const std::vector<QString>& textos) {
+    QStringList l;
+    for (const QString& t : textos)
+        l << t;
+    return l.join(u'|');
+}
+
+class CaminoRetenciones : public CaminoPago {
+protected:
+    void SetUp() override {
+        CaminoPago::SetUp();
+        // The codes' own rates: IIBB code 13 at 3 %, IVA code 14 at 10,5 %.
+        alta << QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'UsaIIBBRetPercOnLine'");
+    }
+
+    // The supplier's four codes (Ganancias, IIBB, IVA, SUSS).
+    void codigos(const char* cuenta, const char* cuit, const QStringList& c) {
+        const QString cta = QLatin1String(cuenta);
+        alta << QStringLiteral("DELETE FROM MA_CUENTASADIC WHERE CODIGO = %1").arg(db::sqlLiteral(cta));
+        alta << QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO, IVA, "
+                               "RETGAN_IdRetencion, RETIBR_IdRetencion, RETIVA_IdRetencion, RETSUSS_IdRetencion) "
+                               "SELECT CODIGO, DESCRIPCION, %2, '   1', %3, %4, %5, %6 FROM MA_CUENTAS WHERE "
+                               "CODIGO = %1")
+                    .arg(db::sqlLiteral(cta), db::sqlLiteral(QLatin1String(cuit)), db::sqlLiteral(c.value(0)),
+                         db::sqlLiteral(c.value(1)), db::sqlLiteral(c.value(2)), db::sqlLiteral(c.value(3)));
+        alta << QStringLiteral("UPDATE MA_PROVEEDORES SET RETGAN_IdRetencion = %2, RETIBR_IdRetencion = %3, "
+                               "RETIVA_IdRetencion = %4, RETSUSS_IdRetencion = %5 WHERE CODIGO = %1")
+                    .arg(db::sqlLiteral(cta), db::sqlLiteral(c.value(0)), db::sqlLiteral(c.value(1)),
+                         db::sqlLiteral(c.value(2)), db::sqlLiteral(c.value(3)));
+    }
+    // A voucher of the supplier with its entry line's VAT book: net taxed amount and rate.
+    void comprobante(const char* cuenta, const char* tc, const char* nro, const char* letra, const char* total,
+                     const char* neto, const char* tasa) {
+        const QString dia = db::sqlLiteral(diaDemo().date().addDays(-5).toString(Qt::ISODate));
+        const QString id = QStringLiteral("0001") + QLatin1String(nro) + QLatin1String(letra);
+        alta << QStringLiteral(
+                    "INSERT INTO V_MV_CPTE (Fecha, Vencimiento, TC, IdComprobante, IdComplemento, Cuenta, "
+                    "Nombre, CondicionIva, Importe, IMPORTE_S_IVA, sucursal, Numero, Letra, unegocio, "
+                    "UNEGOCIO_DESTINO, Usuario, Moneda, Estado, ANULADA, Finalizada) VALUES (%1, %1, '%2', "
+                    "'%3', 0, '%4', 'Proveedor', '   1', %5, %6, '0001', '%7', '%8', '   1', '   1', 'admin', "
+                    "'1', '0', 0, 0)")
+                    .arg(dia, QLatin1String(tc), id, QLatin1String(cuenta), QLatin1String(total),
+                         QLatin1String(neto), QLatin1String(nro), QLatin1String(letra));
+        alta << QStringLiteral(
+                    "INSERT INTO MV_ASIENTOS (Fecha, FechaSubdiario, UNegocio, MES_OPERATIVO, [numero asiento], "
+                    "Periodo, TC, Sucursal, Numero, Letra, Tipo_Reg, Moneda, Cotizacion, Cuenta, Secuencia, "
+                    "[DEBE-HABER], Importe, cabcuenta, liva_impnetograv, Liva_Exento, LIVA_ImpNetoNGrav, "
+                    "LIVA_TOTAL, liva_aliciva) VALUES (%1, %1, '   1', %2, %3, '2', '%4', '0001', '%5', '%6', "
+                    "'CO', '   1', 1, '%7', 1, '%8', %9, '%7', %10, 0, 0, %9, %11)")
+                    .arg(dia)
+                    .arg(diaDemo().date().month())
+                    .arg(780000 + alta.size())
+                    .arg(QLatin1String(tc), QLatin1String(nro), QLatin1String(letra), QLatin1String(cuenta),
+                         QLatin1String(QByteArray(tc) == "FCC" ? "H" : "D"), QLatin1String(total),
+                         QLatin1String(neto), QLatin1String(tasa));
+    }
+
+    FrmMvPagos& abre() {
+        ejecuta(alta);
+        return abreVentana();
+    }
+
+    // The clerk's tick on a credit of the supplier, on the means tab.
+    bool aplicaCredito(const char* numero) {
+        frm->setTab(1);
+        widgets::ListView* l = frm->lvwCreditos();
+        for (int i = 1; i <= l->ListItemsCount(); ++i) {
+            widgets::ListItem* it = l->ListItems(i);
+            if (it->Text().trimmed() != QLatin1String("NCC") || it->SubItems(2) != QLatin1String(numero)) continue;
+            it->setCheckState(0, Qt::Checked);
+            QApplication::processEvents();
+            return it->Checked();
+        }
+        return false;
+    }
+
+    // CAJA on the first free means line for what the order still owes after the credits and the
+    // withholdings shown.
+    bool pagaElResto() {
+        int fila = 1;
+        while (fila < frm->grid2()->Rows() && !frm->MSFlexGrid2().TextMatrix(fila, 0).trimmed().isEmpty())
+            ++fila;
+        if (!escribe(2, fila, 0, QStringLiteral("CAJA")) || !escribe(2, fila, 7, QStringLiteral("1")))
+            return false;
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
+                         gFunciones().TextoAImporte(total(TotalPago::Creditos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        return escribe(2, fila, 7, resto.toString(2, false)) &&
+               frm->Etiqueta(QStringLiteral("lblTitulo"), 9) == QLatin1String("...");
+    }
+
+    // Typed into a totals box whose text is selected first, then left with Tab.
+    void tipea(TotalPago t, const QString& texto) {
+        QLineEdit* box = frm->TxtTot(t);
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, texto);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    static QString donde(const QString& id) {
+        return QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+    }
+
+    // The printed certificate whose text holds `impuesto`.
+    QString certificado(const char* impuesto) {
+        for (const QString& pdf : impresos) {
+            const QString t = textoPdf(pdf);
+            if (t.contains(QLatin1String("CERTIFICADO")) && t.contains(QString::fromUtf8(impuesto))) return t;
+        }
+        return {};
+    }
+
+    QStringList alta;
+};
+
+// An invoice of 5.000,00 whose entry carries no taxed amount, paid with credit notes and cash:
+// each credit comes off the base once and without its VAT, and the save and the next order of
+// the month see that base.
+TEST_F(CaminoRetenciones, ACreditComesOffTheBaseOfAVoucherWithoutOneOnce) {
+    codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    for (const char* nro : {"00009301", "00009302", "00009303"})
+        comprobante(kMaderera, "FCC", nro, "A", "5000", "0", "0");
+    for (const char* nro : {"00009311", "00009313"})
+        comprobante(kMaderera, "NCC", nro, "C", "1000", "1000", "0");
+    for (const char* nro : {"00009322", "00009323"})
+        comprobante(kMaderera, "NCC", nro, "A", "1210", "1000", "21");
+    const struct {
+        const char* caso;
+        const char* factura;
+        std::vector<const char*> notas;
+        const char *base, *iibb, *iva, *efectivo;
+    } casos[] = {
+        {"a credit note C of 1.000,00 without VAT", "00009301", {"00009311"}, "4000", "120,00", "420,00",
+         "3460,00"},
+        {"a credit note A of 1.210,00 at 21 %", "00009302", {"00009322"}, "4000", "120,00", "420,00", "3250,00"},
+        {"both", "00009303", {"00009313", "00009323"}, "3000", "90,00", "315,00", "2385,00"},
+    };
+    abre();
+    aceptaCentrosDeCosto();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        eligeProveedor(QLatin1String(kMaderera));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QLatin1String(c.factura)));
+        EXPECT_EQ(frm->MSFlexGrid1().TextMatrix(1, 6), QStringLiteral("0,00"));
+        for (const char* n : c.notas)
+            ASSERT_TRUE(aplicaCredito(n)) << n;
+        ASSERT_TRUE(pagaElResto());
+        EXPECT_EQ(total(TotalPago::RetIB), QLatin1String(c.iibb));
+        EXPECT_EQ(total(TotalPago::RetIVA), QLatin1String(c.iva));
+        const int filaCaja = int(c.notas.size()) + 1;
+        EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(filaCaja, 7), QLatin1String(c.efectivo));
+        const QString id = idEnPantalla();
+        grabar();
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+            << juntos(dialogos->texts()).toStdString();
+        for (const char* col : {"RETIBR_BaseImponible", "RETIVA_BaseImponible"})
+            EXPECT_EQ(monto(QStringLiteral("SELECT ") + QLatin1String(col) + donde(id)), importe(c.base)) << col;
+        EXPECT_EQ(enPantalla(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id))), QLatin1String(c.iibb));
+        EXPECT_EQ(enPantalla(monto(QStringLiteral("SELECT RETIVA_Importe") + donde(id))), QLatin1String(c.iva));
+    }
+}
+
+// Supplier 1 (IIBB and IVA codes) with IIBB typed by hand, then supplier 2 (an IIBB code only):
+// the IVA withholding computed for supplier 1 goes with its code, and the save writes and
+// certifies none without its code.
+TEST_F(CaminoRetenciones, ChoosingASupplierWithoutACodeEmptiesThatWithholding) {
+    codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    codigos(kMendez, "20-28765432-1", {QString(), QStringLiteral("  13")});
+    comprobante(kMaderera, "FCC", "00009401", "A", "12100", "10000", "21");
+    comprobante(kMendez, "FCC", "00009402", "B", "6050", "5000", "21");
+    FrmMvPagos& f = abre();
+    ASSERT_TRUE(f.ChkManual()->isEnabled());
+    eligeProveedor(QLatin1String(kMaderera));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009401")));
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("300,00"));
+    EXPECT_EQ(total(TotalPago::RetIVA), QStringLiteral("1.050,00"));
+    f.ChkManual()->setChecked(true);
+    tipea(TotalPago::RetIB, QStringLiteral("150"));
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("150,00"));
+
+    eligeProveedor(QLatin1String(kMendez));
+    dialogos->clear();
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("RETIVA_IdRetencion")).trimmed(), QString());
+    EXPECT_EQ(total(TotalPago::RetIVA), QString());
+    EXPECT_EQ(f.TxtTot(TotalPago::RetIVA)->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("150,00"));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009402")));
+    ASSERT_TRUE(pagaElResto());
+    EXPECT_EQ(f.MSFlexGrid2().TextMatrix(1, 7), QStringLiteral("5900,00"));
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+        << juntos(dialogos->texts()).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(TRIM(RETIVA_IdRetencion), '')") + donde(id)), QString());
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_Importe") + donde(id)), Currency());
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_NRO") + donde(id)), Currency());
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id)), importe("150"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND IdComprobante = "
+                                   "%1 AND Impuesto = 'RETIVA'")
+                        .arg(db::sqlLiteral(id))),
+              QStringLiteral("0"));
+    // The order and the IIBB certificate; no IVA certificate.
+    EXPECT_EQ(impresos.size(), 2) << impresos.join(u' ').toStdString();
+    EXPECT_TRUE(certificado("Valor Agregado").isEmpty());
+    EXPECT_FALSE(certificado("Ingresos Brutos").isEmpty());
+}
+
+// An IVA code emptied by hand while the manual switch keeps the computed amount: the whole-order
+// check refuses it, names the tax, stands on its box and saves nothing.
+TEST_F(CaminoRetenciones, TheSaveRefusesAnAmountWhoseCodeWasEmptied) {
+    codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    comprobante(kMaderera, "FCC", "00009451", "A", "12100", "10000", "21");
+    FrmMvPagos& f = abre();
+    eligeProveedor(QLatin1String(kMaderera));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009451")));
+    f.ChkManual()->setChecked(true);
+    QLineEdit* codigo = frm->campo(11);
+    codigo->setFocus();
+    codigo->setText(QString());
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(total(TotalPago::RetIVA), QStringLiteral("1.050,00"));
+    ASSERT_TRUE(pagaElResto());
+    const auto antes = foto();
+    aceptaCentrosDeCosto();
+    dialogos->clear();
+    grabar();
+    EXPECT_EQ(foto(), antes);
+    const auto dichos = dialogos->texts();
+    EXPECT_NE(std::find(dichos.begin(), dichos.end(), QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION de IVA")),
+              dichos.end())
+        << juntos(dichos).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), f.TxtTot(TotalPago::RetIVA));
+}
+
+// IIBB typed by hand: its certificate prints the stored base and the typed amount as informed,
+// without the rate and the computed lines that would contradict it, and reprints the same; the
+// computed figures stay stored. A certificate saved before the mark reprints as computed.
+TEST_F(CaminoRetenciones, AManualAmountIsCertifiedAsInformed) {
+    codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    comprobante(kMaderera, "FCC", "00009501", "A", "12100", "10000", "21");
+    FrmMvPagos& f = abre();
+    eligeProveedor(QLatin1String(kMaderera));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009501")));
+    f.ChkManual()->setChecked(true);
+    tipea(TotalPago::RetIB, QStringLiteral("100"));
+    ASSERT_TRUE(pagaElResto());
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+        << juntos(dialogos->texts()).toStdString();
+
+    const QString iibb = certificado("Ingresos Brutos");
+    for (const char* e : {"Base imponible de este pago 10.000,00", "Importe informado manualmente",
+                          "Importe retenido $ 100,00"})
+        EXPECT_TRUE(iibb.contains(QString::fromUtf8(e))) << e << "\n" << iibb.toStdString();
+    for (const char* e : {"Alícuota", "Monto imponible", "Retención calculada", "Retenciones anteriores"})
+        EXPECT_FALSE(iibb.contains(QString::fromUtf8(e))) << e << "\n" << iibb.toStdString();
+    // IVA kept the computed amount: its certificate shows how it came about.
+    const QString iva = certificado("Valor Agregado");
+    for (const char* e : {"Alícuota 10,50 %", "Retención calculada 1.050,00", "Importe retenido $ 1.050,00"})
+        EXPECT_TRUE(iva.contains(QString::fromUtf8(e))) << e << "\n" << iva.toStdString();
+    EXPECT_FALSE(iva.contains(QStringLiteral("informado manualmente")));
+    const QString figuras = QStringLiteral(" FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND IdComprobante = %1 AND "
+                                           "Impuesto = ")
+                                .arg(db::sqlLiteral(id));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(Manual, 'n')") + figuras + QStringLiteral("'RETIBR'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RetencionCalculada") + figuras + QStringLiteral("'RETIBR'")),
+              importe("300"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(Manual, 'n')") + figuras + QStringLiteral("'RETIVA'")),
+              QStringLiteral("0"));
+
+    // Reprinted: the same paper.
+    impresos.clear();
+    f.serviciosPago().ImprimirComprobante(QStringLiteral("PG"), id, QStringLiteral("RETIBR"), {QString()});
+    EXPECT_EQ(certificado("Ingresos Brutos").toStdString(), iibb.toStdString());
+    // A row saved before the mark reprints as computed.
+    gDB().gCnn.Execute(QStringLiteral("UPDATE MV_CPTE_RETENCIONES SET Manual = NULL WHERE IdComprobante = ") +
+                       db::sqlLiteral(id));
+    impresos.clear();
+    f.serviciosPago().ImprimirComprobante(QStringLiteral("PG"), id, QStringLiteral("RETIBR"), {QString()});
+    const QString antes = certificado("Ingresos Brutos");
+    for (const char* e : {"Alícuota 3,00 %", "Retención calculada 300,00"})
+        EXPECT_TRUE(antes.contains(QString::fromUtf8(e))) << e << "\n" << antes.toStdString();
+    EXPECT_FALSE(antes.contains(QStringLiteral("informado manualmente")));
+}
+
+} // namespace
+} // namespace caminotest
