@@ -158,8 +158,9 @@ TEST_F(PlanillaImportes, UnaPaginaRechazadaDejaTituloYFilasConUnSoloAviso) {
     EXPECT_EQ(dialogos->calls().size(), 1u);
 }
 
-// 20.000 unpaid vouchers on four due dates, each key (type, supplier, number) twice: every page
-// of 50 holds the same rows read forward or from the end, and every row is on exactly one page.
+// 20.000 unpaid vouchers in groups of about 36 alike in due date and key (type, supplier, number):
+// every page of 50 holds the same rows read forward or from the end, and every row is on exactly
+// one page (the page past the middle is read from the end of the list).
 TEST_F(PlanillaImportes, VeinteMilFilasConEmpatesCadaUnaEnUnaSolaPagina) {
     ejecuta(QStringLiteral("CREATE TABLE VEINTE_MIL (IDCOMPROBANTE varchar(13), VENCIMIENTO datetime, TC varchar(4), "
                            "CUENTA varchar(15), NOMBRE varchar(40), FECHA datetime, IMPORTE decimal(18,2));"
@@ -169,13 +170,14 @@ TEST_F(PlanillaImportes, VeinteMilFilasConEmpatesCadaUnaEnUnaSolaPagina) {
     for (int lote = 0; lote < 20; ++lote) {
         QStringList filas;
         for (int i = lote * 1000; i < (lote + 1) * 1000; ++i) {
-            const int k = i / 2;
-            const QString id = QStringLiteral("A%1").arg(k % 700, 12, 10, QLatin1Char('0'));
-            const QString tc = k % 2 ? QStringLiteral("FC") : QStringLiteral("NC");
-            const QString cuenta = QStringLiteral("P%1").arg(k % 13);
+            // 555 groups of about 36 rows alike but for the amount: due date, type, supplier, number.
+            const int k = i % 555;
+            const QString id = QStringLiteral("A%1").arg(k / 56, 12, 10, QLatin1Char('0'));
+            const QString tc = (k / 4) % 2 ? QStringLiteral("FC") : QStringLiteral("NC");
+            const QString cuenta = QStringLiteral("P%1").arg((k / 8) % 7);
             filas << QStringLiteral("('%1', '2026-0%2-10', '%3', '%4', 'Proveedor', '2026-01-01', %5)")
                          .arg(id)
-                         .arg(1 + i % 4)
+                         .arg(1 + k % 4)
                          .arg(tc, cuenta)
                          .arg(i);
             esperadas << tc + u'/' + cuenta + u'/' + id + u'/' + importe(qint64(i) * 100);
