@@ -1,5 +1,6 @@
 // The database object: connection, reads and writes, reconnection.
 #include "db/dbdll.h"
+#include "db/callar_errores.h"
 #include "db/engine/connection_text.h"
 
 #include "platform/archivo_danado.h"
@@ -681,6 +682,11 @@ void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long* RecordsAffected, d
     }
 }
 
+int& db::callarErroresRecordset() {
+    static int n = 0;
+    return n;
+}
+
 void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, db::Recordset& LRCS, db::Connection* Conexionactiva,
                             int CursorType, int LockType, int Options, bool ConvOracle) {
     QString copia = SentenciaSQL;
@@ -742,6 +748,17 @@ void DB_Dll::abreRecordset(QString& SentenciaSQL, const db::Parametros* Valores,
             if (r == 1) continue;
             if (r == 2) {
                 platform::ExitHook::exitProgram(0);
+                return;
+            }
+            if (db::callarErroresRecordset() > 0) {
+                CierraRecordset(LRCS);
+                if (gCnn.errors().isEmpty()) {
+                    db::ProviderError pe;
+                    pe.number = e.number();
+                    pe.description = e.description();
+                    pe.source = e.source();
+                    gCnn.errors().add(pe);
+                }
                 return;
             }
             const int a = funciones().PreguntaError(e, std::nullopt, QStringLiteral("AbrirRecordset"));

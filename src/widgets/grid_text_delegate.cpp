@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace widgets {
 
 namespace {
@@ -32,6 +34,32 @@ bool isPlain(const QStyleOptionViewItem& opt, const QStyle* style) {
     for (const QChar c : opt.text)
         if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
     return true;
+}
+
+// An amount, a number or a date: cut with an ellipsis it reads as another figure.
+bool isFigure(const QString& text) {
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit()) digit = true;
+        else if (!QStringView(u" .,-+/$%()").contains(c)) return false;
+    }
+    return digit;
+}
+
+// The cell's font made smaller until the figure fits the width it has.
+QFont fontThatFits(const QFont& font, const QString& text, int width) {
+    QFont f = font;
+    for (int i = 0; i < 40 && width > 0; ++i) {
+        if (QFontMetricsF(f).horizontalAdvance(text) <= width) break;
+        if (f.pointSizeF() > 0) {
+            if (f.pointSizeF() <= 1.0) break;
+            f.setPointSizeF(std::max(1.0, f.pointSizeF() * 0.94));
+        } else {
+            if (f.pixelSize() <= 2) break;
+            f.setPixelSize(std::max(2, int(f.pixelSize() * 0.94)));
+        }
+    }
+    return f;
 }
 
 QPalette::ColorGroup colorGroup(const QStyleOptionViewItem& opt) {
@@ -67,9 +95,14 @@ void GridTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     layout.endLayout();
     const QRectF bounds = layout.boundingRect();
-    // A text wider or taller than its cell is elided or cut by the style's own rules.
+    // A text wider or taller than its cell is elided or cut by the style's own rules; a figure
+    // is drawn whole in a smaller font instead.
     if (!opt.text.isEmpty() && (!line.isValid() || line.naturalTextWidth() > textRect.width() ||
                                 bounds.height() > textRect.height())) {
+        if (line.isValid() && line.naturalTextWidth() > textRect.width() && isFigure(opt.text)) {
+            opt.font = fontThatFits(opt.font, opt.text, textRect.width() - 1);
+            opt.fontMetrics = QFontMetrics(opt.font);
+        }
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }

@@ -484,6 +484,10 @@ TEST(FlexGrid, PaintsItsCellsAsTheStyleDoes) {
     for (int r = 0; r < grid.Rows(); ++r)
         for (int c = 0; c < grid.Cols(); ++c)
             grid.setTextMatrix(r, c, texts[(r * 3 + c) % texts.size()]);
+    // A figure wider than its cell is drawn whole in a smaller font where the style cuts it
+    // (the data sheet's tests): the narrow column holds words only.
+    grid.setTextMatrix(6, 2, QStringLiteral("Banco Nación"));
+    grid.setTextMatrix(4, 2, QStringLiteral("Ñandú"));
     grid.setColAlignment(3, widgets::flexAlign::CenterCenter);
     grid.setColAlignment(4, widgets::flexAlign::RightBottom);
     grid.setCellBackColor(2, 1, QColor(255, 255, 0));

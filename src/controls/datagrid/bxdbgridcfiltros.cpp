@@ -1,4 +1,5 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "db/callar_errores.h"
 
 #include "controls/datagrid/consulta/totales_grilla.h"
 #include "core/modglobal_errors.h"
@@ -21,6 +22,7 @@
 #include "widgets/grid_text_delegate.h"
 #include "widgets/vb.h"
 
+#include <QStyle>
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
@@ -991,6 +993,13 @@ void BxDbGridCFiltros::InicializarConsulta() {
         m_columnas = false;
         m_ocultarOrdenar = true;
     }
+    // What the grid shows now, put back when the new query's page cannot be read.
+    const datagrid::ConsultaGrilla consultaAntes = m_q;
+    const QString vistaAntes = m_vistaCorrida;
+    const int paginasAntes = m_paginas->paginas();
+    const int paginaAntes = m_paginaMostrada;
+    const QString marcasAntes = FilasSubtotal;
+    m_cargaFallida = false;
     ++m_corridas;
     m_vistaCorrida = cboVista->currentText();
     paso(QStringLiteral("Equias"), [this] { Equias(); });
@@ -1007,7 +1016,29 @@ void BxDbGridCFiltros::InicializarConsulta() {
     m_cancelarCarga = false;
     ConfigurarFlexGridModern();
     m_reconstruirOrden = true;
+    m_paginaMostrada = 0;
     CargarPaginas();
+    if (m_cargaFallida) {
+        // Nothing ran: the view, its query and its pages are the ones the rows belong to.
+        m_q = consultaAntes;
+        FilasSubtotal = marcasAntes;
+        m_paginaMostrada = paginaAntes;
+        {
+            const QSignalBlocker bloqueo(cboPagSelect);
+            m_paginas->setPaginas(std::max(paginasAntes, 1));
+            cboPagSelect->setCurrentIndex(std::max(m_q.PaginaActual, 1) - 1);
+        }
+        m_enMostrar = true;
+        MostrarPaginaActual();
+        m_enMostrar = false;
+        --m_corridas;
+        m_vistaCorrida = vistaAntes;
+        if (m_corridas > 0) {
+            muestraVistaEnCombo(vistaAntes);
+            emit VistaChange(VistaSeleccionada());
+        }
+        return;
+    }
     AjustarAnchoColumnas();
 }
 
@@ -1045,7 +1076,8 @@ void BxDbGridCFiltros::CargarPaginas() {
     PicMsg->hide();
     if (m_cancelarCarga) return;
     bool busquedaVacia = false;
-    const bool sigue = paso(QStringLiteral("CargarPaginas"), [this, &busquedaVacia] {
+    std::optional<db::ProviderError> errorConteo;
+    const bool sigue = paso(QStringLiteral("CargarPaginas"), [this, &busquedaVacia, &errorConteo] {
         if (m_q.TotalRegistros != 0) return;
         const QString texto = m_q.TextoConteo();
         m_q.SqlConteo = texto;
@@ -1065,7 +1097,17 @@ void BxDbGridCFiltros::CargarPaginas() {
         }
         db::Recordset rs;
         if (n < 0 || n == 0) {
-            gDB().AbrirRecordset(texto, rs);
+            {
+                // A query the database refuses is told once, in Spanish, and the grid stays as it was.
+                const db::CallarErroresRecordset callar;
+                gDB().gCnn.errors().Clear();
+                gDB().AbrirRecordset(texto, rs);
+            }
+            if (rs.State() != db::adStateOpen && !gDB().gCnn.errors().isEmpty()) {
+                errorConteo = gDB().gCnn.errors()[0];
+                QApplication::restoreOverrideCursor();
+                return;
+            }
             if (n < 0) n = rs.State() == db::adStateOpen ? rs.RecordCount() : 0;
         }
         QCoreApplication::processEvents();
@@ -1081,6 +1123,13 @@ void BxDbGridCFiltros::CargarPaginas() {
     });
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (!sigue) return;
+    if (errorConteo) {
+        CmdCancel->hide();
+        Pbar->hide();
+        m_cargaFallida = true;
+        avisoCargaFallida(*errorConteo);
+        return;
+    }
     if (busquedaVacia) {
         // The page is not loaded again: without the search it would show every row.
         {
@@ -1242,6 +1291,7 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
     m_q.TextosOrigen.clear();
     m_q.ColumnasIndice.clear();
     m_q.FilasOrigen = 0;
+    m_q.OrigenVista = false;
     static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
     if (!nombreSimple.match(origen).hasMatch()) return;
     const QString tabla = origen.section(u'.', -1);
@@ -1261,6 +1311,12 @@ void BxDbGridCFiltros::leerColumnasOrigen() {
         for (; tipos.State() == db::adStateOpen && !tipos.Eof(); tipos.MoveNext())
             if (tipoTexto.match(tipos.Fields(1).Value().toString()).hasMatch())
                 m_q.TextosOrigen.insert(tipos.Fields(0).Value().toString().toUpper());
+    db::Recordset clase;
+    if (gDB().gCnn.tryExecute(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ") + db::sqlLiteral(tabla) +
+                                  QStringLiteral(" COLLATE NOCASE"),
+                              &clase) &&
+        clase.State() == db::adStateOpen && !clase.Eof())
+        m_q.OrigenVista = clase.Fields(0).Value().toString().compare(QStringLiteral("view"), Qt::CaseInsensitive) == 0;
     if (tipos.State() == db::adStateOpen) {
         db::Recordset indices;
         if (gDB().gCnn.tryExecute(QStringLiteral("SELECT DISTINCT i.name FROM pragma_index_list(") + db::sqlLiteral(tabla) +
@@ -1322,23 +1378,47 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
     });
     if (!sigue) return;
     Pbar->setValue(50);
+    const QString consultaAntes = m_ultimaConsulta;
     m_ultimaConsulta = texto;
     bool alReves = m_q.PaginaAlReves;
     db::Recordset rs;
     gDB().gCnn.errors().Clear();
-    try {
-        AbrirPagina(texto, rs);
-    } catch (const platform::VbError&) {
-    }
-    Pbar->setValue(60);
-    bool huboError = !gDB().gCnn.errors().isEmpty();
-    if (huboError && gDB().gCnn.errors()[0].nativeError == db::native::InvalidColumn) {
-        gDB().gCnn.errors().Clear();
-        m_ultimaConsulta = m_q.sql;
-        alReves = false;
-        gDB().AbrirRecordset(m_q.sql, rs);
+    {
+        // A page the database refuses is told once, below, in Spanish: not as the provider's
+        // text followed by a closed recordset's.
+        const db::CallarErroresRecordset callar;
+        try {
+            AbrirPagina(texto, rs);
+        } catch (const platform::VbError&) {
+        }
+        Pbar->setValue(60);
+        if (!gDB().gCnn.errors().isEmpty() && gDB().gCnn.errors()[0].nativeError == db::native::InvalidColumn) {
+            gDB().gCnn.errors().Clear();
+            m_ultimaConsulta = m_q.sql;
+            alReves = false;
+            gDB().AbrirRecordset(m_q.sql, rs);
+        }
     }
     if (m_cargaPendiente) return; // a newer request replaces this page
+    if (!gDB().gCnn.errors().isEmpty() || rs.State() != db::adStateOpen) {
+        // The grid keeps the rows, page and headings it showed; nothing of the refused page.
+        db::ProviderError error;
+        if (!gDB().gCnn.errors().isEmpty()) error = gDB().gCnn.errors()[0];
+        gDB().CierraRecordset(rs);
+        m_cargaFallida = true;
+        m_ultimaConsulta = consultaAntes;
+        if (m_paginaMostrada > 0 && m_paginaMostrada <= m_paginas->paginas()) {
+            m_q.PaginaActual = m_paginaMostrada;
+            const QSignalBlocker bloqueo(cboPagSelect);
+            cboPagSelect->setCurrentIndex(m_paginaMostrada - 1);
+            m_enMostrar = true;
+            MostrarPaginaActual();
+            m_enMostrar = false;
+        }
+        Pbar->setValue(0);
+        avisoCargaFallida(error);
+        return;
+    }
     {
         // The page is written, coloured, totalled and formatted with the grid's redrawing held: its
         // views hear of the page once and lay it out once, not once a step.
@@ -1350,22 +1430,14 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             }
             ~RedibujoRetenido() { g->setRedraw(antes); }
         } retenido(MSFlexGrid1);
-        // After a database error a failure ends the load; otherwise each step is skipped.
+        // The page is open: a step that fails is skipped.
         auto etapa = [&](const std::function<void()>& f) {
-            if (huboError) {
-                f();
-                return;
-            }
             try {
                 f();
             } catch (const platform::VbError&) {
             }
         };
         etapa([&] {
-            if (rs.State() != db::adStateOpen)
-                throw platform::VbError(
-                    3704, QStringLiteral("La operación no se permite si el objeto está cerrado."),
-                    QStringLiteral("CargarGrid"));
             if (rs.Eof()) {
                 m_q.FiltroBusqueda.clear();
                 m_q.TotalRegistros = 0;
@@ -1374,7 +1446,6 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
                 volcarRecordset(rs, alReves);
             }
         });
-        if (rs.State() != db::adStateOpen && !huboError) return;
         etapa([&] { gDB().CierraRecordset(rs); });
         Pbar->setValue(70);
         etapa([&] {
@@ -1386,14 +1457,42 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
         etapa([&] { PintarGrilla(); });
         etapa([&] { AgregarSubtotales(); });
         etapa([&] { FormatearColumnasNumericas(); });
+        etapa([&] {
+            if (!m_anchoColFijo) ensanchaCifras();
+        });
         etapa([&] { PintarMarcas(); });
     }
     Pbar->setValue(100);
     m_cancelarCarga = false;
+    m_paginaMostrada = m_q.PaginaActual;
     int pagina = m_q.PaginaActual;
     emit CargarPagina(pagina);
     m_q.PaginaActual = pagina;
     Pbar->setValue(0);
+}
+
+void BxDbGridCFiltros::avisoCargaFallida(const db::ProviderError& error) {
+    QString causa;
+    switch (error.nativeError) {
+    case 220: case 232: case 8114: case 8115:
+        causa = QStringLiteral("un importe o un número de la consulta excede el tamaño que admite su columna");
+        break;
+    case 207:
+        causa = QStringLiteral("la consulta nombra una columna que no existe");
+        break;
+    case 208:
+        causa = QStringLiteral("la consulta nombra una tabla o vista que no existe");
+        break;
+    case 241: case 242: case 8116:
+        causa = QStringLiteral("una fecha de la consulta no es válida");
+        break;
+    default:
+        causa = error.nativeError != 0 ? QStringLiteral("la base de datos rechazó la consulta (error %1)").arg(error.nativeError)
+                                       : QStringLiteral("la base de datos rechazó la consulta");
+    }
+    platform::MsgBox(QStringLiteral("No se pudieron leer los datos: ") + causa +
+                         QStringLiteral(".\nLa grilla sigue mostrando lo que mostraba."),
+                     platform::mb::Exclamation, QStringLiteral("Aviso al Usuario"));
 }
 
 void BxDbGridCFiltros::volcarRecordset(db::Recordset& rs, bool alReves) {
@@ -1468,6 +1567,31 @@ void BxDbGridCFiltros::AjustarAnchoColumnas() {
         for (int r = 0; r < g->Rows(); ++r)
             l = std::max(l, int(g->TextMatrix(r, c).size()));
         g->setColWidth(c, l >= 20 ? anchoX(l) - 600 : anchoX(l) + 500);
+    }
+    // A page being loaded is measured once its figures are formatted and totalled.
+    if (!m_cargando) ensanchaCifras();
+}
+
+void BxDbGridCFiltros::ensanchaCifras() {
+    widgets::FlexGrid* g = MSFlexGrid1;
+    if (m_q.ColumnasNumericas.trimmed().isEmpty() || g->Rows() < 2) return;
+    const int margen = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 4;
+    for (int c = 1; c < g->Cols(); ++c) {
+        if (g->ColWidth(c) == 0 || !m_q.ColumnaNumerica(g->TextMatrix(0, c))) continue;
+        int ancho = 0;
+        QFont fuente = g->font();
+        QFontMetrics medida(fuente);
+        for (int r = 1; r < g->Rows(); ++r) {
+            const QString t = g->TextMatrix(r, c);
+            if (t.trimmed().isEmpty()) continue;
+            if (const QFont f = g->cellFont(r, c); f != fuente) {
+                fuente = f;
+                medida = QFontMetrics(f);
+            }
+            ancho = std::max(ancho, medida.horizontalAdvance(t));
+        }
+        const int twips = (ancho + margen) * 15;
+        if (ancho > 0 && g->ColWidth(c) < twips) g->setColWidth(c, twips);
     }
 }
 

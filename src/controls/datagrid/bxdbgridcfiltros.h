@@ -36,6 +36,7 @@ struct lxw_worksheet;
 
 namespace db {
 class Recordset;
+struct ProviderError;
 }
 namespace platform {
 class VbError;
@@ -165,6 +166,17 @@ public:
     // its query (for "Actualizar") and its combo names the view it shows.
     long Corridas() const { return m_corridas; }
     void ConservarSiNoCorre(long corridasAntes, const QString& sqlAntes);
+    // The totals a view sets before its query runs: put back when the query did not run, so the
+    // rows shown keep the totals they were loaded with.
+    struct TotalesVigentes {
+        QString pCamposTotalizar, gCamposSum, gCampoAgrupar, gCampoSubTotal, gFuncionAgrupar, CampoGrupoVista;
+        bool gTotalFinal = false;
+        QStringList CamposTotal;
+        std::vector<int> FuncionesTotal;
+        std::vector<std::pair<QString, int>> funcionesVista;
+    };
+    TotalesVigentes totalesVigentes() const;
+    void reponerTotales(const TotalesVigentes& t);
     // Lays the filter and command bars out from their captions' and pictures' measured sizes.
     void AcomodarBotones();
     QString EquiCampo(const QString& texto, bool& Equivalencia) const;
@@ -532,6 +544,13 @@ private:
     bool m_cargando = false;
     bool m_cargaPendiente = false;
     bool m_reconstruirOrden = true;
+    // The last load could not read its page: the grid kept what it showed (page m_paginaMostrada).
+    bool m_cargaFallida = false;
+    int m_paginaMostrada = 0;
+    void avisoCargaFallida(const db::ProviderError& error);
+    // Widens each column of figures to its widest text as drawn (totals included): the width by
+    // characters cut a long amount. Never narrows.
+    void ensanchaCifras();
     QString m_ultimaConsulta;
     datagrid::DisposicionGrilla m_disp;
     datagrid::ModeloPaginas* m_paginas = nullptr;

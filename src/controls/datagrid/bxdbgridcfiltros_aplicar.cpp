@@ -79,13 +79,33 @@ int BxDbGridCFiltros::FuncionTotalColumna(const QString& columna) const {
     return 1;
 }
 
+BxDbGridCFiltros::TotalesVigentes BxDbGridCFiltros::totalesVigentes() const {
+    return {pCamposTotalizar, gCamposSum,  gCampoAgrupar, gCampoSubTotal, gFuncionAgrupar,
+            CampoGrupoVista,  gTotalFinal, CamposTotal,   FuncionesTotal, m_funcionesVista};
+}
+
+void BxDbGridCFiltros::reponerTotales(const TotalesVigentes& t) {
+    pCamposTotalizar = t.pCamposTotalizar;
+    gCamposSum = t.gCamposSum;
+    gCampoAgrupar = t.gCampoAgrupar;
+    gCampoSubTotal = t.gCampoSubTotal;
+    gFuncionAgrupar = t.gFuncionAgrupar;
+    CampoGrupoVista = t.CampoGrupoVista;
+    gTotalFinal = t.gTotalFinal;
+    CamposTotal = t.CamposTotal;
+    FuncionesTotal = t.FuncionesTotal;
+    m_funcionesVista = t.funcionesVista;
+}
+
 void BxDbGridCFiltros::CmdProcesaFiltro_Click() {
     const long antes = m_corridas;
     const QString sqlAntes = m_q.sql;
+    const TotalesVigentes totales = totalesVigentes();
     // General is rebuilt from the host's query, not from what the grid shows now.
     m_q.sql.clear();
     ProcesaFiltros();
     ConservarSiNoCorre(antes, sqlAntes);
+    if (m_corridas == antes) reponerTotales(totales);
 }
 
 void BxDbGridCFiltros::ConservarSiNoCorre(long corridasAntes, const QString& sqlAntes) {
@@ -100,8 +120,10 @@ void BxDbGridCFiltros::ConservarSiNoCorre(long corridasAntes, const QString& sql
 void BxDbGridCFiltros::ProcesaFiltros() {
     const long antes = m_corridas;
     const QString sqlAntes = m_q.sql;
+    const TotalesVigentes totales = totalesVigentes();
     procesaFiltros();
     ConservarSiNoCorre(antes, sqlAntes);
+    if (m_corridas == antes) reponerTotales(totales);
 }
 
 void BxDbGridCFiltros::procesaFiltros() {

@@ -512,7 +512,7 @@ TEST(ConsultaCampos, ListaDesdeLosCampos) {
                                                          {"FechaAlta", 135}, {"Saldo", 131},  {"Total", 6}};
     const auto r = q.CargarCamposConsulta(campos, q.TextoCampos());
     EXPECT_EQ(s(q.Campos), "[ID], [Nombre], CONVERT(NVARCHAR,[FechaAlta],103) AS [FechaAlta], "
-                           "CONVERT(Decimal(14,2),[Saldo]) AS [Saldo], [Total]");
+                           "CONVERT(Decimal(19,2),[Saldo]) AS [Saldo], [Total]");
     EXPECT_EQ(s(q.ColumnasFecha), "|3|");
     EXPECT_EQ(s(q.ColumnasNumericas), "|4||5|");
     ASSERT_EQ(r.entradasBusqueda.size(), 5u);
@@ -532,7 +532,7 @@ TEST(ConsultaCampos, ListaDesdeLosCampos) {
     primera.sql = QStringLiteral("SELECT * FROM X ");
     primera.CargarCamposConsulta({{"FechaAlta", 135}, {"Saldo", 131}}, primera.sql);
     EXPECT_EQ(s(primera.Campos),
-              " CONVERT(NVARCHAR,[FechaAlta],103) AS [FechaAlta], CONVERT(Decimal(14,2),[Saldo]) "
+              " CONVERT(NVARCHAR,[FechaAlta],103) AS [FechaAlta], CONVERT(Decimal(19,2),[Saldo]) "
               "AS [Saldo]");
 
     // A selected list keeps its items and gets dates converted; no search entries.

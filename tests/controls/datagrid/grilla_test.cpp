@@ -393,14 +393,13 @@ TEST_F(GrillaTest, JoinSePaginaComoCualquierConsulta) {
 TEST_F(GrillaTest, ColumnaInvalidaReintentaConLaConsulta) {
     abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
     // A list naming a column the source lacks: the page query fails with 207, then the host's
-    // text is opened once, as it stands.
+    // text is opened once, as it stands. The rows come: nothing to tell the clerk.
     grilla->setCamposSel(QStringLiteral("[ID], NoExiste"));
-    dialogos->answer(platform::mb::Ignore);
     grilla->cmdSiguiente_Click();
     EXPECT_EQ(grilla->UltimaConsultaPagina().toStdString(), grilla->sql().toStdString());
     EXPECT_EQ(g()->Rows(), 121);
     EXPECT_EQ(grilla->CamposSel().toStdString(), "[ID]| NoExiste");
-    EXPECT_TRUE(dialogos->allAnswersUsed());
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
 }
 
 TEST_F(GrillaTest, TextoEnviadoConservaLiteralesYNombres) {

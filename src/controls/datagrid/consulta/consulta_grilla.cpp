@@ -246,7 +246,10 @@ QString ConsultaGrilla::ListaSelect() {
         CamposSel.replace(QLatin1Char(','), QLatin1Char('|'));
         lista = &CamposSel;
     } else {
-        Campos.replace(QStringLiteral("Decimal(10,2)"), QStringLiteral("Decimal(14,2)"), CI);
+        // An amount is shown with two decimals in the room money has (15 whole digits): 14 digits
+        // overflowed on an amount the payment window accepts.
+        Campos.replace(QStringLiteral("Decimal(10,2)"), QStringLiteral("Decimal(19,2)"), CI);
+        Campos.replace(QStringLiteral("Decimal(14,2)"), QStringLiteral("Decimal(19,2)"), CI);
         lista = &Campos;
     }
     QString copia = *lista;
@@ -393,7 +396,15 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
             claves.removeIf([&](const QString& c) { return !ColumnasOrigen.contains(c, CI); });
         const QString propio =
             nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
-        const QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
+        QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
+        // A view, or a source without the row's key, places tied rows anyhow, and a page read
+        // from the end then met another order than the page before it: every other column of
+        // the source closes the order, so only rows alike in every column tie.
+        if ((OrigenVista || claves.size() != todasLasClaves || claves.isEmpty()) &&
+            ColumnasDe.compare(origen, CI) == 0 && !ColumnasOrigen.isEmpty()) {
+            orden = conOrden(orden, ColumnasOrigen, {});
+            if (nombreSimple.match(origen).hasMatch()) orden = OrdenSobreFechasOrigen(orden, origen + u'.');
+        }
         // SQLite, without statistics, takes an index for the filter whatever share of the table it
         // keeps, and fetches each row by its rowid before sorting them all: read straight instead.
         const bool sinIndice = LeerSinIndice(orden);
@@ -688,8 +699,8 @@ ListaCampos ConsultaGrilla::CargarCamposConsulta(const std::vector<CampoConsulta
                     contiene(textoAbierto, QStringLiteral(" AS [") + f + u']'))
                     r.Campos += (primero ? QStringLiteral("[") : QStringLiteral(", [")) + f + u']';
                 else
-                    r.Campos += (primero ? QStringLiteral(" CONVERT(decimal(14,2),[")
-                                         : QStringLiteral(", CONVERT(Decimal(14,2),[")) +
+                    r.Campos += (primero ? QStringLiteral(" CONVERT(decimal(19,2),[")
+                                         : QStringLiteral(", CONVERT(Decimal(19,2),[")) +
                                 f + QStringLiteral("]) AS [") + f + u']';
             } else {
                 r.Campos += (primero ? QStringLiteral("[") : QStringLiteral(", [")) + f + u']';

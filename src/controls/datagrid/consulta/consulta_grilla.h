@@ -88,6 +88,8 @@ public:
     // takes only the keys it holds (a name it lacks is refused, as on the server).
     QString ColumnasDe;
     QStringList ColumnasOrigen;
+    // The source is a view: nothing tells which of its columns make a row unique.
+    bool OrigenVista = false;
     // Its text columns (upper-case names): on SQLite the search reads them without a conversion
     // per row.
     QSet<QString> TextosOrigen;
