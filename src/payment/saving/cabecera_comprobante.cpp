@@ -81,6 +81,12 @@ void GrabacionPago::cabecera() {
                         m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
     std::vector<InsertConValores> figurasRetencion;
     if (agente) {
+        // The rate and the figures are ours: a database of the suite that lacks our table (or the
+        // header's rate columns) gets only the withholding columns every database has.
+        DB_Dll& bd = gDB();
+        const bool conFiguras = bd.TieneTablaPropia(QStringLiteral("MV_CPTE_RETENCIONES"));
+        const bool alicuotaEnFiguras =
+            conFiguras && bd.TieneCampoPropio(QStringLiteral("MV_CPTE_RETENCIONES"), QStringLiteral("Alicuota"));
         // Each tax stores its own base and the rate it was computed with.
         const EstadoRetenciones* er = m_e.mRetenciones.get();
         const struct {
@@ -115,7 +121,9 @@ void GrabacionPago::cabecera() {
             l.valor((columna + "_BaseImponible").constData(), base);
             l.valor((columna + "_Importe").constData(), monto);
             l.valor((columna + "_NRO").constData(), qint64(m_certificados[i.certificado]));
-            l.valor((columna + "_Alicuota").constData(), alicuota);
+            if (bd.TieneCampoPropio(QStringLiteral("V_MV_CPTE"), p + QStringLiteral("_Alicuota")))
+                l.valor((columna + "_Alicuota").constData(), alicuota);
+            if (!conFiguras) continue;
             InsertConValores f;
             f.valor("TC", m_e.mTC);
             f.valor("IdComprobante", m_id);
@@ -127,6 +135,7 @@ void GrabacionPago::cabecera() {
             f.valor("ImporteEscala", figuras.escala);
             f.valor("RetencionCalculada", figuras.retencion);
             f.valor("RetAnteriores", figuras.anteriores);
+            if (alicuotaEnFiguras) f.valor("Alicuota", alicuota);
             figurasRetencion.push_back(f);
         }
     } else {
