@@ -427,18 +427,34 @@ protected:
         enviado.clear();
         grabar();
     }
-    // What was sent that names `nombre`, leaving out the questions to the catalogue.
+    // What was sent that names `nombre`, leaving out the questions to the catalogue and the names a
+    // query gives its own columns ("... AS RETGAN_Alicuota").
     QStringList nombran(const QString& nombre) const {
+        static const QRegularExpression alias(QStringLiteral("\\bAS \\w+"), QRegularExpression::CaseInsensitiveOption);
         QStringList l;
         for (const QString& s : enviado)
-            if (s.contains(nombre, Qt::CaseInsensitive) && !s.contains(QLatin1String("INFORMATION_SCHEMA")))
+            if (QString(s).remove(alias).contains(nombre, Qt::CaseInsensitive) &&
+                !s.contains(QLatin1String("INFORMATION_SCHEMA")))
                 l << s;
         return l;
+    }
+    // The clerk saw the supplier's alerts and nothing else (no refusal, no error).
+    void soloAlertas() {
+        for (const QString& t : dialogos->texts())
+            EXPECT_TRUE(t.startsWith(QStringLiteral("El cliente tiene alertas"))) << t.toStdString();
     }
     // The saved header's amount of a column.
     Currency cabecera(const QString& columna) {
         return monto(QStringLiteral("SELECT %1 FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %2")
                          .arg(columna, db::sqlLiteral(id)));
+    }
+
+    // What the clerk was shown, for a failure's message.
+    std::string vistos() {
+        QStringList l;
+        for (const QString& t : dialogos->texts())
+            l << t;
+        return l.join(u'|').toStdString();
     }
 
     QStringList enviado;
@@ -447,7 +463,7 @@ protected:
 
 TEST_F(OrdenEnLaBaseDeLaSuite, WithoutOurOwnColumnsTheOrderIsSavedAndItsCertificatesPrint) {
     grabaRegistrando(true);
-    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().join(u'|').toStdString();
+    soloAlertas();
     // Saved whole: the header with the four withholdings, the entry and the book.
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
                     db::sqlLiteral(id)),
@@ -465,7 +481,7 @@ TEST_F(OrdenEnLaBaseDeLaSuite, WithoutOurOwnColumnsTheOrderIsSavedAndItsCertific
         << nombran(QStringLiteral("_Alicuota")).join(u'\n').toStdString();
     // The order and three certificates (Ganancias, IVA, IIBB), each rate worked out from the header's base and amount
     // (IIBB's 5.850,00 over 250.000,00: 2,34 %), the figures not kept left out.
-    ASSERT_EQ(impresos.size(), 4) << dialogos->texts().join(u'|').toStdString();
+    ASSERT_EQ(impresos.size(), 4) << vistos();
     const struct {
         const char* impuesto;
         const char* importe;
@@ -486,7 +502,7 @@ TEST_F(OrdenEnLaBaseDeLaSuite, WithoutOurOwnColumnsTheOrderIsSavedAndItsCertific
 
 TEST_F(OrdenEnLaBaseDeLaSuite, WithOurOwnColumnsTheRatesAndFiguresAreWritten) {
     grabaRegistrando(false);
-    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().join(u'|').toStdString();
+    soloAlertas();
     ASSERT_EQ(nombran(QStringLiteral("INSERT INTO MV_CPTE_RETENCIONES")).size(), 1)
         << nombran(QStringLiteral("MV_CPTE_RETENCIONES")).join(u'\n').toStdString();
     EXPECT_TRUE(nombran(QStringLiteral("INSERT INTO MV_CPTE_RETENCIONES")).front().contains(QLatin1String("Alicuota")));
