@@ -540,10 +540,13 @@ void ConectaServiciosInicio() {
         frmPlanillaDatos::Mostrar(std::make_shared<AnfitrionPlanillaPagos>(f), dynamic_cast<QWidget*>(&f));
     });
 
-    // Reports read through the program's own connection, so they see the rows just written.
+    // Reports read through the program's own connection, so they see the rows just written; a
+    // form that reads our own tables learns from the database object whether they are there.
     printing::engine::ui::installReportPreview();
-    printing::engine::gReportes().AsignarOrigenDatos(
-        std::make_shared<printing::engine::ConnectionReportSource>(gDB().gCnn));
+    printing::engine::gReportes().AsignarOrigenDatos(std::make_shared<printing::engine::ConnectionReportSource>(
+        gDB().gCnn, [](const QString& tabla, const QString& campo) {
+            return campo.isEmpty() ? gDB().TieneTablaPropia(tabla) : gDB().TieneCampoPropio(tabla, campo);
+        }));
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
     // Vouchers whose print settings name a ticket printer go to the serial line.
     ModImprimeEnComandera::InstalaComandera();

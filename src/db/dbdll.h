@@ -9,6 +9,7 @@
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -178,6 +179,11 @@ public:
     bool ExisteCampoDB(const QString& Tabla, const QString& Campo);
     bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,
                     bool PermiteNulos, const std::optional<QString>& ValorDefault = std::nullopt);
+    // A table, or a column of it, that only the program's own schema creates: the suite's database
+    // may lack it. Asked through ExisteTablaDB / ExisteCampoDB once per opening of gCnn, the answer
+    // kept until the connection opens again.
+    bool TieneTablaPropia(const QString& Tabla);
+    bool TieneCampoPropio(const QString& Tabla, const QString& Campo);
 
     // Security synonyms for a user who is not an administrator.
     QString SS_TSinonimos(const QString& Sentencia) const;
@@ -248,6 +254,10 @@ private:
     QVariant buscaAgregado(const QString& sql, const QString& columna, bool comoTexto);
 
     std::unique_ptr<ExtFunciones> m_funciones;
+    // What TieneTablaPropia / TieneCampoPropio learnt, by upper-cased "TABLA" or "TABLA.CAMPO", and
+    // the opening of gCnn it belongs to.
+    QHash<QString, bool> m_esquemaPropio;
+    quint64 m_aperturaEsquema = 0;
     int IntentosAbrir = 0;
     int IntentosAsegurar = 0;
     bool DialogoAbierto = false;

@@ -145,6 +145,31 @@ bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
     return nombreEnCatalogo(*this, sql, Campo);
 }
 
+bool DB_Dll::TieneTablaPropia(const QString& Tabla) {
+    return TieneCampoPropio(Tabla, QString());
+}
+
+bool DB_Dll::TieneCampoPropio(const QString& Tabla, const QString& Campo) {
+    const quint64 apertura = gCnn.openSerial();
+    if (apertura != m_aperturaEsquema) {
+        m_esquemaPropio.clear();
+        m_aperturaEsquema = apertura;
+    }
+    const QString tabla = Tabla.trimmed().toUpper();
+    const QString clave = Campo.trimmed().isEmpty() ? tabla : tabla + u'.' + Campo.trimmed().toUpper();
+    if (const auto it = m_esquemaPropio.constFind(clave); it != m_esquemaPropio.cend()) return *it;
+    bool existe;
+    if (clave == tabla) {
+        existe = ExisteTablaDB(Tabla);
+    } else {
+        // A column of a table that is not there is not there either, on every engine.
+        existe = TieneTablaPropia(Tabla) && ExisteCampoDB(Tabla, Campo);
+    }
+    // Closed, nothing is learnt: the next opening asks.
+    if (apertura != 0) m_esquemaPropio.insert(clave, existe);
+    return existe;
+}
+
 bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,
                         bool PermiteNulos, const std::optional<QString>& ValorDefault) {
     if (!ExisteTablaDB(Tabla)) return true;

@@ -88,6 +88,11 @@ bool fillReceiptPrintDemo(db::Connection& connection, QString* error) {
              "'   1', 150000, 6000, 45, '   2', 150000, 3000, 46, '   4', 20000, 2000, 47, 150000, "
              "1000, 48, '  80', '30-70987654-3', 'O''Higgins 77', 'Yerba Buena', '4107', 6, 2, 10, 2)")
              .arg(iso(fecha), q(orden), q(cuenta), q(nombre), unidad, moneda);
+    // The rate of each withholding where the certificates read it.
+    for (const char* r : {"'RETGAN', 6", "'RETIBR', 2", "'RETIVA', 10", "'RETSUSS', 2"})
+        s << QStringLiteral("INSERT INTO MV_CPTE_RETENCIONES (TC, IdComprobante, Impuesto, Alicuota) VALUES "
+                            "('PG', %1, %2)")
+                 .arg(q(orden), QLatin1String(r));
     const QString comun = QStringLiteral("%1, %1, %2, %3, 210, '2', 'PG', '0001', '00000124', 'A', 'PG', "
                                          "'Pago facturas 345 y 346', %4, 1, %2, 'admin', %5, %6, 151000")
                               .arg(iso(fecha), unidad)

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -112,6 +113,8 @@ void Connection::Open(const QString& connectionText) {
         m->fail(std::move(errs));
     }
     m->defaultDatabase = target.database;
+    static std::atomic<quint64> aperturas{0};
+    m->openSerial = ++aperturas;
     remember(m);
 }
 
@@ -145,6 +148,9 @@ int Connection::State() const {
 }
 Connection::Engine Connection::engine() const {
     return m->engine;
+}
+quint64 Connection::openSerial() const {
+    return m->isOpen() ? m->openSerial : 0;
 }
 int Connection::setEsperaOcupado(int ms) {
     return m->backend ? m->backend->esperaOcupado(ms) : -1;

@@ -60,6 +60,8 @@ public:
     void Close();
     int State() const;
     Engine engine() const;
+    // Tells one opening of the connection from another (each Open gives a new number); 0 while closed.
+    quint64 openSerial() const;
 
     QString ConnectionString() const;
     void setConnectionString(const QString& text);

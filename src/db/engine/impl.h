@@ -18,6 +18,8 @@ struct ConnectionImpl {
     int cursorLocation = adUseServer;
     bool createIfMissing = false;
     Errors errors;
+    // Set anew by every successful Open: what was learnt of one connection is not taken for the next.
+    quint64 openSerial = 0;
 
     bool isOpen() const { return backend && backend->isOpen(); }
     // Puts a failed operation's errors in the collection and raises the first, as ADO did.

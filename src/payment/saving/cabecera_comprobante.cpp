@@ -81,6 +81,14 @@ void GrabacionPago::cabecera() {
                         m_tipoFormulario.trimmed().compare(QLatin1String("PGFP"), Qt::CaseInsensitive) != 0;
     std::vector<InsertConValores> figurasRetencion;
     if (agente) {
+        // The rate and the figures are ours: a database of the suite that lacks our table (or the
+        // header's rate columns) gets only the withholding columns every database has.
+        DB_Dll& bd = gDB();
+        const bool conFiguras = bd.TieneTablaPropia(QStringLiteral("MV_CPTE_RETENCIONES"));
+        const bool alicuotaEnFiguras =
+            conFiguras && bd.TieneCampoPropio(QStringLiteral("MV_CPTE_RETENCIONES"), QStringLiteral("Alicuota"));
+        const bool manualEnFiguras =
+            conFiguras && bd.TieneCampoPropio(QStringLiteral("MV_CPTE_RETENCIONES"), QStringLiteral("Manual"));
         // Each tax stores its own base and the rate it was computed with.
         const EstadoRetenciones* er = m_e.mRetenciones.get();
         const struct {
@@ -122,7 +130,9 @@ void GrabacionPago::cabecera() {
             l.valor((columna + "_BaseImponible").constData(), base);
             l.valor((columna + "_Importe").constData(), monto);
             l.valor((columna + "_NRO").constData(), qint64(m_certificados[i.certificado]));
-            l.valor((columna + "_Alicuota").constData(), alicuota);
+            if (bd.TieneCampoPropio(QStringLiteral("V_MV_CPTE"), p + QStringLiteral("_Alicuota")))
+                l.valor((columna + "_Alicuota").constData(), alicuota);
+            if (!conFiguras) continue;
             InsertConValores f;
             f.valor("TC", m_e.mTC);
             f.valor("IdComprobante", m_id);
@@ -136,8 +146,10 @@ void GrabacionPago::cabecera() {
             f.valor("RetAnteriores", figuras.anteriores);
             // An amount the clerk typed is certified as typed: the computed figures kept beside it
             // would not add up to it.
-            f.literal("Manual", manual && !(figuras.corrio && figuras.importe == monto) ? QStringLiteral("1")
-                                                                                       : QStringLiteral("0"));
+            if (manualEnFiguras)
+                f.literal("Manual", manual && !(figuras.corrio && figuras.importe == monto) ? QStringLiteral("1")
+                                                                                           : QStringLiteral("0"));
+            if (alicuotaEnFiguras) f.valor("Alicuota", alicuota);
             figurasRetencion.push_back(f);
         }
     } else {

@@ -19,6 +19,12 @@ public:
     virtual ~ReportDataSource() = default;
     // sql holds one "?" per value of params, in order. Throws platform::VbError on failure.
     virtual ReportRows select(const QString& sql, const QVariantList& params) = 0;
+    // Whether the database has the table (column empty) or the table's column.
+    virtual bool has(const QString& table, const QString& column) {
+        Q_UNUSED(table);
+        Q_UNUSED(column);
+        return true;
+    }
 };
 
 } // namespace printing::engine

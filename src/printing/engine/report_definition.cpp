@@ -147,6 +147,12 @@ struct Reader {
             fail(report, QStringLiteral("la consulta base debe empezar con SELECT"));
         if (d->select.contains(u';'))
             fail(report, QStringLiteral("la consulta base no puede tener varias sentencias"));
+        for (const QJsonValue& r : q.value(u"requires").toArray())
+            if (!r.toString().trimmed().isEmpty()) d->required << r.toString().trimmed();
+        d->otherwise = q.value(u"otherwise").toString().trimmed();
+        if (!d->required.isEmpty() &&
+            (!d->otherwise.startsWith(u"select", Qt::CaseInsensitive) || d->otherwise.contains(u';')))
+            fail(report, QStringLiteral("la consulta alternativa (\"otherwise\") debe ser un solo SELECT"));
         for (const QJsonValue& t : q.value(u"tables").toArray()) {
             const QJsonObject to = t.toObject();
             TableRef ref{to.value(u"name").toString(), to.value(u"alias").toString()};

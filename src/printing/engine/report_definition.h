@@ -64,6 +64,10 @@ struct ReportDefinition {
     QString folder; // where the file lies (images are found from here)
     PageSetup page;
     QString select; // SELECT ... FROM ... (no WHERE / ORDER BY)
+    // "TABLE" or "TABLE.COLUMN" that `select` reads and a database may lack; where one is missing,
+    // `otherwise` (a SELECT of the same columns from what every database has) runs instead.
+    QStringList required;
+    QString otherwise;
     QString where;  // fixed condition, may be empty
     QString orderBy;
     std::vector<TableRef> tables;

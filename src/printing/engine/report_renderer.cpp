@@ -683,6 +683,13 @@ private:
         order << sortFieldsToSql(sort, def.tables);
         if (!def.orderBy.isEmpty()) order << def.orderBy;
         QString sql = def.select;
+        for (const QString& r : def.required) {
+            const qsizetype punto = r.indexOf(u'.');
+            if (!m_src.has(punto < 0 ? r : r.left(punto), punto < 0 ? QString() : r.mid(punto + 1))) {
+                sql = def.otherwise;
+                break;
+            }
+        }
         if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         m_out.data.push_back(std::make_unique<ReportRows>(m_src.select(sql, params)));

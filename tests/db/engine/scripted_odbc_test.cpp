@@ -1,6 +1,8 @@
 // The draining of a batch's results, on a scripted driver: several results, errors in the
 // middle, a lost connection. The SQLite ODBC driver takes one statement per call, so these
-// roads can only be walked this way.
+// roads can only be walked this way. Also what the database object learns of SQL Server's
+// catalogue about the tables and columns only the program's own schema has.
+#include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "db/engine/odbc_api.h"
 #include "db/engine/parametros.h"
@@ -8,6 +10,7 @@
 #include "platform/errors.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,10 +23,12 @@ struct Diag {
 
 struct Step {
     SQLRETURN rc = SQL_SUCCESS;
-    QStringList columns; // all integers
+    QStringList columns; // integers, or texts when `texts` holds the rows
     std::vector<std::vector<int>> rows;
     SQLLEN rowCount = -1;
     std::vector<Diag> diags;
+    std::vector<QStringList> texts;
+    size_t rowTotal() const { return texts.empty() ? rows.size() : texts.size(); }
 };
 
 class ScriptedOdbc final : public db::OdbcApi {
@@ -33,6 +38,9 @@ public:
     long row = -1;
     int moreResultsCalls = 0;
     QString executed;
+    QStringList executedAll;
+    // When set, the steps of each text sent (else `steps` answers every text).
+    std::function<std::vector<Step>(const QString&)> answer;
 
     SQLRETURN allocHandle(SQLSMALLINT, SQLHANDLE, SQLHANDLE* out) override {
         *out = reinterpret_cast<SQLHANDLE>(++m_handles);
@@ -46,6 +54,8 @@ public:
     SQLRETURN disconnect(SQLHDBC) override { return SQL_SUCCESS; }
     SQLRETURN execDirect(SQLHSTMT, SQLWCHAR* text, SQLINTEGER length) override {
         executed = QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+        executedAll << executed;
+        if (answer) steps = answer(executed);
         current = 0;
         row = -1;
         return steps.empty() ? SQL_NO_DATA : steps[0].rc;
@@ -66,8 +76,9 @@ public:
         const QString n = steps[current].columns[column - 1];
         std::memcpy(name, n.utf16(), size_t(n.size()) * 2);
         *nameLength = SQLSMALLINT(n.size());
-        *dataType = SQL_INTEGER;
-        *size = 10;
+        const bool texto = !steps[current].texts.empty();
+        *dataType = texto ? SQL_WVARCHAR : SQL_INTEGER;
+        *size = texto ? 128 : 10;
         *digits = 0;
         *nullable = SQL_NULLABLE;
         return SQL_SUCCESS;
@@ -77,11 +88,18 @@ public:
         return SQL_ERROR;
     }
     SQLRETURN fetch(SQLHSTMT) override {
-        if (++row >= long(steps[current].rows.size())) return SQL_NO_DATA;
+        if (++row >= long(steps[current].rowTotal())) return SQL_NO_DATA;
         return SQL_SUCCESS;
     }
     SQLRETURN getData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN,
                       SQLLEN* ind) override {
+        if (!steps[current].texts.empty()) {
+            EXPECT_EQ(cType, SQL_C_WCHAR);
+            const QString t = steps[current].texts[size_t(row)][column - 1];
+            std::memcpy(value, t.utf16(), size_t(t.size() + 1) * 2);
+            *ind = SQLLEN(t.size()) * 2;
+            return SQL_SUCCESS;
+        }
         EXPECT_EQ(cType, SQL_C_SLONG);
         *static_cast<SQLINTEGER*>(value) = steps[current].rows[size_t(row)][column - 1];
         *ind = sizeof(SQLINTEGER);
@@ -221,6 +239,72 @@ TEST_F(ScriptedDriver, ValuesBesideTheTextReachTheServerAsTheComposedText) {
                 &n);
     EXPECT_EQ(api->executed, hoy);
     EXPECT_EQ(n, 1);
+}
+
+// On SQL Server the save and the certificates learn from the catalogue which of our own tables
+// and columns the suite's database has: each name asked once per opening of the connection, a
+// column of a missing table not asked at all, names compared as the server does (any case).
+TEST_F(ScriptedDriver, OurOwnTablesAndColumnsAreLearntFromTheCatalogueOncePerOpening) {
+    api->answer = [](const QString& sql) -> std::vector<Step> {
+        Step s;
+        s.columns = {QStringLiteral("NOMBRE")};
+        auto filas = [&](std::initializer_list<const char*> nombres) {
+            for (const char* n : nombres)
+                s.texts.push_back({QString::fromLatin1(n)});
+        };
+        if (sql.contains(QLatin1String("INFORMATION_SCHEMA.TABLES")))
+            filas({"V_MV_CPTE", "mv_cpte_retenciones ", "MA_CUENTAS"});
+        else if (sql.contains(QLatin1String("'MV_CPTE_RETENCIONES'"), Qt::CaseInsensitive))
+            filas({"TC", "IdComprobante", "Impuesto", "Manual"});
+        else if (sql.contains(QLatin1String("'V_MV_CPTE'"), Qt::CaseInsensitive))
+            filas({"TC", "RETGAN_Importe", "RETGAN_BaseImponible"});
+        return {s};
+    };
+    DB_Dll& bd = gDB();
+    bd.gCnn = cnn;
+    bd.gDBName = QStringLiteral("Gestion");
+    const struct {
+        const char* tabla;
+        const char* campo;
+        bool existe;
+    } casos[] = {
+        {"MV_CPTE_RETENCIONES", "", true},
+        {"MV_CPTE_RETENCIONES", "Alicuota", false},
+        {"Mv_Cpte_Retenciones", "MANUAL", true},
+        {"V_MV_CPTE", "RETGAN_Alicuota", false},
+        {"V_MV_CPTE", "retgan_importe", true},
+        {"TIPOS_CPTES_IMPAGOS_2026", "", false},
+        {"TIPOS_CPTES_IMPAGOS_2026", "Orden", false},
+    };
+    auto pregunta = [&] {
+        for (const auto& c : casos) {
+            const QString campo = QString::fromLatin1(c.campo);
+            const bool existe = campo.isEmpty() ? bd.TieneTablaPropia(QString::fromLatin1(c.tabla))
+                                                : bd.TieneCampoPropio(QString::fromLatin1(c.tabla), campo);
+            EXPECT_EQ(existe, c.existe) << c.tabla << "." << c.campo;
+        }
+    };
+    pregunta();
+    const QStringList primera = api->executedAll;
+    // The table list once for each of the three tables; the columns once for each column of a table
+    // that is there.
+    EXPECT_EQ(primera.filter(QStringLiteral("INFORMATION_SCHEMA.TABLES")).size(), 3);
+    EXPECT_EQ(primera.filter(QStringLiteral("INFORMATION_SCHEMA.COLUMNS")).size(), 4);
+    EXPECT_TRUE(primera.filter(QStringLiteral("TIPOS_CPTES_IMPAGOS_2026")).isEmpty());
+    EXPECT_TRUE(primera.contains(QStringLiteral(
+        "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'MV_CPTE_RETENCIONES' AND "
+        "TABLE_CATALOG = 'Gestion'")))
+        << primera.join(u'\n').toStdString();
+    pregunta();
+    EXPECT_EQ(api->executedAll, primera) << "asked again on the same opening";
+
+    // Opened again (a reconnection, another database): asked again.
+    cnn.Close();
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =d;UId=u;Pwd=p;Connect Timeout=5;"));
+    pregunta();
+    EXPECT_EQ(api->executedAll.size(), 2 * primera.size());
+    bd.gCnn = db::Connection();
+    bd.gDBName.clear();
 }
 
 } // namespace

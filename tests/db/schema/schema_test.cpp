@@ -245,3 +245,54 @@ TEST_F(DemoDatabase, OneVoucherOfAnAccountIsSearchedNotWalked) {
              "COLLATE TSQL AND CUENTA = '2.1.01.101' COLLATE TSQL");
     EXPECT_TRUE(cpte.contains(QStringLiteral("IdComprobante=? AND Cuenta=?"))) << cpte.toStdString();
 }
+
+// Payments saved before the rate was kept beside the figures take it from their header: the
+// row of figures a payment has gets it, a tax without one gets a row with the rate alone.
+TEST(SchemaUpgrade, RatesOfEarlierPaymentsMoveBesideTheirFigures) {
+    QTemporaryDir dir;
+    QString error;
+    db::Connection cnn;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(db::demo::sqliteConnectionText(dir.filePath(QStringLiteral("viejo.db"))));
+    ASSERT_TRUE(db::schema::apply(cnn.sqliteHandle(), &error, 145)) << error.toStdString();
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe, RETGAN_Alicuota, "
+        "RETIBR_Alicuota, RETIVA_Alicuota) VALUES ('2026-11-02', 'PG', '000100000007A', 0, '2.1.01.101', 100, "
+        "2, 2.5, NULL);"
+        "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe) VALUES "
+        "('2026-11-03', 'PG', '000100000008A', 0, '2.1.01.101', 100);"
+        "INSERT INTO MV_CPTE_RETENCIONES (TC, IdComprobante, Impuesto, MontoImponible) VALUES "
+        "('PG', '000100000007A', 'RETGAN', 50);"
+        "INSERT INTO MV_CPTE_RETENCIONES (TC, IdComprobante, Impuesto, MontoImponible) VALUES "
+        "('PG', '000100000007A', 'RETIVA', 40);"));
+    ASSERT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
+    db::Recordset rs = cnn.Execute(QStringLiteral(
+        "SELECT IdComprobante, Impuesto, Alicuota, MontoImponible FROM MV_CPTE_RETENCIONES ORDER BY "
+        "IdComprobante, Impuesto"));
+    auto cifra = [&](int i) {
+        return rs.Fields(i).isNull() ? QStringLiteral("-") : QString::number(rs.Fields(i).toCurrency().toDouble());
+    };
+    QStringList filas;
+    for (; !rs.Eof(); rs.MoveNext())
+        filas << rs.Fields(0).toString() + u' ' + rs.Fields(1).toString() + u' ' + cifra(2) + u' ' + cifra(3);
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("000100000007A RETGAN 2 50"),
+                                  QStringLiteral("000100000007A RETIBR 2.5 -"),
+                                  QStringLiteral("000100000007A RETIVA - 40")}));
+}
+
+// The administrator's script for SQL Server creates our table with every column the program
+// may write into it.
+TEST_F(DemoDatabase, TheServerScriptCreatesEveryColumnOfOurOwnTable) {
+    QFile f(QStringLiteral(PAGOS_TABLAS_PROPIAS_SQL));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(f.readAll());
+    const qsizetype desde = script.indexOf(QLatin1String("CREATE TABLE dbo.MV_CPTE_RETENCIONES"));
+    ASSERT_GE(desde, 0);
+    const QString tabla = script.mid(desde, script.indexOf(QLatin1String(");"), desde) - desde);
+    db::Recordset rs = cnn.Execute(QStringLiteral("SELECT * FROM MV_CPTE_RETENCIONES WHERE 1 = 0"));
+    ASSERT_GE(rs.fieldCount(), 10);
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        EXPECT_TRUE(tabla.contains(QStringLiteral("\n        ") + rs.Fields(i).Name() + u' '))
+            << rs.Fields(i).Name().toStdString();
+    EXPECT_TRUE(script.contains(QLatin1String("IF OBJECT_ID(N'dbo.MV_CPTE_RETENCIONES', N'U') IS NULL")));
+}

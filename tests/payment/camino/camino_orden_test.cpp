@@ -1,12 +1,16 @@
 // Road 1: a plain payment order of the demo supplier withheld under all four taxes, as the clerk
 // makes it in the window, computed, saved and printed.
 #include "camino_fixture.h"
+#include "motor_reenviado.h"
 
+#include "db/engine/backend.h"
+#include "db/tsql/tsql.h"
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 #include "printing/engine/ui/report_preview.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace caminotest {
 namespace {
@@ -365,6 +369,157 @@ TEST_F(OrdenSimple, TheSavedOrderReprintsAsItWasFirstPrinted) {
     EXPECT_EQ(impresoras.back(), QStringLiteral("PDF"));
     ASSERT_EQ(impresos.size(), 1) << dialogos->texts().size();
     EXPECT_EQ(textoPdf(impresos.front()).toStdString(), primera.toStdString());
+}
+
+// An engine that writes down every statement sent and every row written.
+class Registrador : public testsupport::MotorReenviado {
+public:
+    Registrador(std::unique_ptr<Backend> b, QStringList& l) : MotorReenviado(std::move(b)), m_l(l) {}
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        m_l << text;
+        MotorReenviado::execute(text, timeout, out);
+    }
+    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
+        m_l << r.table + u' ' + r.columns.join(u',');
+        return MotorReenviado::writeRow(r, out, id);
+    }
+
+private:
+    QStringList& m_l;
+};
+
+// The order saved and printed after the program started again on its file through an engine that
+// records what it is sent; when `comoLaSuite`, the file first loses what only our own schema has
+// of the withholdings (the figures' table and the header's rate columns), as the suite's database
+// lacks them.
+class OrdenEnLaBaseDeLaSuite : public OrdenSimple {
+protected:
+    void grabaRegistrando(bool comoLaSuite) {
+        cierra(gDB());
+        cierra(ModGlobal::gDBEstadisticas());
+        if (comoLaSuite) {
+            db::Connection cnn;
+            cnn.Open(db::demo::sqliteConnectionText(ruta));
+            char* error = nullptr;
+            const int rc = sqlite3_exec(cnn.sqliteHandle(),
+                                        "DROP TRIGGER IF EXISTS tsql_chk_V_MV_CPTE_insert;"
+                                        "DROP TRIGGER IF EXISTS tsql_chk_V_MV_CPTE_update;"
+                                        "DROP TABLE MV_CPTE_RETENCIONES;"
+                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETGAN_Alicuota;"
+                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETIBR_Alicuota;"
+                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETIVA_Alicuota;"
+                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETSUSS_Alicuota;",
+                                        nullptr, nullptr, &error);
+            ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
+            ASSERT_TRUE(db::tsql::installChecks(cnn.sqliteHandle(), QStringLiteral("V_MV_CPTE")));
+            cnn.Close();
+        }
+        db::detail::setBackendWrapper([this](std::unique_ptr<db::detail::Backend> b) {
+            return std::make_unique<Registrador>(std::move(b), enviado);
+        });
+        const bool iniciado = iniciaComoElPrograma();
+        db::detail::setBackendWrapper({});
+        ASSERT_TRUE(iniciado);
+        cargaOrden();
+        id = idEnPantalla();
+        pulsa(QStringLiteral("IMPRESORA"));
+        aceptaCentrosDeCosto();
+        enviado.clear();
+        grabar();
+    }
+    // What was sent that names `nombre`, leaving out the questions to the catalogue and the names a
+    // query gives its own columns ("... AS RETGAN_Alicuota").
+    QStringList nombran(const QString& nombre) const {
+        static const QRegularExpression alias(QStringLiteral("\\bAS \\w+"), QRegularExpression::CaseInsensitiveOption);
+        QStringList l;
+        for (const QString& s : enviado)
+            if (QString(s).remove(alias).contains(nombre, Qt::CaseInsensitive) &&
+                !s.contains(QLatin1String("INFORMATION_SCHEMA")))
+                l << s;
+        return l;
+    }
+    // The clerk saw the supplier's alerts and nothing else (no refusal, no error).
+    void soloAlertas() {
+        for (const QString& t : dialogos->texts())
+            EXPECT_TRUE(t.startsWith(QStringLiteral("El cliente tiene alertas"))) << t.toStdString();
+    }
+    // The saved header's amount of a column.
+    Currency cabecera(const QString& columna) {
+        return monto(QStringLiteral("SELECT %1 FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = %2")
+                         .arg(columna, db::sqlLiteral(id)));
+    }
+
+    // What the clerk was shown, for a failure's message.
+    std::string vistos() {
+        QStringList l;
+        for (const QString& t : dialogos->texts())
+            l << t;
+        return l.join(u'|').toStdString();
+    }
+
+    QStringList enviado;
+    QString id;
+};
+
+TEST_F(OrdenEnLaBaseDeLaSuite, WithoutOurOwnColumnsTheOrderIsSavedAndItsCertificatesPrint) {
+    grabaRegistrando(true);
+    soloAlertas();
+    // Saved whole: the header with the four withholdings, the entry and the book.
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("1"));
+    const char* prefijos[] = {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"};
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        const QString p = QString::fromLatin1(prefijos[i]);
+        EXPECT_EQ(cabecera(p + QStringLiteral("_Importe")), esperadas[i].monto) << prefijos[i];
+        EXPECT_EQ(cabecera(p + QStringLiteral("_BaseImponible")), orden.base()) << prefijos[i];
+    }
+    // Nothing sent names what the database lacks: the save, the print data and the certificates.
+    EXPECT_TRUE(nombran(QStringLiteral("MV_CPTE_RETENCIONES")).isEmpty())
+        << nombran(QStringLiteral("MV_CPTE_RETENCIONES")).join(u'\n').toStdString();
+    EXPECT_TRUE(nombran(QStringLiteral("_Alicuota")).isEmpty())
+        << nombran(QStringLiteral("_Alicuota")).join(u'\n').toStdString();
+    // The order and three certificates (Ganancias, IVA, IIBB), each rate worked out from the header's base and amount
+    // (IIBB's 5.850,00 over 250.000,00: 2,34 %), the figures not kept left out.
+    ASSERT_EQ(impresos.size(), 4) << vistos();
+    const struct {
+        const char* impuesto;
+        const char* importe;
+        const char* alicuota;
+    } certificados[] = {{"Ganancias", "5.000,00", "2,00 %"},
+                        {"Valor Agregado", "26.250,00", "10,50 %"},
+                        {"Ingresos Brutos", "5.850,00", "2,34 %"}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = certificados[i];
+        const QString cert = textoPdf(impresos[i + 1]);
+        for (const QString& e : {QString::fromLatin1(c.impuesto), QStringLiteral("Base imponible de este pago 250.000,00"),
+                                 QStringLiteral("Alícuota ") + QString::fromLatin1(c.alicuota),
+                                 QStringLiteral("Importe retenido $ ") + QString::fromLatin1(c.importe)})
+            EXPECT_TRUE(cert.contains(e)) << c.impuesto << " lacks " << e.toStdString() << "\n" << cert.toStdString();
+        EXPECT_FALSE(cert.contains(QStringLiteral("Monto imponible"))) << cert.toStdString();
+    }
+}
+
+TEST_F(OrdenEnLaBaseDeLaSuite, WithOurOwnColumnsTheRatesAndFiguresAreWritten) {
+    grabaRegistrando(false);
+    soloAlertas();
+    ASSERT_EQ(nombran(QStringLiteral("INSERT INTO MV_CPTE_RETENCIONES")).size(), 1)
+        << nombran(QStringLiteral("MV_CPTE_RETENCIONES")).join(u'\n').toStdString();
+    EXPECT_TRUE(nombran(QStringLiteral("INSERT INTO MV_CPTE_RETENCIONES")).front().contains(QLatin1String("Alicuota")));
+    const char* prefijos[] = {"RETGAN", "RETIBR", "RETIVA", "RETSUSS"};
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        const QString p = QString::fromLatin1(prefijos[i]);
+        EXPECT_EQ(cabecera(p + QStringLiteral("_Alicuota")), esperadas[i].alicuota) << prefijos[i];
+        EXPECT_EQ(monto(QStringLiteral("SELECT Alicuota FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND "
+                                       "IdComprobante = %1 AND Impuesto = %2")
+                            .arg(db::sqlLiteral(id), db::sqlLiteral(p))),
+                  esperadas[i].alicuota)
+            << prefijos[i];
+    }
+    // The IIBB certificate prints the agency's rate kept with the order, not amount over base.
+    ASSERT_EQ(impresos.size(), 4);
+    const QString iibb = textoPdf(impresos[3]);
+    EXPECT_TRUE(iibb.contains(QStringLiteral("Alícuota 2,50 %"))) << iibb.toStdString();
 }
 
 } // namespace
