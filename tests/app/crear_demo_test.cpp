@@ -210,7 +210,7 @@ TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
          "está dañado o no es una base de datos. Restaure la última copia de seguridad."},
         {"nuestra", [&](const QString& r) { escribir(r, plantilla); }, "ya es una base de datos de este programa"},
         {"ruta por un archivo",
-         [&](const QString& r) { escribir(QFileInfo(r).absolutePath() + QStringLiteral("/es-archivo"), "x"); },
+         [&](const QString& r) { escribir(QFileInfo(r).absolutePath(), "x"); },
          "no es una carpeta"},
     };
     for (const Caso& c : casos) {
