@@ -26,24 +26,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   # Qt also warns about a folder others can read.
   chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 fi
-# A demo older than the schema is put aside (kept with its date) and built again.
-ultimo=$(ls src/db/schema/sql/*.sql | sed 's|.*/||; s|_.*||' | sort -n | tail -1 | sed 's/^0*//')
-if [ -f "$PAGOS_HOME/demo.db" ]; then
-  actual=$(python3 -c 'import sqlite3,sys
-try:
-    print(sqlite3.connect(sys.argv[1]).execute("SELECT MAX(Version) FROM SchemaVersion").fetchone()[0] or 0)
-except Exception:
-    print(0)' "$PAGOS_HOME/demo.db")
-  if [ "${actual:-0}" -lt "${ultimo:-0}" ]; then
-    viejo="$PAGOS_HOME/demo.db.$(date +%Y%m%d%H%M%S)"
-    echo "La base de demostracion es anterior al esquema; se guarda como $viejo y se crea de nuevo."
-    mv "$PAGOS_HOME/demo.db" "$viejo"
-    for s in -wal -shm; do [ -f "$PAGOS_HOME/demo.db$s" ] && mv "$PAGOS_HOME/demo.db$s" "$viejo$s"; done
-  fi
-fi
-if [ ! -f "$PAGOS_HOME/demo.db" ]; then
-  ./build/src/app/pagos --crear-demo "$PAGOS_HOME/demo.db"
-fi
+# The demo database: created when absent, built again when older than the schema; the data
+# folder's own padron, rate files, ticket printers and logo are kept as they are.
+./scripts/prepara-demo.sh ./build/src/app/pagos
 # The password is never on the command line, where every local user could read it: the program
 # asks for it, or it comes with the whole text in PAGOS_PARAMS (the environment is this user's).
 if [ -n "${PAGOS_PARAMS:-}" ]; then

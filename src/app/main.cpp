@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/secretos_proceso.h"
 #include "platform/ui/widget_dialogs.h"
 #include "printing/comandera/registro_comandera.h"
@@ -52,18 +53,69 @@ struct CierraAlSalir {
     ~CierraAlSalir() { app::CierraConexiones(); }
 };
 
+// Why the demo cannot be created under `ruta`, said as the program says it of a database file;
+// empty when it can. Whatever is under that name stays as it is.
+QString rechazoDemo(const QString& ruta) {
+    namespace files = platform::files;
+    const QString nativa = QDir::toNativeSeparators(ruta);
+    if (files::existeNombre(ruta)) {
+        if (const QString motivo = files::motivoNoComun(ruta); !motivo.isEmpty())
+            return QStringLiteral("El nombre %1 ya está en uso y no se reemplaza: %2.").arg(nativa, motivo);
+        const app::RevisionBaseLocal r = app::RevisaBaseLocal(ruta);
+        if (r.estado == app::EstadoBaseLocal::Valida || r.estado == app::EstadoBaseLocal::Antigua)
+            return QStringLiteral("El archivo %1 ya es una base de datos de este programa; no se reemplaza.").arg(nativa);
+        return r.mensaje + QStringLiteral(" No se reemplaza.");
+    }
+    // The folder the file and its side files go to, or the nearest one there when it is to be made.
+    QString carpeta = QFileInfo(ruta).absolutePath();
+    while (!files::existeNombre(carpeta) && QFileInfo(carpeta).absolutePath() != carpeta)
+        carpeta = QFileInfo(carpeta).absolutePath();
+    if (!QFileInfo(carpeta).isDir()) {
+        // A file, a pipe, a link that leads nowhere where the folder should be.
+        const QString motivo = files::motivoNoComun(carpeta);
+        return QStringLiteral("No se puede crear la base de datos %1: %2 no es una carpeta%3.")
+            .arg(nativa, QDir::toNativeSeparators(carpeta), motivo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(motivo));
+    }
+    if (!QFileInfo(carpeta).isWritable())
+        return QStringLiteral("No se puede crear la base de datos %1: la carpeta %2 es de solo lectura para este "
+                              "usuario, y el programa necesita grabar en ella (allí van la base y sus archivos "
+                              "auxiliares). Pida al administrador permiso de escritura o indique otra carpeta.")
+            .arg(nativa, QDir::toNativeSeparators(carpeta));
+    return {};
+}
+
 int creaDemo(const QString& archivo) {
     QString error;
     const QString ruta = app::RutaBaseLocal(archivo);
-    if (!db::demo::createDemoDatabase(ruta, &error)) {
+    if (const QString rechazo = rechazoDemo(ruta); !rechazo.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(rechazo));
+        return 1;
+    }
+    // The demo's ticket printers, for this workstation, beside its other side files.
+    const QString datos = platform::paths::dataFolder();
+    db::demo::ArchivosDemo archivos;
+    const bool creada = db::demo::createDemoDatabase(
+        ruta, &error, &archivos,
+        {{platform::paths::joinPath(datos, QStringLiteral("Comanderas.cfg")), ModImprimeEnComandera::ComanderasDemo()}});
+    if (creada || QFileInfo::exists(ruta))
+        std::printf("Base de demostracion creada: %s\n", qPrintable(QDir::toNativeSeparators(ruta)));
+    // Said once: what it wrote in the data folder, and what was there and stays as it was.
+    const auto lista = [&datos](const QStringList& rutas) {
+        QStringList nombres;
+        for (const QString& r : rutas)
+            nombres << QDir::toNativeSeparators(QDir(datos).relativeFilePath(r));
+        return nombres.join(QStringLiteral(", "));
+    };
+    if (!archivos.creados.isEmpty() || !archivos.conservados.isEmpty())
+        std::printf("Carpeta de datos: %s\n", qPrintable(QDir::toNativeSeparators(datos)));
+    if (!archivos.creados.isEmpty())
+        std::printf("  Archivos de demostracion creados: %s\n", qPrintable(lista(archivos.creados)));
+    if (!archivos.conservados.isEmpty())
+        std::printf("  Ya existian y se conservan como estaban: %s\n", qPrintable(lista(archivos.conservados)));
+    if (!creada) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    // The demo's ticket printers, for this workstation.
-    if (!ModImprimeEnComandera::EscribeComanderasDemo(platform::paths::dataFolder()))
-        std::fprintf(stderr, "No se pudo escribir Comanderas.cfg en %s\n",
-                     qPrintable(platform::paths::dataFolder()));
-    std::printf("Base de demostracion creada: %s\n", qPrintable(ruta));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "db/engine/connection.h"
 #include "platform/paths.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDate>
 #include <QDir>
@@ -51,9 +52,8 @@ void observacion(QStringList& s, const QString& tc, const QString& id, const QSt
 }
 
 // A small company logo of our own in the data folder's image folder.
-QString escribeLogo() {
+QString escribeLogo(QString* error) {
     const QString carpeta = platform::paths::dataFile(QStringLiteral("imagenes"));
-    QDir().mkpath(carpeta);
     QImage img(240, 90, QImage::Format_RGB32);
     img.fill(QColor(0x1f, 0x4e, 0x79));
     QPainter p(&img);
@@ -63,7 +63,11 @@ QString escribeLogo() {
     p.drawRect(QRect(90, 30, 130, 10));
     p.drawRect(QRect(90, 50, 100, 10));
     p.end();
-    img.save(carpeta + QStringLiteral("/logo.jpg"), "JPG");
+    QByteArray jpg;
+    QBuffer buffer(&jpg);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    if (!agregaArchivoDemo(carpeta + QStringLiteral("/logo.jpg"), jpg, error)) return {};
     return carpeta + u'/';
 }
 
@@ -156,7 +160,9 @@ bool fillVoucherPrintDataDemo(db::Connection& connection, QString* error) {
           QStringLiteral("21"), QStringLiteral("2000"), {}, {});
     reemplazaClave(s, QStringLiteral("RETAIL"), QStringLiteral("SI"));
     reemplazaClave(s, QStringLiteral("PrintLogo_FC_NC_ND"), QStringLiteral("SI"));
-    reemplazaClave(s, QStringLiteral("RutaImagenes"), escribeLogo());
+    const QString imagenes = escribeLogo(error);
+    if (imagenes.isEmpty()) return false;
+    reemplazaClave(s, QStringLiteral("RutaImagenes"), imagenes);
     return runDemoStatements(connection, s, QStringLiteral("los datos de impresión de comprobantes"), error);
 }
 

@@ -26,6 +26,8 @@
 #include "ext/clave_usuario.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -186,6 +189,85 @@ bool fillDemoCompany(db::Connection& connection, QString* error) {
 
 namespace {
 
+// The side files of the creation under way, written once its database is whole.
+thread_local QList<ArchivoDemo>* tPendientes = nullptr;
+
+// Why a file cannot be created, in Spanish: a folder closed to this user is named with the remedy.
+QString motivoEscritura(int error, const QString& carpeta) {
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return QStringLiteral("la carpeta %1 es de solo lectura para este usuario; la carpeta de datos debe "
+                              "admitir escritura, pues ahí van los archivos que la demostración lee. Pida al "
+                              "administrador permiso de escritura o indique otra carpeta de datos con PAGOS_HOME")
+            .arg(QDir::toNativeSeparators(carpeta));
+    if (error == ENOSPC) return QStringLiteral("el disco está lleno");
+    return platform::files::textoErrorArchivo(error);
+}
+
+} // namespace
+
+bool agregaArchivoDemo(const QString& ruta, const QByteArray& contenido, QString* error) {
+    if (tPendientes) {
+        tPendientes->append({ruta, contenido});
+        return true;
+    }
+    return escribeArchivosDemo({{ruta, contenido}}, nullptr, error);
+}
+
+bool escribeArchivosDemo(const QList<ArchivoDemo>& archivos, ArchivosDemo* informe, QString* error) {
+    for (const ArchivoDemo& a : archivos) {
+        // The readers find these names in any letter case: a "comanderas.cfg" is the site's file too.
+        const QString hallado = platform::paths::findCaseInsensitive(a.ruta);
+        if (platform::files::existeNombre(hallado)) {
+            if (informe) informe->conservados << hallado;
+            continue;
+        }
+        const QString carpeta = QFileInfo(a.ruta).absolutePath();
+        const auto falla = [&](int e, const QString& donde) {
+            if (error)
+                *error = QStringLiteral("No se pudo escribir el archivo de demostración %1: %2.")
+                             .arg(QDir::toNativeSeparators(a.ruta), motivoEscritura(e, donde));
+            return false;
+        };
+        if (!QDir().mkpath(carpeta)) {
+            // Said of the folder that refused: the nearest one that is there.
+            QString hay = carpeta;
+            while (!platform::files::existeNombre(hay) && QFileInfo(hay).absolutePath() != hay)
+                hay = QFileInfo(hay).absolutePath();
+            return falla(!QFileInfo(hay).isDir() ? ENOTDIR : QFileInfo(hay).isWritable() ? EIO : EACCES, hay);
+        }
+        // Created new, never through a link: a name that appeared meanwhile is kept.
+        const int fd = ::open(QFile::encodeName(a.ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                if (informe) informe->conservados << a.ruta;
+                continue;
+            }
+            return falla(errno, carpeta);
+        }
+        qsizetype hecho = 0;
+        int fallo = 0;
+        while (hecho < a.contenido.size()) {
+            const ssize_t n = ::write(fd, a.contenido.constData() + hecho, size_t(a.contenido.size() - hecho));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                fallo = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            hecho += n;
+        }
+        if (::close(fd) != 0 && !fallo) fallo = errno;
+        if (fallo) {
+            ::unlink(QFile::encodeName(a.ruta).constData());
+            return falla(fallo, carpeta);
+        }
+        if (informe) informe->creados << a.ruta;
+    }
+    return true;
+}
+
+namespace {
+
 // The work file of a creation: hidden, beside the final file, named by the creating process.
 QString workFileOf(const QFileInfo& info, qint64 pid) {
     return info.absoluteDir().filePath(QStringLiteral(".%1.creando-%2").arg(info.fileName()).arg(pid));
@@ -253,7 +335,8 @@ public:
 
 } // namespace
 
-bool createDemoDatabase(const QString& path, QString* error) {
+bool createDemoDatabase(const QString& path, QString* error, ArchivosDemo* archivos,
+                        const QList<ArchivoDemo>& otros) {
     const QFileInfo info(path);
     if (path.trimmed().isEmpty()) {
         if (error) *error = QStringLiteral("Indique el archivo de la base de datos de demostración.");
@@ -276,12 +359,29 @@ bool createDemoDatabase(const QString& path, QString* error) {
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
     const LimpiezaAnteSenal limpieza(work);
+    QList<ArchivoDemo> laterales;
+    struct Pendientes {
+        explicit Pendientes(QList<ArchivoDemo>* l) { tPendientes = l; }
+        ~Pendientes() { tPendientes = nullptr; }
+    } pendientes(&laterales);
     {
         // The file holds password hashes: only the user reads it.
         const int fd = ::open(QFile::encodeName(work).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (error) *error = QStringLiteral("No se pudo crear el archivo %1.").arg(work);
+            // The work file is hidden: the folder is what the user must see to.
+            const int e = errno;
+            if (error)
+                *error = QStringLiteral("No se pudo crear la base de datos %1: %2.")
+                             .arg(QDir::toNativeSeparators(path),
+                                  e == EACCES || e == EPERM || e == EROFS
+                                      ? QStringLiteral("la carpeta %1 es de solo lectura para este usuario, y allí "
+                                                       "van la base y sus archivos auxiliares. Pida al "
+                                                       "administrador permiso de escritura o indique otra carpeta")
+                                            .arg(QDir::toNativeSeparators(info.absolutePath()))
+                                      : QStringLiteral("en la carpeta %1: %2")
+                                            .arg(QDir::toNativeSeparators(info.absolutePath()),
+                                                 platform::files::textoErrorArchivo(e)));
             return false;
         }
         ::close(fd);
@@ -335,7 +435,8 @@ bool createDemoDatabase(const QString& path, QString* error) {
     }
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
-    return ok;
+    // Only beside a whole database, and only what is absent: the site's own files stay.
+    return ok && escribeArchivosDemo(laterales + otros, archivos, error);
 }
 
 } // namespace db::demo

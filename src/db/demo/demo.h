@@ -3,6 +3,8 @@
 // business units, cash boxes, configuration, accounts, periods, rates) and the rows the lookups
 // and the code search read, so every road of the program can be walked by hand. Later issues
 // add their own demo rows in their own functions.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +14,30 @@ class Connection;
 
 namespace db::demo {
 
-// Creates `path` (a new SQLite file). An existing file is never touched: false with a Spanish
-// message in `error`. A failure leaves no half-built file behind.
-bool createDemoDatabase(const QString& path, QString* error = nullptr);
+// A file the demo reads beside its database (padron, rate file, ticket printers, logo, documents),
+// in the data folder. Such files are the site's own once they exist: the demo writes one only
+// where nothing of that name (in any letter case) is there.
+struct ArchivoDemo {
+    QString ruta;
+    QByteArray contenido;
+};
+// What a creation did with its side files: written, or found there and left as they were.
+struct ArchivosDemo {
+    QStringList creados, conservados;
+};
+
+// Creates `path` (a new SQLite file) and then, once it is whole, the side files that are absent
+// (the demo's own and `otros`). An existing file is never touched: false with a Spanish message
+// in `error`. A failure leaves no half-built file behind.
+bool createDemoDatabase(const QString& path, QString* error = nullptr, ArchivosDemo* archivos = nullptr,
+                        const QList<ArchivoDemo>& otros = {});
+
+// Writes each file that is absent (its folder made when missing) and leaves every other as it
+// is; false with a Spanish message naming the file and why at the first that cannot be written.
+bool escribeArchivosDemo(const QList<ArchivoDemo>& archivos, ArchivosDemo* informe, QString* error);
+// A side file of the creation under way: written, when absent, once the database is whole.
+// Outside a creation it is written at once.
+bool agregaArchivoDemo(const QString& ruta, const QByteArray& contenido, QString* error);
 
 // The demo company's rows, on an open connection whose schema is applied.
 bool fillDemoCompany(db::Connection& connection, QString* error = nullptr);

@@ -173,10 +173,6 @@ QStringList pendientesIA() {
 
 bool escribeDocumentos(QString* error) {
     const QString carpeta = platform::paths::dataFile(QLatin1String(kCarpetaDocumentosDemo));
-    if (!QDir().mkpath(carpeta)) {
-        if (error) *error = QStringLiteral("No se pudo crear la carpeta %1.").arg(carpeta);
-        return false;
-    }
     const struct {
         const char* nombre;
         const char* contenido;
@@ -184,14 +180,9 @@ bool escribeDocumentos(QString* error) {
         {"Factura.pdf (1)", "%PDF-1.4\n% Factura A 0003-00000123 de demostracion\n%%EOF\n"},
         {"Remito 0003-00000044.txt", "Remito 0003-00000044\nMaderera del Litoral S.R.L.\n"},
     };
-    for (const auto& a : archivos) {
-        QFile f(carpeta + u'/' + QLatin1String(a.nombre));
-        if (f.exists()) continue;
-        if (!f.open(QIODevice::WriteOnly) || f.write(a.contenido) < 0) {
-            if (error) *error = QStringLiteral("No se pudo escribir %1.").arg(f.fileName());
+    for (const auto& a : archivos)
+        if (!agregaArchivoDemo(carpeta + u'/' + QLatin1String(a.nombre), QByteArray(a.contenido), error))
             return false;
-        }
-    }
     return true;
 }
 

@@ -6,8 +6,6 @@
 #include "platform/dates.h"
 #include "platform/paths.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
@@ -16,14 +14,6 @@
 namespace db::demo {
 
 namespace {
-
-bool escribe(const QString& ruta, const QByteArray& contenido, QString* error) {
-    QFile f(ruta);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenido) == contenido.size())
-        return true;
-    if (error) *error = QStringLiteral("No se pudo escribir el archivo de demostración %1.").arg(ruta);
-    return false;
-}
 
 // One padron record of 56 bytes: emission, validity from/to (DDMMYYYY), CUIT, rate, CR LF.
 QByteArray registroPadron(const QDate& mes, const QByteArray& cuit, const QByteArray& tasa) {
@@ -43,10 +33,6 @@ bool fillDemoRetenciones(db::Connection& connection, QString* error) {
         platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("padron"));
     const QString carpetaTasas =
         platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("retenciones"));
-    if (!QDir().mkpath(carpetaPadron) || !QDir().mkpath(carpetaTasas)) {
-        if (error) *error = QStringLiteral("No se pudo crear la carpeta de padrones de demostración.");
-        return false;
-    }
     // The demo suppliers' CUITs and a few others, sorted as the province sorts them.
     std::vector<std::pair<QByteArray, QByteArray>> contribuyentes = {
         {"20111111112", "2,50"}, {"20222222223", "1,00"}, {"30709876543", "3,00"},
@@ -60,11 +46,11 @@ bool fillDemoRetenciones(db::Connection& connection, QString* error) {
             padron += registroPadron(mes, cuit, tasa);
         const QString nombre =
             QStringLiteral("PadronRGSRet") + mes.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt");
-        if (!escribe(platform::paths::joinPath(carpetaPadron, nombre), padron, error)) return false;
+        if (!agregaArchivoDemo(platform::paths::joinPath(carpetaPadron, nombre), padron, error)) return false;
     }
     const QString archivoTasas =
         platform::paths::joinPath(carpetaTasas, QStringLiteral("ganancias_GA01.txt"));
-    if (!escribe(archivoTasas,
+    if (!agregaArchivoDemo(archivoTasas,
                  "2024;01;Ferreteria Industrial del Norte S.A.;30712345678;20;\r\n"
                  "2024;01;Distribuidora O'Higgins SRL;30709876543;35;\r\n",
                  error))

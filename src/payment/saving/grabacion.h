@@ -43,8 +43,11 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& cnn, long& numero, Q
 // this database, which tells it once.
 QString MensajeSinCentrosCosto(const QString& orden);
 void AnotaSinCentrosCosto(const QString& orden);
-// The orders kept for this database, each told once: the list is emptied.
-QStringList TomaSinCentrosCosto();
+// The orders kept for this database; the list is left as it is.
+QStringList LeeSinCentrosCosto();
+// Drops those orders of this database from the list, once the clerk accepted the notice that
+// named them; the lines of other databases stay.
+void QuitaSinCentrosCosto(const QStringList& ordenes);
 
 } // namespace pago
 

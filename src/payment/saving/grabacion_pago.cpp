@@ -31,6 +31,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace mb = platform::mb;
 
 namespace pago {
@@ -58,34 +63,88 @@ QString MensajeSinCentrosCosto(const QString& orden) {
 }
 
 namespace {
+
 const char kSinCentros[] = "CentrosCostoPendientes.txt";
+
+// The list, locked against another program appending or taking from it meanwhile (flock: the
+// database's own locks are POSIX ones and stay apart). -1 when it cannot be opened.
+int abreSinCentros(int modo) {
+    const int fd = ::open(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData(),
+                          modo | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    return fd;
 }
+
+QByteArray leeTodo(int fd) {
+    QByteArray datos;
+    char bloque[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        datos.append(bloque, n);
+    }
+    return datos;
+}
+
+bool escribeTodo(int fd, const QByteArray& datos) {
+    for (qsizetype hecho = 0; hecho < datos.size();) {
+        const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        hecho += n;
+    }
+    return true;
+}
+
+} // namespace
 
 void AnotaSinCentrosCosto(const QString& orden) {
     platform::RegistraEnLog(QStringLiteral("centrosCosto"), MensajeSinCentrosCosto(orden));
-    QFile f(platform::paths::dataFile(QLatin1String(kSinCentros)));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write((gDB().gDBName + u'\t' + orden + u'\n').toUtf8());
+    const int fd = abreSinCentros(O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return;
+    escribeTodo(fd, (gDB().gDBName + u'\t' + orden + u'\n').toUtf8());
+    ::close(fd);
 }
 
-QStringList TomaSinCentrosCosto() {
-    QFile f(platform::paths::dataFile(QLatin1String(kSinCentros)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList propias, otras;
-    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+QStringList LeeSinCentrosCosto() {
+    const int fd = abreSinCentros(O_RDONLY);
+    if (fd < 0) return {};
+    const QString texto = QString::fromUtf8(leeTodo(fd));
+    ::close(fd);
+    QStringList propias;
+    for (const QString& linea : texto.split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype tab = linea.indexOf(u'\t');
-        if (tab > 0 && linea.left(tab) == gDB().gDBName)
-            propias << linea.mid(tab + 1);
-        else
-            otras << linea;
+        if (tab > 0 && linea.left(tab) == gDB().gDBName) propias << linea.mid(tab + 1);
     }
-    f.close();
-    // Those of other databases wait for their own start.
-    if (otras.isEmpty())
-        f.remove();
-    else if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write((otras.join(u'\n') + u'\n').toUtf8());
     return propias;
+}
+
+void QuitaSinCentrosCosto(const QStringList& ordenes) {
+    if (ordenes.isEmpty()) return;
+    const int fd = abreSinCentros(O_RDWR);
+    if (fd < 0) return;
+    // Read again under the lock: a line added since the notice stays for the next start.
+    QStringList quedan, aQuitar = ordenes;
+    for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = linea.indexOf(u'\t');
+        if (tab > 0 && linea.left(tab) == gDB().gDBName && aQuitar.removeOne(linea.mid(tab + 1))) continue;
+        quedan << linea;
+    }
+    // Those of other databases wait for their own start.
+    if (quedan.isEmpty()) {
+        ::unlink(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData());
+    } else {
+        const QByteArray resto = (quedan.join(u'\n') + u'\n').toUtf8();
+        // Rewritten in place under the lock; a failed write keeps what it could not rewrite.
+        if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) escribeTodo(fd, resto);
+    }
+    ::close(fd);
 }
 
 QString MensajeOtraTerminal() {

@@ -4,12 +4,14 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -68,7 +70,18 @@ QStringList eligeArchivos(const FileDialogRequest& r, QFileDialog::FileMode modo
     dialogo.setFileMode(modo);
     dialogo.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (dialogo.exec() != QDialog::Accepted) return {};
-    return dialogo.selectedFiles();
+    QStringList elegidos = dialogo.selectedFiles();
+    // A name to save under is handed on as the clerk typed it: the dialog reads quotes as a list of
+    // names (co"mi.pdf becomes mi.pdf), and the caller must judge, and refuse, the name typed.
+    if (r.save) {
+        if (const auto* nombre = dialogo.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            const QString tipeado = nombre->text();
+            if (!tipeado.isEmpty() &&
+                (elegidos.isEmpty() || QFileInfo(elegidos.front()).fileName() != QFileInfo(tipeado).fileName()))
+                elegidos = {QDir(dialogo.directory()).absoluteFilePath(tipeado)};
+        }
+    }
+    return elegidos;
 }
 
 class WidgetDialogService : public DialogService {

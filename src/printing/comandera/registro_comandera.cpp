@@ -1,11 +1,9 @@
 #include "printing/comandera/registro_comandera.h"
 
 #include "platform/encoding.h"
-#include "platform/paths.h"
 #include "platform/workstation.h"
 #include "printing/config_comandera.h"
 
-#include <QFile>
 #include <utility>
 
 namespace ModImprimeEnComandera {
@@ -77,7 +75,7 @@ bool LeeArchivoComanderas(const QString& nombreComandera, RegistroComandera& reg
     return true;
 }
 
-bool EscribeComanderasDemo(const QString& carpeta) {
+QByteArray ComanderasDemo() {
     QByteArray todo;
     for (const char* nombre : {"COCINA", "BARRA"}) {
         RegistroComandera r;
@@ -88,8 +86,7 @@ bool EscribeComanderasDemo(const QString& carpeta) {
         r.pie = QStringLiteral("Gracias por su visita");
         todo += GrabaRegistro(r);
     }
-    QFile f(platform::paths::joinPath(carpeta, QStringLiteral("Comanderas.cfg")));
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(todo) == todo.size();
+    return todo;
 }
 
 } // namespace ModImprimeEnComandera

@@ -44,8 +44,8 @@ bool LeeConfigComandera(const QString& nombreComandera, RegistroComandera& regis
 // file finds nothing and is not created.
 bool LeeArchivoComanderas(const QString& nombreComandera, RegistroComandera& registro);
 
-// The demo's file in the folder: printers COCINA and BARRA of this workstation on COM1. False when
-// it cannot be written.
-bool EscribeComanderasDemo(const QString& carpeta);
+// The demo's file: printers COCINA and BARRA of this workstation on COM1. The file is the site's
+// once it exists (it is prepared outside the program): the demo writes it only where it is absent.
+QByteArray ComanderasDemo();
 
 } // namespace ModImprimeEnComandera

@@ -177,6 +177,80 @@ TEST_F(CaminoSenales, ASignalDuringTheSaveLetsItFinishAndTellsTheOrderWithoutCos
     }
 }
 
+// The service of the window, but the notice of orders without cost centres is answered as a signal
+// answers it: the end is asked and the box gets Esc's answer, as the closing service gives it.
+class SenalEnElAviso : public platform::DialogService {
+public:
+    explicit SenalEnElAviso(testsupport::ScriptedDialogs& previo) : m_previo(previo) {}
+    int msgBox(const QString& text, int style, const QString& title) override {
+        if (!text.contains(QStringLiteral("Complete su distribución de centros de costo")))
+            return m_previo.msgBox(text, style, title);
+        avisos << text;
+        platform::PideCierre();
+        return platform::mb::respuestaEsc(style);
+    }
+    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
+        return m_previo.inputBox(p, t, d);
+    }
+    void timedNotice(const QString& text, const QString& title, int ms) override { m_previo.timedNotice(text, title, ms); }
+    QString fileDialog(const platform::FileDialogRequest& r) override { return m_previo.fileDialog(r); }
+    QStringList avisos;
+
+private:
+    testsupport::ScriptedDialogs& m_previo;
+};
+
+// An order saved without its cost centres leaves the list only once the clerk accepted the notice
+// naming it: a start ended while it shows tells it again; the lines of other databases stay.
+TEST_F(CaminoSenales, TheNoticeOfAnOrderWithoutCostCentresIsToldUntilTheClerkAcceptsIt) {
+    ASSERT_TRUE(reinicia(QString()));
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const QByteArray deOtra = "otra.db\tPG 0002-00000007 A\n";
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deOtra);
+    }
+    const QString orden = QStringLiteral("PG 0001-00000125 A");
+    pago::AnotaSinCentrosCosto(orden);
+    const auto leeLista = [&] {
+        QFile f(lista);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    };
+    const QByteArray antes = leeLista();
+    ASSERT_EQ(antes, deOtra + (gDB().gDBName + u'\t' + orden + u'\n').toUtf8());
+    const QString aviso = pago::MensajeSinCentrosCosto(orden);
+
+    // The signal while the notice shows, twice: each start tells the order again.
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        platform::OlvidaCierre();
+        ASSERT_TRUE(reinicia(QString()));
+        const auto senal = std::make_shared<SenalEnElAviso>(*dialogos);
+        const auto previo = platform::DialogService::install(senal);
+        abreVentana();
+        platform::DialogService::install(previo);
+        ASSERT_EQ(senal->avisos.size(), 1);
+        EXPECT_TRUE(senal->avisos.front().startsWith(aviso)) << senal->avisos.front().toStdString();
+        EXPECT_EQ(leeLista(), antes);
+    }
+
+    // Accepted: told, and gone for this database only.
+    platform::OlvidaCierre();
+    ASSERT_TRUE(reinicia(QString()));
+    dialogos->clear();
+    abreVentana();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls().front().text.startsWith(aviso)) << dialogos->calls().front().text.toStdString();
+    EXPECT_EQ(leeLista(), deOtra);
+    ASSERT_TRUE(reinicia(QString()));
+    dialogos->clear();
+    abreVentana();
+    for (const auto& c : dialogos->calls())
+        EXPECT_FALSE(c.text.contains(aviso));
+    EXPECT_EQ(leeLista(), deOtra);
+}
+
 // Another station holds the write lock: within a second of F2 the notice shows and the status
 // bar says "Grabando...", the window repaints, and a signal ends the wait and the program, the
 // order not saved and the refusal in the log instead of a box.

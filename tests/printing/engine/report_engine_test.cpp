@@ -8,12 +8,16 @@
 
 #include "platform/errors.h"
 #include "platform/safe_files.h"
+#include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
 #include <sys/stat.h>
 
 using namespace printing::engine;
@@ -459,6 +464,74 @@ TEST_F(ReportEngine, PreviewWritesNoFileTheClerkDidNotMean) {
                                    QStringLiteral("Nombre de archivo no valido: *"),
                                    QStringLiteral("No se puede escribir sobre la base de datos en uso: %1").arg(base)}));
     EXPECT_FALSE(dialogs->lastFileRequest().confirmOverwrite) << "asked once, by the preview";
+}
+
+// "Imprimir", "Archivo PDF" through the program's own file dialog, a name typed there that the
+// dialog would read as another (the quote splits names: co"mi.pdf became mi.pdf in the documents
+// folder) or that a Windows dialog changes (a trailing dot or blank, a name that is only an
+// extension): refused as typed, and nothing written anywhere.
+TEST_F(ReportEngine, APdfNameIsJudgedAsTypedInTheFileDialog) {
+    class ConDialogoReal : public testsupport::ScriptedDialogs {
+    public:
+        QString fileDialog(const platform::FileDialogRequest& r) override { return m_real->fileDialog(r); }
+
+    private:
+        std::shared_ptr<platform::DialogService> m_real = platform::makeWidgetDialogService();
+    };
+    const auto servicio = std::make_shared<ConDialogoReal>();
+    const auto servicioPrevio = platform::DialogService::install(servicio);
+    const QString carpeta = tmp.filePath(QStringLiteral("destino"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documentos.isEmpty() || !QDir(documentos).exists()) documentos = QDir::homePath();
+    const auto contenido = [](const QString& c) {
+        return QDir(c).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList enDocumentos = contenido(documentos);
+    ui::installReportPreview();
+    auto eleccionPrevia = ui::ReportPreviewDialog::setPrintChooser([](ui::ReportPreviewDialog&, const QStringList&) {
+        return std::optional<ui::ReportPreviewDialog::PrintChoice>({QString(), true});
+    });
+    QString tipeado;
+    bool quedoAbierto = false;
+    QTimer reloj;
+    reloj.setInterval(50);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialogo || tipeado.isEmpty()) return;
+        auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(nombre);
+        nombre->setFocus();
+        nombre->setText(std::exchange(tipeado, QString()));
+        QTest::keyClick(nombre, Qt::Key_Return);
+        if (dialogo->isVisible()) {
+            quedoAbierto = true;
+            dialogo->reject();
+        }
+    });
+    reloj.start();
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        dlg.printReport();
+        return 1;
+    });
+    for (const char* nombre : {"co\"mi.pdf", "mi.", "mi ", ".pdf"}) {
+        SCOPED_TRACE(nombre);
+        servicio->clear();
+        quedoAbierto = false;
+        tipeado = carpeta + u'/' + QString::fromUtf8(nombre);
+        reportes.AsignarDestino(reportes.DestinoPantalla());
+        reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {}, QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+        EXPECT_FALSE(quedoAbierto);
+        EXPECT_EQ(servicio->texts(),
+                  std::vector<QString>{QStringLiteral("Nombre de archivo no valido: ") + QString::fromUtf8(nombre)});
+        EXPECT_EQ(contenido(carpeta), QStringList());
+        EXPECT_EQ(contenido(documentos), enDocumentos);
+    }
+    reloj.stop();
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ui::ReportPreviewDialog::setPrintChooser(eleccionPrevia);
+    ExtReportes::setPreviewHandler({});
+    platform::DialogService::install(servicioPrevio);
 }
 
 // A print or an export that fails is told under the preview's title; the preview stays open.

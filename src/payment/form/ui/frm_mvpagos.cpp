@@ -851,8 +851,9 @@ void FrmMvPagos::Form_Load() {
     runner.run(pasos);
     platform::DialogService::setParentWindow(this);
     // Orders saved without their cost-centre distribution because the program was ended
-    // meanwhile: told once, so the clerk completes them.
-    const QStringList sinCentros = pago::TomaSinCentrosCosto();
+    // meanwhile: told until the clerk accepts the notice, so the clerk completes them. An answer
+    // a signal forced is no acceptance: the next start tells them again.
+    const QStringList sinCentros = pago::LeeSinCentrosCosto();
     if (!sinCentros.isEmpty()) {
         QStringList lineas;
         for (const QString& orden : sinCentros)
@@ -860,6 +861,7 @@ void FrmMvPagos::Form_Load() {
         platform::MsgBox(lineas.join(QStringLiteral("\r\n")) +
                              QStringLiteral("\r\nComplete su distribución de centros de costo."),
                          mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        if (!platform::CierrePedido()) pago::QuitaSinCentrosCosto(sinCentros);
     }
 }
 

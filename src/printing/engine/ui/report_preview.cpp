@@ -100,7 +100,14 @@ QString destinoAceptado(const QString& elegido, bool pdf) {
     const int aviso = platform::mb::OkOnly | platform::mb::Exclamation;
     const QString nombre = QFileInfo(elegido).fileName();
     static const QString prohibidos = QStringLiteral("*?[]<>|\"");
-    if (nombre.isEmpty() || std::any_of(nombre.begin(), nombre.end(), [](QChar c) { return prohibidos.contains(c); })) {
+    // Judged as typed: a trailing dot or blank, or a name that is only an extension, would be
+    // dropped or changed by Windows file dialogs; the clerk is told instead of getting another file.
+    const QString base = nombre.left(std::max<qsizetype>(0, nombre.lastIndexOf(u'.')));
+    const bool soloExtension = nombre.contains(u'.') && std::all_of(base.begin(), base.end(), [](QChar c) {
+                                   return c == u'.' || c.isSpace();
+                               });
+    if (nombre.isEmpty() || nombre.endsWith(u'.') || nombre.back().isSpace() || soloExtension ||
+        std::any_of(nombre.begin(), nombre.end(), [](QChar c) { return prohibidos.contains(c); })) {
         platform::MsgBox(QStringLiteral("Nombre de archivo no valido: %1").arg(nombre.isEmpty() ? elegido : nombre),
                          aviso, titulo);
         return {};

@@ -1,0 +1,277 @@
+// `pagos --crear-demo` and the script `./run.sh` prepares the demo with, run as a user runs them:
+// the data folder's own files are never replaced, and a name already in use or a folder that
+// cannot be written is said in the program's words and left as it was.
+#include "startup_fixture.h"
+
+#include "db/schema/schema.h"
+#include "herramientas.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Named: the test files of this folder are built as one.
+namespace creardemo {
+namespace {
+
+const QString kPagos = QStringLiteral(PAGOS_EXE);
+const QString kPreparaDemo = QStringLiteral(PAGOS_FUENTES "/scripts/prepara-demo.sh");
+
+struct Salida {
+    int codigo = -1; // -1: the process crashed or hung
+    QString out, err;
+};
+
+Salida corre(const QString& programa, const QStringList& args, const QString& datos, const QString& carpeta = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PAGOS_HOME"), datos);
+    p.setProcessEnvironment(env);
+    if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
+    p.start(programa, args);
+    Salida s;
+    if (!p.waitForStarted(10000)) return s;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return s;
+    }
+    if (p.exitStatus() == QProcess::NormalExit) s.codigo = p.exitCode();
+    s.out = QString::fromUtf8(p.readAllStandardOutput());
+    s.err = QString::fromUtf8(p.readAllStandardError());
+    return s;
+}
+
+QByteArray leer(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no se pudo leer>");
+}
+
+void escribir(const QString& ruta, const QByteArray& datos) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(datos);
+}
+
+// Every file under the folder but the demo databases, by relative name, with its bytes.
+std::map<QString, QByteArray> archivosDe(const QString& carpeta) {
+    std::map<QString, QByteArray> todo;
+    QDirIterator it(carpeta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        const QString nombre = QDir(carpeta).relativeFilePath(ruta);
+        if (!nombre.startsWith(QStringLiteral("demo"))) todo[nombre] = leer(ruta);
+    }
+    return todo;
+}
+
+QStringList nombres(const std::map<QString, QByteArray>& archivos) {
+    QStringList n;
+    for (const auto& [nombre, datos] : archivos)
+        n << nombre;
+    return n;
+}
+
+int versionDe(const QString& base) {
+    sqlite3* db = nullptr;
+    int version = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(base).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT MAX(Version) FROM SchemaVersion", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return version;
+}
+
+void sqlite(const QString& base, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The side files a demo of this month reads from the data folder.
+QStringList archivosDeLaDemo() {
+    const QDate hoy = QDate::currentDate();
+    QStringList n{QStringLiteral("Comanderas.cfg"),
+                  QStringLiteral("DocumentosCompras/Factura.pdf (1)"),
+                  QStringLiteral("DocumentosCompras/Remito 0003-00000044.txt"),
+                  QStringLiteral("imagenes/logo.jpg"),
+                  QStringLiteral("retenciones/ganancias_GA01.txt")};
+    for (const QDate& mes : {hoy, hoy.addMonths(1)})
+        n << QStringLiteral("padron/PadronRGSRet%1.txt").arg(mes.toString(QStringLiteral("MMyyyy")));
+    n.sort();
+    return n;
+}
+
+// A data folder holding the site's own padron, rate file, ticket printers (named in capitals, as
+// the program finds it in any case), logo and documents: the demo created to that folder, to
+// another one, and built again by the start script over an old demo leaves every byte as it was.
+TEST(CrearDemo, TheDataFoldersOwnFilesAreKeptByteForByte) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString vacia = raiz.filePath(QStringLiteral("vacia"));
+    const QString datos = raiz.filePath(QStringLiteral("datos"));
+    const QString otra = raiz.filePath(QStringLiteral("otra"));
+    ASSERT_TRUE(QDir().mkpath(otra));
+
+    // What the demo writes into an empty data folder: the list the README gives.
+    const Salida primera = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, vacia);
+    ASSERT_EQ(primera.codigo, 0) << primera.err.toStdString();
+    const std::map<QString, QByteArray> suyos = archivosDe(vacia);
+    ASSERT_EQ(nombres(suyos), archivosDeLaDemo());
+    EXPECT_TRUE(primera.out.contains(QStringLiteral("Archivos de demostracion creados: ")));
+    EXPECT_FALSE(primera.out.contains(QStringLiteral("se conservan")));
+
+    std::map<QString, QByteArray> propios;
+    for (const auto& [nombre, datosDemo] : suyos) {
+        const QString propio = nombre == QLatin1String("Comanderas.cfg") ? QStringLiteral("COMANDERAS.CFG") : nombre;
+        const QByteArray contenido = "propio de la empresa: " + propio.toUtf8() + "\r\n";
+        ASSERT_NE(contenido, datosDemo);
+        propios[propio] = contenido;
+        escribir(QDir(datos).filePath(propio), contenido);
+    }
+    ASSERT_EQ(archivosDe(datos), propios);
+    const auto siguenIguales = [&](const Salida& s) {
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_EQ(archivosDe(datos), propios) << s.out.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral("Archivos de demostracion creados"))) << s.out.toStdString();
+        for (const auto& [nombre, contenido] : propios)
+            EXPECT_TRUE(s.out.contains(nombre)) << nombre.toStdString() << ": " << s.out.toStdString();
+    };
+    {
+        SCOPED_TRACE("to another folder");
+        const Salida s =
+            corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("./demo5.db")}, datos, otra);
+        siguenIguales(s);
+        EXPECT_EQ(versionDe(QDir(otra).filePath(QStringLiteral("demo5.db"))), db::schema::latestVersion());
+    }
+    const QString demo = QDir(datos).filePath(QStringLiteral("demo.db"));
+    {
+        SCOPED_TRACE("to the data folder");
+        siguenIguales(corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos, otra));
+        ASSERT_EQ(versionDe(demo), db::schema::latestVersion());
+    }
+    {
+        SCOPED_TRACE("the start script over an old demo");
+        sqlite(demo, "DELETE FROM SchemaVersion WHERE Version = (SELECT MAX(Version) FROM SchemaVersion)");
+        ASSERT_LT(versionDe(demo), db::schema::latestVersion());
+        const Salida s = corre(QStringLiteral("bash"), {kPreparaDemo, kPagos}, datos, otra);
+        EXPECT_TRUE(s.out.contains(QStringLiteral("anterior al esquema"))) << s.out.toStdString();
+        siguenIguales(s);
+        EXPECT_EQ(versionDe(demo), db::schema::latestVersion());
+        // The old one is kept beside it, under its date.
+        EXPECT_EQ(QDir(datos).entryList({QStringLiteral("demo.db.2*")}, QDir::Files).size(), 1);
+    }
+}
+
+// A name in use is named for what it is, in the words the program says it of a database file,
+// and nothing is replaced or written; a folder this user may not write is named with the remedy.
+TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString datos = raiz.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    const QByteArray plantilla = leer(startuptest::plantillaDemo());
+    const auto enlace = [](const QString& destino, const QString& r) {
+        ASSERT_EQ(::symlink(QFile::encodeName(destino).constData(), QFile::encodeName(r).constData()), 0);
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> prepara;
+        const char* dice;
+    };
+    const Caso casos[] = {
+        {"carpeta", [](const QString& r) { ASSERT_TRUE(QDir().mkdir(r)); }, "no es un archivo común: es una carpeta"},
+        {"tuberia", [](const QString& r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); },
+         "no es un archivo común: es una tubería"},
+        {"dispositivo", [&](const QString& r) { enlace(QStringLiteral("/dev/null"), r); },
+         "no es un archivo común: es un dispositivo"},
+        {"ciclo de enlaces", [&](const QString& r) { enlace(r, r); }, "un ciclo de enlaces"},
+        {"enlace roto", [&](const QString& r) { enlace(r + QStringLiteral(".falta"), r); },
+         "es un enlace simbólico a un archivo que no existe"},
+        {"texto", [](const QString& r) { escribir(r, QByteArray(4096, 'x')); }, "no es un archivo SQLite"},
+        {"vacio", [](const QString& r) { escribir(r, QByteArray()); }, "está vacío"},
+        {"ajena", [](const QString& r) { sqlite(r, "CREATE TABLE Clientes (Id int)"); },
+         "sin la tabla SchemaVersion"},
+        {"danada", [&](const QString& r) { escribir(r, plantilla.left(4096)); },
+         "está dañado o no es una base de datos. Restaure la última copia de seguridad."},
+        {"nuestra", [&](const QString& r) { escribir(r, plantilla); }, "ya es una base de datos de este programa"},
+        {"ruta por un archivo",
+         [&](const QString& r) { escribir(QFileInfo(r).absolutePath(), "x"); },
+         "no es una carpeta"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString carpeta = raiz.filePath(QString::fromUtf8(c.nombre));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        const bool porArchivo = std::string(c.nombre) == "ruta por un archivo";
+        const QString ruta = porArchivo ? carpeta + QStringLiteral("/es-archivo/demo.db") : carpeta + QStringLiteral("/demo.db");
+        c.prepara(ruta);
+        const QStringList antes = QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        struct stat st0 {};
+        ::lstat(QFile::encodeName(ruta).constData(), &st0);
+        const QByteArray bytes = QFileInfo(ruta).isFile() ? leer(ruta) : QByteArray();
+        const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), ruta}, datos);
+        EXPECT_EQ(s.codigo, 1) << s.out.toStdString();
+        EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.dice))) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(porArchivo ? QFileInfo(ruta).absolutePath() : ruta)) << s.err.toStdString();
+        EXPECT_FALSE(s.err.contains(QStringLiteral(".creando-"))) << s.err.toStdString();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), antes);
+        struct stat st1 {};
+        ::lstat(QFile::encodeName(ruta).constData(), &st1);
+        EXPECT_EQ(st1.st_mode, st0.st_mode);
+        EXPECT_EQ(st1.st_ino, st0.st_ino);
+        if (QFileInfo(ruta).isFile()) {
+            EXPECT_EQ(leer(ruta), bytes);
+        }
+        EXPECT_TRUE(archivosDe(datos).empty()) << "side files written: " << nombres(archivosDe(datos)).join(u' ').toStdString();
+    }
+
+    // A folder this user may not write: as another user when the tests run as root (root writes
+    // anywhere). It must be reachable by that user: /tmp, not the process's own folder.
+    QTemporaryDir otraRaiz(QStringLiteral("/tmp/pagos-demo-XXXXXX"));
+    ASSERT_TRUE(otraRaiz.isValid());
+    const QString cerrada = otraRaiz.filePath(QStringLiteral("cerrada"));
+    const QString susDatos = otraRaiz.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(cerrada));
+    ASSERT_TRUE(QDir().mkpath(susDatos));
+    ::chmod(QFile::encodeName(otraRaiz.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(cerrada).constData(), 0555);
+    Salida s;
+    const QString ruta = QDir(cerrada).filePath(QStringLiteral("demo.db"));
+    if (::geteuid() == 0) {
+        const QString setpriv = testsupport::herramienta(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty()) return;
+        ASSERT_EQ(::chown(QFile::encodeName(susDatos).constData(), 65534, 65534), 0);
+        s = corre(setpriv,
+                  {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                   QStringLiteral("env"), QStringLiteral("HOME=") + susDatos, QStringLiteral("TMP=") + susDatos,
+                   QStringLiteral("TEMP=") + susDatos, kPagos, QStringLiteral("--crear-demo"), ruta},
+                  susDatos);
+    } else {
+        s = corre(kPagos, {QStringLiteral("--crear-demo"), ruta}, susDatos);
+    }
+    EXPECT_EQ(s.codigo, 1) << s.out.toStdString();
+    EXPECT_TRUE(s.err.contains(QStringLiteral("la carpeta %1 es de solo lectura para este usuario").arg(cerrada)))
+        << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains(QStringLiteral("permiso de escritura"))) << s.err.toStdString();
+    EXPECT_FALSE(s.err.contains(QStringLiteral(".creando-"))) << s.err.toStdString();
+    EXPECT_TRUE(QDir(cerrada).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    ::chmod(QFile::encodeName(cerrada).constData(), 0700);
+}
+
+} // namespace
+} // namespace creardemo
