@@ -55,6 +55,7 @@ Corrida corre(const QStringList& args, const QByteArray& entrada = {},
 }
 
 QByteArray huella(const QString& ruta) {
+    if (!QFileInfo(ruta).isFile()) return {}; // a pipe would wait for its writer
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
