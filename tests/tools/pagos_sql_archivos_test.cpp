@@ -349,9 +349,17 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
     for (int i = 0; i < 150; ++i)
         guion += "INSERT INTO T VALUES (REPLICATE('x', 8000))\nGO\n";
     guion += "SELECT CAST('x' + CHAR(0) + 'y' AS int)\n";
-    const Corrida r = corre({QStringLiteral("--db"), base()}, guion, [] {
+    // A SQLite file without tables (an empty one would get the whole schema first).
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(base()).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const rlim_t tope = 512 * 1024;
+    const Corrida r = corre({QStringLiteral("--db"), base()}, guion, [tope] {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite{512 * 1024, 512 * 1024};
+        const rlimit limite{tope, tope};
         ::setrlimit(RLIMIT_FSIZE, &limite);
     });
     EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
