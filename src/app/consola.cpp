@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/pantalla.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +50,18 @@ QString TextoUso() {
 
 bool HayPantalla() {
     return platform::HayPantalla();
+}
+
+QString MotivoCarpetaDatos() {
+    const QString carpeta = platform::paths::dataFolder();
+    if (::access(QFile::encodeName(carpeta).constData(), W_OK | X_OK) == 0) return {};
+    return QStringLiteral("No se puede escribir en la carpeta de datos %1 (%2). El programa guarda allí su "
+                          "configuración (pagos.ini), la lista de conexiones (BASES.TXT), las máscaras de "
+                          "consulta (consultas.bxw) y el registro de errores, y no puede trabajar sin ella. "
+                          "Pida permiso de escritura sobre esa carpeta, o indique otra en la variable "
+                          "PAGOS_HOME.")
+        .arg(carpeta, QFileInfo(carpeta).isDir() ? QStringLiteral("es de solo lectura para este usuario")
+                                                 : QStringLiteral("no existe y no se pudo crear"));
 }
 
 QTranslator* InstalaTraducciones(QCoreApplication& aplicacion) {

@@ -16,6 +16,10 @@ QString TextoUso();
 // which would otherwise abort the process.
 bool HayPantalla();
 
+// Why the program cannot work in its data folder (it must write there: settings, the connection
+// list, query masks, logs), with the remedy; empty when it can.
+QString MotivoCarpetaDatos();
+
 // Qt's own Spanish texts (standard buttons, the file picker), owned by the application; null
 // when they are not installed.
 QTranslator* InstalaTraducciones(QCoreApplication& aplicacion);

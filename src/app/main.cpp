@@ -151,23 +151,31 @@ private:
     sigset_t m_senales{}, m_antes{};
 };
 
-// The new password from standard input, without echo on a terminal.
-QString leeClave() {
-    const bool terminal = isatty(STDIN_FILENO);
+// One line from standard input, without echo on a terminal.
+QString leeLinea(const char* pregunta, bool terminal, QTextStream& entrada) {
     termios antes{};
     if (terminal) {
-        std::fputs("Clave nueva: ", stderr);
+        std::fputs(pregunta, stderr);
         tcgetattr(STDIN_FILENO, &antes);
         termios sinEco = antes;
         sinEco.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
     }
-    QTextStream entrada(stdin);
-    const QString clave = entrada.readLine();
+    const QString linea = entrada.readLine();
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSANOW, &antes);
         std::fputs("\n", stderr);
     }
+    return linea;
+}
+
+// The new password: typed twice on a terminal, where a typing error goes unseen; read once from
+// a pipe or a file, as scripts give it. Nothing when the two differ.
+std::optional<QString> leeClave() {
+    const bool terminal = isatty(STDIN_FILENO);
+    QTextStream entrada(stdin);
+    const QString clave = leeLinea("Clave nueva: ", terminal, entrada);
+    if (terminal && leeLinea("Repita la clave nueva: ", terminal, entrada) != clave) return std::nullopt;
     return clave;
 }
 
@@ -187,11 +195,16 @@ int cambiaClave(const QString& usuario, const QString& parametros, const Senales
         }
     }
     // Asked before the file is opened: an interrupt at the prompt leaves no connection behind.
-    QString clave;
+    std::optional<QString> leida;
     {
         const SenalesEnEspera::Libres libres(senales);
-        clave = leeClave();
+        leida = leeClave();
     }
+    if (!leida) {
+        std::fputs("Las dos claves no coinciden; la clave no se cambió.\n", stderr);
+        return 1;
+    }
+    const QString clave = *leida;
     const QString motivo = ModGlobal::ValidaClaveNueva(clave);
     if (!motivo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(motivo));
@@ -274,6 +287,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(app::versionText());
     platform::DialogService::install(platform::makeWidgetDialogService());
     db::session::setNombreEjecutable(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
+    if (const QString motivo = app::MotivoCarpetaDatos(); !motivo.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(motivo));
+        platform::MsgBox(motivo, platform::mb::Critical, QStringLiteral("Atencion!"));
+        return 1;
+    }
 
     QStringList args = QApplication::arguments().mid(1);
     // Read: the password leaves the arguments every local user can list.

@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
+#include "platform/pagos_ini.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
@@ -38,33 +39,37 @@ bool esTextoLegible(const QString& ruta) {
 } // namespace
 
 void CargaAjustesInicio() {
-    const QString ruta =
-        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    namespace pi = platform::pagosini;
+    const QString ruta = pi::Ruta();
     if (!platform::files::existeNombre(ruta) || !esTextoLegible(ruta)) return;
     platform::IniFile ini(ruta);
+    // A misspelt key would be ignored without a word: each one is named once.
+    for (const QString& desconocida : pi::ClavesDesconocidas(ruta))
+        platform::RegistraEnLog(QStringLiteral("CargaAjustesInicio"),
+                                QStringLiteral("Clave desconocida en pagos.ini: ") + desconocida);
     AjustesInicio& a = ajustesInicio();
-    const QString s = QStringLiteral("Inicio");
-    auto lee = [&](const char* clave, QString& valor) {
-        valor = ini.read(s, QString::fromLatin1(clave), valor);
+    auto leeClave = [&](const pi::Clave& c, const QString& defecto = {}) {
+        return ini.read(pi::Seccion(c), pi::Nombre(c), defecto);
     };
-    lee("UsuarioSupervisor", a.usuarioSupervisor);
-    lee("BaseEstadisticas", a.baseEstadisticas);
-    lee("UsuarioEstadisticas", a.usuarioEstadisticas);
-    lee("PasswordEstadisticas", a.passwordEstadisticas);
-    lee("ArchivoIni", a.archivoIni);
+    auto lee = [&](const pi::Clave& c, QString& valor) { valor = leeClave(c, valor); };
+    lee(pi::clave("Inicio", "UsuarioSupervisor"), a.usuarioSupervisor);
+    lee(pi::clave("Inicio", "BaseEstadisticas"), a.baseEstadisticas);
+    lee(pi::clave("Inicio", "UsuarioEstadisticas"), a.usuarioEstadisticas);
+    lee(pi::clave("Inicio", "PasswordEstadisticas"), a.passwordEstadisticas);
+    lee(pi::clave("Inicio", "ArchivoIni"), a.archivoIni);
     if (!esTextoLegible(ExtIni::RutaLectura(a.archivoIni))) a.archivoIni = AjustesInicio{}.archivoIni;
-    lee("IniUsuarioPorDefecto", a.iniUsuarioPorDefecto);
-    lee("IniPasswordPorDefecto", a.iniPasswordPorDefecto);
-    lee("ProgramaRegistro", a.programaRegistro);
-    lee("DireccionWeb", a.direccionWeb);
-    lee("ComandoEdge", a.comandoEdge);
+    lee(pi::clave("Inicio", "IniUsuarioPorDefecto"), a.iniUsuarioPorDefecto);
+    lee(pi::clave("Inicio", "IniPasswordPorDefecto"), a.iniPasswordPorDefecto);
+    lee(pi::clave("Inicio", "ProgramaRegistro"), a.programaRegistro);
+    lee(pi::clave("Inicio", "DireccionWeb"), a.direccionWeb);
+    lee(pi::clave("Inicio", "ComandoEdge"), a.comandoEdge);
     // ODBC drivers for SQL Server and Oracle; empty keeps the engine's default.
-    const QString driverSql = ini.read(s, QStringLiteral("DriverSqlServer"));
+    const QString driverSql = leeClave(pi::clave("Inicio", "DriverSqlServer"));
     if (!driverSql.isEmpty()) db::setSqlServerOdbcDriver(driverSql);
-    const QString driverOracle = ini.read(s, QStringLiteral("DriverOracle"));
+    const QString driverOracle = leeClave(pi::clave("Inicio", "DriverOracle"));
     if (!driverOracle.isEmpty()) db::setOracleOdbcDriver(driverOracle);
-    lee("UsuarioBase", a.usuarioBase);
-    lee("PasswordBase", a.passwordBase);
+    lee(pi::clave("Inicio", "UsuarioBase"), a.usuarioBase);
+    lee(pi::clave("Inicio", "PasswordBase"), a.passwordBase);
     // Stored passwords are enciphered; a plain one is read as it stands. A key file that others
     // may read deciphers nothing: the program does not connect, and says why.
     try {
@@ -78,21 +83,20 @@ void CargaAjustesInicio() {
         return;
     }
 
-    const QString q = QStringLiteral("QuorinCore");
     ModQuorinCore::Ajustes& w = a.quorinCore;
-    w.hostCentral = ini.read(q, QStringLiteral("HostCentral"), w.hostCentral).trimmed();
-    w.telefonoSoporte = ini.read(q, QStringLiteral("TelefonoSoporte"), w.telefonoSoporte).trimmed();
-    const QString hosts = ini.read(q, QStringLiteral("HostsPermitidos"));
+    w.hostCentral = leeClave(pi::clave("QuorinCore", "HostCentral"), w.hostCentral).trimmed();
+    w.telefonoSoporte = leeClave(pi::clave("QuorinCore", "TelefonoSoporte"), w.telefonoSoporte).trimmed();
+    const QString hosts = leeClave(pi::clave("QuorinCore", "HostsPermitidos"));
     if (!hosts.trimmed().isEmpty()) {
         w.hostsPermitidos.clear();
         for (const QString& h : hosts.split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!h.trimmed().isEmpty()) w.hostsPermitidos << h.trimmed();
     }
-    const QString http = ini.read(q, QStringLiteral("PermitirHttp")).trimmed();
+    const QString http = leeClave(pi::clave("QuorinCore", "PermitirHttp")).trimmed();
     if (!http.isEmpty())
         w.permitirHttp =
             http.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0 || http == QLatin1String("1");
-    w.comandoNavegador = ini.read(q, QStringLiteral("ComandoNavegador"), w.comandoNavegador).trimmed();
+    w.comandoNavegador = leeClave(pi::clave("QuorinCore", "ComandoNavegador"), w.comandoNavegador).trimmed();
 }
 
 void InstalaAjustesInicio() {

@@ -7,6 +7,7 @@
 #include "ext/ext_funciones.h"
 #include "ext/ext_ini.h"
 #include "ext/ext_sistema.h"
+#include "platform/pagos_ini.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
@@ -192,8 +193,9 @@ void modoSentencias(const QStringList& lineas, Progreso* form, bool& Permiso) {
 } // namespace
 
 QString ClaveAdministrador() {
-    return gIni().LeerClave(QStringLiteral("pagos.ini"), QStringLiteral("Scripts"),
-                            QStringLiteral("ClaveAdministrador"), QStringLiteral("KWEZ@"));
+    constexpr platform::pagosini::Clave kClave = platform::pagosini::clave("Scripts", "ClaveAdministrador");
+    return gIni().LeerClave(QStringLiteral("pagos.ini"), platform::pagosini::Seccion(kClave),
+                            platform::pagosini::Nombre(kClave), QStringLiteral("KWEZ@"));
 }
 
 QString UltimoLog() {

@@ -5,6 +5,7 @@
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 #include "platform/ini.h"
+#include "platform/pagos_ini.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -15,11 +16,12 @@ namespace ModCorreo {
 
 namespace {
 
-const QString kCorreo = QStringLiteral("Correo");
-const QString kPredeterminado = QStringLiteral("CorreoPredeterminado");
+namespace pi = platform::pagosini;
+const QString kCorreo = pi::Seccion(pi::clave("Correo", "ServidorGmail"));
+const QString kPredeterminado = pi::Seccion(pi::clave("CorreoPredeterminado", "Direccion"));
 
 QString archivoIni() {
-    return platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    return pi::Ruta();
 }
 
 // Copies the shipped section into pagos.ini the first time it is asked for.
@@ -50,26 +52,27 @@ AjustesCorreo LeeAjustes() {
     copiaSiFalta(kCorreo);
     platform::IniFile ini(archivoIni());
     AjustesCorreo a;
-    auto lee = [&](const char* clave, QString& valor) {
-        valor = ini.read(kCorreo, QString::fromLatin1(clave), valor);
+    auto leeClave = [&](const pi::Clave& c, const QString& defecto = {}) {
+        return ini.read(pi::Seccion(c), pi::Nombre(c), defecto);
     };
-    lee("ServidorGmail", a.servidorGmail);
-    lee("ServidorHotmail", a.servidorHotmail);
-    lee("ArchivoCA", a.archivoCA);
-    lee("ProgramaExterno", a.programaExterno);
-    lee("ServidorWhatsApp", a.servidorWhatsApp);
-    lee("ServidorPresupuestos", a.servidorPresupuestos);
+    auto lee = [&](const pi::Clave& c, QString& valor) { valor = leeClave(c, valor); };
+    lee(pi::clave("Correo", "ServidorGmail"), a.servidorGmail);
+    lee(pi::clave("Correo", "ServidorHotmail"), a.servidorHotmail);
+    lee(pi::clave("Correo", "ArchivoCA"), a.archivoCA);
+    lee(pi::clave("Correo", "ProgramaExterno"), a.programaExterno);
+    lee(pi::clave("Correo", "ServidorWhatsApp"), a.servidorWhatsApp);
+    lee(pi::clave("Correo", "ServidorPresupuestos"), a.servidorPresupuestos);
     const QString puertos =
-        ini.read(kCorreo, QStringLiteral("PuertosSSL"), a.puertosSsl.join(QLatin1Char(',')));
+        leeClave(pi::clave("Correo", "PuertosSSL"), a.puertosSsl.join(QLatin1Char(',')));
     a.puertosSsl.clear();
     for (const QString& p : puertos.split(QRegularExpression(QStringLiteral("[,; ]")), Qt::SkipEmptyParts))
         a.puertosSsl << p.trimmed();
     a.permitirSinCifrado =
-        esSi(ini.read(kCorreo, QStringLiteral("PermitirSinCifrado"), QStringLiteral("NO")));
+        esSi(leeClave(pi::clave("Correo", "PermitirSinCifrado"), QStringLiteral("NO")));
     bool ok = false;
-    const int espera = ini.read(kCorreo, QStringLiteral("EsperaProgramaMs")).toInt(&ok);
+    const int espera = leeClave(pi::clave("Correo", "EsperaProgramaMs")).toInt(&ok);
     if (ok && espera > 0) a.esperaProgramaMs = espera;
-    const int segundos = ini.read(kCorreo, QStringLiteral("EsperaServidorSeg")).toInt(&ok);
+    const int segundos = leeClave(pi::clave("Correo", "EsperaServidorSeg")).toInt(&ok);
     if (ok && segundos > 0) a.esperaServidorSeg = segundos;
     return a;
 }
@@ -78,12 +81,12 @@ CuentaPredeterminada LeeCuentaPredeterminada() {
     copiaSiFalta(kPredeterminado);
     platform::IniFile ini(archivoIni());
     CuentaPredeterminada c;
-    c.direccion = ini.read(kPredeterminado, QStringLiteral("Direccion"));
-    c.servidor = ini.read(kPredeterminado, QStringLiteral("Servidor"));
-    c.password = gFunciones().Descifra(ini.read(kPredeterminado, QStringLiteral("Password")));
-    c.direccionAlternativa = ini.read(kPredeterminado, QStringLiteral("DireccionAlternativa"));
+    c.direccion = ini.read(kPredeterminado, pi::Nombre(pi::clave("CorreoPredeterminado", "Direccion")));
+    c.servidor = ini.read(kPredeterminado, pi::Nombre(pi::clave("CorreoPredeterminado", "Servidor")));
+    c.password = gFunciones().Descifra(ini.read(kPredeterminado, pi::Nombre(pi::clave("CorreoPredeterminado", "Password"))));
+    c.direccionAlternativa = ini.read(kPredeterminado, pi::Nombre(pi::clave("CorreoPredeterminado", "DireccionAlternativa")));
     bool ok = false;
-    const int puerto = ini.read(kPredeterminado, QStringLiteral("Puerto"), QStringLiteral("465")).toInt(&ok);
+    const int puerto = ini.read(kPredeterminado, pi::Nombre(pi::clave("CorreoPredeterminado", "Puerto")), QStringLiteral("465")).toInt(&ok);
     if (ok && puerto > 0) c.puerto = puerto;
     return c;
 }

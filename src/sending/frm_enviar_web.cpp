@@ -4,6 +4,7 @@
 #include "core/modglobal_files.h"
 #include "db/statements.h"
 #include "ext/ext_funciones.h"
+#include "platform/pagos_ini.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/ini.h"
@@ -26,11 +27,16 @@
 
 namespace {
 
-const QString kSeccion = QStringLiteral("ServidorDocumentos");
+namespace pi = platform::pagosini;
+const QString kSeccion = pi::Seccion(pi::clave("ServidorDocumentos", "Servidor"));
+// A key of that section, by its listed name.
+QString claveDocumentos(const pi::Clave& c) {
+    return pi::Nombre(c);
+}
 constexpr int kEsperaHead = 30000;
 
 QString archivoIni() {
-    return platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    return pi::Ruta();
 }
 
 void dejaCorrerEventos() {
@@ -64,11 +70,11 @@ QString direccion(const QString& base, const QStringList& piezas) {
 ServidorDocumentos ServidorDocumentos::Lee() {
     platform::IniFile ini(archivoIni());
     ServidorDocumentos s;
-    s.servidor = ini.read(kSeccion, QStringLiteral("Servidor")).trimmed();
-    s.puerto = ini.read(kSeccion, QStringLiteral("Puerto"), s.puerto).trimmed();
-    s.usuario = ini.read(kSeccion, QStringLiteral("Usuario"), s.usuario);
-    s.password = gFunciones().Descifra(ini.read(kSeccion, QStringLiteral("Password")));
-    s.direccionPublica = ini.read(kSeccion, QStringLiteral("DireccionPublica")).trimmed();
+    s.servidor = ini.read(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Servidor"))).trimmed();
+    s.puerto = ini.read(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Puerto")), s.puerto).trimmed();
+    s.usuario = ini.read(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Usuario")), s.usuario);
+    s.password = gFunciones().Descifra(ini.read(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Password"))));
+    s.direccionPublica = ini.read(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "DireccionPublica"))).trimmed();
     if (s.puerto.isEmpty()) s.puerto = QStringLiteral("21");
     return s;
 }
@@ -77,12 +83,12 @@ bool ServidorDocumentos::Graba(const ServidorDocumentos& s) {
     for (const QString& v : {s.servidor, s.puerto, s.usuario, s.password})
         if (!SWFTPc::ValorAdmisibleEnComando(v, false)) return false;
     platform::IniFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    return ini.write(kSeccion, QStringLiteral("Servidor"), s.servidor) &&
-           ini.write(kSeccion, QStringLiteral("Puerto"), s.puerto) &&
-           ini.write(kSeccion, QStringLiteral("Usuario"), s.usuario) &&
-           ini.write(kSeccion, QStringLiteral("Password"),
+    return ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Servidor")), s.servidor) &&
+           ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Puerto")), s.puerto) &&
+           ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Usuario")), s.usuario) &&
+           ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Password")),
                      s.password.isEmpty() ? QString() : gFunciones().Cifra(s.password)) &&
-           ini.write(kSeccion, QStringLiteral("DireccionPublica"), s.direccionPublica);
+           ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "DireccionPublica")), s.direccionPublica);
 }
 
 QString ServidorDocumentos::DireccionPublica() const {

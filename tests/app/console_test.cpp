@@ -29,6 +29,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -543,6 +546,86 @@ Salida comoOtroUsuario(const QString& carpeta, const QString& programa, const QS
     return corre(setpriv, todo + args, entrada);
 }
 
+// A command run on a pseudo-terminal, each prompt answered as it appears.
+struct EnTerminal {
+    int codigo = -1; // -1: crashed, or killed at the deadline
+    QByteArray salida;
+};
+EnTerminal enTerminal(const QString& programa, const QStringList& args,
+                      const std::vector<std::pair<QByteArray, QByteArray>>& respuestas) {
+    std::vector<QByteArray> textos{QFile::encodeName(programa)};
+    for (const QString& a : args)
+        textos.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& t : textos)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    int maestro = -1;
+    const pid_t pid = ::forkpty(&maestro, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    EnTerminal t;
+    if (pid < 0) return t;
+    size_t siguiente = 0;
+    qsizetype desde = 0;
+    QDeadlineTimer plazo(60000);
+    for (;;) {
+        pollfd f{maestro, POLLIN, 0};
+        if (::poll(&f, 1, 100) > 0) {
+            char trozo[4096];
+            const ssize_t n = ::read(maestro, trozo, sizeof trozo);
+            if (n <= 0) break; // the program closed its terminal
+            t.salida.append(trozo, n);
+        }
+        if (siguiente < respuestas.size() && t.salida.indexOf(respuestas[siguiente].first, desde) >= 0) {
+            const QByteArray& r = respuestas[siguiente++].second;
+            EXPECT_EQ(::write(maestro, r.constData(), size_t(r.size())), r.size());
+            desde = t.salida.size();
+        }
+        if (plazo.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    ::close(maestro);
+    if (WIFEXITED(estado) && !plazo.hasExpired()) t.codigo = WEXITSTATUS(estado);
+    return t;
+}
+
+// On a terminal the new password is typed twice, unseen: two that differ change nothing, two that
+// agree change it (a pipe gives it once, as the other tests do).
+TEST_F(BaseDemo, OnATerminalThePasswordIsAskedTwiceAndAMismatchIsRefused) {
+    const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta);
+    auto hash = [&] {
+        db::Connection cnn;
+        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        const QString h = cnn.Execute(QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'cajero'"))
+                              .Fields(0)
+                              .toString();
+        cnn.Close();
+        return h;
+    };
+    const QString antes = hash();
+    const EnTerminal distinta = enTerminal(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto},
+                                           {{"Clave nueva: ", "Nueva-31\n"}, {"Repita la clave nueva: ", "Nueva-13\n"}});
+    EXPECT_EQ(distinta.codigo, 1) << distinta.salida.constData();
+    EXPECT_TRUE(distinta.salida.contains("Las dos claves no coinciden; la clave no se cambi"))
+        << distinta.salida.constData();
+    EXPECT_FALSE(distinta.salida.contains("Nueva-")) << distinta.salida.constData();
+    EXPECT_EQ(hash(), antes);
+    EXPECT_TRUE(sinArchivosLaterales(ruta));
+
+    const EnTerminal igual = enTerminal(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto},
+                                        {{"Clave nueva: ", "Nueva-31\n"}, {"Repita la clave nueva: ", "Nueva-31\n"}});
+    EXPECT_EQ(igual.codigo, 0) << igual.salida.constData();
+    EXPECT_TRUE(igual.salida.contains("Clave de cajero actualizada.")) << igual.salida.constData();
+    EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("Nueva-31"), hash()));
+}
+
 // A database file its user may only read is refused before anything opens it, in Spanish, and
 // no side file is left beside it; a folder that cannot take the side files likewise.
 TEST_F(BaseDemo, AReadOnlyDatabaseIsRefusedInSpanishAndLeftAlone) {
@@ -584,12 +667,69 @@ TEST_F(BaseDemo, AReadOnlyDatabaseIsRefusedInSpanishAndLeftAlone) {
         EXPECT_EQ(sql.codigo, 1) << sql.err.toStdString();
         EXPECT_FALSE(sql.out.contains(QStringLiteral("readonly")) || sql.out.contains(QStringLiteral("attempt")))
             << sql.out.toStdString();
-        EXPECT_TRUE(sql.out.contains(QStringLiteral("solo lectura"))) << sql.out.toStdString() << sql.err.toStdString();
+        // The tool says it as the program does.
+        EXPECT_TRUE(sql.err.contains(QStringLiteral("es de solo lectura para este usuario")))
+            << sql.out.toStdString() << sql.err.toStdString();
         EXPECT_TRUE(sinArchivosLaterales(base));
         QFile f(base);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.readAll() == antes);
     }
+    ::chmod(QFile::encodeName(carpeta).constData(), 0700);
+}
+
+// A data folder its user may not write is named, with why it must be writable and the remedy,
+// before the program writes anything there (it used to fail on the query-mask file).
+TEST_F(BaseDemo, AReadOnlyDataFolderIsNamedWithItsRemedy) {
+    QTemporaryDir raiz(QStringLiteral("/tmp/pagos-otro-XXXXXX"));
+    ASSERT_TRUE(raiz.isValid());
+    const QString carpeta = QDir(raiz.path()).filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    if (::geteuid() == 0) {
+        const QByteArray c = "chmod 0755 " + QFile::encodeName(raiz.path()) + " && chown -R nobody:nogroup " +
+                             QFile::encodeName(raiz.path());
+        ASSERT_EQ(std::system(c.constData()), 0);
+    }
+    ::chmod(QFile::encodeName(carpeta).constData(), 0500);
+    QProcess p;
+    QStringList args{parametros(QStringLiteral("admin"), QString())};
+    QString programa = kPagos;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("PAGOS_HOME"), carpeta);
+    if (::geteuid() == 0) {
+        programa = testsupport::herramienta(QStringLiteral("setpriv"));
+        ASSERT_FALSE(programa.isEmpty());
+        args = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                           QStringLiteral("--clear-groups"), QStringLiteral("env"),
+                           QStringLiteral("HOME=") + carpeta, QStringLiteral("PAGOS_HOME=") + carpeta,
+                           QStringLiteral("TEMP=") + raiz.path(), QStringLiteral("TMP=") + raiz.path(),
+                           QStringLiteral("QT_QPA_PLATFORM=offscreen"), kPagos} +
+               args;
+    }
+    p.setProcessEnvironment(env);
+    p.start(programa, args);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The message goes to the error output and to a box nobody answers offscreen: a signal ends it.
+    QByteArray err;
+    QDeadlineTimer plazo(60000);
+    while (!err.contains("PAGOS_HOME") && p.state() == QProcess::Running && !plazo.hasExpired()) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    err += p.readAllStandardError();
+    const QString dice = QString::fromUtf8(err);
+    EXPECT_TRUE(dice.contains(QStringLiteral("No se puede escribir en la carpeta de datos %1 (es de solo lectura "
+                                             "para este usuario)")
+                                  .arg(carpeta)))
+        << err.constData();
+    EXPECT_TRUE(dice.contains(QStringLiteral("Pida permiso de escritura sobre esa carpeta, o indique otra en la "
+                                             "variable PAGOS_HOME.")))
+        << err.constData();
+    EXPECT_FALSE(dice.contains(QStringLiteral("consultas.bxw:"))) << err.constData();
+    EXPECT_TRUE(QDir(carpeta).isEmpty());
     ::chmod(QFile::encodeName(carpeta).constData(), 0700);
 }
 

@@ -232,6 +232,38 @@ TEST_F(InicioPrograma, AKeyFileOthersMayReadRefusesTheConnectionWithAMessage) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// A key the program does not read, in a section it reads, is named once at start in the log and on
+// the error output, and the start goes on with the defaults; numbered keys, any letter case and
+// sections of others pass unnamed.
+TEST_F(InicioPrograma, AnUnknownSettingIsNamedOnceAndTheStartGoesOn) {
+    {
+        QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Inicio]\r\nUsuarioSupervsor=cajero\r\nbaseestadisticas=otra\r\n"
+                  "BaseEstadisticas2=estadisticaz.db\r\n"
+                  "[Comanderas]\r\nCOM3=/dev/ttyUSB0\r\nCOMX=/dev/ttyUSB1\r\n"
+                  "[Grilla]\r\nTrazaSql=NO\r\n[OtroPrograma]\r\nCualquiera=1\r\n");
+    }
+    const QString log = platform::paths::dataFile(QStringLiteral("BXERR.LOG"));
+    QFile::remove(log);
+    testing::internal::CaptureStderr();
+    ModGlobal::CargaAjustesInicio();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(ModGlobal::ajustesInicio().usuarioSupervisor, ajustesPrevios.usuarioSupervisor);
+    EXPECT_EQ(ModGlobal::ajustesInicio().baseEstadisticas, QStringLiteral("otra"));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString anotado = QString::fromLatin1(f.readAll());
+    for (const QString& texto : {anotado, err}) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: ")), 3);
+        EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] UsuarioSupervsor")), 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] BaseEstadisticas2")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Comanderas] COMX")));
+    }
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 // A user whose password was hashed by the earlier version.
 QString hashAnterior(const QString& clave) {
     const QByteArray sal("sal-de-prueba-16");

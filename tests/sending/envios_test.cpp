@@ -1,10 +1,12 @@
 #include "base_fixture.h"
 #include "ext/ext_funciones.h"
 #include "platform/ini.h"
+#include "platform/pagos_ini.h"
 #include "platform/paths.h"
 #include "sending/correo_config.h"
 #include "sending/envios.h"
 #include "sending/frm_enviar_web.h"
+#include "sending/ftp/swftpc.h"
 
 #include <QFile>
 #include <QUrl>
@@ -171,6 +173,20 @@ TEST_F(Cuenta, ShippedDefaultsHoldNoPasswordAndAFilledOneIsCopiedEnciphered) {
 }
 
 // No budget server configured (as shipped): no "https:///..." link; the clerk is told once why.
+// What the program writes into pagos.ini itself (the shipped mail sections, the document server,
+// the second FTP server) is never named as unknown at the next start.
+TEST_F(Cuenta, TheKeysTheProgramWritesItselfAreKnown) {
+    ModCorreo::LeeAjustes();
+    ModCorreo::LeeCuentaPredeterminada();
+    ServidorDocumentos docs;
+    docs.servidor = QStringLiteral("docs.example");
+    ASSERT_TRUE(ServidorDocumentos::Graba(docs));
+    ASSERT_TRUE(SWFTPc::GrabaServidorAlternativo(QStringLiteral("ftp2.example")));
+    const QString ini = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    EXPECT_EQ(platform::IniFile(ini).keys(QStringLiteral("Correo")).size(), 10);
+    EXPECT_EQ(platform::pagosini::ClavesDesconocidas(ini), QStringList());
+}
+
 TEST_F(Cuenta, ABudgetLinkNeedsItsServer) {
     EXPECT_TRUE(ArmarLinkPresupuesto(QStringLiteral(" "), QStringLiteral("ABC"), QStringLiteral("1"), false)
                     .isEmpty());

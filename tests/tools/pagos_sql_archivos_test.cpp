@@ -1,5 +1,6 @@
 // pagos-sql and the files it is given: what it reads whole is bounded, what it opens it leaves as
 // another program wrote it, what it writes is whole in the .db when it ends, signal or not.
+#include "db/schema/base_local.h"
 #include "demo_db.h"
 #include "platform/paths.h"
 
@@ -54,6 +55,7 @@ Corrida corre(const QStringList& args, const QByteArray& entrada = {},
 }
 
 QByteArray huella(const QString& ruta) {
+    if (!QFileInfo(ruta).isFile()) return {}; // a pipe would wait for its writer
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
@@ -126,16 +128,17 @@ TEST_F(PagosSqlArchivos, ADeviceAPipeOrAFolderIsRefusedUnread) {
     }
 }
 
-// A batch past the stated size is refused before anything translates it, as it is read (a line of
-// megabytes is never held whole): the tool's memory stays small and the next batch runs.
-TEST_F(PagosSqlArchivos, ABatchPastTheLimitIsRefusedUnreadAndTheNextOneRuns) {
+// A statement past the stated size is refused before anything translates it, as it is read (a
+// line of megabytes is never held whole): its batch runs nothing, as with a syntax error, the
+// message names its line, the tool's memory stays small and the next batch runs.
+TEST_F(PagosSqlArchivos, AStatementPastTheLimitIsRefusedUnreadWithItsBatch) {
     QFile guion(ruta("grande.sql"));
     ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
-    guion.write("SELECT 1");
+    guion.write("CREATE TABLE T (a int)\nGO\nINSERT INTO T VALUES (1)\nSELECT 1");
     const QByteArray trozo = QByteArray("+1").repeated(1 << 15);
     for (qint64 escrito = 0; escrito < 5 * 1024 * 1024; escrito += trozo.size())
         guion.write(trozo);
-    guion.write(" AS X\nGO\nSELECT 2 AS A\n");
+    guion.write(" AS X\nGO\nSELECT COUNT(*) AS A FROM T\n");
     guion.close();
 
     const pid_t pid = ::fork();
@@ -157,8 +160,90 @@ TEST_F(PagosSqlArchivos, ABatchPastTheLimitIsRefusedUnreadAndTheNextOneRuns) {
     QFile salida(ruta("salida.txt"));
     ASSERT_TRUE(salida.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(salida.readAll()),
-              QStringLiteral("0\tEl lote pasa de 128 KB, el límite de pagos-sql para un lote: no se ejecutó. "
-                             "Divídalo en lotes menores con líneas GO.\nA\n2\n"));
+              QStringLiteral("0\tLa sentencia de la línea 4 pasa de 128 KB, el límite de pagos-sql para una "
+                             "sentencia: su lote no se ejecutó. Divídala en sentencias menores.\nA\n0\n"));
+}
+
+// A generated data script: ten thousand INSERTs in one batch, without GO lines, run as the server
+// takes them; statements written on one line, or split by ";", count one by one.
+TEST_F(PagosSqlArchivos, ABatchOfManyShortStatementsRuns) {
+    // In one transaction: ten thousand commits of their own would measure the disk.
+    QByteArray guion = "CREATE TABLE T (a int, b varchar(40))\nGO\nBEGIN TRANSACTION\n";
+    for (int i = 1; i <= 10000; ++i)
+        guion += "INSERT INTO T (a, b) VALUES (" + QByteArray::number(i) + ", 'fila número " +
+                 QByteArray::number(i) + "')" + (i % 2 ? "\n" : "; ");
+    guion += "\nCOMMIT TRANSACTION\nGO\nSELECT COUNT(*) AS N, SUM(a) AS S FROM T\n";
+    ASSERT_GT(guion.size(), 300 * 1024);
+    const Corrida r = corre({QStringLiteral("--db"), base()}, guion);
+    EXPECT_EQ(r.codigo, 0) << r.out.left(300).toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("N\tS\n10000\t50005000\n"));
+}
+
+// Every kind of file given as the database is told in the program's own words, untouched, and
+// nothing is left beside it.
+TEST_F(PagosSqlArchivos, EveryKindOfFileIsToldAsTheProgramTellsIt) {
+    QFile texto(ruta("texto.db"));
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write(QByteArray("Esto no es una base de datos.\n").repeated(20));
+    texto.close();
+    const QString danada = ruta("danada.db");
+    ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), danada));
+    QFile(danada).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QFile::resize(danada, QFileInfo(danada).size() / 2));
+    const QString nueva = ruta("nueva.db");
+    ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), nueva));
+    QFile(nueva).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(nueva).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO SchemaVersion (Version, Archivo, Aplicado) VALUES (99999, "
+                                   "'99999_futuro.sql', '2030-01-01');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta.db")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ruta("tubo.db")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), ruta("dispositivo.db")));
+    ASSERT_TRUE(QFile::link(ruta("ciclo.db"), ruta("ciclo.db")));
+    const struct {
+        const char* nombre;
+        const char* dice;
+    } casos[] = {
+        {"texto.db", "no es un archivo SQLite"},
+        {"danada.db", "está dañado"},
+        {"nueva.db", "versión más nueva"},
+        {"carpeta.db", "no es un archivo común: es una carpeta"},
+        {"tubo.db", "no es un archivo común: es una tubería"},
+        {"dispositivo.db", "no es un archivo común: es un dispositivo"},
+        {"ciclo.db", "un ciclo de enlaces"},
+        {"falta.db", "No se encontró la base de datos"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString archivo = ruta(c.nombre);
+        const QByteArray antes = huella(archivo);
+        const QString delPrograma =
+            db::local::RevisaBaseLocal(archivo).mensaje.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        const Corrida r = corre({QStringLiteral("--db"), archivo}, "UPDATE TA_USUARIOS SET Administrador = 0\n");
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.dice))) << r.err.toStdString();
+        EXPECT_EQ(r.err.trimmed(), delPrograma);
+        EXPECT_EQ(huella(archivo), antes);
+        EXPECT_TRUE(sinLaterales(archivo));
+    }
+}
+
+// An empty file becomes a database of ours: the program's own check then finds it whole, at its
+// schema version, as the program and rentas-consulta open it.
+TEST_F(PagosSqlArchivos, AnEmptyFileBecomesADatabaseOfOurs) {
+    const Corrida r = corre({QStringLiteral("--db"), base()}, "SELECT COUNT(*) AS N FROM TA_CONFIGURACION\n");
+    EXPECT_EQ(r.codigo, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("N\n0\n"));
+    const db::local::RevisionBaseLocal revision = db::local::RevisaBaseLocal(base());
+    EXPECT_EQ(revision.estado, db::local::EstadoBaseLocal::Valida) << revision.mensaje.toStdString();
+    EXPECT_TRUE(sinLaterales(base()));
 }
 
 // A connection text may hold a password: the tool writes no core file and its environment block
@@ -248,7 +333,7 @@ TEST_F(PagosSqlArchivos, AnotherProgramsFileAndANewerOneAreLeftAsTheyAre) {
     const Corrida rechazada =
         corre({QStringLiteral("--db"), nueva}, "UPDATE TA_USUARIOS SET Password = 'x'\nGO\n");
     EXPECT_EQ(rechazada.codigo, 1);
-    EXPECT_TRUE(rechazada.err.contains(QStringLiteral("version mas nueva"))) << rechazada.err.toStdString();
+    EXPECT_TRUE(rechazada.err.contains(QStringLiteral("versión más nueva"))) << rechazada.err.toStdString();
     EXPECT_EQ(huella(nueva), antesNueva);
     EXPECT_TRUE(sinLaterales(nueva));
 
@@ -264,9 +349,17 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
     for (int i = 0; i < 150; ++i)
         guion += "INSERT INTO T VALUES (REPLICATE('x', 8000))\nGO\n";
     guion += "SELECT CAST('x' + CHAR(0) + 'y' AS int)\n";
-    const Corrida r = corre({QStringLiteral("--db"), base()}, guion, [] {
+    // A SQLite file without tables (an empty one would get the whole schema first).
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(base()).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const rlim_t tope = 512 * 1024;
+    const Corrida r = corre({QStringLiteral("--db"), base()}, guion, [tope] {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite{512 * 1024, 512 * 1024};
+        const rlimit limite{tope, tope};
         ::setrlimit(RLIMIT_FSIZE, &limite);
     });
     EXPECT_EQ(r.codigo, 1) << r.err.toStdString();

@@ -7,11 +7,14 @@
 // separate batches, each run as soon as it is read. Every result set is printed as tab-separated
 // lines, header first, as its rows are read (an error met among the rows follows the rows read
 // before it); every error as "native<TAB>description". The exit status is 1 when any batch
-// failed. SIGTERM, SIGINT or SIGHUP let the batch running end, run no further one and close the
-// database, so a SQLite file holds every batch printed and stands alone (status 128 + signal).
+// failed. A SQLite file is checked as the program checks it; an empty one becomes a database of
+// ours (the schema applied). SIGTERM, SIGINT or SIGHUP let the batch running end, run no further
+// one and close the database, so a SQLite file holds every batch printed and stands alone (status
+// 128 + signal).
 // A SQLite file of another program keeps its journal mode; one of a newer program is refused.
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
+#include "db/schema/base_local.h"
 #include "db/schema/schema.h"
 
 #include "platform/archivo_danado.h"
@@ -28,6 +31,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +41,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,9 +153,136 @@ int senal() {
     return platform::SenalFin();
 }
 
-// The largest batch run: translating T-SQL costs about a kilobyte per operator, so a batch's size
-// bounds the tool's memory. A larger one is refused unread (stated in the README).
-constexpr qsizetype kLimiteLote = 128 * 1024;
+// The largest statement run: translating T-SQL costs about a kilobyte per operator (120 KB of one
+// "+1" expression took 74 MB), so a statement's size bounds the tool's memory in translation. A
+// batch of any number of shorter statements runs; one with a longer statement is refused unread
+// (stated in the README).
+constexpr qsizetype kLimiteSentencia = 128 * 1024;
+
+// Measures the statements of a batch as its bytes come, without holding them: a statement starts
+// at a statement keyword or after ";" outside parentheses, strings, quoted names and comments (the
+// adapter's own rule, T-SQL needing no ";"). Counts the script's lines for the messages.
+class MedidorSentencias {
+public:
+    // A new batch; the line count goes on.
+    void reinicia() {
+        m_modo = Modo::Normal;
+        m_profundidadComentario = m_parentesis = 0;
+        m_tamano = 0;
+        m_largoPalabra = 0;
+        m_previo = 0;
+        m_empezada = false;
+    }
+    // The bytes taken before a statement passed the limit: `n` while none did.
+    qsizetype agrega(const char* p, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (!byte(p[i])) return i + 1;
+        return n;
+    }
+    void cuentaLineas(const char* p, qsizetype n) { m_linea += int(std::count(p, p + n, '\n')); }
+    int lineaSentencia() const { return m_lineaSentencia; }
+    bool excedido() const { return m_tamano > kLimiteSentencia; }
+
+private:
+    enum class Modo { Normal, Comilla, ComillaDoble, Corchete, ComentarioLinea, ComentarioBloque };
+
+    static bool esDePalabra(char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    }
+    static bool iniciaSentencia(const char* w, int n) {
+        static const char* const kInicios[] = {"SELECT", "INSERT", "UPDATE", "DELETE",    "IF",  "BEGIN",
+                                               "EXEC",   "EXECUTE", "DECLARE", "COMMIT",  "ROLLBACK", "PRINT",
+                                               "TRUNCATE", "DROP",  "CREATE",  "ALTER",   "USE", "WHILE",
+                                               "RETURN", "RAISERROR", "SET",   "END",     "ELSE"};
+        for (const char* k : kInicios)
+            if (int(std::strlen(k)) == n && ::strncasecmp(k, w, size_t(n)) == 0) return true;
+        return false;
+    }
+    void nuevaSentencia(qsizetype tamano, int linea) {
+        m_tamano = tamano;
+        m_lineaSentencia = linea;
+        m_empezada = true;
+    }
+    // The word just ended: a statement keyword at the top level begins the next statement.
+    void terminaPalabra() {
+        if (m_largoPalabra > 0 && m_largoPalabra <= kPalabra && m_parentesis == 0 &&
+            iniciaSentencia(m_palabra, m_largoPalabra))
+            nuevaSentencia(m_largoPalabra, m_lineaPalabra);
+        m_largoPalabra = 0;
+    }
+    bool byte(char c) {
+        ++m_tamano;
+        const char previo = std::exchange(m_previo, c);
+        switch (m_modo) {
+        case Modo::Comilla:
+            if (c == '\'') m_modo = Modo::Normal;
+            break;
+        case Modo::ComillaDoble:
+            if (c == '"') m_modo = Modo::Normal;
+            break;
+        case Modo::Corchete:
+            if (c == ']') m_modo = Modo::Normal;
+            break;
+        case Modo::ComentarioLinea:
+            if (c == '\n') m_modo = Modo::Normal;
+            break;
+        case Modo::ComentarioBloque:
+            // Block comments nest in T-SQL.
+            if (previo == '/' && c == '*') {
+                ++m_profundidadComentario;
+                m_previo = 0;
+            } else if (previo == '*' && c == '/') {
+                m_previo = 0;
+                if (--m_profundidadComentario == 0) m_modo = Modo::Normal;
+            }
+            break;
+        case Modo::Normal:
+            if (esDePalabra(c)) {
+                if (m_largoPalabra == 0) m_lineaPalabra = m_linea;
+                if (m_largoPalabra < kPalabra) m_palabra[m_largoPalabra] = c;
+                ++m_largoPalabra;
+                break;
+            }
+            terminaPalabra();
+            if (!m_empezada && !std::isspace(static_cast<unsigned char>(c))) nuevaSentencia(1, m_linea);
+            if (c == '\'') {
+                m_modo = Modo::Comilla;
+            } else if (c == '"') {
+                m_modo = Modo::ComillaDoble;
+            } else if (c == '[') {
+                m_modo = Modo::Corchete;
+            } else if (c == '-' && previo == '-') {
+                m_modo = Modo::ComentarioLinea;
+            } else if (c == '*' && previo == '/') {
+                m_modo = Modo::ComentarioBloque;
+                m_profundidadComentario = 1;
+                m_previo = 0;
+            } else if (c == '(') {
+                ++m_parentesis;
+            } else if (c == ')') {
+                m_parentesis = std::max(0, m_parentesis - 1);
+            } else if (c == ';' && m_parentesis == 0) {
+                m_empezada = false;
+                m_tamano = 0;
+            }
+            break;
+        }
+        if (c == '\n') ++m_linea;
+        if (!m_empezada) m_tamano = 0;
+        return m_tamano <= kLimiteSentencia;
+    }
+
+    static constexpr int kPalabra = 16;
+    Modo m_modo = Modo::Normal;
+    int m_profundidadComentario = 0, m_parentesis = 0;
+    qsizetype m_tamano = 0;
+    char m_palabra[kPalabra] = {};
+    int m_largoPalabra = 0;
+    char m_previo = 0;
+    bool m_empezada = false;
+    int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1;
+};
 
 // The script, batch by batch: a file is never read whole, standard input and pipes as they come.
 class LectorLotes {
@@ -157,53 +290,62 @@ public:
     explicit LectorLotes(int fd) : m_fd(fd) {}
     struct Lote {
         QString texto;
-        bool excedido = false; // over the limit: skipped up to its GO, nothing of it kept
+        bool excedido = false; // a statement over the limit: skipped up to its GO, nothing of it kept
+        int linea = 0;         // where that statement begins
     };
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
         QByteArray lote;
         bool excedido = false;
+        int lineaExcedida = 0;
+        m_medidor.reinicia();
         for (;;) {
             const qsizetype fin = m_buf.indexOf('\n', m_pos);
-            if (fin < 0 && !m_fin) {
-                // A line that alone passes the limit is dropped as it comes, never held whole.
-                if (lote.size() + (m_buf.size() - m_pos) > kLimiteLote) {
+            const qsizetype hasta = fin < 0 ? m_buf.size() : fin + 1;
+            // Every byte measured once, as it comes: a long statement is known before its line ends.
+            if (m_medido < hasta) {
+                const char* p = m_buf.constData() + m_medido;
+                const qsizetype n = hasta - m_medido;
+                const qsizetype medidos = excedido ? 0 : m_medidor.agrega(p, n);
+                if (!excedido && (medidos < n || m_medidor.excedido())) {
                     excedido = true;
+                    lineaExcedida = m_medidor.lineaSentencia();
                     lote.clear();
-                    m_buf.clear();
-                    m_pos = 0;
+                }
+                m_medidor.cuentaLineas(p + medidos, n - medidos);
+                m_medido = hasta;
+            }
+            if (fin < 0 && !m_fin) {
+                // A refused batch's long line is dropped as it comes, never held whole (a line this
+                // long is no GO line).
+                if (excedido && hasta - m_pos > kLineaLarga) {
+                    m_buf.truncate(m_pos);
+                    m_medido = m_pos;
                     m_saltaLinea = true;
                 }
                 if (!lee()) return std::nullopt;
                 continue;
             }
-            const qsizetype hasta = fin < 0 ? m_buf.size() : fin + 1;
             const QByteArray linea = m_buf.mid(m_pos, hasta - m_pos);
             m_pos = hasta;
             if (m_pos > (1 << 20)) {
                 m_buf.remove(0, m_pos);
+                m_medido -= m_pos;
                 m_pos = 0;
             }
-            // The rest of a line already judged too long.
-            if (std::exchange(m_saltaLinea, false)) {
-                if (fin < 0) return Lote{QString(), true};
-                continue;
-            }
-            if (linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true};
-                if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false};
+            const bool saltada = std::exchange(m_saltaLinea, false);
+            if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
+                if (excedido) return Lote{QString(), true, lineaExcedida};
+                if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false, 0};
                 lote.clear();
+                m_medidor.reinicia();
                 continue;
             }
             if (!excedido) lote += linea;
-            if (lote.size() > kLimiteLote) {
-                excedido = true;
-                lote.clear();
-            }
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true};
+                if (excedido) return Lote{QString(), true, lineaExcedida};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
-                return Lote{QString::fromUtf8(std::exchange(lote, {})), false};
+                return Lote{QString::fromUtf8(std::exchange(lote, {})), false, 0};
             }
         }
     }
@@ -231,6 +373,9 @@ private:
     qsizetype m_pos = 0;
     bool m_fin = false;
     bool m_saltaLinea = false;
+    MedidorSentencias m_medidor;
+    qsizetype m_medido = 0; // of m_buf, what the measure has seen
+    static constexpr qsizetype kLineaLarga = 4096;
 };
 
 // The script file: a plain file or a named pipe (opened as its writer comes); a device or a
@@ -282,11 +427,6 @@ int main(int argc, char** argv) {
         const QString& a = args[i];
         if (a == QLatin1String("--db") && i + 1 < args.size()) {
             const QString file = localFile(args[++i]);
-            if (file != QLatin1String(":memory:") && !QFileInfo::exists(file)) {
-                QTextStream(stderr) << "No se encontro la base de datos " << args[i] << " (se busco en "
-                                    << QFileInfo(file).absolutePath() << ")\n";
-                return 1;
-            }
             connection =
                 QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(db::odbcValue(file));
         } else if (a == QLatin1String("--connection-file") && i + 1 < args.size()) {
@@ -307,6 +447,20 @@ int main(int argc, char** argv) {
         }
     }
     if (connection.isEmpty()) return usage();
+
+    // A SQLite file is looked at as the program looks at it, with its words, before anything opens
+    // it: only an empty file is made one of ours, and another program's file is used as it is.
+    bool nueva = false;
+    if (const db::ConnectionSpec spec = db::resolveConnectionText(connection);
+        spec.kind == db::ConnectionSpec::Kind::Sqlite && spec.sqlitePath != QLatin1String(":memory:")) {
+        const db::local::RevisionBaseLocal r = db::local::RevisaBaseLocal(spec.sqlitePath);
+        nueva = r.estado == db::local::EstadoBaseLocal::NoEsBase && QFileInfo(r.ruta).size() == 0;
+        using E = db::local::EstadoBaseLocal;
+        if (!nueva && r.estado != E::Valida && r.estado != E::Antigua && r.estado != E::Ajena) {
+            QTextStream(stderr) << QString(r.mensaje).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
+            return 1;
+        }
+    }
 
     int fd = STDIN_FILENO;
     if (!script.isEmpty() && script != QLatin1String("-")) {
@@ -329,37 +483,34 @@ int main(int argc, char** argv) {
             out << e.nativeError << '\t' << oneLine(e.description) << '\n';
         return 1;
     }
-    // A file of a newer program is left as it is, as the program leaves it.
-    if (sqlite3* h = cnn.sqliteHandle()) {
-        // The program's connections keep up to 64 MB of pages for a save's transaction; a listing
-        // streams its rows, and with that cache its memory would grow with the table it reads.
-        sqlite3_exec(h, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        bool nuestra = false;
-        if (sqlite3_prepare_v2(h,
-                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SchemaVersion' "
-                               "COLLATE NOCASE",
-                               -1, &st, nullptr) == SQLITE_OK)
-            nuestra = sqlite3_step(st) == SQLITE_ROW;
-        sqlite3_finalize(st);
-        const int version = nuestra ? db::schema::currentVersion(h) : 0;
-        if (version > db::schema::latestVersion()) {
-            cnn.Close();
-            QTextStream(stderr) << "La base de datos es de una version mas nueva del programa (esquema " << version
-                                << "; este programa llega al " << db::schema::latestVersion()
-                                << "). No se modifica; use el programa que la escribio.\n";
+    // A script waits for its statements as the server's own tool does: a long batch of data (ten
+    // thousand INSERTs, each its own commit) is not cut by the program's 30-second time-out.
+    cnn.setCommandTimeout(0);
+    // An empty file becomes a database of ours, which the program and rentas-consulta then open.
+    if (nueva) {
+        QString error;
+        if (!db::schema::apply(cnn, &error)) {
+            try {
+                cnn.Close();
+            } catch (const platform::VbError&) {
+            }
+            QTextStream(stderr) << error << '\n';
             return 1;
         }
     }
+    // The program's connections keep up to 64 MB of pages for a save's transaction; a listing
+    // streams its rows, and with that cache its memory would grow with the table it reads.
+    if (sqlite3* h = cnn.sqliteHandle()) sqlite3_exec(h, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
     bool failed = false;
     while (!senal()) {
         const std::optional<LectorLotes::Lote> batch = lector.siguiente();
         if (!batch) break;
         if (batch->excedido) {
             out << 0 << '\t'
-                << QStringLiteral("El lote pasa de %1 KB, el límite de pagos-sql para un lote: no se "
-                                  "ejecutó. Divídalo en lotes menores con líneas GO.")
-                       .arg(kLimiteLote / 1024)
+                << QStringLiteral("La sentencia de la línea %1 pasa de %2 KB, el límite de pagos-sql para "
+                                  "una sentencia: su lote no se ejecutó. Divídala en sentencias menores.")
+                       .arg(batch->linea)
+                       .arg(kLimiteSentencia / 1024)
                 << '\n';
             out.flush();
             failed = true;

@@ -10,6 +10,7 @@
 #include "ext/ext_sistema.h"
 #include "formkit/form_theme.h"
 #include "formkit/frm_msgbox.h"
+#include "platform/pagos_ini.h"
 #include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -1835,6 +1836,7 @@ bool reciente(const platform::files::Sello& s) {
 } // namespace
 
 bool BxDbGridCFiltros::TrazaActiva() {
+    static constexpr platform::pagosini::Clave kTrazaSql = platform::pagosini::clave("Grilla", "TrazaSQL");
     // "pagos.ini", [Grilla] TrazaSQL=SI, named in any case. Every page asks, and finding the name
     // lists the data folder: the name found is kept while the folder's stamp holds (an entry added,
     // removed or renamed changes it), and the setting while the file's does.
@@ -1855,7 +1857,8 @@ bool BxDbGridCFiltros::TrazaActiva() {
     if (leer || !(sa == selloArchivo) || reciente(sa)) {
         selloArchivo = sa;
         activa = sa.existe && platform::IniFile(ruta)
-                                  .read(QStringLiteral("Grilla"), QStringLiteral("TrazaSQL"))
+                                  .read(platform::pagosini::Seccion(kTrazaSql),
+                                        platform::pagosini::Nombre(kTrazaSql))
                                   .trimmed()
                                   .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
     }

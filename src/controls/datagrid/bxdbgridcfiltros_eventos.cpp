@@ -11,6 +11,7 @@
 #include "ext/ext_funciones.h"
 #include "ext/ext_ini.h"
 #include "ext/ext_sistema.h"
+#include "platform/pagos_ini.h"
 #include "platform/currency.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
@@ -379,9 +380,10 @@ void BxDbGridCFiltros::Image1_Click(int i) {
     } else if (tag.compare(QStringLiteral("Mapa"), Qt::CaseInsensitive) == 0) {
         CrearAux();
         // The map tool: pagos.ini [Mapas] Programa, in the program folder, any case.
+        constexpr platform::pagosini::Clave kMapa = platform::pagosini::clave("Mapas", "Programa");
         const QString nombre = gIni()
-                                   .LeerClave(QStringLiteral("pagos.ini"), QStringLiteral("Mapas"),
-                                              QStringLiteral("Programa"), QStringLiteral("Quorin_Brix_Maps"))
+                                   .LeerClave(QStringLiteral("pagos.ini"), platform::pagosini::Seccion(kMapa),
+                                              platform::pagosini::Nombre(kMapa), QStringLiteral("Quorin_Brix_Maps"))
                                    .trimmed();
         const QString ruta = platform::paths::findCaseInsensitive(
             QFileInfo(nombre).isAbsolute()

@@ -1,5 +1,6 @@
 #include "printing/comandera/puerto_comandera.h"
 
+#include "platform/pagos_ini.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -55,10 +56,10 @@ private:
 } // namespace
 
 QString DispositivoDePuerto(int numero) {
-    const QString ini =
-        platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
-    const QString clave = QStringLiteral("COM%1").arg(numero);
-    const QString dispositivo = platform::GetIni(ini, QStringLiteral("Comanderas"), clave).trimmed();
+    constexpr platform::pagosini::Clave kPuerto = platform::pagosini::clave("Comanderas", "COM#");
+    const QString dispositivo = platform::GetIni(platform::pagosini::Ruta(), platform::pagosini::Seccion(kPuerto),
+                                                 platform::pagosini::Nombre(kPuerto, numero))
+                                    .trimmed();
     if (!dispositivo.isEmpty()) return dispositivo;
     return QStringLiteral("/dev/ttyS%1").arg(numero - 1);
 }

@@ -16,6 +16,7 @@
 #include <qrencode.h>
 #include <utility>
 
+#include "platform/pagos_ini.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -133,9 +134,7 @@ QString TextoQR(const DatosQR& d) {
     o.insert(QStringLiteral("tipoCodAut"), d.tipoCodAut);
     o.insert(QStringLiteral("codAut"), numeroJson(d.codAut.isEmpty() ? QStringLiteral("0") : d.codAut));
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    QString base = platform::IniFile(platform::paths::findCaseInsensitive(
-                                         platform::paths::dataFile(QStringLiteral("pagos.ini"))))
-                       .read(QStringLiteral("QR"), QStringLiteral("Direccion"));
+    QString base = platform::pagosini::Lee(platform::pagosini::clave("QR", "Direccion"));
     if (base.trimmed().isEmpty()) base = QStringLiteral("https://www.afip.gob.ar/fe/qr/?p=");
     return base.trimmed() + QString::fromLatin1(json.toBase64());
 }

@@ -1,4 +1,5 @@
 #include "sending/ftp/swftpc.h"
+#include "platform/pagos_ini.h"
 #include "platform/encoding.h"
 
 #include "ext/ext_funciones.h"
@@ -24,8 +25,11 @@ Ventanas& ventanas() {
     return v;
 }
 
+namespace pi = platform::pagosini;
+constexpr pi::Clave kServidorAlternativo = pi::clave("FTP", "ServidorAlternativo");
+
 QString archivoIni() {
-    return platform::paths::findCaseInsensitive(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    return pi::Ruta();
 }
 
 void dejaCorrerEventos() {
@@ -372,13 +376,11 @@ bool NombreRemotoAdmisible(const QString& nombre) {
 }
 
 QString ServidorAlternativo() {
-    return platform::IniFile(archivoIni())
-        .read(QStringLiteral("FTP"), QStringLiteral("ServidorAlternativo"))
-        .trimmed();
+    return pi::Lee(kServidorAlternativo).trimmed();
 }
 
 QString ArchivoCA() {
-    return platform::IniFile(archivoIni()).read(QStringLiteral("FTP"), QStringLiteral("ArchivoCA")).trimmed();
+    return pi::Lee(pi::clave("FTP", "ArchivoCA")).trimmed();
 }
 
 bool ValorAdmisibleEnComando(const QString& valor, bool silencioso) {
@@ -392,7 +394,7 @@ bool ValorAdmisibleEnComando(const QString& valor, bool silencioso) {
 bool GrabaServidorAlternativo(const QString& servidor) {
     if (!ValorAdmisibleEnComando(servidor, false)) return false;
     return platform::IniFile(archivoIni())
-        .write(QStringLiteral("FTP"), QStringLiteral("ServidorAlternativo"), servidor);
+        .write(pi::Seccion(kServidorAlternativo), pi::Nombre(kServidorAlternativo), servidor);
 }
 
 } // namespace SWFTPc

@@ -7,6 +7,7 @@
 #include "core/login_context.h"
 #include "core/suite_programs.h"
 #include "ext/ext_ini.h"
+#include "platform/pagos_ini.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "widgets/tabcontrol.h"
@@ -28,9 +29,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // The column tool: pagos.ini [Programas] HerramientaColumnas, in the program folder, any case.
 QString rutaHerramienta() {
+    constexpr platform::pagosini::Clave kHerramienta = platform::pagosini::clave("Programas", "HerramientaColumnas");
     const QString nombre = gIni()
-                               .LeerClave(QStringLiteral("pagos.ini"), QStringLiteral("Programas"),
-                                          QStringLiteral("HerramientaColumnas"), QStringLiteral("CFGConsBXW"))
+                               .LeerClave(QStringLiteral("pagos.ini"), platform::pagosini::Seccion(kHerramienta),
+                                          platform::pagosini::Nombre(kHerramienta), QStringLiteral("CFGConsBXW"))
                                .trimmed();
     if (nombre.isEmpty()) return {};
     const QString base = QFileInfo(nombre).isAbsolute()

@@ -1,0 +1,56 @@
+#pragma once
+// The embedded database file named by a connection: where it lies, and whether it is one of
+// ours, checked before anything opens it for writing (the engine would turn any file into a
+// SQLite database and the start-up would then fail on every table).
+#include <QString>
+#include <functional>
+
+struct sqlite3;
+
+namespace db::local {
+
+// True for the server name of the embedded engine.
+bool EsServidorLocal(const QString& servidor);
+
+// The name a connection should carry: a name with a folder part ("./x.db", "../x.db",
+// "sub/x.db") or an absolute one is taken from the current folder and made absolute; a bare
+// name stays as it is, and the engine finds it in the data folder.
+QString NombreBaseLocal(const QString& nombre);
+// The file the engine opens for that name.
+QString RutaBaseLocal(const QString& nombre);
+
+enum class EstadoBaseLocal {
+    Valida,      // one of ours, at the program's schema version
+    Antigua,     // one of ours, at an older version: can be brought up to date
+    Falta,       // no such file
+    NoEsArchivo, // a folder or something that cannot be read
+    NoEsBase,    // not a SQLite file (an empty file included)
+    Danada,      // a SQLite file that cannot be read as one (cut short, overwritten)
+    Ajena,       // a SQLite file without the program's SchemaVersion table
+    MasNueva,    // written by a newer program
+};
+
+struct RevisionBaseLocal {
+    EstadoBaseLocal estado = EstadoBaseLocal::Falta;
+    QString ruta;
+    int version = 0;
+    // What is wrong, in Spanish, naming the file (empty when Valida or Antigua).
+    QString mensaje;
+};
+
+// A connection for a look at the file, or null. With no side file beside it, the file alone
+// holds every commit: it is read as it stands, creating no side file and taking no lock. With
+// them, it joins the connections that use them as an ordinary reader: were it the last to close,
+// it folds them into the file and removes them, which a read-only one could not (their commits
+// would then live only in the -wal). It waits for another program closing the file. Within this
+// process it leaves the locks of the other connections as they are.
+struct sqlite3* AbreParaMirar(const QString& ruta);
+
+// Looks at the file without writing to it or beside it, and only through SQLite, so it may run
+// while the program's own connections have the file open. `mientrasAbierta`, when given, reads
+// what it needs on the look's own connection once the file proved Valida (its schema already
+// read); it is not called when the answer is the last look's, kept while the file is unchanged.
+RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
+                                  const std::function<void(struct sqlite3*)>& mientrasAbierta = {});
+
+} // namespace db::local
