@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <utility>
 
 namespace widgets {
@@ -251,6 +252,15 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != m_editor) return false;
+    if (event->type() == QEvent::Wheel && m_open) {
+        // The box lies on the grid: the wheel over it scrolls the grid, as over any other cell.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QWheelEvent onGrid(m_grid->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                           wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(m_grid->viewport(), &onGrid);
+        return true;
+    }
     // A key typed into a box whose cell was scrolled away brings the cell back first, before any
     // handler judges or writes it: the clerk sees the cell being typed.
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && m_open) {
