@@ -58,10 +58,10 @@ protected:
         return xdo({QStringLiteral("key"), tecla});
     }
 
-    // The window made this high through the window manager, with the grid scrolling: fewer of its
-    // lines in sight than it holds.
+    // The window made as high as it can be with the grid scrolling (fewer of its lines in sight than
+    // it holds), through the window manager.
     void altoConGrillaQueDesplaza(widgets::FlexGrid* g) {
-        for (int alto = 560; alto >= 360; alto -= 40) {
+        for (int alto = 740; alto >= 360; alto -= 20) {
             xdo({QStringLiteral("windowsize"), QString::number(frm->window()->winId()), QStringLiteral("1366"),
                  QString::number(alto)});
             QTest::qWaitFor([&] { return frm->height() <= alto; }, 5000);
@@ -170,7 +170,7 @@ TEST_F(CeldaEnVista, TheWheelAndAResizeLeaveTheDocumentsBoxOnItsOwnCell) {
     ASSERT_EQ(frm->TxtEditBox()->text(), QStringLiteral("1000"));
 
     const int arriba = g->TopRow();
-    ASSERT_TRUE(clicX(g->viewport(), g->viewport()->rect().center(), {QStringLiteral("5")}));
+    ASSERT_TRUE(clicX(g->viewport(), QPoint(5, g->viewport()->height() - 5), {QStringLiteral("5")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return g->TopRow() > arriba; }, 5000)) << "the wheel did not scroll";
     EXPECT_TRUE(sobreSuCelda(1));
     EXPECT_EQ(frm->TxtEditBox()->text(), QStringLiteral("1000"));
@@ -213,7 +213,7 @@ TEST_F(CeldaEnVista, TheWheelLeavesTheMeansBoxOnItsOwnCell) {
     ASSERT_TRUE(sobreSuCelda(2));
 
     const int arriba = g->TopRow();
-    ASSERT_TRUE(clicX(g->viewport(), g->viewport()->rect().center(), {QStringLiteral("5")}));
+    ASSERT_TRUE(clicX(g->viewport(), QPoint(5, g->viewport()->height() - 5), {QStringLiteral("5")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return g->TopRow() > arriba; }, 5000)) << "the wheel did not scroll";
     EXPECT_TRUE(sobreSuCelda(2));
 
