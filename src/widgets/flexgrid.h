@@ -251,6 +251,7 @@ public:
     // following; letting go shows where it ended. A routine that walks every line by the current
     // cell repaints nothing on its way.
     void holdView(bool hold);
+    bool viewHeld() const { return m_viewHeld; }
 
 signals:
     void EnterCell();

@@ -3,10 +3,12 @@
 #include "widgets/flexgrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <utility>
 
 namespace widgets {
@@ -30,6 +32,37 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     connect(model, &QAbstractItemModel::rowsRemoved, this, &GridCellEditor::followLine);
     connect(model, &QAbstractItemModel::rowsMoved, this, &GridCellEditor::followLine);
     connect(model, &QAbstractItemModel::modelReset, this, &GridCellEditor::followLine);
+    // However its cell moves on the screen, an open box is drawn over it, never over another.
+    connect(m_grid, &FlexGrid::Scroll, this, &GridCellEditor::followView);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
+    connect(m_grid->verticalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+}
+
+void GridCellEditor::drawWhole() {
+    m_outOfView = false;
+    if (!m_editor->mask().isEmpty()) m_editor->clearMask();
+}
+
+void GridCellEditor::followView() {
+    if (!m_open || m_editor->isHidden()) return;
+    const QRect before = m_editor->geometry();
+    const bool hidden = m_outOfView;
+    place();
+    if (m_editor->geometry() != before || m_outOfView != hidden) emit moved();
+}
+
+void GridCellEditor::revealCell() {
+    if (!m_open || m_editor->isHidden() || m_grid->viewHeld()) return;
+    if (m_cell.row >= m_grid->Rows() || m_cell.col >= m_grid->Cols()) return;
+    const QRect view = m_grid->viewport()->geometry();
+    const QRect cell = m_grid->cellRect(m_cell.row, m_cell.col);
+    if (cell.height() > 0 && view.contains(cell)) return;
+    const int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
+    if (m_cell.row < fr || m_cell.col < fc) return;
+    m_grid->scrollTo(m_grid->model()->index(m_cell.row - fr, m_cell.col - fc), QAbstractItemView::EnsureVisible);
+    followView();
 }
 
 void GridCellEditor::followLine() {
@@ -77,16 +110,33 @@ void GridCellEditor::showCurrentCell() {
 }
 
 void GridCellEditor::place() {
-    const QRect cell = m_grid->cellRect(m_grid->Row(), m_grid->Col());
-    QPoint topLeft = m_grid->mapToGlobal(cell.topLeft());
-    if (QWidget* parent = m_editor->parentWidget()) topLeft = parent->mapFromGlobal(topLeft);
-    m_editor->setGeometry(QRect(topLeft, cell.size()));
+    const Cell at = m_open ? m_cell : Cell{m_grid->Row(), m_grid->Col()};
+    if (at.row >= m_grid->Rows() || at.col >= m_grid->Cols()) return;
+    const QRect cell = m_grid->cellRect(at.row, at.col);
+    QWidget* parent = m_editor->parentWidget();
+    auto enPadre = [&](const QPoint& p) { return parent ? parent->mapFromGlobal(m_grid->mapToGlobal(p)) : p; };
+    const QRect box(enPadre(cell.topLeft()), cell.size());
+    m_editor->setGeometry(box);
+    // What the grid's view shows of the cell (scrolled cells pass under the titles and the bars).
+    const QRect view = m_grid->viewport()->geometry() & m_grid->rect();
+    const QRect shown = cell & view;
+    m_outOfView = shown.isEmpty();
+    if (shown == cell && !cell.isEmpty()) {
+        m_editor->clearMask();
+    } else if (m_outOfView) {
+        // Still open, with the focus and its text: only nothing of it is drawn.
+        m_editor->setMask(QRegion(-1, -1, 1, 1));
+    } else {
+        m_editor->setMask(QRegion(shown.translated(-cell.topLeft())));
+    }
 }
 
 bool GridCellEditor::open(int keyAscii) {
     const int row = m_grid->Row(), col = m_grid->Col();
     if (row < m_grid->FixedRows() || col < m_grid->FixedCols()) return false;
     showCurrentCell();
+    m_cell = {row, col};
+    m_open = true;
     place();
     if (keyAscii >= 0 && keyAscii <= 32) {
         m_editor->setText(m_grid->TextMatrix(row, col));
@@ -95,10 +145,8 @@ bool GridCellEditor::open(int keyAscii) {
         m_editor->setText(QString(QChar(static_cast<char16_t>(keyAscii))));
         m_editor->setCursorPosition(1);
     }
-    m_cell = {row, col};
     m_grid->gridModel()->announceHeld();
     m_line = QPersistentModelIndex(m_grid->model()->index(row - m_grid->FixedRows(), col - m_grid->FixedCols()));
-    m_open = true;
     m_editor->show();
     m_editor->raise();
     m_editor->setFocus(Qt::OtherFocusReason);
@@ -115,6 +163,7 @@ bool GridCellEditor::commit(WriteBack cause) {
     if (m_cell.row < m_grid->Rows() && m_cell.col < m_grid->Cols())
         m_grid->setTextMatrix(m_cell.row, m_cell.col, text);
     m_editor->hide();
+    drawWhole();
     emit committed(m_cell.row, m_cell.col, text);
     emit wroteBack(cause);
     return true;
@@ -156,8 +205,8 @@ void GridCellEditor::returnToCell() {
         }
         m_returning = false;
         if (m_editor->isHidden()) return;
-        showCurrentCell();
         place();
+        revealCell();
         m_editor->raise();
         // Only what the click itself took comes back; a control chosen since keeps the focus.
         QWidget* focus = QApplication::focusWidget();
@@ -197,9 +246,32 @@ void GridCellEditor::acceptKey(int keyCode) {
 }
 
 bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid || watched == m_grid->viewport()) {
+        // The grid laid out again (a resize, a maximise, its bars coming or going).
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) followView();
+        return false;
+    }
     if (watched != m_editor) return false;
+    if (event->type() == QEvent::Wheel && m_open) {
+        // The box lies on the grid: the wheel over it scrolls the grid, as over any other cell.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QWheelEvent onGrid(m_grid->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                           wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(m_grid->viewport(), &onGrid);
+        return true;
+    }
+    // A key typed into a box whose cell was scrolled away brings the cell back first, before any
+    // handler judges or writes it: the clerk sees the cell being typed.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && m_open) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k != Qt::Key_Shift && k != Qt::Key_Control && k != Qt::Key_Alt && k != Qt::Key_Meta) revealCell();
+    }
     // The host hiding the box itself closes it: its text is thrown away.
-    if (event->type() == QEvent::Hide && m_editor->isHidden()) m_open = false;
+    if (event->type() == QEvent::Hide && m_editor->isHidden()) {
+        m_open = false;
+        drawWhole();
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     int code = 0;

@@ -57,8 +57,14 @@ public:
     bool isOpen() const;
     // The cell the box was opened on; it follows its line when lines are added or removed above.
     Cell openedCell() const { return m_cell; }
-    // Moves the box over the current cell (it keeps its visibility).
+    // Moves the box over the cell it writes (the current cell while none is open); of a cell
+    // scrolled partly or wholly out of the grid's view only what the view shows of it is drawn.
+    // It keeps its visibility and the focus.
     void place();
+    // An open box's cell scrolled into view, unless the grid's view is held.
+    void revealCell();
+    // Nothing of an open box is drawn: its cell is out of the grid's view.
+    bool outOfView() const { return m_outOfView; }
     // Scrolls one row at a time until the current cell's bottom is in sight.
     void showCurrentCell();
 
@@ -74,6 +80,8 @@ signals:
     void openedByKey(int keyAscii);
     // The box was opened, by any road (a double-click passes 32).
     void opened(int keyAscii);
+    // An open box moved with its cell (the grid scrolled, or it or its columns changed size).
+    void moved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +96,10 @@ private:
     // Lines added or removed under an open box: it follows its own line, and closes without its
     // text when that line is gone.
     void followLine();
+    // The grid scrolled or changed its size or place: an open box goes with its cell.
+    void followView();
+    // A closed box is drawn whole the next time it shows.
+    void drawWhole();
 
     bool m_open = false;
     // A rule running, or a refused box on its way back to its cell: the grid's own moves meanwhile
@@ -95,6 +107,7 @@ private:
     bool m_checking = false;
     bool m_returning = false;
     bool m_following = false;
+    bool m_outOfView = false;
     Cell m_cell;
     // The line the box was opened on, by identity.
     QPersistentModelIndex m_line;

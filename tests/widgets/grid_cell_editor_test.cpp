@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using widgets::FlexGrid;
@@ -261,4 +262,85 @@ TEST(GridCellEditor, AnOpenBoxFollowsItsLineAndGoesWithIt) {
     QApplication::processEvents();
     EXPECT_EQ(form.grid->TextMatrix(3, 2), despues);
     EXPECT_EQ(form.grid->TextMatrix(2, 2), "22");
+}
+
+namespace {
+
+// What the screen shows of the box, in the grid's coordinates; empty when nothing of it is drawn.
+QRect drawnInGrid(EditorForm& form) {
+    const QRect drawn = form.box->mask().isEmpty() ? form.box->rect() : form.box->mask().boundingRect() & form.box->rect();
+    if (drawn.isEmpty()) return {};
+    return QRect(form.grid->mapFrom(&form, form.box->mapTo(&form, drawn.topLeft())), drawn.size());
+}
+
+// What the grid's view shows of the box's cell.
+QRect shownOfCell(EditorForm& form) {
+    const Cell c = form.editor.openedCell();
+    return form.grid->cellRect(c.row, c.col) & form.grid->viewport()->geometry();
+}
+
+} // namespace
+
+// Scrolled by any road, or laid out at another size, the grid keeps the open box drawn over the
+// cell it writes and nowhere else: cut where the view cuts the cell, not drawn while the cell is
+// out of sight. A key typed then brings the cell back first; Enter writes that cell.
+TEST(GridCellEditor, AnOpenBoxIsDrawnOnlyOverItsOwnCellWhateverMovesTheGrid) {
+    EditorForm form;
+    form.grid->setRows(40);
+    form.moveTo(3, 2);
+    ASSERT_TRUE(form.editor.open('9'));
+    const QRect atOpen = drawnInGrid(form);
+    ASSERT_EQ(atOpen, shownOfCell(form));
+    QSignalSpy moved(&form.editor, &GridCellEditor::moved);
+
+    const struct {
+        const char* road;
+        std::function<void()> move;
+    } roads[] = {
+        {"one row down", [&] { form.grid->setTopRow(2); }},
+        {"half a row of it shown", [&] { form.grid->setGeometry(10, 40, 400, atOpen.bottom() - atOpen.height() / 2); }},
+        {"out of sight", [&] { form.grid->setTopRow(20); }},
+        {"wider column", [&] { form.grid->setColWidth(1, 2400); }},
+        {"a resize", [&] { form.grid->setGeometry(30, 60, 300, 120); }},
+        {"back to the top", [&] { form.grid->setTopRow(1); }},
+    };
+    for (const auto& r : roads) {
+        r.move();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.editor.isOpen()) << r.road;
+        EXPECT_FALSE(form.box->isHidden()) << r.road;
+        EXPECT_EQ(drawnInGrid(form), shownOfCell(form)) << r.road;
+        EXPECT_EQ(form.editor.outOfView(), shownOfCell(form).isEmpty()) << r.road;
+    }
+    EXPECT_GE(moved.count(), 4);
+
+    // Out of sight, a key brings the cell back before it is typed, and Enter writes that cell.
+    form.grid->setTopRow(20);
+    ASSERT_TRUE(form.editor.outOfView());
+    QTest::keyClick(form.box, Qt::Key_8);
+    EXPECT_FALSE(form.editor.outOfView());
+    EXPECT_EQ(drawnInGrid(form), form.grid->cellRect(3, 2));
+    QTest::keyClick(form.box, Qt::Key_Return);
+    EXPECT_EQ(form.grid->TextMatrix(3, 2), "98");
+    EXPECT_EQ(form.grid->TextMatrix(2, 2), "22");
+    EXPECT_EQ(form.grid->TextMatrix(4, 2), QString());
+}
+
+// While a routine holds the grid's view (the whole-order check walking the lines), the box moves
+// with its cell but nothing it does scrolls the view.
+TEST(GridCellEditor, AHeldViewIsNeverScrolledByTheBox) {
+    EditorForm form;
+    form.grid->setRows(40);
+    form.moveTo(2, 1);
+    ASSERT_TRUE(form.editor.open(32));
+    form.grid->setTopRow(20);
+    form.grid->holdView(true);
+    QTest::keyClick(form.box, Qt::Key_5);
+    form.editor.revealCell();
+    EXPECT_EQ(form.grid->TopRow(), 20);
+    EXPECT_TRUE(form.editor.outOfView());
+    form.grid->holdView(false);
+    form.editor.revealCell();
+    EXPECT_FALSE(form.editor.outOfView());
+    EXPECT_EQ(drawnInGrid(form), shownOfCell(form));
 }

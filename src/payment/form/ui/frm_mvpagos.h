@@ -8,6 +8,7 @@
 
 #include "db/engine/recordset.h"
 
+#include <QClipboard>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -308,8 +309,11 @@ public:
     void txtEdit2_KeyDown(int KeyCode, int Shift);
     void txtEdit2_KeyPress(int& KeyAscii);
     void txtEdit2_KeyUp(int KeyCode, int Shift);
-    // Whether the clipboard's text pasted into the means editor fits it; tells the clerk when not.
-    bool pegadoCabe();
+    // The clipboard's text (`modo`: Ctrl+V and Shift+Insert the clipboard, the middle button the
+    // selection) pasted into the means editor or a date box of the header, as the box would take
+    // it: one that would not fit is refused with the message a code too long gives, never cut. A
+    // code is pasted without its outer blanks; a date as it stands, counted as typed.
+    void pega(QLineEdit* box, QClipboard::Mode modo);
     void txtEdit2_LostFocus();
     // The means code chosen in the code search goes into txtEdit2 and is confirmed as by Enter.
     void BusquedaCodigo2_CodigoSeleccionado();
@@ -343,8 +347,17 @@ private:
     // its text before them.
     QPointer<QLineEdit> m_fechaTecleada;
     QString m_fechaAntes;
-    // What the clerk typed in the code search of a box goes into it before its rule runs.
-    void tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box);
+    // What the clerk typed in the code search of a box goes into it before its rule runs; with
+    // `enfoca` the box takes the focus before the search closes (the clerk goes on typing in it).
+    void tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box, bool enfoca = false);
+    // The header's date box `w` is, or null.
+    QLineEdit* campoFecha(const QObject* w) const;
+    // The date box counts as typed from now on, `antes` its text before.
+    void fechaTecleada(QLineEdit* campo, const QString& antes);
+    // The text a date box held when the clerk last started to change it.
+    QString m_fechaPrevia;
+    // The date box's own context menu, its Paste taking the road of Ctrl+V.
+    void menuFecha(QLineEdit* campo, const QPoint& donde);
     // The header's date box typed in: its calendar's text taken, then its rule; false when refused.
     bool juzgaFecha();
     // The window-level side of compuerta: presses and keys seen before their control.

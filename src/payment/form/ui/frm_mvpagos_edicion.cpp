@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScopedValueRollback>
@@ -94,7 +95,10 @@ protected:
 private:
     bool tecla(bool uno, QKeyEvent* ke) {
         // A code pasted longer than the box is refused, as typed, never cut into another.
-        if (!uno && ke->matches(QKeySequence::Paste) && !m_f.pegadoCabe()) return true;
+        if (!uno && ke->matches(QKeySequence::Paste)) {
+            m_f.pega(m_f.txtEdit2Box(), QClipboard::Clipboard);
+            return true;
+        }
         const int codigo = widgets::keyCode(ke);
         const int shift = widgets::shiftState(ke->modifiers());
         uno ? m_f.TxtEdit_KeyDown(codigo, shift) : m_f.txtEdit2_KeyDown(codigo, shift);
@@ -150,6 +154,14 @@ void FrmMvPagos::instalaEdicion() {
     m_editor2->setNextCell([this](int tecla, GridCellEditor::Cell desde) {
         return aCelda(edicion::ProximaCeldaMedios(*m_grid2Caja, tecla, {desde.row, desde.col}));
     });
+    // Any other change the clerk makes to a date of the header (cut, undo, a drop) is typing too.
+    for (QLineEdit* c : m_txtfields)
+        connect(c, &QLineEdit::textEdited, this, [this, c] {
+            if (campoFecha(c)) fechaTecleada(c, m_fechaPrevia);
+        });
+    // A box that moved with its cell takes what was typed in its code search, which stood under
+    // its old place; the next key opens the search under it again.
+    connect(m_editor2, &GridCellEditor::moved, this, [this] { tomaBusqueda(m_busqueda2, m_txtEdit2, true); });
     m_filtroEditores = new FiltroEditores(*this);
     m_txtEdit->installEventFilter(m_filtroEditores);
     m_txtEdit2->installEventFilter(m_filtroEditores);
@@ -279,15 +291,53 @@ int FrmMvPagos::FilaEnEdicion(GrillaPago& grilla) {
     return ed && ed->isOpen() ? ed->openedCell().row : -1;
 }
 
-void FrmMvPagos::tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box) {
+void FrmMvPagos::tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box, bool enfoca) {
     if (!busqueda || busqueda->isHidden()) return;
     const QString texto = busqueda->calendarioVisible() ? codesearch::fechaEnMascara(busqueda->TxtBusqueda->text())
                                                         : busqueda->TextoIngresado.trimmed();
-    busqueda->hide();
     const int maximo = Dll_Texto::MaxLength(box);
     // A code longer than the box was never the box's: its own text stays to be judged.
-    if (maximo > 0 && texto.size() > maximo) return;
-    box->setText(texto);
+    const bool cabe = maximo <= 0 || texto.size() <= maximo;
+    if (enfoca) {
+        // The search hidden with the focus would hand it on to the next control, which would be
+        // a leaving of the box.
+        if (cabe) box->setText(texto);
+        box->setFocus(Qt::OtherFocusReason);
+        busqueda->hide();
+        return;
+    }
+    busqueda->hide();
+    if (cabe) box->setText(texto);
+}
+
+QLineEdit* FrmMvPagos::campoFecha(const QObject* w) const {
+    for (QLineEdit* c : m_txtfields)
+        if (c == w)
+            return c->property("Tag").toString().trimmed().compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0
+                       ? c
+                       : nullptr;
+    return nullptr;
+}
+
+void FrmMvPagos::menuFecha(QLineEdit* campo, const QPoint& donde) {
+    QMenu* menu = campo->createStandardContextMenu();
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QLineEdit> caja = campo;
+    for (QAction* a : menu->actions()) {
+        const bool pegar = QObject::disconnect(a, &QAction::triggered, campo, &QLineEdit::paste) ||
+                           QObject::disconnect(a, SIGNAL(triggered(bool)), campo, SLOT(paste()));
+        if (pegar) connect(a, &QAction::triggered, this, [this, caja] {
+                if (caja) pega(caja, QClipboard::Clipboard);
+            });
+    }
+    menu->popup(donde);
+}
+
+void FrmMvPagos::fechaTecleada(QLineEdit* campo, const QString& antes) {
+    if (m_fechaTecleada == campo) return;
+    m_fechaAntes = antes;
+    m_fechaTecleada = campo;
 }
 
 bool FrmMvPagos::juzgaFecha() {
@@ -338,10 +388,29 @@ bool FrmMvPagos::compuerta(QWidget* destino) {
 bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     const QEvent::Type tipo = event->type();
     if (tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseButtonDblClick &&
-        tipo != QEvent::MouseButtonRelease && tipo != QEvent::KeyPress && tipo != QEvent::Shortcut)
+        tipo != QEvent::MouseButtonRelease && tipo != QEvent::KeyPress && tipo != QEvent::Shortcut &&
+        tipo != QEvent::Wheel && tipo != QEvent::ContextMenu && tipo != QEvent::Drop)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !isVisible()) return false;
+    QLineEdit* fecha = campoFecha(w);
+    // Whatever the clerk does next may change the date: its text now is the one to give back.
+    if (fecha && m_fechaTecleada != fecha) m_fechaPrevia = fecha->text();
+    if (tipo == QEvent::ContextMenu) {
+        if (!fecha) return false;
+        menuFecha(fecha, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if (tipo == QEvent::Drop) return false;
+    if (tipo == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+        (fecha || w == m_txtEdit2) && QGuiApplication::clipboard()->supportsSelection() && !m_soltarRechazado) {
+        // The middle button pastes the selection where the press put the caret: the same check
+        // as Ctrl+V.
+        auto* box = static_cast<QLineEdit*>(w);
+        box->deselect();
+        pega(box, QClipboard::Selection);
+        return true;
+    }
     if (tipo == QEvent::MouseButtonRelease) {
         // The release of a refused press makes no click.
         if (!m_soltarRechazado) return false;
@@ -368,6 +437,10 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
         }
         // Only the key as it reaches the focused control: one climbing to its parents is the same key.
         if (w != QApplication::focusWidget()) return false;
+        if (fecha && ke->matches(QKeySequence::Paste)) {
+            pega(fecha, QClipboard::Clipboard);
+            return true;
+        }
         // Esc throws the text away; a function key is a command, which judges for itself.
         if (ke->key() == Qt::Key_Escape || (ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F12)) return false;
     } else if (tipo == QEvent::MouseButtonPress) {
@@ -389,7 +462,7 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     // CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the command
     // decides (UtilBrix1_click).
     if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && tipo != QEvent::KeyPress) {
-        if (tipo == QEvent::Shortcut) return false;
+        if (tipo == QEvent::Shortcut || tipo == QEvent::Wheel) return false;
         const QPointF donde = w->mapTo(m_barra, static_cast<QMouseEvent*>(event)->position());
         for (int i = 0; i < m_barra->itemCount(); ++i) {
             const utilbrix::ItemPlacement& lugar = m_barra->placement(i);
@@ -546,19 +619,28 @@ void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
     }
 }
 
-bool FrmMvPagos::pegadoCabe() {
-    const int maximo = m_txtEdit2Caja->MaxLength();
-    if (maximo <= 0) return true;
-    QString queda = m_txtEdit2->text();
-    int caret = m_txtEdit2->cursorPosition();
-    if (m_txtEdit2->hasSelectedText()) {
-        caret = m_txtEdit2->selectionStart();
-        queda.remove(caret, m_txtEdit2->selectedText().size());
+void FrmMvPagos::pega(QLineEdit* box, QClipboard::Mode modo) {
+    const bool fecha = box != m_txtEdit2;
+    QString pegado = QGuiApplication::clipboard()->text(modo);
+    if (!fecha) pegado = pegado.trimmed();
+    if (pegado.isEmpty() && !box->hasSelectedText()) return;
+    QString queda = box->text();
+    int caret = box->cursorPosition();
+    if (box->hasSelectedText()) {
+        caret = box->selectionStart();
+        queda.remove(caret, box->selectedText().size());
     }
-    queda.insert(caret, QGuiApplication::clipboard()->text().trimmed());
-    if (CodigoCabe(*m_txtEdit2Caja, queda)) return true;
-    m_txtEdit2->setFocus();
-    return false;
+    queda.insert(caret, pegado);
+    const int maximo = Dll_Texto::MaxLength(box);
+    if (maximo > 0 && queda.size() > maximo) {
+        // Blanks that make a date too long are no code to name.
+        platform::MsgBox(MensajeCodigoLargo(maximo, queda.trimmed().size() > maximo ? queda : QString()),
+                         mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        box->setFocus();
+        return;
+    }
+    if (fecha) fechaTecleada(box, box->text());
+    box->insert(pegado);
 }
 
 void FrmMvPagos::txtEdit2_KeyUp(int KeyCode, int /*Shift*/) {
