@@ -39,15 +39,19 @@ bool socketWayland() {
     return carpeta.isEmpty() || QFileInfo::exists(carpeta + QLatin1Char('/') + nombre);
 }
 
+// The first platform Qt would try, as QT_QPA_PLATFORM names it ("xcb:arguments;wayland").
+QString plataformaPedida() {
+    return qEnvironmentVariable("QT_QPA_PLATFORM")
+        .section(QLatin1Char(';'), 0, 0)
+        .section(QLatin1Char(':'), 0, 0)
+        .trimmed()
+        .toLower();
+}
+
 } // namespace
 
 bool HayPantalla() {
-    // The first platform Qt would try, as QT_QPA_PLATFORM names it ("xcb:arguments;wayland").
-    const QString plataforma = qEnvironmentVariable("QT_QPA_PLATFORM")
-                                   .section(QLatin1Char(';'), 0, 0)
-                                   .section(QLatin1Char(':'), 0, 0)
-                                   .trimmed()
-                                   .toLower();
+    const QString plataforma = plataformaPedida();
     if (plataforma.isEmpty()) {
         if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && socketWayland())
             return true;
@@ -56,6 +60,12 @@ bool HayPantalla() {
     if (plataforma == QLatin1String("xcb")) return displayX();
     if (plataforma.startsWith(QLatin1String("wayland"))) return socketWayland();
     return true; // offscreen, minimal, vnc, linuxfb, eglfs: no display to wait for
+}
+
+bool PantallaQueSeVe() {
+    const QString plataforma = plataformaPedida();
+    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) return false;
+    return HayPantalla();
 }
 
 } // namespace platform

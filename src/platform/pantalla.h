@@ -7,5 +7,8 @@ namespace platform {
 // The display of the platform Qt would try first answers; true for platforms with no display to
 // wait for (offscreen, minimal, vnc, linuxfb, eglfs).
 bool HayPantalla();
+// A display someone looks at: HayPantalla, but false for the platforms that draw nowhere
+// (offscreen, minimal), where a window waiting for an answer would wait for ever.
+bool PantallaQueSeVe();
 
 } // namespace platform

@@ -6,6 +6,13 @@
 #include "printing/engine/ui/report_preview.h"
 #include "printing/imprimir_comprobante.h"
 
+#include "pantalla_wm.h"
+
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -192,6 +199,64 @@ TEST_F(FormulariosTest, DemoOrderPreviewOpensOffscreen) {
     printing::engine::ExtReportes::setPreviewHandler({});
     EXPECT_EQ(vistas, 1);
     EXPECT_EQ(destino, printing::engine::ExtReportes::kPantalla);
+}
+
+// The demo order's preview and a certificate's, as the save shows them, on a real screen with a
+// window manager: each opens inside the screen showing its page's whole width (no sideways scroll),
+// at a size that reads. The child leaves a screenshot of each in its data folder, or in
+// PAGOS_TEST_FOTOS when set.
+void vistasEnPantalla(const QStringList& formulasOrden, const char* tamano) {
+    printing::engine::ui::installReportPreview();
+    for (const QString reporte : {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN")}) {
+        SCOPED_TRACE(reporte.toStdString());
+        int vistas = 0;
+        auto previo = printing::engine::ui::ReportPreviewDialog::setExecHook(
+            [&](printing::engine::ui::ReportPreviewDialog& dlg) {
+                ++vistas;
+                dlg.show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+                // The manager's frame and its moves settle.
+                QTest::qWait(500);
+                const QRect util = dlg.screen()->availableGeometry();
+                EXPECT_TRUE(util.contains(dlg.frameGeometry()))
+                    << dlg.frameGeometry().width() << 'x' << dlg.frameGeometry().height() << " in "
+                    << util.width() << 'x' << util.height();
+                auto* area = dlg.findChild<QScrollArea*>();
+                EXPECT_TRUE(area && area->widget());
+                if (!area || !area->widget()) return 0;
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+                EXPECT_LE(area->widget()->width(), area->viewport()->width());
+                EXPECT_GE(dlg.zoom(), 0.75);
+                const QString carpeta = qEnvironmentVariable("PAGOS_TEST_FOTOS");
+                const QString foto = QStringLiteral("vista_%1_%2.png").arg(reporte, QString::fromLatin1(tamano));
+                const QString archivo =
+                    carpeta.isEmpty() ? platform::paths::dataFile(foto) : carpeta + u'/' + foto;
+                dlg.screen()->grabWindow(0).save(archivo);
+                std::printf("  screenshot: %s\n", qPrintable(archivo));
+                return 1;
+            });
+        QStringList orden{QString()};
+        QString seleccion;
+        int16_t destino = -1; // the demo letter's configured destination: the window
+        bool esAsiento = false;
+        ModGlobal::ImprimirComprobante(QStringLiteral("PG"), QStringLiteral("000100000124A"), QStringLiteral("0"),
+                                       reporte, orden, seleccion,
+                                       reporte == QLatin1String("LiqOPG") ? formulasOrden : QStringList{QString()},
+                                       destino, false, QString(), QString(), esAsiento, false);
+        printing::engine::ui::ReportPreviewDialog::setExecHook(previo);
+        EXPECT_EQ(vistas, 1);
+    }
+    printing::engine::ExtReportes::setPreviewHandler({});
+}
+
+TEST_F(FormulariosTest, At1366ThePreviewShowsTheWholeWidthOfThePage) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    vistasEnPantalla(datos(1), "1366");
+}
+
+TEST_F(FormulariosTest, At1920ThePreviewShowsTheWholeWidthOfThePage) {
+    if (!testsupport::enPantallaX(1920, 1080)) return;
+    vistasEnPantalla(datos(1), "1920");
 }
 
 TEST_F(FormulariosTest, EntryWithCostCentresShowsEachLinesCentres) {

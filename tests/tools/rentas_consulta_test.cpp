@@ -1,6 +1,7 @@
 // Where rentas-consulta looks for the database it is given, as the README's other commands do.
 #include "demo_db.h"
 #include "http_stub.h"
+#include "pantalla_x.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
 #include <sqlite3.h>
@@ -71,8 +73,8 @@ bool quedaSolo(const QString& ruta) {
     return !QFile::exists(ruta + QStringLiteral("-wal")) && !QFile::exists(ruta + QStringLiteral("-shm"));
 }
 
-// The demo in `datos`, asking the agency's stand-in for supplier PROVX.
-void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
+// The demo in `datos`, asking the agency at `url` for supplier PROVX.
+void preparaBase(const QString& base, const QString& url) {
     ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), base));
     QFile(base).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString ajustes =
@@ -84,7 +86,7 @@ void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
                        "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'URLRentas', '%1/servicio')\n"
                        "INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO) VALUES ('PROVX', "
                        "'Proveedor', '20-12345678-6')\n")
-            .arg(agencia.base());
+            .arg(url);
     QProcess sql;
     sql.start(QStringLiteral(PAGOS_SQL_PATH), {QStringLiteral("--db"), base});
     ASSERT_TRUE(sql.waitForStarted(10000));
@@ -92,6 +94,10 @@ void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
     sql.closeWriteChannel();
     ASSERT_TRUE(sql.waitForFinished(30000));
     ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardOutput().toStdString();
+}
+
+void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
+    preparaBase(base, agencia.base());
 }
 
 // A console command: with no display, or one that does not answer, it asks the agency's stand-in
@@ -260,6 +266,69 @@ TEST(RentasConsulta, ASignalLetsTheQueryEndAndLeavesTheFileAlone) {
             QTest::qWait(20);
         }
         ASSERT_EQ(p.state(), QProcess::NotRunning);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 128 + senal) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(quedaSolo(base));
+    }
+}
+
+// An agency that refuses every connection: the query fails at once and its failure box opens. With
+// offscreen asked for, nobody could answer that box: it goes to the error output and the command
+// ends. On a real display the box waits, and a signal ends the command all the same, with the file
+// closed whole and alone.
+TEST(RentasConsulta, AFailureBoxNeverHoldsTheCommand) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString base = raiz.filePath(QStringLiteral("demo.db"));
+    quint16 puerto = 0;
+    {
+        QTcpServer cerrado;
+        ASSERT_TRUE(cerrado.listen(QHostAddress::LocalHost));
+        puerto = cerrado.serverPort();
+    }
+    preparaBase(base, QStringLiteral("http://127.0.0.1:%1").arg(puerto));
+    const auto corre = [&](QProcess& p, const QProcessEnvironment& env) {
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH), {base, QStringLiteral("PROVX"), QStringLiteral("15/02/2024")});
+        return p.waitForStarted(10000);
+    };
+    const auto termina = [](QProcess& p) {
+        if (p.waitForFinished(30000)) return true;
+        p.kill();
+        p.waitForFinished();
+        return false;
+    };
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ASSERT_TRUE(corre(p, env));
+        ASSERT_TRUE(termina(p)) << "a box nobody sees waits for an answer";
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray("sin alicuota\n"));
+        EXPECT_TRUE(err.contains(QStringLiteral("Atencion - Rentas: "))) << err.toStdString();
+        EXPECT_TRUE(quedaSolo(base));
+    }
+    testsupport::PantallaX pantalla;
+    ASSERT_TRUE(pantalla.inicia()) << "Xvfb";
+    for (int senal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(senal);
+        QProcess p;
+        ASSERT_TRUE(corre(p, pantalla.entorno(QProcessEnvironment::systemEnvironment())));
+        // The box is up on the screen.
+        QDeadlineTimer plazo(30000);
+        bool abierto = false;
+        while (!abierto && !plazo.hasExpired() && p.state() == QProcess::Running) {
+            abierto = pantalla.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Atencion - Rentas$")});
+            if (!abierto) QTest::qWait(100);
+        }
+        ASSERT_TRUE(abierto) << p.readAllStandardError().toStdString();
+        ::kill(pid_t(p.processId()), senal);
+        ASSERT_TRUE(termina(p)) << "the box held the command after the signal";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 128 + senal) << p.readAllStandardError().toStdString();
         EXPECT_TRUE(quedaSolo(base));

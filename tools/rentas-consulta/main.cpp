@@ -1,13 +1,15 @@
 // Asks the IIBB rate on line for one supplier, as the payment order does, with the status window:
 // a check of the "URLRentas", "UserRentas" and "PasswordRentas" settings of a database.
 //     rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]
-// Without a display it answers the same: the status window is drawn off screen and its messages
-// go to the error output. The file is checked as the program checks it (an empty, foreign, newer or
+// Without a display, or with one nobody sees (QT_QPA_PLATFORM=offscreen), it answers the same: the
+// status window is drawn off screen and its messages go to the error output. The file is checked as the program checks it (an empty, foreign, newer or
 // damaged file is refused untouched) and closed whole at every end, with no side file left.
 // SIGTERM, SIGINT or SIGHUP let the query running end, then close the database (status 128 +
-// signal); a second one ends the command at once.
+// signal); a box open then is answered as Esc answers it, and none opens after. A second signal
+// ends the command at once.
 #include "app/base_local.h"
 #include "app/consola.h"
+#include "app/senales.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "payment/withholdings/modiibbretperconline.h"
@@ -22,8 +24,10 @@
 #include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -83,11 +87,24 @@ int main(int argc, char** argv) {
     ::umask(077);
     // The agency's password is read from the database: a crash writes no core file with it.
     platform::secretos::SinVolcadoDeMemoria();
-    platform::InstalaSenalesFin(/*conTuberia=*/false, /*reinicia=*/true);
-    // A console command: with no display Qt would abort before a word of ours.
-    const bool pantalla = platform::HayPantalla();
+    app::InstalaSenales();
+    // A console command: with no display Qt would abort before a word of ours, and on one that
+    // draws nowhere a box would wait for an answer nobody can give.
+    const bool pantalla = platform::PantallaQueSeVe();
     if (!pantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A signal: what is asked now gets the answer Esc gives, and so does anything asked later
+    // (the dialog service then writes it to the error output), so the query ends and the file closes.
+    app::AtiendeSenales(&app, [&app] {
+        platform::PideCierre();
+        const auto responde = [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        };
+        auto* respuestas = new QTimer(&app);
+        QObject::connect(respuestas, &QTimer::timeout, &app, responde);
+        respuestas->start(20);
+        responde();
+    });
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() < 2) {
         std::fprintf(stderr, "uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n");

@@ -3,7 +3,6 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 
 #include "controls/datagrid/consulta/totales_grilla.h"
-#include "core/ajustes_inicio.h"
 #include "core/login_context.h"
 #include "core/modglobal_errors.h"
 #include "core/modglobal_format.h"
@@ -397,7 +396,9 @@ void BxDbGridCFiltros::Image1_Click(int i) {
                             QStringLiteral("--database"),
                             gDB().gDBName,
                             QStringLiteral("--user"),
-                            ModGlobal::gUsuarioSistema,
+                            gDB().gDBName,
+                            QStringLiteral("--password"),
+                            gDB().gDBName,
                             QStringLiteral("--appuser"),
                             ModGlobal::gUsuarioSistema,
                             QStringLiteral("--CampoFiltrar"),
@@ -405,8 +406,6 @@ void BxDbGridCFiltros::Image1_Click(int i) {
                             QStringLiteral("--fromAux"),
                             QStringLiteral("="),
                             QStringLiteral("true")};
-        pedido.environment = {QString::fromLatin1(ModGlobal::kVariableClave) + u'=' +
-                              ModGlobal::gPasswordSistema};
         // A missing tool is told; the control stays usable.
         if (!QFileInfo(ruta).isFile() || !platform::Launcher::instance().launch(pedido).started)
             platform::MsgBox(QStringLiteral("No se encuentra el programa de mapas: ") + ruta,

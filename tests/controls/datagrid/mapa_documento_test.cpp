@@ -118,13 +118,17 @@ TEST_F(MapaTest, TresFilasMarcadasUnLote) {
     ASSERT_EQ(lanzador.l->requests.size(), 1u);
     const auto& pedido = lanzador.l->requests[0];
     EXPECT_EQ(pedido.target, herramienta);
-    EXPECT_EQ(pedido.arguments.join(u' ').toStdString(),
-              ("--server SQLITE --database " + gDB().gDBName + " --user ana --appuser ana --CampoFiltrar " +
-               grilla->NombreLoteMapa() + " --fromAux = true")
-                  .toStdString());
-    EXPECT_FALSE(pedido.arguments.contains(QStringLiteral("secreta")));
-    EXPECT_FALSE(pedido.arguments.contains(QStringLiteral("--password")));
-    EXPECT_TRUE(pedido.environment.contains(QStringLiteral("PAGOS_CLAVE_SESION=secreta")));
+    // The suite's database login (the database's name as user and password) and the clerk's name;
+    // the clerk's own password goes nowhere, neither on the line nor in the environment.
+    const QString base = gDB().gDBName;
+    EXPECT_EQ(pedido.arguments,
+              (QStringList{QStringLiteral("--server"), QStringLiteral("SQLITE"), QStringLiteral("--database"), base,
+                           QStringLiteral("--user"), base, QStringLiteral("--password"), base,
+                           QStringLiteral("--appuser"), QStringLiteral("ana"), QStringLiteral("--CampoFiltrar"),
+                           grilla->NombreLoteMapa(), QStringLiteral("--fromAux"), QStringLiteral("="),
+                           QStringLiteral("true")}));
+    EXPECT_FALSE(pedido.arguments.join(u' ').contains(QStringLiteral("secreta")));
+    EXPECT_FALSE(pedido.environment.join(u' ').contains(QStringLiteral("secreta")));
     EXPECT_EQ(oidos, QStringList{QStringLiteral("Mapa")});
 }
 

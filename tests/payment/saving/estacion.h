@@ -50,6 +50,24 @@ public:
     QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
 };
 
+// A station's body becomes the test suite.nombre of this binary only in the process a parent test
+// started for it (`variable` set): elsewhere it is no test at all, so no test list shows it as
+// skipped or not run.
+inline bool registraEstacion(const char* suite, const char* nombre, const char* variable, void (*cuerpo)()) {
+    if (qEnvironmentVariableIsEmpty(variable)) return false;
+    class Estacion : public ::testing::Test {
+    public:
+        explicit Estacion(void (*c)()) : m_cuerpo(c) {}
+        void TestBody() override { m_cuerpo(); }
+
+    private:
+        void (*m_cuerpo)();
+    };
+    ::testing::RegisterTest(suite, nombre, nullptr, nullptr, __FILE__, __LINE__,
+                            [cuerpo]() -> ::testing::Test* { return new Estacion(cuerpo); });
+    return true;
+}
+
 // The test `prueba` of this binary run to its end as its own process with `variables` set: what it
 // printed after "RESULTADO:", or all it printed when it printed none.
 inline QString corridaDeEstacion(const QString& prueba, const std::vector<std::pair<QString, QString>>& variables) {
@@ -64,6 +82,7 @@ inline QString corridaDeEstacion(const QString& prueba, const std::vector<std::p
     EXPECT_TRUE(p.waitForFinished(240000));
     const QString salida = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
     const qsizetype i = salida.indexOf(QStringLiteral("RESULTADO:"));
     return i < 0 ? salida : salida.mid(i + 10).section(u'\n', 0, 0).trimmed();
 }

@@ -26,9 +26,8 @@ const int kPorEstacion = 15;
 
 // One station: saves kPorEstacion orders, renumbering a taken number as the save command does.
 
-TEST(GrabacionEstacion, SavesItsOrders) {
+void guardaSusOrdenes() {
     const QString ruta = qEnvironmentVariable(kVariable);
-    if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionEstaciones";
     auto operador = std::make_shared<Operador>();
     auto previo = platform::DialogService::install(operador);
     abreComoEstacion(ruta);
@@ -87,14 +86,15 @@ TEST(GrabacionEstacion, SavesItsOrders) {
     cierraBase(base);
     platform::DialogService::install(previo);
 }
+[[maybe_unused]] const bool kGuardaSusOrdenes =
+    registraEstacion("GrabacionEstacion", "SavesItsOrders", kVariable, guardaSusOrdenes);
 
 const char* kVariablePago = "PAGOS_PRUEBA_ESTACION_PAGO";
 
 // One station paying voucher FCC 0002-00000077 A (1.500) whole in cash, from the balance its
 // screen showed when the supplier was chosen; prints what became of the save.
-TEST(GrabacionEstacion, PaysTheVoucherItsScreenShows) {
+void pagaElComprobanteQueMuestra() {
     const QString ruta = qEnvironmentVariable(kVariablePago);
-    if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionEstaciones";
     auto operador = std::make_shared<Operador>();
     auto previo = platform::DialogService::install(operador);
     abreComoEstacion(ruta);
@@ -126,6 +126,8 @@ TEST(GrabacionEstacion, PaysTheVoucherItsScreenShows) {
     cierraBase(gDB());
     platform::DialogService::install(previo);
 }
+[[maybe_unused]] const bool kPagaElComprobanteQueMuestra =
+    registraEstacion("GrabacionEstacion", "PaysTheVoucherItsScreenShows", kVariablePago, pagaElComprobanteQueMuestra);
 
 class GrabacionEstaciones : public BaseNumeracion {
 protected:

@@ -87,9 +87,8 @@ QString resultado(FormularioMemoria& f, const Operador& empleado) {
 }
 
 // One station saving its case's order on voucher 1302; prints what became of the save.
-TEST(EstacionExistencias, SavesTheOrderOfItsCase) {
+void guardaLaOrdenDeSuCaso() {
     const QString ruta = qEnvironmentVariable(kBaseExistencias);
-    if (ruta.isEmpty()) GTEST_SKIP() << "only as a station of GrabacionExistencias";
     auto empleado = std::make_shared<Operador>();
     auto previo = platform::DialogService::install(empleado);
     abreComoEstacion(ruta);
@@ -102,6 +101,8 @@ TEST(EstacionExistencias, SavesTheOrderOfItsCase) {
     cierraBase(gDB());
     platform::DialogService::install(previo);
 }
+[[maybe_unused]] const bool kGuardaLaOrdenDeSuCaso =
+    registraEstacion("EstacionExistencias", "SavesTheOrderOfItsCase", kBaseExistencias, guardaLaOrdenDeSuCaso);
 
 class GrabacionExistencias : public BaseNumeracion {
 protected:

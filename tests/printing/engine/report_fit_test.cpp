@@ -158,11 +158,17 @@ Informe revisa(const QString& archivo, const QString& pdfEn = QString()) {
     recorre(*req.definition, fuente, req.formulas, req.subreports);
     const RenderedReport rep = renderReport(req, fuente);
     if (!pdfEn.isEmpty()) rep.writePdf(pdfEn + u'/' + inf.nombre + QStringLiteral(".pdf"));
+    static const QRegularExpression blancos(QStringLiteral("\\s+"));
+    const QString largo = QString(kTextoLargo).remove(blancos);
     for (int p = 0; p < rep.pageCount(); ++p) {
         const auto items = rep.drawnItems(p);
         for (size_t i = 0; i < items.size(); ++i) {
             const auto& a = items[i];
             if (a.kind != RenderedReport::Drawn::Kind::Text) continue;
+            // A text is printed whole: a box that does not grow would show only the lines that fit.
+            const QString dibujado = QString(a.text).remove(blancos);
+            if (dibujado.size() > 10 && dibujado.size() < largo.size() && largo.startsWith(dibujado))
+                inf.faltas.push_back(QStringLiteral("p%1 text cut: %2").arg(p + 1).arg(describe(a)));
             // Across: inside its box. Down: a growing box moved what lies below it, and a text
             // that spills over its box's height meets the next text or line below.
             if (a.box.width() > 0 && (a.ink.left() < a.box.left() - 0.01 || a.ink.right() > a.box.right() + 0.01 ||

@@ -14,9 +14,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QtMath>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace printing::engine::ui {
 namespace {
@@ -175,14 +178,47 @@ ReportPreviewDialog::ReportPreviewDialog(const RenderedReport& report, ExtReport
     m_scroll->setWidget(m_image);
     m_scroll->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_scroll);
-    // A page's width, never taller or wider than the screen it opens on.
-    QSize tamano(900, 1000);
+    // As wide as the page at real size with its scroll bar (a landscape order too), never taller
+    // or wider than the screen it opens on; the page is then fitted to the width it got.
+    const QSizeF mm = report.pageCount() > 0 ? report.pageSizeMm() : QSizeF(210, 297);
+    const QMargins margen = layout->contentsMargins();
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    const int marco = 2 * m_scroll->frameWidth();
+    QSize tamano(qCeil(mm.width() * 96 / 25.4) + barra + marco + margen.left() + margen.right() + 4,
+                 qCeil(mm.height() * 96 / 25.4) + marco + margen.top() + margen.bottom() +
+                     bar->sizeHint().height() + layout->spacing());
+    tamano = tamano.expandedTo(QSize(bar->sizeHint().width() + margen.left() + margen.right(), 0));
     if (const QScreen* pantalla = parent ? parent->screen() : screen()) {
         const QRect libre = pantalla->availableGeometry();
         tamano = tamano.boundedTo(QSize(libre.width() * 95 / 100, libre.height() * 90 / 100));
     }
     resize(tamano);
+    layout->activate();
+    ajustaAlAncho();
+    if (m_pixmap.isNull()) refresh();
+}
+
+void ReportPreviewDialog::ajustaAlAncho() {
+    if (!m_ajusteAncho || m_report.pageCount() == 0) return;
+    // The room beside a vertical scroll bar, less a pixel each side for the rounding of the image.
+    const int ancho = m_scroll->maximumViewportSize().width() -
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll) - 2;
+    const double pagina = m_report.pageSizeMm().width() * 96.0 / 25.4;
+    if (ancho <= 0 || pagina <= 0) return;
+    const double zoom = std::clamp(ancho / pagina, 0.25, 4.0);
+    if (std::abs(zoom - m_zoom) < 1e-4 && !m_pixmap.isNull()) return;
+    m_zoom = zoom;
     refresh();
+}
+
+void ReportPreviewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ajustaAlAncho();
+}
+
+void ReportPreviewDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ajustaAlAncho();
 }
 
 void ReportPreviewDialog::showPage(int index) {
@@ -192,6 +228,7 @@ void ReportPreviewDialog::showPage(int index) {
 }
 
 void ReportPreviewDialog::setZoom(double zoom) {
+    m_ajusteAncho = false;
     m_zoom = std::clamp(zoom, 0.25, 4.0);
     refresh();
 }

@@ -19,7 +19,9 @@ public:
     int currentPage() const { return m_page; }
     double zoom() const { return m_zoom; }
     void showPage(int index);
-    void setZoom(double zoom); // 1.0 = real size at 96 DPI
+    // 1.0 = real size at 96 DPI. The window opens fitting the page's width to its own, and keeps
+    // doing so as it is resized until a zoom is chosen.
+    void setZoom(double zoom);
     // Asks where to print (a printer of the system or a PDF file) and prints there.
     void printReport();
     // Asks for a file through the dialog service, in the documents folder and named after the
@@ -56,7 +58,13 @@ private:
     QPixmap m_pixmap;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_ajusteAncho = true;
     void refresh();
+    void ajustaAlAncho();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // Makes the report class show window prints in this dialog (called once at start-up).
