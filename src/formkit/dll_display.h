@@ -1,6 +1,7 @@
 #pragma once
 // The notice banner of long tasks: a title, three centred lines, a looping animation and an
 // optional cancel button that the task polls.
+// A banner the clerk closed is kept hidden and shown again as new by the next notice.
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>

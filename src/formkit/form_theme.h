@@ -16,6 +16,9 @@
 //   SSTab         QTabWidget
 //   Frame         QGroupBox
 // A button's Cancel role is the dynamic property "Cancel" (Qt has none); Default is QPushButton::isDefault.
+// Theming runs at every form's opening, so it asks the font database once for the configured font
+// and keeps the settings file's font, size and style while that file and the one the program
+// would write stay unchanged (one stat each).
 #include <QColor>
 #include <QString>
 #include <QStringList>

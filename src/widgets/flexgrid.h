@@ -1,6 +1,12 @@
 #pragma once
 // A flex grid in the manner of the old grid control: rows and columns are counted with the fixed
 // ones included, cells are addressed by TextMatrix(row, col), sizes are twips.
+// Views hear of changes in batches, since a grid of thousands of lines is filled cell by cell:
+// with Redraw on, once per event-loop turn as one range (a change of shape announced at once,
+// before it); with Redraw off, once at the end, the selection placed then. Lines AddItem puts at
+// the end are announced as one insertion when Redraw returns or at the turn's end, at once when
+// anything asks the view about rows. The texts are one block, line after line. The fixed corner
+// cell is drawn with its text, as a heading like the others.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,8 @@
 #pragma once
 // Report-style list view in the manner of the old common control: items found by key, sub-items by
 // column, check boxes whose ticks made by the program raise no event.
+// A load between BeginLoad and EndLoad reaches the view as one insertion; an item keeps its texts,
+// colour and tooltip itself and answers them through `data` for every column.
 #include <QColor>
 #include <QHash>
 #include <QTreeWidget>

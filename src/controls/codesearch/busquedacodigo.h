@@ -2,6 +2,8 @@
 // The code-search overlay: a search box laid over a host field, the matching rows below it,
 // a quick add of missing entries and a month calendar for date fields. It reads through a
 // connection of its own, opened from the host's connection text.
+// It opens on its field's own text, never on what an earlier search left; its calendar keeps the
+// caret where the clerk types. Esc or its close image (Cerrado) only hides it.
 #include "controls/codesearch/catalogo.h"
 #include "db/engine/connection.h"
 

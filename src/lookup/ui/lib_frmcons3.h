@@ -2,6 +2,8 @@
 // The list lookup window: the rows of one query with a search box over every column; one row
 // is chosen, or several are ticked. The lookup request fills its public variables, shows it
 // modally and reads the results back.
+// Whatever text the engine gives, amounts show with thousands and two decimals, yes/no as
+// "Sí"/"No", and a heading spelt all in lower case with a capital.
 #include "lookup/lookup_window.h"
 
 #include "db/engine/recordset.h"
