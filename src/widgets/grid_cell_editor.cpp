@@ -36,8 +36,9 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     connect(m_grid, &FlexGrid::Scroll, this, &GridCellEditor::followView);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
     connect(m_grid->verticalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
+    m_view = m_grid->viewport();
     m_grid->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
 }
 
 void GridCellEditor::drawWhole() {
@@ -246,7 +247,8 @@ void GridCellEditor::acceptKey(int keyCode) {
 }
 
 bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid || watched == m_grid->viewport()) {
+    if (!m_grid || !m_view) return false;
+    if (watched == m_grid || watched == m_view) {
         // The grid laid out again (a resize, a maximise, its bars coming or going).
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) followView();
         return false;

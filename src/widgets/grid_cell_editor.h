@@ -3,10 +3,12 @@
 // the cell it was opened on, and moves on as the host decides.
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
 class QLineEdit;
+class QWidget;
 
 namespace widgets {
 
@@ -87,7 +89,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FlexGrid* m_grid;
+    // Guarded: a form's children die in their own order, and the box (watched here) may outlive
+    // its grid; nothing of a grid that is gone may be asked.
+    QPointer<FlexGrid> m_grid;
+    QPointer<QWidget> m_view;
     QLineEdit* m_editor;
     NextCell m_next;
     std::function<bool(int)> m_validate;

@@ -52,19 +52,6 @@ protected:
         return nullptr;
     }
 
-    // The line of a grid whose column holds the text; -1 for none.
-    int filaDe(int grilla, int col, const QString& texto) {
-        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
-        for (int f = 1; f < g->Rows(); ++f)
-            if (g->TextMatrix(f, col).trimmed() == texto) return f;
-        return -1;
-    }
-
-    Currency celda(int grilla, int fila, int col) {
-        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
-        return gFunciones().TextoAImporte(g->TextMatrix(fila, col));
-    }
-
     // The box opened by the first key typed on the cell, the rest typed into whatever has the focus
     // (the box, or the code search its keys opened); no Enter.
     void tecleaSinEnter(int grilla, int fila, int col, const QString& texto) {

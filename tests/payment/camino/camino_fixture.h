@@ -297,6 +297,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // The line of a grid whose column holds the text; -1 for none.
+    int filaDe(int grilla, int col, const QString& texto) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        for (int f = 1; f < g->Rows(); ++f)
+            if (g->TextMatrix(f, col).trimmed() == texto) return f;
+        return -1;
+    }
+
+    // The amount a cell of a grid shows.
+    Currency celda(int grilla, int fila, int col) {
+        widgets::FlexGrid* g = grilla == 1 ? frm->grid1() : frm->grid2();
+        return gFunciones().TextoAImporte(g->TextMatrix(fila, col));
+    }
+
     // The same on the cell where the last Enter left the clerk; an empty text is Enter twice
     // (the box opens on the cell's text and accepts it). After the first key every key goes to
     // the control that has the focus, as the clerk's keyboard does: the box, or the code search

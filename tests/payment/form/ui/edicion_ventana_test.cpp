@@ -243,17 +243,19 @@ TEST_F(EdicionVentana, EveryWayOfLeavingTheBoxRunsItsRule) {
     lineaMedio(1, "CAJA");
     lineaMedio(2, "BNA");
     serv.datosValidos = false;
-    const QPoint otraCelda = g2->visualRect(g2->model()->index(1, 8)).center();
+    // Where the other cell is when the clerk clicks it: a refused box brings its own cell into
+    // view, which may scroll the grid.
+    auto otraCelda = [&] { return g2->visualRect(g2->model()->index(1, 8)).center(); };
     const struct {
         const char* camino;
         std::function<void()> deja;
     } caminos[] = {
         {"otro control", [&] { otroControl()->setFocus(); }},
-        {"clic en otra celda", [&] { QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda); }},
+        {"clic en otra celda", [&] { QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda()); }},
         {"otro control y clic en la grilla",
          [&] {
              otroControl()->setFocus();
-             QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda);
+             QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda());
          }},
         {"Shift+Enter", [&] { QTest::keyClick(box2, Qt::Key_Return, Qt::ShiftModifier); }},
         {"pestana", [&] { f.setTab(0); }},
