@@ -451,9 +451,9 @@ int main(int argc, char** argv) {
     // A SQLite file is looked at as the program looks at it, with its words, before anything opens
     // it: only an empty file is made one of ours, and another program's file is used as it is.
     bool nueva = false;
-    if (const db::ConnectionSpec spec = db::resolveConnectionText(connection);
-        spec.kind == db::ConnectionSpec::Kind::Sqlite && spec.sqlitePath != QLatin1String(":memory:")) {
-        const db::local::RevisionBaseLocal r = db::local::RevisaBaseLocal(spec.sqlitePath);
+    if (const db::ConnectionSpec destino = db::resolveConnectionText(connection);
+        destino.kind == db::ConnectionSpec::Kind::Sqlite && destino.sqlitePath != QLatin1String(":memory:")) {
+        const db::local::RevisionBaseLocal r = db::local::RevisaBaseLocal(destino.sqlitePath);
         nueva = r.estado == db::local::EstadoBaseLocal::NoEsBase && QFileInfo(r.ruta).size() == 0;
         using E = db::local::EstadoBaseLocal;
         if (!nueva && r.estado != E::Valida && r.estado != E::Antigua && r.estado != E::Ajena) {
