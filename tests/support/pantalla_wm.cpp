@@ -23,9 +23,11 @@ bool enPantallaX(int ancho, int alto) {
     // A free display number, chosen by the server itself.
     QProcess servidor;
     terminaConLaPrueba(servidor);
+    // -noreset: the probes below come and go before openbox holds the server; a reset after one
+    // of them would drop a client that connects meanwhile.
     servidor.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QString::fromLatin1(tam + "x24")});
+                          QString::fromLatin1(tam + "x24"), QStringLiteral("-noreset")});
     QByteArray numero;
     while (!numero.contains('\n') && servidor.waitForReadyRead(10000))
         numero += servidor.readAllStandardOutput();

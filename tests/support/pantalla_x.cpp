@@ -11,9 +11,11 @@ bool PantallaX::inicia() {
     const QString xvfb = herramienta(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return false;
     terminaConLaPrueba(m_xvfb);
+    // -noreset: by default the server resets when its last client leaves, and drops a program
+    // that connects meanwhile ("could not connect to display"), as the next one started here does.
     m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_xvfb.waitForStarted(10000)) return false;
     QDeadlineTimer plazo(30000);
     while (!m_xvfb.canReadLine() && !plazo.hasExpired() && m_xvfb.state() == QProcess::Running)
