@@ -8,6 +8,7 @@
 #include "app/user_check.h"
 #include "ext/clave_usuario.h"
 #include "herramientas.h"
+#include "proceso.h"
 #include "platform/encoding.h"
 #include "vb_error.h"
 
@@ -37,10 +38,7 @@ namespace {
 
 using startuptest::BaseDemo;
 
-struct Salida {
-    int codigo = -1; // -1: the process crashed or hung
-    QString out, err;
-};
+using testsupport::Salida;
 
 Salida corre(const QString& programa, const QStringList& args, const QByteArray& entrada = {},
              const std::function<void(QProcessEnvironment&)>& ajusta = {}, const QString& carpeta = {}) {
@@ -49,20 +47,7 @@ Salida corre(const QString& programa, const QStringList& args, const QByteArray&
     if (ajusta) ajusta(env);
     p.setProcessEnvironment(env);
     if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
-    p.start(programa, args);
-    Salida s;
-    if (!p.waitForStarted(10000)) return s;
-    p.write(entrada);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return s;
-    }
-    if (p.exitStatus() == QProcess::NormalExit) s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return testsupport::correHastaElFin(p, programa, args, entrada, 60000);
 }
 
 void sinPantalla(QProcessEnvironment& env) {

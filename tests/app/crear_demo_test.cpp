@@ -5,6 +5,7 @@
 
 #include "db/schema/schema.h"
 #include "herramientas.h"
+#include "proceso.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,10 +26,7 @@ namespace {
 const QString kPagos = QStringLiteral(PAGOS_EXE);
 const QString kPreparaDemo = QStringLiteral(PAGOS_FUENTES "/scripts/prepara-demo.sh");
 
-struct Salida {
-    int codigo = -1; // -1: the process crashed or hung
-    QString out, err;
-};
+using testsupport::Salida;
 
 Salida corre(const QString& programa, const QStringList& args, const QString& datos, const QString& carpeta = {}) {
     QProcess p;
@@ -36,19 +34,7 @@ Salida corre(const QString& programa, const QStringList& args, const QString& da
     env.insert(QStringLiteral("PAGOS_HOME"), datos);
     p.setProcessEnvironment(env);
     if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
-    p.start(programa, args);
-    Salida s;
-    if (!p.waitForStarted(10000)) return s;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return s;
-    }
-    if (p.exitStatus() == QProcess::NormalExit) s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return testsupport::correHastaElFin(p, programa, args, {}, 120000);
 }
 
 QByteArray leer(const QString& ruta) {

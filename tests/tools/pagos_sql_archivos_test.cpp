@@ -2,6 +2,7 @@
 // another program wrote it, what it writes is whole in the .db when it ends, signal or not.
 #include "db/schema/base_local.h"
 #include "demo_db.h"
+#include "proceso.h"
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
@@ -28,30 +29,14 @@ namespace {
 
 const QString kPagosSql = QStringLiteral(PAGOS_SQL_PATH);
 
-struct Corrida {
-    int codigo = -1; // -1: crashed, or still running at the deadline (killed then)
-    QString out, err;
-};
+using Corrida = testsupport::Salida;
 
 // Runs the tool; the deadline only catches a hang.
 Corrida corre(const QStringList& args, const QByteArray& entrada = {},
               std::function<void()> enElHijo = {}) {
     QProcess p;
     if (enElHijo) p.setChildProcessModifier(enElHijo);
-    p.start(kPagosSql, args);
-    Corrida c;
-    if (!p.waitForStarted(10000)) return c;
-    p.write(entrada);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return c;
-    }
-    if (p.exitStatus() == QProcess::NormalExit) c.codigo = p.exitCode();
-    c.out = QString::fromUtf8(p.readAllStandardOutput());
-    c.err = QString::fromUtf8(p.readAllStandardError());
-    return c;
+    return testsupport::correHastaElFin(p, kPagosSql, args, entrada, 30000);
 }
 
 QByteArray huella(const QString& ruta) {

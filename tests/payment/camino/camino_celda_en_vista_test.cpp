@@ -4,7 +4,6 @@
 // too long for its box is refused, never cut. Wheel, keys and clicks go through the X server.
 #include "camino_fixture.h"
 
-#include "controls/codesearch/busquedacodigo.h"
 #include "herramientas.h"
 #include "pantalla_wm.h"
 #include "widgets/grid_cell_editor.h"
@@ -64,7 +63,8 @@ protected:
         for (int alto = 740; alto >= 360; alto -= 20) {
             xdo({QStringLiteral("windowsize"), QString::number(frm->window()->winId()), QStringLiteral("1366"),
                  QString::number(alto)});
-            QTest::qWaitFor([&] { return frm->height() <= alto; }, 5000);
+            // A size the manager does not give leaves the height as it was: the next one is tried.
+            (void)QTest::qWaitFor([&] { return frm->height() <= alto; }, 5000);
             espera();
             if (g->verticalScrollBar()->maximum() > 0) return;
         }
@@ -100,31 +100,6 @@ protected:
         for (const QChar c : texto.mid(1))
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
         espera();
-    }
-
-    // Cash on a new means line for what the order still owes, then F2; the order's identifier.
-    QString cierraConCajaYGraba(int fila) {
-        EXPECT_TRUE(escribe(2, fila, 0, QStringLiteral("CAJA")));
-        EXPECT_TRUE(escribe(2, fila, 7, QStringLiteral("1")));
-        const Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
-                               gFunciones().TextoAImporte(total(TotalPago::Creditos)) -
-                               gFunciones().TextoAImporte(total(TotalPago::Cobrado)) + importe("1");
-        EXPECT_TRUE(escribe(2, fila, 7, resto.toString(2, false)));
-        EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
-        frm->BusquedaCodigo2()->hide();
-        const QString id = idEnPantalla();
-        aceptaCentrosDeCosto();
-        grabar();
-        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
-                        db::sqlLiteral(id)),
-                  QStringLiteral("1"));
-        return id;
-    }
-
-    Currency aplicado(const QString& id, const QString& numero) {
-        return monto(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND "
-                                    "IdComprobante_PRINT = %1 AND numero_Origen = %2")
-                         .arg(db::sqlLiteral(id), db::sqlLiteral(numero)));
     }
 
     QLineEdit* campoDe(const char* dataField) {

@@ -66,31 +66,6 @@ protected:
         }
         espera();
     }
-
-    // Cash on a new line for what the order still owes, then F2; the order's identifier.
-    QString cierraConCajaYGraba(int fila) {
-        EXPECT_TRUE(escribe(2, fila, 0, QStringLiteral("CAJA")));
-        EXPECT_TRUE(escribe(2, fila, 7, QStringLiteral("1")));
-        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
-                         gFunciones().TextoAImporte(total(TotalPago::Creditos)) -
-                         gFunciones().TextoAImporte(total(TotalPago::Cobrado)) + importe("1");
-        EXPECT_TRUE(escribe(2, fila, 7, resto.toString(2, false)));
-        EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
-        const QString id = idEnPantalla();
-        aceptaCentrosDeCosto();
-        grabar();
-        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
-                        db::sqlLiteral(id)),
-                  QStringLiteral("1"));
-        return id;
-    }
-
-    // What the saved order applied to a voucher or credit of that number.
-    Currency aplicado(const QString& id, const QString& numero) {
-        return monto(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND "
-                                    "IdComprobante_PRINT = %1 AND (numero_Origen = %2 OR Numero = %2)")
-                         .arg(db::sqlLiteral(id), db::sqlLiteral(numero)));
-    }
 };
 
 // Three invoices ticked, 60500 typed over 1302's amount and 1302 unticked: the amount went into

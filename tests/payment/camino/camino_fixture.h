@@ -17,6 +17,7 @@
 #include "db/engine/recordset.h"
 #include "db/session.h"
 #include "ext/ext_funciones.h"
+#include "controls/codesearch/busquedacodigo.h"
 #include "lookup/ui/lookup_ui.h"
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 #include "payment/accounts/ui/frm_cotiz.h"
@@ -405,6 +406,26 @@ protected:
         QApplication::processEvents();
     }
 
+    // Cash on a new means line `fila` for what the order still owes, then F2 (the code list the
+    // typed code opened closed first, as the clerk's next click does); the order's identifier.
+    QString cierraConCajaYGraba(int fila) {
+        EXPECT_TRUE(escribe(2, fila, 0, QStringLiteral("CAJA")));
+        EXPECT_TRUE(escribe(2, fila, 7, QStringLiteral("1")));
+        const Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
+                               gFunciones().TextoAImporte(total(TotalPago::Creditos)) -
+                               gFunciones().TextoAImporte(total(TotalPago::Cobrado)) + importe("1");
+        EXPECT_TRUE(escribe(2, fila, 7, resto.toString(2, false)));
+        EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+        frm->BusquedaCodigo2()->hide();
+        const QString id = idEnPantalla();
+        aceptaCentrosDeCosto();
+        grabar();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                        db::sqlLiteral(id)),
+                  QStringLiteral("1"));
+        return id;
+    }
+
     // A cash order of one invoice of the demo supplier, the cash closing the order, saved with F2;
     // its identifier.
     QString grabaOrdenContado(const QString& factura) {
@@ -477,6 +498,13 @@ protected:
         const Currency v = rs.Eof() || rs.Fields(0).isNull() ? Currency() : rs.Fields(0).toCurrency();
         rs.Close();
         return v;
+    }
+
+    // What the saved order applied to a voucher or credit of that number.
+    Currency aplicado(const QString& id, const QString& numero) {
+        return monto(QStringLiteral("SELECT SUM(Importe) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND "
+                                    "IdComprobante_PRINT = %1 AND (numero_Origen = %2 OR Numero = %2)")
+                         .arg(db::sqlLiteral(id), db::sqlLiteral(numero)));
     }
 
     QString ruta;
