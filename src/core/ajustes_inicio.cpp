@@ -48,10 +48,7 @@ void CargaAjustesInicio() {
         platform::RegistraEnLog(QStringLiteral("CargaAjustesInicio"),
                                 QStringLiteral("Clave desconocida en pagos.ini: ") + desconocida);
     AjustesInicio& a = ajustesInicio();
-    auto leeClave = [&](const pi::Clave& c, const QString& defecto = {}) {
-        return ini.read(pi::Seccion(c), pi::Nombre(c), defecto);
-    };
-    auto lee = [&](const pi::Clave& c, QString& valor) { valor = leeClave(c, valor); };
+    auto lee = [&](const pi::Clave& c, QString& valor) { valor = pi::Lee(ini, c, valor); };
     lee(pi::clave("Inicio", "UsuarioSupervisor"), a.usuarioSupervisor);
     lee(pi::clave("Inicio", "BaseEstadisticas"), a.baseEstadisticas);
     lee(pi::clave("Inicio", "UsuarioEstadisticas"), a.usuarioEstadisticas);
@@ -64,9 +61,9 @@ void CargaAjustesInicio() {
     lee(pi::clave("Inicio", "DireccionWeb"), a.direccionWeb);
     lee(pi::clave("Inicio", "ComandoEdge"), a.comandoEdge);
     // ODBC drivers for SQL Server and Oracle; empty keeps the engine's default.
-    const QString driverSql = leeClave(pi::clave("Inicio", "DriverSqlServer"));
+    const QString driverSql = pi::Lee(ini, pi::clave("Inicio", "DriverSqlServer"));
     if (!driverSql.isEmpty()) db::setSqlServerOdbcDriver(driverSql);
-    const QString driverOracle = leeClave(pi::clave("Inicio", "DriverOracle"));
+    const QString driverOracle = pi::Lee(ini, pi::clave("Inicio", "DriverOracle"));
     if (!driverOracle.isEmpty()) db::setOracleOdbcDriver(driverOracle);
     lee(pi::clave("Inicio", "UsuarioBase"), a.usuarioBase);
     lee(pi::clave("Inicio", "PasswordBase"), a.passwordBase);
@@ -84,19 +81,19 @@ void CargaAjustesInicio() {
     }
 
     ModQuorinCore::Ajustes& w = a.quorinCore;
-    w.hostCentral = leeClave(pi::clave("QuorinCore", "HostCentral"), w.hostCentral).trimmed();
-    w.telefonoSoporte = leeClave(pi::clave("QuorinCore", "TelefonoSoporte"), w.telefonoSoporte).trimmed();
-    const QString hosts = leeClave(pi::clave("QuorinCore", "HostsPermitidos"));
+    w.hostCentral = pi::Lee(ini, pi::clave("QuorinCore", "HostCentral"), w.hostCentral).trimmed();
+    w.telefonoSoporte = pi::Lee(ini, pi::clave("QuorinCore", "TelefonoSoporte"), w.telefonoSoporte).trimmed();
+    const QString hosts = pi::Lee(ini, pi::clave("QuorinCore", "HostsPermitidos"));
     if (!hosts.trimmed().isEmpty()) {
         w.hostsPermitidos.clear();
         for (const QString& h : hosts.split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!h.trimmed().isEmpty()) w.hostsPermitidos << h.trimmed();
     }
-    const QString http = leeClave(pi::clave("QuorinCore", "PermitirHttp")).trimmed();
+    const QString http = pi::Lee(ini, pi::clave("QuorinCore", "PermitirHttp")).trimmed();
     if (!http.isEmpty())
         w.permitirHttp =
             http.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0 || http == QLatin1String("1");
-    w.comandoNavegador = leeClave(pi::clave("QuorinCore", "ComandoNavegador"), w.comandoNavegador).trimmed();
+    w.comandoNavegador = pi::Lee(ini, pi::clave("QuorinCore", "ComandoNavegador"), w.comandoNavegador).trimmed();
 }
 
 void InstalaAjustesInicio() {

@@ -45,7 +45,11 @@ QString Ruta() {
 }
 
 QString Lee(const Clave& c, const QString& defecto) {
-    return IniFile(Ruta()).read(Seccion(c), Nombre(c), defecto);
+    return Lee(IniFile(Ruta()), c, defecto);
+}
+
+QString Lee(const IniFile& ini, const Clave& c, const QString& defecto) {
+    return ini.read(Seccion(c), Nombre(c), defecto);
 }
 
 bool EsConocida(const QString& seccion, const QString& nombre) {

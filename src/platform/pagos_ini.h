@@ -8,6 +8,10 @@
 
 #include <string_view>
 
+namespace platform {
+class IniFile;
+}
+
 namespace platform::pagosini {
 
 struct Clave {
@@ -86,6 +90,8 @@ QString Nombre(const Clave& c, int numero);
 QString Ruta();
 // The key's value in the file; `defecto` when the file, section or key is missing.
 QString Lee(const Clave& c, const QString& defecto = {});
+// The same from a file already open (the start-up's and the mail's, read key after key).
+QString Lee(const IniFile& ini, const Clave& c, const QString& defecto = {});
 
 // Whether the program reads `nombre` in `seccion` (both in any letter case), and whether it
 // reads that section at all.

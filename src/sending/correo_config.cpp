@@ -52,10 +52,7 @@ AjustesCorreo LeeAjustes() {
     copiaSiFalta(kCorreo);
     platform::IniFile ini(archivoIni());
     AjustesCorreo a;
-    auto leeClave = [&](const pi::Clave& c, const QString& defecto = {}) {
-        return ini.read(pi::Seccion(c), pi::Nombre(c), defecto);
-    };
-    auto lee = [&](const pi::Clave& c, QString& valor) { valor = leeClave(c, valor); };
+    auto lee = [&](const pi::Clave& c, QString& valor) { valor = pi::Lee(ini, c, valor); };
     lee(pi::clave("Correo", "ServidorGmail"), a.servidorGmail);
     lee(pi::clave("Correo", "ServidorHotmail"), a.servidorHotmail);
     lee(pi::clave("Correo", "ArchivoCA"), a.archivoCA);
@@ -63,16 +60,16 @@ AjustesCorreo LeeAjustes() {
     lee(pi::clave("Correo", "ServidorWhatsApp"), a.servidorWhatsApp);
     lee(pi::clave("Correo", "ServidorPresupuestos"), a.servidorPresupuestos);
     const QString puertos =
-        leeClave(pi::clave("Correo", "PuertosSSL"), a.puertosSsl.join(QLatin1Char(',')));
+        pi::Lee(ini, pi::clave("Correo", "PuertosSSL"), a.puertosSsl.join(QLatin1Char(',')));
     a.puertosSsl.clear();
     for (const QString& p : puertos.split(QRegularExpression(QStringLiteral("[,; ]")), Qt::SkipEmptyParts))
         a.puertosSsl << p.trimmed();
     a.permitirSinCifrado =
-        esSi(leeClave(pi::clave("Correo", "PermitirSinCifrado"), QStringLiteral("NO")));
+        esSi(pi::Lee(ini, pi::clave("Correo", "PermitirSinCifrado"), QStringLiteral("NO")));
     bool ok = false;
-    const int espera = leeClave(pi::clave("Correo", "EsperaProgramaMs")).toInt(&ok);
+    const int espera = pi::Lee(ini, pi::clave("Correo", "EsperaProgramaMs")).toInt(&ok);
     if (ok && espera > 0) a.esperaProgramaMs = espera;
-    const int segundos = leeClave(pi::clave("Correo", "EsperaServidorSeg")).toInt(&ok);
+    const int segundos = pi::Lee(ini, pi::clave("Correo", "EsperaServidorSeg")).toInt(&ok);
     if (ok && segundos > 0) a.esperaServidorSeg = segundos;
     return a;
 }

@@ -18,12 +18,6 @@ namespace {
 
 class CeldaEnVista : public CaminoPago {
 protected:
-    // The window as main opens it, done fitting its frame.
-    void abre() {
-        abreVentana();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->ajustandoMarco(); }, 30000));
-    }
-
     static void espera() {
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();
@@ -117,7 +111,7 @@ protected:
 // back and writes it; the saved order pays 1234 1000 and the other two whole.
 TEST_F(CeldaEnVista, TheWheelAndAResizeLeaveTheDocumentsBoxOnItsOwnCell) {
     if (!testsupport::enPantallaX(1366, 768)) return;
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     for (const char* n : {"00001234", "00001301", "00001302"})
@@ -161,7 +155,7 @@ TEST_F(CeldaEnVista, TheWheelAndAResizeLeaveTheDocumentsBoxOnItsOwnCell) {
 // cash line of 555 and six of 100.
 TEST_F(CeldaEnVista, TheWheelLeavesTheMeansBoxOnItsOwnCell) {
     if (!testsupport::enPantallaX(1366, 768)) return;
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -199,7 +193,7 @@ TEST_F(CeldaEnVista, TheWheelLeavesTheMeansBoxOnItsOwnCell) {
 // button into a means code cell goes through the check Ctrl+V has.
 TEST_F(CeldaEnVista, APasteIsCheckedOnEveryRoadIntoADateOrACode) {
     if (!testsupport::enPantallaX(1366, 768)) return;
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     QLineEdit* fecha = campoDe("FECHA");

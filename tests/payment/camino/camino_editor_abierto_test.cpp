@@ -18,13 +18,6 @@ namespace {
 
 class EditorAbierto : public CaminoPago {
 protected:
-    // The window as main opens it, once it has done fitting its frame (which may take the
-    // activation for a moment).
-    void abre() {
-        abreVentana();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->ajustandoMarco(); }, 30000));
-    }
-
     static void espera() {
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();
@@ -71,7 +64,7 @@ protected:
 // Three invoices ticked, 60500 typed over 1302's amount and 1302 unticked: the amount went into
 // 1302's line, which went away with it; 1234 keeps its whole balance and base.
 TEST_F(EditorAbierto, UntickingAVoucherTakesTheAmountTypedOnItsLineWithIt) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     for (const char* n : {"00001301", "00001302", "00001234"})
@@ -102,7 +95,7 @@ TEST_F(EditorAbierto, UntickingAVoucherTakesTheAmountTypedOnItsLineWithIt) {
 // CAJA typed in a new means line, no Enter, then the advance ticked: the cash line stays the
 // clerk's, the advance comes in on a line of its own with its whole balance.
 TEST_F(EditorAbierto, TickingACreditKeepsTheLineBeingTyped) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -125,7 +118,7 @@ TEST_F(EditorAbierto, TickingACreditKeepsTheLineBeingTyped) {
 // A refused value in an open box stops a tick and a toolbar command, but never CANCELAR: its text is
 // thrown away with the order, nothing judged.
 TEST_F(EditorAbierto, ARefusedValueStopsOtherActionsButNotCancelar) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -149,7 +142,7 @@ TEST_F(EditorAbierto, ARefusedValueStopsOtherActionsButNotCancelar) {
 // A tick that reaches the list by no press (a key, the program) with a box still open never takes
 // the box's line as the list's empty one.
 TEST_F(EditorAbierto, AListNeverFillsTheLineABoxIsTypingIn) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -169,7 +162,7 @@ TEST_F(EditorAbierto, AListNeverFillsTheLineABoxIsTypingIn) {
 // A credit note, cash and an own cheque; 5000 typed over the cash and the note unticked: the cash
 // is 5.000, the cheque keeps its 2.000 and the note's line is gone.
 TEST_F(EditorAbierto, UntickingACreditLeavesTheAmountTypedOnItsOwnLine) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -238,7 +231,7 @@ protected:
 };
 
 TEST_F(FechaTecleada, LeftByAClickTheOrderIsSavedWithTheDateTyped) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     const QDate hoy = platform::Date();
@@ -263,7 +256,7 @@ TEST_F(FechaTecleada, LeftByAClickTheOrderIsSavedWithTheDateTyped) {
 // A date that is no date, left by a click: refused with the message Enter gives, the clerk kept on
 // it, the tick not made and no error from the totals.
 TEST_F(FechaTecleada, AnImpossibleDateLeftByAClickIsRefused) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     const QString antes = campoFecha(*frm)->text();
     QLineEdit* fecha = tecleaFecha(QStringLiteral("31022026"));
@@ -283,7 +276,7 @@ TEST_F(FechaTecleada, AnImpossibleDateLeftByAClickIsRefused) {
 // Esc in the calendar throws the digits typed away: the date is the one it was, never a date made
 // of its first digit and the old text, and the next click is not judged.
 TEST_F(FechaTecleada, EscGivesBackTheDateAsItWas) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     const QString antes = campoFecha(*frm)->text();
     QLineEdit* fecha = tecleaFecha(QStringLiteral("0112"));
@@ -301,7 +294,7 @@ TEST_F(FechaTecleada, EscGivesBackTheDateAsItWas) {
 // The due date of an own cheque double-clicked, typed over and left by a click on the grid's empty
 // space: the cheque is saved due on the date typed.
 TEST_F(EditorAbierto, AChequesDueDateTypedOverAndLeftByAClickIsTheDateTyped) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -340,7 +333,7 @@ TEST_F(EditorAbierto, AChequesDueDateTypedOverAndLeftByAClickIsTheDateTyped) {
 // A day double-clicked in the calendar reaches the date box as its mask holds it (17/01/2027),
 // and a digit typed at its end gives a date, never "17/1 /027".
 TEST_F(FechaTecleada, ADayPickedInTheCalendarFitsTheDateBox) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     QLineEdit* fecha = tecleaFecha(QStringLiteral("1"));
     ASSERT_TRUE(fecha);
@@ -365,7 +358,7 @@ TEST_F(FechaTecleada, ADayPickedInTheCalendarFitsTheDateBox) {
 // negative discount typed, and F2 at once; refused with its message, the clerk kept on the box,
 // nothing saved. Tab refuses them the same.
 TEST_F(EditorAbierto, TheDiscountIsJudgedOnTheWayToTheSave) {
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
@@ -415,7 +408,7 @@ TEST_F(EditorAbierto, TheDiscountIsJudgedOnTheWayToTheSave) {
 // by one and would never show it.)
 TEST_F(EditorAbierto, FastKeysThroughTheXServerLandWhereTheCursorIs) {
     if (!testsupport::enPantallaX(1366, 768)) return;
-    abre();
+    abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));

@@ -237,6 +237,13 @@ protected:
         return *frm;
     }
 
+    // The window as main opens it, once it has done fitting its frame (which may take the
+    // activation for a moment).
+    void abreConMarco() {
+        abreVentana();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->ajustandoMarco(); }, 30000));
+    }
+
     // The supplier's code typed in its field and Enter.
     void eligeProveedor(const QString& cuenta) {
         QLineEdit* campo = frm->campo(0);
