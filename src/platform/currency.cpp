@@ -115,9 +115,10 @@ Currency Currency::rounded(int decimals) const {
 }
 
 QString Currency::toSqlString() const {
-    int64_t a = m_raw < 0 ? -m_raw : m_raw;
+    // Unsigned, so the smallest amount has a magnitude too.
+    const uint64_t a = m_raw < 0 ? 0 - uint64_t(m_raw) : uint64_t(m_raw);
     QString s = QString::number(a / kScale);
-    int64_t f = a % kScale;
+    const uint64_t f = a % kScale;
     if (f) {
         QString fs = QString::number(f).rightJustified(4, u'0');
         while (fs.endsWith(u'0'))

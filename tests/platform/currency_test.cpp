@@ -4,6 +4,7 @@
 #include "platform/regional.h"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -54,6 +55,7 @@ TEST(Currency, FormatsAndRounds) {
         EXPECT_EQ(Currency::fromRaw(c.raw).toString(c.decimales, c.miles), c.texto) << c.raw << " " << c.decimales;
     EXPECT_EQ(Currency::parse("12,5")->toSqlString(), "12.5");
     EXPECT_EQ(Currency::fromInt(3).toSqlString(), "3");
+    EXPECT_EQ(Currency::fromRaw(std::numeric_limits<int64_t>::min()).toSqlString(), "-922337203685477.5808");
 }
 
 TEST(Currency, ExactArithmetic) {

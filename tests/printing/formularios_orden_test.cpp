@@ -207,7 +207,7 @@ TEST_F(FormulariosTest, DemoOrderPreviewOpensOffscreen) {
 // PAGOS_TEST_FOTOS when set.
 void vistasEnPantalla(const QStringList& formulasOrden, const char* tamano) {
     printing::engine::ui::installReportPreview();
-    for (const QString reporte : {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN")}) {
+    for (const QString& reporte : {QStringLiteral("LiqOPG"), QStringLiteral("RETIGAN")}) {
         SCOPED_TRACE(reporte.toStdString());
         int vistas = 0;
         auto previo = printing::engine::ui::ReportPreviewDialog::setExecHook(

@@ -196,7 +196,11 @@ std::optional<Decimal> add(const Decimal& a, const Decimal& b, bool subtract) {
     const int s = std::max(a.scale, b.scale);
     const auto x = a.rescaled(s), y = b.rescaled(s);
     if (!x || !y) return std::nullopt;
-    const __int128 r = subtract ? x->mantissa - y->mantissa : x->mantissa + y->mantissa;
+    // Two 38-digit mantissas can pass 128 bits: the wrapped sum would pass the range check.
+    __int128 r;
+    if (subtract ? __builtin_sub_overflow(x->mantissa, y->mantissa, &r)
+                 : __builtin_add_overflow(x->mantissa, y->mantissa, &r))
+        return std::nullopt;
     if (abs128(r) >= kLimit) return std::nullopt;
     return Decimal{r, s};
 }

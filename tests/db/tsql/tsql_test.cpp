@@ -481,6 +481,10 @@ TEST(ExactDecimal, RecoversWritesRoundsAndDividesAsTheServer) {
     // 38 digits is the most a value holds
     EXPECT_FALSE(db::tsql::multiply(*Decimal::fromText(u"99999999999999999999"),
                                     *Decimal::fromText(u"99999999999999999999")));
+    // Two sums past 128 bits: refused, never wrapped into range.
+    const auto nueves = *Decimal::fromText(u"99999999999999999999999999999999999999");
+    EXPECT_FALSE(db::tsql::add(nueves, nueves));
+    EXPECT_FALSE(db::tsql::add(Decimal{-nueves.mantissa, 0}, nueves, true));
 }
 
 namespace {

@@ -326,9 +326,9 @@ TEST(ReportFit, PaintingDrawsTheLinesAndSizesTheMeasureLaysOut) {
         const QString t = n <= fijos.size() ? fijos[n - 1]
                           : n % 2 ? QString(n / 2, u'M')
                                   : QStringLiteral("ab cd ef gh ij kl mn op qr st uv wx").left(n / 2);
-        importe = importe * 3 + n;
+        importe = (importe * 3 + n) % 1000000000000LL;
         fuente.filas.rows.push_back(
-            {t, QVariant::fromValue(Currency::fromRaw((importe % 1000000000000LL) * 100))});
+            {t, QVariant::fromValue(Currency::fromRaw(importe * 100))});
     }
     const RenderedReport rep = renderReport(req, fuente);
     int comparados = 0;
