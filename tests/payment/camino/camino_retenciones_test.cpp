@@ -246,6 +246,8 @@ TEST_F(CaminoRetenciones, TheManualSwitchAsksNothingAboutRates) {
     EXPECT_TRUE(rentas.requests.empty());
     EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id)), importe("1000"));
     EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_BaseImponible") + donde(id)), importe("200000"));
+    // The computed figures took the padron's rate for the supplier, read without a word.
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Alicuota") + donde(id)), importe("1.75"));
     EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(Manual, 'n') FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND "
                                    "IdComprobante = %1 AND Impuesto = 'RETIBR'")
                         .arg(db::sqlLiteral(id))),
