@@ -182,7 +182,7 @@ QString MensajePadronDesactualizado(const QString& emision, const QString& desde
 }
 
 std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, const CodigoRetencion& codigo,
-                                     bool callado) {
+                                      bool callado) {
     EstadoPago& e = f.estado();
     EstadoRetenciones& estado = Estado(f);
     if (impuesto == Impuesto::IIBB) {
