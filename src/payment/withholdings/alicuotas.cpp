@@ -50,6 +50,51 @@ QDate fechaPago(FormularioPago& f) {
     return ComoFecha(f.TextoCampo(QStringLiteral("FECHA")));
 }
 
+// While it lives no dialog is shown: each gets the answer Esc gives, as from a clerk who says
+// nothing. The manual switch takes its rates this way; `dichos` counts what was kept back.
+class Callados {
+public:
+    explicit Callados(bool activo) : m_activo(activo) {
+        if (m_activo) m_anterior = platform::DialogService::install(std::make_shared<Mudo>(m_dichos));
+    }
+    ~Callados() {
+        if (m_activo) platform::DialogService::install(m_anterior);
+    }
+    Callados(const Callados&) = delete;
+    Callados& operator=(const Callados&) = delete;
+    int dichos() const { return m_dichos; }
+
+private:
+    struct Mudo : platform::DialogService {
+        explicit Mudo(int& dichos) : m_dichos(dichos) {}
+        int msgBox(const QString&, int style, const QString&) override {
+            ++m_dichos;
+            return platform::mb::respuestaEsc(style);
+        }
+        std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+            ++m_dichos;
+            return std::nullopt;
+        }
+        void timedNotice(const QString&, const QString&, int) override { ++m_dichos; }
+        QString fileDialog(const platform::FileDialogRequest&) override {
+            ++m_dichos;
+            return {};
+        }
+        QStringList fileDialogMultiple(const platform::FileDialogRequest&) override {
+            ++m_dichos;
+            return {};
+        }
+        std::optional<QDate> dateDialog(const platform::DateDialogRequest&) override {
+            ++m_dichos;
+            return std::nullopt;
+        }
+        int& m_dichos;
+    };
+    bool m_activo;
+    int m_dichos = 0;
+    std::shared_ptr<platform::DialogService> m_anterior;
+};
+
 // The padron fall-back: false when the file is out of date for the payment (message shown).
 bool buscaEnPadron(FormularioPago& f) {
     const QString carpeta = ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS")).trimmed();
@@ -87,6 +132,33 @@ bool buscaEnPadron(FormularioPago& f) {
     return true;
 }
 
+// The padron's rate for the supplier, read without a word: nullopt when there is no file for the
+// payment's month, it cannot be read, or it is out of date for the payment (unless the check is
+// off). A supplier missing from it gets 0, as when the clerk asks for it.
+std::optional<Currency> padronCallado(FormularioPago& f, const QString& carpeta) {
+    const Callados callados(true);
+    const QDate fecha = fechaPago(f);
+    FuentesAlicuota& fuentes = gFuentesAlicuota();
+    QString c = carpeta, cuit = QStringLiteral("ELPRIMERO"), emision, desde, hasta;
+    Currency percepcion, retencion;
+    if (fuentes.BuscaPadron(c, cuit, emision, desde, hasta, percepcion, retencion, fecha) == 0) return {};
+    desde = conBarras(desde);
+    hasta = conBarras(hasta);
+    if (!platform::IsDate(desde) || !platform::IsDate(hasta)) return {};
+    if (!esSi(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron")) &&
+        (ComoFecha(desde) > fecha || ComoFecha(hasta) < fecha))
+        return {};
+    cuit = gFunciones().CampoATexto(gDB().DatosTabla(QStringLiteral("vt_proveedores"), CuentaProveedor(f),
+                                                     QStringLiteral("NUMERO_DOCUMENTO"),
+                                                     QStringLiteral("CODIGO"), 8, QString(), true, false));
+    c = carpeta;
+    QString e2, d2, h2;
+    percepcion = retencion = Currency();
+    fuentes.BuscaPadron(c, cuit, e2, d2, h2, percepcion, retencion, fecha);
+    if (callados.dichos() > 0) return {};
+    return retencion;
+}
+
 } // namespace
 
 FuentesAlicuota& gFuentesAlicuota() {
@@ -109,13 +181,30 @@ QString MensajePadronDesactualizado(const QString& emision, const QString& desde
            QStringLiteral(", verifiquelo en configuracion y vuelva a intentarlo!!!");
 }
 
-std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, const CodigoRetencion& codigo) {
+std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, const CodigoRetencion& codigo,
+                                      bool callado) {
     EstadoPago& e = f.estado();
     EstadoRetenciones& estado = Estado(f);
     if (impuesto == Impuesto::IIBB) {
         if (!esSi(QStringLiteral("UsaIIBBRetPercOnLine"))) return Alicuota{codigo.porcentaje};
         QString& cache = gAlicuotaIIBB();
         FuenteAlicuota fuente = FuenteAlicuota::Cache;
+        if (cache.isEmpty() && callado) {
+            // Amounts typed by hand: no request, status window or question, and nothing kept in the
+            // order's rate, so that unticking the switch asks as usual. The padron, when it serves
+            // the payment, else the code's own rate; read once per supplier, date and settings.
+            const QString carpeta = ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS")).trimmed();
+            const QString consulta = CuentaProveedor(f).trimmed() + u'|' +
+                                     f.TextoCampo(QStringLiteral("FECHA")).trimmed() + u'|' + carpeta + u'|' +
+                                     ModGlobal::Cfg(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron"));
+            if (consulta != estado.consultaCallada) {
+                estado.consultaCallada = consulta;
+                estado.padronCallado.reset();
+                if (!carpeta.isEmpty()) estado.padronCallado = padronCallado(f, carpeta);
+            }
+            if (estado.padronCallado) return Alicuota{*estado.padronCallado, FuenteAlicuota::Padron};
+            return Alicuota{codigo.porcentaje};
+        }
         if (cache.isEmpty()) {
             // The request, its failure message, the padron question and the out-of-date message
             // come once per supplier, date and padron settings, not at every recomputation of the
@@ -157,11 +246,18 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
         codigoCache = id;
         return Alicuota{LeeAlicuota(cache), FuenteAlicuota::Cache};
     }
-    Alicuota a{gFuentesAlicuota().AlicuotaArchivo(
-                   id, CuentaProveedor(f),
-                   [&f](const QString& t) { f.setEtiqueta(QStringLiteral("lblMensaje"), t); }),
-               FuenteAlicuota::Archivo};
+    Alicuota a{Currency(), FuenteAlicuota::Archivo};
+    int dichos = 0;
+    {
+        const Callados callados(callado);
+        a.valor = gFuentesAlicuota().AlicuotaArchivo(
+            id, CuentaProveedor(f), [&f](const QString& t) { f.setEtiqueta(QStringLiteral("lblMensaje"), t); });
+        dichos = callados.dichos();
+    }
     if (a.valor == Currency()) a = Alicuota{codigo.porcentaje, FuenteAlicuota::Porcentaje};
+    // A file that had something to say (missing, unreadable) while the clerk types the amounts
+    // leaves no rate for the order: once the switch is off it is read, and told, as usual.
+    if (dichos > 0) return a;
     cache = TextoAlicuota(a.valor);
     codigoCache = id;
     porCodigo.insert(clave, cache);

@@ -31,11 +31,15 @@ std::shared_ptr<FuentesAlicuota> instalaFuentesAlicuota(std::shared_ptr<FuentesA
 
 // The rate of one tax for the order's code and its row; nullopt when IIBB must not be computed
 // (the padron is out of date for the payment's date, or unreadable: its message was shown once).
+// `callado` (amounts typed by hand): nothing is asked, requested or shown; IIBB takes the order's
+// rate, else the padron when it serves the payment, else the code's own; the others their file,
+// else the code's own.
 struct Alicuota {
     platform::Currency valor;
     FuenteAlicuota fuente = FuenteAlicuota::Porcentaje;
 };
-std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, const CodigoRetencion& codigo);
+std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, const CodigoRetencion& codigo,
+                                      bool callado = false);
 
 // "Atencion el archivo padron ... vuelva a intentarlo!!!"
 QString MensajePadronDesactualizado(const QString& emision, const QString& desde, const QString& hasta);

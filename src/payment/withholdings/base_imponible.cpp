@@ -6,6 +6,9 @@
 #include "ext/ext_funciones.h"
 #include "payment/withholdings/estado_retenciones.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
+
+#include <limits>
 
 using platform::Currency;
 
@@ -40,17 +43,59 @@ Currency SinIva(Currency importe, Currency tasa) {
     return importe * cien / (cien + tasa);
 }
 
-namespace {
+bool FigurasIva::sinFiguras() const {
+    for (const auto* v : {&gravado, &exento, &noGravado})
+        if (*v && *v != Currency()) return false;
+    return true;
+}
 
-// The figures of a voucher's entry line the base is taken from.
-struct LineaIva {
-    std::optional<Currency> gravado, exento, noGravado, total, importe, tasa;
-};
-
-LineaIva leeLinea(const db::Recordset& rs) {
+FigurasIva LeeFigurasIva(const db::Recordset& rs) {
     return {importe(rs, "liva_impnetograv"), importe(rs, "Liva_Exento"), importe(rs, "LIVA_ImpNetoNGrav"),
             importe(rs, "LIVA_TOTAL"),       importe(rs, "Importe"),     TasaIvaLinea(rs)};
 }
+
+namespace {
+
+// To the cent, as a line's base is written.
+Currency alCentavo(Currency v) {
+    return gFunciones().TextoAImporte(ModGlobal::FmtMoneda(v, 2, false));
+}
+
+// a * b / c, half to even, held wide in between.
+Currency proporcion(Currency a, Currency b, Currency c) {
+    __int128 n = static_cast<__int128>(a.raw()) * b.raw();
+    __int128 d = c.raw();
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const bool negativo = n < 0;
+    if (negativo) n = -n;
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (r * 2 > d || (r * 2 == d && (q & 1))) ++q;
+    if (negativo) q = -q;
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw platform::VbError(6, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
+    return Currency::fromRaw(static_cast<int64_t>(q));
+}
+
+} // namespace
+
+std::optional<Currency> ParteGravada(Currency importe, const FigurasIva& l, bool sumaExento) {
+    const Currency cero;
+    // The share the VAT book gives holds every rate, surcharge and item of the voucher; a line
+    // booked without figures tells no share.
+    if (l.gravado && l.total && *l.total != cero && !l.sinFiguras()) {
+        Currency gravada = *l.gravado;
+        if (sumaExento && l.exento) gravada += *l.exento;
+        return alCentavo(proporcion(importe, gravada, *l.total));
+    }
+    if (l.tasa) return alCentavo(SinIva(importe, *l.tasa));
+    return std::nullopt;
+}
+
+namespace {
 
 QString consultaLinea(const QString& cuenta, const QString& tco, const QString& suc) {
     return QStringLiteral("select * from mv_asientos  where cuenta = ") + db::sqlLiteral(cuenta) +
@@ -60,14 +105,14 @@ QString consultaLinea(const QString& cuenta, const QString& tco, const QString& 
 
 // The voucher's entry line. False when the read failed.
 bool lineaDelComprobante(const QString& cuenta, const QString& tco, const QString& suc, const QString& nro,
-                         const QString& letra, std::optional<LineaIva>& linea) {
+                         const QString& letra, std::optional<FigurasIva>& linea) {
     db::Recordset rs;
     gDB().AbrirRecordset(consultaLinea(cuenta, tco, suc) + QStringLiteral(" and numero = ") +
                              db::sqlLiteral(nro) + QStringLiteral(" and letra = ") + db::sqlLiteral(letra),
                          rs);
     if (rs.State() == db::adStateClosed) return false;
     linea.reset();
-    if (!rs.Eof()) linea = leeLinea(rs);
+    if (!rs.Eof()) linea = LeeFigurasIva(rs);
     gDB().CierraRecordset(rs);
     return true;
 }
@@ -78,7 +123,7 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
                           const QString& letra, int enFila, Currency pagosACuenta) {
     const EstadoPago& e = f.estado();
     GrillaPago& g = f.MSFlexGrid1();
-    std::optional<LineaIva> linea;
+    std::optional<FigurasIva> linea;
     // A failed query or a voucher without an entry line leaves the cells as they were.
     if (!lineaDelComprobante(f.TextoCampo(QStringLiteral("cabcuenta")), tco, suc, nro, letra, linea) ||
         !linea) {
@@ -90,18 +135,28 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
     const auto& noGravado = linea->noGravado;
     const auto& total = linea->total;
     const auto& importeLinea = linea->importe;
+    const Currency cero;
     const bool condicion5 = e.mCondIvaProveedor.trimmed() == QLatin1String("5");
+    // Condition 5 is taxed on the VAT-book total, which holds the non-taxed amount.
+    const bool porTotal = condicion5 && total && *total != cero;
+    if (linea->sinFiguras() && !porTotal) {
+        // Booked without its VAT book: the base is what the order pays it, whatever the other lines
+        // carry. The cell stays empty, marked, and the totals take the amount paid; a "0,00" here
+        // would let the voucher escape the withholdings beside one that has a base.
+        g.setTextMatrix(enFila, 6, QString());
+        g.setTextMatrix(enFila, 7, texto(noGravado));
+        SenalaSinBase(f, tco, suc, nro, letra, enFila);
+        return;
+    }
     auto base = [&]() -> std::optional<Currency> {
         if (!e.mRetSobreImpInt) return gravado;
         if (!gravado || !exento) return std::nullopt;
         return *gravado + *exento;
     };
-    const Currency cero;
     if (pagosACuenta == cero) {
         g.setTextMatrix(enFila, 6, texto(base()));
         g.setTextMatrix(enFila, 7, texto(noGravado));
         if (condicion5) {
-            // The total already holds the non-taxed amount.
             g.setTextMatrix(enFila, 6, texto(total));
             g.setTextMatrix(enFila, 7, texto(cero));
         }
@@ -110,7 +165,8 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
             g.setTextMatrix(enFila, 6, texto(base()));
         } else if (gravado) {
             if (noGravado && *noGravado == cero) {
-                g.setTextMatrix(enFila, 6, texto(pagosACuenta));
+                // Only exempt figures (a line without any was taken above): its base, not the amount.
+                g.setTextMatrix(enFila, 6, texto(condicion5 ? total : base()));
                 g.setTextMatrix(enFila, 7, texto(noGravado));
             } else if (noGravado) {
                 if (condicion5) {
@@ -123,13 +179,13 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
             }
         }
     } else {
-        // Part of the voucher: the base inside the amount paid, the whole non-taxed amount.
+        // Part of the voucher: the taxed share of the amount paid, the whole non-taxed amount.
         g.setTextMatrix(enFila, 7, texto(noGravado));
-        const auto& tasa = linea->tasa;
         const auto pagado = gFunciones().LeeNumero(g.TextMatrix(enFila, 5));
+        std::optional<Currency> parte;
+        if (pagado) parte = porTotal ? *pagado : ParteGravada(*pagado, *linea, e.mRetSobreImpInt);
         // A cell's amount without thousands, as every other cell holds it.
-        if (tasa && pagado)
-            g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(SinIva(*pagado, *tasa), 2, false));
+        if (parte) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(*parte, 2, false));
     }
     SenalaSinBase(f, tco, suc, nro, letra, enFila);
 }
@@ -141,8 +197,8 @@ void SenalaSinBase(FormularioPago& f, const QString& tco, const QString& suc, co
     const bool sinBase = g.TextMatrix(enFila, 6).trimmed().isEmpty();
     g.setFondoCelda(enFila, 6, sinBase ? kFondoSinBase : QColor());
     if (!sinBase) return;
-    // The withholdings still take the amount paid (or nothing of this voucher when others bring
-    // their bases): the clerk is told once per voucher, so a wrong figure is not saved unseen.
+    // The withholdings take the amount paid, VAT included: the clerk is told once per voucher, so
+    // a gross base is not saved unseen.
     const QString id = tco.trimmed() + u' ' + suc.trimmed() + u'-' + nro.trimmed() + u' ' + letra.trimmed();
     EstadoRetenciones& e = Estado(f);
     if (e.avisadosSinBase.contains(id)) return;

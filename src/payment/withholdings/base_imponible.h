@@ -21,14 +21,31 @@ std::optional<platform::Currency> TasaIvaLinea(const db::Recordset& linea);
 // The amount without its VAT: importe / (1 + tasa / 100), four decimals.
 platform::Currency SinIva(platform::Currency importe, platform::Currency tasa);
 
+// The VAT-book figures of a voucher's entry line of the supplier (a Null field stays empty).
+struct FigurasIva {
+    std::optional<platform::Currency> gravado, exento, noGravado, total, importe, tasa;
+    // No taxed, exempt or non-taxed amount: the entry was booked without its VAT book.
+    bool sinFiguras() const;
+};
+FigurasIva LeeFigurasIva(const db::Recordset& linea);
+
+// The taxed share of an amount paid on, or credited by, a voucher, to the cent: the amount times
+// liva_impnetograv (plus Liva_Exento with `sumaExento`) over LIVA_TOTAL where the line carries
+// them, so that any number of rates, surcharges and items at different rates give their net;
+// else the amount without the line's first rate; nullopt when the line tells neither.
+std::optional<platform::Currency> ParteGravada(platform::Currency importe, const FigurasIva& linea,
+                                               bool sumaExento);
+
 // Columns 6 (base) and 7 (non-taxed share) of a documents-grid row from the voucher's entry
 // line of the supplier. `pagosACuenta`: what was paid before on a voucher just added, 1 after an
-// amount was typed. A voucher without a line leaves both cells as they were.
+// amount was typed. A voucher without a line leaves both cells as they were; one whose line has
+// no VAT-book figures gets an empty base, and the totals take what the order pays it.
 void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
                           const QString& letra, int enFila, platform::Currency pagosACuenta);
 
-// A row whose base cell stayed empty (no entry line, or one without VAT-book figures) is
-// coloured, and the clerk told once per voucher of the supplier; a row with a base loses the colour.
+// A row whose base cell stayed empty (no entry line, or one without VAT-book figures: its base is
+// what it is paid) is coloured, and the clerk told once per voucher of the supplier; a row with a
+// base loses the colour.
 void SenalaSinBase(FormularioPago& f, const QString& tco, const QString& suc, const QString& nro,
                    const QString& letra, int enFila);
 inline const QColor kFondoSinBase{255, 236, 160};

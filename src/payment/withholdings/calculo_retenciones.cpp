@@ -48,8 +48,8 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
     const QString suc = comprobante.mid(0, 4).trimmed();
     const QString nro = comprobante.mid(4, 8).trimmed();
     const QString clave = tipo.toUpper() + u'|' + suc + u'|' + nro + u'|' + letra.toUpper();
-    auto it = st.tasasCreditos.constFind(clave);
-    if (it == st.tasasCreditos.constEnd()) {
+    auto it = st.figurasCreditos.constFind(clave);
+    if (it == st.figurasCreditos.constEnd()) {
         db::Recordset rs;
         gDB().AbrirRecordset(
             QStringLiteral("select * from mv_asientos  where cuenta = ") +
@@ -57,19 +57,17 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
                 QStringLiteral(" and sucursal = ") + db::sqlLiteral(suc) + QStringLiteral(" and numero = ") +
                 db::sqlLiteral(nro) + QStringLiteral(" and letra = ") + db::sqlLiteral(letra),
             rs);
-        EstadoRetenciones::TasaCredito t;
-        if (!rs.Eof()) {
-            t.hayLinea = true;
-            t.tasa = TasaIvaLinea(rs);
-        }
+        std::optional<FigurasIva> linea;
+        if (!rs.Eof()) linea = LeeFigurasIva(rs);
         gDB().CierraRecordset(rs);
-        it = st.tasasCreditos.insert(clave, t);
+        it = st.figurasCreditos.insert(clave, linea);
     }
-    if (!it->hayLinea) return st.basePorPagado ? importe : Currency();
-    // The VAT comes out once, at the line's rate, and the result is kept to the cent as a line's
-    // base is written: four decimals would put the order's taxable amount between two scale bands
-    // written to the cent (a credit of 1.004,29 at 21 % is 829,99, not 829,9917).
-    return it->tasa ? lee(ModGlobal::FmtMoneda(SinIva(importe, *it->tasa), 2, false)) : importe;
+    if (!*it) return st.basePorPagado ? importe : Currency();
+    // The VAT comes out once, by the share its VAT book gives (every rate, surcharge and item), or
+    // at the line's rate when the book tells no share; kept to the cent as a line's base is
+    // written: four decimals would put the order's taxable amount between two scale bands written
+    // to the cent (a credit of 1.004,29 at 21 % is 829,99, not 829,9917).
+    return ParteGravada(importe, **it, f.estado().mRetSobreImpInt).value_or(importe);
 }
 
 // Step B: the order's base after the applied credits, bounded by the means.
@@ -299,7 +297,7 @@ void CalculaRetenciones(FormularioPago& f) {
             propia = b + n;
         const auto& codigo = LeeCodigo(st, codigos[size_t(i)]);
         CalculoImpuesto c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
-                                            [&]() { return EligeAlicuota(f, imp, *codigo); });
+                                            [&]() { return EligeAlicuota(f, imp, *codigo, manual); });
         if (imp == Impuesto::Ganancias && !manual) escribeDetalle(f, c, baseAnterior, b, n);
         // A padron out of date stops IIBB alone: its box stays empty while Ganancias, IVA and SUSS,
         // whose rates owe nothing to the padron, are computed and coloured as usual. The program's

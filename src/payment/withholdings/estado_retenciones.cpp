@@ -10,13 +10,15 @@ void EstadoRetenciones::limpiaOrden() {
     agente.reset();
     exencionLeida = false;
     exencion = QVariant();
-    tasasCreditos.clear();
+    figurasCreditos.clear();
     avisadosSinBase.clear();
     codigoAlicuota.fill(QString());
     for (auto& porCodigo : alicuotasPorCodigo)
         porCodigo.clear();
     consultaIIBB.clear();
     padronVencido = false;
+    consultaCallada.clear();
+    padronCallado.reset();
 }
 
 namespace retenciones {

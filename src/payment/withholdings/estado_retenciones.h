@@ -1,11 +1,12 @@
 #pragma once
 // What the withholding computation keeps for one order of one form: what it read once (account
-// kinds, withholding codes and scales, the supplier's exemption, the credits' VAT rates), the
+// kinds, withholding codes and scales, the supplier's exemption, the credits' VAT books), the
 // month's earlier bases and withholdings with what they were read for, the code each cached rate
 // was chosen for and the result of the last pass. The form's reset drops it; a new supplier
 // empties the order's part.
 #include "payment/form/formulario_pago.h"
 #include "payment/withholdings/agente_retencion.h"
+#include "payment/withholdings/base_imponible.h"
 
 #include "platform/currency.h"
 
@@ -88,12 +89,8 @@ struct EstadoRetenciones {
     QString agenteUnidad;
     bool exencionLeida = false;
     QVariant exencion; // FHVTOEXENTO of the supplier's additional data (null: none)
-    // The VAT rate of a credit voucher's entry line, by "tc|suc|nro|letra".
-    struct TasaCredito {
-        bool hayLinea = false;
-        std::optional<platform::Currency> tasa;
-    };
-    QHash<QString, TasaCredito> tasasCreditos;
+    // The VAT-book figures of a credit voucher's entry line (none: no line), by "tc|suc|nro|letra".
+    QHash<QString, std::optional<retenciones::FigurasIva>> figurasCreditos;
     // Vouchers ("FCC 0001-00001301 A") the clerk was told carry no taxable base.
     QSet<QString> avisadosSinBase;
 
@@ -105,6 +102,9 @@ struct EstadoRetenciones {
     // the padron was found out of date: asked once, they stand for every later pass of the order.
     QString consultaIIBB;
     bool padronVencido = false;
+    // The padron's IIBB rate taken without a word under the manual switch, and what for.
+    QString consultaCallada;
+    std::optional<platform::Currency> padronCallado;
 
     retenciones::FigurasMes mes;
     // The order's base is what it pays vouchers that carry none: a credit without an entry line

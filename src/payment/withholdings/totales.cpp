@@ -93,19 +93,36 @@ Currency ObtieneTotales(FormularioPago& f) {
     if (sumas.alDia(g1))
         for (int c = 0; c < 3; ++c)
             sumadas[c] = sumas.suma(c);
+    // A line whose base cell is empty (its voucher booked without a VAT book) is taxed on what it
+    // is paid, beside lines that bring their bases; `hayBase`: some line has a base cell.
+    Currency pagadoSinBase;
+    bool hayBase = false;
+    const int filas1 = g1.Rows();
     if (sumadas[0] && sumadas[1] && sumadas[2]) {
         pasos.push_back([&] {
             debitos = *sumadas[0];
             e.TotalBaseImponible = *sumadas[1];
             e.TotalNoGravado = *sumadas[2];
+            pagadoSinBase = Currency();
+            hayBase = false;
+            for (int r = 1; r < filas1; ++r) {
+                if (!g1.TextMatrix(r, 6).trimmed().isEmpty())
+                    hayBase = true;
+                else
+                    pagadoSinBase += sumas.valor(r, 0);
+            }
         });
     } else {
-        const int filas1 = g1.Rows();
         for (int r = 1; r < filas1; ++r)
             pasos.push_back([&, r] {
-                debitos += leeLinea(r, 0, g1.TextMatrix(r, 5));
+                const Currency pagado = leeLinea(r, 0, g1.TextMatrix(r, 5));
+                debitos += pagado;
                 e.TotalBaseImponible += leeLinea(r, 1, g1.TextMatrix(r, 6));
                 e.TotalNoGravado += leeLinea(r, 2, g1.TextMatrix(r, 7));
+                if (!g1.TextMatrix(r, 6).trimmed().isEmpty())
+                    hayBase = true;
+                else
+                    pagadoSinBase += pagado;
             });
     }
     pasos.push_back([&] { f.Total(TotalPago::Debitos).setText(ModGlobal::FmtMoneda(debitos, -1, true)); });
@@ -129,7 +146,7 @@ Currency ObtieneTotales(FormularioPago& f) {
     pasos.push_back([&] {
         st.basePorPagado = false;
         if (!e.mAgenteRetencion) return;
-        if (e.TotalBaseImponible + e.TotalNoGravado == Currency()) {
+        if (!hayBase && e.TotalNoGravado == Currency()) {
             // A payment on account is taxed on its means. An order (saved without means, or
             // loaded to be liquidated), or a payment whose cash pays vouchers that carry no base,
             // is taxed on what it pays them less the credits it applies, never on the cash left
@@ -139,6 +156,11 @@ Currency ObtieneTotales(FormularioPago& f) {
             const bool orden = e.mSinMedios || (e.mLiquidacion && !e.mIdOrdenALiquidar.trimmed().isEmpty());
             st.basePorPagado = (orden || resultado > Currency()) && debitos - creditos > Currency();
             e.TotalBaseImponible = st.basePorPagado ? debitos : resultado;
+        } else {
+            // Beside lines with a base, a line without one adds what it is paid: a voucher booked
+            // without its VAT book escapes no withholding. A voucher with only exempt or non-taxed
+            // figures has its base, 0.
+            e.TotalBaseImponible += pagadoSinBase;
         }
         CalculaRetenciones(f);
         st.basePorPagado = false;

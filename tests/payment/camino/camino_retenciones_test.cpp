@@ -1,6 +1,7 @@
 // Withholdings as the law gives them, through the window: a credit taken off the base once, no
 // withholding saved without its code, and a certificate whose lines add up to what it withholds.
 #include "camino_fixture.h"
+#include "payment/withholdings/base_imponible.h"
 
 #include <QCheckBox>
 
@@ -134,12 +135,15 @@ protected:
 // the month see that base.
 TEST_F(CaminoRetenciones, ACreditComesOffTheBaseOfAVoucherWithoutOneOnce) {
     codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
-    for (const char* nro : {"00009301", "00009302", "00009303"})
+    for (const char* nro : {"00009301", "00009302", "00009303", "00009304"})
         comprobante(kMaderera, "FCC", nro, "A", "5000", "0", "0");
     for (const char* nro : {"00009311", "00009313"})
         comprobante(kMaderera, "NCC", nro, "C", "1000", "1000", "0");
     for (const char* nro : {"00009322", "00009323"})
         comprobante(kMaderera, "NCC", nro, "A", "1210", "1000", "21");
+    // Net 1.000,00 at 21 % with a 3 % surcharge: 1.000,00 of it is taxed.
+    comprobante(kMaderera, "NCC", "00009324", "A", "1240", "1000", "21");
+    alta << QStringLiteral("UPDATE MV_ASIENTOS SET liva_alicivarec = 3 WHERE TC = 'NCC' AND Numero = '00009324'");
     const struct {
         const char* caso;
         const char* factura;
@@ -150,6 +154,8 @@ TEST_F(CaminoRetenciones, ACreditComesOffTheBaseOfAVoucherWithoutOneOnce) {
          "3460,00"},
         {"a credit note A of 1.210,00 at 21 %", "00009302", {"00009322"}, "4000", "120,00", "420,00", "3250,00"},
         {"both", "00009303", {"00009313", "00009323"}, "3000", "90,00", "315,00", "2385,00"},
+        {"a credit note A of 1.240,00 at 21 % and 3 %", "00009304", {"00009324"}, "4000", "120,00", "420,00",
+         "3220,00"},
     };
     abre();
     aceptaCentrosDeCosto();
@@ -158,7 +164,9 @@ TEST_F(CaminoRetenciones, ACreditComesOffTheBaseOfAVoucherWithoutOneOnce) {
         eligeProveedor(QLatin1String(kMaderera));
         dialogos->clear();
         ASSERT_TRUE(tilda(QStringLiteral("FCC"), QLatin1String(c.factura)));
-        EXPECT_EQ(frm->MSFlexGrid1().TextMatrix(1, 6), QStringLiteral("0,00"));
+        // No taxed base: the cell stays empty and marked, and the order is taxed on what it pays.
+        EXPECT_EQ(frm->MSFlexGrid1().TextMatrix(1, 6), QString());
+        EXPECT_EQ(frm->grid1()->cellBackColor(1, 6), retenciones::kFondoSinBase);
         for (const char* n : c.notas)
             ASSERT_TRUE(aplicaCredito(n)) << n;
         ASSERT_TRUE(pagaElResto());
@@ -175,6 +183,87 @@ TEST_F(CaminoRetenciones, ACreditComesOffTheBaseOfAVoucherWithoutOneOnce) {
         EXPECT_EQ(enPantalla(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id))), QLatin1String(c.iibb));
         EXPECT_EQ(enPantalla(monto(QStringLiteral("SELECT RETIVA_Importe") + donde(id))), QLatin1String(c.iva));
     }
+}
+
+// An invoice with its net beside one booked without a taxed base: each brings its own base, the
+// second what the order pays it, and its base cell is marked and told. IIBB 3 %, IVA 10,5 %.
+TEST_F(CaminoRetenciones, AVoucherWithoutABaseAddsWhatItIsPaidBesideOneWithABase) {
+    codigos(kMendez, "20-28765432-1", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    comprobante(kMendez, "FCC", "00009601", "A", "12100", "10000", "21");
+    comprobante(kMendez, "FCC", "00009602", "B", "5000", "0", "0");
+    abre();
+    eligeProveedor(QLatin1String(kMendez));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009601")));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009602")));
+    const int sinBase = filaDe(1, 2, QStringLiteral("00009602"));
+    ASSERT_GT(sinBase, 0);
+    EXPECT_EQ(frm->MSFlexGrid1().TextMatrix(sinBase, 6), QString());
+    EXPECT_EQ(frm->grid1()->cellBackColor(sinBase, 6), retenciones::kFondoSinBase);
+    EXPECT_NE(frm->grid1()->cellBackColor(3 - sinBase, 6), retenciones::kFondoSinBase);
+    ASSERT_EQ(dialogos->calls().size(), 1u) << juntos(dialogos->texts()).toStdString();
+    EXPECT_TRUE(dialogos->calls()[0].text.startsWith(
+        QStringLiteral("El comprobante FCC 0001-00009602 B no tiene Base Imponible")));
+    ASSERT_TRUE(pagaElResto());
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("450,00"));
+    EXPECT_EQ(total(TotalPago::RetIVA), QStringLiteral("1.575,00"));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+        << juntos(dialogos->texts()).toStdString();
+    for (const char* col : {"RETIBR_BaseImponible", "RETIVA_BaseImponible"})
+        EXPECT_EQ(monto(QStringLiteral("SELECT ") + QLatin1String(col) + donde(id)), importe("15000")) << col;
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id)), importe("450"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIVA_Importe") + donde(id)), importe("1575"));
+}
+
+// With the manual switch on, the agency that gives no rate is not asked and no rate question is
+// put: the clerk types the amount and the order is saved with the base a computed order stores.
+// Unticked, the next pass asks as usual.
+TEST_F(CaminoRetenciones, TheManualSwitchAsksNothingAboutRates) {
+    alta << QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'UsaIIBBRetPercOnLine'");
+    rentas.answers.clear(); // the agency answers with an error
+    FrmMvPagos& f = abre();
+    f.ChkManual()->setChecked(true);
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    tipea(TotalPago::RetIB, QStringLiteral("1000"));
+    ASSERT_TRUE(pagaElResto());
+    EXPECT_TRUE(dialogos->calls().empty()) << juntos(dialogos->texts()).toStdString();
+    EXPECT_TRUE(rentas.requests.empty());
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("1.000,00"));
+    const QString id = idEnPantalla();
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+        << juntos(dialogos->texts()).toStdString();
+    for (const auto& c : dialogos->calls()) {
+        EXPECT_FALSE(c.text.contains(QStringLiteral("ON-LINE"))) << c.text.toStdString();
+        EXPECT_FALSE(c.text.contains(QStringLiteral("Padron"))) << c.text.toStdString();
+    }
+    EXPECT_TRUE(rentas.requests.empty());
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id)), importe("1000"));
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_BaseImponible") + donde(id)), importe("200000"));
+    // The computed figures took the padron's rate for the supplier, read without a word.
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Alicuota") + donde(id)), importe("1.75"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IFNULL(Manual, 'n') FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND "
+                                   "IdComprobante = %1 AND Impuesto = 'RETIBR'")
+                        .arg(db::sqlLiteral(id))),
+              QStringLiteral("1"));
+
+    // The next order, the switch off: the agency's failure and the padron question, as always.
+    f.ChkManual()->setChecked(false);
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    dialogos->answer(platform::mb::Ok); // the agency gave no rate
+    dialogos->answer(platform::mb::No); // "Desea Buscar por Padron?"
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001302")));
+    EXPECT_EQ(rentas.requests.size(), 1u);
+    const auto dichos = dialogos->texts();
+    EXPECT_NE(std::find(dichos.begin(), dichos.end(), QStringLiteral("Desea Buscar por Padron?")), dichos.end())
+        << juntos(dichos).toStdString();
 }
 
 // Supplier 1 (IIBB and IVA codes) with IIBB typed by hand, then supplier 2 (an IIBB code only):

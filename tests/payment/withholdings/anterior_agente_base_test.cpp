@@ -184,22 +184,41 @@ TEST_F(BaseDeLinea, ANewVoucherTakesItsVatBook) {
     EXPECT_EQ(celda(7), QStringLiteral("0,00"));
 }
 
+// The base inside a partial payment is its taxed share by the VAT book: net 100,00 of a total of
+// 146,20, whatever the rates; the rate alone serves a line without the book's total.
 TEST_F(BaseDeLinea, APartialPaymentTakesTheBaseInsideIt) {
     f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("60,50"));
     calcula("1");
-    EXPECT_EQ(celda(6), QStringLiteral("50,00"));
+    EXPECT_EQ(celda(6), QStringLiteral("41,38"));
     EXPECT_EQ(celda(7), QStringLiteral("5,00"));
-    // A further rate works the same way.
     ejecuta(QStringLiteral(
         "UPDATE MV_ASIENTOS SET liva_aliciva = 0, liva_aliciva2 = 10.5 WHERE Sucursal = '0008'"));
-    f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("110,50"));
     calcula("1");
-    EXPECT_EQ(celda(6), QStringLiteral("100,00"));
-    // The whole amount of a voucher without VAT figures.
-    ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET liva_impnetograv = 0, LIVA_ImpNetoNGrav = 0, Importe = 80 "
-                           "WHERE Sucursal = '0008'"));
+    EXPECT_EQ(celda(6), QStringLiteral("41,38"));
+    // The exempt amount joins the share when the configuration asks for it.
+    f->estado().mRetSobreImpInt = true;
+    calcula("1");
+    EXPECT_EQ(celda(6), QStringLiteral("49,66"));
+    f->estado().mRetSobreImpInt = false;
+    ejecuta(QStringLiteral(
+        "UPDATE MV_ASIENTOS SET liva_aliciva = 21, liva_aliciva2 = 0, LIVA_TOTAL = NULL WHERE Sucursal = '0008'"));
+    calcula("1");
+    EXPECT_EQ(celda(6), QStringLiteral("50,00"));
+    // Only exempt figures: a base of 0, paid whole or in part.
+    ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET liva_impnetograv = 0, LIVA_ImpNetoNGrav = 0, Importe = 80, "
+                           "LIVA_TOTAL = 80 WHERE Sucursal = '0008'"));
     calcula("80");
-    EXPECT_EQ(celda(6), QStringLiteral("80,00"));
+    EXPECT_EQ(celda(6), QStringLiteral("0,00"));
+    calcula("1");
+    EXPECT_EQ(celda(6), QStringLiteral("0,00"));
+    // No VAT-book figures at all: no base in the cell, which the totals read as the amount paid.
+    ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET Liva_Exento = 0 WHERE Sucursal = '0008'"));
+    for (const char* pagos : {"0", "80", "1"}) {
+        f->MSFlexGrid1().setTextMatrix(fila, 6, QStringLiteral("x"));
+        calcula(pagos);
+        EXPECT_EQ(celda(6), QString()) << pagos;
+    }
+    EXPECT_EQ(dialogos->calls().size(), 1u) << "told once";
 }
 
 TEST_F(BaseDeLinea, AVoucherWithoutEntryLineLeavesBothCells) {

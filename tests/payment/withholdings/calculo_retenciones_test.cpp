@@ -160,6 +160,24 @@ TEST_F(Retenciones, CreditsComeOutWithoutTheirVatOnce) {
     EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("9000"));
 }
 
+// Beside vouchers with a base, one whose base cell is empty (booked without its VAT book) adds
+// what it is paid; one with only exempt or non-taxed figures adds its base, 0.
+TEST_F(Retenciones, AVoucherWithoutABaseAddsWhatItIsPaidBesideOnesWithABase) {
+    codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("12100"), QStringLiteral("10000"));
+    const int sinBase = documento(QStringLiteral("5000"), QString());
+    documento(QStringLiteral("800"), QStringLiteral("0,00"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("10000"));
+    totales();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("15000"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("450,00"));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.575,00"));
+    // Paid in part, it adds the part.
+    f->MSFlexGrid1().setTextMatrix(sinBase, 5, QStringLiteral("2000"));
+    totales();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C("12000"));
+}
+
 TEST_F(Retenciones, MeansAboveTheDebitsMakeTheBase) {
     codigos({}, {}, QStringLiteral("92"));
     documento(QStringLiteral("1000"), QStringLiteral("800"));
@@ -439,6 +457,62 @@ TEST_F(Retenciones, TheRealSourcesGiveTheFileAndPadronRates) {
     EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("656,60"));
     EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("1.750,00"));
     EXPECT_TRUE(f->Etiqueta(QStringLiteral("lblMensaje")).startsWith(QLatin1String("Archivo leido")));
+}
+
+// Amounts typed by hand: no request, question or message about a rate. IIBB takes the padron
+// when it serves the payment, else the code's own rate; the others their file, else the code's
+// own; the figures are still worked out for the save. Nothing chosen so is kept for the order:
+// unticked, the switch lets the next pass ask as usual.
+TEST_F(Retenciones, TheManualSwitchAsksNothingAboutRates) {
+    struct ArchivoFaltante : FuentesFalsas {
+        Currency AlicuotaArchivo(const QString&, const QString&,
+                                 const std::function<void(const QString&)>&) override {
+            ++archivos;
+            platform::MsgBox(
+                QStringLiteral("No se encuentra el archivo /tasas/ganancias.txt se abortara el proceso"));
+            return {};
+        }
+    };
+    auto faltante = std::make_shared<ArchivoFaltante>();
+    retenciones::instalaFuentesAlicuota(faltante);
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    config(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), QStringLiteral("/padron/"));
+    faltante->padron[QStringLiteral("30-71234567-8")] = C("2.5");
+    codigos(QStringLiteral("90"), QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("100000"), QStringLiteral("100000"));
+    f->setMarcado(QStringLiteral("ChkManual"), true);
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA})
+        f->Total(t).setText(QStringLiteral("1,00"));
+    using retenciones::Impuesto;
+    auto alicuota = [&](Impuesto i) { return retenciones::UltimoCalculo(*f)[i].alicuota; };
+    totales();
+    totales();
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+    EXPECT_EQ(faltante->pedidos, 0);
+    EXPECT_EQ(faltante->busquedas, 2) << "the padron is read once for the order";
+    EXPECT_EQ(alicuota(Impuesto::IIBB), C("2.5"));
+    EXPECT_EQ(alicuota(Impuesto::Ganancias), C("2"));
+    EXPECT_EQ(retenciones::UltimoCalculo(*f)[Impuesto::IIBB].propia, C("100000"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("1,00"));
+    EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
+    EXPECT_TRUE(f->estado().mAlicuotaGan.isEmpty());
+    // A padron that does not serve the payment's date: the code's own rate, still without a word.
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("16/03/2024"));
+    totales();
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+    EXPECT_EQ(alicuota(Impuesto::IIBB), C("3"));
+
+    // Unticked: the file's message, the request and the padron question, as for any order.
+    f->setMarcado(QStringLiteral("ChkManual"), false);
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/03/2024"));
+    dialogos->answer(platform::mb::Ok); // Ganancias' file
+    dialogos->answer(platform::mb::No); // "Desea Buscar por Padron?"
+    totales();
+    EXPECT_EQ(faltante->pedidos, 1);
+    const QString falta = QStringLiteral("No se encuentra el archivo /tasas/ganancias.txt se abortara el proceso");
+    EXPECT_EQ(dialogos->texts(), (std::vector<QString>{falta, QStringLiteral("Desea Buscar por Padron?"), falta}));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("3.000,00"));
+    retenciones::instalaFuentesAlicuota(fuentes);
 }
 
 TEST(Alicuotas, RateTextsReadBack) {

@@ -444,4 +444,79 @@ TEST_F(GrabacionRetenciones, ACreditComesOffTheBaseOnceOnEveryRoad) {
         }
 }
 
+// The taxed share of what is paid on a voucher, or credited by one, comes from its VAT book: any
+// number of rates, a surcharge and items at different rates give their net; a line that tells
+// only its rate still takes the amount without it. IIBB 3 %, IVA 10,5 %; each order is saved.
+TEST_F(GrabacionRetenciones, TheTaxedShareComesFromTheVoucherVatBook) {
+    const QString cuenta = QStringLiteral("2.1.01.104");
+    proveedor(cuenta, QStringLiteral("20-28765432-1"), QStringLiteral("   1"),
+              {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    // A voucher's entry line: total, taxed net and main rate, then what else its book says.
+    auto libro = [&](const char* tc, const char* nro, const char* letra, const char* total, const char* neto,
+                     const char* tasa, const char* ademas = nullptr) {
+        comprobante(cuenta, tc, "0001", nro, letra, total, neto, tasa);
+        if (ademas)
+            ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET %1 WHERE Cuenta = %2 AND TC = %3 AND Numero = %4")
+                        .arg(QLatin1String(ademas), lit(cuenta), lit(QLatin1String(tc)), lit(QLatin1String(nro))));
+    };
+    const char* const kRecargo = "liva_alicivarec = 3";
+    const char* const kDosItems = "liva_aliciva2 = 10.5";
+    const char* const kSoloTasa = "liva_impnetograv = NULL, Liva_Exento = NULL, LIVA_ImpNetoNGrav = NULL, "
+                                  "LIVA_TOTAL = NULL";
+    // Invoices: one rate; 21 % and a 3 % surcharge; net 1.000 at 21 % and net 1.000 at 10,5 %.
+    libro("FCC", "00009711", "A", "12100", "10000", "21");
+    libro("FCC", "00009712", "A", "1240", "1000", "21", kRecargo);
+    libro("FCC", "00009713", "A", "2315", "2000", "21", kDosItems);
+    libro("FCC", "00009714", "A", "2315", "2000", "21", kDosItems);
+    libro("FCC", "00009715", "A", "12100", "10000", "21");
+    // Invoices without a taxed base, against which credits come off.
+    for (const char* nro : {"00009721", "00009722", "00009723", "00009724"})
+        libro("FCC", nro, "B", "6000", "0", "0");
+    libro("NCC", "00009731", "A", "1210", "1000", "21");
+    libro("NCC", "00009732", "A", "1240", "1000", "21", kRecargo);
+    libro("NCC", "00009733", "A", "2315", "2000", "21", kDosItems);
+    libro("NCC", "00009734", "A", "1210", "0", "21", kSoloTasa);
+    libro("NCC", "00009735", "A", "2315", "2000", "21", kDosItems);
+    const struct {
+        const char* caso;
+        const char* factura;
+        std::vector<const char*> pagos; // amounts typed into Pagado, in turn
+        const char* nota;
+        const char *base, *iibb, *iva;
+    } casos[] = {
+        {"one rate, paid in part", "00009711", {"6050"}, nullptr, "5000", "150,00", "525,00"},
+        {"rate and surcharge, paid in part", "00009712", {"620"}, nullptr, "500", "15,00", "52,50"},
+        {"two items at two rates, paid in part", "00009713", {"1157,50"}, nullptr, "1000", "30,00", "105,00"},
+        {"two items at two rates, paid whole again", "00009714", {"1157,50", "2315"}, nullptr, "2000", "60,00",
+         "210,00"},
+        {"a credit at one rate", "00009721", {}, "00009731", "5000", "150,00", "525,00"},
+        {"a credit at a rate and a surcharge", "00009722", {}, "00009732", "5000", "150,00", "525,00"},
+        {"a credit of two items at two rates", "00009723", {}, "00009733", "4000", "120,00", "420,00"},
+        {"a credit whose line tells only its rate", "00009724", {}, "00009734", "5000", "150,00", "525,00"},
+        {"a credit of two items beside an invoice with a base", "00009715", {}, "00009735", "8000", "240,00",
+         "840,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nuevaOrden();
+        empleado->clear();
+        confirmaProveedor(cuenta);
+        ASSERT_TRUE(tildaFactura("FCC", c.factura));
+        for (const char* p : c.pagos)
+            ASSERT_TRUE(celda(f->MSFlexGrid1(), f->TxtEdit(), 1, 5, QLatin1String(p)));
+        if (c.nota) {
+            ASSERT_TRUE(tildaCredito("NCC", c.nota));
+        }
+        pagaEnEfectivo();
+        EXPECT_EQ(retenciones::UltimoCalculo(*f).base, C(c.base));
+        EXPECT_EQ(caja(TotalPago::RetIB), QLatin1String(c.iibb));
+        EXPECT_EQ(caja(TotalPago::RetIVA), QLatin1String(c.iva));
+        const QString id = graba();
+        for (const char* col : {"RETIBR_BaseImponible", "RETIVA_BaseImponible"})
+            EXPECT_EQ(guardado(QLatin1String(col), id), C(c.base)) << col;
+        EXPECT_EQ(guardado(QStringLiteral("RETIBR_Importe"), id), lee(QLatin1String(c.iibb)));
+        EXPECT_EQ(guardado(QStringLiteral("RETIVA_Importe"), id), lee(QLatin1String(c.iva)));
+    }
+}
+
 } // namespace
