@@ -11,7 +11,7 @@ namespace ast {
 bool EsTipoCredito(const QString& tipo);
 
 // The credits that settle the order's own open balance once it is saved: the above but ND, since a
-// debit note of ours is applied to the supplier's vouchers, never to a payment.
+// debit note is applied to the supplier's vouchers only, never to a payment.
 bool EsCreditoDelSaldoPropio(const QString& tipo);
 
 } // namespace ast
