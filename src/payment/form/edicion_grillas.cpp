@@ -1,6 +1,7 @@
 #include "payment/form/edicion_grillas.h"
 
 #include "payment/accounts/cuentas_medios.h"
+#include "payment/accounts/tipos_credito.h"
 
 #include "platform/numbers.h"
 
@@ -36,11 +37,7 @@ std::optional<Celda> arribaAbajo(const GrillaPago& g, int tecla, Celda desde) {
 } // namespace
 
 bool EsLineaCredito(const QString& codigo) {
-    static const char* const tipos[] = {"ND", "NCC", "NCCP", "PG", "PGFP", "OPG"};
-    const QString t = codigo.trimmed();
-    for (const char* tipo : tipos)
-        if (t.compare(QLatin1String(tipo), Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return ast::EsTipoCredito(codigo);
 }
 
 bool EsLineaEfectivoORetencion(const QString& codigo) {

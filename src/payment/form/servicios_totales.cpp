@@ -3,6 +3,8 @@
 
 #include "payment/form/modos_pago.h"
 
+#include "payment/accounts/tipos_credito.h"
+
 #include "core/suite_programs.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
@@ -20,12 +22,9 @@ void ServiciosPago::ObtieneTotales(FormularioPago& f, platform::Currency& import
     GrillaPago& g = f.MSFlexGrid2();
     platform::Currency medios;
     for (int r = 1; r < g.Rows(); ++r) {
-        const QString tipo = g.TextMatrix(r, 0).trimmed().toUpper();
+        const QString tipo = g.TextMatrix(r, 0).trimmed();
         if (tipo.isEmpty()) continue;
-        static const QStringList creditos = {QStringLiteral("ND"),   QStringLiteral("NCC"),
-                                             QStringLiteral("NCCP"), QStringLiteral("PG"),
-                                             QStringLiteral("PGFP"), QStringLiteral("OPG")};
-        if (!creditos.contains(tipo)) medios += gFunciones().TextoAImporte(g.TextMatrix(r, 7));
+        if (!ast::EsTipoCredito(tipo)) medios += gFunciones().TextoAImporte(g.TextMatrix(r, 7));
     }
     importeEnMediosDePago += medios;
 }

@@ -7,6 +7,7 @@
 #include "payment/saving/numeracion_comun.h"
 
 #include "payment/accounts/saldo_comprobante.h"
+#include "payment/accounts/tipos_credito.h"
 #include "payment/form/formulario_pago.h"
 
 #include "core/modglobal_format.h"
@@ -166,9 +167,7 @@ void GrabacionPago::aplicacionesPosteriores() {
     // Both balances are followed here as well, so the settlement ends whatever the views count.
     for (int i = 1; i < g.Rows() && saldo > Currency(); ++i) {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
-        if (!ast::detalle::tipoEn(celda(0), {"PG", "PGFP", "OPG", "NCC", "NCCP"}) ||
-            aImporte(celda(7)) <= Currency())
-            continue;
+        if (!ast::EsCreditoDelSaldoPropio(celda(0)) || aImporte(celda(7)) <= Currency()) continue;
         const QString tc = celda(0), csuc = celda(5).mid(0, 4), cnro = celda(5).mid(4, 8), clet = celda(4);
         // The balance of the credit on the line, under its own letter: under another letter the
         // same number is another voucher.

@@ -9,6 +9,7 @@
 #include "payment/saving/numeracion_comun.h"
 
 #include "payment/accounts/cuentas_medios.h"
+#include "payment/accounts/tipos_credito.h"
 #include "payment/form/formulario_pago.h"
 #include "payment/form/servicios_pago.h"
 
@@ -28,10 +29,6 @@ using platform::Currency;
 namespace pago {
 
 namespace {
-
-bool esCredito(const QString& codigo) {
-    return ast::detalle::tipoEn(codigo, {"PG", "NCC", "ND", "OPG", "PGFP", "NCCP"});
-}
 
 const QString kTituloConfig = QStringLiteral("Atencion!!!");
 
@@ -185,7 +182,7 @@ void GrabacionPago::lineasMedios() {
         m_linea.Clearing = 0;
         const QString codigo = celda(0);
         const QString comprobante = celda(5);
-        if (esCredito(codigo)) {
+        if (ast::EsTipoCredito(codigo)) {
             Currency importe;
             paso([&] { importe = aMoneda(celda(7)); });
             aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4), importe);

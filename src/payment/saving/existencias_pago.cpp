@@ -7,6 +7,7 @@
 
 #include "payment/accounts/chequeras.h"
 #include "payment/accounts/cuentas_medios.h"
+#include "payment/accounts/tipos_credito.h"
 #include "payment/form/formulario_pago.h"
 
 #include "core/modglobal_format.h"
@@ -50,7 +51,7 @@ void GrabacionPago::verificaExistencias() {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
         const QString codigo = celda(0);
         if (codigo.isEmpty()) continue;
-        if (ast::detalle::tipoEn(codigo, {"PG", "PGFP", "OPG", "NCC", "NCCP"})) {
+        if (ast::EsTipoCredito(codigo)) {
             const Currency importe = aImporte(celda(7));
             if (importe <= Currency()) continue;
             CreditoTomado c{codigo.left(4), celda(5).mid(0, 4), celda(5).mid(4, 8), celda(4), importe};

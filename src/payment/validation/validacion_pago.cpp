@@ -4,6 +4,7 @@
 #include "payment/accounts/chequeras.h"
 #include "payment/accounts/cotizacion.h"
 #include "payment/accounts/cuentas_medios.h"
+#include "payment/accounts/tipos_credito.h"
 #include "payment/form/formulario_pago.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/saving/numeracion.h"
@@ -944,12 +945,6 @@ bool esCuentaCheque(const QString& codigo) {
     });
 }
 
-bool esCredito(const QString& codigo) {
-    for (const char* c : {"NCC", "PG", "OPG", "PGFP", "NCCP", "ND"})
-        if (igual(codigo, QString::fromLatin1(c))) return true;
-    return false;
-}
-
 QString mensajeMovimiento(const EstadoPago& e) {
     return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + e.mCodigosMedios;
 }
@@ -1095,7 +1090,8 @@ void reglaComprobanteMedio(Validacion& v) {
     v.paso([&v] {
         const QString cuenta = celda(v, 0).trimmed();
         if (v.valor.isEmpty()) {
-            if (esCredito(cuenta) || (esCuentaCheque(cuenta) && celda(v, 4).trimmed() != QStringLiteral("*")))
+            if (ast::EsTipoCredito(cuenta) ||
+                (esCuentaCheque(cuenta) && celda(v, 4).trimmed() != QStringLiteral("*")))
                 v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor"));
             return;
         }
@@ -1392,7 +1388,7 @@ bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
     for (int fila = 1; fila < g1.Rows() && vacia; ++fila)
         vacia = g1.TextMatrix(fila, 0).trimmed().isEmpty() || !(ImporteInicial(g1.TextMatrix(fila, 5)) > Currency{});
     for (int fila = 1; fila < g2.Rows() && vacia; ++fila)
-        vacia = g2.TextMatrix(fila, 0).trimmed().isEmpty() || esCredito(g2.TextMatrix(fila, 0).trimmed());
+        vacia = g2.TextMatrix(fila, 0).trimmed().isEmpty() || ast::EsTipoCredito(g2.TextMatrix(fila, 0));
     for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
         if (vacia) vacia = ImporteInicial(f.Total(t).Text()).isZero();
     if (vacia) {

@@ -3,6 +3,8 @@
 #include "payment/withholdings/calculo_retenciones.h"
 #include "payment/withholdings/estado_retenciones.h"
 
+#include "payment/accounts/tipos_credito.h"
+
 #include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
@@ -53,12 +55,10 @@ Currency leeLinea(int fila, int cual, const QString& texto) {
     return l.valor[cual];
 }
 
-// Only these voucher types are credits applied on the means grid; every other line, a card
+// Only the credit types are applied on the means grid; every other line, a card
 // coupon with its number included, is a means of payment.
 bool esCredito(const QString& codigo) {
-    for (const char* c : {"NCC", "NCCP", "ND", "PG", "PGFP", "OPG"})
-        if (codigo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return ast::EsTipoCredito(codigo);
 }
 
 } // namespace

@@ -388,27 +388,33 @@ private:
     QStringList& m_l;
 };
 
+// What the file keeps of our own schema's withholdings: all of it, the header's rate columns
+// without the figures' table, or neither (as the suite's database until its administrator runs
+// our script).
+enum class LoPropio { Todo, SoloColumnasCabecera, Nada };
+
 // The order saved and printed after the program started again on its file through an engine that
-// records what it is sent; when `comoLaSuite`, the file first loses what only our own schema has
-// of the withholdings (the figures' table and the header's rate columns), as the suite's database
-// lacks them.
+// records what it is sent, the file first losing what `propio` says; `retoca` runs on the loaded
+// order before it is saved.
 class OrdenEnLaBaseDeLaSuite : public OrdenSimple {
 protected:
-    void grabaRegistrando(bool comoLaSuite) {
+    void grabaRegistrando(LoPropio propio, const std::function<void()>& retoca = {}) {
         cierra(gDB());
         cierra(ModGlobal::gDBEstadisticas());
-        if (comoLaSuite) {
+        if (propio != LoPropio::Todo) {
             db::Connection cnn;
             cnn.Open(db::demo::sqliteConnectionText(ruta));
             char* error = nullptr;
             const int rc = sqlite3_exec(cnn.sqliteHandle(),
-                                        "DROP TRIGGER IF EXISTS tsql_chk_V_MV_CPTE_insert;"
-                                        "DROP TRIGGER IF EXISTS tsql_chk_V_MV_CPTE_update;"
-                                        "DROP TABLE MV_CPTE_RETENCIONES;"
-                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETGAN_Alicuota;"
-                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETIBR_Alicuota;"
-                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETIVA_Alicuota;"
-                                        "ALTER TABLE V_MV_CPTE DROP COLUMN RETSUSS_Alicuota;",
+                                        propio == LoPropio::SoloColumnasCabecera
+                                            ? "DROP TABLE MV_CPTE_RETENCIONES;"
+                                            : "DROP TRIGGER IF EXISTS tsql_chk_V_MV_CPTE_insert;"
+                                              "DROP TRIGGER IF EXISTS tsql_chk_V_MV_CPTE_update;"
+                                              "DROP TABLE MV_CPTE_RETENCIONES;"
+                                              "ALTER TABLE V_MV_CPTE DROP COLUMN RETGAN_Alicuota;"
+                                              "ALTER TABLE V_MV_CPTE DROP COLUMN RETIBR_Alicuota;"
+                                              "ALTER TABLE V_MV_CPTE DROP COLUMN RETIVA_Alicuota;"
+                                              "ALTER TABLE V_MV_CPTE DROP COLUMN RETSUSS_Alicuota;",
                                         nullptr, nullptr, &error);
             ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
             ASSERT_TRUE(db::tsql::installChecks(cnn.sqliteHandle(), QStringLiteral("V_MV_CPTE")));
@@ -421,6 +427,7 @@ protected:
         db::detail::setBackendWrapper({});
         ASSERT_TRUE(iniciado);
         cargaOrden();
+        if (retoca) retoca();
         id = idEnPantalla();
         pulsa(QStringLiteral("IMPRESORA"));
         aceptaCentrosDeCosto();
@@ -462,7 +469,7 @@ protected:
 };
 
 TEST_F(OrdenEnLaBaseDeLaSuite, WithoutOurOwnColumnsTheOrderIsSavedAndItsCertificatesPrint) {
-    grabaRegistrando(true);
+    grabaRegistrando(LoPropio::Nada);
     soloAlertas();
     // Saved whole: the header with the four withholdings, the entry and the book.
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
@@ -479,29 +486,66 @@ TEST_F(OrdenEnLaBaseDeLaSuite, WithoutOurOwnColumnsTheOrderIsSavedAndItsCertific
         << nombran(QStringLiteral("MV_CPTE_RETENCIONES")).join(u'\n').toStdString();
     EXPECT_TRUE(nombran(QStringLiteral("_Alicuota")).isEmpty())
         << nombran(QStringLiteral("_Alicuota")).join(u'\n').toStdString();
-    // The order and three certificates (Ganancias, IVA, IIBB), each rate worked out from the header's base and amount
-    // (IIBB's 5.850,00 over 250.000,00: 2,34 %), the figures not kept left out.
+    // The order and three certificates (Ganancias, IVA, IIBB).
     ASSERT_EQ(impresos.size(), 4) << vistos();
-    const struct {
-        const char* impuesto;
-        const char* importe;
-        const char* alicuota;
-    } certificados[] = {{"Ganancias", "5.000,00", "2,00 %"},
-                        {"Valor Agregado", "26.250,00", "10,50 %"},
-                        {"Ingresos Brutos", "5.850,00", "2,34 %"}};
-    for (int i = 0; i < 3; ++i) {
-        const auto& c = certificados[i];
-        const QString cert = textoPdf(impresos[i + 1]);
-        for (const QString& e : {QString::fromLatin1(c.impuesto), QStringLiteral("Base imponible de este pago 250.000,00"),
-                                 QStringLiteral("Alícuota ") + QString::fromLatin1(c.alicuota),
-                                 QStringLiteral("Importe retenido $ ") + QString::fromLatin1(c.importe)})
-            EXPECT_TRUE(cert.contains(e)) << c.impuesto << " lacks " << e.toStdString() << "\n" << cert.toStdString();
-        EXPECT_FALSE(cert.contains(QStringLiteral("Monto imponible"))) << cert.toStdString();
+}
+
+// Without our table the rate a withholding was computed with is nowhere to be read: no certificate
+// prints one, never amount over base (IIBB's typed 2.000,00 over 250.000,00 is no 0,80 %), whether
+// the header has its rate columns or not; an amount typed by hand is printed as the amount withheld,
+// the database keeping no mark that it was typed.
+class CertificadosSinNuestraTabla : public OrdenEnLaBaseDeLaSuite {
+protected:
+    void imprimeSinAlicuotas(LoPropio propio) {
+        // IIBB typed by hand (5.850,00 computed), the cash raised by the difference.
+        grabaRegistrando(propio, [this] {
+            frm->ChkManual()->setChecked(true);
+            // The on-line rate's status window came and went: the clerk is back on the order.
+            frm->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+            QLineEdit* caja = frm->TxtTot(TotalPago::RetIB);
+            caja->setFocus();
+            caja->selectAll();
+            QTest::keyClicks(caja, QStringLiteral("2000"));
+            QTest::keyClick(caja, Qt::Key_Tab);
+            QApplication::processEvents();
+            ASSERT_EQ(total(TotalPago::RetIB), QStringLiteral("2.000,00"));
+            ASSERT_TRUE(escribe(2, 1, 7, (orden.efectivo + importe("3850")).toString(2, false)));
+            ASSERT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+        });
+        soloAlertas();
+        EXPECT_EQ(cabecera(QStringLiteral("RETIBR_Importe")), importe("2000"));
+        ASSERT_EQ(impresos.size(), 4) << vistos();
+        const struct {
+            const char* impuesto;
+            const char* importe;
+        } certificados[] = {
+            {"Ganancias", "5.000,00"}, {"Valor Agregado", "26.250,00"}, {"Ingresos Brutos", "2.000,00"}};
+        for (int i = 0; i < 3; ++i) {
+            const auto& c = certificados[i];
+            const QString cert = textoPdf(impresos[i + 1]);
+            for (const QString& e :
+                 {QString::fromLatin1(c.impuesto), QStringLiteral("Base imponible de este pago 250.000,00"),
+                  QStringLiteral("Importe retenido $ ") + QString::fromLatin1(c.importe)})
+                EXPECT_TRUE(cert.contains(e)) << c.impuesto << " lacks " << e.toStdString() << "\n"
+                                              << cert.toStdString();
+            for (const char* e : {"Alícuota", " %", "Monto imponible", "informado manualmente"})
+                EXPECT_FALSE(cert.contains(QString::fromUtf8(e))) << c.impuesto << " shows " << e << "\n"
+                                                                  << cert.toStdString();
+        }
     }
+};
+
+TEST_F(CertificadosSinNuestraTabla, NorTheHeadersRateColumnsPrintNoRate) {
+    imprimeSinAlicuotas(LoPropio::Nada);
+}
+
+TEST_F(CertificadosSinNuestraTabla, WithTheHeadersRateColumnsPrintNoRate) {
+    imprimeSinAlicuotas(LoPropio::SoloColumnasCabecera);
 }
 
 TEST_F(OrdenEnLaBaseDeLaSuite, WithOurOwnColumnsTheRatesAndFiguresAreWritten) {
-    grabaRegistrando(false);
+    grabaRegistrando(LoPropio::Todo);
     soloAlertas();
     ASSERT_EQ(nombran(QStringLiteral("INSERT INTO MV_CPTE_RETENCIONES")).size(), 1)
         << nombran(QStringLiteral("MV_CPTE_RETENCIONES")).join(u'\n').toStdString();
@@ -520,6 +564,19 @@ TEST_F(OrdenEnLaBaseDeLaSuite, WithOurOwnColumnsTheRatesAndFiguresAreWritten) {
     ASSERT_EQ(impresos.size(), 4);
     const QString iibb = textoPdf(impresos[3]);
     EXPECT_TRUE(iibb.contains(QStringLiteral("Alícuota 2,50 %"))) << iibb.toStdString();
+    // A row saved before its rate was kept reprints without one, never amount over base.
+    gDB().gCnn.Execute(
+        QStringLiteral("UPDATE MV_CPTE_RETENCIONES SET Alicuota = NULL WHERE IdComprobante = ") +
+        db::sqlLiteral(id));
+    for (const char* p : {"RETIGAN", "RETIBR"}) {
+        impresos.clear();
+        frm->serviciosPago().ImprimirComprobante(QStringLiteral("PG"), id, QString::fromLatin1(p),
+                                                 {QString()});
+        ASSERT_EQ(impresos.size(), 1) << p;
+        const QString cert = textoPdf(impresos.front());
+        EXPECT_TRUE(cert.contains(QStringLiteral("Importe retenido $ "))) << p << "\n" << cert.toStdString();
+        EXPECT_FALSE(cert.contains(QStringLiteral("Alícuota"))) << p << "\n" << cert.toStdString();
+    }
 }
 
 } // namespace

@@ -70,5 +70,54 @@ TEST_F(Rechazos, MeansThatDoNotCoverTheOrderAreRefused) {
     rechazado(QStringLiteral("La suma de los Debitos supera el Total Pagado!"));
 }
 
+// A screen that still carries the supplier's debit note after another station's order took it: F2
+// is refused as a spent credit note is, nothing is written, and the note is not taken twice.
+TEST_F(CaminoPago, ADebitNoteAnotherOrderTookWhileOnScreenIsRefused) {
+    FrmMvPagos& f = abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    f.setTab(1);
+    widgets::ListView* l = f.lvwCreditos();
+    widgets::ListItem* nota = nullptr;
+    for (int i = 1; i <= l->ListItemsCount() && !nota; ++i)
+        if (l->ListItems(i)->Text().trimmed() == QLatin1String("ND") &&
+            l->ListItems(i)->SubItems(2) == QLatin1String("00000005"))
+            nota = l->ListItems(i);
+    ASSERT_TRUE(nota);
+    nota->setCheckState(0, Qt::Checked);
+    QApplication::processEvents();
+    ASSERT_EQ(f.MSFlexGrid2().TextMatrix(1, 0), QStringLiteral("ND"));
+    EXPECT_EQ(total(TotalPago::Creditos), QStringLiteral("5.000,00"));
+    // Cash for the rest.
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("1")));
+    const Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos)) -
+                           gFunciones().TextoAImporte(total(TotalPago::Creditos)) -
+                           gFunciones().TextoAImporte(total(TotalPago::Cobrado)) + importe("1");
+    ASSERT_TRUE(escribe(2, 2, 7, resto.toString(2, false)));
+    ASSERT_EQ(f.Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    f.BusquedaCodigo2()->hide();
+
+    // Meanwhile another station's order applies the note to invoice 1302.
+    ejecuta({QStringLiteral(
+        "INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, Tco_Origen, "
+        "Sucursal_Origen, numero_Origen, Letra_Origen, Importe, TC_PRINT, IdComprobante_PRINT) "
+        "VALUES ('2.1.01.101', 'ND', '0001', '00000005', 'X', 'FCC', '0001', '00001302', 'A', "
+        "5000, 'PG', '000100000900X')")});
+    const auto antes = foto();
+    aceptaCentrosDeCosto();
+    dialogos->clear();
+    grabar();
+    ASSERT_FALSE(dialogos->calls().empty()) << "nothing refused";
+    EXPECT_EQ(dialogos->calls().back().text,
+              QStringLiteral("El credito ND 0001-00000005 X tiene saldo 0,00: fue aplicado por otra orden."));
+    EXPECT_EQ(dialogos->calls().back().icon(), platform::mb::Critical);
+    EXPECT_TRUE(foto() == antes) << "a table changed";
+    EXPECT_EQ(
+        monto(QStringLiteral("SELECT Saldo FROM CO_creditos_saldos WHERE TC = 'ND' AND Numero = '00000005'")),
+        Currency());
+}
+
 } // namespace
 } // namespace caminotest

@@ -1,7 +1,8 @@
-// Two stations on one embedded database taking the same credit note, own cheque number or cheque
-// of the portfolio: the first saves, the second is refused with the thing named and writes
-// nothing, also when it was held at the advance question while the first saved. The stations are
-// copies of this test binary, or this process itself for the station held at the question.
+// Two stations on one embedded database taking the same credit note, supplier's debit note, own
+// cheque number or cheque of the portfolio: the first saves, the second is refused with the thing
+// named and writes nothing, also when it was held at the advance question while the first saved.
+// The stations are copies of this test binary, or this process itself for the station held at the
+// question.
 #include "base_numeracion.h"
 #include "estacion.h"
 
@@ -23,7 +24,7 @@ using platform::Currency;
 const char* kBaseExistencias = "PAGOS_PRUEBA_EXISTENCIAS_BASE";
 const char* kCasoExistencias = "PAGOS_PRUEBA_EXISTENCIAS_CASO";
 
-// The order of a case ("credito", "propio", "cartera") on voucher FCC 0001-<voucher> A; with
+// The order of a case ("credito", "debito", "propio", "cartera") on voucher FCC 0001-<voucher> A; with
 // `anticipo` the means pass the debts by 1.000 and the save asks about the advance.
 void preparaOrden(FormularioMemoria& f, const QString& caso, const QString& comprobante, bool anticipo) {
     f.InicializaGrids();
@@ -46,6 +47,13 @@ void preparaOrden(FormularioMemoria& f, const QString& caso, const QString& comp
                                {5, QStringLiteral("000100000321")}, {7, QStringLiteral("12100")}};
         medios << QList<Celda>{{0, QStringLiteral("CAJA")}, {7, QStringLiteral("7900")}};
         creditos = 12100;
+    } else if (caso == QLatin1String("debito")) {
+        medios << QList<Celda>{{0, QStringLiteral("ND")},
+                               {4, QStringLiteral("X")},
+                               {5, QStringLiteral("000100000005")},
+                               {7, QStringLiteral("5000")}};
+        medios << QList<Celda>{{0, QStringLiteral("CAJA")}, {7, QStringLiteral("15000")}};
+        creditos = 5000;
     } else if (caso == QLatin1String("propio")) {
         medios << QList<Celda>{{0, QStringLiteral("BNA")}, {2, QStringLiteral("1")},  {4, QStringLiteral("A")},
                                {5, QStringLiteral("14")},  {6, vence},                {7, QStringLiteral("20000")}};
@@ -119,12 +127,15 @@ protected:
             "(SELECT COUNT(*) FROM MV_ASIENTOS) || '/' || (SELECT COUNT(*) FROM V_MV_CPTEACCIONES) || '/' || "
             "(SELECT MAX(A_ULTIMO_NRO) || '-' || MAX(X_ULTIMO_NRO) FROM V_TA_CPTE WHERE CODIGO = 'PG')"));
     }
-    // How much of the shared thing is taken: the credit's balance, the own cheque's issues, the
-    // portfolio cheque's payments out.
+    // How much of the shared thing is taken: the credit's or debit note's balance, the own cheque's
+    // issues, the portfolio cheque's payments out.
     QString tomado(const QString& caso) {
         if (caso == QLatin1String("credito"))
             return valor(QStringLiteral("SELECT Saldo FROM CO_creditos_saldos WHERE TC = 'NCC' AND Numero = "
                                         "'00000321'"));
+        if (caso == QLatin1String("debito"))
+            return valor(QStringLiteral("SELECT Saldo FROM CO_creditos_saldos WHERE TC = 'ND' AND Numero = "
+                                        "'00000005'"));
         if (caso == QLatin1String("propio"))
             return valor(QStringLiteral("SELECT COUNT(*) FROM V_ChequesFirmados WHERE NroComprobanteBancario = "
                                         "'A-14'"));
@@ -139,8 +150,12 @@ TEST_F(GrabacionExistencias, TheSecondStationTakingWhatTheFirstTookIsRefusedAndW
         QString mensaje; // %1: the first station's order
         QString antes, despues;
     } casos[] = {
-        {"credito", QStringLiteral("El credito NCC 0001-00000321 A tiene saldo 0,00: fue aplicado por otra orden."),
+        {"credito",
+         QStringLiteral("El credito NCC 0001-00000321 A tiene saldo 0,00: fue aplicado por otra orden."),
          QStringLiteral("12100"), QStringLiteral("0")},
+        {"debito",
+         QStringLiteral("El credito ND 0001-00000005 X tiene saldo 0,00: fue aplicado por otra orden."),
+         QStringLiteral("5000"), QStringLiteral("0")},
         {"propio",
          QStringLiteral("El cheque A-14 del BANCO DE LA NACION ARGENTINA ya fue emitido en la orden %1."),
          QStringLiteral("0"), QStringLiteral("1")},

@@ -2,7 +2,7 @@
 -- it once (sqlcmd -S servidor -d base -i tablas_propias.sql); running it again changes nothing.
 -- It creates and completes only our own table: the suite's objects (V_MV_CPTE and the rest) are
 -- left as they are. Without it the program saves the suite's columns alone and the withholding
--- certificates show the rate worked out from the header's base and amount.
+-- certificates print no rate, and an amount typed by hand without saying so.
 --
 -- MV_CPTE_RETENCIONES: one row per payment order and tax (Impuesto: RETGAN, RETIBR, RETIVA,
 -- RETSUSS) with the figures the withholding was computed from, so its certificate shows how the
