@@ -6,8 +6,9 @@
 // Without a script (or with "-") the text comes from standard input. Lines holding only "GO"
 // separate batches, each run as soon as it is read. Every result set is printed as tab-separated
 // lines, header first, as its rows are read (an error met among the rows follows the rows read
-// before it); every error as "native<TAB>description". The exit status is 1 when any batch
-// failed. A SQLite file is checked as the program checks it; an empty one becomes a database of
+// before it); every error as "native<TAB>Lote de la línea N: description", N where its batch
+// begins. The tool's own words go to the error output. A full disk stops the script. The exit
+// status is 1 when any batch failed. A SQLite file is checked as the program checks it; an empty one becomes a database of
 // ours (the schema applied). SIGTERM, SIGINT or SIGHUP let the batch running end, run no further
 // one and close the database, so a SQLite file holds every batch printed and stands alone (status
 // 128 + signal).
