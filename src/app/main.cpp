@@ -231,6 +231,9 @@ int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    // Past a file-size limit (ulimit -f) a write fails and is told as on a full disk, in the
+    // console commands too (the window's handlers ignore it again: platform::InstalaSenalesFin).
+    ::signal(SIGXFSZ, SIG_IGN);
     // The program holds passwords in memory: a crash writes no core file with them.
     platform::secretos::SinVolcadoDeMemoria();
     // The parameter text may come in the environment, which only this user can read; it is taken

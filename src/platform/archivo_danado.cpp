@@ -2,11 +2,9 @@
 
 #include "platform/dialogs.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace platform::danos {
@@ -14,25 +12,13 @@ namespace platform::danos {
 namespace {
 
 std::atomic<bool> gDanado{false};
-// Told during the action under way.
+// Told for the order under way.
 std::atomic<bool> gAvisado{false};
 std::mutex gMutex;
 QString gMensaje, gArchivo;
 
 bool enHiloPrincipal() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// The action ends when the program next waits for the clerk: the main loop (or a later box)
-// about to block. The box of the warning itself blocks before this is armed.
-void olvidaAvisoAlEsperar() {
-    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
-    if (!d) return;
-    auto conexion = std::make_shared<QMetaObject::Connection>();
-    *conexion = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [conexion] {
-        gAvisado = false;
-        QObject::disconnect(*conexion);
-    });
 }
 
 } // namespace
@@ -66,7 +52,6 @@ void Avisa() {
     MsgBox(Mensaje() + QStringLiteral("\r\n\r\nLa orden en curso no lee nada más de la base de datos y no se "
                                       "puede grabar."),
            mb::OkOnly | mb::Critical, QStringLiteral("Aviso al operador"));
-    olvidaAvisoAlEsperar();
 }
 
 bool Calla() {

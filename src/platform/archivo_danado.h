@@ -15,8 +15,8 @@ bool Danado();
 bool DanadoArchivo(const QString& archivo);
 // The Spanish message of the last damage.
 QString Mensaje();
-// Tells the clerk (an OK box, critical icon) unless told already during this action: until the
-// program next waits for the clerk, later calls show nothing.
+// Tells the clerk (an OK box, critical icon) once for the order under way: later calls, until
+// Olvida, show nothing, so each later action is refused without another box.
 void Avisa();
 // For an error question: true when the file is damaged, the clerk then told (Avisa) and the
 // question not asked; its answer is Abort.

@@ -37,6 +37,9 @@ bool InstalaSenalesFin(bool conTuberia, bool reinicia) {
     sa.sa_flags = reinicia ? SA_RESTART : 0;
     for (int senal : kSenales)
         ::sigaction(senal, &sa, nullptr);
+    // A file-size limit (ulimit -f) would end the process in the middle of a write; ignored, the
+    // write fails as on a full disk, and that is told and rolled back.
+    ::signal(SIGXFSZ, SIG_IGN);
     return true;
 }
 
@@ -51,6 +54,7 @@ int TuberiaSenalesFin() {
 void OlvidaSenalesFin() {
     for (int senal : kSenales)
         ::signal(senal, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     for (int& fd : gTuberia) {
         if (fd >= 0) ::close(fd);
         fd = -1;

@@ -2,7 +2,7 @@
 // SIGTERM, SIGINT and SIGHUP for the program and its tools: the handler only keeps the first
 // signal's number (and, when asked, wakes a pipe the caller watches), so the program ends at a
 // safe point with its files closed. A second signal ends the process at once, as it would have
-// without the handler.
+// without the handler. SIGXFSZ is ignored: past a file-size limit a write fails as on a full disk.
 
 namespace platform {
 

@@ -64,6 +64,48 @@ int enteroDe(const QString& ruta, const char* sql) {
     return n;
 }
 
+// Runs the tool on a script file as its own process, its output in files: what it said and the
+// most memory it held (KiB).
+struct CorridaMedida {
+    int codigo = -1; // -1: ended by a signal
+    QString out, err;
+    long memoria = 0;
+};
+CorridaMedida correMidiendo(const QString& carpeta, const QStringList& args) {
+    const QByteArray salida = QFile::encodeName(carpeta + QStringLiteral("/salida.txt")),
+                     errores = QFile::encodeName(carpeta + QStringLiteral("/errores.txt"));
+    std::vector<QByteArray> argumentos{QFile::encodeName(kPagosSql)};
+    for (const QString& a : args)
+        argumentos.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : argumentos)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::open(salida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+        ::dup2(::open(errores.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    CorridaMedida r;
+    int estado = 0;
+    rusage uso{};
+    if (pid < 0 || ::wait4(pid, &estado, 0, &uso) != pid) return r;
+    if (WIFEXITED(estado)) r.codigo = WEXITSTATUS(estado);
+    r.memoria = uso.ru_maxrss;
+    QFile o(QFile::decodeName(salida)), e(QFile::decodeName(errores));
+    if (o.open(QIODevice::ReadOnly)) r.out = QString::fromUtf8(o.readAll());
+    if (e.open(QIODevice::ReadOnly)) r.err = QString::fromUtf8(e.readAll());
+    return r;
+}
+
+QString mensajeLimite(int linea) {
+    return QStringLiteral("La sentencia de la línea %1 pasa de 128 KB, el límite de pagos-sql para una "
+                          "sentencia: su lote no se ejecutó. Divídala en sentencias menores.\n")
+        .arg(linea);
+}
+
 class PagosSqlArchivos : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,27 +168,117 @@ TEST_F(PagosSqlArchivos, AStatementPastTheLimitIsRefusedUnreadWithItsBatch) {
     guion.write(" AS X\nGO\nSELECT COUNT(*) AS A FROM T\n");
     guion.close();
 
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int salida = ::open(QFile::encodeName(ruta("salida.txt")).constData(), O_WRONLY | O_CREAT, 0600);
-        ::dup2(salida, STDOUT_FILENO);
-        const QByteArray exe = QFile::encodeName(kPagosSql), db = QFile::encodeName(base()),
-                         sql = QFile::encodeName(ruta("grande.sql"));
-        ::execl(exe.constData(), exe.constData(), "--db", db.constData(), sql.constData(), nullptr);
-        ::_exit(127);
+    const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("grande.sql")});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
+    // The tool's own words on the error output, whole; the standard output keeps the results.
+    EXPECT_EQ(r.err, mensajeLimite(4));
+    EXPECT_EQ(r.out, QStringLiteral("A\n0\n"));
+}
+
+// However a long statement is written, it is one statement where the adapter translates it, and so
+// where it is measured: a SELECT after UNION ALL / EXCEPT / INTERSECT, an UPDATE's SET, a CASE's
+// ELSE and END, an INSERT's SELECT and the comments between them continue it.
+TEST_F(PagosSqlArchivos, NoStatementEscapesTheLimitHoweverItIsWritten) {
+    auto repetido = [](const char* cabeza, const char* trozo, qsizetype hasta) {
+        QByteArray t = cabeza;
+        while (t.size() < hasta)
+            t += trozo;
+        return t;
+    };
+    const struct {
+        const char* caso;
+        QByteArray sentencia;
+    } casos[] = {
+        {"UNION ALL de 2 MB", repetido("SELECT 1 AS X", "\nUNION ALL SELECT 1", 2 * 1024 * 1024)},
+        {"UNION, EXCEPT e INTERSECT", repetido("SELECT 1 AS X", " UNION SELECT 2 EXCEPT SELECT 3 INTERSECT SELECT 4", 200 * 1024)},
+        {"comentarios entre UNION y SELECT",
+         repetido("SELECT 1 AS X", " UNION -- sigue\n ALL /* y /* sigue */ */ SELECT 1", 200 * 1024)},
+        {"SET y CASE de un UPDATE",
+         repetido("UPDATE T SET a = 1", ", a = CASE WHEN a = 1 THEN 2 ELSE 3 END + CASE a WHEN 2 THEN 1 ELSE 0 END", 200 * 1024)},
+        {"INSERT con SELECT", repetido("INSERT INTO T (a) SELECT 1", " UNION ALL SELECT 1", 200 * 1024)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile guion(ruta("largo.sql"));
+        ASSERT_TRUE(guion.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        guion.write("CREATE TABLE T (a int)\nGO\n" + c.sentencia + "\nGO\nSELECT COUNT(*) AS N FROM T\n");
+        guion.close();
+        QFile::remove(base());
+        QFile(base()).open(QIODevice::WriteOnly);
+        const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("largo.sql")});
+        EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
+        EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
+        EXPECT_EQ(r.err, mensajeLimite(3));
+        EXPECT_EQ(r.out, QStringLiteral("N\n0\n"));
     }
-    ASSERT_GT(pid, 0);
-    int estado = 0;
-    rusage uso{};
-    ASSERT_EQ(::wait4(pid, &estado, 0, &uso), pid);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 1);
-    EXPECT_LT(uso.ru_maxrss, 100 * 1024) << "KiB";
-    QFile salida(ruta("salida.txt"));
-    ASSERT_TRUE(salida.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(salida.readAll()),
-              QStringLiteral("0\tLa sentencia de la línea 4 pasa de 128 KB, el límite de pagos-sql para una "
-                             "sentencia: su lote no se ejecutó. Divídala en sentencias menores.\nA\n0\n"));
+}
+
+// The limit counts the statement alone, from its first word to its last: the blanks, comments and
+// GO line after it are not its own.
+TEST_F(PagosSqlArchivos, TheLimitCountsTheStatementAlone) {
+    const QByteArray cabeza = "SELECT '", cola = "' AS X";
+    const qsizetype relleno = 128 * 1024 - cabeza.size() - cola.size();
+    for (const qsizetype demas : {0, 1}) {
+        SCOPED_TRACE(demas);
+        const QByteArray sentencia = cabeza + QByteArray(relleno + demas, 'x') + cola;
+        ASSERT_EQ(sentencia.size(), 131072 + demas);
+        QFile guion(ruta("justo.sql"));
+        ASSERT_TRUE(guion.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        guion.write(sentencia + "  \n-- fin de la consulta\nGO\nSELECT 2 AS Y\n");
+        guion.close();
+        const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("justo.sql")});
+        if (demas == 0) {
+            EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            EXPECT_EQ(r.out, QStringLiteral("X\n") + QString(relleno, QLatin1Char('x')) + QStringLiteral("\nY\n2\n"));
+        } else {
+            EXPECT_EQ(r.codigo, 1);
+            EXPECT_EQ(r.err, mensajeLimite(1));
+            EXPECT_EQ(r.out, QStringLiteral("Y\n2\n"));
+        }
+    }
+}
+
+// Standard input is read as a script argument is: a device (the zero device never ends) or a
+// folder is refused at once in the tool's words, nothing run.
+TEST_F(PagosSqlArchivos, StandardInputThatIsNoScriptIsRefused) {
+    const struct {
+        const char* entrada;
+        const char* dice;
+    } casos[] = {
+        {"/dev/zero", "es un dispositivo"},
+        {"carpeta", "es una carpeta"},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const QByteArray entrada = c.entrada[0] == '/' ? QByteArray(c.entrada) : QFile::encodeName(ruta(c.entrada));
+        QProcess p;
+        p.setChildProcessModifier([entrada] { ::dup2(::open(entrada.constData(), O_RDONLY), STDIN_FILENO); });
+        const Corrida r = testsupport::correHastaElFin(p, kPagosSql, {QStringLiteral("--db"), base()}, {}, 10000);
+        EXPECT_EQ(r.codigo, 2) << "a hang or a silent end: " << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("No se puede leer el script de la entrada estándar: no es un archivo común, "
+                                        "una tubería ni una terminal: %1.\n")
+                             .arg(QString::fromUtf8(c.dice)));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// An error names the script line where its batch begins, the engine's text after it; a column the
+// engine gives no name still has a header.
+TEST_F(PagosSqlArchivos, AnErrorNamesItsBatchsLineAndEveryColumnHasAHeader) {
+    const QByteArray guion = "CREATE TABLE T (a int)\nGO\n\n-- los datos\n"
+                             "INSERT INTO T VALUES (1)\nINSERT INTO T VALUE (2)\nGO\n"
+                             "INSERT INTO T VALUES (3)\nGO\n"
+                             "SELECT COUNT(*), MAX(a) AS M FROM T\nGO\n"
+                             "  SELECT * FROM NoExiste\n";
+    const Corrida r = corre({QStringLiteral("--db"), base()}, guion);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.out, QStringLiteral("102\tLote de la línea 5: Incorrect syntax near 'VALUE'.\n"
+                                    "(sin nombre)\tM\n1\t3\n"
+                                    "208\tLote de la línea 12: Invalid object name 'NoExiste'.\n"))
+        << r.out.toStdString();
 }
 
 // A generated data script: ten thousand INSERTs in one batch, without GO lines, run as the server
@@ -327,13 +459,14 @@ TEST_F(PagosSqlArchivos, AnotherProgramsFileAndANewerOneAreLeftAsTheyAre) {
     EXPECT_EQ(enteroDe(base(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'"), 1);
 }
 
-// The clerk's texts: a full disk (here the file-size limit) and a value with a NUL byte are said
-// whole, in Spanish where the engine's own text was English; the file keeps what was written.
+// The clerk's texts: a full disk (here the file-size limit, its signal left as the shell leaves it)
+// and a value with a NUL byte are said whole, in Spanish where the engine's own text was English;
+// the full disk stops the script, said once with the batches it did not run; the file keeps what
+// was written.
 TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) {
-    QByteArray guion = "CREATE TABLE T (a varchar(8000))\nGO\n";
+    QByteArray guion = "CREATE TABLE T (a varchar(8000))\nGO\nSELECT CAST('x' + CHAR(0) + 'y' AS int)\nGO\n";
     for (int i = 0; i < 150; ++i)
         guion += "INSERT INTO T VALUES (REPLICATE('x', 8000))\nGO\n";
-    guion += "SELECT CAST('x' + CHAR(0) + 'y' AS int)\n";
     // A SQLite file without tables (an empty one would get the whole schema first).
     {
         sqlite3* db = nullptr;
@@ -343,12 +476,14 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
     }
     const rlim_t tope = 512 * 1024;
     const Corrida r = corre({QStringLiteral("--db"), base()}, guion, [tope] {
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_DFL);
         const rlimit limite{tope, tope};
         ::setrlimit(RLIMIT_FSIZE, &limite);
     });
-    EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("1105\tNo se pudo grabar en la base de datos t.db: el disco está lleno")))
+    EXPECT_EQ(r.codigo, 1) << "-1: ended by a signal; " << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral("\n1105\t")), 1) << r.out.left(600).toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1105\tLote de la línea ")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral(": No se pudo grabar en la base de datos t.db: el disco está lleno")))
         << r.out.left(600).toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("disk"))) << r.out.left(600).toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("network"))) << r.out.left(600).toStdString();
@@ -363,6 +498,13 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
     const int filas = enteroDe(base(), "SELECT COUNT(*) FROM T");
     EXPECT_GT(filas, 0);
     EXPECT_LT(filas, 150);
+    // The batch that met the full disk wrote nothing; the ones after it were not run.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1105\tLote de la línea %1: ").arg(5 + 2 * filas)))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("El script se detuvo porque el disco está lleno: %1 lotes siguientes "
+                                              "no se ejecutaron.\n")
+                                   .arg(150 - filas - 1)))
+        << r.err.toStdString();
 }
 
 // TERM, INT or HUP at seeded moments of a long script: the batch running ends, no other starts,

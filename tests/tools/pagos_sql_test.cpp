@@ -119,8 +119,8 @@ TEST_F(PagosSqlTool, AnswersAsTheServerForAmountsDatesAndBadInput) {
     EXPECT_EQ(l[3], QStringLiteral("4"));
     for (int native : {245, 8114, 242, 8115, 8152, 8134, 205, 105})
         EXPECT_TRUE(at(native)) << native << " " << l.join(QLatin1Char('|')).toStdString();
-    // the expression columns have no name: the header is a lone tab
-    EXPECT_TRUE(l.contains(QStringLiteral("\t"))) << l.join(QLatin1Char('|')).toStdString();
+    // the expression columns have no name: the header says so
+    EXPECT_TRUE(l.contains(QStringLiteral("(sin nombre)\t(sin nombre)"))) << l.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("2\t4"))) << l.join(QLatin1Char('|')).toStdString();
 }
 

@@ -163,6 +163,68 @@ TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
     EXPECT_EQ(agencia.requests.size(), 3u);
 }
 
+// Without a rate the command says why, in Spanish: the service switched off (the demo as created),
+// an account that is no supplier's or a supplier without CUIT (nothing is asked then), or what
+// the agency answered.
+TEST(RentasConsulta, SaysWhyThereIsNoRate) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString apagada = raiz.filePath(QStringLiteral("apagada.db"));
+    ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), apagada));
+    QFile(apagada).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString base = raiz.filePath(QStringLiteral("demo.db"));
+    testsupport::HttpStub agencia;
+    preparaBase(base, agencia);
+    {
+        QProcess sql;
+        sql.start(QStringLiteral(PAGOS_SQL_PATH), {QStringLiteral("--db"), base});
+        ASSERT_TRUE(sql.waitForStarted(10000));
+        sql.write("INSERT INTO MA_PROVEEDORES (CODIGO, RAZON_SOCIAL, NUMERO_DOCUMENTO) VALUES ('SINCUIT', 'Sin CUIT', '')\n");
+        sql.closeWriteChannel();
+        ASSERT_TRUE(sql.waitForFinished(30000));
+        ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardOutput().toStdString();
+    }
+    const struct {
+        QString base;
+        const char* cuenta;
+        QByteArray respuesta; // empty: nothing is asked
+        const char* dice;
+    } casos[] = {
+        {apagada, "2.1.01.101", {},
+         "Sin alícuota: la consulta en línea está apagada: UsaIIBBRetPercOnLine vale \"NO\" en TA_CONFIGURACION "
+         "(debe ser SI).\n"},
+        {base, "9.9.99", {}, "Sin alícuota: la cuenta 9.9.99 no es de un proveedor (no figura en vt_proveedores).\n"},
+        {base, "SINCUIT", {}, "Sin alícuota: el proveedor SINCUIT no tiene CUIT (NUMERO_DOCUMENTO vacío).\n"},
+        {base, "PROVX",
+         "<respuesta><tipoError>ERROR_VALIDACION</tipoError><mensajeError>CUIT no inscripto</mensajeError></respuesta>",
+         "Sin alícuota: Rentas respondió: ERROR_VALIDACION: CUIT no inscripto.\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cuenta);
+        const size_t pedidos = agencia.requests.size();
+        if (!c.respuesta.isEmpty()) agencia.answers.push_back({200, c.respuesta});
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH),
+                {c.base, QString::fromLatin1(c.cuenta), QStringLiteral("15/02/2024")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // The agency answers from this thread's loop.
+        QDeadlineTimer plazo(60000);
+        while (p.state() != QProcess::NotRunning && !plazo.hasExpired())
+            QTest::qWait(20);
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray("sin alicuota\n"));
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.dice))) << err.toStdString();
+        EXPECT_EQ(agencia.requests.size(), pedidos + (c.respuesta.isEmpty() ? 0 : 1));
+        EXPECT_TRUE(quedaSolo(c.base));
+    }
+}
+
 // What is not one of the program's databases is refused as the program refuses it, untouched:
 // no byte changed, no side file, no empty file turned into a database.
 TEST(RentasConsulta, AFileThatIsNotOneOfOursIsRefusedUntouched) {

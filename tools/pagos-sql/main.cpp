@@ -6,8 +6,9 @@
 // Without a script (or with "-") the text comes from standard input. Lines holding only "GO"
 // separate batches, each run as soon as it is read. Every result set is printed as tab-separated
 // lines, header first, as its rows are read (an error met among the rows follows the rows read
-// before it); every error as "native<TAB>description". The exit status is 1 when any batch
-// failed. A SQLite file is checked as the program checks it; an empty one becomes a database of
+// before it); every error as "native<TAB>Lote de la línea N: description", N where its batch
+// begins. The tool's own words go to the error output. A full disk stops the script. The exit
+// status is 1 when any batch failed. A SQLite file is checked as the program checks it; an empty one becomes a database of
 // ours (the schema applied). SIGTERM, SIGINT or SIGHUP let the batch running end, run no further
 // one and close the database, so a SQLite file holds every batch printed and stands alone (status
 // 128 + signal).
@@ -16,6 +17,7 @@
 #include "db/engine/connection_text.h"
 #include "db/schema/base_local.h"
 #include "db/schema/schema.h"
+#include "db/tsql/statement_rule.h"
 
 #include "platform/archivo_danado.h"
 #include "platform/errors.h"
@@ -111,7 +113,9 @@ bool printResults(db::Recordset rs, QTextStream& text) {
             for (int i = 0; i < n; ++i) {
                 fields.push_back(rs.Fields(i));
                 if (i) out.append('\t');
-                out.appendLatin1(fields.back().Name().toUtf8());
+                // An expression the engine gives no name (COUNT(*)) still has its column.
+                const QString nombre = fields.back().Name();
+                out.appendUtf8(nombre.isEmpty() ? QStringLiteral("(sin nombre)") : nombre);
             }
             out.append('\n');
             for (; !rs.Eof(); rs.MoveNext()) {
@@ -159,129 +163,261 @@ int senal() {
 // (stated in the README).
 constexpr qsizetype kLimiteSentencia = 128 * 1024;
 
-// Measures the statements of a batch as its bytes come, without holding them: a statement starts
-// at a statement keyword or after ";" outside parentheses, strings, quoted names and comments (the
-// adapter's own rule, T-SQL needing no ";"). Counts the script's lines for the messages.
+// Measures the statements of a batch as its bytes come, without holding them. A statement is
+// split off where the adapter splits it (db/tsql/statement_rule.h, T-SQL needing no ";"): words
+// at its own level, outside parentheses, strings, quoted names and comments, segmented and
+// upper-cased as the adapter's tokenizer does it. A statement's size runs from its first token to
+// its last one: the blanks, comments and GO line after it are not its own. Counts the script's
+// lines for the messages.
 class MedidorSentencias {
 public:
     // A new batch; the line count goes on.
     void reinicia() {
         m_modo = Modo::Normal;
         m_profundidadComentario = m_parentesis = 0;
-        m_tamano = 0;
-        m_largoPalabra = 0;
-        m_previo = 0;
-        m_empezada = false;
+        m_pos = m_inicio = m_finToken = 0;
+        m_largoPalabra = m_largoPrevio = 0;
+        m_numero = false;
+        m_pendiente = 0;
+        m_faltanUtf8 = 0;
+        m_empezada = m_primerToken = m_excedido = false;
+        m_indice = 0;
+        m_lineaLote = 0;
+        m_regla.reset();
     }
     // The bytes taken before a statement passed the limit: `n` while none did.
     qsizetype agrega(const char* p, qsizetype n) {
-        for (qsizetype i = 0; i < n; ++i)
-            if (!byte(p[i])) return i + 1;
+        for (qsizetype i = 0; i < n; ++i) {
+            byte(p[i]);
+            if (m_excedido) return i + 1;
+        }
         return n;
     }
     void cuentaLineas(const char* p, qsizetype n) { m_linea += int(std::count(p, p + n, '\n')); }
     int lineaSentencia() const { return m_lineaSentencia; }
-    bool excedido() const { return m_tamano > kLimiteSentencia; }
+    // Where the batch's first statement begins (0 while none did).
+    int lineaLote() const { return m_lineaLote; }
+    bool excedido() const { return m_excedido; }
 
 private:
     enum class Modo { Normal, Comilla, ComillaDoble, Corchete, ComentarioLinea, ComentarioBloque };
 
-    static bool esDePalabra(char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' ||
-               static_cast<unsigned char>(c) >= 0x80;
-    }
-    static bool iniciaSentencia(const char* w, int n) {
-        static const char* const kInicios[] = {"SELECT", "INSERT", "UPDATE", "DELETE",    "IF",  "BEGIN",
-                                               "EXEC",   "EXECUTE", "DECLARE", "COMMIT",  "ROLLBACK", "PRINT",
-                                               "TRUNCATE", "DROP",  "CREATE",  "ALTER",   "USE", "WHILE",
-                                               "RETURN", "RAISERROR", "SET",   "END",     "ELSE"};
-        for (const char* k : kInicios)
-            if (int(std::strlen(k)) == n && ::strncasecmp(k, w, size_t(n)) == 0) return true;
-        return false;
-    }
-    void nuevaSentencia(qsizetype tamano, int linea) {
-        m_tamano = tamano;
+    // The tokenizer's classes (db/tsql/tokenizer.cpp), on one character.
+    static QChar comoQChar(char32_t c) { return c <= 0xFFFF ? QChar(char16_t(c)) : QChar(QChar::ReplacementCharacter); }
+    static bool esBlanco(char32_t c) { return comoQChar(c).isSpace(); }
+    static bool esLetra(char32_t c) { return comoQChar(c).isLetter() || c == '_' || c == '#'; }
+    static bool esParteDePalabra(char32_t c) { return comoQChar(c).isLetterOrNumber() || c == '_' || c == '#' || c == '$'; }
+    static bool esDigito(char32_t c) { return comoQChar(c).isDigit(); }
+
+    void empieza(qsizetype en, int linea) {
+        if (m_empezada) return;
+        m_empezada = m_primerToken = true;
+        m_inicio = m_finToken = en;
         m_lineaSentencia = linea;
-        m_empezada = true;
+        if (m_lineaLote == 0) m_lineaLote = linea;
     }
-    // The word just ended: a statement keyword at the top level begins the next statement.
-    void terminaPalabra() {
-        if (m_largoPalabra > 0 && m_largoPalabra <= kPalabra && m_parentesis == 0 &&
-            iniciaSentencia(m_palabra, m_largoPalabra))
-            nuevaSentencia(m_largoPalabra, m_lineaPalabra);
+    // The statement now reaches `fin` (one past its last byte so far).
+    void llegaA(qsizetype fin) {
+        m_finToken = fin;
+        if (m_empezada && fin - m_inicio > kLimiteSentencia) m_excedido = true;
+    }
+    // A token that is no word: at the statement's own level it is the next word's "previous".
+    void token(qsizetype fin) {
+        if (m_parentesis > 0) {
+            llegaA(fin);
+            return;
+        }
+        if (m_primerToken) {
+            m_regla.emplace(QStringView());
+            m_primerToken = false;
+            m_indice = 0;
+        }
+        ++m_indice;
+        m_largoPrevio = 0;
+        llegaA(fin);
+    }
+    void terminaPalabra(qsizetype fin) {
+        const int largo = m_largoPalabra;
         m_largoPalabra = 0;
+        if (m_parentesis > 0 || m_numero || largo > kPalabra) {
+            token(fin);
+            return;
+        }
+        const QString mayusculas = QStringView(m_palabra, largo).toString().toUpper();
+        const QStringView palabra = QStringView(mayusculas).left(kPalabra);
+        if (m_primerToken) {
+            m_regla.emplace(palabra);
+            m_primerToken = false;
+            m_indice = 0;
+        } else if (m_regla->begins(palabra, QStringView(m_previo, m_largoPrevio), m_indice)) {
+            // The word begins the next statement: the one before ended at its last token.
+            m_inicio = m_inicioPalabra;
+            m_lineaSentencia = m_lineaPalabra;
+            m_regla.emplace(palabra);
+            m_indice = 0;
+        }
+        ++m_indice;
+        m_largoPrevio = int(palabra.size());
+        std::copy(palabra.utf16(), palabra.utf16() + palabra.size(), m_previo);
+        llegaA(fin);
     }
-    bool byte(char c) {
-        ++m_tamano;
-        const char previo = std::exchange(m_previo, c);
+    void agregaALaPalabra(char32_t c, qsizetype fin) {
+        if (m_largoPalabra < kPalabra) m_palabra[m_largoPalabra] = comoQChar(c).unicode();
+        ++m_largoPalabra;
+        // A word longer than any keyword is the statement's own: measured as it grows.
+        if (m_largoPalabra > kPalabra) llegaA(fin);
+    }
+    // One character outside strings and comments, from byte `inicio` to `fin` (one past it).
+    void caracter(char32_t c, qsizetype inicio, qsizetype fin) {
+        if (m_largoPalabra > 0) {
+            if (m_numero ? (esDigito(c) || c == '.') : esParteDePalabra(c)) {
+                agregaALaPalabra(c, fin);
+                return;
+            }
+            terminaPalabra(inicio);
+            if (m_excedido) return;
+        }
+        if (esBlanco(c)) return;
+        if (c == '-' || c == '/') {
+            // An operator, or a comment if the next byte says so.
+            m_pendiente = char(c);
+            m_posPendiente = inicio;
+            m_lineaPendiente = m_linea;
+            return;
+        }
+        empieza(inicio, m_linea);
+        if (esLetra(c) || c == '@' || esDigito(c)) {
+            m_numero = esDigito(c);
+            m_inicioPalabra = inicio;
+            m_lineaPalabra = m_linea;
+            agregaALaPalabra(c, fin);
+            return;
+        }
+        switch (c) {
+        case '\'':
+            m_modo = Modo::Comilla;
+            llegaA(fin);
+            return;
+        case '"':
+            m_modo = Modo::ComillaDoble;
+            llegaA(fin);
+            return;
+        case '[':
+            m_modo = Modo::Corchete;
+            llegaA(fin);
+            return;
+        case '(':
+            token(fin);
+            ++m_parentesis;
+            return;
+        case ')':
+            if (m_parentesis > 0) --m_parentesis;
+            token(fin);
+            return;
+        case ';':
+            if (m_parentesis == 0) {
+                llegaA(fin);
+                m_empezada = false;
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        token(fin);
+    }
+    void byte(char ch) {
+        const auto c = static_cast<unsigned char>(ch);
         switch (m_modo) {
         case Modo::Comilla:
-            if (c == '\'') m_modo = Modo::Normal;
-            break;
         case Modo::ComillaDoble:
-            if (c == '"') m_modo = Modo::Normal;
-            break;
-        case Modo::Corchete:
-            if (c == ']') m_modo = Modo::Normal;
-            break;
-        case Modo::ComentarioLinea:
-            if (c == '\n') m_modo = Modo::Normal;
-            break;
-        case Modo::ComentarioBloque:
-            // Block comments nest in T-SQL.
-            if (previo == '/' && c == '*') {
-                ++m_profundidadComentario;
-                m_previo = 0;
-            } else if (previo == '*' && c == '/') {
-                m_previo = 0;
-                if (--m_profundidadComentario == 0) m_modo = Modo::Normal;
-            }
-            break;
-        case Modo::Normal:
-            if (esDePalabra(c)) {
-                if (m_largoPalabra == 0) m_lineaPalabra = m_linea;
-                if (m_largoPalabra < kPalabra) m_palabra[m_largoPalabra] = c;
-                ++m_largoPalabra;
-                break;
-            }
-            terminaPalabra();
-            if (!m_empezada && !std::isspace(static_cast<unsigned char>(c))) nuevaSentencia(1, m_linea);
-            if (c == '\'') {
-                m_modo = Modo::Comilla;
-            } else if (c == '"') {
-                m_modo = Modo::ComillaDoble;
-            } else if (c == '[') {
-                m_modo = Modo::Corchete;
-            } else if (c == '-' && previo == '-') {
-                m_modo = Modo::ComentarioLinea;
-            } else if (c == '*' && previo == '/') {
-                m_modo = Modo::ComentarioBloque;
-                m_profundidadComentario = 1;
-                m_previo = 0;
-            } else if (c == '(') {
-                ++m_parentesis;
-            } else if (c == ')') {
-                m_parentesis = std::max(0, m_parentesis - 1);
-            } else if (c == ';' && m_parentesis == 0) {
-                m_empezada = false;
-                m_tamano = 0;
+        case Modo::Corchete: {
+            const char cierre = m_modo == Modo::Comilla ? '\'' : m_modo == Modo::ComillaDoble ? '"' : ']';
+            if (ch == cierre) {
+                m_modo = Modo::Normal;
+                token(m_pos + 1);
+            } else {
+                llegaA(m_pos + 1);
             }
             break;
         }
-        if (c == '\n') ++m_linea;
-        if (!m_empezada) m_tamano = 0;
-        return m_tamano <= kLimiteSentencia;
+        case Modo::ComentarioLinea:
+            if (ch == '\n') m_modo = Modo::Normal;
+            break;
+        case Modo::ComentarioBloque:
+            // Block comments nest in T-SQL.
+            if (m_pendiente == '/' && ch == '*') {
+                ++m_profundidadComentario;
+                m_pendiente = 0;
+            } else if (m_pendiente == '*' && ch == '/') {
+                m_pendiente = 0;
+                if (--m_profundidadComentario == 0) m_modo = Modo::Normal;
+            } else {
+                m_pendiente = (ch == '/' || ch == '*') ? ch : 0;
+            }
+            break;
+        case Modo::Normal:
+            if (m_pendiente) {
+                const char pendiente = std::exchange(m_pendiente, 0);
+                if (pendiente == '-' && ch == '-') {
+                    m_modo = Modo::ComentarioLinea;
+                    break;
+                }
+                if (pendiente == '/' && ch == '*') {
+                    m_modo = Modo::ComentarioBloque;
+                    m_profundidadComentario = 1;
+                    break;
+                }
+                // It was an operator.
+                empieza(m_posPendiente, m_lineaPendiente);
+                token(m_posPendiente + 1);
+                if (m_excedido) break;
+            }
+            if (c < 0x80) {
+                m_faltanUtf8 = 0;
+                caracter(c, m_pos, m_pos + 1);
+            } else if (c >= 0xC0) {
+                // A character of several bytes is taken whole; one the tokenizer would not see as a
+                // letter, digit or blank (a bad sequence, one past U+FFFF) is a token of its own.
+                m_faltanUtf8 = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+                m_cp = c & (c >= 0xF0 ? 0x07 : c >= 0xE0 ? 0x0F : 0x1F);
+                m_inicioUtf8 = m_pos;
+            } else if (m_faltanUtf8 > 0) {
+                m_cp = (m_cp << 6) | (c & 0x3F);
+                if (--m_faltanUtf8 == 0) caracter(m_cp, m_inicioUtf8, m_pos + 1);
+            } else {
+                caracter(QChar::ReplacementCharacter, m_pos, m_pos + 1);
+            }
+            break;
+        }
+        // Blanks and comments inside a statement are its own once a token follows them; a run of
+        // them past the limit is not held either.
+        if (m_empezada && m_pos + 1 - m_finToken > kLimiteSentencia) m_excedido = true;
+        if (ch == '\n') ++m_linea;
+        ++m_pos;
     }
 
     static constexpr int kPalabra = 16;
     Modo m_modo = Modo::Normal;
     int m_profundidadComentario = 0, m_parentesis = 0;
-    qsizetype m_tamano = 0;
-    char m_palabra[kPalabra] = {};
-    int m_largoPalabra = 0;
-    char m_previo = 0;
-    bool m_empezada = false;
-    int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1;
+    qsizetype m_pos = 0;      // bytes of the batch seen
+    qsizetype m_inicio = 0;   // where the statement begins
+    qsizetype m_finToken = 0; // one past its last token so far
+    char16_t m_palabra[kPalabra] = {};
+    char16_t m_previo[kPalabra] = {};
+    int m_largoPalabra = 0, m_largoPrevio = 0;
+    bool m_numero = false;
+    qsizetype m_inicioPalabra = 0;
+    char m_pendiente = 0;
+    qsizetype m_posPendiente = 0;
+    int m_lineaPendiente = 1;
+    int m_faltanUtf8 = 0;
+    char32_t m_cp = 0;
+    qsizetype m_inicioUtf8 = 0;
+    bool m_empezada = false, m_primerToken = false, m_excedido = false;
+    int m_indice = 0;
+    std::optional<db::tsql::StatementRule> m_regla;
+    int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0;
 };
 
 // The script, batch by batch: a file is never read whole, standard input and pipes as they come.
@@ -292,6 +428,7 @@ public:
         QString texto;
         bool excedido = false; // a statement over the limit: skipped up to its GO, nothing of it kept
         int linea = 0;         // where that statement begins
+        int lineaLote = 0;     // where the batch's first statement begins
     };
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
@@ -335,17 +472,17 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida};
-                if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false, 0};
+                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida};
+                if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false, 0, m_medidor.lineaLote()};
                 lote.clear();
                 m_medidor.reinicia();
                 continue;
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida};
+                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
-                return Lote{QString::fromUtf8(std::exchange(lote, {})), false, 0};
+                return Lote{QString::fromUtf8(std::exchange(lote, {})), false, 0, m_medidor.lineaLote()};
             }
         }
     }
@@ -398,6 +535,38 @@ int abreScript(const QString& ruta, QString* motivo) {
     *motivo = QStringLiteral("No se puede leer el script %1: no es un archivo común ni una tubería: %2.")
                   .arg(ruta, platform::files::tipoDeArchivo(st.st_mode));
     return -1;
+}
+
+// Standard input is read as a script file is: a pipe, a terminal or a plain file; a folder or a
+// device (the zero device never ends) is refused. A socket is a pipe's kin.
+bool entradaLegible(QString* motivo) {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) {
+        *motivo = QStringLiteral("No se puede leer el script de la entrada estándar: %1.")
+                      .arg(platform::files::textoErrorArchivo(errno));
+        return false;
+    }
+    if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(STDIN_FILENO)) return true;
+    *motivo = QStringLiteral("No se puede leer el script de la entrada estándar: no es un archivo común, una "
+                             "tubería ni una terminal: %1.")
+                  .arg(platform::files::tipoDeArchivo(st.st_mode));
+    return false;
+}
+
+// The engine's number for a full disk (or a file-size limit).
+constexpr long kNativoDiscoLleno = 1105;
+
+// After a full disk: the rest of the script is read, not run, and counted (not from a terminal,
+// which would wait for a clerk who typed nothing more).
+QString lotesSinEjecutar(LectorLotes& lector, int fd) {
+    const QString inicio = QStringLiteral("El script se detuvo porque el disco está lleno");
+    if (::isatty(fd)) return inicio + QStringLiteral(": no se ejecuta ningún lote más.");
+    int quedan = 0;
+    while (!senal() && lector.siguiente())
+        ++quedan;
+    if (quedan == 0) return inicio + QStringLiteral("; no quedaban lotes por ejecutar.");
+    if (quedan == 1) return inicio + QStringLiteral(": 1 lote siguiente no se ejecutó.");
+    return inicio + QStringLiteral(": %1 lotes siguientes no se ejecutaron.").arg(quedan);
 }
 
 int usage() {
@@ -471,6 +640,9 @@ int main(int argc, char** argv) {
             QTextStream(stderr) << motivo << '\n';
             return 2;
         }
+    } else if (QString motivo; !entradaLegible(&motivo)) {
+        QTextStream(stderr) << motivo << '\n';
+        return 2;
     }
     LectorLotes lector(fd);
 
@@ -505,34 +677,48 @@ int main(int argc, char** argv) {
     while (!senal()) {
         const std::optional<LectorLotes::Lote> batch = lector.siguiente();
         if (!batch) break;
+        // The tool's own words go to the error output: the results and the engine's errors
+        // ("native<TAB>text") keep the standard output.
         if (batch->excedido) {
-            out << 0 << '\t'
+            out.flush();
+            QTextStream(stderr)
                 << QStringLiteral("La sentencia de la línea %1 pasa de %2 KB, el límite de pagos-sql para "
                                   "una sentencia: su lote no se ejecutó. Divídala en sentencias menores.")
                        .arg(batch->linea)
                        .arg(kLimiteSentencia / 1024)
                 << '\n';
-            out.flush();
             failed = true;
             continue;
         }
+        const QString delLote = batch->lineaLote > 0
+                                    ? QStringLiteral("Lote de la línea %1: ").arg(batch->lineaLote)
+                                    : QString();
         db::Recordset rs;
         cnn.errors().Clear();
         try {
             // A lone SELECT's rows are printed as they are read: memory stays flat in the rows.
             if (!cnn.tryExecute(batch->texto, &rs, nullptr, true)) failed = true;
         } catch (const platform::VbError& e) {
-            out << 0 << '\t' << oneLine(e.description()) << '\n';
+            out << 0 << '\t' << delLote << oneLine(e.description()) << '\n';
             failed = true;
             break;
         }
         if (!printResults(rs, out)) failed = true;
         // A damage met in this batch stops only it: the next one reads the file again.
         platform::danos::Olvida();
-        for (const auto& e : cnn.errors())
-            out << e.nativeError << '\t' << oneLine(e.description) << '\n';
+        bool discoLleno = false;
+        for (const auto& e : cnn.errors()) {
+            out << e.nativeError << '\t' << delLote << oneLine(e.description) << '\n';
+            discoLleno = discoLleno || e.nativeError == kNativoDiscoLleno;
+        }
         out.flush();
         if (cnn.State() != db::adStateOpen) break;
+        // Every later batch would meet the same full disk: the script stops, saying what it left.
+        if (discoLleno) {
+            failed = true;
+            QTextStream(stderr) << lotesSinEjecutar(lector, fd) << '\n';
+            break;
+        }
     }
     // Closed before the program ends: the last connection folds its side files into the file.
     try {

@@ -10,6 +10,8 @@
 #include "app/base_local.h"
 #include "app/consola.h"
 #include "app/senales.h"
+#include "core/config_store.h"
+#include "ext/ext_funciones.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
 #include "payment/withholdings/modiibbretperconline.h"
@@ -146,7 +148,30 @@ int main(int argc, char** argv) {
     const QDate fecha =
         args.size() > 2 ? QDate::fromString(args[2], QStringLiteral("dd/MM/yyyy")) : platform::Now().date();
     QString alicuota;
-    ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, QStringLiteral("IIBB"), fecha, args[1]);
+    motivo.clear();
+    const QString cuenta = args[1].trimmed();
+    // Why there is no rate is said: the service switched off, a supplier that is not there or has
+    // no CUIT to ask for (nothing is sent then), or what the agency answered.
+    if (!ModIIBBRetPercOnLine::ConsultaEnLinea()) {
+        const QString valor = ModGlobal::Cfg(QStringLiteral("UsaIIBBRetPercOnLine")).trimmed();
+        motivo = QStringLiteral("la consulta en línea está apagada: UsaIIBBRetPercOnLine vale %1 en "
+                                "TA_CONFIGURACION (debe ser SI)")
+                     .arg(valor.isEmpty() ? QStringLiteral("vacío o no está") : QLatin1Char('"') + valor + QLatin1Char('"'));
+    } else if (!base.ExisteEnTabla(QStringLiteral("vt_proveedores"), cuenta, QStringLiteral("CODIGO"), nullptr, 8,
+                                   QString(), true)) {
+        motivo = QStringLiteral("la cuenta %1 no es de un proveedor (no figura en vt_proveedores)").arg(cuenta);
+    } else if (gFunciones()
+                   .CampoATexto(base.DatosTabla(QStringLiteral("vt_proveedores"), cuenta,
+                                                QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("CODIGO"), 8,
+                                                QString(), true, true))
+                   .trimmed()
+                   .isEmpty()) {
+        motivo = QStringLiteral("el proveedor %1 no tiene CUIT (NUMERO_DOCUMENTO vacío)").arg(cuenta);
+    } else {
+        ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, QStringLiteral("IIBB"), fecha, cuenta, &motivo);
+    }
+    if (alicuota.isEmpty() && !platform::SenalFin())
+        std::fprintf(stderr, "Sin alícuota: %s.\n", qPrintable(motivo));
     std::printf("%s\n", alicuota.isEmpty() ? "sin alicuota" : qPrintable(alicuota));
     std::fflush(stdout);
     if (platform::SenalFin()) return terminadoPorSenal();

@@ -2,6 +2,7 @@
 #include "db/tsql/internal.h"
 #include "db/tsql/exact.h"
 #include "db/tsql/shape.h"
+#include "db/tsql/statement_rule.h"
 #include "db/tsql/tokenizer.h"
 #include "db/tsql/tsql.h"
 
@@ -147,15 +148,6 @@ const QSet<QString>& tableHints() {
                                       "PAGLOCK",      "XLOCK",           "NOWAIT",        "INDEX",
                                       "SERIALIZABLE", "REPEATABLEREAD",  "READCOMMITTED", "NOEXPAND",
                                       "FORCESEEK",    "FORCESCAN",       "SNAPSHOT"};
-    return set;
-}
-
-// Statement keywords that begin a new statement of a batch written without ";".
-const QSet<QString>& statementStarts() {
-    static const QSet<QString> set = {"SELECT", "INSERT",   "UPDATE",    "DELETE", "IF",       "BEGIN",
-                                      "EXEC",   "EXECUTE",  "DECLARE",   "COMMIT", "ROLLBACK", "GO",
-                                      "PRINT",  "TRUNCATE", "DROP",      "CREATE", "ALTER",    "USE",
-                                      "WHILE",  "RETURN",   "RAISERROR", "SET",    "END",      "ELSE"};
     return set;
 }
 
@@ -1470,9 +1462,7 @@ private:
 
     // First token after the statement that begins at b (T-SQL needs no ";" between statements).
     int statementEnd(int b, int from) const {
-        const QString first = t[b].kind == TokenKind::Word ? t[b].upper : QString();
-        int caseDepth = 0;
-        bool sawSelect = false, sawSet = false;
+        StatementRule rule(t[b].kind == TokenKind::Word ? QStringView(t[b].upper) : QStringView());
         for (int j = from; j < n; ++j) {
             const Token& k = t[j];
             if (k.kind == TokenKind::Semi) return j;
@@ -1482,36 +1472,9 @@ private:
             }
             if (k.kind == TokenKind::RParen) return j;
             if (k.kind != TokenKind::Word) continue;
-            const QString& u = k.upper;
-            const QString prev = j > b ? t[j - 1].upper : QString();
-            if (u == u"CASE") {
-                ++caseDepth;
-            } else if (u == u"END" && caseDepth > 0) {
-                --caseDepth;
-            } else if (u == u"ELSE" && caseDepth > 0) {
-                continue;
-            } else if (u == u"SELECT") {
-                if (prev == u"UNION" || prev == u"ALL" || prev == u"EXCEPT" || prev == u"INTERSECT" ||
-                    prev == u"AS")
-                    continue;
-                if ((first == u"INSERT" || first == u"WITH") && !sawSelect) {
-                    sawSelect = true;
-                    continue;
-                }
-                return j;
-            } else if (u == u"VALUES") {
-                sawSelect = true;
-            } else if (u == u"SET" && first == u"UPDATE" && !sawSet) {
-                sawSet = true;
-            } else if ((u == u"DELETE" || u == u"UPDATE") && (prev == u"ON" || prev == u"FOR")) {
-                continue;
-            } else if ((u == u"DROP" || u == u"ADD") && first == u"ALTER") {
-                continue;
-            } else if (u == u"IF" && first == u"DROP" && j == b + 2 && j + 1 < n && t[j + 1].is("EXISTS")) {
-                continue; // DROP TABLE/VIEW IF EXISTS name is one statement
-            } else if (statementStarts().contains(u)) {
-                return j;
-            }
+            const QStringView prev = j > b ? QStringView(t[j - 1].upper) : QStringView();
+            const QStringView next = j + 1 < n ? QStringView(t[j + 1].upper) : QStringView();
+            if (rule.begins(k.upper, prev, j - b, next)) return j;
         }
         return n;
     }
@@ -1699,12 +1662,14 @@ private:
 
     // The condition of IF runs until the statement it guards.
     int condEnd(int b) const {
+        StatementRule rule(u"IF");
         for (int j = b; j < n; ++j) {
             if (t[j].kind == TokenKind::LParen) {
                 j = matchParen(t, j, n);
                 continue;
             }
-            if (j > b && startsStatement(j) && !t[j].is("ELSE") && !t[j].is("END")) return j;
+            if (j > b && t[j].kind == TokenKind::Word && rule.begins(t[j].upper, t[j - 1].upper, j - b + 1))
+                return j;
             if (t[j].kind == TokenKind::Semi) return j;
         }
         return n;

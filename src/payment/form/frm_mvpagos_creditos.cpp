@@ -9,6 +9,7 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 
 #include <optional>
@@ -126,8 +127,10 @@ void FormularioPago::LvwCreditos_ItemCheck(int indice) {
         if (!CpteMPDuplicado(p.tco, QString(), p.letra + p.suc + p.nro, enFila, QString())) {
             const int i = lista.IndexOf(lista.Key(indice));
             if (i >= 0) lista.setChecked(i, false);
-            platform::MsgBox(listaspago::MensajeYaNoCredito(), mb::Information,
-                             QStringLiteral("Aviso al Operador"));
+            // A damaged file read nothing: the clerk was told so once, and the credit is still there.
+            if (!platform::danos::Danado())
+                platform::MsgBox(listaspago::MensajeYaNoCredito(), mb::Information,
+                                 QStringLiteral("Aviso al Operador"));
         }
         return;
     }

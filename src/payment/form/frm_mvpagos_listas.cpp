@@ -8,6 +8,7 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "platform/archivo_danado.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
@@ -129,7 +130,8 @@ void FormularioPago::LvwPendientes_ItemCheck(int indice) {
             // No line was made: the tick must not claim one.
             const int i = lista.IndexOf(listaspago::ClavePendiente(tco, suc, nro, letra));
             if (i >= 0) lista.setChecked(i, false);
-            if (!interrumpido)
+            // A damaged file read nothing: the clerk was told so once, and the voucher is still due.
+            if (!interrumpido && !platform::danos::Danado())
                 platform::MsgBox(listaspago::MensajeYaNoPendiente(), mb::Information,
                                  QStringLiteral("Aviso al Operador"));
         }

@@ -202,16 +202,25 @@ QString LeeRespuesta(const QByteArray& bytes, QString* motivo) {
     return {};
 }
 
+bool ConsultaEnLinea() {
+    return ModGlobal::Cfg(QStringLiteral("UsaIIBBRetPercOnLine"))
+               .trimmed()
+               .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
 bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const QDate& fecha,
-                      const QString& cuenta) {
-    if (codigoIIBB.trimmed().isEmpty()) return false;
-    if (ModGlobal::Cfg(QStringLiteral("UsaIIBBRetPercOnLine"))
-            .trimmed()
-            .compare(QLatin1String("SI"), Qt::CaseInsensitive) != 0)
+                      const QString& cuenta, QString* motivoFinal) {
+    const auto sinTasa = [motivoFinal](const QString& porque) {
+        if (motivoFinal) *motivoFinal = porque;
         return false;
-    if (!gAlicuotaIIBB.isEmpty()) return false;
+    };
+    if (codigoIIBB.trimmed().isEmpty()) return sinTasa(QStringLiteral("no hay código de IIBB que consultar"));
+    if (!ConsultaEnLinea())
+        return sinTasa(QStringLiteral("la consulta en línea está apagada: UsaIIBBRetPercOnLine no es SI en "
+                                      "TA_CONFIGURACION"));
+    if (!gAlicuotaIIBB.isEmpty()) return sinTasa(QStringLiteral("la orden ya tiene su alícuota"));
     // The wait lets events run: a second computation must not start another request.
-    if (gEnCurso) return false;
+    if (gEnCurso) return sinTasa(QStringLiteral("ya hay una consulta en curso"));
     gEnCurso = true;
     struct Fin {
         ~Fin() { gEnCurso = false; }
@@ -229,7 +238,7 @@ bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const Q
     QString motivo;
     if (!ConsultaAlicuotaOnLine(inet, desde, hasta, cuit.trimmed(), &motivo)) {
         falla(motivo);
-        return false;
+        return sinTasa(QStringLiteral("la consulta no se envió: ") + motivo);
     }
     std::unique_ptr<VentanaEstado> ventana = gFabrica ? gFabrica() : nullptr;
     if (!ventana) ventana = std::make_unique<SinVentana>();
@@ -245,10 +254,10 @@ bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const Q
 
     if (inet.fallo()) {
         falla(QStringLiteral("Transferencia fallida: ") + inet.error());
-        return false;
+        return sinTasa(QStringLiteral("Rentas no respondió: ") + inet.error());
     }
-    const QString tasa = LeeRespuesta(inet.GetChunk(Inet1::kMaxRespuesta));
-    if (tasa.isEmpty()) return false;
+    const QString tasa = LeeRespuesta(inet.GetChunk(Inet1::kMaxRespuesta), &motivo);
+    if (tasa.isEmpty()) return sinTasa(QStringLiteral("Rentas respondió: ") + motivo);
     gAlicuotaIIBB = tasa;
     return true;
 }

@@ -46,9 +46,12 @@ void setFabricaVentanaEstado(std::function<std::unique_ptr<VentanaEstado>()> fab
 // "UsaIIBBRetPercOnLine" is "SI" and `gAlicuotaIIBB` is empty, asks the rate for the month of
 // `fecha` and the supplier `cuenta` (its document number in vt_proveedores), waits behind the
 // status window and leaves the answer's rate in `gAlicuotaIIBB`, or shows why there is none.
-// True when a rate was obtained now.
+// True when a rate was obtained now; otherwise `motivo` (when given) says why, in Spanish.
 bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const QDate& fecha,
-                      const QString& cuenta);
+                      const QString& cuenta, QString* motivo = nullptr);
+
+// "UsaIIBBRetPercOnLine" is "SI" (in any case): the rate is asked on line.
+bool ConsultaEnLinea();
 
 // Reading an answer: the rate, or empty with the message shown (exposed for tests).
 QString LeeRespuesta(const QByteArray& respuesta, QString* motivo = nullptr);

@@ -1195,6 +1195,11 @@ QString FrmMvPagos::numeroEnPantalla() {
 }
 
 void FrmMvPagos::grabar() {
+    // An order that met a damaged file cannot be saved; the clerk was told when it was met.
+    if (platform::danos::Danado()) {
+        platform::danos::Avisa();
+        return;
+    }
     EstadoPago& e = m_estado;
     // A box still open holds what the clerk typed last; it reaches its cell (and the totals) as
     // if the grid had taken the focus back, so the order is checked and saved with it.
