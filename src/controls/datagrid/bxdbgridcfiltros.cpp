@@ -1131,6 +1131,22 @@ void BxDbGridCFiltros::CargarPaginas() {
         avisoCargaFallida(*errorConteo);
         return;
     }
+    if (busquedaVacia && m_antesDeBuscar) {
+        // A search that found nothing leaves the query as it was before it: its earlier
+        // conditions, page and rows stay, and every later search, filter and page works on them.
+        const auto [filtro, pagina] = *m_antesDeBuscar;
+        m_antesDeBuscar.reset();
+        m_q.FiltroBusqueda = filtro;
+        m_q.TotalRegistros = 0;
+        m_q.PaginaActual = std::max(pagina, 1);
+        CmdCancel->hide();
+        Pbar->hide();
+        CargarPaginas();
+        MostrarMsgBoxTemporal(QStringLiteral("No se encontraron registros que coincidan con la busqueda."), 64,
+                              QStringLiteral("Aviso al Usuario"), 0);
+        return;
+    }
+    m_antesDeBuscar.reset();
     if (busquedaVacia) {
         // The page is not loaded again: without the search it would show every row.
         {

@@ -546,6 +546,9 @@ private:
     bool m_reconstruirOrden = true;
     // The last load could not read its page: the grid kept what it showed (page m_paginaMostrada).
     bool m_cargaFallida = false;
+    // The search condition and page before the search under way: a search that finds nothing
+    // puts them back.
+    std::optional<std::pair<QString, int>> m_antesDeBuscar;
     int m_paginaMostrada = 0;
     void avisoCargaFallida(const db::ProviderError& error);
     // Widens each column of figures to its widest text as drawn (totals included): the width by

@@ -768,6 +768,7 @@ void BxDbGridCFiltros::BuscarTexto() {
         // The text enters as a literal: quotes doubled, "%" and "_" keep their pattern meaning.
         return m_q.CondicionBusqueda(dialecto(), nombre, gDB().SQLValue(u'%' + t + u'%', QStringLiteral("'")).toString());
     };
+    const QString filtroAntes = m_q.FiltroBusqueda;
     if (!texto.trimmed().isEmpty()) {
         QString condicion;
         const auto fecha = comoFecha(texto);
@@ -790,6 +791,8 @@ void BxDbGridCFiltros::BuscarTexto() {
             QStringList partes;
             for (int c = 1; c < g->Cols(); ++c) {
                 const QString encabezado = g->TextMatrix(0, c);
+                // A column with no heading (the empty result's last one) names no field.
+                if (encabezado.trimmed().isEmpty()) continue;
                 const int ordinal = m_q.OrdinalCampo(encabezado);
                 const QString nombre = nombreCampo(encabezado);
                 if (ordinal >= 0 && m_q.ColumnasFecha.contains(QStringLiteral("|%1|").arg(ordinal))) {
@@ -808,6 +811,8 @@ void BxDbGridCFiltros::BuscarTexto() {
     }
     m_q.TotalRegistros = 0;
     m_cancelarCarga = false;
+    if (m_q.FiltroBusqueda != filtroAntes) m_antesDeBuscar.emplace(filtroAntes, m_q.PaginaActual);
     CargarPaginas();
+    m_antesDeBuscar.reset();
     fin();
 }
