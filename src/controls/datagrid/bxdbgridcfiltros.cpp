@@ -1454,6 +1454,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             } catch (const platform::VbError&) {
             }
         };
+        m_totalesDesbordados.clear();
         etapa([&] {
             if (rs.Eof()) {
                 m_q.FiltroBusqueda.clear();
@@ -1478,6 +1479,14 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             if (!m_anchoColFijo) ensanchaCifras();
         });
         etapa([&] { PintarMarcas(); });
+    }
+    if (!m_totalesDesbordados.empty()) {
+        QStringList encabezados;
+        for (int c = 0; c < MSFlexGrid1->Cols(); ++c)
+            encabezados << MSFlexGrid1->TextMatrix(0, c);
+        const QString mensaje = datagrid::MensajeTotalesDesbordados(m_totalesDesbordados, encabezados);
+        m_totalesDesbordados.clear();
+        platform::MsgBox(mensaje, platform::mb::Exclamation, QStringLiteral("Aviso al Usuario"));
     }
     Pbar->setValue(100);
     m_cancelarCarga = false;
@@ -1685,7 +1694,10 @@ void BxDbGridCFiltros::PintarGrilla() {
         g->setRows(g->Rows() + 1);
         const int R = g->Rows() - 1;
         for (const Total& t : totales) {
-            g->setTextMatrix(R, t.columna, fx.Rellenar(datagrid::TotalColumna(t.celdas, t.funcion, 2, true), 15));
+            bool desborda = false;
+            g->setTextMatrix(R, t.columna,
+                             fx.Rellenar(datagrid::TotalColumna(t.celdas, t.funcion, 2, true, &desborda), 15));
+            if (desborda) m_totalesDesbordados.push_back({QString(), t.columna});
             g->setCellBackColor(R, t.columna, QColor(255, 255, 0));
         }
     }
@@ -1926,6 +1938,7 @@ void BxDbGridCFiltros::AgregarSubtotales() {
     const auto res = datagrid::CalcularSubtotales(datos, grupo, columnas, gFuncionAgrupar, gDecimales,
                                                   gFormatoMiles, funciones);
     if (!res.aplicado) return;
+    m_totalesDesbordados.insert(m_totalesDesbordados.end(), res.desbordes.begin(), res.desbordes.end());
     // Every row takes its own colours down with it (records and the foot's totals rows alike):
     // left where they were, the totals row's yellow would mark the record pushed into its place.
     std::vector<std::vector<QColor>> colores;
@@ -1973,6 +1986,7 @@ void BxDbGridCFiltros::CalcularTotales() {
     for (int r = 1; r < g->Rows(); ++r)
         datos.push_back(textosFila(r, 0));
     const auto res = datagrid::CalcularTotalesPorFuncion(datos, grupo, CampoGrupoVista, totales, g->Cols());
+    m_totalesDesbordados.insert(m_totalesDesbordados.end(), res.desbordes.begin(), res.desbordes.end());
     for (size_t i = 0; i < res.filas.size(); ++i) {
         g->setRows(g->Rows() + 1);
         const int p = g->Rows() - 1;

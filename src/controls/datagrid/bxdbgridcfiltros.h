@@ -546,6 +546,8 @@ private:
     bool m_reconstruirOrden = true;
     // The last load could not read its page: the grid kept what it showed (page m_paginaMostrada).
     bool m_cargaFallida = false;
+    // Totals of the page load under way that passed an amount's limit: told once at its end.
+    std::vector<datagrid::TotalDesbordado> m_totalesDesbordados;
     // The search condition and page before the search under way: a search that finds nothing
     // puts them back.
     std::optional<std::pair<QString, int>> m_antesDeBuscar;

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QSvgRenderer>
+#include <limits>
 
 namespace {
 
@@ -632,10 +633,16 @@ void BxDbGridCFiltros::AgregarTotalGeneral() {
     const int R = g->Rows() - 1;
     ExtFunciones& f = gFunciones();
     for (int c : columnas) {
-        platform::Currency suma;
+        // Summed wide: past an amount's limit the cell stays blank and the load tells it.
+        __int128 suma = 0;
         for (int r = 1; r <= registros && r < R; ++r)
-            suma = suma + f.TextoANumero(g->TextMatrix(r, c));
-        g->setTextMatrix(R, c, ModGlobal::FmtMoneda(suma, -1, true));
+            suma += f.TextoANumero(g->TextMatrix(r, c)).raw();
+        if (suma > std::numeric_limits<int64_t>::max() || suma < std::numeric_limits<int64_t>::min()) {
+            g->setTextMatrix(R, c, QString());
+            m_totalesDesbordados.push_back({QString(), c});
+        } else {
+            g->setTextMatrix(R, c, ModGlobal::FmtMoneda(platform::Currency::fromRaw(int64_t(suma)), -1, true));
+        }
     }
     // Legend: left of the first total, or right of it when that is column 0 or 1; a totalled
     // column there sends it further right.
