@@ -1486,7 +1486,14 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             encabezados << MSFlexGrid1->TextMatrix(0, c);
         const QString mensaje = datagrid::MensajeTotalesDesbordados(m_totalesDesbordados, encabezados);
         m_totalesDesbordados.clear();
-        platform::MsgBox(mensaje, platform::mb::Exclamation, QStringLiteral("Aviso al Usuario"));
+        // Told once: the same page of the same query shown again (a search that found nothing
+        // puts it back) does not tell it again.
+        const QString clave = m_q.sql + u'\n' + m_q.FiltroBusqueda + u'\n' + m_q.OrderBy + u'\n' +
+                              QString::number(m_q.PaginaActual) + u'\n' + mensaje;
+        if (clave != m_desbordeDicho) {
+            m_desbordeDicho = clave;
+            platform::MsgBox(mensaje, platform::mb::Exclamation, QStringLiteral("Aviso al Usuario"));
+        }
     }
     Pbar->setValue(100);
     m_cancelarCarga = false;

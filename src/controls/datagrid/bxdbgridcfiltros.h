@@ -548,6 +548,7 @@ private:
     bool m_cargaFallida = false;
     // Totals of the page load under way that passed an amount's limit: told once at its end.
     std::vector<datagrid::TotalDesbordado> m_totalesDesbordados;
+    QString m_desbordeDicho; // the page and message last told
     // The search condition and page before the search under way: a search that finds nothing
     // puts them back.
     std::optional<std::pair<QString, int>> m_antesDeBuscar;

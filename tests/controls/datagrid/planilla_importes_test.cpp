@@ -128,9 +128,9 @@ TEST_F(PlanillaImportes, UnSubtotalQueDesbordaSeDiceUnaVezYLosDemasQuedan) {
     for (int i = 0; i < 10; ++i)
         factura(QStringLiteral("0000930%1").arg(i), QStringLiteral("100000000000000.00"));
     abrePlanilla();
-    dialogos->clear();
     grilla()->CboRegistros->setEditText(QStringLiteral("2000"));
     grilla()->CboRegistros_KeyDown(13);
+    // Told when the sheet opened, not again when the same rows load again.
     ASSERT_EQ(dialogos->calls().size(), 1u);
     const QString aviso = dialogos->calls().front().text;
     EXPECT_TRUE(aviso.startsWith(QStringLiteral("Estos totales superan el mayor importe posible (922.337.203.685.477,58)")))
@@ -148,6 +148,12 @@ TEST_F(PlanillaImportes, UnSubtotalQueDesbordaSeDiceUnaVezYLosDemasQuedan) {
             }
     EXPECT_GT(subtotales, 1);
     EXPECT_EQ(enBlanco, 1);
+    // A search that finds nothing shows the same page again: only the search's own message.
+    dialogos->clear();
+    grilla()->txtBuscar->setText(QStringLiteral("no hay tal comprobante"));
+    grilla()->BuscarTexto();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls().front().text.toStdString(), "No se encontraron registros que coincidan con la busqueda.");
 }
 
 // A page the database refuses (an amount no column of money holds, written by another program)
