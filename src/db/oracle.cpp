@@ -141,6 +141,7 @@ QString DB_Dll::ORACLE_Dicc(const QString& Sentencia) {
     s.replace(u'[', u'"').replace(u']', u'"');
     s = fechasLiterales(s, s);
     s = reemplazar(s, QStringLiteral("Charindex"), QStringLiteral("InStr"));
+    s = reemplazar(s, QStringLiteral("CONVERT(NVARCHAR(4000),"), QStringLiteral("TO_CHAR("));
     s = reemplazar(s, QStringLiteral("CONVERT(NVARCHAR,"), QStringLiteral("TO_CHAR("));
     s = reemplazar(s, QStringLiteral("CONVERT(INT,"), QStringLiteral("TO_NUMBER("));
     s = vaciosNulos(s);

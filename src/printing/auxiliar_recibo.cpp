@@ -546,8 +546,7 @@ void AuxiliarRecibo::bloqueLinea(Fila& fila) {
     }
 }
 
-// Cash lines and the DC kind: the signed amount in pesos and, when the lines drive, the amount in
-// the line's currency.
+// Cash lines and the DC kind: the signed amount in pesos and the amount in the line's currency.
 void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
     const db::Recordset& l = m_lineas;
     fila[4] = descripcion;
@@ -561,21 +560,20 @@ void AuxiliarRecibo::filaEfectivo(Fila& fila, const QString& descripcion) {
         fila[10] = campo(l, "Moneda");
         fila[12] = campo(l, "cotizacion");
     });
-    if (m_cantAplicaciones < m_cantLineas) {
-        paso([&] {
-            if (gFunciones().TextoANumero(campo(l, "Moneda")) > Currency::fromInt(1)) {
-                // Without a quotation there is no amount in the currency to show.
-                const Currency cotiz = importe(l, "cotizacion");
-                if (cotiz.isZero()) return;
-                const QString cantidad = textoImporte(importe(l, "Importe") / cotiz);
-                fila[13] = cantidad;
-                fila[6] =
-                    QStringLiteral("Cotiz: ") + campo(l, "cotizacion") + QStringLiteral(" Cant: ") + cantidad;
-            } else {
-                fila[13] = campo(l, "Importe");
-            }
-        });
-    }
+    // The amount in the line's currency and its quotation, whatever drives the rows: an order of
+    // many vouchers paid in dollars shows what was paid in dollars too.
+    paso([&] {
+        if (gFunciones().TextoANumero(campo(l, "Moneda")) > Currency::fromInt(1)) {
+            // Without a quotation there is no amount in the currency to show.
+            const Currency cotiz = importe(l, "cotizacion");
+            if (cotiz.isZero()) return;
+            const QString cantidad = textoImporte(importe(l, "Importe") / cotiz);
+            fila[13] = cantidad;
+            fila[6] = QStringLiteral("Cotiz: ") + campo(l, "cotizacion") + QStringLiteral(" Cant: ") + cantidad;
+        } else {
+            fila[13] = campo(l, "Importe");
+        }
+    });
 }
 
 void AuxiliarRecibo::filaCheque(Fila& fila, const QString& descripcion) {

@@ -184,8 +184,11 @@ QString FrmEnviarWeb::uploadAdjuntoWeb(const QString& origen, QString& nombre, Q
                                    : QStringLiteral("el servidor no lo publica en ") + LinkWeb;
         while (motivo.endsWith(QLatin1Char('.')))
             motivo.chop(1);
-        NoSubidos.append({QFileInfo(origen).fileName(), motivo});
-        LinkWeb = QStringLiteral("** Error al subir el archivo ") + remoto;
+        NoSubidos.append({QFileInfo(origen).fileName(), motivo, !huboError});
+        // Uploaded with a link that does not answer is no failed upload: the text says which.
+        LinkWeb = (huboError ? QStringLiteral("** Error al subir el archivo ")
+                             : QStringLiteral("** Archivo subido, pero su link no responde: ")) +
+                  remoto;
     }
     if (!origenEsCopia) QFile::remove(copia);
     dejaCorrerEventos();

@@ -42,6 +42,7 @@ public:
     // document's file name and why, so the send asks before going without their links.
     struct DocumentoNoSubido {
         QString documento, motivo;
+        bool subido = false; // it reached the server; only its public link did not answer
     };
     QList<DocumentoNoSubido> NoSubidos;
     // The last upload stopped before the transfer for want of settings (the clerk was told).

@@ -75,15 +75,21 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
     d.MensajeWhatsapp = MensajeWhatsapp;
     // A document that did not reach the server has no link: never sent as if it had one.
     if (!NoSubidos.isEmpty()) {
-        QStringList documentos, motivos;
-        for (const DocumentoNoSubido& n : NoSubidos) {
-            documentos << n.documento;
-            if (!motivos.contains(n.motivo)) motivos << n.motivo;
+        // What happened to each: not uploaded, or uploaded with a link that does not answer.
+        QStringList frases;
+        for (const bool subido : {false, true}) {
+            QStringList documentos, motivos;
+            for (const DocumentoNoSubido& n : NoSubidos) {
+                if (n.subido != subido) continue;
+                documentos << n.documento;
+                if (!motivos.contains(n.motivo)) motivos << n.motivo;
+            }
+            if (documentos.isEmpty()) continue;
+            frases << (subido ? QStringLiteral("El documento %1 se subió, pero su link no responde: %2.")
+                              : QStringLiteral("No se pudo subir el documento %1: %2."))
+                          .arg(documentos.join(QStringLiteral(", ")), motivos.join(QStringLiteral("; ")));
         }
-        const int r = platform::MsgBox(QStringLiteral("No se pudo subir el documento %1: %2. ¿Enviar el mensaje sin "
-                                                      "el link?")
-                                           .arg(documentos.join(QStringLiteral(", ")),
-                                                motivos.join(QStringLiteral("; "))),
+        const int r = platform::MsgBox(frases.join(u' ') + QStringLiteral(" ¿Enviar el mensaje sin el link?"),
                                        platform::mb::YesNo | platform::mb::Question, QStringLiteral("Aviso"));
         if (r != platform::mb::Yes) {
             EnvioMensajes::RegistrarEnvio(d, true, QStringLiteral("documento no subido"), {}, true);
@@ -108,12 +114,12 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
 }
 
 QString FrmEnviarWeb::SinLinksFallidos(const QString& texto) {
-    const QString marca = QStringLiteral("** Error al subir el archivo ");
     const QString titulo = QStringLiteral("Link del documento :");
     QStringList lineas = QString(texto).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     QStringList limpias;
     for (const QString& l : lineas) {
-        const qsizetype p = l.indexOf(marca);
+        qsizetype p = l.indexOf(QStringLiteral("** Error al subir el archivo "));
+        if (p < 0) p = l.indexOf(QStringLiteral("** Archivo subido, pero su link no responde: "));
         if (p < 0)
             limpias << l;
         else if (!l.left(p).trimmed().isEmpty())

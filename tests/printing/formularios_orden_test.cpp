@@ -323,6 +323,53 @@ TEST_F(FormulariosTest, AnOrderWithoutMeansAddsUpOnPaper) {
     EXPECT_FALSE(texto.contains(QStringLiteral("Ciento Veintiun Mil"))) << texto.toStdString();
 }
 
+// An order of 45 vouchers paid in dollars: the cash line prints its quotation and the dollars paid,
+// as an order of one voucher does.
+TEST_F(FormulariosTest, AnOrderOfManyVouchersPaidInDollarsShowsTheQuotationAndQuantity) {
+    const QString id = QStringLiteral("000100000126A");
+    exec(QStringLiteral("DELETE FROM MA_CUENTAS WHERE CODIGO = '1.1.01.002'"));
+    exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION, MedioDePago) VALUES ('1.1.01.002', "
+                        "'Caja en dolares', 'EF')"));
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, Cuenta, Nombre, Importe) VALUES "
+                        "('2026-12-15', 'PG', %1, '2.1.01.101', 'Ferreteria Norte', 125394.34)")
+             .arg(q(id)));
+    // 44 vouchers of 2.786,54 and one of 2.786,58: 125.394,34 in all.
+    for (int i = 0; i < 45; ++i) {
+        const QString origen = QStringLiteral("0001%1A").arg(3000 + i, 8, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO MV_APLICACION (Cuenta, TC, Sucursal, Numero, Letra, IdComprobante, "
+                            "Tco_Origen, Sucursal_Origen, numero_Origen, Letra_Origen, IDCOMPROBANTE_ORIGEN, "
+                            "Importe, TC_PRINT, IdComprobante_PRINT) VALUES ('2.1.01.101', 'PG', '0001', "
+                            "'00000126', 'A', %1, 'FCC', '0001', %2, 'A', %3, %4, 'PG', %1)")
+                 .arg(q(id), q(origen.mid(4, 8)), q(origen), i == 44 ? QStringLiteral("2786.58") : QStringLiteral("2786.54")));
+    }
+    for (const char* l : {"'2.1.01.101', 125394.34, 'D', '   1', 1", "'1.1.01.002', 125394.34, 'H', '2', 1015.75"})
+        exec(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, Sucursal, Numero, Letra, Cuenta, Importe, [DEBE-HABER], "
+                            "Moneda, Cotizacion) VALUES ('PG', '0001', '00000126', 'A', %1)")
+                 .arg(QLatin1String(l)));
+    QStringList formulas{QString()};
+    IMP_Recibos::GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("PG"), QStringLiteral("0001"),
+                                                   QStringLiteral("00000126"), QStringLiteral("A"),
+                                                   QStringLiteral("2.1.01.101"), formulas, 1, -1);
+    auto& r = printing::engine::gReportes();
+    const QString archivo = dir.filePath(QStringLiteral("pg_126.pdf"));
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    r.AsignarDestino(r.DestinoArchivo());
+    r.AsignarFormulas(formulas);
+    r.Imprimir(programa() + QStringLiteral("/reports/LiqOPG.rpt"), {QString()},
+               QStringLiteral("{AUX_MV_CPTE.IDCOMPROBANTE} = '") + id +
+                   QStringLiteral("' AND {AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    r.AsignarFormulas({});
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {archivo, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput())
+                              .replace(QRegularExpression(QStringLiteral("[ \\n]+")), QStringLiteral(" "));
+    contiene(texto,
+             {QStringLiteral("0001-00000126 A"), QStringLiteral("FCC-000100003044A"), QStringLiteral("Caja en dolares"),
+              QStringLiteral("125.394,34"), QStringLiteral("Cotiz: 1015,75 Cant: 123,45")},
+             QStringLiteral("LiqOPG"));
+}
+
 // The order's header and its concept read whole on paper: a long locality keeps its postal code,
 // a long concept wraps under its caption and nothing prints over it.
 TEST_F(FormulariosTest, TheLiquidationsHeaderAndConceptPrintWhole) {

@@ -104,6 +104,17 @@ TEST_F(Publicar, RefusedTransferIsAnErrorEvenWhenTheKeptNameIsAlreadyThere) {
     EXPECT_FALSE(QFile::exists(datos + QStringLiteral("Viejo.pdf")));
 }
 
+// The transfer went through but the public address does not answer: uploaded, and said so.
+TEST_F(Publicar, AnUploadWhoseLinkDoesNotAnswerIsNoFailedUpload) {
+    cuenta.direccionPublica = QStringLiteral("http://127.0.0.1:%1/otra").arg(peer.httpPort);
+    ASSERT_TRUE(ServidorDocumentos::Graba(cuenta));
+    EXPECT_EQ(sube(documento, QStringLiteral("Nuevo"), QStringLiteral("pdf"), false, true, false),
+              QStringLiteral("** Archivo subido, pero su link no responde: Nuevo.pdf"));
+    EXPECT_TRUE(QFile::exists(peer.path(QStringLiteral("Clientes/C123/CONTRATOS/Nuevo.pdf"))));
+    ASSERT_EQ(form.NoSubidos.size(), 1);
+    EXPECT_TRUE(form.NoSubidos.front().subido);
+}
+
 TEST_F(Publicar, MissingSettingsStopWithAMessageUnlessSilent) {
     form.LinkWeb = QStringLiteral("previo");
     codigo(QStringLiteral("  "));

@@ -1131,6 +1131,22 @@ void BxDbGridCFiltros::CargarPaginas() {
         avisoCargaFallida(*errorConteo);
         return;
     }
+    if (busquedaVacia && m_antesDeBuscar) {
+        // A search that found nothing leaves the query as it was before it: its earlier
+        // conditions, page and rows stay, and every later search, filter and page works on them.
+        const auto [filtro, pagina] = *m_antesDeBuscar;
+        m_antesDeBuscar.reset();
+        m_q.FiltroBusqueda = filtro;
+        m_q.TotalRegistros = 0;
+        m_q.PaginaActual = std::max(pagina, 1);
+        CmdCancel->hide();
+        Pbar->hide();
+        CargarPaginas();
+        MostrarMsgBoxTemporal(QStringLiteral("No se encontraron registros que coincidan con la busqueda."), 64,
+                              QStringLiteral("Aviso al Usuario"), 0);
+        return;
+    }
+    m_antesDeBuscar.reset();
     if (busquedaVacia) {
         // The page is not loaded again: without the search it would show every row.
         {
@@ -1438,6 +1454,7 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             } catch (const platform::VbError&) {
             }
         };
+        m_totalesDesbordados.clear();
         etapa([&] {
             if (rs.Eof()) {
                 m_q.FiltroBusqueda.clear();
@@ -1462,6 +1479,21 @@ void BxDbGridCFiltros::cargarGridUnaVez() {
             if (!m_anchoColFijo) ensanchaCifras();
         });
         etapa([&] { PintarMarcas(); });
+    }
+    if (!m_totalesDesbordados.empty()) {
+        QStringList encabezados;
+        for (int c = 0; c < MSFlexGrid1->Cols(); ++c)
+            encabezados << MSFlexGrid1->TextMatrix(0, c);
+        const QString mensaje = datagrid::MensajeTotalesDesbordados(m_totalesDesbordados, encabezados);
+        m_totalesDesbordados.clear();
+        // Told once: the same page of the same query shown again (a search that found nothing
+        // puts it back) does not tell it again.
+        const QString clave = m_q.sql + u'\n' + m_q.FiltroBusqueda + u'\n' + m_q.OrderBy + u'\n' +
+                              QString::number(m_q.PaginaActual) + u'\n' + mensaje;
+        if (clave != m_desbordeDicho) {
+            m_desbordeDicho = clave;
+            platform::MsgBox(mensaje, platform::mb::Exclamation, QStringLiteral("Aviso al Usuario"));
+        }
     }
     Pbar->setValue(100);
     m_cancelarCarga = false;
@@ -1669,7 +1701,10 @@ void BxDbGridCFiltros::PintarGrilla() {
         g->setRows(g->Rows() + 1);
         const int R = g->Rows() - 1;
         for (const Total& t : totales) {
-            g->setTextMatrix(R, t.columna, fx.Rellenar(datagrid::TotalColumna(t.celdas, t.funcion, 2, true), 15));
+            bool desborda = false;
+            g->setTextMatrix(R, t.columna,
+                             fx.Rellenar(datagrid::TotalColumna(t.celdas, t.funcion, 2, true, &desborda), 15));
+            if (desborda) m_totalesDesbordados.push_back({QString(), t.columna});
             g->setCellBackColor(R, t.columna, QColor(255, 255, 0));
         }
     }
@@ -1910,6 +1945,7 @@ void BxDbGridCFiltros::AgregarSubtotales() {
     const auto res = datagrid::CalcularSubtotales(datos, grupo, columnas, gFuncionAgrupar, gDecimales,
                                                   gFormatoMiles, funciones);
     if (!res.aplicado) return;
+    m_totalesDesbordados.insert(m_totalesDesbordados.end(), res.desbordes.begin(), res.desbordes.end());
     // Every row takes its own colours down with it (records and the foot's totals rows alike):
     // left where they were, the totals row's yellow would mark the record pushed into its place.
     std::vector<std::vector<QColor>> colores;
@@ -1957,6 +1993,7 @@ void BxDbGridCFiltros::CalcularTotales() {
     for (int r = 1; r < g->Rows(); ++r)
         datos.push_back(textosFila(r, 0));
     const auto res = datagrid::CalcularTotalesPorFuncion(datos, grupo, CampoGrupoVista, totales, g->Cols());
+    m_totalesDesbordados.insert(m_totalesDesbordados.end(), res.desbordes.begin(), res.desbordes.end());
     for (size_t i = 0; i < res.filas.size(); ++i) {
         g->setRows(g->Rows() + 1);
         const int p = g->Rows() - 1;

@@ -546,6 +546,12 @@ private:
     bool m_reconstruirOrden = true;
     // The last load could not read its page: the grid kept what it showed (page m_paginaMostrada).
     bool m_cargaFallida = false;
+    // Totals of the page load under way that passed an amount's limit: told once at its end.
+    std::vector<datagrid::TotalDesbordado> m_totalesDesbordados;
+    QString m_desbordeDicho; // the page and message last told
+    // The search condition and page before the search under way: a search that finds nothing
+    // puts them back.
+    std::optional<std::pair<QString, int>> m_antesDeBuscar;
     int m_paginaMostrada = 0;
     void avisoCargaFallida(const db::ProviderError& error);
     // Widens each column of figures to its widest text as drawn (totals included): the width by

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QSvgRenderer>
+#include <limits>
 
 namespace {
 
@@ -632,10 +633,16 @@ void BxDbGridCFiltros::AgregarTotalGeneral() {
     const int R = g->Rows() - 1;
     ExtFunciones& f = gFunciones();
     for (int c : columnas) {
-        platform::Currency suma;
+        // Summed wide: past an amount's limit the cell stays blank and the load tells it.
+        __int128 suma = 0;
         for (int r = 1; r <= registros && r < R; ++r)
-            suma = suma + f.TextoANumero(g->TextMatrix(r, c));
-        g->setTextMatrix(R, c, ModGlobal::FmtMoneda(suma, -1, true));
+            suma += f.TextoANumero(g->TextMatrix(r, c)).raw();
+        if (suma > std::numeric_limits<int64_t>::max() || suma < std::numeric_limits<int64_t>::min()) {
+            g->setTextMatrix(R, c, QString());
+            m_totalesDesbordados.push_back({QString(), c});
+        } else {
+            g->setTextMatrix(R, c, ModGlobal::FmtMoneda(platform::Currency::fromRaw(int64_t(suma)), -1, true));
+        }
     }
     // Legend: left of the first total, or right of it when that is column 0 or 1; a totalled
     // column there sends it further right.
@@ -768,6 +775,7 @@ void BxDbGridCFiltros::BuscarTexto() {
         // The text enters as a literal: quotes doubled, "%" and "_" keep their pattern meaning.
         return m_q.CondicionBusqueda(dialecto(), nombre, gDB().SQLValue(u'%' + t + u'%', QStringLiteral("'")).toString());
     };
+    const QString filtroAntes = m_q.FiltroBusqueda;
     if (!texto.trimmed().isEmpty()) {
         QString condicion;
         const auto fecha = comoFecha(texto);
@@ -790,6 +798,8 @@ void BxDbGridCFiltros::BuscarTexto() {
             QStringList partes;
             for (int c = 1; c < g->Cols(); ++c) {
                 const QString encabezado = g->TextMatrix(0, c);
+                // A column with no heading (the empty result's last one) names no field.
+                if (encabezado.trimmed().isEmpty()) continue;
                 const int ordinal = m_q.OrdinalCampo(encabezado);
                 const QString nombre = nombreCampo(encabezado);
                 if (ordinal >= 0 && m_q.ColumnasFecha.contains(QStringLiteral("|%1|").arg(ordinal))) {
@@ -808,6 +818,8 @@ void BxDbGridCFiltros::BuscarTexto() {
     }
     m_q.TotalRegistros = 0;
     m_cancelarCarga = false;
+    if (m_q.FiltroBusqueda != filtroAntes) m_antesDeBuscar.emplace(filtroAntes, m_q.PaginaActual);
     CargarPaginas();
+    m_antesDeBuscar.reset();
     fin();
 }

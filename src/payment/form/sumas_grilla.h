@@ -23,6 +23,8 @@ public:
     std::optional<platform::Currency> suma(int cual) const;
     // The sum of the column's absolute values, and one line's value.
     __int128 absolutos(int cual) const { return m_absolutos[size_t(cual)]; }
+    // The column's sum held wide (valid after alDia returned true), whatever its size.
+    __int128 sumaAncha(int cual) const { return m_sumas[size_t(cual)]; }
     platform::Currency valor(int fila, int cual) const;
 
 private:

@@ -149,8 +149,8 @@ QString MensajeDecimales(int decimales) {
     return QStringLiteral("Campo Importe: Se admiten hasta %1 decimales").arg(decimales);
 }
 
-const QString kDemasiadoGrande =
-    QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58");
+// The largest amount an order can hold, as the clerk reads it.
+const QString kMayorImporte = QStringLiteral("922.337.203.685.477,58");
 
 // The amounts of texts while the whole-order check runs: every line adds up the same totals.
 // Kept by the text itself, so a total that changes is read again.
@@ -165,33 +165,68 @@ Currency importeDeTexto(const QString& texto) {
     return importe;
 }
 
-// Every figure the totals add up, with `importe` in place of the current cell of `g` (which still
-// holds its earlier text): past the 64 bits of an amount no total could be computed.
-bool desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
-    auto absoluto = [](Currency c) { return c.raw() < 0 ? -__int128(c.raw()) : __int128(c.raw()); };
-    __int128 suma = absoluto(importe);
+// Only these voucher types are credits applied on the means grid (as the totals take them).
+bool esCreditoAplicado(const QString& codigo) {
+    for (const char* c : {"NCC", "NCCP", "ND", "PG", "PGFP", "OPG"})
+        if (codigo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Each figure the order computes from its lines, with `importe` in place of the current cell of
+// `g` (which still holds its earlier text): the debits, their taxable base, the means with
+// withholdings and discounts, the credits and what the means leave over or owe. The withholdings
+// are the base times a rate of at most 100 %, computed wide: they fit when the base does. The
+// message names the first figure past an amount's limit; none when every figure fits.
+std::optional<QString> desbordaTotales(FormularioPago& f, GrillaPago& g, Currency importe) {
+    GrillaPago& docs = f.MSFlexGrid1();
+    GrillaPago& medios = f.MSFlexGrid2();
+    __int128 debitos = 0, base = 0, noGravado = 0;
     // The amounts as kept line by line: the whole-order check runs this for every line, and
     // reading them all each time made a save of thousands of documents wait minutes. A grid whose
     // lines cannot all be read is read here, where its error is met.
-    const struct {
-        GrillaPago& grilla;
-        SumasGrilla& sumas;
-        int columna;
-    } grillas[] = {{f.MSFlexGrid1(), f.SumasDocumentos(), 5}, {f.MSFlexGrid2(), f.SumasMedios(), 7}};
-    for (const auto& x : grillas) {
-        if (x.sumas.alDia(x.grilla)) {
-            suma += x.sumas.absolutos(0);
-            if (&g == &x.grilla) suma -= absoluto(x.sumas.valor(g.Row(), 0));
-            continue;
+    SumasGrilla& sumas = f.SumasDocumentos();
+    if (sumas.alDia(docs)) {
+        debitos = sumas.sumaAncha(0);
+        base = sumas.sumaAncha(1);
+        noGravado = sumas.sumaAncha(2);
+        if (&g == &docs) debitos -= sumas.valor(g.Row(), 0).raw();
+    } else {
+        for (int fila = 1; fila < docs.Rows(); ++fila) {
+            if (&g != &docs || fila != g.Row()) debitos += gFunciones().TextoAImporte(docs.TextMatrix(fila, 5)).raw();
+            base += gFunciones().TextoAImporte(docs.TextMatrix(fila, 6)).raw();
+            noGravado += gFunciones().TextoAImporte(docs.TextMatrix(fila, 7)).raw();
         }
-        for (int fila = 1; fila < x.grilla.Rows(); ++fila)
-            if (&x.grilla != &g || fila != g.Row())
-                suma += absoluto(gFunciones().TextoAImporte(x.grilla.TextMatrix(fila, x.columna)));
+    }
+    if (&g == &docs) debitos += importe.raw();
+    __int128 pagado = 0, creditos = 0;
+    for (int fila = 1; fila < medios.Rows(); ++fila) {
+        const QString codigo = medios.TextMatrix(fila, 0).trimmed();
+        const bool actual = &g == &medios && fila == g.Row();
+        if (codigo.isEmpty() && !actual) continue;
+        const int64_t v = actual ? importe.raw() : importeDeTexto(medios.TextMatrix(fila, 7)).raw();
+        (esCreditoAplicado(codigo) ? creditos : pagado) += v;
     }
     for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
                         TotalPago::RetSUSS})
-        suma += absoluto(importeDeTexto(f.Total(t).Text()));
-    return suma > __int128(std::numeric_limits<int64_t>::max());
+        pagado += importeDeTexto(f.Total(t).Text()).raw();
+    const struct {
+        __int128 valor;
+        const char* que;
+    } cifras[] = {
+        {debitos, "La suma de los comprobantes pagados"},
+        {base, "La base imponible de los comprobantes pagados"},
+        {noGravado, "El importe no gravado de los comprobantes pagados"},
+        {base + noGravado, "La base de las retenciones"},
+        {pagado, "La suma de los medios de pago, retenciones y descuentos"},
+        {creditos, "La suma de los créditos aplicados"},
+        {pagado + creditos, "Lo pagado con medios, retenciones, descuentos y créditos"},
+        {pagado + creditos - debitos, "La diferencia entre lo pagado y los comprobantes"},
+    };
+    for (const auto& c : cifras)
+        if (c.valor > std::numeric_limits<int64_t>::max() || c.valor < std::numeric_limits<int64_t>::min())
+            return QString::fromUtf8(c.que) + QStringLiteral(" supera el mayor importe posible (") + kMayorImporte +
+                   QStringLiteral(").");
+    return std::nullopt;
 }
 
 // ---- Header: dates, total, withholding codes ----
@@ -263,6 +298,23 @@ void reglaRetencion(Validacion& v) {
 }
 
 // ---- Supplier account ----
+
+// What the supplier's Enter loaded, taken away again: the header read from it, both grids,
+// both lists and their totals (the code typed stays, for the clerk to see and mend).
+void vaciaProveedor(Validacion& v) {
+    v.f.InicializaGrids();
+    v.f.LvwPendientes().ClearItems();
+    v.f.LvwCreditos().ClearItems();
+    v.e.mTotalPendientes = Currency();
+    v.e.mCuentaCargada.clear();
+    for (const char* c : {"CABNOMBRE", "CONCEPTO", "RETGAN_IdRetencion", "RETIBR_IdRetencion",
+                          "RETIVA_IdRetencion", "RETSUSS_IdRetencion"})
+        ponCampo(v.f, c, QString());
+    for (const char* e : {"LblDatos1", "LblDatos2", "LblCuit", "LblPendientes", "lblCreditosPendientes", "LblSaldo"})
+        v.f.setEtiqueta(QString::fromLatin1(e), QString());
+    Currency medios;
+    v.f.ObtieneTotales(medios);
+}
 
 void reglaCuenta(Validacion& v) {
     auto fila = std::make_shared<std::unique_ptr<Consulta>>();
@@ -387,8 +439,19 @@ void reglaCuenta(Validacion& v) {
             cmb.setListIndex(0);
         } else {
             v.f.InicializaGrids();
-            v.f.CargaLvwPendientes();
-            v.f.CargaLvwCreditos();
+            // Vouchers whose totals pass an amount's limit cannot be paid in one order: the
+            // supplier is refused whole, never left half-loaded with totals that say nothing.
+            const char* que = "El total de los comprobantes pendientes del proveedor";
+            try {
+                v.f.CargaLvwPendientes();
+                que = "El total de los anticipos y créditos pendientes del proveedor";
+                v.f.CargaLvwCreditos();
+            } catch (const platform::VbError& err) {
+                if (err.number() != platform::err::Overflow) throw;
+                vaciaProveedor(v);
+                return v.rechaza(QString::fromUtf8(que) + QStringLiteral(" supera el mayor importe posible (") +
+                                 kMayorImporte + QStringLiteral("): no se puede cargar en una orden."));
+            }
         }
         v.e.mCuentaCargada = v.valor;
     });
@@ -833,7 +896,7 @@ void reglaCobrado(Validacion& v) {
                                  : QStringLiteral("Debe informar el importe!!!"));
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Se requiere un valor numerico!!!"));
-        if (desbordaTotales(v.f, g, importe)) return v.rechaza(kDemasiadoGrande);
+        if (const auto m = desbordaTotales(v.f, g, importe)) return v.rechaza(*m);
         // More decimals than the order keeps would be stored apart from what the entry shows;
         // the balance the program wrote into the cell is no typing.
         const int decimales = ModGlobal::DecimalesConfigurados();
@@ -1026,7 +1089,7 @@ void reglaImporteMedio(Validacion& v) {
         // A line left at 0 would be dropped from the entry without a word: typed or saved, a 0 is
         // no amount (the totals show a line whose amount was never typed as 0).
         if (importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
-        if (desbordaTotales(v.f, v.f.MSFlexGrid2(), *importe)) return v.rechaza(kDemasiadoGrande);
+        if (const auto m = desbordaTotales(v.f, v.f.MSFlexGrid2(), *importe)) return v.rechaza(*m);
         // Typed with more decimals than the order keeps it would be rounded: refused instead. The
         // save reads cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();

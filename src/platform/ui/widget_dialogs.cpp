@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +70,27 @@ QStringList eligeArchivos(const FileDialogRequest& r, QFileDialog::FileMode modo
     dialogo.setIconProvider(&tipos);
     dialogo.setFileMode(modo);
     dialogo.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (r.save) {
+        // The dialog greys its button out for a name past what the file system takes: say why.
+        auto* nombre = dialogo.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* grilla = qobject_cast<QGridLayout*>(dialogo.layout());
+        if (nombre && grilla) {
+            auto* aviso = new QLabel(&dialogo);
+            aviso->setObjectName(QStringLiteral("avisoNombreLargo"));
+            aviso->setWordWrap(true);
+            aviso->setStyleSheet(QStringLiteral("color: #b00000;"));
+            aviso->hide();
+            grilla->addWidget(aviso, grilla->rowCount(), 0, 1, grilla->columnCount());
+            QObject::connect(nombre, &QLineEdit::textChanged, aviso, [aviso](const QString& texto) {
+                const qsizetype bytes = QFileInfo(texto).fileName().toUtf8().size();
+                aviso->setVisible(bytes > 255);
+                if (bytes > 255)
+                    aviso->setText(QStringLiteral("El nombre del archivo es demasiado largo: tiene %1 bytes y se "
+                                                  "admiten hasta 255. Acórtelo para poder guardar.")
+                                       .arg(bytes));
+            });
+        }
+    }
     if (dialogo.exec() != QDialog::Accepted) return {};
     QStringList elegidos = dialogo.selectedFiles();
     // A name to save under is handed on as the clerk typed it: the dialog reads quotes as a list of

@@ -354,8 +354,8 @@ TEST_F(GrillaTest, BusquedaEnLaPagina) {
     EXPECT_EQ(g()->cellBackColor(10, 3), QColor(192, 232, 232));
 }
 
-// The search finds what CONVERT(NVARCHAR, column) LIKE '%text%' finds: case folded, accents kept,
-// a text only past the 30th character not found; on SQLite a text column is converted only on the
+// The search finds what CONVERT(NVARCHAR(4000), column) LIKE '%text%' finds: case folded, accents
+// kept, a text past the 30th character found too; on SQLite a text column is converted only on the
 // rows that hold the text.
 TEST_F(GrillaTest, LaBusquedaEncuentraLoMismoQueLaConversion) {
     gDB().gCnn.Execute(QString::fromUtf8("UPDATE PROV SET Nombre = N'Razón social larguísima de prueba XYZW' WHERE ID = 3; "
@@ -368,7 +368,7 @@ TEST_F(GrillaTest, LaBusquedaEncuentraLoMismoQueLaConversion) {
         long filas;
     };
     const Caso casos[] = {
-        {"Nombre", "xyzw", 1},   {"Todos", "XYZW", 2},   {"Nombre", "RAZÓN", 1},
+        {"Nombre", "xyzw", 2},   {"Todos", "XYZW", 3},   {"Nombre", "RAZÓN", 1},
         {"Nombre", "razon", 0},  {"Codigo", "0012", 1},  {"Nombre", "larguísima", 1},
     };
     for (const Caso& c : casos) {
@@ -379,14 +379,15 @@ TEST_F(GrillaTest, LaBusquedaEncuentraLoMismoQueLaConversion) {
             grilla->CboFiltroCampo->setCurrentText(QString::fromUtf8(c.campo));
         grilla->txtBuscar->setText(QString::fromUtf8(c.texto));
         grilla->BuscarTexto();
-        EXPECT_EQ(grilla->TotalRegistros(), c.filas) << c.campo << " " << c.texto;
+        // Nothing found leaves the 120 rows of before.
+        EXPECT_EQ(grilla->TotalRegistros(), c.filas ? c.filas : 120) << c.campo << " " << c.texto;
     }
     grilla->setFiltroBusqueda(QString());
     grilla->CboFiltroCampo->setCurrentText(QStringLiteral("Codigo"));
     grilla->txtBuscar->setText(QStringLiteral("0012"));
     grilla->BuscarTexto();
     EXPECT_EQ(grilla->FiltroBusqueda().trimmed().toStdString(),
-              "([Codigo] LIKE '%0012%' AND CONVERT(NVARCHAR,[Codigo]) LIKE '%0012%')");
+              "([Codigo] LIKE '%0012%' AND CONVERT(NVARCHAR(4000),[Codigo]) LIKE '%0012%')");
 }
 
 TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
@@ -396,22 +397,27 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     grilla->BuscarTexto();
     grilla->txtBuscar->setText(QStringLiteral("01"));
     grilla->BuscarTexto();
-    // A text column: the whole text first, CONVERT's cut at 30 characters only where it holds it.
+    // A text column: the column as it is first, its conversion only where it holds the text.
     EXPECT_TRUE(grilla->SqlConteo().contains(
-        QStringLiteral(" ([Nombre] LIKE '%proveedor%' AND CONVERT(NVARCHAR,[Nombre]) LIKE '%proveedor%') and "
-                       " ([Nombre] LIKE '%01%' AND CONVERT(NVARCHAR,[Nombre]) LIKE '%01%')")))
+        QStringLiteral(" ([Nombre] LIKE '%proveedor%' AND CONVERT(NVARCHAR(4000),[Nombre]) LIKE '%proveedor%') and "
+                       " ([Nombre] LIKE '%01%' AND CONVERT(NVARCHAR(4000),[Nombre]) LIKE '%01%')")))
         << grilla->SqlConteo().toStdString();
 
+    const long narrowed = grilla->TotalRegistros();
+    const QString conditions = grilla->FiltroBusqueda();
     grilla->txtBuscar->setText(QStringLiteral("O'Higgins"));
     grilla->BuscarTexto();
-    EXPECT_EQ(grilla->TotalRegistros(), 0); // narrowed by the earlier searches: nothing, and emptied
+    // Narrowed by the earlier searches: nothing, and the earlier conditions stay.
+    EXPECT_EQ(grilla->TotalRegistros(), narrowed);
+    EXPECT_EQ(grilla->FiltroBusqueda(), conditions);
+    grilla->setFiltroBusqueda(QString());
     grilla->txtBuscar->setText(QStringLiteral("O'Higgins"));
     grilla->BuscarTexto();
     EXPECT_EQ(grilla->TotalRegistros(), 1);
     EXPECT_TRUE(grilla->FiltroBusqueda().contains(QStringLiteral("'%O''Higgins%'")));
     grilla->txtBuscar->setText(QStringLiteral("x' OR 1=1 --"));
     grilla->BuscarTexto();
-    EXPECT_EQ(grilla->TotalRegistros(), 0);
+    EXPECT_EQ(grilla->TotalRegistros(), 1); // nothing: the O'Higgins row stays
 
     // Each search that found nothing said so.
     EXPECT_EQ(dialogos->texts().size(), 2u);
@@ -454,6 +460,45 @@ TEST_F(GrillaTest, BusquedaEnTodasLasPaginas) {
     buscar->actions()[0]->trigger();
     EXPECT_EQ(grilla->Find(), 1);
     EXPECT_TRUE(avisos.isEmpty());
+}
+
+// A search that finds nothing, typed in the box with Enter, leaves the rows, page and conditions
+// of before; the searches after it work on them (over all columns, one column, and on a page).
+TEST_F(GrillaTest, UnaBusquedaSinResultadoDejaLaConsultaComoEstaba) {
+    gDB().gCnn.Execute(QStringLiteral("UPDATE PROV SET Nombre = 'Proveedor 018 de nombre largo y acentos' WHERE ID = 18; "
+                                      "UPDATE PROV SET Nombre = 'Proveedor 028 de nombre largo y acentos' WHERE ID = 28"));
+    abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"), 10);
+    auto busca = [&](const char* campo, const char* texto) {
+        if (QString::fromLatin1(campo) == u"Todos")
+            grilla->CboFiltroCampo->setCurrentIndex(0);
+        else
+            grilla->CboFiltroCampo->setCurrentText(QString::fromLatin1(campo));
+        grilla->txtBuscar->setFocus();
+        grilla->txtBuscar->setText(QString::fromLatin1(texto));
+        QTest::keyClick(grilla->txtBuscar, Qt::Key_Return);
+    };
+    busca("Todos", "Proveedor 01");
+    ASSERT_EQ(grilla->TotalRegistros(), 10);
+    const QString condiciones = grilla->FiltroBusqueda();
+    const int columnas = g()->Cols();
+    busca("Todos", "ninguno");
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_EQ(dialogos->texts()[0].toStdString(), "No se encontraron registros que coincidan con la busqueda.");
+    EXPECT_EQ(grilla->FiltroBusqueda(), condiciones);
+    EXPECT_EQ(grilla->TotalRegistros(), 10);
+    EXPECT_EQ(g()->Cols(), columnas);
+    EXPECT_EQ(columna(QStringLiteral("Nombre")).first().toStdString(), "Proveedor 010");
+    // Three more: all columns (text past the 30th character), one column, the current page.
+    busca("Todos", "acentos");
+    EXPECT_EQ(grilla->TotalRegistros(), 1);
+    EXPECT_EQ(columna(QStringLiteral("ID")).first().toStdString(), "18");
+    grilla->setFiltroBusqueda(QString());
+    busca("Codigo", "P0011");
+    EXPECT_EQ(grilla->TotalRegistros(), 1);
+    grilla->setFind(1);
+    busca("Todos", "0011");
+    EXPECT_EQ(g()->cellBackColor(1, col(QStringLiteral("Codigo"))), QColor(192, 232, 232));
+    EXPECT_EQ(dialogos->texts().size(), 1u); // no refusal, no "column that does not exist"
 }
 
 // ---------------------------------------------------------------- own workbook

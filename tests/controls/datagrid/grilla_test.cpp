@@ -595,23 +595,20 @@ TEST_F(GrillaTest, ElInterruptorDeLaTrazaSigueAlArchivoConCualquierNombre) {
     }
 }
 
-TEST_F(GrillaTest, BusquedaSinCoincidenciasNoMuestraFilasYLoDice) {
+TEST_F(GrillaTest, BusquedaSinCoincidenciasDejaLasFilasYLoDice) {
     abre(QStringLiteral("SELECT * FROM PROV ORDER BY ID"));
+    grilla->cboPagSelect->setCurrentIndex(1);
     ASSERT_EQ(g()->Rows(), 51);
     grilla->txtBuscar->setText(QStringLiteral("no hay tal proveedor"));
     grilla->BuscarTexto();
-    EXPECT_EQ(grilla->TotalRegistros(), 0);
-    // The headers stay over one empty row.
-    EXPECT_EQ(g()->Rows(), 2);
-    EXPECT_GE(col(QStringLiteral("Nombre")), 1);
-    EXPECT_TRUE(columna(QStringLiteral("Nombre")).join(QString()).trimmed().isEmpty());
+    // The rows and page of before the search stay, with no condition added.
+    EXPECT_TRUE(grilla->FiltroBusqueda().isEmpty());
+    EXPECT_EQ(grilla->TotalRegistros(), 120);
+    EXPECT_EQ(grilla->PaginaActual(), 2);
+    EXPECT_EQ(columna(QStringLiteral("Nombre")).first().toStdString(), "Proveedor 051");
     ASSERT_EQ(dialogos->texts().size(), 1u);
     EXPECT_EQ(dialogos->texts().front(), QStringLiteral("No se encontraron registros que coincidan con la busqueda."));
-    EXPECT_EQ(grilla->LblTotalReg->text(), QStringLiteral("Total Reg: 0"));
-    // The refresh brings every row back.
-    grilla->Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
-    EXPECT_EQ(grilla->TotalRegistros(), 120);
-    EXPECT_EQ(g()->Rows(), 51);
+    EXPECT_EQ(grilla->LblTotalReg->text(), QStringLiteral("Total Reg: 50"));
 }
 
 namespace {

@@ -121,6 +121,41 @@ TEST_F(PlanillaImportes, ImportesDelTopeDeLaVentanaSeListanYSumanEnLasDosVistas)
     EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
 }
 
+// Ten invoices of 100.000.000.000.000,00 due the same week: their subtotal passes what an amount
+// holds. The other subtotals stay, that one is left blank, and the clerk is told
+// once which and why.
+TEST_F(PlanillaImportes, UnSubtotalQueDesbordaSeDiceUnaVezYLosDemasQuedan) {
+    for (int i = 0; i < 10; ++i)
+        factura(QStringLiteral("0000930%1").arg(i), QStringLiteral("100000000000000.00"));
+    abrePlanilla();
+    grilla()->CboRegistros->setEditText(QStringLiteral("2000"));
+    grilla()->CboRegistros_KeyDown(13);
+    // Told when the sheet opened, not again when the same rows load again.
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const QString aviso = dialogos->calls().front().text;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("Estos totales superan el mayor importe posible (922.337.203.685.477,58)")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("la suma de IMPORTE en el grupo"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("Desbordamiento"))) << aviso.toStdString();
+    // The subtotal rows are there: the groups of other weeks with their sums, the week of the ten blank.
+    EXPECT_TRUE(grilla()->LblTotalReg->text().contains(QStringLiteral("grupos"))) << grilla()->LblTotalReg->text().toStdString();
+    int subtotales = 0, enBlanco = 0;
+    for (int f = 1; f < g()->Rows(); ++f)
+        for (int c = 1; c < g()->Cols(); ++c)
+            if (g()->TextMatrix(f, c).startsWith(QStringLiteral("Total "))) {
+                ++subtotales;
+                if (g()->TextMatrix(f, col(QStringLiteral("IMPORTE"))).trimmed().isEmpty()) ++enBlanco;
+            }
+    EXPECT_GT(subtotales, 1);
+    EXPECT_EQ(enBlanco, 1);
+    // A search that finds nothing shows the same page again: only the search's own message.
+    dialogos->clear();
+    grilla()->txtBuscar->setText(QStringLiteral("no hay tal comprobante"));
+    grilla()->BuscarTexto();
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls().front().text.toStdString(), "No se encontraron registros que coincidan con la busqueda.");
+}
+
 // A page the database refuses (an amount no column of money holds, written by another program)
 // is told once in Spanish; the title, the view and the rows stay those the sheet showed.
 TEST_F(PlanillaImportes, UnaPaginaRechazadaDejaTituloYFilasConUnSoloAviso) {

@@ -98,6 +98,36 @@ TEST(Totales, TotalesPorFuncion) {
     EXPECT_EQ(datagrid::NombreFuncionTotal(0).toStdString(), "SUMA");
 }
 
+// Past an amount's limit a sum is blank and told; the other functions of the same cells stand.
+TEST(Totales, UnaSumaQueDesbordaQuedaEnBlancoYSeDice) {
+    const QString grande = QStringLiteral("900.000.000.000.000,00");
+    const std::vector<QStringList> datos = {{"", "G1", grande}, {"", "G1", grande}, {"", "G2", "1,00"}};
+    struct {
+        int funcion;
+        const char* g1;
+        bool desborda;
+    } casos[] = {{1, "", true}, {2, "2", false}, {3, "900.000.000.000.000,00", false},
+                 {4, "900.000.000.000.000,00", false}, {5, "900.000.000.000.000,00", false}};
+    for (const auto& c : casos) {
+        const auto r = datagrid::CalcularTotalesPorFuncion(datos, 1, QStringLiteral("CUENTA"), {{2, c.funcion}}, 3);
+        ASSERT_EQ(r.filas.size(), 3u);
+        EXPECT_EQ(r.filas[0][2].toStdString(), c.g1) << c.funcion;
+        ASSERT_EQ(r.desbordes.size(), c.desborda ? 2u : 0u) << c.funcion; // G1 and the general one
+        bool desborda = true;
+        EXPECT_EQ(datagrid::TotalColumna({grande, grande}, c.funcion, 2, true, &desborda).toStdString(), c.g1);
+        EXPECT_EQ(desborda, c.desborda) << c.funcion;
+    }
+    const auto s = datagrid::CalcularSubtotales(datos, 1, {2}, QString(), 2, true);
+    ASSERT_EQ(s.desbordes.size(), 1u);
+    EXPECT_EQ(s.desbordes[0].grupo.toStdString(), "G1");
+    EXPECT_EQ(s.grupos, 2);
+    EXPECT_EQ(s.filas.back()[2].toStdString(), "1,00");
+    const QString m = datagrid::MensajeTotalesDesbordados({{QStringLiteral("G1"), 2}, {QString(), 2}},
+                                                          {QString(), QStringLiteral("CUENTA"), QStringLiteral("IMPORTE")});
+    EXPECT_EQ(m.toStdString(), "Estos totales superan el mayor importe posible (922.337.203.685.477,58) y quedan en "
+                               "blanco:\n- la suma de IMPORTE en el grupo G1\n- la suma de IMPORTE en el total general");
+}
+
 TEST(Totales, AjustarMedidasYTraza) {
     auto [w, h] = datagrid::AjustarMedidas(800, 600, 375, 255);
     EXPECT_NEAR(w, 340, 1);

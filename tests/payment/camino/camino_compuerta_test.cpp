@@ -308,7 +308,8 @@ TEST_F(Compuerta, ALineWhoseSumWouldOverflowIsRefusedAndNoTotalWraps) {
     dialogos->clear();
     const QString antes = frm->MSFlexGrid2().TextMatrix(2, 7);
     EXPECT_FALSE(escribe(2, 2, 7, QStringLiteral("900000000000000")));
-    EXPECT_EQ(ultimoMensaje(), QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58"));
+    EXPECT_EQ(ultimoMensaje(), QStringLiteral("La suma de los medios de pago, retenciones y descuentos supera el "
+                                              "mayor importe posible (922.337.203.685.477,58)."));
     espera();
     EXPECT_EQ(total(TotalPago::Cobrado), cobrado);
     EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 7), antes);

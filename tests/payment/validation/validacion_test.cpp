@@ -493,10 +493,12 @@ TEST_F(Documentos, AmountPaid) {
     EXPECT_EQ(servicios.ultimoImporte, Currency::fromInt(1));
 }
 
-// Whatever the totals add up, the documents' amounts paid and the means lines alike, stays within
-// what an amount holds: a line that would pass it is refused, in either grid, with the limit.
+// Each figure the order computes stays within what an amount holds: a line that would pass one is
+// refused, in either grid, naming that figure and the limit; a line with which every figure fits
+// is taken, however large.
 TEST_F(Documentos, ALineWhoseSumWouldOverflowIsRefusedInEitherGrid) {
-    const QString limite = QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58");
+    const QString limite = QStringLiteral(
+        "La suma de los comprobantes pagados supera el mayor importe posible (922.337.203.685.477,58).");
     const QString novecientos = QStringLiteral("900000000000000");
     GrillaPago& g1 = f.MSFlexGrid1();
     g1.setRows(3);
@@ -514,16 +516,28 @@ TEST_F(Documentos, ALineWhoseSumWouldOverflowIsRefusedInEitherGrid) {
     g2.setTextMatrix(1, 0, QStringLiteral("CAJA"));
     const struct {
         const char* texto;
-        bool rechazado;
-    } casos[] = {{"22337203685478", true}, {"-900000000000000", true}, {"22337203685477", false}};
+        const char* mensaje; // none: taken
+    } casos[] = {{"900000000000000", nullptr},
+                 {"922337203685477", nullptr},
+                 {"-900000000000000", "La diferencia entre lo pagado y los comprobantes supera el mayor importe "
+                                      "posible (922.337.203.685.477,58)."}};
     for (const auto& c : casos) {
         dialogos->clear();
         validaCelda(g2, f.txtEdit2(), 1, 7, QString::fromLatin1(c.texto));
-        EXPECT_EQ(f.estado().mErrorValidacion, c.rechazado) << c.texto;
-        if (c.rechazado) {
-            EXPECT_EQ(ultimo(), limite) << c.texto;
+        EXPECT_EQ(f.estado().mErrorValidacion, c.mensaje != nullptr) << c.texto << " " << ultimo().toStdString();
+        if (c.mensaje) {
+            EXPECT_EQ(ultimo().toStdString(), c.mensaje) << c.texto;
         }
     }
+    // A second means line the first one leaves no room for.
+    g2.setRows(3);
+    g2.setTextMatrix(1, 7, QStringLiteral("900000000000000"));
+    g2.setTextMatrix(2, 0, QStringLiteral("CAJA"));
+    dialogos->clear();
+    validaCelda(g2, f.txtEdit2(), 2, 7, QStringLiteral("22337203685478"));
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+    EXPECT_EQ(ultimo().toStdString(), "La suma de los medios de pago, retenciones y descuentos supera el mayor importe "
+                                      "posible (922.337.203.685.477,58).");
 }
 
 TEST(ImporteInicial, ReadsTheAmountAtTheStart) {
@@ -905,7 +919,9 @@ TEST_F(Documentos, AWithholdingChangedBetweenTwoChecksCountsInTheSecond) {
     linea(1, "FCC", "0001", "00001234");
     g.setTextMatrix(1, 3, QStringLiteral("A"));
     g.setTextMatrix(1, 5, QStringLiteral("100"));
-    for (const char* retencion : {"0", "922337203685477,50", "0"}) {
+    // The IIBB withholding leaves room for 100,58 more.
+    f.Total(TotalPago::RetIB).setText(QStringLiteral("922337203685377,00"));
+    for (const char* retencion : {"0", "101,00", "0"}) {
         SCOPED_TRACE(retencion);
         f.Total(TotalPago::RetGan).setText(QString::fromLatin1(retencion));
         dialogos->clear();
@@ -916,7 +932,8 @@ TEST_F(Documentos, AWithholdingChangedBetweenTwoChecksCountsInTheSecond) {
             EXPECT_TRUE(valido) << ultimo().toStdString();
         } else {
             EXPECT_FALSE(valido);
-            EXPECT_EQ(ultimo(), QStringLiteral("El importe es demasiado grande: supera 922.337.203.685.477,58"));
+            EXPECT_EQ(ultimo().toStdString(), "La suma de los medios de pago, retenciones y descuentos supera el "
+                                              "mayor importe posible (922.337.203.685.477,58).");
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QScreen>
@@ -532,6 +533,55 @@ TEST_F(ReportEngine, APdfNameIsJudgedAsTypedInTheFileDialog) {
     ui::ReportPreviewDialog::setPrintChooser(eleccionPrevia);
     ExtReportes::setPreviewHandler({});
     platform::DialogService::install(servicioPrevio);
+}
+
+// "Exportar" with a name without extension writes a PDF named ".pdf", as "Imprimir" to a file does;
+// a name past 255 bytes typed in the program's file dialog is told there in words.
+TEST_F(ReportEngine, ExportAddsPdfAndATooLongNameIsToldInTheDialog) {
+    testsupport::ScopedDialogs dialogs;
+    ui::installReportPreview();
+    QString exportado;
+    auto previous = ui::ReportPreviewDialog::setExecHook([&](ui::ReportPreviewDialog& dlg) {
+        dialogs->answerFile(tmp.filePath(QStringLiteral("exportado")));
+        exportado = dlg.exportReport();
+        return 1;
+    });
+    reportes.AsignarDestino(reportes.DestinoPantalla());
+    reportes.Imprimir(QStringLiteral("VOUCHERS.RPT"), {}, QStringLiteral("{AUX_MV_CPTE.USUARIO} = 'PC1|ANA'"));
+    ui::ReportPreviewDialog::setExecHook(previous);
+    ExtReportes::setPreviewHandler({});
+    EXPECT_EQ(exportado, tmp.filePath(QStringLiteral("exportado.pdf")));
+    QFile f(exportado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4) == "%PDF");
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("exportado"))));
+
+    QString aviso;
+    bool visible = false;
+    QTimer reloj;
+    reloj.setInterval(50);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialogo) return;
+        auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* etiqueta = dialogo->findChild<QLabel*>(QStringLiteral("avisoNombreLargo"));
+        if (nombre && etiqueta) {
+            nombre->setText(QString(130, u'ñ') + QStringLiteral(".pdf")); // 264 bytes
+            visible = etiqueta->isVisible();
+            aviso = etiqueta->text();
+        }
+        dialogo->reject();
+    });
+    reloj.start();
+    platform::FileDialogRequest pedido;
+    pedido.title = QStringLiteral("Exportar reporte");
+    pedido.initialDir = tmp.path();
+    pedido.save = true;
+    EXPECT_TRUE(platform::makeWidgetDialogService()->fileDialog(pedido).isEmpty());
+    reloj.stop();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(aviso.toStdString(), "El nombre del archivo es demasiado largo: tiene 264 bytes y se admiten hasta 255. "
+                                   "Acórtelo para poder guardar.");
 }
 
 // A print or an export that fails is told under the preview's title; the preview stays open.

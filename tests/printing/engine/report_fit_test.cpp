@@ -212,6 +212,26 @@ TEST(ReportFit, EveryShippedFormDrawsItsLongestValuesWholeAndApart) {
     }
 }
 
+// The order's means amount at the largest an amount holds prints whole, at 6 pt or more.
+TEST(ReportFit, TheOrdersLargestMeansAmountPrintsWholeAtSixPointsOrMore) {
+    RenderRequest req;
+    req.definition = loadDefinition(QStringLiteral(PAGOS_SHIPPED_REPORTS "/LiqOPG.json"));
+    FuenteLarga fuente;
+    recorre(*req.definition, fuente, req.formulas, req.subreports);
+    fuente.valores[QStringLiteral("COLUMNA8")] =
+        QVariant::fromValue(*Currency::parseInvariant(QStringLiteral("922337203685477.58")));
+    const RenderedReport rep = renderReport(req, fuente);
+    int vistos = 0;
+    for (int p = 0; p < rep.pageCount(); ++p)
+        for (const auto& d : rep.drawnItems(p))
+            if (d.kind == RenderedReport::Drawn::Kind::Text && d.text == QStringLiteral("922.337.203.685.477,58")) {
+                ++vistos;
+                EXPECT_GE(d.fontSize, 6.0) << describe(d).toStdString();
+                EXPECT_LE(d.ink.right(), d.box.right() + 0.01) << describe(d).toStdString();
+            }
+    EXPECT_GT(vistos, 0);
+}
+
 // The renderer's own rule, on a fixture: a figure wider than its box is drawn whole in a smaller
 // size with room at its sides; a word wider than a box that does not grow is drawn smaller; the
 // lines of a box that does not grow are cut at a word, never half a line.

@@ -602,7 +602,8 @@ TEST_F(VentanaEnviar, TheSentNoticeOutlivesTheFormAndStandsAboveThePaymentWindow
 }
 
 // The document server configured (customer code and account); `clave` "" keeps the peer's own.
-void configuraServidor(const sendingtest::FtpPeer& peer, const QString& codigo, const QString& clave = {}) {
+void configuraServidor(const sendingtest::FtpPeer& peer, const QString& codigo, const QString& clave = {},
+                       const QString& carpetaPublica = {}) {
     ModGlobal::gDBEstadisticas().EjecutaConsultaSQL(
         QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'FTP_CODIGOCTA'"));
     if (!codigo.isEmpty())
@@ -615,7 +616,7 @@ void configuraServidor(const sendingtest::FtpPeer& peer, const QString& codigo, 
     cuenta.puerto = peer.port();
     cuenta.usuario = peer.user;
     cuenta.password = clave.isEmpty() ? peer.password : clave;
-    cuenta.direccionPublica = QStringLiteral("http://127.0.0.1:%1").arg(peer.httpPort);
+    cuenta.direccionPublica = QStringLiteral("http://127.0.0.1:%1").arg(peer.httpPort) + carpetaPublica;
     ASSERT_TRUE(ServidorDocumentos::Graba(cuenta));
 }
 
@@ -671,6 +672,44 @@ TEST_F(VentanaEnviar, AWhatsappWhoseDocumentDidNotUploadIsAskedAndLoggedAsSuch) 
     EXPECT_EQ(textoEnviado(*lanzador), QStringLiteral("\nOrden 12\n"));
     EXPECT_EQ(estadosDelLog(),
               (QStringList{QStringLiteral("ERROR AL ENVIAR: documento no subido"), QStringLiteral("OK SIN LINK")}));
+    platform::Launcher::install(previo);
+}
+
+// The document reached the server but its public address does not answer (a public folder set
+// wrong): the text and the question say so, not that the upload failed.
+TEST_F(VentanaEnviar, AWhatsappWhoseLinkDoesNotAnswerSaysTheDocumentWasUploaded) {
+    sendingtest::FtpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    configuraServidor(peer, QStringLiteral("C1"), {}, QStringLiteral("/otra-carpeta"));
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    auto previo = platform::Launcher::install(lanzador);
+    const QString orden = dir.filePath(QStringLiteral("orden.pdf"));
+    sendingtest::writeFile(orden, "%PDF-1.4 orden");
+    FrmEnviar f;
+    f.estado.TC = QStringLiteral("OPG");
+    f.estado.IdComprobante = QStringLiteral("000100000012X");
+    f.estado.Asunto = QStringLiteral("Orden 12");
+    f.estado.archAdjunto = orden;
+    f.Cargar();
+    f.show();
+    f.UtilBrix1_click(QStringLiteral("Whatsapp"));
+    const QString texto = f.txtMensajeWhatsapp->toPlainText();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Error al subir"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("** Archivo subido, pero su link no responde: OPG"))) << texto.toStdString();
+    f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
+    dialogos->answer(platform::mb::Yes);
+    QTest::keyClick(&f, Qt::Key_F2);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const QString pregunta = dialogos->calls()[0].text;
+    EXPECT_TRUE(pregunta.startsWith(
+        QStringLiteral("El documento orden.pdf se subió, pero su link no responde: el servidor no lo publica en "
+                       "http://127.0.0.1:%1/otra-carpeta/")
+            .arg(peer.httpPort)))
+        << pregunta.toStdString();
+    EXPECT_TRUE(pregunta.endsWith(QStringLiteral(". ¿Enviar el mensaje sin el link?"))) << pregunta.toStdString();
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(textoEnviado(*lanzador), QStringLiteral("\nOrden 12\n"));
+    EXPECT_EQ(estadosDelLog(), QStringList{QStringLiteral("OK SIN LINK")});
     platform::Launcher::install(previo);
 }
 

@@ -591,13 +591,14 @@ QString ConsultaGrilla::TextoConteo() const {
 }
 
 QString ConsultaGrilla::CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const {
-    const QString convertido = QStringLiteral(" CONVERT(NVARCHAR,") + nombre + QStringLiteral(") LIKE ") + patron;
+    // The whole text: CONVERT to NVARCHAR with no length cuts it at 30 characters.
+    const QString convertido = QStringLiteral(" CONVERT(NVARCHAR(4000),") + nombre + QStringLiteral(") LIKE ") + patron;
     if (dialecto != Dialecto::Sqlite || ColumnasDe.compare(TablaOrigen(), CI) != 0) return convertido;
     const QString columna = sinCorchetes(nombre.trimmed());
     if (columna.contains(u'.') || columna.contains(u' ')) return convertido;
     if (!TextosOrigen.contains(columna.toUpper())) return convertido;
-    // Text found in the cut is found in the whole text: the whole one first, the cut only for
-    // those (a column declared short may still hold a longer text written by another program).
+    // The column as it is first (its index may serve), the conversion only on the rows that hold
+    // the text (a column declared short may still hold a longer text written by another program).
     return QStringLiteral(" (") + nombre.trimmed() + QStringLiteral(" LIKE ") + patron + QStringLiteral(" AND") +
            convertido + u')';
 }

@@ -102,9 +102,9 @@ public:
     // A SQLite page's text with its LIMIT and OFFSET as "?" markers, and their values: every page
     // of a list is then one text, prepared once and bound. False when the text is not such a page.
     static bool PaginaLigada(const QString& texto, QString& conMarcas, qint64& limite, qint64& desde);
-    // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR, col) LIKE
-    // 'text'". On SQLite a text column of the source first has to hold the text at all, and only
-    // those rows are converted (CONVERT cuts the text at 30 characters).
+    // The search's condition on one column as the grid writes it: "CONVERT(NVARCHAR(4000), col)
+    // LIKE 'text'", the whole text of the column (with no length CONVERT would cut it at 30
+    // characters). On SQLite a text column of the source is looked at as it is first.
     QString CondicionBusqueda(Dialecto dialecto, const QString& nombre, const QString& patron) const;
 
     // --- alias table

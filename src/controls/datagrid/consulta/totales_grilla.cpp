@@ -6,6 +6,7 @@
 #include "platform/dates.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace datagrid {
@@ -30,9 +31,10 @@ QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion) {
 
 namespace {
 
-// One total's accumulator: the sum and count of non-empty cells, rows counted, extremes.
+// One total's accumulator: the sum and count of non-empty cells, rows counted, extremes. The sum
+// is held wide: past an amount's limit it is no figure, and says so (`desborda`).
 struct Acumulador {
-    platform::Currency suma;
+    __int128 suma = 0;
     long filas = 0;
     long valores = 0;
     std::optional<platform::Currency> maximo, minimo;
@@ -41,20 +43,30 @@ struct Acumulador {
         const QString t = texto.trimmed();
         if (t.isEmpty()) return;
         const platform::Currency v = gFunciones().TextoANumero(t);
-        suma = suma + v;
+        suma += v.raw();
         ++valores;
         if (!maximo || *maximo < v) maximo = v;
         if (!minimo || v < *minimo) minimo = v;
     }
+    bool desborda(int funcion) const {
+        return funcion == 1 && (suma > std::numeric_limits<int64_t>::max() || suma < std::numeric_limits<int64_t>::min());
+    }
     QString texto(int funcion, int decimales = -1, bool miles = true) const {
         switch (funcion) {
         case 1:
-            return ModGlobal::FmtMoneda(suma, decimales, miles);
+            if (desborda(funcion)) return {};
+            return ModGlobal::FmtMoneda(platform::Currency::fromRaw(int64_t(suma)), decimales, miles);
         case 2:
             return QString::number(filas);
-        case 3:
+        case 3: {
             // A computed average, not a sum shown under another name; empty with no values.
-            return valores ? ModGlobal::FmtMoneda(suma.divDouble(double(valores)), decimales, miles) : QString();
+            if (!valores) return {};
+            // Half to even, as an amount is rounded; an average of amounts is an amount.
+            __int128 q = suma / valores, r = suma % valores;
+            const __int128 dos = (r < 0 ? -r : r) * 2;
+            if (dos > valores || (dos == valores && (q & 1))) q += suma < 0 ? -1 : 1;
+            return ModGlobal::FmtMoneda(platform::Currency::fromRaw(int64_t(q)), decimales, miles);
+        }
         case 4:
             return maximo ? ModGlobal::FmtMoneda(*maximo, decimales, miles) : QString();
         case 5:
@@ -97,8 +109,10 @@ Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, cons
         for (int c = 0; c < ancho; ++c)
             fila << QString();
         fila[g] = QStringLiteral("Total ") + gr.clave;
-        for (size_t k = 0; k < columnas.size(); ++k)
+        for (size_t k = 0; k < columnas.size(); ++k) {
             if (columnas[k] < ancho) fila[columnas[k]] = gr.acc[k].texto(funcionDe(k), decimales, miles);
+            if (gr.acc[k].desborda(funcionDe(k))) r.desbordes.push_back({gr.clave, columnas[k]});
+        }
         r.filas.push_back(fila);
         const int p = int(r.filas.size());
         r.filasSubtotal.push_back(p);
@@ -118,11 +132,27 @@ Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, cons
     return r;
 }
 
-QString TotalColumna(const std::vector<QString>& celdas, int funcion, int decimales, bool miles) {
+QString TotalColumna(const std::vector<QString>& celdas, int funcion, int decimales, bool miles, bool* desborda) {
     Acumulador a;
     for (const QString& c : celdas)
         a.agrega(c);
-    return a.texto(funcion < 1 || funcion > 5 ? 1 : funcion, decimales, miles);
+    const int f = funcion < 1 || funcion > 5 ? 1 : funcion;
+    if (desborda) *desborda = a.desborda(f);
+    return a.texto(f, decimales, miles);
+}
+
+QString MensajeTotalesDesbordados(const std::vector<TotalDesbordado>& desbordes, const QStringList& encabezados) {
+    QStringList lineas;
+    for (const TotalDesbordado& d : desbordes) {
+        const QString columna = encabezados.value(d.columna).trimmed();
+        const QString l = QStringLiteral("- la suma de ") + columna +
+                          (d.grupo.trimmed().isEmpty() ? QStringLiteral(" en el total general")
+                                                       : QStringLiteral(" en el grupo ") + d.grupo.trimmed());
+        if (!lineas.contains(l)) lineas << l;
+    }
+    return QStringLiteral("Estos totales superan el mayor importe posible (922.337.203.685.477,58) y quedan en "
+                          "blanco:\n") +
+           lineas.join(u'\n');
 }
 
 QString NombreFuncionTotal(int indice) {
@@ -171,20 +201,22 @@ FilasTotales CalcularTotalesPorFuncion(const std::vector<QStringList>& datos, in
             general[w].agrega(celda);
         }
     }
-    auto fila = [&](const QString& etiqueta, const std::vector<Acumulador>& acc) {
+    auto fila = [&](const QString& etiqueta, const QString& grupo, const std::vector<Acumulador>& acc) {
         QStringList f;
         for (int c = 0; c < columnas; ++c)
             f << QString();
         if (g < columnas) f[g] = etiqueta;
         for (size_t w = 0; w < totales.size(); ++w)
-            if (totales[w].columna >= 0 && totales[w].columna < columnas)
+            if (totales[w].columna >= 0 && totales[w].columna < columnas) {
                 f[totales[w].columna] = acc[w].texto(totales[w].funcion);
+                if (acc[w].desborda(totales[w].funcion)) r.desbordes.push_back({grupo, totales[w].columna});
+            }
         return f;
     };
     for (const Grupo& gr : grupos)
         r.filas.push_back(
-            fila(QStringLiteral("TOTAL ") + campoGrupo + QStringLiteral(": ") + gr.texto, gr.acc));
-    r.filas.push_back(fila(QStringLiteral("TOTAL GENERAL"), general));
+            fila(QStringLiteral("TOTAL ") + campoGrupo + QStringLiteral(": ") + gr.texto, gr.texto, gr.acc));
+    r.filas.push_back(fila(QStringLiteral("TOTAL GENERAL"), QString(), general));
     return r;
 }
 

@@ -13,6 +13,15 @@ namespace datagrid {
 // "2025-03-S3", "2025-03", "2025" or the text as it stands.
 QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion);
 
+// A total past an amount's limit: left blank, and told (the group's text, empty for the general
+// one, and the column).
+struct TotalDesbordado {
+    QString grupo;
+    int columna = -1;
+};
+// The message of totals past the limit, naming each column (by its heading) and group.
+QString MensajeTotalesDesbordados(const std::vector<TotalDesbordado>& desbordes, const QStringList& encabezados);
+
 struct Subtotales {
     bool aplicado = false;          // false: the page stays as it was
     std::vector<QStringList> filas; // the new data rows 1..n+m, whole rows
@@ -20,6 +29,7 @@ struct Subtotales {
     QString FilasSubtotal;          // "|4||9|"
     int registros = 0;
     int grupos = 0;
+    std::vector<TotalDesbordado> desbordes;
     QString etiqueta() const {
         return QStringLiteral("Total Reg: %1  (%2 grupos)").arg(registros).arg(grupos);
     }
@@ -31,8 +41,10 @@ Subtotales CalcularSubtotales(const std::vector<QStringList>& datos, int g, cons
                               const QString& funcion, int decimales, bool miles,
                               const std::vector<int>& funciones = {});
 
-// One column's total by function code (an empty cell counts as a row, not as a value).
-QString TotalColumna(const std::vector<QString>& celdas, int funcion, int decimales, bool miles);
+// One column's total by function code (an empty cell counts as a row, not as a value). A sum past
+// an amount's limit is empty, with `desborda` set.
+QString TotalColumna(const std::vector<QString>& celdas, int funcion, int decimales, bool miles,
+                     bool* desborda = nullptr);
 
 // Function codes of the totals: 1 SUMA, 2 COUNT, 3 AVG, 4 MAX, 5 MIN.
 QString NombreFuncionTotal(int indice);
@@ -45,6 +57,7 @@ struct TotalPorFuncion {
 
 struct FilasTotales {
     std::vector<QStringList> filas; // group rows, then "TOTAL GENERAL"
+    std::vector<TotalDesbordado> desbordes;
 };
 
 // Rows appended below the page: one per run of the group column, then the grand row.

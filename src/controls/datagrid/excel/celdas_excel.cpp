@@ -3,6 +3,9 @@
 #include "db/engine/types.h"
 #include "ext/ext_funciones.h"
 #include "platform/currency.h"
+#include "platform/regional.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +128,28 @@ void celdaTexto(const QString& s, const Columna& c, Celda& celda) {
     celda.largo = int(celda.texto.size());
 }
 
+// The figure as the database gave it, when it was no double: "-1234.5" ("" otherwise).
+QString cifraExacta(const QVariant& v) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    QString t;
+    if (v.metaType() == QMetaType::fromType<platform::Currency>())
+        t = v.value<platform::Currency>().toSqlString();
+    else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+        t = v.toString().trimmed();
+    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Long ||
+             v.typeId() == QMetaType::Short)
+        t = QString::number(v.toLongLong());
+    else if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt)
+        t = QString::number(v.toULongLong());
+    if (!decimal.match(t).hasMatch()) return {};
+    if (t.startsWith(u'+')) t.remove(0, 1);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0')) t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    return t;
+}
+
 int digitos(uint64_t v) {
     int n = 1;
     while (v >= 10) {
@@ -171,8 +196,32 @@ Columna columnaDe(const QString& nombre, int t) {
     return c;
 }
 
+int digitosSignificativos(const QString& cifra) {
+    QString d = cifra;
+    d.remove(u'-').remove(u'+').remove(u'.');
+    while (d.startsWith(u'0')) d.remove(0, 1);
+    while (d.endsWith(u'0')) d.chop(1);
+    return int(d.size());
+}
+
+QString cifraRegional(const QString& cifra, bool miles, int decimales) {
+    const auto& rs = platform::RegionalSettings::current();
+    const bool negativo = cifra.startsWith(u'-');
+    QString entera = cifra.section(u'.', 0, 0);
+    if (negativo) entera.remove(0, 1);
+    QString fraccion = cifra.section(u'.', 1);
+    while (fraccion.size() < decimales) fraccion += u'0';
+    if (miles)
+        for (qsizetype i = entera.size() - 3; i > 0; i -= 3)
+            entera.insert(i, rs.thousandsSeparator);
+    return (negativo ? QStringLiteral("-") : QString()) + entera +
+           (fraccion.isEmpty() ? QString() : QString(rs.decimalSeparator) + fraccion);
+}
+
 void clasifica(const QVariant& v, const Columna& c, Celda& celda) {
     celda.fecha = false;
+    celda.cifra.clear();
+    celda.cifraComoTexto = false;
     if (v.isNull()) {
         celda.tipo = Celda::Tipo::Vacia;
         celda.formato = c.formatoNulo;
@@ -190,8 +239,19 @@ void clasifica(const QVariant& v, const Columna& c, Celda& celda) {
         else
             d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d)) break;
-        celda.tipo = Celda::Tipo::Numero;
+        celda.cifra = cifraExacta(v);
         celda.numero = d;
+        celda.cifraComoTexto = !celda.cifra.isEmpty() && digitosSignificativos(celda.cifra) > 15;
+        if (celda.cifraComoTexto) {
+            // Excel keeps 15 significant digits: past them the figure goes whole, as text.
+            celda.tipo = Celda::Tipo::Cadena;
+            celda.formato = Formato::Texto;
+            celda.texto = cifraRegional(celda.cifra, c.formatoNulo == Formato::Importe,
+                                        c.formatoNulo == Formato::Importe ? 2 : 0);
+            celda.largo = int(celda.texto.size());
+            return;
+        }
+        celda.tipo = Celda::Tipo::Numero;
         celda.formato = c.formatoNulo;
         celda.largo = c.formatoNulo == Formato::Importe ? largoImporte(d) : largoGeneral(d);
         return;

@@ -29,8 +29,17 @@ struct Celda {
     QString texto;
     int largo = 0;      // characters Excel shows
     bool fecha = false; // a date or time cell (the sheet is then fitted)
+    // A number read exactly ("-1234.56", "." decimal), empty when it came as a double; a figure of
+    // more than 15 significant digits goes as this text (Excel keeps 15 and would change it).
+    QString cifra;
+    bool cifraComoTexto = false;
 };
 void clasifica(const QVariant& valor, const Columna& columna, Celda& celda);
+
+// Significant digits of a decimal figure ("0.0100" has 1, "10000000000000.01" has 16).
+int digitosSignificativos(const QString& cifra);
+// A decimal figure as the region writes it, grouped when `miles`, with at least `decimales`.
+QString cifraRegional(const QString& cifra, bool miles, int decimales);
 
 // Excel's serial of a moment (1900 system, with its leap-year fault before March 1900).
 double serialExcel(const QDate& fecha, const QTime& hora);

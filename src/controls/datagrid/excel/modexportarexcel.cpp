@@ -370,6 +370,23 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
 
     std::vector<char> sumar(size_t(n), 0);
     std::vector<double> sumas(size_t(n), 0);
+    // Exact sums in ten-thousandths: a column with a figure written as text is totalled by them
+    // (SUM would leave the text out).
+    std::vector<__int128> exactas(size_t(n), 0);
+    std::vector<char> exactaValida(size_t(n), 1), conTexto(size_t(n), 0);
+    auto sumaExacta = [&](int c, const Celda& x) {
+        const QString cifra = x.cifra;
+        const QString fraccion = cifra.section(u'.', 1);
+        if (cifra.isEmpty() || fraccion.size() > 4 || cifra.size() > 30) {
+            exactaValida[size_t(c)] = 0;
+            return;
+        }
+        const bool negativo = cifra.startsWith(u'-');
+        __int128 v = 0;
+        for (QChar ch : QString(cifra.section(u'.', 0, 0).remove(u'-') + fraccion.leftJustified(4, u'0')))
+            v = v * 10 + (ch.unicode() - u'0');
+        exactas[size_t(c)] += negativo ? -v : v;
+    };
     QStringList nombresSuma;
     if (!CamposSuma.isEmpty()) {
         for (const QString& s : CamposSuma.split(u','))
@@ -399,7 +416,11 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
             escribeCelda(l, r, lxw_col_t(c), celda, sombra);
             if (celda.largo > l.largos[size_t(c)]) l.largos[size_t(c)] = celda.largo;
             if (celda.fecha) ajustar = true;
-            if (sumar[size_t(c)] && celda.tipo == Celda::Tipo::Numero) sumas[size_t(c)] += celda.numero;
+            if (sumar[size_t(c)] && (celda.tipo == Celda::Tipo::Numero || celda.cifraComoTexto)) {
+                if (celda.tipo == Celda::Tipo::Numero) sumas[size_t(c)] += celda.numero;
+                if (celda.cifraComoTexto) conTexto[size_t(c)] = 1;
+                sumaExacta(c, celda);
+            }
         }
         ++fila;
         ++leidos;
@@ -418,6 +439,29 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
                 const Formato f = columnas[size_t(c)].clase == celdas::Clase::Numero
                                       ? columnas[size_t(c)].formatoNulo
                                       : Formato::General;
+                if (exactaValida[size_t(c)]) {
+                    __int128 v = exactas[size_t(c)];
+                    const bool negativo = v < 0;
+                    if (negativo) v = -v;
+                    QString digitos;
+                    do {
+                        digitos.prepend(QChar(u'0' + int(v % 10)));
+                        v /= 10;
+                    } while (v > 0);
+                    digitos = digitos.rightJustified(5, u'0');
+                    QString cifra = digitos.left(digitos.size() - 4) + u'.' + digitos.right(4);
+                    while (cifra.endsWith(u'0')) cifra.chop(1);
+                    if (cifra.endsWith(u'.')) cifra.chop(1);
+                    if (negativo) cifra.prepend(u'-');
+                    if (conTexto[size_t(c)] || celdas::digitosSignificativos(cifra) > 15) {
+                        // The exact total, as text: Excel would change it.
+                        const bool importe = f == Formato::Importe;
+                        worksheet_write_string(l.hoja, lxw_row_t(fila), lxw_col_t(c),
+                                               celdas::cifraRegional(cifra, importe, importe ? 2 : 0).toUtf8().constData(),
+                                               l.total[int(Formato::Texto)]);
+                        continue;
+                    }
+                }
                 worksheet_write_formula_num(l.hoja, lxw_row_t(fila), lxw_col_t(c),
                                             formula.toUtf8().constData(), l.total[int(f)], sumas[size_t(c)]);
             }

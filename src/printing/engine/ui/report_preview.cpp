@@ -278,10 +278,13 @@ QString ReportPreviewDialog::suggestedFileName() const {
 }
 
 QString ReportPreviewDialog::exportReport() {
-    const QString path = destinoAceptado(
+    const QString elegido =
         archivoDestino(QStringLiteral("Exportar reporte"), QStringLiteral("PDF (*.pdf);;HTML (*.html *.htm)"),
-                       suggestedFileName()),
-        false);
+                       suggestedFileName());
+    // Anything but a page of HTML is written as a PDF, and named so (as "Imprimir" to a file does).
+    const bool html = elegido.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+                      elegido.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
+    const QString path = destinoAceptado(elegido, !html);
     if (path.isEmpty()) return {};
     const bool escrito = intenta([&] {
         if (path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||

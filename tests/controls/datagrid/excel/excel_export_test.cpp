@@ -229,6 +229,42 @@ TEST_F(ExcelExportTest, TiposDeValor) {
     }
 }
 
+// Every amount equals the database's: a number up to 15 significant digits (what Excel keeps), the
+// exact figure as text past them; a total over such a column is the exact sum, as text too.
+TEST_F(ExcelExportTest, CadaImporteIgualAlDeLaBase) {
+    ejecuta(QStringLiteral("CREATE TABLE grandes (N int, IMPORTE decimal(19,2), CANTIDAD bigint)"));
+    ejecuta(QStringLiteral("INSERT INTO grandes VALUES (1, 0.01, 1); "
+                           "INSERT INTO grandes VALUES (2, 9999999999999.99, 999999999999999); "
+                           "INSERT INTO grandes VALUES (3, 10000000000000.01, 1000000000000001); "
+                           "INSERT INTO grandes VALUES (4, 99999999999999.99, -9223372036854775807); "
+                           "INSERT INTO grandes VALUES (5, -80000000000000.01, 0)"));
+    const QJsonObject l = exporta(QStringLiteral("SELECT * FROM grandes ORDER BY N"), {}, {},
+                                  QStringLiteral("IMPORTE"));
+    struct Caso {
+        const char* ref;
+        const char* tipo;
+        const char* valor;
+        const char* formato;
+    };
+    const Caso casos[] = {
+        {"B2", "float", "0.01", "#,##0.00"},
+        {"B3", "float", "9999999999999.99", "#,##0.00"},
+        {"B4", "str", "10.000.000.000.000,01", "@"},
+        {"B5", "str", "99.999.999.999.999,99", "@"},
+        {"B6", "str", "-80.000.000.000.000,01", "@"},
+        {"C3", "int", "999999999999999", "General"},
+        {"C4", "str", "1000000000000001", "@"},
+        {"C5", "str", "-9223372036854775807", "@"},
+        {"B7", "str", "39.999.999.999.999,99", "@"},
+    };
+    for (const Caso& c : casos) {
+        const QJsonObject o = celda(l, c.ref);
+        EXPECT_EQ(o["type"].toString().toStdString(), c.tipo) << c.ref;
+        EXPECT_EQ(o["value"].toVariant().toString().toStdString(), c.valor) << c.ref;
+        EXPECT_EQ(o["format"].toString().toStdString(), c.formato) << c.ref;
+    }
+}
+
 TEST_F(ExcelExportTest, FhUltimoCostoEnTextoEsSoloFecha) {
     ejecuta(QStringLiteral("CREATE TABLE costos (FhUltimoCosto varchar(20), OTRA varchar(20))"));
     ejecuta(QStringLiteral("INSERT INTO costos VALUES ('25/12/' + '2020 10:30', '25/12/' + '2020 10:30')"));
