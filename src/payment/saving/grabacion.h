@@ -38,6 +38,21 @@ enum class AperturaTransaccion { Abierta, FallaInicio, FallaBloqueo };
 AperturaTransaccion AbreTransaccionNumerada(db::Connection& cnn, long& numero, QString& descripcion,
                                             QString& sql, const std::function<bool()>& mientrasEspera = {});
 
+// While it lives the connection reads committed data, whatever level its lists read at: the save's
+// reads under the numbering lock see only what other stations committed. On SQL Server; the level
+// before is given back at its end.
+class LecturaConfirmada {
+public:
+    explicit LecturaConfirmada(db::Connection& c);
+    ~LecturaConfirmada();
+    LecturaConfirmada(const LecturaConfirmada&) = delete;
+    LecturaConfirmada& operator=(const LecturaConfirmada&) = delete;
+
+private:
+    db::Connection& m_c;
+    int m_antes;
+};
+
 // An order whose cost-centre distribution is pending, kept in the data folder under the identity
 // of its database (the embedded engine's file by its canonical path, a server's database by server
 // and name): noted before its window opens, so that any end of the program meanwhile, a kill

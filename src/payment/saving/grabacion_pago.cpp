@@ -701,6 +701,18 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
     return AperturaTransaccion::Abierta;
 }
 
+LecturaConfirmada::LecturaConfirmada(db::Connection& c) : m_c(c), m_antes(c.IsolationLevel()) {
+    if (m_antes != db::adXactReadCommitted) m_c.setIsolationLevel(db::adXactReadCommitted);
+}
+
+LecturaConfirmada::~LecturaConfirmada() {
+    if (m_antes == db::adXactReadCommitted) return;
+    try {
+        m_c.setIsolationLevel(m_antes);
+    } catch (...) {
+    }
+}
+
 AperturaTransaccion GrabacionPago::abreNumerada(long& numero, QString& descripcion, QString& sql) {
     struct Fin {
         FormularioPago& f;
@@ -980,6 +992,7 @@ void GrabacionPago::ActualizarDatos() {
             if (!e.mNumeracionDuplicada) e.mDiferenciaConfirmada = false;
         }
     } fin{m_e};
+    const LecturaConfirmada confirmada(cnn());
     try {
         preparacion();
         if (m_e.mLiquidacion) controlesLiquidacion();
