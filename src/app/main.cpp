@@ -37,6 +37,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <functional>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -151,21 +152,49 @@ private:
     sigset_t m_senales{}, m_antes{};
 };
 
-// One line from standard input, without echo on a terminal.
-QString leeLinea(const char* pregunta, bool terminal, QTextStream& entrada) {
-    termios antes{};
-    if (terminal) {
-        std::fputs(pregunta, stderr);
-        tcgetattr(STDIN_FILENO, &antes);
-        termios sinEco = antes;
+// The terminal without echo while it lives, from before the first prompt is written to after the
+// last answer is read: an answer typed (or sent) the instant a prompt shows is never echoed. A
+// signal meanwhile gives the terminal back as it was before it ends the command.
+class SinEco {
+public:
+    SinEco() {
+        if (tcgetattr(STDIN_FILENO, &s_antes) != 0) return;
+        m_activo = true;
+        struct sigaction accion {};
+        accion.sa_handler = &SinEco::alSenal;
+        sigemptyset(&accion.sa_mask);
+        for (size_t i = 0; i < std::size(kSenales); ++i)
+            sigaction(kSenales[i], &accion, &m_previas[i]);
+        termios sinEco = s_antes;
         sinEco.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
     }
-    const QString linea = entrada.readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
-        std::fputs("\n", stderr);
+    ~SinEco() {
+        if (!m_activo) return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &s_antes);
+        for (size_t i = 0; i < std::size(kSenales); ++i)
+            sigaction(kSenales[i], &m_previas[i], nullptr);
     }
+    SinEco(const SinEco&) = delete;
+    SinEco& operator=(const SinEco&) = delete;
+
+private:
+    static constexpr int kSenales[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    static void alSenal(int senal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &s_antes);
+        ::signal(senal, SIG_DFL);
+        ::raise(senal);
+    }
+    static inline termios s_antes{};
+    bool m_activo = false;
+    struct sigaction m_previas[std::size(kSenales)] {};
+};
+
+// One line from standard input; on a terminal after its prompt, the Enter it does not echo said.
+QString leeLinea(const char* pregunta, bool terminal, QTextStream& entrada) {
+    if (terminal) std::fputs(pregunta, stderr);
+    const QString linea = entrada.readLine();
+    if (terminal) std::fputs("\n", stderr);
     return linea;
 }
 
@@ -174,6 +203,8 @@ QString leeLinea(const char* pregunta, bool terminal, QTextStream& entrada) {
 std::optional<QString> leeClave() {
     const bool terminal = isatty(STDIN_FILENO);
     QTextStream entrada(stdin);
+    std::optional<SinEco> sinEco;
+    if (terminal) sinEco.emplace();
     const QString clave = leeLinea("Clave nueva: ", terminal, entrada);
     if (terminal && leeLinea("Repita la clave nueva: ", terminal, entrada) != clave) return std::nullopt;
     return clave;

@@ -279,6 +279,9 @@ void conecta(EstadoInicio& s, bool primeraVez) {
     db.gEsAdmin = false;
     VerificaConexionBX();
     db.gCnn.setCommandTimeout(gTimeOut);
+    // Lists and lookups do not wait behind another station's open save; the save itself reads
+    // committed data (pago::LecturaConfirmada).
+    db.gCnn.setIsolationLevel(db::adXactReadUncommitted);
 }
 
 void preparaConexion() {

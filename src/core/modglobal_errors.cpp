@@ -23,10 +23,28 @@ QString variableEntorno(const char* mayusculas, const char* minusculas) {
     return v;
 }
 
-// A password typed by the user never reaches a log line or a box, even inside a driver's text.
+bool letraODigito(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// A password typed by the user never reaches a log line or a box, even inside a driver's text:
+// the value of a password item, and the password where it stands as a word of its own. Inside
+// another word it stays, or the mask would tell the password ("***istrador" for "admin").
 QString sinClaves(const QString& texto) {
     QString r = gFunciones().OcultaClaves(texto);
-    if (gPasswordSistema.size() >= 3) r.replace(gPasswordSistema, QStringLiteral("***"));
+    const QString& clave = gPasswordSistema;
+    if (clave.size() < 3) return r;
+    for (qsizetype i = r.indexOf(clave); i >= 0; i = r.indexOf(clave, i)) {
+        const qsizetype fin = i + clave.size();
+        const bool sola = (i == 0 || !letraODigito(r[i - 1]) || !letraODigito(clave.front())) &&
+                          (fin == r.size() || !letraODigito(r[fin]) || !letraODigito(clave.back()));
+        if (!sola) {
+            ++i;
+            continue;
+        }
+        r.replace(i, clave.size(), QStringLiteral("***"));
+        i += 3;
+    }
     return r;
 }
 

@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <poll.h>
+#include <sched.h>
+#include <termios.h>
 #include <pty.h>
 #include <sys/wait.h>
 
@@ -535,9 +537,12 @@ Salida comoOtroUsuario(const QString& carpeta, const QString& programa, const QS
 struct EnTerminal {
     int codigo = -1; // -1: crashed, or killed at the deadline
     QByteArray salida;
+    int conEco = 0; // prompts that showed while the terminal still echoed
 };
+// With `unProcesador` the command shares this test's processor at the lowest priority: the answer
+// goes as soon as the prompt is written, before the command does anything more.
 EnTerminal enTerminal(const QString& programa, const QStringList& args,
-                      const std::vector<std::pair<QByteArray, QByteArray>>& respuestas) {
+                      const std::vector<std::pair<QByteArray, QByteArray>>& respuestas, bool unProcesador = false) {
     std::vector<QByteArray> textos{QFile::encodeName(programa)};
     for (const QString& a : args)
         textos.push_back(a.toLocal8Bit());
@@ -545,39 +550,48 @@ EnTerminal enTerminal(const QString& programa, const QStringList& args,
     for (QByteArray& t : textos)
         argv.push_back(t.data());
     argv.push_back(nullptr);
+    cpu_set_t antes;
+    const bool fijado = unProcesador && ::sched_getaffinity(0, sizeof antes, &antes) == 0 && [] {
+        cpu_set_t uno;
+        CPU_ZERO(&uno);
+        CPU_SET(::sched_getcpu(), &uno);
+        return ::sched_setaffinity(0, sizeof uno, &uno) == 0;
+    }();
     int maestro = -1;
     const pid_t pid = ::forkpty(&maestro, nullptr, nullptr, nullptr);
     if (pid == 0) {
+        if (unProcesador) ::setpriority(PRIO_PROCESS, 0, 19);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     EnTerminal t;
-    if (pid < 0) return t;
-    size_t siguiente = 0;
-    qsizetype desde = 0;
-    QDeadlineTimer plazo(60000);
-    for (;;) {
-        pollfd f{maestro, POLLIN, 0};
-        if (::poll(&f, 1, 100) > 0) {
+    if (pid >= 0) {
+        size_t siguiente = 0;
+        qsizetype desde = 0;
+        // The deadline only catches a hang: each wait ends as soon as the command writes or ends.
+        QDeadlineTimer plazo(60000);
+        while (!plazo.hasExpired()) {
+            pollfd f{maestro, POLLIN, 0};
+            if (::poll(&f, 1, int(std::max<qint64>(1, plazo.remainingTime()))) <= 0) continue;
             char trozo[4096];
             const ssize_t n = ::read(maestro, trozo, sizeof trozo);
             if (n <= 0) break; // the program closed its terminal
             t.salida.append(trozo, n);
+            if (siguiente < respuestas.size() && t.salida.indexOf(respuestas[siguiente].first, desde) >= 0) {
+                termios modo{};
+                if (::tcgetattr(maestro, &modo) == 0 && (modo.c_lflag & ECHO)) ++t.conEco;
+                const QByteArray& r = respuestas[siguiente++].second;
+                EXPECT_EQ(::write(maestro, r.constData(), size_t(r.size())), r.size());
+                desde = t.salida.size();
+            }
         }
-        if (siguiente < respuestas.size() && t.salida.indexOf(respuestas[siguiente].first, desde) >= 0) {
-            const QByteArray& r = respuestas[siguiente++].second;
-            EXPECT_EQ(::write(maestro, r.constData(), size_t(r.size())), r.size());
-            desde = t.salida.size();
-        }
-        if (plazo.hasExpired()) {
-            ::kill(pid, SIGKILL);
-            break;
-        }
+        if (plazo.hasExpired()) ::kill(pid, SIGKILL);
+        int estado = 0;
+        ::waitpid(pid, &estado, 0);
+        ::close(maestro);
+        if (WIFEXITED(estado) && !plazo.hasExpired()) t.codigo = WEXITSTATUS(estado);
     }
-    int estado = 0;
-    ::waitpid(pid, &estado, 0);
-    ::close(maestro);
-    if (WIFEXITED(estado) && !plazo.hasExpired()) t.codigo = WEXITSTATUS(estado);
+    if (fijado) ::sched_setaffinity(0, sizeof antes, &antes);
     return t;
 }
 
@@ -609,6 +623,22 @@ TEST_F(BaseDemo, OnATerminalThePasswordIsAskedTwiceAndAMismatchIsRefused) {
     EXPECT_EQ(igual.codigo, 0) << igual.salida.constData();
     EXPECT_TRUE(igual.salida.contains("Clave de cajero actualizada.")) << igual.salida.constData();
     EXPECT_TRUE(ext::claves::verifyPassword(QStringLiteral("Nueva-31"), hash()));
+}
+
+// Each answer sent the instant its prompt shows, fifty times over: the terminal echoes neither, and
+// no prompt shows while it still echoes.
+TEST_F(BaseDemo, AnAnswerSentTheInstantThePromptShowsIsNeverEchoed) {
+    const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta);
+    for (int vez = 1; vez <= 50; ++vez) {
+        SCOPED_TRACE(vez);
+        const EnTerminal t = enTerminal(kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto},
+                                        {{"Clave nueva: ", "Nueva-31\n"}, {"Repita la clave nueva: ", "Nueva-13\n"}},
+                                        true);
+        EXPECT_EQ(t.codigo, 1) << t.salida.constData();
+        EXPECT_FALSE(t.salida.contains("Nueva-")) << t.salida.constData();
+        EXPECT_EQ(t.conEco, 0) << t.salida.constData();
+        if (HasFailure()) break;
+    }
 }
 
 // A database file its user may only read is refused before anything opens it, in Spanish, and

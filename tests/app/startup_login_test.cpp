@@ -94,6 +94,8 @@ TEST_F(BaseDemo, RightLoginReachesTheMainWindowWithOneEntryRow) {
     EXPECT_EQ(QFileInfo(gConsultas().gRutaMascaraConsultas).size(), 13222);
     EXPECT_TRUE(gConsultas().gUsarMascarasConsultas);
     EXPECT_EQ(ModGlobal::gTimeOut, 45); // no statistics database here
+    // Lists read uncommitted (the embedded engine keeps the value only).
+    EXPECT_EQ(gDB().gCnn.IsolationLevel(), db::adXactReadUncommitted);
     EXPECT_EQ(ModGlobal::gConexionReporte.left(4), QStringLiteral("DSN="));
 
     // The grid control runs start-up again: no reconnection, no second entry row.

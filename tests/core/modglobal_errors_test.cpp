@@ -102,6 +102,29 @@ TEST_F(ErrorGeneral, NoPasswordReachesTheLogOrTheBox) {
     }
 }
 
+// The password is masked where it stands whole: as a password item's value or a word of its own,
+// never inside another word, where the mask would give it away.
+TEST_F(ErrorGeneral, ThePasswordIsMaskedOnlyWhereItStandsWhole) {
+    gPasswordSistema = QStringLiteral("admin");
+    const std::pair<const char*, const char*> casos[] = {
+        {"Pida al administrador permiso de escritura", "Pida al administrador permiso de escritura"},
+        {"el usuario nobody, clave admin, sin permiso", "el usuario nobody, clave ***, sin permiso"},
+        {"Server=s;Password=admin;Database=d", "Server=s;Password=***;Database=d"},
+        {"Server=s;PWD=xadminx;Database=d", "Server=s;PWD=***;Database=d"},
+        {"@Password=admin; @Caja=1;", "@Password=***; @Caja=1;"},
+        {"(admin) 'admin' admin.", "(***) '***' ***."},
+        {"admin", "***"},
+        {"admin1 sysadmin admin_x", "admin1 sysadmin admin_x"},
+    };
+    for (const auto& [texto, esperado] : casos) {
+        SCOPED_TRACE(texto);
+        const QString linea = LineaLogErrores(platform::Now(), QString(), QString::fromUtf8(texto), 3, false);
+        EXPECT_TRUE(linea.contains(QStringLiteral(" Mensaje ") + QString::fromUtf8(esperado) +
+                                   QStringLiteral(" Respondio")))
+            << linea.toStdString();
+    }
+}
+
 TEST(PalabraRespuesta, Table) {
     const std::tuple<int, const char*, const char*> casos[] = {
         {4, "Reintentar", "Reintentar"},

@@ -94,6 +94,11 @@ public:
     virtual bool writeRow(const RowWrite& row, BatchResult& out, QVariant* newId) = 0;
     // The engine a wrapper stands in front of (tests wrap engines to fail chosen calls).
     virtual Backend* wrapped() { return nullptr; }
+    // The isolation level of the statements and transactions that follow (ADO's value); an engine
+    // without levels ignores it.
+    virtual void isolationLevel(int adoLevel) {
+        if (Backend* w = wrapped()) w->isolationLevel(adoLevel);
+    }
     // How long a statement waits for a lock another process holds before it fails (milliseconds);
     // the one before, or -1 for an engine that waits as its server decides.
     virtual int esperaOcupado(int ms) {

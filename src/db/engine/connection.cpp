@@ -113,6 +113,7 @@ void Connection::Open(const QString& connectionText) {
         m->fail(std::move(errs));
     }
     m->defaultDatabase = target.database;
+    if (m->isolationLevel != adXactUnspecified) m->backend->isolationLevel(m->isolationLevel);
     static std::atomic<quint64> aperturas{0};
     m->openSerial = ++aperturas;
     remember(m);
@@ -175,6 +176,13 @@ void Connection::setCommandTimeout(int seconds) {
 }
 QString Connection::DefaultDatabase() const {
     return m->defaultDatabase;
+}
+int Connection::IsolationLevel() const {
+    return m->isolationLevel;
+}
+void Connection::setIsolationLevel(int level) {
+    m->isolationLevel = level;
+    if (m->isOpen()) m->backend->isolationLevel(level);
 }
 int Connection::CursorLocation() const {
     return m->cursorLocation;

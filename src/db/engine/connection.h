@@ -22,6 +22,9 @@ namespace db {
 
 // ADO's ObjectStateEnum.
 constexpr int adStateClosed = 0, adStateOpen = 1;
+// ADO's IsolationLevelEnum.
+constexpr int adXactUnspecified = -1, adXactReadUncommitted = 256, adXactReadCommitted = 4096,
+              adXactRepeatableRead = 65536, adXactSerializable = 1048576;
 
 class Errors {
 public:
@@ -72,6 +75,11 @@ public:
     void setCommandTimeout(int seconds);
     QString DefaultDatabase() const;
     void setDefaultDatabase(const QString& name);
+    // ADO's IsolationLevelEnum (256 read uncommitted, 4096 read committed, 65536 repeatable read,
+    // 1048576 serializable; -1 the server's own, the default). SQL Server gets it at once and at
+    // each opening; the embedded engine, whose readers never wait for a writer, keeps the value only.
+    int IsolationLevel() const;
+    void setIsolationLevel(int level);
     // adUseClient (3) or adUseServer (2); every recordset of this layer is fetched whole.
     int CursorLocation() const;
     void setCursorLocation(int location);

@@ -16,6 +16,7 @@ struct ConnectionImpl {
     int connectionTimeout = 15;
     int commandTimeout = 30;
     int cursorLocation = adUseServer;
+    int isolationLevel = adXactUnspecified;
     bool createIfMissing = false;
     Errors errors;
     // Set anew by every successful Open: what was learnt of one connection is not taken for the next.

@@ -109,6 +109,7 @@ public:
         close();
         m_source = target.kind == ConnectionSpec::Kind::Oracle ? QStringLiteral("Oracle (ODBC)")
                                                                : QStringLiteral("SQL Server (ODBC)");
+        m_sqlServer = target.kind == ConnectionSpec::Kind::SqlServer;
         if (!ok(m_api->allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
             errors.push_back(simple(QStringLiteral("The ODBC environment could not be created."),
                                     QStringLiteral("HY001")));
@@ -202,6 +203,20 @@ public:
     }
 
     int tranCount() const override { return m_depth; }
+
+    void isolationLevel(int adoLevel) override {
+        // SQL Server's session level; the server decides for other drivers.
+        if (!m_connected || !m_sqlServer) return;
+        SQLULEN nivel = 0;
+        switch (adoLevel) {
+        case 256: nivel = SQL_TXN_READ_UNCOMMITTED; break;
+        case 4096: nivel = SQL_TXN_READ_COMMITTED; break;
+        case 65536: nivel = SQL_TXN_REPEATABLE_READ; break;
+        case 1048576: nivel = SQL_TXN_SERIALIZABLE; break;
+        default: return;
+        }
+        m_api->setConnectAttr(m_dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(nivel), 0);
+    }
 
     QStringList primaryKey(const QString&) override { return {}; }
 
@@ -630,6 +645,7 @@ private:
     SQLHENV m_env = SQL_NULL_HANDLE;
     SQLHDBC m_dbc = SQL_NULL_HANDLE;
     bool m_connected = false;
+    bool m_sqlServer = false;
     int m_depth = 0;
     QString m_source;
 };

@@ -38,12 +38,35 @@ enum class AperturaTransaccion { Abierta, FallaInicio, FallaBloqueo };
 AperturaTransaccion AbreTransaccionNumerada(db::Connection& cnn, long& numero, QString& descripcion,
                                             QString& sql, const std::function<bool()>& mientrasEspera = {});
 
-// An order saved without its cost-centre distribution because the program was ended meanwhile:
-// told in the error log, and kept (in the data folder) for the next start of the program on
-// this database, which tells it once.
+// While it lives the connection reads committed data, whatever level its lists read at: the save's
+// reads under the numbering lock see only what other stations committed. On SQL Server; the level
+// before is given back at its end.
+class LecturaConfirmada {
+public:
+    explicit LecturaConfirmada(db::Connection& c);
+    ~LecturaConfirmada();
+    LecturaConfirmada(const LecturaConfirmada&) = delete;
+    LecturaConfirmada& operator=(const LecturaConfirmada&) = delete;
+
+private:
+    db::Connection& m_c;
+    int m_antes;
+};
+
+// An order whose cost-centre distribution is pending, kept in the data folder under the identity
+// of its database (the embedded engine's file by its canonical path, a server's database by server
+// and name): noted before its window opens, so that any end of the program meanwhile, a kill
+// included, leaves it told at the next start of the program on that database, whatever spelling of
+// the file that start was given. While the window of the program that noted it is under way,
+// another program leaves the note alone.
+void AnotaPendienteCentrosCosto(const QString& orden);
+// Its rows committed, or the clerk declined them: this program's note goes.
+void QuitaPendienteCentrosCosto(const QString& orden);
+// The order ended without its distribution: told in the error log, and its note (made now when
+// there was none) is the next start's to tell.
 QString MensajeSinCentrosCosto(const QString& orden);
 void AnotaSinCentrosCosto(const QString& orden);
-// The orders kept for this database; the list is left as it is.
+// The orders kept for this database whose window is no longer under way; the list is left as it is.
 QStringList LeeSinCentrosCosto();
 // Drops those orders of this database from the list, once the clerk accepted the notice that
 // named them; the lines of other databases stay.

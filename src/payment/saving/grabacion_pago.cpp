@@ -18,6 +18,7 @@
 #include "core/config_store.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
+#include "db/schema/base_local.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/statements.h"
@@ -28,12 +29,19 @@
 #include "platform/paths.h"
 #include "platform/numbers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mb = platform::mb;
@@ -104,47 +112,225 @@ bool escribeTodo(int fd, const QByteArray& datos) {
 
 } // namespace
 
-void AnotaSinCentrosCosto(const QString& orden) {
-    platform::RegistraEnLog(QStringLiteral("centrosCosto"), MensajeSinCentrosCosto(orden));
-    const int fd = abreSinCentros(O_WRONLY | O_APPEND | O_CREAT);
+namespace {
+
+// This program as the writer of a note: machine, boot, process and the process's start, so a
+// number the system gives again to another process is not taken for ours.
+QString leeProc(const char* ruta) {
+    QFile f(QString::fromLatin1(ruta));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+}
+
+// The start of a process, in clock ticks since the boot; empty when there is no such process.
+QString inicioProceso(qint64 pid) {
+    const QString stat = leeProc(QStringLiteral("/proc/%1/stat").arg(pid).toLatin1().constData());
+    // The name (second field) may hold blanks and parentheses: the fields after it count from its end.
+    const qsizetype cierre = stat.lastIndexOf(u')');
+    if (cierre < 0) return {};
+    return stat.mid(cierre + 2).split(u' ').value(19);
+}
+
+struct Escritor {
+    QString equipo, arranque, inicio;
+    qint64 pid = 0;
+    QString texto() const {
+        return equipo + u':' + arranque + u':' + QString::number(pid) + u':' + inicio;
+    }
+    static Escritor de(const QString& texto) {
+        const QStringList p = texto.split(u':');
+        Escritor e;
+        if (p.size() != 4) return e;
+        e.equipo = p[0];
+        e.arranque = p[1];
+        e.pid = p[2].toLongLong();
+        e.inicio = p[3];
+        return e;
+    }
+};
+
+const Escritor& escritorPropio() {
+    static const Escritor e = [] {
+        Escritor r;
+        r.equipo = QSysInfo::machineHostName().remove(u':').remove(u'\t');
+        r.arranque = leeProc("/proc/sys/kernel/random/boot_id");
+        r.pid = ::getpid();
+        r.inicio = inicioProceso(r.pid);
+        return r;
+    }();
+    return e;
+}
+
+// The orders of this program whose window is under way: their notes are not told yet.
+QSet<QString>& pendientesPropias() {
+    static QSet<QString> p;
+    return p;
+}
+
+// One line of the list: the database, the order and, while its window is under way, the program
+// that noted it. A line of two fields is one written before the writer was noted, under the
+// database's name as typed.
+struct Nota {
+    QString base, orden, escritor;
+    bool antigua = false;
+    static std::optional<Nota> de(const QString& linea) {
+        const QStringList p = linea.split(u'\t');
+        if (p.size() < 2 || p[0].isEmpty()) return std::nullopt;
+        Nota n{p[0], p[1], p.value(2), p.size() == 2};
+        return n;
+    }
+    QString linea() const { return base + u'\t' + orden + u'\t' + escritor; }
+};
+
+// The database by what it is, not by how it was typed: the embedded engine's file by its canonical
+// path, a server's database by server and name.
+QString identidadBase() {
+    const DB_Dll& db = gDB();
+    if (db::local::EsServidorLocal(db.gServidor)) {
+        const QFileInfo archivo(db::local::RutaBaseLocal(db.gDBName));
+        const QString canonica = archivo.canonicalFilePath();
+        return canonica.isEmpty() ? QDir::cleanPath(archivo.absoluteFilePath()) : canonica;
+    }
+    return db.gServidor.trimmed().toLower() + u'/' + db.gDBName.trimmed().toLower();
+}
+
+bool deEstaBase(const Nota& n, const QString& identidad) {
+    if (n.base == identidad) return true;
+    if (!n.antigua) return false;
+    // Written under the name as typed: any spelling of the same file finds it.
+    if (n.base == gDB().gDBName) return true;
+    if (!db::local::EsServidorLocal(gDB().gServidor)) return false;
+    const QString canonica = QFileInfo(db::local::RutaBaseLocal(n.base)).canonicalFilePath();
+    return !canonica.isEmpty() && canonica == identidad;
+}
+
+// True while the program that noted the order still has its window under way: another program on
+// the same folder leaves its note alone. A writer of another machine or boot cannot be asked, and
+// its note is told.
+bool escritorEnCurso(const Nota& n) {
+    if (n.escritor.isEmpty()) return false;
+    const Escritor e = Escritor::de(n.escritor);
+    const Escritor& propio = escritorPropio();
+    if (e.texto() == propio.texto()) return pendientesPropias().contains(n.orden);
+    if (e.pid <= 0 || e.equipo != propio.equipo || e.arranque != propio.arranque) return false;
+    if (e.inicio.isEmpty()) return ::kill(pid_t(e.pid), 0) == 0 || errno == EPERM;
+    return inicioProceso(e.pid) == e.inicio;
+}
+
+// The list opened and locked as it stands under its name: a list removed and made again by
+// another program while this one waited for the lock is opened again.
+int abreVigente(int modo) {
+    for (int intento = 0; intento < 100; ++intento) {
+        const int fd = abreSinCentros(modo);
+        if (fd < 0) return fd;
+        struct stat abierto {}, nombre {};
+        if (::fstat(fd, &abierto) == 0 &&
+            ::stat(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData(), &nombre) ==
+                0 &&
+            abierto.st_dev == nombre.st_dev && abierto.st_ino == nombre.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+QList<Nota> leeNotas(int fd) {
+    QList<Nota> notas;
+    for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts))
+        if (const auto n = Nota::de(linea)) notas << *n;
+    return notas;
+}
+
+// The list rewritten under its lock: `cambia` edits each line (false drops it); an empty list is
+// removed. Lines it cannot read stay as they were.
+void reescribe(const std::function<bool(Nota&)>& cambia) {
+    const int fd = abreVigente(O_RDWR);
     if (fd < 0) return;
-    escribeTodo(fd, (gDB().gDBName + u'\t' + orden + u'\n').toUtf8());
+    QStringList quedan;
+    bool cambio = false;
+    for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts)) {
+        std::optional<Nota> n = Nota::de(linea);
+        if (!n) {
+            quedan << linea;
+            continue;
+        }
+        const QString antes = n->linea();
+        if (!cambia(*n)) {
+            cambio = true;
+            continue;
+        }
+        if (n->linea() != antes) cambio = true;
+        quedan << (n->linea() == antes ? linea : n->linea());
+    }
+    if (cambio) {
+        if (quedan.isEmpty()) {
+            ::unlink(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData());
+        } else {
+            const QByteArray resto = (quedan.join(u'\n') + u'\n').toUtf8();
+            // Rewritten in place under the lock; a failed write keeps what it could not rewrite.
+            if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) escribeTodo(fd, resto);
+        }
+    }
     ::close(fd);
 }
 
-QStringList LeeSinCentrosCosto() {
-    const int fd = abreSinCentros(O_RDONLY);
-    if (fd < 0) return {};
-    const QString texto = QString::fromUtf8(leeTodo(fd));
+void agrega(const Nota& n) {
+    const int fd = abreVigente(O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return;
+    escribeTodo(fd, (n.linea() + u'\n').toUtf8());
     ::close(fd);
-    QStringList propias;
-    for (const QString& linea : texto.split(u'\n', Qt::SkipEmptyParts)) {
-        const qsizetype tab = linea.indexOf(u'\t');
-        if (tab > 0 && linea.left(tab) == gDB().gDBName) propias << linea.mid(tab + 1);
+}
+
+} // namespace
+
+void AnotaPendienteCentrosCosto(const QString& orden) {
+    if (pendientesPropias().contains(orden)) return;
+    pendientesPropias().insert(orden);
+    agrega(Nota{identidadBase(), orden, escritorPropio().texto()});
+}
+
+void QuitaPendienteCentrosCosto(const QString& orden) {
+    if (!pendientesPropias().remove(orden)) return;
+    const QString identidad = identidadBase(), propio = escritorPropio().texto();
+    reescribe([&](Nota& n) { return !(n.orden == orden && n.escritor == propio && n.base == identidad); });
+}
+
+void AnotaSinCentrosCosto(const QString& orden) {
+    platform::RegistraEnLog(QStringLiteral("centrosCosto"), MensajeSinCentrosCosto(orden));
+    const QString identidad = identidadBase(), propio = escritorPropio().texto();
+    if (!pendientesPropias().remove(orden)) {
+        agrega(Nota{identidad, orden, QString()});
+        return;
     }
+    // Its window ended: the note is anyone's to tell now (noted again if the list lost it).
+    bool estaba = false;
+    reescribe([&](Nota& n) {
+        if (n.orden == orden && n.escritor == propio && n.base == identidad) {
+            n.escritor.clear();
+            estaba = true;
+        }
+        return true;
+    });
+    if (!estaba) agrega(Nota{identidad, orden, QString()});
+}
+
+QStringList LeeSinCentrosCosto() {
+    const int fd = abreVigente(O_RDONLY);
+    if (fd < 0) return {};
+    const QList<Nota> notas = leeNotas(fd);
+    ::close(fd);
+    const QString identidad = identidadBase();
+    QStringList propias;
+    for (const Nota& n : notas)
+        if (deEstaBase(n, identidad) && !escritorEnCurso(n) && !propias.contains(n.orden)) propias << n.orden;
     return propias;
 }
 
 void QuitaSinCentrosCosto(const QStringList& ordenes) {
     if (ordenes.isEmpty()) return;
-    const int fd = abreSinCentros(O_RDWR);
-    if (fd < 0) return;
-    // Read again under the lock: a line added since the notice stays for the next start.
-    QStringList quedan, aQuitar = ordenes;
-    for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts)) {
-        const qsizetype tab = linea.indexOf(u'\t');
-        if (tab > 0 && linea.left(tab) == gDB().gDBName && aQuitar.removeOne(linea.mid(tab + 1))) continue;
-        quedan << linea;
-    }
-    // Those of other databases wait for their own start.
-    if (quedan.isEmpty()) {
-        ::unlink(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData());
-    } else {
-        const QByteArray resto = (quedan.join(u'\n') + u'\n').toUtf8();
-        // Rewritten in place under the lock; a failed write keeps what it could not rewrite.
-        if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) escribeTodo(fd, resto);
-    }
-    ::close(fd);
+    const QString identidad = identidadBase();
+    // Read again under the lock: a line added since the notice stays for the next start, and so
+    // does one whose window is under way; those of other databases wait for their own start.
+    reescribe([&](Nota& n) { return !(ordenes.contains(n.orden) && deEstaBase(n, identidad) && !escritorEnCurso(n)); });
 }
 
 QString MensajeOtraTerminal() {
@@ -515,6 +701,18 @@ AperturaTransaccion AbreTransaccionNumerada(db::Connection& c, long& numero, QSt
     return AperturaTransaccion::Abierta;
 }
 
+LecturaConfirmada::LecturaConfirmada(db::Connection& c) : m_c(c), m_antes(c.IsolationLevel()) {
+    if (m_antes != db::adXactReadCommitted) m_c.setIsolationLevel(db::adXactReadCommitted);
+}
+
+LecturaConfirmada::~LecturaConfirmada() {
+    if (m_antes == db::adXactReadCommitted) return;
+    try {
+        m_c.setIsolationLevel(m_antes);
+    } catch (...) {
+    }
+}
+
 AperturaTransaccion GrabacionPago::abreNumerada(long& numero, QString& descripcion, QString& sql) {
     struct Fin {
         FormularioPago& f;
@@ -697,33 +895,56 @@ void GrabacionPago::confirma() {
 void GrabacionPago::centrosCosto() {
     if (!m_e.mCCosto) m_e.mCCosto = std::make_shared<ClsCCosto>();
     auto* cc = static_cast<ClsCCosto*>(m_e.mCCosto.get());
+    // From before its window opens until its rows are committed or the clerk declines them, the
+    // order is noted as pending: any end meanwhile, a kill included, leaves it told at the next
+    // start. Ended here without them (a signal, a failed step), the log says so.
+    struct Pendiente {
+        QString orden;
+        bool anotada = false;
+        void anota() {
+            if (!anotada) AnotaPendienteCentrosCosto(orden);
+            anotada = true;
+        }
+        void resuelta() {
+            if (anotada) QuitaPendienteCentrosCosto(orden);
+            anotada = false;
+        }
+        ~Pendiente() {
+            try {
+                if (anotada) AnotaSinCentrosCosto(orden);
+            } catch (...) {
+            }
+        }
+    } pendiente{m_e.mTC.trimmed() + u' ' + m_id.mid(0, 4) + u'-' + m_id.mid(4, 8) + u' ' + m_id.mid(12).trimmed()};
     for (;;) {
         QString script;
         bool hay = false;
         paso([&] { hay = cc->HayCuentasCC(m_sentencias); });
         if (!hay) break;
+        pendiente.anota();
         // The program is being ended: the window is answered as its Esc, without the question,
         // and the order is told as saved without its distribution.
         if (!platform::CierrePedido()) paso([&] { script = cc->SCriptCCosto(true, QString()); });
-        if (platform::CierrePedido()) {
-            AnotaSinCentrosCosto(m_e.mTC.trimmed() + u' ' + m_id.mid(0, 4) + u'-' + m_id.mid(4, 8) + u' ' +
-                                 m_id.mid(12).trimmed());
-            break;
-        }
+        if (platform::CierrePedido()) break;
         if (script.trimmed().compare(QLatin1String("CANCELADO"), Qt::CaseInsensitive) == 0) {
             const int r = platform::MsgBox(
                 QStringLiteral("Si cancela no se asignara ningun centro de Costo!\r\n-Desea cancelar la "
                                "asignacion de Centros de Costos???"),
                 mb::YesNo + mb::Information + mb::DefaultButton2, QStringLiteral("Atencion"));
+            // An answer a signal forced is no answer of the clerk's.
+            if (platform::CierrePedido()) break;
             if (r == mb::No) continue;
             script.clear();
         }
-        if (!script.trimmed().isEmpty()) {
+        if (script.trimmed().isEmpty()) {
+            pendiente.resuelta();
+        } else {
             bool hayError = false;
             long numero = 0;
             QString lote, texto;
             ModGlobal::GActualizarDatoScript(QStringList{script}, hayError, numero, false, false, lote, texto,
                                              true);
+            if (!hayError) pendiente.resuelta();
         }
         break;
     }
@@ -771,6 +992,7 @@ void GrabacionPago::ActualizarDatos() {
             if (!e.mNumeracionDuplicada) e.mDiferenciaConfirmada = false;
         }
     } fin{m_e};
+    const LecturaConfirmada confirmada(cnn());
     try {
         preparacion();
         if (m_e.mLiquidacion) controlesLiquidacion();

@@ -10,6 +10,7 @@
 #include "formkit/dll_display.h"
 #include "payment/saving/grabacion.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <csignal>
@@ -218,7 +219,8 @@ TEST_F(CaminoSenales, TheNoticeOfAnOrderWithoutCostCentresIsToldUntilTheClerkAcc
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
     };
     const QByteArray antes = leeLista();
-    ASSERT_EQ(antes, deOtra + (gDB().gDBName + u'\t' + orden + u'\n').toUtf8());
+    // Under the file's identity, whatever spelling the session was given; no program's window under way.
+    ASSERT_EQ(antes, deOtra + (QFileInfo(ruta).canonicalFilePath() + u'\t' + orden + QStringLiteral("\t\n")).toUtf8());
     const QString aviso = pago::MensajeSinCentrosCosto(orden);
 
     // The signal while the notice shows, twice: each start tells the order again.
@@ -249,6 +251,184 @@ TEST_F(CaminoSenales, TheNoticeOfAnOrderWithoutCostCentresIsToldUntilTheClerkAcc
     for (const auto& c : dialogos->calls())
         EXPECT_FALSE(c.text.contains(aviso));
     EXPECT_EQ(leeLista(), deOtra);
+}
+
+// The session again under another spelling of its database.
+class CaminoGrafias : public CaminoSenales {
+protected:
+    bool iniciaComo(const QString& nombre) {
+        const QString propia = ruta;
+        ruta = nombre;
+        const bool ok = reinicia(QString());
+        ruta = propia;
+        return ok;
+    }
+    QString aviso(const QString& orden) const {
+        return pago::MensajeSinCentrosCosto(orden);
+    }
+};
+
+// The program ended by a kill while the cost-centre window was open (run here as a child of this
+// test, on this test's file and data folder, until its window shows).
+const char kVentanaHijo[] = "PAGOS_PRUEBA_VENTANA_CC";
+
+// A kill while the cost-centre window is open: the order is saved whole without its cost-centre
+// rows, nothing is told while that program still runs, and the next start tells it, the file named
+// as a bare name in the data folder where the program that saved it was given its full path.
+TEST_F(CaminoGrafias, AKillDuringTheCostCentreWindowLeavesTheOrderToldAtTheNextStart) {
+    if (qEnvironmentVariableIsSet(kVentanaHijo)) {
+        // The child: the parent's file and folder, its own agency stand-in; F2 and the window waits.
+        const QStringList encargo = qEnvironmentVariable(kVentanaHijo).split(u'\n');
+        ASSERT_EQ(encargo.size(), 2);
+        qputenv("PAGOS_HOME", QFile::encodeName(encargo[0]));
+        const QString propia = ruta;
+        struct Vuelve {
+            QString& ruta;
+            QString propia;
+            ~Vuelve() { ruta = propia; }
+        } vuelve{ruta, propia};
+        ruta = encargo[1];
+        ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'URLRentas'")
+                     .arg(db::sqlLiteral(rentas.base() + QStringLiteral("/DFEServicioConsulta")))});
+        ASSERT_TRUE(reinicia(QString()));
+        abreVentana();
+        const QString id = preparaOrdenContado(QStringLiteral("00001301"));
+        std::printf("ORDEN=%s\n", qPrintable(id));
+        std::fflush(stdout);
+        auto* reloj = new QTimer(frm);
+        QObject::connect(reloj, &QTimer::timeout, frm, [reloj] {
+            if (!qobject_cast<FrmConfirmaCCosto*>(QApplication::activeModalWidget())) return;
+            reloj->stop();
+            std::printf("VENTANA-CC\n");
+            std::fflush(stdout);
+        });
+        reloj->start(20);
+        grabar();
+        ADD_FAILURE() << "the save ended without its cost-centre window";
+        return;
+    }
+
+    const auto antes = foto();
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVentanaHijo), platform::paths::dataFolder() + u'\n' + ruta);
+    hijo.setProcessEnvironment(env);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=CaminoGrafias.AKillDuringTheCostCentreWindowLeavesTheOrderToldAtTheNextStart")});
+    ASSERT_TRUE(hijo.waitForStarted(30000));
+    QByteArray salida;
+    // The deadline only catches a child that never gets there.
+    QDeadlineTimer plazo(180000);
+    while (!salida.contains("VENTANA-CC\n") && hijo.state() == QProcess::Running && !plazo.hasExpired()) {
+        hijo.waitForReadyRead(1000);
+        salida += hijo.readAllStandardOutput();
+    }
+    salida += hijo.readAllStandardOutput();
+    const auto termina = [&] {
+        if (hijo.state() != QProcess::NotRunning) ::kill(pid_t(hijo.processId()), SIGKILL);
+        hijo.waitForFinished(30000);
+    };
+    if (!salida.contains("VENTANA-CC\n")) {
+        termina();
+        FAIL() << "the child never showed its cost-centre window:\n"
+               << salida.constData() << hijo.readAllStandardError().constData();
+    }
+    const qsizetype de = salida.indexOf("ORDEN=");
+    ASSERT_GE(de, 0);
+    const QString id = QString::fromLatin1(salida.mid(de + 6, salida.indexOf('\n', de) - de - 6));
+    const QString laOrden = orden(id);
+
+    // Saved, its window open in the other program: noted, but neither told here nor in the log.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                    db::sqlLiteral(id)),
+              QStringLiteral("1"));
+    {
+        QFile lista(platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt")));
+        ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(lista.readAll().contains(laOrden.toUtf8()));
+    }
+    EXPECT_EQ(pago::LeeSinCentrosCosto().join(u'|').toStdString(), "");
+    dialogos->clear();
+    abreVentana();
+    for (const auto& c : dialogos->calls())
+        EXPECT_FALSE(c.text.contains(aviso(laOrden))) << c.text.toStdString();
+    EXPECT_FALSE(log().contains(aviso(laOrden)));
+
+    termina();
+    EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
+
+    // The next start, under the bare name: told once, then no more.
+    ASSERT_TRUE(iniciaComo(QFileInfo(ruta).fileName()));
+    const auto despues = foto();
+    EXPECT_EQ(despues["V_MV_CPTE"].size(), antes["V_MV_CPTE"].size() + 1);
+    EXPECT_GT(despues["MV_ASIENTOS"].size(), antes["MV_ASIENTOS"].size());
+    EXPECT_EQ(despues["MV_ASIENTOSCCOSTO"], antes["MV_ASIENTOSCCOSTO"]);
+    dialogos->clear();
+    abreVentana();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls().front().text.startsWith(aviso(laOrden))) << dialogos->calls().front().text.toStdString();
+    ASSERT_TRUE(iniciaComo(ruta));
+    dialogos->clear();
+    abreVentana();
+    for (const auto& c : dialogos->calls())
+        EXPECT_FALSE(c.text.contains(aviso(laOrden)));
+}
+
+// A note is found under any spelling of its file: the bare name in the data folder, "./" from the
+// data folder, the full path with its folders walked, a link to it; so is a line written under the
+// name as it was typed, before notes named the file itself. Another database's lines stay.
+TEST_F(CaminoGrafias, TheNoticeFindsItsDatabaseUnderAnySpellingOfTheFile) {
+    const QString nombre = QFileInfo(ruta).fileName();
+    const QString datos = platform::paths::dataFolder();
+    const QString enlace = platform::paths::dataFile(QStringLiteral("enlace"));
+    QDir(enlace).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(enlace));
+    ASSERT_TRUE(QFile::link(ruta, enlace + u'/' + nombre));
+    const QString carpetaAntes = QDir::currentPath();
+    struct Vuelve {
+        QString carpeta, enlace;
+        ~Vuelve() {
+            QDir::setCurrent(carpeta);
+            QDir(enlace).removeRecursively();
+        }
+    } vuelve{carpetaAntes, enlace};
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const QString nueva = QStringLiteral("PG 0001-00000131 A"), vieja = QStringLiteral("PG 0001-00000132 A");
+    const QByteArray deOtra = "otra.db\tPG 0002-00000007 A\n";
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deOtra + (nombre + u'\t' + vieja + u'\n').toUtf8());
+    }
+    pago::AnotaSinCentrosCosto(nueva);
+    const QString grafias[] = {nombre, QStringLiteral("./") + nombre, ruta,
+                               datos + QStringLiteral("/enlace/../") + nombre, enlace + u'/' + nombre};
+    QDir::setCurrent(datos);
+    for (const QString& grafia : grafias) {
+        SCOPED_TRACE(grafia.toStdString());
+        ASSERT_TRUE(iniciaComo(grafia));
+        EXPECT_EQ(pago::LeeSinCentrosCosto().join(u'|').toStdString(), (vieja + u'|' + nueva).toStdString());
+    }
+    // Another database of the same folder finds none of them.
+    const QString otra = platform::paths::dataFile(QStringLiteral("otra-") + nombre);
+    ASSERT_TRUE(QFile::copy(ruta, otra));
+    ASSERT_TRUE(iniciaComo(otra));
+    EXPECT_EQ(pago::LeeSinCentrosCosto().join(u'|').toStdString(), "");
+    cierra(gDB());
+    QFile::remove(otra);
+
+    // Accepted under one spelling: gone for every one, the other database's line kept.
+    ASSERT_TRUE(iniciaComo(QStringLiteral("./") + nombre));
+    dialogos->clear();
+    abreVentana();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls().front().text.contains(aviso(nueva)));
+    EXPECT_TRUE(dialogos->calls().front().text.contains(aviso(vieja)));
+    QFile f(lista);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), deOtra.toStdString());
+    ASSERT_TRUE(iniciaComo(ruta));
+    EXPECT_EQ(pago::LeeSinCentrosCosto().join(u'|').toStdString(), "");
 }
 
 // Another station holds the write lock: within a second of F2 the notice shows and the status

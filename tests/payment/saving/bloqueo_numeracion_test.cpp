@@ -22,7 +22,12 @@ public:
     }
     SQLRETURN freeHandle(SQLSMALLINT, SQLHANDLE) override { return SQL_SUCCESS; }
     SQLRETURN setEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) override { return SQL_SUCCESS; }
-    SQLRETURN setConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) override { return SQL_SUCCESS; }
+    SQLRETURN setConnectAttr(SQLHDBC, SQLINTEGER atributo, SQLPOINTER valor, SQLINTEGER) override {
+        // The isolation level among the statements, where the driver would send it.
+        if (atributo == SQL_ATTR_TXN_ISOLATION)
+            ejecutados << QStringLiteral("nivel %1").arg(qulonglong(reinterpret_cast<SQLULEN>(valor)));
+        return SQL_SUCCESS;
+    }
     SQLRETURN setStmtAttr(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER) override { return SQL_SUCCESS; }
     SQLRETURN driverConnect(SQLHDBC, SQLWCHAR*, SQLSMALLINT) override { return SQL_SUCCESS; }
     SQLRETURN disconnect(SQLHDBC) override { return SQL_SUCCESS; }
@@ -108,6 +113,45 @@ TEST(BloqueoNumeracion, OnSqlServerTheLockFollowsBeginAndARefusalIsTold) {
         }
         cnn.Close();
     }
+    db::setOdbcApi(nullptr);
+    gDB().gServidor.clear();
+}
+
+// The main connection reads uncommitted (lists do not wait behind another station's open save),
+// again after it is opened anew; the save reads committed from before BEGIN TRANSACTION to after its
+// end, and gives the level back.
+TEST(BloqueoNumeracion, OnSqlServerListsReadUncommittedAndTheSaveReadsCommitted) {
+    auto api = std::make_shared<ServidorGrabado>();
+    db::setOdbcApi(api);
+    gDB().gServidor = QStringLiteral("srv");
+    const QString texto = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =d;UId=u;Pwd=p;Connect Timeout=5;");
+    const QString sinLeer = QStringLiteral("nivel %1").arg(SQL_TXN_READ_UNCOMMITTED);
+    const QString confirmado = QStringLiteral("nivel %1").arg(SQL_TXN_READ_COMMITTED);
+    db::Connection cnn;
+    cnn.Open(texto);
+    cnn.setIsolationLevel(db::adXactReadUncommitted);
+    EXPECT_EQ(api->ejecutados, QStringList{sinLeer});
+    cnn.Close();
+    api->ejecutados.clear();
+    cnn.Open(texto);
+    EXPECT_EQ(api->ejecutados, QStringList{sinLeer});
+
+    api->ejecutados.clear();
+    {
+        const pago::LecturaConfirmada confirmada(cnn);
+        long numero = 0;
+        QString descripcion, sql;
+        ASSERT_EQ(pago::AbreTransaccionNumerada(cnn, numero, descripcion, sql), pago::AperturaTransaccion::Abierta);
+        cnn.Execute(QStringLiteral("SELECT SALDO FROM V_MV_CPTE"));
+        cnn.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    }
+    ASSERT_EQ(api->ejecutados.size(), 6) << api->ejecutados.join(u'\n').toStdString();
+    EXPECT_EQ(api->ejecutados[0], confirmado);
+    EXPECT_EQ(api->ejecutados[1], QStringLiteral("BEGIN TRANSACTION"));
+    EXPECT_TRUE(api->ejecutados[2].contains(QLatin1String("sp_getapplock")));
+    EXPECT_EQ(api->ejecutados[5], sinLeer);
+    EXPECT_EQ(cnn.IsolationLevel(), db::adXactReadUncommitted);
+    cnn.Close();
     db::setOdbcApi(nullptr);
     gDB().gServidor.clear();
 }

@@ -17,9 +17,13 @@
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 
 #include <QDate>
+#include <QFile>
+#include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -1025,6 +1029,67 @@ TEST_F(Grabacion, CostCentresAreAskedAfterTheCommitAndACancelLosesNothing) {
                            "MV_ASIENTOS WHERE TC = 'PG' AND Numero = '00000012')"));
         EXPECT_EQ(centros, respuesta == mb::No ? QStringLiteral("1|50") : QStringLiteral("0|0"));
     }
+}
+
+// From before the cost-centre window shows until the rows are written or the clerk gives them up,
+// the order is noted as pending (this program's own window under way is not told); rows that could
+// not be written leave it noted, and only then the log says the order lacks its distribution.
+TEST_F(Grabacion, TheOrderIsNotedAsPendingUntilItsCostCentresAreSettled) {
+    const QString orden = QStringLiteral("PG 0001-00000012 X");
+    const QString aviso = pago::MensajeSinCentrosCosto(orden);
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const QString log = platform::paths::dataFile(QStringLiteral("BXERR.LOG"));
+    const auto lee = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const struct {
+        const char* fin;
+        int respuesta;
+        bool filasFallan;
+    } casos[] = {{"written", mb::No, false}, {"given up", mb::Yes, false}, {"not written", mb::No, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fin);
+        TearDown();
+        SetUp();
+        QFile::remove(lista);
+        QFile::remove(log);
+        dialogos->clear();
+        if (c.filasFallan)
+            ASSERT_EQ(sqlite3_exec(gDB().gCnn.sqliteHandle(),
+                                   "CREATE TEMP TRIGGER sin_centros BEFORE INSERT ON main.MV_ASIENTOSCCOSTO "
+                                   "BEGIN SELECT RAISE(ABORT, 'sin centros'); END",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        std::vector<int> notada;
+        int mostradas = 0;
+        struct SinVentana {
+            ~SinVentana() { ccosto::setFabricaVentanaCCosto({}); }
+        } sinVentana;
+        ccosto::setFabricaVentanaCCosto([&] {
+            return std::make_unique<VentanaCCostoFalsa>(
+                [&] {
+                    // Noted, and not told while its window is under way.
+                    return int(lee(lista).contains(orden) && !pago::LeeSinCentrosCosto().contains(orden));
+                },
+                notada, mostradas);
+        });
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+        totales("1000", "1000");
+        dialogos->answer(c.respuesta);
+        graba();
+        ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+        EXPECT_EQ(notada, std::vector<int>(c.respuesta == mb::No ? 2 : 1, 1));
+        EXPECT_EQ(lee(lista).contains(orden), c.filasFallan);
+        EXPECT_EQ(pago::LeeSinCentrosCosto(), c.filasFallan ? QStringList{orden} : QStringList());
+        QFile registro(log);
+        const QString enLog = registro.open(QIODevice::ReadOnly) ? platform::fromCp1252(registro.readAll()) : QString();
+        EXPECT_EQ(enLog.contains(aviso), c.filasFallan) << enLog.toStdString();
+        if (c.filasFallan) sqlite3_exec(gDB().gCnn.sqliteHandle(), "DROP TRIGGER sin_centros", nullptr, nullptr, nullptr);
+    }
+    QFile::remove(lista);
 }
 
 TEST_F(Grabacion, TheAuditRowKeepsTheMinute) {

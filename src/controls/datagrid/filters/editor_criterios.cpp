@@ -78,14 +78,13 @@ QString PalabraHerramientaColumnas(const QString& tabla) {
     return {};
 }
 
-QString ParametrosHerramientaColumnas(const QString& parametrosSesion) {
-    QString r = parametrosSesion;
-    static const QRegularExpression caja(QStringLiteral("@Caja=[^;]*;"));
-    r.replace(caja, QStringLiteral("@Caja=1;"));
-    // The marker the tool may test to know who started it.
-    static const QRegularExpression marca(QStringLiteral(";\\s*pagos@\\s*;"));
-    r.replace(marca, QStringLiteral("; @Origen=BXDBGRID ;"));
-    return r;
+QString ParametrosHerramientaColumnas(const QString& servidor, const QString& base, const QString& usuarioBase,
+                                      const QString& palabra) {
+    // "@Origen=BXDBGRID" is the marker the tool may test to know who started it.
+    return QStringLiteral("; @server=") + servidor + QStringLiteral("; @dbname=") + base +
+           QStringLiteral("; @usuario=") + base + QStringLiteral("; @Password=") + base +
+           QStringLiteral("; @ParametroAdicional=") + palabra + QStringLiteral("; @Origen=BXDBGRID ; @UsuarioLogeado =") +
+           usuarioBase + QStringLiteral("; @Caja=1;");
 }
 
 QString SentenciaValoresDistintos(const QString& expresion, const QString& tabla) {

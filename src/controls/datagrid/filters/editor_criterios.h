@@ -34,8 +34,11 @@ int IndiceEnLista(const QStringList& lista, const QString& texto);
 // The word the column tool takes for the General view of `tabla`; empty when the source is not
 // one of the five main tables.
 QString PalabraHerramientaColumnas(const QString& tabla);
-// The session's parameter text turned into the tool's: cash box 1 and the grid's marker.
-QString ParametrosHerramientaColumnas(const QString& parametrosSesion);
+// The tool's parameter text: the database login of the suite (the database's name as user and
+// password, as the database object signs in), the word, the grid's marker, the database object's
+// login user and cash box 1. The clerk's own password goes in it nowhere.
+QString ParametrosHerramientaColumnas(const QString& servidor, const QString& base, const QString& usuarioBase,
+                                      const QString& palabra);
 
 // "Select Distinct <expresion> from <tabla>"; the table name is checked (throws ErrorVista).
 QString SentenciaValoresDistintos(const QString& expresion, const QString& tabla);

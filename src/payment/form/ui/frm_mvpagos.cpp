@@ -773,7 +773,8 @@ void FrmMvPagos::Form_Load() {
             m_busqueda1->setGConnString(gDB().gConnString);
             m_busqueda2->setGConnString(gDB().gConnString);
         },
-        // Read committed is what both engines use already.
+        // The connection keeps the start-up's read uncommitted for the lists; the save reads
+        // committed data on its own (pago::LecturaConfirmada).
         [&] {},
         [&] { CargarBotones(); },
         [&] { MostrarCambioUNegocio(true); },

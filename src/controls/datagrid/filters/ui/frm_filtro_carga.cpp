@@ -3,9 +3,7 @@
 #include "controls/datagrid/filters/editor_criterios.h"
 #include "controls/datagrid/filters/ui/cargando.h"
 #include "controls/datagrid/filters/ui/frm_filtro.h"
-#include "core/ajustes_inicio.h"
-#include "core/login_context.h"
-#include "core/suite_programs.h"
+#include "db/dbdll.h"
 #include "ext/ext_ini.h"
 #include "platform/pagos_ini.h"
 #include "platform/errors.h"
@@ -112,13 +110,11 @@ void frmFiltro::MostrarDefinicion() {
 void frmFiltro::herramientaColumnas(const QString& palabra) {
     const QString programa = rutaHerramienta();
     if (!programa.isEmpty()) {
-        // The password goes in the environment, as the session hands it to every program.
-        const QString parametros =
-            fl::ParametrosHerramientaColumnas(ModGlobal::ParametrosParaPrograma(palabra)).trimmed();
+        // The suite's database login, as the map tool gets it: the clerk's password stays here.
+        const DB_Dll& db = gDB();
+        const QString parametros = fl::ParametrosHerramientaColumnas(db.gServidor, db.gDBName, db.gUsuario, palabra);
         try {
-            grilla->EjecutarYEsperar(
-                programa, {parametros},
-                {QString::fromLatin1(ModGlobal::kVariableClave) + u'=' + ModGlobal::gPasswordSistema});
+            grilla->EjecutarYEsperar(programa, {parametros}, {});
         } catch (const platform::VbError&) {
             // A tool that does not start leaves the General view as it was.
         }

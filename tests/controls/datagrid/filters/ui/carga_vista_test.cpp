@@ -138,6 +138,8 @@ protected:
         lanzador = std::make_shared<platform::RecordingLauncher>();
         previo = platform::Launcher::install(lanzador);
         ModGlobal::gPasswordSistema = QStringLiteral("s3creto");
+        ModGlobal::gUsuarioSistema = QStringLiteral("ana");
+        gDB().gUsuario = QStringLiteral("ingreso");
         grilla->setSql(QStringLiteral("SELECT * FROM T_VISTA"));
         grilla->Tabla = QStringLiteral("vt_proveedores");
         dlg->show();
@@ -145,6 +147,8 @@ protected:
     void TearDown() override {
         platform::Launcher::install(previo);
         ModGlobal::gPasswordSistema.clear();
+        ModGlobal::gUsuarioSistema.clear();
+        gDB().gUsuario.clear();
         ConDialogo::TearDown();
     }
     std::shared_ptr<platform::RecordingLauncher> lanzador;
@@ -161,12 +165,17 @@ TEST_F(HerramientaColumnas, SeEjecutaConLaPalabraYSinClaveYLuegoVuelveGeneral) {
     const platform::LaunchRequest& r = lanzador->requests.front();
     EXPECT_EQ(r.target, programa.fileName());
     EXPECT_TRUE(r.wait);
-    ASSERT_EQ(r.arguments.size(), 1);
-    EXPECT_TRUE(r.arguments.front().contains(QStringLiteral("@ParametroAdicional=PROVEEDORES")));
-    EXPECT_TRUE(r.arguments.front().contains(QStringLiteral("@Caja=1;")));
-    EXPECT_TRUE(r.arguments.front().contains(QStringLiteral("@Origen=BXDBGRID")));
-    EXPECT_FALSE(r.arguments.front().contains(QStringLiteral("s3creto")));
-    EXPECT_TRUE(r.environment.contains(QStringLiteral("PAGOS_CLAVE_SESION=s3creto")));
+    // The suite's database login (the database's name as user and password), the word, the
+    // marker, the database object's login user and cash box 1; the clerk's password goes nowhere.
+    const DB_Dll& db = gDB();
+    EXPECT_EQ(r.arguments, QStringList{QStringLiteral("; @server=") + db.gServidor + QStringLiteral("; @dbname=") +
+                                       db.gDBName + QStringLiteral("; @usuario=") + db.gDBName +
+                                       QStringLiteral("; @Password=") + db.gDBName +
+                                       QStringLiteral("; @ParametroAdicional=PROVEEDORES; @Origen=BXDBGRID ; "
+                                                      "@UsuarioLogeado =ingreso; @Caja=1;")});
+    EXPECT_FALSE(r.arguments.join(u' ').contains(QStringLiteral("s3creto")));
+    EXPECT_FALSE(r.environment.join(u' ').contains(QStringLiteral("PAGOS_CLAVE_SESION")));
+    EXPECT_FALSE(r.environment.join(u' ').contains(QStringLiteral("s3creto")));
     EXPECT_TRUE(dlg->isHidden());
     EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("General"));
 }
