@@ -100,14 +100,26 @@ bool GridCellEditor::edit(int keyAscii) {
 }
 
 void GridCellEditor::showCurrentCell() {
+    if (!m_grid || m_grid->viewHeld()) return;
+    const int row = m_grid->Row(), col = m_grid->Col();
+    const int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
+    if (row < fr || col < fc || row >= m_grid->Rows() || col >= m_grid->Cols()) return;
+    // A line above the view becomes its first; one below comes up a line at a time until its bottom
+    // is in sight (the bars' ranges are brought up to date by each move, also for a line just added).
+    if (row < m_grid->TopRow()) m_grid->setTopRow(row);
     const int limit = m_grid->viewport()->geometry().bottom() + 1;
     for (int guard = 0; guard < m_grid->Rows(); ++guard) {
-        const QRect cell = m_grid->cellRect(m_grid->Row(), m_grid->Col());
-        if (cell.bottom() + 1 <= limit || m_grid->TopRow() >= m_grid->Row()) break;
+        const QRect cell = m_grid->cellRect(row, col);
+        if (cell.bottom() + 1 <= limit || m_grid->TopRow() >= row) break;
         const int before = m_grid->TopRow();
         m_grid->setTopRow(before + 1);
         if (m_grid->TopRow() == before) break;
     }
+    // Sideways: a column scrolled away to either side comes back whole.
+    const QRect view = m_grid->viewport()->geometry();
+    const QRect cell = m_grid->cellRect(row, col);
+    if (cell.width() > 0 && (cell.left() < view.left() || cell.right() > view.right()))
+        m_grid->scrollTo(m_grid->model()->index(row - fr, col - fc), QAbstractItemView::EnsureVisible);
 }
 
 void GridCellEditor::place() {

@@ -67,7 +67,8 @@ public:
     void revealCell();
     // Nothing of an open box is drawn: its cell is out of the grid's view.
     bool outOfView() const { return m_outOfView; }
-    // Scrolls one row at a time until the current cell's bottom is in sight.
+    // Scrolls the current cell whole into the grid's view, down, up and sideways; never while the
+    // view is held.
     void showCurrentCell();
 
     // The default moves: Enter to the right (then column FixedCols of the next line), Up and Down
