@@ -1,7 +1,8 @@
 // On a real X screen with a window manager: the window made short or narrow through the manager
 // still shows three lines of each grid and the totals, a grid's lines scroll into sight as the
-// clerk reaches them (down, up and sideways) before a box opens on them, and the supplier's second
-// data line reads whole. Keys go through the X server.
+// clerk reaches them (down, up and sideways) before a box opens on them, the supplier's second
+// data line reads whole, and an order's payment date is saved as the clerk typed it. Keys and
+// clicks go through the X server.
 #include "camino_fixture.h"
 
 #include "herramientas.h"
@@ -14,7 +15,7 @@
 namespace caminotest {
 namespace {
 
-class VentanaChica : public CaminoPago {
+class VentanaX : public CaminoPago {
 protected:
     static void espera() {
         for (int i = 0; i < 4; ++i)
@@ -43,6 +44,19 @@ protected:
         return teclas({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), texto});
     }
     bool teclaX(const QString& tecla) { return teclas({QStringLiteral("key"), tecla}); }
+    // What the clerk was told, one message after the other.
+    std::string mensajes() {
+        QStringList t;
+        for (const QString& m : dialogos->texts())
+            t << m;
+        return t.join(u'|').toStdString();
+    }
+    // A click in the middle of a widget.
+    bool clicX(QWidget* w) {
+        const QPoint p = w->mapToGlobal(w->rect().center());
+        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+    }
 
     // The window asked of the manager at that size; it gives that or its least.
     void tamano(int ancho, int alto) {
@@ -98,7 +112,7 @@ protected:
 // totals are whole; ten cash lines typed one after another each open their box over their own cell
 // in sight and keep their amounts; Down from line 8 and 555 goes to line 9, seen; the first line
 // typed over after the grid scrolled down comes back into sight before its box opens.
-TEST_F(VentanaChica, TenMeansLinesAreReachedInSightOnAShortAndOnANarrowWindow) {
+TEST_F(VentanaX, TenMeansLinesAreReachedInSightOnAShortAndOnANarrowWindow) {
     if (!testsupport::enPantallaX(1366, 768)) return;
     const struct {
         int ancho, alto;
@@ -177,7 +191,7 @@ TEST_F(VentanaChica, TenMeansLinesAreReachedInSightOnAShortAndOnANarrowWindow) {
 // At 760x720 the means grid scrolls sideways to the amount; after CAJA, Enter, 500, Enter the
 // cursor is on the next line's code, which comes back into sight: typing C opens the box and its
 // code search over that cell.
-TEST_F(VentanaChica, ANarrowWindowBringsTheNextLinesCodeBackBeforeItsBoxOpens) {
+TEST_F(VentanaX, ANarrowWindowBringsTheNextLinesCodeBackBeforeItsBoxOpens) {
     if (!testsupport::enPantallaX(1366, 768)) return;
     abreConMarco();
     tamano(760, 720);
@@ -209,9 +223,10 @@ TEST_F(VentanaChica, ANarrowWindowBringsTheNextLinesCodeBackBeforeItsBoxOpens) {
 }
 
 // At 1366x768 the supplier's postcode, locality and telephone read whole beside the address.
-TEST_F(VentanaChica, TheSuppliersSecondDataLineReadsWholeAt1366) {
+TEST_F(VentanaX, TheSuppliersSecondDataLineReadsWholeAt1366) {
     if (!testsupport::enPantallaX(1366, 768)) return;
     abreConMarco();
+    tamano(1366, 740);
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     for (const char* nombre : {"LblDatos1", "LblDatos2"}) {
@@ -224,6 +239,62 @@ TEST_F(VentanaChica, TheSuppliersSecondDataLineReadsWholeAt1366) {
     }
     auto* datos2 = frm->findChild<QLabel*>(QStringLiteral("LblDatos2"));
     EXPECT_TRUE(datos2->text().contains(QStringLiteral("Telefono: ")));
+}
+
+// An order with means: Fecha left with Enter gives Fecha Pago its date; the clerk then types a later
+// Fecha Pago, which the save keeps. An order whose Fecha Pago the clerk never filled is saved with
+// its Fecha.
+TEST_F(VentanaX, AnOrdersPaymentDateIsSavedAsTyped) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    const QDate fecha = diaDemo().date();
+    const QDate pago = fecha.addDays(14);
+    const struct {
+        const char* caso;
+        bool tecleada;
+        QDate guardada;
+        const char* factura;
+    } casos[] = {{"typed after the date", true, pago, "00001301"}, {"never filled", false, fecha, "00001302"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        rentas.answers.push_back({200, respuestaRentas("2.50")});
+        ASSERT_TRUE(reinicia(QStringLiteral("OPGConMedios")));
+        abreConMarco();
+        tamano(1366, 740);
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        QLineEdit* campoFecha = frm->campo(5);
+        QLineEdit* campoPago = frm->campo(8);
+        ASSERT_EQ(campoPago->property("DataField").toString(), QStringLiteral("Vencimiento"));
+        ASSERT_TRUE(campoPago->text().trimmed().isEmpty());
+        if (c.tecleada) {
+            ASSERT_TRUE(clicX(campoFecha));
+            ASSERT_TRUE(teclaX(QStringLiteral("Return")));
+            EXPECT_EQ(campoPago->text(), campoFecha->text());
+            frm->BusquedaCodigo1()->hide();
+            ASSERT_TRUE(clicX(campoPago));
+            ASSERT_TRUE(teclaX(QStringLiteral("ctrl+a")));
+            ASSERT_TRUE(escribeX(pago.toString(QStringLiteral("ddMMyyyy"))));
+            ASSERT_TRUE(teclaX(QStringLiteral("Return")));
+            ASSERT_FALSE(frm->estado().mErrorValidacion) << mensajes();
+            EXPECT_EQ(campoPago->text(), pago.toString(QStringLiteral("dd/MM/yyyy")));
+            frm->BusquedaCodigo1()->hide();
+        }
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QString::fromLatin1(c.factura)));
+        Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+            resto -= gFunciones().TextoAImporte(total(t));
+        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+        frm->BusquedaCodigo2()->hide();
+        const QString orden = idEnPantalla();
+        aceptaCentrosDeCosto();
+        ASSERT_TRUE(teclaX(QStringLiteral("F2")));
+        EXPECT_EQ(valor(QStringLiteral("SELECT date(FechaEstInicio) || '|' || date(Fecha) FROM V_MV_CPTE WHERE "
+                                       "TC = 'OPG' AND IdComprobante = ") +
+                        db::sqlLiteral(orden)),
+                  c.guardada.toString(Qt::ISODate) + u'|' + fecha.toString(Qt::ISODate))
+            << mensajes();
+    }
 }
 
 } // namespace
