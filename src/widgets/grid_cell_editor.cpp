@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -34,6 +35,9 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     connect(model, &QAbstractItemModel::modelReset, this, &GridCellEditor::followLine);
     // However its cell moves on the screen, an open box is drawn over it, never over another.
     connect(m_grid, &FlexGrid::Scroll, this, &GridCellEditor::followView);
+    connect(m_grid, &FlexGrid::Scroll, this, [this] {
+        if (!m_showing) m_keepCurrent = false;
+    });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
     connect(m_grid->verticalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
     m_view = m_grid->viewport();
@@ -104,6 +108,10 @@ void GridCellEditor::showCurrentCell() {
     const int row = m_grid->Row(), col = m_grid->Col();
     const int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
     if (row < fr || col < fc || row >= m_grid->Rows() || col >= m_grid->Cols()) return;
+    // Scroll bars that come with a line just added narrow the view only later: it is shown again
+    // then, unless the clerk scrolls meanwhile.
+    m_keepCurrent = true;
+    const QScopedValueRollback<bool> showing(m_showing, true);
     // A line above the view becomes its first; one below comes up a line at a time until its bottom
     // is in sight (the bars' ranges are brought up to date by each move, also for a line just added).
     if (row < m_grid->TopRow()) m_grid->setTopRow(row);
@@ -262,7 +270,10 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (!m_grid || !m_view) return false;
     if (watched == m_grid || watched == m_view) {
         // The grid laid out again (a resize, a maximise, its bars coming or going).
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) followView();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            followView();
+            if (event->type() == QEvent::Resize && m_keepCurrent && !m_showing && !isOpen()) showCurrentCell();
+        }
         return false;
     }
     if (watched != m_editor) return false;

@@ -114,6 +114,9 @@ private:
     bool m_returning = false;
     bool m_following = false;
     bool m_outOfView = false;
+    // The cursor's cell was last scrolled into view here, not away by the clerk since.
+    bool m_keepCurrent = false;
+    bool m_showing = false;
     Cell m_cell;
     // The line the box was opened on, by identity.
     QPersistentModelIndex m_line;

@@ -108,7 +108,8 @@ protected:
     }
 };
 
-// At 1366x480 and at 760x560 (or the least the window takes): both grids show three lines, the
+// At 1366x480, 760x560 and 1024x560 (or the least the window takes; at 1024 the vertical scroll bar
+// brings the horizontal one): both grids show three lines, the
 // totals are whole; ten cash lines typed one after another each open their box over their own cell
 // in sight and keep their amounts; Down from line 8 and 555 goes to line 9, seen; the first line
 // typed over after the grid scrolled down comes back into sight before its box opens.
@@ -116,7 +117,7 @@ TEST_F(VentanaX, TenMeansLinesAreReachedInSightOnAShortAndOnANarrowWindow) {
     if (!testsupport::enPantallaX(1366, 768)) return;
     const struct {
         int ancho, alto;
-    } tamanos[] = {{1366, 480}, {760, 560}};
+    } tamanos[] = {{1366, 480}, {760, 560}, {1024, 560}};
     for (const auto& t : tamanos) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(t.ancho).arg(t.alto).toStdString());
         if (frm) {
@@ -139,6 +140,8 @@ TEST_F(VentanaX, TenMeansLinesAreReachedInSightOnAShortAndOnANarrowWindow) {
         for (int fila = 1; fila <= 10; ++fila) {
             SCOPED_TRACE(fila);
             ASSERT_EQ(celdaActual(2), QStringLiteral("%1,0").arg(fila));
+            // In sight before any key: also once the scroll bars a new line brings have come.
+            EXPECT_TRUE(celdaVista(g, fila, 0));
             ASSERT_TRUE(escribeX(QStringLiteral("C")));
             ASSERT_TRUE(cajaSobreCeldaVista(fila, 0));
             ASSERT_TRUE(escribeX(QStringLiteral("AJA")));
