@@ -1560,8 +1560,7 @@ void FrmMvPagos::Form_Resize() {
     m_grid1->setGeometry(p(d.grid1Left), m_grid1->y(), p(d.grid1Width), p(d.grid1Height));
     m_label1->setGeometry(p(d.label1Left), m_label1->y(), p(d.label1Width), m_label1->height());
     // As wide as the tab control, but never past its page's edge, which hid the right of the means
-    // grid and its vertical scroll bar.
-    // The pages share one size, which only the page shown has kept up to date.
+    // grid and its vertical scroll bar. The pages share one size; only the page shown keeps it.
     const QWidget* actual = m_tab->currentWidget();
     const int pagina = m_tab->isVisible() && actual ? actual->width() : std::numeric_limits<int>::max();
     m_frmMedios->resize(std::min(p(d.frmMediosWidth), pagina), p(d.frmMediosHeight));
