@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -34,6 +35,9 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     connect(model, &QAbstractItemModel::modelReset, this, &GridCellEditor::followLine);
     // However its cell moves on the screen, an open box is drawn over it, never over another.
     connect(m_grid, &FlexGrid::Scroll, this, &GridCellEditor::followView);
+    connect(m_grid, &FlexGrid::Scroll, this, [this] {
+        if (!m_showing) m_keepCurrent = false;
+    });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
     connect(m_grid->verticalHeader(), &QHeaderView::sectionResized, this, &GridCellEditor::followView);
     m_view = m_grid->viewport();
@@ -100,14 +104,30 @@ bool GridCellEditor::edit(int keyAscii) {
 }
 
 void GridCellEditor::showCurrentCell() {
+    if (!m_grid || m_grid->viewHeld()) return;
+    const int row = m_grid->Row(), col = m_grid->Col();
+    const int fr = m_grid->FixedRows(), fc = m_grid->FixedCols();
+    if (row < fr || col < fc || row >= m_grid->Rows() || col >= m_grid->Cols()) return;
+    // Scroll bars that come with a line just added narrow the view only later: it is shown again
+    // then, unless the clerk scrolls meanwhile.
+    m_keepCurrent = true;
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    // A line above the view becomes its first; one below comes up a line at a time until its bottom
+    // is in sight (the bars' ranges are brought up to date by each move, also for a line just added).
+    if (row < m_grid->TopRow()) m_grid->setTopRow(row);
     const int limit = m_grid->viewport()->geometry().bottom() + 1;
     for (int guard = 0; guard < m_grid->Rows(); ++guard) {
-        const QRect cell = m_grid->cellRect(m_grid->Row(), m_grid->Col());
-        if (cell.bottom() + 1 <= limit || m_grid->TopRow() >= m_grid->Row()) break;
+        const QRect cell = m_grid->cellRect(row, col);
+        if (cell.bottom() + 1 <= limit || m_grid->TopRow() >= row) break;
         const int before = m_grid->TopRow();
         m_grid->setTopRow(before + 1);
         if (m_grid->TopRow() == before) break;
     }
+    // Sideways: a column scrolled away to either side comes back whole.
+    const QRect view = m_grid->viewport()->geometry();
+    const QRect cell = m_grid->cellRect(row, col);
+    if (cell.width() > 0 && (cell.left() < view.left() || cell.right() > view.right()))
+        m_grid->scrollTo(m_grid->model()->index(row - fr, col - fc), QAbstractItemView::EnsureVisible);
 }
 
 void GridCellEditor::place() {
@@ -250,7 +270,10 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
     if (!m_grid || !m_view) return false;
     if (watched == m_grid || watched == m_view) {
         // The grid laid out again (a resize, a maximise, its bars coming or going).
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) followView();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            followView();
+            if (event->type() == QEvent::Resize && m_keepCurrent && !m_showing && !isOpen()) showCurrentCell();
+        }
         return false;
     }
     if (watched != m_editor) return false;

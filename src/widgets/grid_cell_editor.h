@@ -67,7 +67,8 @@ public:
     void revealCell();
     // Nothing of an open box is drawn: its cell is out of the grid's view.
     bool outOfView() const { return m_outOfView; }
-    // Scrolls one row at a time until the current cell's bottom is in sight.
+    // Scrolls the current cell whole into the grid's view, down, up and sideways; never while the
+    // view is held.
     void showCurrentCell();
 
     // The default moves: Enter to the right (then column FixedCols of the next line), Up and Down
@@ -113,6 +114,9 @@ private:
     bool m_returning = false;
     bool m_following = false;
     bool m_outOfView = false;
+    // The cursor's cell was last scrolled into view here, not away by the clerk since.
+    bool m_keepCurrent = false;
+    bool m_showing = false;
     Cell m_cell;
     // The line the box was opened on, by identity.
     QPersistentModelIndex m_line;

@@ -2,6 +2,8 @@
 
 #include "ext/ext_funciones.h"
 
+#include <algorithm>
+
 ModoPago ModoDesdeParametro(const QString& parametro) {
     ModoPago m;
     const auto tiene = [&](const char* palabra) {
@@ -57,8 +59,12 @@ Disposicion CalculaDisposicion(const MedidasFormulario& m, double chkManualDesde
         return actual;
     };
     d.tabWidth = tamano(m.formWidth, m.tabWidth);
-    d.tabHeight = tamano(
-        m.formHeight - m.statusHeight - m.encHeight - m.toolbarHeight - m.mensajeHeight - 1000, m.tabHeight);
+    // Never lower than what shows three lines of each grid (and the totals under the means): a
+    // grid kept at its old height ran past the window with no scroll bar.
+    d.tabMinimo = std::max({m.grid2Minimo + m.totalesHeight + 1200, m.grid1Minimo + m.label1Height + 600,
+                            m.saldosHeight + m.label4Height + 700});
+    d.tabHeight = std::max(
+        m.formHeight - m.statusHeight - m.encHeight - m.toolbarHeight - m.mensajeHeight - 1000, d.tabMinimo);
     d.lvwPendientesWidth = tamano(d.tabWidth / 2 - 300, m.lvwPendientesWidth);
     d.lvwPendientesHeight =
         tamano(d.tabHeight - (m.saldosHeight + m.label4Height + 700), m.lvwPendientesHeight);

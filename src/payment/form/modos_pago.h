@@ -33,7 +33,9 @@ QString CuentaInicialDeLinea(const QString& lineaComando);
 // mode, or it is the order mode with means.
 bool ProformaVisible(bool verProforma, bool ordenDePago, const QString& parametroAdicional);
 
-// The window layout on every resize, in twips.
+// The window layout on every resize, in twips. A window too low for the rules gives the tab control
+// the room below it (the rules leave 1000 twips there) up to `tabMinimo`; the window's minimum size
+// keeps that much.
 struct MedidasFormulario {
     double formWidth = 0, formHeight = 0;
     double statusHeight = 0, encHeight = 0, toolbarHeight = 0, mensajeHeight = 0;
@@ -41,6 +43,8 @@ struct MedidasFormulario {
     double saldosHeight = 0, label4Height = 0, label1Height = 0, label3Height = 0;
     double totalesHeight = 0, totalesWidth = 0;
     double detalle0Width = 0;
+    // What each grid needs to show its title row, three lines and its horizontal scroll bar.
+    double grid1Minimo = 0, grid2Minimo = 0;
     // Current sizes, kept when a rule gives a negative size, which the control refuses.
     double tabWidth = 0, tabHeight = 0;
     double lvwPendientesWidth = 0, lvwPendientesHeight = 0, grid1Width = 0, grid1Height = 0;
@@ -61,6 +65,8 @@ struct Disposicion {
     double mensajeTop = 0, mensajeWidth = 0;
     double chkManualTop = 0;
     double toolbarWidth = 0;
+    // The lowest tab control that shows both grids' three lines with the totals under the means.
+    double tabMinimo = 0;
     // Sizes that came out negative, left as they were.
     int omitidas = 0;
 };

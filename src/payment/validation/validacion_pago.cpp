@@ -245,8 +245,12 @@ void reglaFecha(Validacion& v) {
         if (!Def_QConsulta::ValidarFechaOperativa(platform::CDate(QVariant(v.valor)).date()))
             v.rechaza(QStringLiteral("La Fecha Ingresada esta fuera del Rango de Fechas Posibles"));
     });
+    // The order's payment date follows the date as the clerk leaves it; the save's check keeps
+    // the one the clerk set and fills only an empty one.
     v.paso([&v] {
-        if (v.e.mOrdenDePago) ponCampo(v.f, "VENCIMIENTO", v.valor);
+        if (!v.e.mOrdenDePago) return;
+        if (v.grabando() && !textoCampo(v.f, "VENCIMIENTO").trimmed().isEmpty()) return;
+        ponCampo(v.f, "VENCIMIENTO", v.valor);
     });
     v.paso([&v] { v.s.CalculaRetencionAnterior(v.f); });
     v.paso([&v] {

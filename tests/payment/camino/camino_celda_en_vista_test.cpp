@@ -117,6 +117,8 @@ TEST_F(CeldaEnVista, TheWheelAndAResizeLeaveTheDocumentsBoxOnItsOwnCell) {
     for (const char* n : {"00001234", "00001301", "00001302"})
         ASSERT_TRUE(tilda(QStringLiteral("FCC"), QString::fromLatin1(n)));
     widgets::FlexGrid* g = frm->grid1();
+    // Empty lines under the three: at its least height the window still shows more lines than three.
+    g->setRows(g->Rows() + 40);
     altoConGrillaQueDesplaza(g);
     const int f1234 = filaDe(1, 2, QStringLiteral("00001234"));
     ASSERT_EQ(f1234, 1);

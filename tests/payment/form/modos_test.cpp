@@ -2,6 +2,7 @@
 // of the command line and the layout arithmetic.
 #include "payment/form/modos_pago.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,13 +106,40 @@ TEST(DisposicionPago, HalvesTheDocumentsTabAndStacksTheWithholdingLabels) {
     EXPECT_EQ(d.omitidas, 0);
 }
 
-TEST(DisposicionPago, ANegativeSizeKeepsThePreviousOneAndTheRestStillApplies) {
+// A window lower than the rules allow gives the tab control the room they leave under it, up to
+// what shows three lines of each grid with the totals under the means.
+TEST(DisposicionPago, AShortWindowKeepsThreeLinesOfEachGrid) {
     MedidasFormulario m = medidas();
+    m.grid1Minimo = 1500;
+    m.grid2Minimo = 1400;
+    const double minimo = 1400 + 2900 + 1200;
+    for (const double alto : {3000.0, 9000.0 - 1000 - minimo + 1, 9000.0}) {
+        SCOPED_TRACE(alto);
+        m.formHeight = alto;
+        const Disposicion d = CalculaDisposicion(m);
+        EXPECT_EQ(d.tabMinimo, minimo);
+        const double regla = alto - 300 - 1200 - 1000 - 250 - 1000;
+        EXPECT_EQ(d.tabHeight, std::max(regla, minimo));
+        EXPECT_GE(d.grid2Height, 1400);
+        EXPECT_GE(d.grid1Height, 1500);
+        EXPECT_EQ(d.lvwCreditosTop + d.lvwCreditosHeight, d.tabHeight - 1200 + 2 * 255);
+        EXPECT_EQ(d.omitidas, 0);
+    }
+    // The documents grid under its caption may ask more than the means.
+    m.grid1Minimo = 6000;
     m.formHeight = 3000;
+    EXPECT_EQ(CalculaDisposicion(m).tabMinimo, 6000 + 255 + 600);
+}
+
+TEST(DisposicionPago, ANegativeWidthKeepsThePreviousOneAndTheRestStillApplies) {
+    MedidasFormulario m = medidas();
+    m.formWidth = 400;
+    m.lvwPendientesWidth = 4700;
     const Disposicion d = CalculaDisposicion(m);
-    EXPECT_EQ(d.tabHeight, 4000);
-    EXPECT_EQ(d.lvwPendientesHeight, 4000 - (900 + 255 + 700));
+    EXPECT_EQ(d.tabWidth, 400);
     EXPECT_EQ(d.lvwPendientesWidth, 4700);
+    EXPECT_EQ(d.grid1Left, 5000);
+    EXPECT_EQ(d.lvwCreditosWidth, 200);
     EXPECT_GE(d.omitidas, 1);
 }
 

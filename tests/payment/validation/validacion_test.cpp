@@ -219,6 +219,42 @@ TEST_F(Validacion, OrderModeDueDateAndTotal) {
     EXPECT_FALSE(f.estado().mErrorValidacion);
 }
 
+// In an order mode the payment date follows the date when the clerk leaves it; the save's
+// whole-order check keeps the payment date the clerk set after that, and fills only an empty one.
+TEST_F(Validacion, OrderModePaymentDateFollowsTheDateOnlyWhenLeftOrEmptyAtTheSave) {
+    f.estado().mOrdenDePago = true;
+    valida("CABCUENTA", QStringLiteral("2.1.01.102"));
+    const QDate hoy = QDate::currentDate();
+    const QString pago = dia(hoy.addDays(14));
+    f.setTextoCampo(QStringLiteral("Vencimiento"), pago);
+    valida("Fecha", dia(hoy));
+    ASSERT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    EXPECT_EQ(f.TextoCampo(QStringLiteral("Vencimiento")), dia(hoy));
+
+    GrillaPago& g2 = f.MSFlexGrid2();
+    if (g2.Cols() < 18) g2.setCols(18);
+    g2.setRows(2);
+    f.setTextoCampo(QStringLiteral("Total"), QStringLiteral("15"));
+    const struct {
+        const char* caso;
+        QString puesto;
+        QString guardado;
+    } casos[] = {
+        {"set after the date", pago, pago},
+        {"empty", QString(), dia(hoy)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        f.setTextoCampo(QStringLiteral("Vencimiento"), c.puesto);
+        g2.setTextMatrix(1, 0, QStringLiteral("CAJA"));
+        g2.setTextMatrix(1, 7, QStringLiteral("15"));
+        dialogos->clear();
+        f.estado().mGrabando = true;
+        EXPECT_TRUE(validacion::DatosValidos(f, servicios)) << ultimo().toStdString();
+        EXPECT_EQ(f.TextoCampo(QStringLiteral("Vencimiento")), c.guardado);
+    }
+}
+
 TEST_F(Validacion, WithholdingCodes) {
     valida("RETIVA_IdRetencion", QStringLiteral("ZZZ"));
     EXPECT_EQ(ultimo(), QStringLiteral("Codigo de Retencion inexistente!!!"));

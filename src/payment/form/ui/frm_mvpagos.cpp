@@ -42,11 +42,13 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -54,10 +56,14 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 namespace mb = platform::mb;
+
+// The least width the credits list keeps beside the totals on a narrow window.
+constexpr int kCreditosMinimo = 160;
 
 int px(int twips, const QWidget* w) {
     return widgets::twipsToPixels(twips, w);
@@ -393,8 +399,13 @@ void FrmMvPagos::construyeCabecera(QWidget* padre) {
     g->addLayout(venc, 1, 7);
 
     g->addWidget(etiquetaAjustada(QStringLiteral("LblCuit"), padre), 2, 1);
-    g->addWidget(etiquetaAjustada(QStringLiteral("LblDatos1"), padre), 2, 2, 1, 2);
-    g->addWidget(etiquetaAjustada(QStringLiteral("LblDatos2"), padre), 2, 4, 1, 2);
+    // The address and the postcode, locality and phone share the row up to the proforma box, half
+    // each: columns 4 and 5 alone have no width of their own when the total is hidden.
+    auto* datos = new QHBoxLayout;
+    datos->setSpacing(12);
+    datos->addWidget(etiquetaAjustada(QStringLiteral("LblDatos1"), padre), 1);
+    datos->addWidget(etiquetaAjustada(QStringLiteral("LblDatos2"), padre), 1);
+    g->addLayout(datos, 2, 2, 1, 4);
     m_chkProforma = new QCheckBox(QStringLiteral("Pagos Proformas"), padre);
     m_chkProforma->setObjectName(QStringLiteral("chkProforma"));
     // Only the user's click asks; ticks set by the program stop at the handler's first tests.
@@ -1528,9 +1539,24 @@ void FrmMvPagos::Form_Resize() {
     m.frmMediosHeight = tw(m_frmMedios->height(), r);
     m.grid2Width = tw(m_grid2->width(), r);
     m.grid2Height = tw(m_grid2->height(), r);
+    // Three lines of a grid under its titles, with the bar that scrolls it sideways; the means grid
+    // also clear of its caption below, which stands on its lower edge.
+    const auto tresLineas = [](const widgets::FlexGrid* g) {
+        const int titulos = g->horizontalHeader()->isHidden() ? 0 : g->horizontalHeader()->height();
+        return titulos + 3 * g->verticalHeader()->defaultSectionSize() +
+               g->horizontalScrollBar()->sizeHint().height() + 2 * g->frameWidth();
+    };
+    m.grid1Minimo = tw(tresLineas(m_grid1), r);
+    m.grid2Minimo = tw(tresLineas(m_grid2) + std::max(0, m_grid2->y() - m_label3->height()), r);
     // The means tab's bottom edge within the tab control, minus the tab bar.
     const double barra = tw(m_tab->tabBar()->height(), r);
     const Disposicion d = CalculaDisposicion(m, 735 + barra);
+    // The window is never made lower than that, nor narrower than the totals with the withholding
+    // detail beside them and the least of the credits list.
+    const QSize minimo(kCreditosMinimo + m_frmTotales->width() + px(100, r) + m_lblDetalle[0]->width() +
+                           px(20, r) + m_lblTotRet[0]->width() + 4,
+                       m_tab->y() + px(int(d.tabMinimo), r) + px(20, r) + m_lblMensaje->sizeHint().height());
+    if (m_cuerpo->minimumSize() != minimo) m_cuerpo->setMinimumSize(minimo);
 
     const auto p = [r](double twips) { return px(int(twips), r); };
     m_tab->setGeometry(0, m_tab->y(), p(d.tabWidth), p(d.tabHeight));
@@ -1539,9 +1565,13 @@ void FrmMvPagos::Form_Resize() {
     m_frmSaldos->setGeometry(m_frmSaldos->x(), p(d.frmSaldosTop), p(d.frmSaldosWidth), m_frmSaldos->height());
     m_grid1->setGeometry(p(d.grid1Left), m_grid1->y(), p(d.grid1Width), p(d.grid1Height));
     m_label1->setGeometry(p(d.label1Left), m_label1->y(), p(d.label1Width), m_label1->height());
-    m_frmMedios->resize(p(d.frmMediosWidth), p(d.frmMediosHeight));
-    m_label2->resize(p(d.label2Width), m_label2->height());
-    m_grid2->resize(p(d.grid2Width), p(d.grid2Height));
+    // As wide as the tab control, but never past its page's edge, which hid the right of the means
+    // grid and its vertical scroll bar. The pages share one size; only the page shown keeps it.
+    const QWidget* actual = m_tab->currentWidget();
+    const int pagina = m_tab->isVisible() && actual ? actual->width() : std::numeric_limits<int>::max();
+    m_frmMedios->resize(std::min(p(d.frmMediosWidth), pagina), p(d.frmMediosHeight));
+    m_label2->resize(std::min(p(d.label2Width), pagina), m_label2->height());
+    m_grid2->resize(std::min(p(d.grid2Width), pagina), p(d.grid2Height));
     m_label3->setGeometry(m_label3->x(), p(d.label3Top), p(d.label3Width), m_label3->height());
     m_lvwCreditos->setGeometry(m_lvwCreditos->x(), p(d.lvwCreditosTop), p(d.lvwCreditosWidth),
                                p(d.lvwCreditosHeight));
@@ -1555,7 +1585,7 @@ void FrmMvPagos::Form_Resize() {
     {
         const int derecha = m_lblTotRet[0]->geometry().right() + 1;
         const int exceso = std::min(derecha - (m_frmMedios->width() - 4),
-                                    m_lvwCreditos->width() - std::min(m_lvwCreditos->width(), 240));
+                                    m_lvwCreditos->width() - std::min(m_lvwCreditos->width(), kCreditosMinimo));
         if (exceso > 0) {
             m_lvwCreditos->resize(m_lvwCreditos->width() - exceso, m_lvwCreditos->height());
             m_label3->resize(m_lvwCreditos->width(), m_label3->height());

@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -254,10 +256,18 @@ TEST_F(TeclasPagos, TheLayoutFollowsTheWindowAndKeepsTheManualBoxOnItsTab) {
     EXPECT_EQ(f.lblDetalleRetencion(1)->y() - f.lblDetalleRetencion(0)->y(), widgets::twipsToPixels(240, &f));
     EXPECT_LT(f.ChkManual()->y() + f.ChkManual()->height(), tab->height());
     EXPECT_GT(f.ChkManual()->y(), f.grid2()->y());
-    const int alto = tab->height();
+    // A window asked smaller than its least keeps that least: both grids show three lines under
+    // their titles, and the totals stand whole under the means.
+    f.show();
+    QApplication::processEvents();
     f.resize(300, 60);
     f.Form_Resize();
-    EXPECT_EQ(tab->height(), alto);
+    EXPECT_GT(f.height(), 60);
+    EXPECT_GE(f.width(), f.FrmTotales()->width());
+    for (widgets::FlexGrid* g : {f.grid1(), f.grid2()})
+        EXPECT_GE(g->viewport()->height(), 3 * g->verticalHeader()->defaultSectionSize()) << g->objectName().toStdString();
+    EXPECT_LE(f.FrmTotales()->geometry().bottom(), f.FrmMediosDePago()->height());
+    EXPECT_LE(f.FrmMediosDePago()->mapTo(&f, QPoint(0, f.FrmMediosDePago()->height())).y(), f.height());
 }
 
 } // namespace
