@@ -1631,13 +1631,22 @@ bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
                                w->isAncestorOf(m_ultimoReceptor);
         if (propagada) m_ultimoReceptor = w;
         if (w && w->window() == this && isVisible() && !propagada) {
+            const int clave = ke->key();
+            const QPointer<QWidget> receptor = w;
+            const QPointer<FrmMvPagos> vive = this;
             m_ultimaTecla = event;
-            m_ultimaClave = ke->key();
+            m_ultimaClave = clave;
             m_ultimoReceptor = w;
             int codigo = widgets::keyCode(ke);
             const int antes = codigo;
             Form_KeyDown(codigo, widgets::shiftState(ke->modifiers()));
+            if (!vive) return false;
             if (antes != 0 && codigo == 0) return true;
+            // The command may have run keys of its own meanwhile (a lookup's choice confirmed with
+            // a Tab): this one is still the key climbing to the parents, never a new F5.
+            m_ultimaTecla = event;
+            m_ultimaClave = clave;
+            m_ultimoReceptor = receptor;
         }
     }
     return QMainWindow::eventFilter(watched, event);

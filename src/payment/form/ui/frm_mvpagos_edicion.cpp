@@ -456,6 +456,7 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     // An event climbing to the parents is judged once; a new one may come at the same address.
     if (event == m_ultimoJuzgado && tipo == m_tipoJuzgado && m_receptorJuzgado && w->isAncestorOf(m_receptorJuzgado))
         return false;
+    const QPointer<QWidget> receptor = w;
     m_ultimoJuzgado = event;
     m_tipoJuzgado = tipo;
     m_receptorJuzgado = w;
@@ -474,7 +475,12 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
                 return false;
         }
     }
-    if (compuerta(w)) return false;
+    const bool pasa = compuerta(w);
+    // A rule's own boxes and keys meanwhile leave this event the one climbing to the parents.
+    m_ultimoJuzgado = event;
+    m_tipoJuzgado = tipo;
+    m_receptorJuzgado = receptor;
+    if (pasa) return false;
     if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick) m_soltarRechazado = w;
     return true;
 }
