@@ -113,6 +113,8 @@ private:
     bool m_returning = false;
     bool m_following = false;
     bool m_outOfView = false;
+    // The grid took the focus from the open box by a press not yet delivered.
+    bool m_focusByPress = false;
     Cell m_cell;
     // The line the box was opened on, by identity.
     QPersistentModelIndex m_line;
