@@ -149,11 +149,227 @@ TEST_F(CabeceraX, F5OpensOneListWhoseChoiceFillsTheBoxThatAsked) {
         EXPECT_EQ(listas.vistas.size(), 1) << listas.vistas.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(caja->text().trimmed(), QLatin1String(c.queda));
         // The supplier's rule fills the header again; a code's fills nothing else.
-        for (int i = 0; i < 13 && c.pestana == 1; ++i)
-            if (frm->campo(i) != caja)
-                EXPECT_EQ(frm->campo(i)->text(), antes[i]) << frm->campo(i)->property("DataField").toString().toStdString();
+        for (int i = 0; i < 13 && c.pestana == 1; ++i) {
+            if (frm->campo(i) == caja) continue;
+            EXPECT_EQ(frm->campo(i)->text(), antes[i]) << frm->campo(i)->property("DataField").toString().toStdString();
+        }
         frm->BusquedaCodigo1()->hide();
     }
+}
+
+const QString kNoValida = QStringLiteral("La Fecha Ingresada no es valida!!!");
+const QString kSinRetencion = QStringLiteral("Codigo de Retencion inexistente!!!");
+
+// A date pasted, or refused by its rule on Enter, and left by Tab or Shift+Tab: its rule runs as
+// for a click away, and the clerk stays on it while it is refused; a good one pasted goes on. Fecha
+// (refused: the day the cash box closed), and Fecha Pago in the order mode (refused: the day before
+// Fecha).
+TEST_F(CabeceraX, TabLeavesNoPastedOrRefusedDateUnjudged) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    const QString ayer = diaDemo().date().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    for (const char* modo : {"", "OPGConMedios"}) {
+        SCOPED_TRACE(modo);
+        if (*modo) {
+            // The new session asks the agency for the supplier's rate again.
+            rentas.answers.push_back({200, respuestaRentas("2.50")});
+            ASSERT_TRUE(reinicia(QString::fromLatin1(modo)));
+        }
+        abreConMarco();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        dialogos->clear();
+        const struct {
+            const char* campo;
+            QString rechazo;
+        } campos[] = {
+            {"FECHA", QStringLiteral("La caja 1 se encuentra cerrada para la fecha ") + ayer},
+            {"VENCIMIENTO", QStringLiteral("La Fecha de Pago debe ser superior o igual a la Fecha del comprobante")},
+        };
+        for (const auto& campo : campos) {
+            if (!*modo && QLatin1String(campo.campo) == QLatin1String("VENCIMIENTO")) continue;
+            for (const char* salida : {"Tab", "shift+Tab"})
+                for (const bool rechazada : {false, true}) {
+                    SCOPED_TRACE(std::string(campo.campo) + ' ' + salida + (rechazada ? " refused" : " pasted"));
+                    QLineEdit* caja = campoDe(campo.campo);
+                    ASSERT_TRUE(caja);
+                    const QString buena = caja->text();
+                    auto pega = [&](const QString& texto) {
+                        frm->activateWindow();
+                        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+                        caja->setFocus();
+                        caja->selectAll();
+                        QGuiApplication::clipboard()->setText(texto);
+                        EXPECT_TRUE(teclaX(QStringLiteral("ctrl+v")));
+                        EXPECT_EQ(caja->text(), texto);
+                    };
+                    QString mensaje = kNoValida;
+                    if (rechazada) {
+                        pega(ayer);
+                        dialogos->clear();
+                        ASSERT_TRUE(teclaX(QStringLiteral("Return")));
+                        ASSERT_EQ(ultimoMensaje(), campo.rechazo);
+                        ASSERT_EQ(caja->text(), ayer);
+                        mensaje = campo.rechazo;
+                    } else {
+                        pega(QStringLiteral("31/02/2026"));
+                    }
+                    dialogos->clear();
+                    ASSERT_TRUE(teclaX(QString::fromLatin1(salida)));
+                    EXPECT_EQ(ultimoMensaje(), mensaje);
+                    EXPECT_EQ(QApplication::focusWidget(), caja);
+                    // The good date pasted back goes on with the same key, nothing said.
+                    pega(buena);
+                    dialogos->clear();
+                    ASSERT_TRUE(teclaX(QString::fromLatin1(salida)));
+                    EXPECT_EQ(ultimoMensaje(), QString());
+                    EXPECT_NE(QApplication::focusWidget(), caja);
+                    EXPECT_EQ(caja->text(), buena);
+                    frm->BusquedaCodigo1()->hide();
+                }
+        }
+    }
+}
+
+// The Ganancias code: a paste longer than the box is refused whole, one on two lines is told on
+// one; a code that is none, pasted, is refused by its rule on every way out of the box, F2
+// included, and the withholdings on screen stay as they were.
+TEST_F(CabeceraX, AWithholdingCodePastedIsJudgedOnEveryWayOut) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abreConMarco();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    frm->setTab(1);
+    QLineEdit* gan = campoDe("RETGAN_IdRetencion");
+    ASSERT_TRUE(gan);
+    const QString codigo = gan->text();
+    const QString retGan = total(TotalPago::RetGan), retIB = total(TotalPago::RetIB);
+    ASSERT_NE(retGan, QStringLiteral("0,00"));
+    auto pega = [&](const QString& texto) {
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+        gan->setFocus();
+        gan->selectAll();
+        QGuiApplication::clipboard()->setText(texto);
+        dialogos->clear();
+        EXPECT_TRUE(teclaX(QStringLiteral("ctrl+v")));
+    };
+    pega(QStringLiteral("11234"));
+    EXPECT_EQ(ultimoMensaje(), MensajeCodigoLargo(4, QStringLiteral("11234")));
+    EXPECT_EQ(gan->text(), codigo);
+    for (const char* dos : {"1\n2345", "1\r\n2"}) {
+        pega(QString::fromLatin1(dos));
+        EXPECT_FALSE(ultimoMensaje().isEmpty()) << dos;
+        EXPECT_FALSE(ultimoMensaje().contains(u'\n') || ultimoMensaje().contains(u'\r')) << dos;
+        EXPECT_EQ(gan->text(), codigo) << dos;
+    }
+
+    const struct {
+        const char* nombre;
+        std::function<void()> sale;
+    } salidas[] = {
+        {"Tab", [&] { teclaX(QStringLiteral("Tab")); }},
+        {"Shift+Tab", [&] { teclaX(QStringLiteral("shift+Tab")); }},
+        {"click", [&] {
+             QLineEdit* otra = frm->TxtTot(TotalPago::Descuentos);
+             clicX(otra, otra->rect().center());
+         }},
+        {"F2", [&] { teclaX(QStringLiteral("F2")); }},
+    };
+    for (const auto& salida : salidas) {
+        SCOPED_TRACE(salida.nombre);
+        pega(QStringLiteral("99"));
+        ASSERT_EQ(gan->text(), QStringLiteral("99"));
+        dialogos->clear();
+        salida.sale();
+        EXPECT_EQ(ultimoMensaje(), kSinRetencion);
+        EXPECT_EQ(QApplication::focusWidget(), gan);
+        EXPECT_EQ(total(TotalPago::RetGan), retGan);
+        EXPECT_EQ(total(TotalPago::RetIB), retIB);
+    }
+    // The supplier's code pasted back and left: taken, nothing said.
+    pega(codigo);
+    dialogos->clear();
+    ASSERT_TRUE(teclaX(QStringLiteral("Tab")));
+    EXPECT_EQ(ultimoMensaje(), QString());
+    EXPECT_NE(QApplication::focusWidget(), gan);
+    EXPECT_EQ(total(TotalPago::RetGan), retGan);
+    frm->BusquedaCodigo1()->hide();
+}
+
+// A text dragged from another window and dropped: VALTX on the open means code box and a date
+// with more after it on the emptied Fecha are refused whole, as their pastes are; what fits goes in.
+TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abreConMarco();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    QLineEdit fuente;
+    fuente.setWindowFlag(Qt::WindowStaysOnTopHint);
+    fuente.setDragEnabled(true);
+    fuente.setWindowTitle(QStringLiteral("fuente"));
+    fuente.setGeometry(frm->screen()->availableGeometry().right() - 320, frm->screen()->availableGeometry().bottom() - 80,
+                       300, 30);
+    fuente.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fuente));
+    // Over the window, where the press finds it.
+    fuente.raise();
+    fuente.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fuente));
+    // The text selected in the other window, pressed, and carried over the target as a hand does.
+    auto suelta = [&](const QString& texto, QWidget* destino) {
+        fuente.setText(texto);
+        fuente.selectAll();
+        fuente.raise();
+        espera();
+        const QPoint desde = fuente.mapToGlobal(QPoint(8, fuente.height() / 2));
+        const QPoint hasta = destino->mapToGlobal(QPoint(4, destino->height() / 2));
+        QStringList orden{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(desde.x()),
+                          QString::number(desde.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int paso = 1; paso <= 4; ++paso)
+            orden << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
+                  << QString::number(desde.x() - 6 * paso) << QString::number(desde.y() - 6 * paso);
+        orden << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousemove")
+              << QString::number(hasta.x()) << QString::number(hasta.y()) << QStringLiteral("sleep")
+              << QStringLiteral("0.2") << QStringLiteral("mousemove") << QString::number(hasta.x() + 2)
+              << QString::number(hasta.y()) << QStringLiteral("sleep") << QStringLiteral("0.2")
+              << QStringLiteral("mouseup") << QStringLiteral("1");
+        dialogos->clear();
+        EXPECT_TRUE(xdo(orden));
+
+        QTest::qWait(300);
+        espera();
+    };
+
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    irA(2, 1, 0);
+    QTest::keyClick(frm->grid2(), 'C');
+    QLineEdit* caja = frm->txtEdit2Box();
+    ASSERT_FALSE(caja->isHidden());
+    frm->BusquedaCodigo2()->hide();
+    caja->setFocus();
+    caja->clear();
+    suelta(QStringLiteral("VALTX"), caja);
+    EXPECT_EQ(ultimoMensaje(), MensajeCodigoLargo(4, QStringLiteral("VALTX")));
+    EXPECT_EQ(caja->text(), QString());
+    EXPECT_FALSE(caja->isHidden());
+    suelta(QStringLiteral("CAJA"), caja);
+    EXPECT_EQ(ultimoMensaje(), QString());
+    EXPECT_EQ(caja->text(), QStringLiteral("CAJA"));
+    caja->hide();
+    frm->BusquedaCodigo2()->hide();
+
+    frm->setTab(0);
+    QLineEdit* fecha = campoDe("FECHA");
+    const QString hoy = fecha->text();
+    fecha->clear();
+    suelta(QStringLiteral("19/12/2026 9999"), fecha);
+    EXPECT_EQ(ultimoMensaje(), MensajeFechaLarga(10));
+    EXPECT_EQ(fecha->text(), QString());
+    suelta(hoy, fecha);
+    EXPECT_EQ(ultimoMensaje(), QString());
+    EXPECT_EQ(fecha->text(), hoy);
 }
 
 } // namespace

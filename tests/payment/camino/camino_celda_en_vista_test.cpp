@@ -256,7 +256,7 @@ TEST_F(CeldaEnVista, APasteIsCheckedOnEveryRoadIntoADateOrACode) {
         {"31/02/2026", noValida, false},
         {"1e3", noValida, false},
         {cerrado.constData(), QStringLiteral("La caja 1 se encuentra cerrada para la fecha ") + QLatin1String(cerrado), false},
-        {"  14/12/2026 ", MensajeCodigoLargo(10, QString()), true},
+        {"  14/12/2026 ", MensajeFechaLarga(10), true},
     };
     auto porMenu = [&] {
         ASSERT_TRUE(clicX(fecha, fecha->rect().center(), {QStringLiteral("3")}));

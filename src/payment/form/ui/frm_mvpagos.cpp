@@ -272,14 +272,13 @@ void FrmMvPagos::construye() {
     // Left for another control, the search gives what the clerk typed in it to its box (the host
     // taking a chosen code has the focus back already), which is then judged as the box is.
     connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, this, [this] {
-        const bool suya = m_fechaTecleada && QApplication::focusWidget() == m_fechaTecleada;
-        if (m_fechaTecleada && !suya && !m_busqueda1->Cerrado && m_busqueda1->calendarioVisible())
-            m_fechaTecleada->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
+        const bool suya = m_campoTecleado && QApplication::focusWidget() == m_campoTecleado;
+        if (m_campoTecleado && !suya && !m_busqueda1->Cerrado) tomaBusquedaCampo(m_campoTecleado);
         m_busqueda1->hide();
-        if (!m_fechaTecleada || suya) return;
+        if (!m_campoTecleado || suya) return;
         QTimer::singleShot(0, this, [this] {
             QWidget* foco = QApplication::focusWidget();
-            if (!m_fechaTecleada || m_cerrando || !foco || foco->window() != this || foco == m_fechaTecleada ||
+            if (!m_campoTecleado || m_cerrando || !foco || foco->window() != this || foco == m_campoTecleado ||
                 foco == m_barra)
                 return;
             compuerta(foco);
@@ -574,8 +573,15 @@ bool FrmMvPagos::validaCampo(QLineEdit* box) {
     m_estado.mTextoActual = caja;
     m_estado.mErrorValidacion = false;
     const bool ok = servicios().CampoValida(*this, *caja) && !m_estado.mErrorValidacion;
-    // A date typed and taken is the box's value now.
-    if (ok && box == m_fechaTecleada) m_fechaTecleada = nullptr;
+    // A date or code typed and taken is the box's value now; refused, it is judged again whichever
+    // way the clerk leaves it.
+    if (ok && box == m_campoTecleado) {
+        m_campoTecleado = nullptr;
+        m_campoRechazado = false;
+    } else if (!ok && campoJuzgado(box)) {
+        campoTecleado(box, box->text());
+        m_campoRechazado = true;
+    }
     return ok;
 }
 
