@@ -3,6 +3,7 @@
 #include "widgets/flexgrid.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,7 +21,10 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     m_editor->installEventFilter(this);
     // The cell being left, or the grid taking the focus back, receives the open box's text.
     connect(m_grid, &FlexGrid::LeaveCell, this, [this] { leave(WriteBack::LeaveCell); });
-    connect(m_grid, &FlexGrid::GotFocus, this, [this] { leave(WriteBack::GotFocus); });
+    connect(m_grid, &FlexGrid::GotFocus, this, [this] {
+        // Taken by a press: the press itself decides, once it reaches what it was made on.
+        if (!m_focusByPress) leave(WriteBack::GotFocus);
+    });
     connect(m_grid, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
         if (!m_canEdit || keyAscii == 27 || keyAscii == 9) return;
         if (edit(keyAscii)) emit openedByKey(keyAscii);
@@ -43,6 +47,10 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     m_view = m_grid->viewport();
     m_grid->installEventFilter(this);
     m_view->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(m_grid->verticalScrollBar()),
+                       static_cast<QWidget*>(m_grid->horizontalScrollBar()), m_grid->horizontalHeader()->viewport(),
+                       m_grid->verticalHeader()->viewport()})
+        w->installEventFilter(this);
 }
 
 void GridCellEditor::drawWhole() {
@@ -256,13 +264,15 @@ std::optional<GridCellEditor::Cell> GridCellEditor::defaultNextCell(const FlexGr
 void GridCellEditor::acceptKey(int keyCode) {
     // The write-back happens here, before the focus and the move, so the text lands in the cell it
     // was typed for whatever focus events follow.
+    const bool open = isOpen();
     commit(WriteBack::Key);
     m_grid->setFocus(Qt::OtherFocusReason);
-    const Cell from{m_grid->Row(), m_grid->Col()};
+    // The move starts from the box's own cell, wherever the view went meanwhile.
+    const Cell from = open ? m_cell : Cell{m_grid->Row(), m_grid->Col()};
     const std::optional<Cell> to = m_next ? m_next(keyCode, from) : defaultNextCell(*m_grid, keyCode, from);
     if (!to) return;
-    if (to->row != from.row) m_grid->setRow(to->row);
-    if (to->col != from.col) m_grid->setCol(to->col);
+    if (to->row != m_grid->Row()) m_grid->setRow(to->row);
+    if (to->col != m_grid->Col()) m_grid->setCol(to->col);
     showCurrentCell();
 }
 
@@ -274,8 +284,26 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
             followView();
             if (event->type() == QEvent::Resize && m_keepCurrent && !m_showing && !isOpen()) showCurrentCell();
         }
-        return false;
+        // A press gives the grid the focus before it reaches the cell, bar or title it was made on.
+        if (event->type() == QEvent::FocusIn && watched == m_grid && isOpen() &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            m_focusByPress = true;
+            // A press that reaches none of them (a frame, a corner) is a leaving as any other.
+            QTimer::singleShot(0, this, [this] {
+                if (std::exchange(m_focusByPress, false)) leave(WriteBack::GotFocus);
+            });
+        }
     }
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        std::exchange(m_focusByPress, false)) {
+        // On a cell the box is left; on the bars or titles only the view moves, and the box keeps
+        // its text and the focus.
+        if (watched == m_view)
+            leave(WriteBack::GotFocus);
+        else if (isOpen())
+            m_editor->setFocus(Qt::OtherFocusReason);
+    }
+    if (watched == m_grid || watched == m_view) return false;
     if (watched != m_editor) return false;
     if (event->type() == QEvent::Wheel && m_open) {
         // The box lies on the grid: the wheel over it scrolls the grid, as over any other cell.

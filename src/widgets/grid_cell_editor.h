@@ -117,6 +117,8 @@ private:
     // The cursor's cell was last scrolled into view here, not away by the clerk since.
     bool m_keepCurrent = false;
     bool m_showing = false;
+    // The grid took the focus from the open box by a press not yet delivered.
+    bool m_focusByPress = false;
     Cell m_cell;
     // The line the box was opened on, by identity.
     QPersistentModelIndex m_line;

@@ -536,8 +536,15 @@ bool UtilBrix::eventFilter(QObject* watched, QEvent* event) {
         {Qt::Key_F5, 116},    {Qt::Key_F6, 117}, {Qt::Key_F10, 121},
     };
     const int key = static_cast<QKeyEvent*>(event)->key();
+    const QPointer<QObject> receiver = watched;
+    const QPointer<UtilBrix> self = this;
     for (const auto& [qtKey, code] : keys)
         if (qtKey == key) KeyAnalisis(code);
+    if (!self) return false;
+    // The command may have sent keys of its own meanwhile (a lookup's choice confirmed with a
+    // Tab): this event is still the one climbing to the parents.
+    m_lastKeyEvent = event;
+    m_lastKeyReceiver = receiver;
     return false;
 }
 

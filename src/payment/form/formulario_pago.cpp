@@ -6,6 +6,8 @@
 
 #include "platform/dialogs.h"
 
+#include <QRegularExpression>
+
 QString& gAlicuotaIIBBEnLinea() {
     static QString alicuota;
     return alicuota;
@@ -72,12 +74,32 @@ void FormularioPago::TextPropiedades(CajaTexto& editor, GrillaPago& /*grilla*/, 
     }
 }
 
+namespace {
+
+// A text copied from a sheet may hold line breaks: quoted, they would cut the message in two.
+QString enUnaLinea(const QString& texto) {
+    static const QRegularExpression saltos(QStringLiteral("[\\r\\n]+"));
+    return texto.trimmed().replace(saltos, QStringLiteral(" "));
+}
+
+} // namespace
+
 QString MensajeCodigoLargo(int maximo, const QString& codigo) {
     const QString n = QString::number(maximo);
     if (codigo.trimmed().isEmpty())
         return QStringLiteral("El codigo no puede tener mas de ") + n + QStringLiteral(" caracteres.");
-    return QStringLiteral("El codigo ") + codigo.trimmed() + QStringLiteral(" tiene mas de ") + n +
+    return QStringLiteral("El codigo ") + enUnaLinea(codigo) + QStringLiteral(" tiene mas de ") + n +
            QStringLiteral(" caracteres: no puede usarse en esta columna.");
+}
+
+QString MensajeCodigoVariasLineas(const QString& codigo) {
+    return QStringLiteral("El codigo ") + enUnaLinea(codigo) +
+           QStringLiteral(" ocupa mas de una linea: no puede usarse en esta columna.");
+}
+
+QString MensajeFechaLarga(int maximo) {
+    return QStringLiteral("La fecha no puede tener mas de ") + QString::number(maximo) +
+           QStringLiteral(" caracteres.");
 }
 
 bool CodigoCabe(CajaTexto& caja, const QString& codigo) {

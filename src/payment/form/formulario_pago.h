@@ -307,8 +307,13 @@ private:
 // A code chosen or typed for `caja` that is longer than the box takes is refused with a message,
 // never cut into another code. True when it fits.
 bool CodigoCabe(CajaTexto& caja, const QString& codigo);
-// The refusal of a code longer than `maximo` characters (`codigo` empty: one being typed).
+// The refusal of a code longer than `maximo` characters (`codigo` empty: one being typed); the
+// code is quoted on one line.
 QString MensajeCodigoLargo(int maximo, const QString& codigo);
+// The refusal of a code pasted or dropped that holds a line break, quoted on one line.
+QString MensajeCodigoVariasLineas(const QString& codigo);
+// The refusal of a date pasted or dropped longer than its box.
+QString MensajeFechaLarga(int maximo);
 
 // The bindings of the grid editors, column by column.
 struct EnlaceColumna {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <stdexcept>
 
@@ -231,6 +232,15 @@ TEST_F(ToolbarItems, KeyFromAFocusedChildIsSeenOnce) {
     QSignalSpy clicks(bar, &UtilBrix::click);
     QTest::keyClick(child, Qt::Key_F2);
     EXPECT_EQ(clicks.count(), 1);
+    // The command sends a key of its own before the F5 climbs on (a lookup's choice confirmed
+    // with a Tab): still one click.
+    auto enviaTab = QObject::connect(bar, &UtilBrix::click, child, [child] {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(child, &tab);
+    });
+    QTest::keyClick(child, Qt::Key_F5);
+    EXPECT_EQ(clicks.count(), 2);
+    QObject::disconnect(enviaTab);
 }
 
 TEST_F(ToolbarItems, HidingTheActiveButtonAndClearingResetState) {

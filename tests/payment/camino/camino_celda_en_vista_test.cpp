@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -189,6 +190,50 @@ TEST_F(CeldaEnVista, TheWheelLeavesTheMeansBoxOnItsOwnCell) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + asiento + QStringLiteral("100")), QStringLiteral("6"));
 }
 
+// Seven cash lines of 100; 555 typed over the first one's amount, then a press on the means grid's
+// scroll bar and one on its column titles: the view moves, the box stays open over line 1's cell
+// with the focus; Enter writes line 1 and moves on from there, never opening a box again.
+TEST_F(CeldaEnVista, APressOnTheGridsBarOrTitlesKeepsTheBoxAndEnterMovesOn) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abreConMarco();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    for (int fila = 1; fila <= 7; ++fila) {
+        ASSERT_TRUE(escribe(2, fila, 0, QStringLiteral("CAJA"))) << fila;
+        ASSERT_TRUE(escribe(2, fila, 7, QStringLiteral("100"))) << fila;
+    }
+    frm->BusquedaCodigo2()->hide();
+    widgets::FlexGrid* g = frm->grid2();
+    altoConGrillaQueDesplaza(g);
+    tecleaSinEnter(2, 1, 7, QStringLiteral("555"));
+    ASSERT_TRUE(sobreSuCelda(2));
+
+    QScrollBar* barra = g->verticalScrollBar();
+    const int arriba = g->TopRow();
+    ASSERT_TRUE(clicX(barra, QPoint(barra->width() / 2, barra->height() - barra->width() - 3), {QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g->TopRow() > arriba; }, 5000)) << "the bar did not scroll";
+    EXPECT_TRUE(sobreSuCelda(2));
+    EXPECT_EQ(QApplication::focusWidget(), frm->txtEdit2Box());
+    QHeaderView* titulos = g->horizontalHeader();
+    ASSERT_TRUE(clicX(titulos, QPoint(titulos->sectionViewportPosition(2) + 5, titulos->height() / 2),
+                      {QStringLiteral("1")}));
+    EXPECT_TRUE(sobreSuCelda(2));
+    EXPECT_EQ(QApplication::focusWidget(), frm->txtEdit2Box());
+    EXPECT_EQ(frm->txtEdit2Box()->text(), QStringLiteral("555"));
+
+    ASSERT_TRUE(teclaX(QStringLiteral("Return")));
+    EXPECT_TRUE(frm->txtEdit2Box()->isHidden());
+    EXPECT_EQ(celda(2, 1, 7), importe("555"));
+    EXPECT_EQ(celdaActual(2), QStringLiteral("2,0"));
+    // The next Enter opens the box on the cell the cursor moved to, in sight.
+    ASSERT_TRUE(teclaX(QStringLiteral("Return")));
+    EXPECT_EQ(frm->editor2()->openedCell().row, 2);
+    EXPECT_TRUE(sobreSuCelda(2));
+    frm->BusquedaCodigo2()->hide();
+    frm->txtEdit2Box()->hide();
+}
+
 // Each text pasted into Fecha by each road, then a click on Concepto: the date's own rule refuses
 // it (no date, or a day the cash box is closed) and the clerk stays on Fecha with the text pasted; a text longer
 // than the box is refused at the paste and the box keeps its date. A code pasted with the middle
@@ -213,7 +258,7 @@ TEST_F(CeldaEnVista, APasteIsCheckedOnEveryRoadIntoADateOrACode) {
         {"31/02/2026", noValida, false},
         {"1e3", noValida, false},
         {cerrado.constData(), QStringLiteral("La caja 1 se encuentra cerrada para la fecha ") + QLatin1String(cerrado), false},
-        {"  14/12/2026 ", MensajeCodigoLargo(10, QString()), true},
+        {"  14/12/2026 ", MensajeFechaLarga(10), true},
     };
     auto porMenu = [&] {
         ASSERT_TRUE(clicX(fecha, fecha->rect().center(), {QStringLiteral("3")}));

@@ -278,14 +278,13 @@ void FrmMvPagos::construye() {
     // Left for another control, the search gives what the clerk typed in it to its box (the host
     // taking a chosen code has the focus back already), which is then judged as the box is.
     connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, this, [this] {
-        const bool suya = m_fechaTecleada && QApplication::focusWidget() == m_fechaTecleada;
-        if (m_fechaTecleada && !suya && !m_busqueda1->Cerrado && m_busqueda1->calendarioVisible())
-            m_fechaTecleada->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
+        const bool suya = m_campoTecleado && QApplication::focusWidget() == m_campoTecleado;
+        if (m_campoTecleado && !suya && !m_busqueda1->Cerrado) tomaBusquedaCampo(m_campoTecleado);
         m_busqueda1->hide();
-        if (!m_fechaTecleada || suya) return;
+        if (!m_campoTecleado || suya) return;
         QTimer::singleShot(0, this, [this] {
             QWidget* foco = QApplication::focusWidget();
-            if (!m_fechaTecleada || m_cerrando || !foco || foco->window() != this || foco == m_fechaTecleada ||
+            if (!m_campoTecleado || m_cerrando || !foco || foco->window() != this || foco == m_campoTecleado ||
                 foco == m_barra)
                 return;
             compuerta(foco);
@@ -585,8 +584,15 @@ bool FrmMvPagos::validaCampo(QLineEdit* box) {
     m_estado.mTextoActual = caja;
     m_estado.mErrorValidacion = false;
     const bool ok = servicios().CampoValida(*this, *caja) && !m_estado.mErrorValidacion;
-    // A date typed and taken is the box's value now.
-    if (ok && box == m_fechaTecleada) m_fechaTecleada = nullptr;
+    // A date or code typed and taken is the box's value now; refused, it is judged again whichever
+    // way the clerk leaves it.
+    if (ok && box == m_campoTecleado) {
+        m_campoTecleado = nullptr;
+        m_campoRechazado = false;
+    } else if (!ok && campoJuzgado(box)) {
+        campoTecleado(box, box->text());
+        m_campoRechazado = true;
+    }
     return ok;
 }
 
@@ -1667,13 +1673,22 @@ bool FrmMvPagos::eventFilter(QObject* watched, QEvent* event) {
                                w->isAncestorOf(m_ultimoReceptor);
         if (propagada) m_ultimoReceptor = w;
         if (w && w->window() == this && isVisible() && !propagada) {
+            const int clave = ke->key();
+            const QPointer<QWidget> receptor = w;
+            const QPointer<FrmMvPagos> vive = this;
             m_ultimaTecla = event;
-            m_ultimaClave = ke->key();
+            m_ultimaClave = clave;
             m_ultimoReceptor = w;
             int codigo = widgets::keyCode(ke);
             const int antes = codigo;
             Form_KeyDown(codigo, widgets::shiftState(ke->modifiers()));
+            if (!vive) return false;
             if (antes != 0 && codigo == 0) return true;
+            // The command may have run keys of its own meanwhile (a lookup's choice confirmed with
+            // a Tab): this one is still the key climbing to the parents, never a new F5.
+            m_ultimaTecla = event;
+            m_ultimaClave = clave;
+            m_ultimoReceptor = receptor;
         }
     }
     return QMainWindow::eventFilter(watched, event);

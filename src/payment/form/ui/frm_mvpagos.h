@@ -22,6 +22,7 @@ class BusquedaCodigo;
 class EventosCampos;
 class QCheckBox;
 class QComboBox;
+class QDropEvent;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -310,9 +311,9 @@ public:
     void txtEdit2_KeyPress(int& KeyAscii);
     void txtEdit2_KeyUp(int KeyCode, int Shift);
     // The clipboard's text (`modo`: Ctrl+V and Shift+Insert the clipboard, the middle button the
-    // selection) pasted into the means editor or a date box of the header, as the box would take
-    // it: one that would not fit is refused with the message a code too long gives, never cut. A
-    // code is pasted without its outer blanks; a date as it stands, counted as typed.
+    // selection) pasted into the means editor or a date or withholding-code box of the header, as
+    // the box would take it: one that would not fit is refused with a message, never cut. A code
+    // is pasted without its outer blanks; a date as it stands; a header box counts as typed.
     void pega(QLineEdit* box, QClipboard::Mode modo);
     void txtEdit2_LostFocus();
     // The means code chosen in the code search goes into txtEdit2 and is confirmed as by Enter.
@@ -343,26 +344,42 @@ private:
     // The cell check of an editor box on every way of leaving it; false when refused.
     bool validaEditor(CajaWidget& caja, widgets::FlexGrid* grid);
 
-    // A date box of the header with keys typed in it (or in its calendar) not yet judged, and
-    // its text before them.
-    QPointer<QLineEdit> m_fechaTecleada;
-    QString m_fechaAntes;
+    // A date or withholding-code box of the header with keys typed, a paste or a drop in it (or
+    // in its code search or calendar), or refused by its rule, not yet taken, and its text before.
+    QPointer<QLineEdit> m_campoTecleado;
+    QString m_campoAntes;
+    // The box's value was refused: Esc in its search gives the text back but it stays to be judged.
+    bool m_campoRechazado = false;
     // What the clerk typed in the code search of a box goes into it before its rule runs; with
     // `enfoca` the box takes the focus before the search closes (the clerk goes on typing in it).
     void tomaBusqueda(BusquedaCodigo* busqueda, QLineEdit* box, bool enfoca = false);
     // The header's date box `w` is, or null.
     QLineEdit* campoFecha(const QObject* w) const;
-    // The date box counts as typed from now on, `antes` its text before.
-    void fechaTecleada(QLineEdit* campo, const QString& antes);
-    // The text a date box held when the clerk last started to change it.
-    QString m_fechaPrevia;
-    // The date box's own context menu, its Paste taking the road of Ctrl+V.
-    void menuFecha(QLineEdit* campo, const QPoint& donde);
-    // The header's date box typed in: its calendar's text taken, then its rule; false when refused.
-    bool juzgaFecha();
+    // The header's date or withholding-code box `w` is (judged whenever it is left), or null.
+    QLineEdit* campoJuzgado(const QObject* w) const;
+    // The box counts as typed from now on, `antes` its text before.
+    void campoTecleado(QLineEdit* campo, const QString& antes);
+    // The text a judged box held when the clerk last started to change it.
+    QString m_campoPrevio;
+    // The judged box's own context menu, its Paste taking the road of Ctrl+V.
+    void menuCampo(QLineEdit* campo, const QPoint& donde);
+    // The header box typed in: its calendar's or code search's text taken, then its rule; false
+    // when refused.
+    bool juzgaCampo();
+    // The search open over the header box `campo` closes, its calendar's date or typed code going
+    // into the box.
+    void tomaBusquedaCampo(QLineEdit* campo);
+    // A text pasted or dropped into a judged box or the means box at the caret: refused whole with
+    // a message when longer than the box (or a code on more than one line), never cut.
+    bool pegaTexto(QLineEdit* box, QString texto);
+    // Why `pegado` (trimmed here when a code) may not go into the box at its caret, or "".
+    QString rechazoPegado(QLineEdit* box, QString& pegado) const;
+    // A drop on those boxes takes the road of a paste.
+    bool suelta(QLineEdit* box, QDropEvent* event);
     // The window-level side of compuerta: presses and keys seen before their control.
     bool filtraCompuerta(QObject* watched, QEvent* event);
     bool m_juzgando = false;
+    bool m_devuelveFoco = false;
     const QEvent* m_ultimoJuzgado = nullptr;
     int m_tipoJuzgado = 0;
     QPointer<QWidget> m_receptorJuzgado;
@@ -400,6 +417,9 @@ public:
     void TxtTot_Validate(TotalPago cual, bool& Cancel);
     // One of those five boxes, and which.
     bool esCajaTotal(const QObject* w, TotalPago& cual) const;
+    // A refused header box is taking the focus back: a box it passes through is not left by the
+    // clerk.
+    bool devuelveFoco() const { return m_devuelveFoco; }
 
 private:
     void instalaTotales();

@@ -93,9 +93,10 @@ void FrmMvPagos::BusquedaCodigo1_CodigoSeleccionado() {
     // when the list loses the focus (the prefix "2.1.01." alone is no account to refuse yet).
     if (m_busqueda1->Cerrado) {
         // A date typed over goes back to what it was: never a date mixed of both.
-        if (m_fechaTecleada == box) {
-            box->setText(m_fechaAntes);
-            m_fechaTecleada = nullptr;
+        if (m_campoTecleado == box) {
+            box->setText(m_campoAntes);
+            // A value refused before stays to be judged.
+            if (!m_campoRechazado) m_campoTecleado = nullptr;
         }
         cadaPaso([&] { m_busqueda1->hide(); }, [&] { box->setFocus(); });
         return;

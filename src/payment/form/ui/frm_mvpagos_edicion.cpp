@@ -20,11 +20,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScopedValueRollback>
@@ -157,7 +159,7 @@ void FrmMvPagos::instalaEdicion() {
     // Any other change the clerk makes to a date of the header (cut, undo, a drop) is typing too.
     for (QLineEdit* c : m_txtfields)
         connect(c, &QLineEdit::textEdited, this, [this, c] {
-            if (campoFecha(c)) fechaTecleada(c, m_fechaPrevia);
+            if (campoJuzgado(c)) campoTecleado(c, m_campoPrevio);
         });
     // A box that moved with its cell takes what was typed in its code search, which stood under
     // its old place; the next key opens the search under it again.
@@ -319,7 +321,19 @@ QLineEdit* FrmMvPagos::campoFecha(const QObject* w) const {
     return nullptr;
 }
 
-void FrmMvPagos::menuFecha(QLineEdit* campo, const QPoint& donde) {
+QLineEdit* FrmMvPagos::campoJuzgado(const QObject* w) const {
+    for (QLineEdit* c : m_txtfields)
+        if (c == w) {
+            const QString tag = c->property("Tag").toString().trimmed();
+            return tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0 ||
+                           tag.compare(QLatin1String("V_TA_RETENCIONES"), Qt::CaseInsensitive) == 0
+                       ? c
+                       : nullptr;
+        }
+    return nullptr;
+}
+
+void FrmMvPagos::menuCampo(QLineEdit* campo, const QPoint& donde) {
     QMenu* menu = campo->createStandardContextMenu();
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -334,23 +348,36 @@ void FrmMvPagos::menuFecha(QLineEdit* campo, const QPoint& donde) {
     menu->popup(donde);
 }
 
-void FrmMvPagos::fechaTecleada(QLineEdit* campo, const QString& antes) {
-    if (m_fechaTecleada == campo) return;
-    m_fechaAntes = antes;
-    m_fechaTecleada = campo;
+void FrmMvPagos::campoTecleado(QLineEdit* campo, const QString& antes) {
+    if (m_campoTecleado == campo) return;
+    m_campoAntes = antes;
+    m_campoTecleado = campo;
+    m_campoRechazado = false;
 }
 
-bool FrmMvPagos::juzgaFecha() {
-    QPointer<QLineEdit> campo = m_fechaTecleada;
-    if (!campo) return true;
-    if (!m_busqueda1->isHidden()) {
-        if (m_busqueda1->calendarioVisible()) campo->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
-        m_busqueda1->hide();
+void FrmMvPagos::tomaBusquedaCampo(QLineEdit* campo) {
+    if (m_busqueda1->isHidden()) return;
+    if (m_busqueda1->calendarioVisible()) {
+        campo->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
+    } else if (!campoFecha(campo)) {
+        // A code typed in the search is the box's, as the means box takes its own; one longer than
+        // the box was never the box's.
+        const QString texto = m_busqueda1->TextoIngresado.trimmed();
+        const int maximo = Dll_Texto::MaxLength(campo);
+        if (!texto.isEmpty() && (maximo <= 0 || texto.size() <= maximo)) campo->setText(texto);
     }
+    m_busqueda1->hide();
+}
+
+bool FrmMvPagos::juzgaCampo() {
+    QPointer<QLineEdit> campo = m_campoTecleado;
+    if (!campo) return true;
+    tomaBusquedaCampo(campo);
     if (validaCampo(campo)) return true;
-    // Refused with its message: the clerk stays on the date.
+    // Refused with its message: the clerk stays on the box. A press elsewhere may have given its
+    // control the focus already; that one was never left by the clerk.
     if (campo) {
-        m_fechaTecleada = campo;
+        const QScopedValueRollback<bool> devuelve(m_devuelveFoco, true);
         campo->setFocus(Qt::OtherFocusReason);
     }
     return false;
@@ -371,7 +398,7 @@ bool FrmMvPagos::compuerta(QWidget* destino) {
         if (!e.ed || !e.ed->isOpen() || dentro(e.box) || dentro(e.grid) || dentro(e.busqueda)) continue;
         if (!e.ed->leave(GridCellEditor::WriteBack::GotFocus)) return false;
     }
-    if (m_fechaTecleada && !dentro(m_fechaTecleada) && !dentro(m_busqueda1) && !juzgaFecha()) return false;
+    if (m_campoTecleado && !dentro(m_campoTecleado) && !dentro(m_busqueda1) && !juzgaCampo()) return false;
     TotalPago cual{};
     QWidget* foco = QApplication::focusWidget();
     if (foco && esCajaTotal(foco, cual) && !dentro(foco)) {
@@ -393,17 +420,20 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !isVisible()) return false;
-    QLineEdit* fecha = campoFecha(w);
-    // Whatever the clerk does next may change the date: its text now is the one to give back.
-    if (fecha && m_fechaTecleada != fecha) m_fechaPrevia = fecha->text();
+    QLineEdit* juzgado = campoJuzgado(w);
+    // Whatever the clerk does next may change the box: its text now is the one to give back.
+    if (juzgado && m_campoTecleado != juzgado) m_campoPrevio = juzgado->text();
     if (tipo == QEvent::ContextMenu) {
-        if (!fecha) return false;
-        menuFecha(fecha, static_cast<QContextMenuEvent*>(event)->globalPos());
+        if (!juzgado) return false;
+        menuCampo(juzgado, static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
-    if (tipo == QEvent::Drop) return false;
+    if (tipo == QEvent::Drop) {
+        QLineEdit* box = juzgado ? juzgado : w == m_txtEdit2 ? m_txtEdit2 : nullptr;
+        return box && suelta(box, static_cast<QDropEvent*>(event));
+    }
     if (tipo == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
-        (fecha || w == m_txtEdit2) && QGuiApplication::clipboard()->supportsSelection() && !m_soltarRechazado) {
+        (juzgado || w == m_txtEdit2) && QGuiApplication::clipboard()->supportsSelection() && !m_soltarRechazado) {
         // The middle button pastes the selection where the press put the caret: the same check
         // as Ctrl+V.
         auto* box = static_cast<QLineEdit*>(w);
@@ -420,42 +450,40 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     }
     if (tipo == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        // Keys typed into a date box of the header, or into its calendar, are judged when it is left.
-        QLineEdit* campo = nullptr;
-        for (QLineEdit* c : m_txtfields)
-            if (c == w) campo = c;
-        if (!campo && m_busqueda1 && !m_busqueda1->isHidden() && m_busqueda1->calendarioVisible() &&
-            m_busqueda1->isAncestorOf(w) && m_estado.IndiceCampoActual >= 0 &&
-            size_t(m_estado.IndiceCampoActual) < m_txtfields.size())
-            campo = m_txtfields[size_t(m_estado.IndiceCampoActual)];
+        // Keys typed into a date or withholding-code box of the header, or into its calendar or
+        // code search, are judged when it is left.
+        QLineEdit* campo = juzgado;
+        if (!campo && m_busqueda1 && !m_busqueda1->isHidden() && m_busqueda1->isAncestorOf(w) &&
+            m_estado.IndiceCampoActual >= 0 && size_t(m_estado.IndiceCampoActual) < m_txtfields.size())
+            campo = campoJuzgado(m_txtfields[size_t(m_estado.IndiceCampoActual)]);
         const bool escribe = ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete ||
                              (!ke->text().isEmpty() && ke->text().at(0).isPrint() && !(ke->modifiers() & Qt::ControlModifier));
-        if (campo && escribe && m_fechaTecleada != campo &&
-            campo->property("Tag").toString().trimmed().compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
-            m_fechaAntes = campo->text();
-            m_fechaTecleada = campo;
-        }
+        if (campo && escribe) campoTecleado(campo, campo->text());
         // Only the key as it reaches the focused control: one climbing to its parents is the same key.
         if (w != QApplication::focusWidget()) return false;
-        if (fecha && ke->matches(QKeySequence::Paste)) {
-            pega(fecha, QClipboard::Clipboard);
+        if (juzgado && ke->matches(QKeySequence::Paste)) {
+            pega(juzgado, QClipboard::Clipboard);
             return true;
         }
+        // Tab and Shift+Tab leave the box as a click away does: typed, pasted, dropped or refused,
+        // it passes its rule first, and refused it keeps the clerk.
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && juzgado && juzgado == m_campoTecleado)
+            return !juzgaCampo();
         // Esc throws the text away; a function key is a command, which judges for itself.
         if (ke->key() == Qt::Key_Escape || (ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F12)) return false;
     } else if (tipo == QEvent::MouseButtonPress) {
         m_soltarRechazado = nullptr;
         // A day picked in the header's calendar is typing in its date.
-        if (m_busqueda1 && m_busqueda1->Calendar && m_busqueda1->Calendar->isAncestorOf(w) && !m_fechaTecleada &&
+        if (m_busqueda1 && m_busqueda1->Calendar && m_busqueda1->Calendar->isAncestorOf(w) && !m_campoTecleado &&
             m_estado.IndiceCampoActual >= 0 && size_t(m_estado.IndiceCampoActual) < m_txtfields.size()) {
             QLineEdit* c = m_txtfields[size_t(m_estado.IndiceCampoActual)];
-            m_fechaAntes = c->text();
-            m_fechaTecleada = c;
+            campoTecleado(c, c->text());
         }
     }
     // An event climbing to the parents is judged once; a new one may come at the same address.
     if (event == m_ultimoJuzgado && tipo == m_tipoJuzgado && m_receptorJuzgado && w->isAncestorOf(m_receptorJuzgado))
         return false;
+    const QPointer<QWidget> receptor = w;
     m_ultimoJuzgado = event;
     m_tipoJuzgado = tipo;
     m_receptorJuzgado = w;
@@ -474,7 +502,12 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
                 return false;
         }
     }
-    if (compuerta(w)) return false;
+    const bool pasa = compuerta(w);
+    // A rule's own boxes and keys meanwhile leave this event the one climbing to the parents.
+    m_ultimoJuzgado = event;
+    m_tipoJuzgado = tipo;
+    m_receptorJuzgado = receptor;
+    if (pasa) return false;
     if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick) m_soltarRechazado = w;
     return true;
 }
@@ -620,10 +653,12 @@ void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
 }
 
 void FrmMvPagos::pega(QLineEdit* box, QClipboard::Mode modo) {
-    const bool fecha = box != m_txtEdit2;
-    QString pegado = QGuiApplication::clipboard()->text(modo);
+    pegaTexto(box, QGuiApplication::clipboard()->text(modo));
+}
+
+QString FrmMvPagos::rechazoPegado(QLineEdit* box, QString& pegado) const {
+    const bool fecha = campoFecha(box) != nullptr;
     if (!fecha) pegado = pegado.trimmed();
-    if (pegado.isEmpty() && !box->hasSelectedText()) return;
     QString queda = box->text();
     int caret = box->cursorPosition();
     if (box->hasSelectedText()) {
@@ -633,14 +668,55 @@ void FrmMvPagos::pega(QLineEdit* box, QClipboard::Mode modo) {
     queda.insert(caret, pegado);
     const int maximo = Dll_Texto::MaxLength(box);
     if (maximo > 0 && queda.size() > maximo) {
-        // Blanks that make a date too long are no code to name.
-        platform::MsgBox(MensajeCodigoLargo(maximo, queda.trimmed().size() > maximo ? queda : QString()),
-                         mb::Exclamation, QStringLiteral("Aviso al Operador"));
-        box->setFocus();
-        return;
+        if (fecha) return MensajeFechaLarga(maximo);
+        // Blanks of the box that make it too long are no code to name.
+        return MensajeCodigoLargo(maximo, queda.trimmed().size() > maximo ? queda : QString());
     }
-    if (fecha) fechaTecleada(box, box->text());
+    // Two cells of a sheet are no code.
+    if (!fecha && (pegado.contains(u'\n') || pegado.contains(u'\r'))) return MensajeCodigoVariasLineas(pegado);
+    return {};
+}
+
+bool FrmMvPagos::pegaTexto(QLineEdit* box, QString pegado) {
+    const QString rechazo = rechazoPegado(box, pegado);
+    if (!rechazo.isEmpty()) {
+        platform::MsgBox(rechazo, mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        box->setFocus();
+        return false;
+    }
+    if (pegado.isEmpty() && !box->hasSelectedText()) return false;
+    if (campoJuzgado(box)) campoTecleado(box, box->text());
     box->insert(pegado);
+    return true;
+}
+
+bool FrmMvPagos::suelta(QLineEdit* box, QDropEvent* event) {
+    const QMimeData* datos = event->mimeData();
+    if (!datos || !datos->hasText() || box->isReadOnly()) return false;
+    // Text moved inside the box keeps its length: the box's own drop.
+    if (event->source() == box && event->dropAction() == Qt::MoveAction) return false;
+    box->deselect();
+    box->setCursorPosition(box->cursorPositionAt(event->position().toPoint()));
+    QString texto = datos->text();
+    const QString rechazo = rechazoPegado(box, texto);
+    if (rechazo.isEmpty()) {
+        if (!texto.isEmpty()) {
+            if (campoJuzgado(box)) campoTecleado(box, box->text());
+            box->insert(texto);
+        }
+        event->acceptProposedAction();
+        return true;
+    }
+    // Refused, the text stays where it was dragged from; told once the drag is over, which holds
+    // the mouse until then.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    QPointer<QLineEdit> caja = box;
+    QTimer::singleShot(0, this, [caja, rechazo] {
+        platform::MsgBox(rechazo, mb::Exclamation, QStringLiteral("Aviso al Operador"));
+        if (caja) caja->setFocus();
+    });
+    return true;
 }
 
 void FrmMvPagos::txtEdit2_KeyUp(int KeyCode, int /*Shift*/) {

@@ -47,7 +47,7 @@ protected:
             if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
             // A box passed through while a refused one takes the focus back is not left by the
             // clerk: its check would count the refused text into the totals.
-            if (m_rechazada && m_rechazada != watched) return false;
+            if ((m_rechazada && m_rechazada != watched) || m_f.devuelveFoco()) return false;
             bool cancelar = false;
             m_f.TxtTot_Validate(caja, cancelar);
             if (cancelar) {
