@@ -655,6 +655,14 @@ TEST_F(BaseDemo, AReadOnlyDatabaseIsRefusedInSpanishAndLeftAlone) {
         // The tool says it as the program does.
         EXPECT_TRUE(sql.err.contains(QStringLiteral("es de solo lectura para este usuario")))
             << sql.out.toStdString() << sql.err.toStdString();
+        // The window, offscreen: the same words on the error output, and status 1 at once
+        // instead of a box nobody sees.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const Salida ventana =
+            comoOtroUsuario(carpeta, kPagos, {texto + QStringLiteral("@Usuario=admin;@Password=admin;")}, {});
+        EXPECT_EQ(ventana.codigo, 1) << ventana.err.toStdString();
+        EXPECT_TRUE(ventana.err.contains(QStringLiteral("es de solo lectura para este usuario")))
+            << ventana.err.toStdString();
         EXPECT_TRUE(sinArchivosLaterales(base));
         QFile f(base);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -695,16 +703,15 @@ TEST_F(BaseDemo, AReadOnlyDataFolderIsNamedWithItsRemedy) {
     p.setProcessEnvironment(env);
     p.start(programa, args);
     ASSERT_TRUE(p.waitForStarted(10000));
-    // The message goes to the error output and to a box nobody answers offscreen: a signal ends it.
-    QByteArray err;
-    QDeadlineTimer plazo(60000);
-    while (!err.contains("PAGOS_HOME") && p.state() == QProcess::Running && !plazo.hasExpired()) {
-        p.waitForReadyRead(100);
-        err += p.readAllStandardError();
-    }
-    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    err += p.readAllStandardError();
+    // Offscreen nobody could answer a box: the message goes to the error output and the program
+    // ends with status 1 (the deadline only catches one that waits).
+    const bool termino = p.waitForFinished(60000);
+    if (!termino) ::kill(pid_t(p.processId()), SIGTERM);
+    p.waitForFinished(30000);
+    EXPECT_TRUE(termino);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
     const QString dice = QString::fromUtf8(err);
     EXPECT_TRUE(dice.contains(QStringLiteral("No se puede escribir en la carpeta de datos %1 (es de solo lectura "
                                              "para este usuario)")
