@@ -21,15 +21,18 @@ for f in "$PAGOS_HOME"/.demo.db.creando-*; do
   kill -0 "$pid" 2>/dev/null || rm -f -- "$f"
 done
 if [ -e "$base" ] || [ -L "$base" ]; then
-  # Only a plain file that reads as one of our demos, read-only: "vieja" (older than the schema),
+  # Only a plain file that reads as one of our demos: "vieja" (older than the schema),
   # "demo", "propia" (ours, not the demo); anything else is the program's to name.
   estado=$(python3 -c 'import os,stat,sqlite3,sys
 ruta, ultimo = sys.argv[1], int(sys.argv[2] or 0)
 try:
     if not stat.S_ISREG(os.lstat(ruta).st_mode): raise Exception()
-    c = sqlite3.connect("file:" + ruta + "?mode=ro", uri=True)
+    # Only read; a read-only connection would leave the -wal/-shm of a demo behind.
+    c = sqlite3.connect(ruta)
     v = c.execute("SELECT MAX(Version) FROM SchemaVersion").fetchone()[0]
-    demo = c.execute("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE GRUPO = \"DATOS\" AND ((CLAVE = \"NOMBRE\" AND VALOR = \"Distribuidora Demo S.A.\") OR (CLAVE = \"CUIT\" AND VALOR = \"30-70000000-7\"))").fetchone()[0] == 2
+    # Read whole and compared here: the text columns use a collation of the program.
+    filas = {(g, k, val) for g, k, val in c.execute("SELECT GRUPO, CLAVE, VALOR FROM TA_CONFIGURACION")}
+    demo = {("DATOS", "NOMBRE", "Distribuidora Demo S.A."), ("DATOS", "CUIT", "30-70000000-7")} <= filas
     c.close()
     if not isinstance(v, int) or v < 1 or v > ultimo: raise Exception()
     print("vieja" if v < ultimo and demo else "demo" if demo else "propia")

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include <sqlite3.h>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <QThread>
 #include <sys/resource.h>
@@ -802,6 +804,108 @@ TEST_F(BaseDemo, AConnectionListThatIsNoSmallPlainFileIsNamedAndLeftAsItWas) {
         else
             QFile::remove(lista);
     }
+}
+
+// Each kind of thing that may sit under one of the program's own file names in the data folder,
+// the program started (to its window's first paint, offscreen) with a time limit: it never waits on
+// it, names it at most once, and leaves the name, its link's target and a plain target's bytes as
+// they were. The files read on that road (the settings, the workstation's INI, the list of orders
+// without cost centres) are named exactly once when they cannot be read.
+TEST_F(BaseDemo, EveryProgramFileUnderAnyKindOfNameIsNamedOnceAndLeftAsItIs) {
+    const QString afuera = QDir(QFileInfo(ruta).absolutePath()).filePath(QStringLiteral("afuera.txt"));
+    const struct {
+        const char* nombre;
+        bool leidoAlIniciar;
+    } nombres[] = {{"BXERR.LOG", false},    {"Vk712ds.INI", true},   {"pagos.ini", true},
+                   {"CentrosCostoPendientes.txt", true}, {"consultas.bxw", false}, {"Comanderas.cfg", false}};
+    const struct {
+        const char* tipo;
+        bool legible;
+    } tipos[] = {{"tuberia", false}, {"dispositivo", false}, {"carpeta", false},
+                 {"ciclo", false},   {"enlace roto", false}, {"enlace a un archivo", true}};
+    const auto huella = [](const QString& r) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(r).constData(), &st);
+        QByteArray hash;
+        QFile f(r);
+        if (QFileInfo(r).isFile() && f.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        return std::make_tuple(int(st.st_mode & S_IFMT), QFile::symLinkTarget(r), hash);
+    };
+    for (const auto& n : nombres) {
+        for (const auto& t : tipos) {
+            SCOPED_TRACE(std::string(n.nombre) + " / " + t.tipo);
+            const QString nombre = platform::paths::dataFile(QString::fromLatin1(n.nombre));
+            {
+                QFile f(afuera);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("[Inicio]\r\n");
+            }
+            const QByteArray tipo(t.tipo);
+            if (tipo == "tuberia") ASSERT_EQ(::mkfifo(QFile::encodeName(nombre).constData(), 0600), 0);
+            if (tipo == "dispositivo") ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), nombre));
+            if (tipo == "carpeta") ASSERT_TRUE(QDir().mkdir(nombre));
+            if (tipo == "ciclo") ASSERT_TRUE(QFile::link(nombre, nombre));
+            if (tipo == "enlace roto") ASSERT_TRUE(QFile::link(nombre + QStringLiteral(".falta"), nombre));
+            if (tipo == "enlace a un archivo") ASSERT_TRUE(QFile::link(afuera, nombre));
+            const auto antes = huella(nombre);
+            const auto antesAfuera = huella(afuera);
+            const Salida s = corre(kPagos, {QStringLiteral("--hasta-pintar"), parametros(QStringLiteral("admin"), QStringLiteral("admin"))},
+                                   {}, [](QProcessEnvironment& e) {
+                                       e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+                                   });
+            EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+            const qsizetype dichos = s.err.count(QStringLiteral("el archivo ") + nombre + QLatin1Char(':'));
+            EXPECT_LE(dichos, 1) << s.err.toStdString();
+            if (n.leidoAlIniciar && !t.legible) EXPECT_EQ(dichos, 1) << s.err.toStdString();
+            EXPECT_FALSE(s.err.contains(QStringLiteral("Too many levels"))) << s.err.toStdString();
+            EXPECT_EQ(huella(nombre), antes);
+            EXPECT_EQ(huella(afuera), antesAfuera);
+            EXPECT_FALSE(QFileInfo::exists(nombre + QStringLiteral(".falta")));
+            if (QFileInfo(nombre).isDir() && !QFileInfo(nombre).isSymLink())
+                QDir(nombre).removeRecursively();
+            else
+                QFile::remove(nombre);
+        }
+    }
+    QFile::remove(afuera);
+}
+
+// The workstation's INI that the site keeps with LF line ends: a sign-in and a close that change
+// nothing in it leave it byte for byte.
+TEST_F(BaseDemo, AnLfOnlyWorkstationIniIsLeftByteForByteBySignInAndClose) {
+    const QString ini = platform::paths::dataFile(QStringLiteral("Vk712ds.INI"));
+    const auto arranca = [&] {
+        return corre(kPagos, {QStringLiteral("--hasta-pintar"), parametros(QStringLiteral("admin"), QStringLiteral("admin"))},
+                     {}, [](QProcessEnvironment& e) {
+                         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+                     });
+    };
+    const Salida primera = arranca();
+    ASSERT_EQ(primera.codigo, 0) << primera.err.toStdString();
+    QByteArray bytes;
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll().replace("\r\n", "\n");
+    }
+    ASSERT_FALSE(bytes.isEmpty());
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    struct stat a {};
+    ::stat(QFile::encodeName(ini).constData(), &a);
+    const Salida s = arranca();
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    struct stat b {};
+    ::stat(QFile::encodeName(ini).constData(), &b);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    QFile::remove(ini);
 }
 
 } // namespace

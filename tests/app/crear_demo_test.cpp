@@ -3,6 +3,8 @@
 // cannot be written is said in the program's words and left as it was.
 #include "startup_fixture.h"
 
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
 #include "db/schema/schema.h"
 #include "herramientas.h"
 #include "proceso.h"
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sqlite3.h>
@@ -79,6 +83,14 @@ int versionDe(const QString& base) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     return version;
+}
+
+// The program's columns' collation, byte for byte: enough for exact values.
+void colacion(sqlite3* db) {
+    sqlite3_create_collation(db, "TSQL", SQLITE_UTF8, nullptr, [](void*, int na, const void* a, int nb, const void* b) {
+        const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+        return c != 0 ? c : na - nb;
+    });
 }
 
 void sqlite(const QString& base, const char* sql) {
@@ -197,7 +209,10 @@ TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
         {"nuestra",
          [&](const QString& r) {
              escribir(r, plantilla);
-             sqlite(r, "UPDATE TA_CONFIGURACION SET VALOR = 'Empresa del sitio' WHERE CLAVE = 'NOMBRE'");
+             db::Connection cnn;
+             cnn.Open(db::demo::sqliteConnectionText(r));
+             cnn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Empresa del sitio' WHERE CLAVE = 'NOMBRE'"));
+             cnn.Close();
          },
          "ya es una base de datos de este programa"},
         {"ruta por un archivo",
@@ -270,6 +285,7 @@ QString clave(const QString& base, const char* nombre) {
     QString valor;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(base).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        (colacion(db), true) &&
         sqlite3_prepare_v2(db, "SELECT VALOR FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = ?1", -1, &st,
                            nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, nombre, -1, SQLITE_STATIC);

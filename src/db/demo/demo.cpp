@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "db/tsql/tsql.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -384,6 +386,8 @@ bool esBaseDeDemostracion(const QString& path) {
     sqlite3* db = nullptr;
     bool demo = false;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // The columns' own collation: the table's index is in its order.
+        db::tsql::registerCollations(db);
         sqlite3_stmt* st = nullptr;
         // The demo company's name and CUIT, which no site's company has.
         if (sqlite3_prepare_v2(db,
