@@ -252,16 +252,17 @@ int cambiaClave(const QString& usuario, const QString& parametros, const Senales
     return 0;
 }
 
-// Under a platform that draws nowhere (offscreen, minimal) a box of the start-up would wait for
-// ever: each is printed on the error output and left in the error log; an error (critical icon)
-// ends the program with status 1, any other box gets the answer Esc gives.
+// Under a platform that draws nowhere (offscreen, minimal) a box would wait for ever: each is
+// printed on the error output and gets the answer Esc gives; while the program starts, an error
+// (critical icon) is also left in the error log and ends the program with status 1.
 class DialogosSinPantalla final : public platform::DialogService {
 public:
+    void terminaInicio() { m_inicio = false; }
     int msgBox(const QString& text, int style, const QString& title) override {
         const QString linea = (title.isEmpty() ? QString() : title + QStringLiteral(": ")) +
                               QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         std::fprintf(stderr, "%s\n", qPrintable(linea));
-        if (platform::mb::iconOf(style) == platform::mb::Critical) {
+        if (m_inicio && platform::mb::iconOf(style) == platform::mb::Critical) {
             platform::AgregaAlLog(platform::paths::dataFile(QStringLiteral("BXERR.LOG")),
                                   QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
                                       QStringLiteral(" Rutina: Inicio Mensaje ") + linea);
@@ -279,6 +280,9 @@ public:
     QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
     QStringList fileDialogMultiple(const platform::FileDialogRequest&) override { return {}; }
     std::optional<QDate> dateDialog(const platform::DateDialogRequest&) override { return std::nullopt; }
+
+private:
+    bool m_inicio = true;
 };
 
 } // namespace
@@ -343,8 +347,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(app::versionText());
     const std::shared_ptr<platform::DialogService> ventanas = platform::makeWidgetDialogService();
     // Nobody sees a box offscreen: until the window shows, start-up errors are printed and end it.
-    const bool sinPantalla = !platform::PantallaQueSeVe();
-    platform::DialogService::install(sinPantalla ? std::shared_ptr<platform::DialogService>(std::make_shared<DialogosSinPantalla>()) : ventanas);
+    const auto sinPantalla = platform::PantallaQueSeVe() ? nullptr : std::make_shared<DialogosSinPantalla>();
+    platform::DialogService::install(sinPantalla ? std::shared_ptr<platform::DialogService>(sinPantalla) : ventanas);
     db::session::setNombreEjecutable(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     if (const QString motivo = app::MotivoCarpetaDatos(); !motivo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(motivo));
@@ -404,7 +408,7 @@ int main(int argc, char** argv) {
             // What the first paint waited for the password check, which the benchmark names apart.
             std::printf("espera %lld\n", app::EsperaDeLaClaveNs());
         }
-        if (sinPantalla) platform::DialogService::install(ventanas);
+        if (sinPantalla) sinPantalla->terminaInicio();
         ventana.show();
         ventana.Form_Resize();
         // Loaded and shown: from now on a signal closes it as CERRAR does. One that came while it

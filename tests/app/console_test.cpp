@@ -836,6 +836,8 @@ TEST_F(BaseDemo, EveryProgramFileUnderAnyKindOfNameIsNamedOnceAndLeftAsItIs) {
         for (const auto& t : tipos) {
             SCOPED_TRACE(std::string(n.nombre) + " / " + t.tipo);
             const QString nombre = platform::paths::dataFile(QString::fromLatin1(n.nombre));
+            // A start before left its own file under that name.
+            QFile::remove(nombre);
             {
                 QFile f(afuera);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
