@@ -359,6 +359,7 @@ TEST_F(Lectura, ASitesPadronInACapitalisedFolderIsFoundBesideTheDemosOwn) {
     ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")
                  .arg(db::sqlLiteral(datos + QStringLiteral("/padron/")))});
     rentas.answers.clear();
+    dialogos->answer(platform::mb::Ok);  // the supplier's alerts
     dialogos->answer(platform::mb::Ok);  // the agency gave no rate
     dialogos->answer(platform::mb::Yes); // "Desea Buscar por Padron?"
     abreVentana();
