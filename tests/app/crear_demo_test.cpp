@@ -364,6 +364,9 @@ TEST(CrearDemo, AHalfMadeDemoIsFinishedAndADeadCreationsWorkFilesGo) {
     EXPECT_EQ(leer(base), bytes);
     for (const char* lado : {"", "-wal", "-shm"})
         EXPECT_FALSE(QFileInfo::exists(trabajo + QLatin1String(lado))) << lado;
+    // Looked at, not opened for work: nothing left beside it.
+    for (const char* lado : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(base + QLatin1String(lado))) << lado;
     EXPECT_EQ(archivosDe(datos), completos);
     EXPECT_TRUE(s.out.contains(QStringLiteral("Comanderas.cfg"))) << s.out.toStdString();
 }

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "db/schema/base_local.h"
 #include "db/tsql/tsql.h"
 
 #include <sqlite3.h>
@@ -383,9 +384,10 @@ void quitaTrabajosMuertos(const QString& path) {
 }
 
 bool esBaseDeDemostracion(const QString& path) {
-    sqlite3* db = nullptr;
+    // Opened as the program's look at a file opens it: no side file left behind.
+    sqlite3* db = db::local::AbreParaMirar(path);
     bool demo = false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (db) {
         // The columns' own collation: the table's index is in its order.
         db::tsql::registerCollations(db);
         sqlite3_stmt* st = nullptr;
