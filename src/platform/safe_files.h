@@ -65,8 +65,9 @@ bool grabaArchivoPropio(const QString& path, const QByteArray& datos, QString* a
 // a plain file of at most `limite` bytes. -1 otherwise: with `aviso` naming it, or without when
 // nothing is under the name.
 int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* aviso = nullptr);
-// Tells `texto` (error output and one box) the first time it is said of `path` in this process: a
-// file is named once, however often it is read or written.
+// Tells `texto` in one box the first time it is said of what is under `path` in this process: a
+// file is named once, however often it is read or written (another thing put under the name later
+// is told again).
 void avisaUnaVez(const QString& path, const QString& texto);
 // Tests: everything may be told again.
 void olvidaAvisos();
