@@ -359,10 +359,10 @@ void avisaUnaVez(const QString& path, const QString& texto) {
     {
         std::lock_guard<std::mutex> l(mutexAvisos());
         // Once per thing under the name: another one put there later is told again.
-        struct stat l {};
-        const bool hay = ::lstat(QFile::encodeName(path).constData(), &l) == 0;
+        struct stat st {};
+        const bool hay = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
         const QString clave = QFileInfo(path).absoluteFilePath() + u'|' +
-                              (hay ? QString::number(l.st_mode & S_IFMT) + u'|' + QString::number(l.st_ino) + u'|' +
+                              (hay ? QString::number(st.st_mode & S_IFMT) + u'|' + QString::number(st.st_ino) + u'|' +
                                          QFile::symLinkTarget(path)
                                    : QString());
         if (!avisados().insert(clave).second) return;
