@@ -1,27 +1,54 @@
 #!/usr/bin/env bash
-# The demo database of the data folder ($PAGOS_HOME): created when absent; one older than the
+# The demo database of the data folder ($PAGOS_HOME): created when absent; a demo older than the
 # schema is put aside (kept with its date) and built again. The demo's side files in the data
 # folder (padron, rate file, ticket printers, logo, documents) are the site's once they exist:
-# `pagos --crear-demo` writes only those that are absent and says which it kept.
+# `pagos --crear-demo` writes only those that are absent and says which it kept. A file under the
+# name that is not one of the program's databases is left as it is: the program names it, and
+# the script ends with status 1.
 # Usage: scripts/prepara-demo.sh <pagos>
 set -euo pipefail
 pagos=$1
 : "${PAGOS_HOME:?}"
 fuentes="$(cd "$(dirname "$0")/.." && pwd)"
+base="$PAGOS_HOME/demo.db"
 ultimo=$(ls "$fuentes"/src/db/schema/sql/*.sql | sed 's|.*/||; s|_.*||' | sort -n | tail -1 | sed 's/^0*//')
-if [ -f "$PAGOS_HOME/demo.db" ]; then
-  actual=$(python3 -c 'import sqlite3,sys
+# Work files of a creation that was killed (its process is gone).
+for f in "$PAGOS_HOME"/.demo.db.creando-*; do
+  [ -e "$f" ] || [ -L "$f" ] || continue
+  pid=${f##*.creando-}
+  pid=${pid%%-*}
+  case "$pid" in ''|*[!0-9]*) continue ;; esac
+  kill -0 "$pid" 2>/dev/null || rm -f -- "$f"
+done
+if [ -e "$base" ] || [ -L "$base" ]; then
+  # Only a plain file that reads as one of our demos: "vieja" (older than the schema),
+  # "demo", "propia" (ours, not the demo); anything else is the program's to name.
+  estado=$(python3 -c 'import os,stat,sqlite3,sys
+ruta, ultimo = sys.argv[1], int(sys.argv[2] or 0)
 try:
-    print(sqlite3.connect(sys.argv[1]).execute("SELECT MAX(Version) FROM SchemaVersion").fetchone()[0] or 0)
+    if not stat.S_ISREG(os.lstat(ruta).st_mode): raise Exception()
+    # Only read; a read-only connection would leave the -wal/-shm of a demo behind.
+    c = sqlite3.connect(ruta)
+    v = c.execute("SELECT MAX(Version) FROM SchemaVersion").fetchone()[0]
+    # Read whole and compared here: the text columns use a collation of the program.
+    filas = {(g, k, val) for g, k, val in c.execute("SELECT GRUPO, CLAVE, VALOR FROM TA_CONFIGURACION")}
+    demo = {("DATOS", "NOMBRE", "Distribuidora Demo S.A."), ("DATOS", "CUIT", "30-70000000-7")} <= filas
+    c.close()
+    if not isinstance(v, int) or v < 1 or v > ultimo: raise Exception()
+    print("vieja" if v < ultimo and demo else "demo" if demo else "propia")
 except Exception:
-    print(0)' "$PAGOS_HOME/demo.db")
-  if [ "${actual:-0}" -lt "${ultimo:-0}" ]; then
-    viejo="$PAGOS_HOME/demo.db.$(date +%Y%m%d%H%M%S)"
-    echo "La base de demostracion es anterior al esquema; se guarda como $viejo y se crea de nuevo."
-    mv "$PAGOS_HOME/demo.db" "$viejo"
-    for s in -wal -shm; do if [ -f "$PAGOS_HOME/demo.db$s" ]; then mv "$PAGOS_HOME/demo.db$s" "$viejo$s"; fi; done
-  fi
+    print("otra")' "$base" "${ultimo:-0}")
+  case "$estado" in
+    vieja)
+      viejo="$base.$(date +%Y%m%d%H%M%S)"
+      echo "La base de demostracion es anterior al esquema; se guarda como $viejo y se crea de nuevo."
+      mv "$base" "$viejo"
+      for s in -wal -shm; do if [ -f "$base$s" ]; then mv "$base$s" "$viejo$s"; fi; done
+      ;;
+    # Ours: started as it is (`pagos --crear-demo` writes a demo's missing side files).
+    demo|propia) exit 0 ;;
+  esac
 fi
-if [ ! -f "$PAGOS_HOME/demo.db" ]; then
-  "$pagos" --crear-demo "$PAGOS_HOME/demo.db"
-fi
+# Absent: created. Anything else: the program says what it is, in its own words (those of its
+# check of a database file), leaves it as it is and ends with status 1.
+"$pagos" --crear-demo "$base"

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -321,7 +322,8 @@ bool baseLocalUtil(const QString& nombre, QString* mensaje = nullptr) {
 } // namespace
 
 void frmAcceso::RegistrarBases() {
-    if (QFileInfo::exists(LBM_Common::RutaRegistroBases())) return;
+    // Any name there (a link leading nowhere too) is the list: the reader has named what is wrong.
+    if (platform::files::existeNombre(LBM_Common::RutaRegistroBases())) return;
     // A wrong local file is named by the caller that reads the form back; nothing is saved.
     if (app::EsServidorLocal(ServidorElegido()) && !baseLocalUtil(app::NombreBaseLocal(TxtDbName->text())))
         return;
@@ -436,7 +438,9 @@ void frmAcceso::Registrar() {
     try {
         LBM_Common::GrabaConexion(clave, base, base, base, servidor);
     } catch (const platform::VbError& e) {
-        platform::MsgBox(MensajeErrorRegistro(e), platform::mb::OkOnly, QCoreApplication::applicationName());
+        // A local file's registration has nothing of SQL Server to tell.
+        platform::MsgBox(archivo ? e.description() : MensajeErrorRegistro(e), platform::mb::OkOnly,
+                         QCoreApplication::applicationName());
     }
     // Companion program of the installation, when there is one.
     const QString programa = ModGlobal::ajustesInicio().programaRegistro.trimmed();

@@ -20,18 +20,12 @@ namespace LBM_Common {
 
 namespace {
 
-platform::VbError errorLista(const QString& ruta, const QString& detalle) {
-    return platform::VbError(
-        75, QStringLiteral("No se pudo grabar la lista de conexiones %1: %2").arg(ruta, detalle),
-        QStringLiteral("GrabaConexion"));
-}
-
 std::optional<QByteArray> LeeLista(const QString& ruta, QString* motivo) {
     // No list yet is an empty one; anything else named so must be a small plain file (a link to a
     // device or a pipe would stall the start-up or fill the memory).
     struct stat st {};
     if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0 && errno == ENOENT) return QByteArray();
-    return platform::files::leeArchivoLimitado(ruta, platform::kLimiteArchivoTexto, motivo);
+    return platform::files::leeArchivoPropio(ruta, platform::kLimiteArchivoTexto, motivo);
 }
 
 } // namespace
@@ -66,7 +60,7 @@ void GrabaConexion(const QString& clave, const QString& base, const QString& usu
     const QString ruta = RutaRegistroBases();
     QString motivo;
     const std::optional<QByteArray> leida = LeeLista(ruta, &motivo);
-    if (!leida) throw errorLista(ruta, motivo);
+    if (!leida) throw platform::VbError(75, motivo, QStringLiteral("GrabaConexion"));
     const QByteArray& existente = *leida;
     QStringList piezas = platform::fromCp1252(existente).split(QStringLiteral("\r\n"));
     const bool sinFinDeLinea = !existente.isEmpty() && !piezas.last().trimmed().isEmpty();
@@ -85,9 +79,11 @@ void GrabaConexion(const QString& clave, const QString& base, const QString& usu
     const QByteArray bytes = existente.isEmpty()
                                  ? platform::toCp1252(linea)
                                  : platform::toCp1252(piezas.join(QStringLiteral("\r\n")) + linea);
-    // Written whole and renamed into place: a failure keeps the list as it was.
-    if (!platform::files::writeAtomic(ruta, bytes))
-        throw errorLista(ruta, QStringLiteral("no se pudo escribir"));
+    // Written whole and renamed into place: a failure keeps the list as it was, and a link or
+    // special file under the name stays as it is.
+    QString aviso;
+    if (!platform::files::grabaArchivoPropio(ruta, bytes, &aviso))
+        throw platform::VbError(75, aviso, QStringLiteral("GrabaConexion"));
 }
 
 int32_t ObtieneLargo(const QString& texto, bool) {

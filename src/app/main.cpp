@@ -18,6 +18,7 @@
 #include "payment/form/ui/frm_mvpagos.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/pantalla.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "platform/secretos_proceso.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -85,20 +88,36 @@ QString rechazoDemo(const QString& ruta) {
     return {};
 }
 
+// A demo database this program made, whole and of this or an earlier version: its missing side
+// files may be written (a creation that stopped half-way is finished so).
+bool esDemoPropia(const QString& ruta) {
+    if (!platform::files::existeNombre(ruta) || !platform::files::motivoNoComun(ruta).isEmpty()) return false;
+    const app::RevisionBaseLocal r = app::RevisaBaseLocal(ruta);
+    return (r.estado == app::EstadoBaseLocal::Valida || r.estado == app::EstadoBaseLocal::Antigua) &&
+           db::demo::esBaseDeDemostracion(ruta);
+}
+
 int creaDemo(const QString& archivo) {
     QString error;
     const QString ruta = app::RutaBaseLocal(archivo);
-    if (const QString rechazo = rechazoDemo(ruta); !rechazo.isEmpty()) {
+    // The work files of a creation that was killed go, whatever is under the name now.
+    db::demo::quitaTrabajosMuertos(ruta);
+    const bool completar = esDemoPropia(ruta);
+    if (const QString rechazo = completar ? QString() : rechazoDemo(ruta); !rechazo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(rechazo));
         return 1;
     }
     // The demo's ticket printers, for this workstation, beside its other side files.
     const QString datos = platform::paths::dataFolder();
     db::demo::ArchivosDemo archivos;
-    const bool creada = db::demo::createDemoDatabase(
-        ruta, &error, &archivos,
-        {{platform::paths::joinPath(datos, QStringLiteral("Comanderas.cfg")), ModImprimeEnComandera::ComanderasDemo()}});
-    if (creada || QFileInfo::exists(ruta))
+    const QList<db::demo::ArchivoDemo> otros{
+        {platform::paths::joinPath(datos, QStringLiteral("Comanderas.cfg")), ModImprimeEnComandera::ComanderasDemo()}};
+    if (completar)
+        std::printf("La base de demostracion %s ya existe y no se toca; se escriben los archivos que le faltan.\n",
+                    qPrintable(QDir::toNativeSeparators(ruta)));
+    const bool creada = completar ? db::demo::completaArchivosDemo(ruta, &error, &archivos, otros)
+                                  : db::demo::createDemoDatabase(ruta, &error, &archivos, otros);
+    if (!completar && (creada || QFileInfo::exists(ruta)))
         std::printf("Base de demostracion creada: %s\n", qPrintable(QDir::toNativeSeparators(ruta)));
     // Said once: what it wrote in the data folder, and what was there and stays as it was.
     const auto lista = [&datos](const QStringList& rutas) {
@@ -107,14 +126,22 @@ int creaDemo(const QString& archivo) {
             nombres << QDir::toNativeSeparators(QDir(datos).relativeFilePath(r));
         return nombres.join(QStringLiteral(", "));
     };
-    if (!archivos.creados.isEmpty() || !archivos.conservados.isEmpty())
+    if (!archivos.creados.isEmpty() || !archivos.conservados.isEmpty() || !archivos.rehusados.isEmpty())
         std::printf("Carpeta de datos: %s\n", qPrintable(QDir::toNativeSeparators(datos)));
     if (!archivos.creados.isEmpty())
         std::printf("  Archivos de demostracion creados: %s\n", qPrintable(lista(archivos.creados)));
     if (!archivos.conservados.isEmpty())
         std::printf("  Ya existian y se conservan como estaban: %s\n", qPrintable(lista(archivos.conservados)));
+    if (!archivos.rehusados.isEmpty())
+        std::printf("  No se escriben, y lo que hay se deja como esta: %s\n",
+                    qPrintable(archivos.rehusados.join(QStringLiteral("; "))));
     if (!creada) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
+        // Whole database, side files missing: the next run writes them.
+        if (QFileInfo::exists(ruta) && db::demo::esBaseDeDemostracion(ruta))
+            std::fprintf(stderr, "Corregido eso, ejecute de nuevo pagos --crear-demo %s: escribe los archivos "
+                                 "que falten.\n",
+                         qPrintable(QDir::toNativeSeparators(archivo)));
         return 1;
     }
     return 0;
@@ -256,6 +283,39 @@ int cambiaClave(const QString& usuario, const QString& parametros, const Senales
     return 0;
 }
 
+// Under a platform that draws nowhere (offscreen, minimal) a box would wait for ever: each is
+// printed on the error output and gets the answer Esc gives; while the program starts, an error
+// (critical icon) is also left in the error log and ends the program with status 1.
+class DialogosSinPantalla final : public platform::DialogService {
+public:
+    void terminaInicio() { m_inicio = false; }
+    int msgBox(const QString& text, int style, const QString& title) override {
+        const QString linea = (title.isEmpty() ? QString() : title + QStringLiteral(": ")) +
+                              QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        std::fprintf(stderr, "%s\n", qPrintable(linea));
+        if (m_inicio && platform::mb::iconOf(style) == platform::mb::Critical) {
+            platform::AgregaAlLog(platform::paths::dataFile(QStringLiteral("BXERR.LOG")),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                                      QStringLiteral(" Rutina: Inicio Mensaje ") + linea);
+            platform::ExitHook::exitProgram(1);
+        }
+        return platform::mb::respuestaEsc(style);
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString&) override {
+        std::fprintf(stderr, "%s: %s (sin pantalla para responder)\n", qPrintable(title), qPrintable(prompt));
+        return std::nullopt;
+    }
+    void timedNotice(const QString& text, const QString& title, int) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+    QStringList fileDialogMultiple(const platform::FileDialogRequest&) override { return {}; }
+    std::optional<QDate> dateDialog(const platform::DateDialogRequest&) override { return std::nullopt; }
+
+private:
+    bool m_inicio = true;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -319,11 +379,14 @@ int main(int argc, char** argv) {
     app::InstalaTraducciones(qapp);
     QApplication::setApplicationName(QStringLiteral("Orden de Pago"));
     QApplication::setApplicationVersion(app::versionText());
-    platform::DialogService::install(platform::makeWidgetDialogService());
+    const std::shared_ptr<platform::DialogService> ventanas = platform::makeWidgetDialogService();
+    // Nobody sees a box offscreen: until the window shows, start-up errors are printed and end it.
+    const auto sinPantalla = platform::PantallaQueSeVe() ? nullptr : std::make_shared<DialogosSinPantalla>();
+    platform::DialogService::install(sinPantalla ? std::shared_ptr<platform::DialogService>(sinPantalla) : ventanas);
     db::session::setNombreEjecutable(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     if (const QString motivo = app::MotivoCarpetaDatos(); !motivo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(motivo));
-        platform::MsgBox(motivo, platform::mb::Critical, QStringLiteral("Atencion!"));
+        if (!sinPantalla) platform::MsgBox(motivo, platform::mb::Critical, QStringLiteral("Atencion!"));
         return 1;
     }
 
@@ -379,6 +442,7 @@ int main(int argc, char** argv) {
             // What the first paint waited for the password check, which the benchmark names apart.
             std::printf("espera %lld\n", app::EsperaDeLaClaveNs());
         }
+        if (sinPantalla) sinPantalla->terminaInicio();
         ventana.show();
         ventana.Form_Resize();
         // Loaded and shown: from now on a signal closes it as CERRAR does. One that came while it

@@ -53,6 +53,7 @@
 #include "platform/ini.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/workstation.h"
 #include "printing/comandera/imprime_en_comandera.h"
 
@@ -235,13 +236,10 @@ struct EstadoInicio {
 // The start-up's own error messages leave their line in the error log as the central
 // treatment's do.
 void anotaError(long numero, const QString& descripcion, int respuesta) {
-    QFile log(ArchivoLogErrores());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString mensaje =
         QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2").arg(numero).arg(descripcion.simplified());
-    log.write(platform::toCp1252(
-        LineaLogErrores(platform::Now(), QStringLiteral("VerificaConexion"), mensaje, respuesta, false) +
-        QStringLiteral("\r\n")));
+    platform::AgregaAlLog(ArchivoLogErrores(),
+                          LineaLogErrores(platform::Now(), QStringLiteral("VerificaConexion"), mensaje, respuesta, false));
 }
 
 // A local file is looked at before anything opens it for writing: one that is not one of ours
@@ -299,7 +297,9 @@ void preparaConexion() {
     consultas.gConnString = db.gConnString;
     consultas.gUsarMascarasConsultas = true;
     consultas.gRutaMascaraConsultas = lookup::rutaMascaras();
-    if (!QFileInfo::exists(consultas.gRutaMascaraConsultas)) CrearMascarasConsultas();
+    // Made only where no name is: a link (even one leading nowhere) or a pipe there stays, and is
+    // named when a lookup reads it.
+    if (!platform::files::existeNombre(consultas.gRutaMascaraConsultas)) CrearMascarasConsultas();
     CfgMasUsadas(CarpetaProgramaConBarra());
     lookup::cargarValoresInicio();
 }

@@ -31,8 +31,9 @@ bool esTextoLegible(const QString& ruta) {
     QString motivo;
     platform::readCp1252Lines(ruta, &ok, &motivo);
     if (ok) return true;
-    platform::MsgBox(motivo + QStringLiteral("\r\nSe usan los valores por defecto."), platform::mb::Critical,
-                     QStringLiteral("Atencion!"));
+    // Said once of the file: its readers and writers later say nothing more of it.
+    platform::files::avisaUnaVez(ruta, motivo + QStringLiteral(" Se deja como está; quítelo o ponga en su lugar un "
+                                                               "archivo común.\r\nSe usan los valores por defecto."));
     return false;
 }
 

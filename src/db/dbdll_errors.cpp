@@ -69,11 +69,7 @@ int DB_Dll::TratamientoErrores(const platform::VbError& CodErr, std::optional<in
 }
 
 bool DB_Dll::AgregaLineaLogErrores(const QString& ruta, const QString& linea) {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    if (linea.isNull()) return true;
-    const QByteArray bytes = platform::toCp1252(linea + QStringLiteral("\r\n"));
-    return archivo.write(bytes) == bytes.size() && archivo.flush();
+    return platform::AgregaAlLog(ruta, linea);
 }
 
 // ---------------------------------------------------------------- schema

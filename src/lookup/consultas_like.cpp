@@ -33,6 +33,8 @@ QString empieza(const QString& t) {
 }
 
 void avisoSinCampos(const QString& que) {
+    // A mask file that cannot be read was named already: the box would blame its content.
+    if (lookup::archivoRehusado(gConsultas().gRutaMascaraConsultas)) return;
     platform::MsgBox(QStringLiteral("No hay seleccionados campos personalizados para la consulta de ") + que,
                      platform::mb::OkOnly | platform::mb::Critical, QStringLiteral("Aviso al Operador"));
 }

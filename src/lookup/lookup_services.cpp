@@ -7,9 +7,14 @@
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/numbers.h"
+#include "platform/safe_files.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
 
 namespace lookup {
 
@@ -104,16 +109,42 @@ int limiteFilas() {
     return static_cast<int>(platform::Round(valor));
 }
 
-bool existeArchivo(const QString& ruta) {
+namespace {
+
+QString sinComillas(const QString& ruta) {
     QString limpia = ruta;
     limpia.remove(QLatin1Char('"'));
-    return !limpia.isEmpty() && QFileInfo(limpia).isFile();
+    return limpia;
+}
+
+} // namespace
+
+bool existeArchivo(const QString& ruta) {
+    const QString limpia = sinComillas(ruta);
+    if (limpia.isEmpty() || !platform::files::existeNombre(limpia)) return false;
+    if (const QString motivo = platform::files::motivoNoComun(limpia); !motivo.isEmpty()) {
+        platform::files::avisaUnaVez(limpia, platform::files::avisoLectura(limpia, motivo));
+        return false;
+    }
+    return true;
+}
+
+bool archivoRehusado(const QString& ruta) {
+    const QString limpia = sinComillas(ruta);
+    return !limpia.isEmpty() && platform::files::existeNombre(limpia) &&
+           !platform::files::motivoNoComun(limpia).isEmpty();
 }
 
 std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& tabla) {
     if (!existeArchivo(ruta)) return std::nullopt;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Opened as the program's own files are: never waiting on a pipe put there meanwhile.
+    const int fd = platform::files::abreArchivoPropio(ruta, O_RDONLY, std::numeric_limits<qint64>::max());
+    if (fd < 0) return std::nullopt;
+    QFile archivo;
+    if (!archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     const QString buscada = tabla.trimmed();
     constexpr int largo = 1202;
     while (true) {

@@ -50,7 +50,12 @@ struct MascaraConsulta {
 // missing or holds none. A record whose columns are not names, or whose filter is not one
 // condition, is refused with error 5.
 std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& tabla);
+// A plain file is there to be read. A name that holds anything else (a pipe, a device, a folder, a
+// link that leads nowhere) is named once, with the remedy, and counts as no file.
 bool existeArchivo(const QString& ruta);
+// The name holds something that existeArchivo refused (and has told): its own messages, which
+// would blame the file's content, are not added.
+bool archivoRehusado(const QString& ruta);
 
 // "|A|B|" as "A,B": bars to commas, trimmed, one leading and one trailing comma removed.
 QString listaCampos(const QString& campos);

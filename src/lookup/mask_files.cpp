@@ -12,6 +12,9 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
 #include <optional>
 #include <utility>
 
@@ -37,7 +40,18 @@ platform::VbError errorArchivo(const QString& ruta, const QString& detalle) {
 class ArchivoMascaras {
 public:
     explicit ArchivoMascaras(const QString& ruta) : m_archivo(ruta) {
-        if (!m_archivo.open(QIODevice::ReadWrite)) throw errorArchivo(ruta, m_archivo.errorString());
+        // A plain file of its own or none: a link or a pipe under the name is left as it is.
+        QString aviso;
+        const int fd = platform::files::abreArchivoPropio(ruta, O_RDWR | O_CREAT, std::numeric_limits<qint64>::max(),
+                                                          &aviso);
+        if (fd < 0)
+            throw platform::VbError(75, aviso.isEmpty() ? QStringLiteral("No se pudo escribir el archivo %1.").arg(ruta)
+                                                        : aviso,
+                                    QStringLiteral("CrearMascarasConsultas"));
+        if (!m_archivo.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw errorArchivo(ruta, m_archivo.errorString());
+        }
     }
     void agrega(const QString& titulo, const QString& tabla, const QString& campos, const QString& filtro) {
         const qint64 posicion = (m_archivo.size() / kLargoRegistroMascara) * kLargoRegistroMascara;
@@ -147,9 +161,15 @@ void GrabarAnchosConsulta(const QString& clave, const QString& anchos) {
     const QString ruta = lookup::rutaAnchos();
     const QString auxiliar = platform::paths::dataFile(QStringLiteral("CONSULTASLEN.AUX"));
     QStringList lineas;
-    if (QFileInfo::exists(ruta)) {
-        bool ok = false;
-        const QStringList viejas = platform::readCp1252Lines(ruta, &ok);
+    if (platform::files::existeNombre(ruta)) {
+        // What cannot be read is not replaced by one view's widths: it is named and left.
+        QString aviso;
+        const auto bytes = platform::files::leeArchivoPropio(ruta, platform::kLimiteArchivoTexto, &aviso);
+        if (!bytes) {
+            platform::files::avisaUnaVez(ruta, aviso);
+            return;
+        }
+        const QStringList viejas = platform::splitCp1252Lines(*bytes);
         for (const QString& linea : viejas) {
             if (linea.isEmpty()) continue;
             const auto campos = leeLineaAnchos(linea);
@@ -161,9 +181,11 @@ void GrabarAnchosConsulta(const QString& clave, const QString& anchos) {
     QByteArray texto;
     for (const QString& linea : lineas)
         texto += platform::toCp1252(linea) + "\r\n";
-    // The work copy is written whole and renamed over the old file in one step.
-    QFile::remove(auxiliar);
-    platform::files::writeAtomic(ruta, texto);
+    // The work copy is written whole and renamed over the old file in one step; a link or special
+    // file under the name stays as it is.
+    if (platform::files::motivoNoGrabable(auxiliar).isEmpty()) QFile::remove(auxiliar);
+    QString aviso;
+    if (!platform::files::grabaArchivoPropio(ruta, texto, &aviso)) platform::files::avisaUnaVez(ruta, aviso);
 }
 
 } // namespace ModGlobal

@@ -2,6 +2,7 @@
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -86,8 +87,18 @@ void RegistraEnLog(const QString& rutina, const QString& texto) {
     const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
                           QStringLiteral(" Rutina: ") + rutina + QStringLiteral(" Mensaje ") + texto;
     std::fprintf(stderr, "%s\n", linea.toLocal8Bit().constData());
-    QFile log(paths::dataFile(QStringLiteral("BXERR.LOG")));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(toCp1252(linea + QStringLiteral("\r\n")));
+    AgregaAlLog(paths::dataFile(QStringLiteral("BXERR.LOG")), linea);
+}
+
+bool AgregaAlLog(const QString& ruta, const QString& linea) {
+    QString aviso;
+    if (files::agregaArchivoPropio(ruta, linea.isNull() ? QByteArray() : toCp1252(linea + QStringLiteral("\r\n")),
+                                   &aviso))
+        return true;
+    // A link or special file under the name is told; a folder or disk that refuses a line is not,
+    // as before (the line still went to the error output).
+    if (!files::motivoNoGrabable(ruta).isEmpty()) files::avisaUnaVez(ruta, aviso);
+    return false;
 }
 
 DialogService& DialogService::instance() {

@@ -104,6 +104,10 @@ bool CierrePedido();
 void OlvidaCierre();
 // One line in the error log and the error output, as the boxes of a closing program leave them.
 void RegistraEnLog(const QString& rutina, const QString& texto);
+// Appends one line (Windows-1252, CR LF) to an error log; a null line only makes the file. The one
+// road to every error log: a log that is no plain file of its own (a link, a pipe, a device, a
+// folder) is left as it is and named once.
+bool AgregaAlLog(const QString& ruta, const QString& linea);
 
 // Shorthands used throughout the program.
 int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});

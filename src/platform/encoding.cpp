@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace platform {
@@ -68,8 +67,12 @@ QStringList readCp1252Lines(const QString& path, bool* ok, QString* motivo) {
         if (ok) *ok = false;
         return {};
     }
-    const QString text = fromCp1252(*bytes);
     if (ok) *ok = true;
+    return splitCp1252Lines(*bytes);
+}
+
+QStringList splitCp1252Lines(const QByteArray& bytes) {
+    const QString text = fromCp1252(bytes);
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -85,21 +88,29 @@ QStringList readCp1252Lines(const QString& path, bool* ok, QString* motivo) {
     return lines;
 }
 
-bool writeCp1252Lines(const QString& path, const QStringList& lines) {
+bool writeCp1252Lines(const QString& path, const QStringList& lines, QString* aviso) {
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QByteArray data;
-    for (const QString& line : lines) {
-        data += toCp1252(line);
-        data += "\r\n";
-    }
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
+        if (aviso) *aviso = files::avisoEscritura(path, QStringLiteral("no se pudo crear su carpeta"));
         return false;
     }
-    return f.commit();
+    // The line ends of the file the site keeps: CR LF unless it has LF alone; a last line without
+    // its end stays so.
+    QByteArray fin = "\r\n";
+    bool finalConFin = true;
+    if (files::motivoNoGrabable(path).isEmpty() && files::existeNombre(path)) {
+        if (const auto viejo = files::leeArchivoLimitado(path, kLimiteArchivoTexto); viejo && !viejo->isEmpty()) {
+            const qsizetype lf = viejo->indexOf('\n');
+            if (lf >= 0 && (lf == 0 || viejo->at(lf - 1) != '\r')) fin = "\n";
+            finalConFin = viejo->endsWith('\n') || viejo->endsWith('\r');
+        }
+    }
+    QByteArray data;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        data += toCp1252(lines.at(i));
+        if (finalConFin || i + 1 < lines.size()) data += fin;
+    }
+    return files::grabaArchivoPropio(path, data, aviso);
 }
 
 } // namespace platform

@@ -16,7 +16,12 @@ inline constexpr qint64 kLimiteArchivoTexto = 16 * 1024 * 1024;
 // `motivo` saying why in Spanish, when it cannot be read, is not a plain file or passes
 // kLimiteArchivoTexto.
 QStringList readCp1252Lines(const QString& path, bool* ok = nullptr, QString* motivo = nullptr);
-// Writes lines joined with CR LF (a final CR LF included), atomically (temporary file renamed into place).
-bool writeCp1252Lines(const QString& path, const QStringList& lines);
+// Windows-1252 bytes split into lines on CR LF, CR or LF.
+QStringList splitCp1252Lines(const QByteArray& bytes);
+// Writes lines joined with CR LF (a final CR LF included), atomically (temporary file renamed into
+// place), under the rule of the program's own files (platform::files::grabaArchivoPropio): a file
+// already there keeps its own line ends (LF only, or none after the last line) and is not touched
+// when its content would not change; a link or special file is left as it is, `aviso` saying so.
+bool writeCp1252Lines(const QString& path, const QStringList& lines, QString* aviso = nullptr);
 
 } // namespace platform

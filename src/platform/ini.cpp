@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QFileInfo>
 
@@ -66,13 +67,34 @@ QString oneLine(QString s) {
     return s;
 }
 
+// The file's lines; a name that holds no plain file within the limit is told once and reads as
+// no file (its keys take their defaults).
+QStringList leeLineas(const QString& file, bool* ok) {
+    QString aviso;
+    const auto bytes = files::leeArchivoPropio(file, kLimiteArchivoTexto, &aviso);
+    if (ok) *ok = bool(bytes);
+    if (!bytes) {
+        if (files::existeNombre(file)) files::avisaUnaVez(file, aviso);
+        return {};
+    }
+    return splitCp1252Lines(*bytes);
+}
+
+bool graba(const QString& file, const QStringList& lines) {
+    QString aviso;
+    if (writeCp1252Lines(file, lines, &aviso)) return true;
+    // A link or special file under the name is told once; a folder that refuses is not.
+    if (!files::motivoNoGrabable(file).isEmpty()) files::avisaUnaVez(file, aviso);
+    return false;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const {
     bool ok = false;
-    const QStringList lines = readCp1252Lines(paths::findCaseInsensitive(m_path), &ok);
+    const QStringList lines = leeLineas(paths::findCaseInsensitive(m_path), &ok);
     if (!ok) return defaultValue;
     const auto range = findSection(lines, section);
     if (!range) return defaultValue;
@@ -86,15 +108,15 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
 bool IniFile::write(const QString& section, const QString& key, const QString& value) {
     const QString file = paths::findCaseInsensitive(m_path);
     bool ok = false;
-    QStringList lines = readCp1252Lines(file, &ok);
+    QStringList lines = leeLineas(file, &ok);
     // A file that exists but cannot be read is left alone rather than replaced by one key.
-    if (!ok && QFileInfo::exists(file)) return false;
+    if (!ok && files::existeNombre(file)) return false;
     const QString entry = oneLine(key).trimmed() + u'=' + oneLine(value);
     const auto range = findSection(lines, section);
     if (!range) {
         lines.append(u'[' + oneLine(section) + u']');
         lines.append(entry);
-        return writeCp1252Lines(file, lines);
+        return graba(file, lines);
     }
     qsizetype lastKey = range->first;
     for (qsizetype i = range->first + 1; i < range->second; ++i) {
@@ -102,18 +124,18 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
         if (!kl) continue;
         if (same(kl->key, key)) {
             lines[i] = kl->key + u'=' + oneLine(value);
-            return writeCp1252Lines(file, lines);
+            return graba(file, lines);
         }
         lastKey = i;
     }
     lines.insert(lastKey + 1, entry);
-    return writeCp1252Lines(file, lines);
+    return graba(file, lines);
 }
 
 bool IniFile::removeKey(const QString& section, const QString& key) {
     const QString file = paths::findCaseInsensitive(m_path);
     bool ok = false;
-    QStringList lines = readCp1252Lines(file, &ok);
+    QStringList lines = leeLineas(file, &ok);
     if (!ok) return true;
     const auto range = findSection(lines, section);
     if (!range) return true;
@@ -121,7 +143,7 @@ bool IniFile::removeKey(const QString& section, const QString& key) {
         const auto kl = keyLine(lines.at(i));
         if (kl && same(kl->key, key)) {
             lines.removeAt(i);
-            return writeCp1252Lines(file, lines);
+            return graba(file, lines);
         }
     }
     return true;
@@ -129,13 +151,13 @@ bool IniFile::removeKey(const QString& section, const QString& key) {
 
 QStringList IniFile::sections() const {
     QStringList out;
-    for (const QString& line : readCp1252Lines(paths::findCaseInsensitive(m_path)))
+    for (const QString& line : leeLineas(paths::findCaseInsensitive(m_path), nullptr))
         if (const auto name = sectionName(line)) out.append(*name);
     return out;
 }
 
 QStringList IniFile::keys(const QString& section) const {
-    const QStringList lines = readCp1252Lines(paths::findCaseInsensitive(m_path));
+    const QStringList lines = leeLineas(paths::findCaseInsensitive(m_path), nullptr);
     QStringList out;
     const auto range = findSection(lines, section);
     if (!range) return out;

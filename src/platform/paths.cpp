@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,37 +97,70 @@ QString tempFolder() {
     return fallback.path();
 }
 
+namespace {
+
+// The entries of `carpeta` named `parte` in some letter case: the exact name first (when there),
+// then the others in name order.
+QStringList variantes(const QString& carpeta, const QString& parte) {
+    const QString exacta = carpeta.isEmpty() ? parte : joinPath(carpeta, parte);
+    QStringList otras;
+    const bool hayExacta = QFileInfo::exists(exacta) || QFileInfo(exacta).isSymLink();
+    if (parte != u"." && parte != u"..") {
+        // Looked through without sorting the whole folder (the icons' folder is looked through for
+        // every button at start-up).
+        QDirIterator it(carpeta.isEmpty() ? QStringLiteral(".") : carpeta,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            const QString e = it.fileName();
+            if (e != parte && QString::compare(e, parte, Qt::CaseInsensitive) == 0)
+                otras << (carpeta.isEmpty() ? e : joinPath(carpeta, e));
+        }
+        std::sort(otras.begin(), otras.end());
+    }
+    if (hayExacta) otras.prepend(exacta);
+    return otras;
+}
+
+// The whole path found from part `i` on, looking into every case variant of a folder (the exact
+// one first) until one holds the rest; empty when none does.
+QString buscaEntera(const QString& carpeta, const QStringList& partes, qsizetype i) {
+    if (i == partes.size()) return carpeta;
+    const QStringList candidatas = variantes(carpeta, partes.at(i));
+    for (const QString& c : candidatas) {
+        if (i + 1 < partes.size() && !QFileInfo(c).isDir()) continue;
+        const QString hallada = buscaEntera(c, partes, i + 1);
+        if (!hallada.isEmpty()) return hallada;
+    }
+    return {};
+}
+
+} // namespace
+
 QString findCaseInsensitive(const QString& path) {
     if (path.isEmpty() || QFileInfo::exists(path)) return path;
     const bool absolute = path.startsWith(u'/');
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QString();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& part = parts.at(i);
-        const QString exact = current.isEmpty() ? part : joinPath(current, part);
-        QString next;
-        if (QFileInfo::exists(exact)) {
-            next = exact;
-        } else if (part != u"." && part != u"..") {
-            // The first match in name order, found without sorting the whole folder (the icons'
-            // folder is looked through for every button at start-up).
-            QString elegido;
-            QDirIterator it(current.isEmpty() ? QStringLiteral(".") : current,
-                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            while (it.hasNext()) {
-                it.next();
-                const QString e = it.fileName();
-                if (QString::compare(e, part, Qt::CaseInsensitive) == 0 && (elegido.isEmpty() || e < elegido))
-                    elegido = e;
+    const QString raiz = absolute ? QStringLiteral("/") : QString();
+    QString current = buscaEntera(raiz, parts, 0);
+    if (current.isEmpty()) {
+        // Nothing holds the whole path: the folders that are there (the exact one first), and the
+        // rest as given, so a file made there goes into the folder the site has.
+        current = raiz;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QStringList candidatas = variantes(current, parts.at(i));
+            QString next;
+            for (const QString& c : candidatas)
+                if (i + 1 == parts.size() || QFileInfo(c).isDir()) {
+                    next = c;
+                    break;
+                }
+            if (next.isEmpty()) {
+                const QString rest = parts.mid(i).join(u'/');
+                return current.isEmpty() ? rest : joinPath(current, rest);
             }
-            if (!elegido.isEmpty()) next = current.isEmpty() ? elegido : joinPath(current, elegido);
+            current = next;
         }
-        if (next.isEmpty()) {
-            // Nothing matches from here on: keep the rest as given.
-            QString rest = parts.mid(i).join(u'/');
-            return current.isEmpty() ? rest : joinPath(current, rest);
-        }
-        current = next;
     }
     if (path.endsWith(u'/') && !current.endsWith(u'/')) current += u'/';
     return current;

@@ -1,5 +1,7 @@
 #include "platform/safe_files.h"
 
+#include "platform/dialogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -152,21 +155,34 @@ QString motivoNoComun(const QString& path, bool faltaEsError) {
     return QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode);
 }
 
-std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo) {
-    auto rechazo = [&](const QString& porque) -> std::optional<QByteArray> {
-        if (motivo) *motivo = QStringLiteral("No se puede leer el archivo %1: %2").arg(path, porque);
-        return std::nullopt;
-    };
+namespace {
+
+// Why `path` cannot be opened, told of the name itself: a link that leads nowhere is a link.
+QString motivoApertura(const QString& path, int error) {
+    if (error == ENOENT) {
+        struct stat l {};
+        if (::lstat(QFile::encodeName(path).constData(), &l) == 0 && S_ISLNK(l.st_mode))
+            return QStringLiteral("es un enlace simbólico a un archivo que no existe");
+    }
+    return textoErrorArchivo(error);
+}
+
+// Reads a plain file of at most `limite` bytes; otherwise nothing, and `porque` says why.
+std::optional<QByteArray> leeLimitado(const QString& path, qint64 limite, QString& porque) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return rechazo(textoErrorArchivo(errno) + QLatin1Char('.'));
+    if (fd < 0) {
+        porque = motivoApertura(path, errno);
+        return std::nullopt;
+    }
     struct stat st {};
     std::optional<QByteArray> datos;
+    const QString excede = QStringLiteral("pasa del tamaño máximo de %1 MB").arg(limite / (1024 * 1024));
     if (::fstat(fd, &st) != 0) {
-        datos = rechazo(textoErrorArchivo(errno) + QLatin1Char('.'));
+        porque = textoErrorArchivo(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        datos = rechazo(QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode) + QLatin1Char('.'));
+        porque = QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode);
     } else if (st.st_size > limite) {
-        datos = rechazo(QStringLiteral("pasa del tamaño máximo de %1 MB.").arg(limite / (1024 * 1024)));
+        porque = excede;
     } else {
         // Read to its end, no further than one byte past the limit: a file growing meanwhile is
         // refused like one that was too large.
@@ -183,14 +199,180 @@ std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite,
             hecho += n;
         }
         if (error)
-            datos = rechazo(textoErrorArchivo(errno) + QLatin1Char('.'));
+            porque = textoErrorArchivo(errno);
         else if (hecho > limite)
-            datos = rechazo(QStringLiteral("pasa del tamaño máximo de %1 MB.").arg(limite / (1024 * 1024)));
+            porque = excede;
         else
             datos = leido.left(hecho);
     }
     ::close(fd);
     return datos;
+}
+
+QString textoErrorEscritura(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("no hay permiso para grabarlo");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("el disco está lleno");
+    case EFBIG:
+        return QStringLiteral("pasa del tamaño de archivo permitido");
+    default:
+        return textoErrorArchivo(error);
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo) {
+    QString porque;
+    auto datos = leeLimitado(path, limite, porque);
+    if (!datos && motivo) *motivo = QStringLiteral("No se puede leer el archivo %1: %2.").arg(path, porque);
+    return datos;
+}
+
+std::optional<QByteArray> leeArchivoPropio(const QString& path, qint64 limite, QString* aviso) {
+    QString porque;
+    auto datos = leeLimitado(path, limite, porque);
+    if (!datos && aviso) *aviso = avisoLectura(path, porque);
+    return datos;
+}
+
+QString motivoNoGrabable(const QString& path) {
+    const QByteArray nativa = QFile::encodeName(path);
+    struct stat l {};
+    if (::lstat(nativa.constData(), &l) != 0) return {};
+    if (S_ISREG(l.st_mode)) return {};
+    if (!S_ISLNK(l.st_mode)) return QStringLiteral("no es un archivo común: ") + tipoDeArchivo(l.st_mode);
+    struct stat st {};
+    if (::stat(nativa.constData(), &st) != 0) return motivoApertura(path, errno);
+    const QString destino = QFile::symLinkTarget(path);
+    return QStringLiteral("es un enlace simbólico a %1").arg(QDir::toNativeSeparators(destino));
+}
+
+QString avisoLectura(const QString& path, const QString& motivo) {
+    return QStringLiteral("No se puede leer el archivo %1: %2. Se deja como está; quítelo o ponga en su lugar "
+                          "un archivo común para que el programa lo use.")
+        .arg(QDir::toNativeSeparators(path), motivo);
+}
+
+QString avisoEscritura(const QString& path, const QString& motivo) {
+    return QStringLiteral("No se graba el archivo %1: %2. Se deja como está; quite ese nombre (el programa "
+                          "graba allí un archivo común propio) para que se grabe.")
+        .arg(QDir::toNativeSeparators(path), motivo);
+}
+
+bool agregaArchivoPropio(const QString& path, const QByteArray& datos, QString* aviso) {
+    const auto falla = [&](const QString& porque) {
+        if (aviso) *aviso = avisoEscritura(path, porque);
+        return false;
+    };
+    // Not through a link, and a pipe without a reader is refused at once instead of waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        const int e = errno;
+        const QString motivo = motivoNoGrabable(path);
+        return falla(motivo.isEmpty() ? textoErrorEscritura(e) : motivo);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return falla(QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode));
+    }
+    qsizetype hecho = 0;
+    int fallo = 0;
+    while (hecho < datos.size()) {
+        const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fallo = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        hecho += n;
+    }
+    if (::close(fd) != 0 && !fallo) fallo = errno;
+    return fallo ? falla(textoErrorEscritura(fallo)) : true;
+}
+
+bool grabaArchivoPropio(const QString& path, const QByteArray& datos, QString* aviso) {
+    if (const QString motivo = motivoNoGrabable(path); !motivo.isEmpty()) {
+        if (aviso) *aviso = avisoEscritura(path, motivo);
+        return false;
+    }
+    QString porque;
+    if (existeNombre(path) && leeLimitado(path, std::max<qint64>(datos.size(), 1), porque) == datos) return true;
+    errno = 0;
+    if (writeAtomic(path, datos)) return true;
+    if (aviso) *aviso = avisoEscritura(path, textoErrorEscritura(errno ? errno : EIO));
+    return false;
+}
+
+int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* aviso) {
+    const bool escribe = (flags & O_ACCMODE) != O_RDONLY;
+    const auto falla = [&](const QString& porque) {
+        if (aviso) *aviso = escribe ? avisoEscritura(path, porque) : avisoLectura(path, porque);
+        return -1;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (escribe ? O_NOFOLLOW : 0), 0600);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT && !existeNombre(path)) return -1;
+        const QString motivo = escribe ? motivoNoGrabable(path) : QString();
+        return falla(!motivo.isEmpty() ? motivo : escribe ? textoErrorEscritura(e) : motivoApertura(path, e));
+    }
+    struct stat st {};
+    QString porque;
+    if (::fstat(fd, &st) != 0)
+        porque = textoErrorArchivo(errno);
+    else if (!S_ISREG(st.st_mode))
+        porque = QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode);
+    else if (st.st_size > limite)
+        porque = QStringLiteral("pasa del tamaño máximo de %1 MB").arg(limite / (1024 * 1024));
+    if (!porque.isEmpty()) {
+        ::close(fd);
+        return falla(porque);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+std::mutex& mutexAvisos() {
+    static std::mutex m;
+    return m;
+}
+
+std::set<QString>& avisados() {
+    static std::set<QString> a;
+    return a;
+}
+
+} // namespace
+
+void avisaUnaVez(const QString& path, const QString& texto) {
+    {
+        std::lock_guard<std::mutex> l(mutexAvisos());
+        // Once per thing under the name: another one put there later is told again.
+        struct stat st {};
+        const bool hay = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        const QString clave = QFileInfo(path).absoluteFilePath() + u'|' +
+                              (hay ? QString::number(st.st_mode & S_IFMT) + u'|' + QString::number(st.st_ino) + u'|' +
+                                         QFile::symLinkTarget(path)
+                                   : QString());
+        if (!avisados().insert(clave).second) return;
+    }
+    MsgBox(texto, mb::Exclamation, QStringLiteral("Atencion!"));
+}
+
+void olvidaAvisos() {
+    std::lock_guard<std::mutex> l(mutexAvisos());
+    avisados().clear();
 }
 
 namespace {

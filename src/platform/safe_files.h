@@ -42,6 +42,36 @@ QString textoErrorArchivo(int error);
 // `limite` bytes. Otherwise nothing, and `motivo` says why in Spanish, naming the file.
 std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo = nullptr);
 
+// The files the program keeps in the data folder (logs, settings, query masks, lists, the demo's
+// side files) follow one rule. Read: through leeArchivoLimitado, never blocked on. Written: only as
+// a plain file of their own; a link (even to a plain file), a pipe, a device or a folder under the
+// name is left as it is and the write refused. A file rewritten with the content it already holds
+// is not touched.
+// Why `path` cannot be written as such a file; empty when nothing or a plain file is there.
+QString motivoNoGrabable(const QString& path);
+// The Spanish sentences, naming the file, saying why and what to do.
+QString avisoLectura(const QString& path, const QString& motivo);
+QString avisoEscritura(const QString& path, const QString& motivo);
+// leeArchivoLimitado, with `aviso` as avisoLectura words it.
+std::optional<QByteArray> leeArchivoPropio(const QString& path, qint64 limite, QString* aviso = nullptr);
+// Appends `datos` to a plain file (made when missing): opened without following a link and without
+// blocking, checked on its descriptor. False, with `aviso`, otherwise.
+bool agregaArchivoPropio(const QString& path, const QByteArray& datos, QString* aviso = nullptr);
+// Replaces the file's content with `datos` (whole or not at all); nothing is written when it already
+// holds them. False, with `aviso`, when the name holds anything but a plain file or the write fails.
+bool grabaArchivoPropio(const QString& path, const QByteArray& datos, QString* aviso = nullptr);
+// Opens such a file for a reader or writer that keeps the descriptor (a lock held over a read and a
+// rewrite): `flags` as for open(2), never blocking on a pipe, a write never through a link, and only
+// a plain file of at most `limite` bytes. -1 otherwise: with `aviso` naming it, or without when
+// nothing is under the name.
+int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* aviso = nullptr);
+// Tells `texto` in one box the first time it is said of what is under `path` in this process: a
+// file is named once, however often it is read or written (another thing put under the name later
+// is told again).
+void avisaUnaVez(const QString& path, const QString& texto);
+// Tests: everything may be told again.
+void olvidaAvisos();
+
 // What tells that a file or folder changed without reading it, in one stat: whether it is there,
 // its size, its inode, and the times of its contents (a folder's: of its names) and of its status
 // to the nanosecond. No tool sets the status time back.

@@ -4,7 +4,9 @@
 #include "ext/ext_sistema.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
+#include <QBuffer>
 #include <QFile>
 
 namespace ModGlobal {
@@ -47,7 +49,8 @@ QString ArchivoConfigComandera() {
     for (const QString& carpeta : {platform::paths::dataFolder(), platform::paths::programFolder()}) {
         const QString ruta =
             platform::paths::findCaseInsensitive(platform::paths::joinPath(carpeta, kArchivo));
-        if (!ruta.isEmpty() && QFile::exists(ruta)) return ruta;
+        // Whatever is under the name is this folder's file: one that cannot be read is named.
+        if (!ruta.isEmpty() && platform::files::existeNombre(ruta)) return ruta;
     }
     return {};
 }
@@ -56,8 +59,17 @@ QByteArray BuscaRegistroComandera(const QString& impresora, QByteArray* ultimo) 
     try {
         const QString ruta = ArchivoConfigComandera();
         if (ruta.isEmpty()) return {};
-        QFile archivo(ruta);
-        if (!archivo.open(QIODevice::ReadOnly)) return {};
+        // Read as the program's own files are: a pipe never waited on, only a bounded plain file;
+        // anything else is named once and counts as no settings.
+        QString aviso;
+        const auto contenido = platform::files::leeArchivoPropio(ruta, platform::kLimiteArchivoTexto, &aviso);
+        if (!contenido) {
+            platform::files::avisaUnaVez(ruta, aviso);
+            return {};
+        }
+        QBuffer archivo;
+        archivo.setData(*contenido);
+        archivo.open(QIODevice::ReadOnly);
         const qint64 registros = archivo.size() / kLargoRegistroComandera;
         const QString clave =
             (gSistema().PrimeraIdentidad() + u'|' + gSistema().SegundaIdentidad()).trimmed();

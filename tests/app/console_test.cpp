@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include <sqlite3.h>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <QThread>
 #include <sys/resource.h>
@@ -685,6 +687,14 @@ TEST_F(BaseDemo, AReadOnlyDatabaseIsRefusedInSpanishAndLeftAlone) {
         // The tool says it as the program does.
         EXPECT_TRUE(sql.err.contains(QStringLiteral("es de solo lectura para este usuario")))
             << sql.out.toStdString() << sql.err.toStdString();
+        // The window, offscreen: the same words on the error output, and status 1 at once
+        // instead of a box nobody sees.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const Salida ventana =
+            comoOtroUsuario(carpeta, kPagos, {texto + QStringLiteral("@Usuario=admin;@Password=admin;")}, {});
+        EXPECT_EQ(ventana.codigo, 1) << ventana.err.toStdString();
+        EXPECT_TRUE(ventana.err.contains(QStringLiteral("es de solo lectura para este usuario")))
+            << ventana.err.toStdString();
         EXPECT_TRUE(sinArchivosLaterales(base));
         QFile f(base);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -725,16 +735,15 @@ TEST_F(BaseDemo, AReadOnlyDataFolderIsNamedWithItsRemedy) {
     p.setProcessEnvironment(env);
     p.start(programa, args);
     ASSERT_TRUE(p.waitForStarted(10000));
-    // The message goes to the error output and to a box nobody answers offscreen: a signal ends it.
-    QByteArray err;
-    QDeadlineTimer plazo(60000);
-    while (!err.contains("PAGOS_HOME") && p.state() == QProcess::Running && !plazo.hasExpired()) {
-        p.waitForReadyRead(100);
-        err += p.readAllStandardError();
-    }
-    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    err += p.readAllStandardError();
+    // Offscreen nobody could answer a box: the message goes to the error output and the program
+    // ends with status 1 (the deadline only catches one that waits).
+    const bool termino = p.waitForFinished(60000);
+    if (!termino) ::kill(pid_t(p.processId()), SIGTERM);
+    p.waitForFinished(30000);
+    EXPECT_TRUE(termino);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
     const QString dice = QString::fromUtf8(err);
     EXPECT_TRUE(dice.contains(QStringLiteral("No se puede escribir en la carpeta de datos %1 (es de solo lectura "
                                              "para este usuario)")
@@ -825,6 +834,110 @@ TEST_F(BaseDemo, AConnectionListThatIsNoSmallPlainFileIsNamedAndLeftAsItWas) {
         else
             QFile::remove(lista);
     }
+}
+
+// Each kind of thing that may sit under one of the program's own file names in the data folder,
+// the program started (to its window's first paint, offscreen) with a time limit: it never waits on
+// it, names it at most once, and leaves the name, its link's target and a plain target's bytes as
+// they were. The files read on that road (the settings, the workstation's INI, the list of orders
+// without cost centres) are named exactly once when they cannot be read.
+TEST_F(BaseDemo, EveryProgramFileUnderAnyKindOfNameIsNamedOnceAndLeftAsItIs) {
+    const QString afuera = QDir(QFileInfo(ruta).absolutePath()).filePath(QStringLiteral("afuera.txt"));
+    const struct {
+        const char* nombre;
+        bool leidoAlIniciar;
+    } nombres[] = {{"BXERR.LOG", false},    {"Vk712ds.INI", true},   {"pagos.ini", true},
+                   {"CentrosCostoPendientes.txt", true}, {"consultas.bxw", false}, {"Comanderas.cfg", false}};
+    const struct {
+        const char* tipo;
+        bool legible;
+    } tipos[] = {{"tuberia", false}, {"dispositivo", false}, {"carpeta", false},
+                 {"ciclo", false},   {"enlace roto", false}, {"enlace a un archivo", true}};
+    const auto huella = [](const QString& r) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(r).constData(), &st);
+        QByteArray hash;
+        QFile f(r);
+        if (QFileInfo(r).isFile() && f.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        return std::make_tuple(int(st.st_mode & S_IFMT), QFile::symLinkTarget(r), hash);
+    };
+    for (const auto& n : nombres) {
+        for (const auto& t : tipos) {
+            SCOPED_TRACE(std::string(n.nombre) + " / " + t.tipo);
+            const QString nombre = platform::paths::dataFile(QString::fromLatin1(n.nombre));
+            // A start before left its own file under that name.
+            QFile::remove(nombre);
+            {
+                QFile f(afuera);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("[Inicio]\r\n");
+            }
+            const QByteArray tipo(t.tipo);
+            if (tipo == "tuberia") ASSERT_EQ(::mkfifo(QFile::encodeName(nombre).constData(), 0600), 0);
+            if (tipo == "dispositivo") ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), nombre));
+            if (tipo == "carpeta") ASSERT_TRUE(QDir().mkdir(nombre));
+            if (tipo == "ciclo") ASSERT_TRUE(QFile::link(nombre, nombre));
+            if (tipo == "enlace roto") ASSERT_TRUE(QFile::link(nombre + QStringLiteral(".falta"), nombre));
+            if (tipo == "enlace a un archivo") ASSERT_TRUE(QFile::link(afuera, nombre));
+            const auto antes = huella(nombre);
+            const auto antesAfuera = huella(afuera);
+            const Salida s = corre(kPagos, {QStringLiteral("--hasta-pintar"), parametros(QStringLiteral("admin"), QStringLiteral("admin"))},
+                                   {}, [](QProcessEnvironment& e) {
+                                       e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+                                   });
+            EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+            const qsizetype dichos = s.err.count(QStringLiteral("el archivo ") + nombre + QLatin1Char(':'));
+            EXPECT_LE(dichos, 1) << s.err.toStdString();
+            if (n.leidoAlIniciar && !t.legible) EXPECT_EQ(dichos, 1) << s.err.toStdString();
+            EXPECT_FALSE(s.err.contains(QStringLiteral("Too many levels"))) << s.err.toStdString();
+            EXPECT_EQ(huella(nombre), antes);
+            EXPECT_EQ(huella(afuera), antesAfuera);
+            EXPECT_FALSE(QFileInfo::exists(nombre + QStringLiteral(".falta")));
+            if (QFileInfo(nombre).isDir() && !QFileInfo(nombre).isSymLink())
+                QDir(nombre).removeRecursively();
+            else
+                QFile::remove(nombre);
+        }
+    }
+    QFile::remove(afuera);
+}
+
+// The workstation's INI that the site keeps with LF line ends: a sign-in and a close that change
+// nothing in it leave it byte for byte.
+TEST_F(BaseDemo, AnLfOnlyWorkstationIniIsLeftByteForByteBySignInAndClose) {
+    const QString ini = platform::paths::dataFile(QStringLiteral("Vk712ds.INI"));
+    const auto arranca = [&] {
+        return corre(kPagos, {QStringLiteral("--hasta-pintar"), parametros(QStringLiteral("admin"), QStringLiteral("admin"))},
+                     {}, [](QProcessEnvironment& e) {
+                         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+                     });
+    };
+    const Salida primera = arranca();
+    ASSERT_EQ(primera.codigo, 0) << primera.err.toStdString();
+    QByteArray bytes;
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll().replace("\r\n", "\n");
+    }
+    ASSERT_FALSE(bytes.isEmpty());
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    struct stat a {};
+    ::stat(QFile::encodeName(ini).constData(), &a);
+    const Salida s = arranca();
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    struct stat b {};
+    ::stat(QFile::encodeName(ini).constData(), &b);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    QFile::remove(ini);
 }
 
 } // namespace

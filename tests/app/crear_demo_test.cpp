@@ -3,6 +3,8 @@
 // cannot be written is said in the program's words and left as it was.
 #include "startup_fixture.h"
 
+#include "db/demo/demo.h"
+#include "db/engine/connection.h"
 #include "db/schema/schema.h"
 #include "herramientas.h"
 #include "proceso.h"
@@ -13,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sqlite3.h>
@@ -79,6 +83,14 @@ int versionDe(const QString& base) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     return version;
+}
+
+// The program's columns' collation, byte for byte: enough for exact values.
+void colacion(sqlite3* db) {
+    sqlite3_create_collation(db, "TSQL", SQLITE_UTF8, nullptr, [](void*, int na, const void* a, int nb, const void* b) {
+        const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+        return c != 0 ? c : na - nb;
+    });
 }
 
 void sqlite(const QString& base, const char* sql) {
@@ -194,7 +206,15 @@ TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
          "sin la tabla SchemaVersion"},
         {"danada", [&](const QString& r) { escribir(r, plantilla.left(4096)); },
          "está dañado o no es una base de datos. Restaure la última copia de seguridad."},
-        {"nuestra", [&](const QString& r) { escribir(r, plantilla); }, "ya es una base de datos de este programa"},
+        {"nuestra",
+         [&](const QString& r) {
+             escribir(r, plantilla);
+             db::Connection cnn;
+             cnn.Open(db::demo::sqliteConnectionText(r));
+             cnn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Empresa del sitio' WHERE CLAVE = 'NOMBRE'"));
+             cnn.Close();
+         },
+         "ya es una base de datos de este programa"},
         {"ruta por un archivo",
          [&](const QString& r) { escribir(QFileInfo(r).absolutePath(), "x"); },
          "no es una carpeta"},
@@ -257,6 +277,118 @@ TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
     EXPECT_FALSE(s.err.contains(QStringLiteral(".creando-"))) << s.err.toStdString();
     EXPECT_TRUE(QDir(cerrada).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     ::chmod(QFile::encodeName(cerrada).constData(), 0700);
+}
+
+// The value of a setting of the DATOS group in a database, read-only.
+QString clave(const QString& base, const char* nombre) {
+    sqlite3* db = nullptr;
+    QString valor;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(base).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        (colacion(db), true) &&
+        sqlite3_prepare_v2(db, "SELECT VALOR FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = ?1", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, nombre, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            valor = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return valor;
+}
+
+// The site's "Padron/" and "DOCUMENTOSCOMPRAS/" get the demo's files, no second folder in the
+// demo's case appears, and the settings name the site's folders; a linked documents folder is
+// left as it is, nothing written through it.
+TEST(CrearDemo, TheSitesFoldersInAnyCaseGetTheDemosFilesAndALinkedFolderIsLeftAlone) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString datos = raiz.filePath(QStringLiteral("datos"));
+    const QString mes = QDate::currentDate().toString(QStringLiteral("MMyyyy"));
+    const QString propio = datos + QStringLiteral("/Padron/PadronRGSRet") + mes + QStringLiteral(".txt");
+    escribir(propio, "padron del sitio\r\n");
+    ASSERT_TRUE(QDir().mkpath(datos + QStringLiteral("/DOCUMENTOSCOMPRAS")));
+    const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos);
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const QStringList carpetas = QDir(datos).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(carpetas.contains(QStringLiteral("padron"))) << carpetas.join(u' ').toStdString();
+    EXPECT_FALSE(carpetas.contains(QStringLiteral("DocumentosCompras"))) << carpetas.join(u' ').toStdString();
+    EXPECT_EQ(leer(propio), QByteArray("padron del sitio\r\n"));
+    EXPECT_EQ(QDir(datos + QStringLiteral("/Padron")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(datos + QStringLiteral("/DOCUMENTOSCOMPRAS")).entryList(QDir::Files).size(), 2);
+    const QString base = datos + QStringLiteral("/demo.db");
+    EXPECT_EQ(clave(base, "RUTA_PADRON_IIBB_PCIA_BSAS"), datos + QStringLiteral("/Padron/"));
+    EXPECT_EQ(clave(base, "RutaDocumentosCompras"), QStringLiteral("DOCUMENTOSCOMPRAS"));
+
+    const QString otros = raiz.filePath(QStringLiteral("otros"));
+    const QString datos2 = raiz.filePath(QStringLiteral("datos2"));
+    ASSERT_TRUE(QDir().mkpath(otros));
+    ASSERT_TRUE(QDir().mkpath(datos2));
+    const QString enlace = datos2 + QStringLiteral("/DocumentosCompras");
+    ASSERT_TRUE(QFile::link(otros, enlace));
+    const Salida s2 = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos2);
+    EXPECT_EQ(s2.codigo, 0) << s2.err.toStdString();
+    EXPECT_TRUE(QDir(otros).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QFileInfo(enlace).symLinkTarget(), otros);
+    EXPECT_TRUE(s2.out.contains(QStringLiteral("No se escriben"))) << s2.out.toStdString();
+    EXPECT_TRUE(s2.out.contains(enlace)) << s2.out.toStdString();
+}
+
+// A demo whose side files are missing (a creation that stopped after its database) is finished by
+// the next --crear-demo: the missing files are written, the database is not touched, and the work
+// files of a creation that was killed are removed though the database exists.
+TEST(CrearDemo, AHalfMadeDemoIsFinishedAndADeadCreationsWorkFilesGo) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString datos = raiz.filePath(QStringLiteral("datos"));
+    const Salida primera = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos);
+    ASSERT_EQ(primera.codigo, 0) << primera.err.toStdString();
+    const std::map<QString, QByteArray> completos = archivosDe(datos);
+    const QString base = datos + QStringLiteral("/demo.db");
+    const QByteArray bytes = leer(base);
+    const QString comanderas = datos + QStringLiteral("/Comanderas.cfg");
+    const QString logo = datos + QStringLiteral("/imagenes/logo.jpg");
+    ASSERT_TRUE(QFile::remove(comanderas));
+    ASSERT_TRUE(QFile::remove(logo));
+    // A process that is gone.
+    QProcess muerto;
+    muerto.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(muerto.waitForFinished(10000));
+    const QString pid = QString::fromLatin1(muerto.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    const QString trabajo = datos + QStringLiteral("/.demo.db.creando-") + pid;
+    for (const char* lado : {"", "-wal", "-shm"})
+        escribir(trabajo + QLatin1String(lado), "x");
+    const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos);
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(leer(base), bytes);
+    for (const char* lado : {"", "-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(trabajo + QLatin1String(lado))) << lado;
+    // Looked at, not opened for work: nothing left beside it.
+    for (const char* lado : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(base + QLatin1String(lado))) << lado;
+    EXPECT_EQ(archivosDe(datos), completos);
+    EXPECT_TRUE(s.out.contains(QStringLiteral("Comanderas.cfg"))) << s.out.toStdString();
+}
+
+// The start script leaves a demo.db that is not one of ours as it is, named in the program's own
+// words, and ends with status 1 (./run.sh then opens no window).
+TEST(CrearDemo, TheStartScriptLeavesAForeignDemoAloneAndFails) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString datos = raiz.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    const QString base = datos + QStringLiteral("/demo.db");
+    sqlite(base, "CREATE TABLE mis_clientes (id int, nombre text)");
+    const QByteArray bytes = leer(base);
+    const Salida s = corre(QStringLiteral("bash"), {kPreparaDemo, kPagos}, datos);
+    EXPECT_EQ(s.codigo, 1) << s.out.toStdString() << s.err.toStdString();
+    EXPECT_FALSE(s.out.contains(QStringLiteral("anterior al esquema"))) << s.out.toStdString();
+    EXPECT_TRUE(s.err.contains(QStringLiteral("sin la tabla SchemaVersion"))) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains(base)) << s.err.toStdString();
+    EXPECT_EQ(leer(base), bytes);
+    EXPECT_EQ(QDir(datos).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("demo.db")});
 }
 
 } // namespace

@@ -138,16 +138,19 @@ TEST_F(BaseDemo, AListThatCannotBeWrittenIsToldWithTheRegistrationsOwnMessage) {
     form.CboPlataformaDB->setCurrentIndex(frmAcceso::kPlataformaSqlite);
     form.TxtDbName->setText(ruta);
     form.CmdRegistrar->click();
-    // Reading the list says what is wrong with it; the failed write is told in the registration's words.
+    // Reading the list says what is wrong with it; the failed write of a local file's registration
+    // is told in its own words, nothing of SQL Server.
     const auto llamadas = dialogos->calls();
     const auto registro = std::find_if(llamadas.begin(), llamadas.end(), [](const auto& c) {
-        return c.text.startsWith(QStringLiteral("SQL Server start failed."));
+        return c.text.startsWith(QStringLiteral("No se puede leer el archivo"));
     });
     ASSERT_NE(registro, llamadas.end());
-    EXPECT_TRUE(registro->text.startsWith(QStringLiteral("SQL Server start failed.  \rSQL-DMO error:   75 ")))
+    EXPECT_TRUE(registro->text.contains(QStringLiteral("no es un archivo común: es una carpeta")))
         << registro->text.toStdString();
     EXPECT_TRUE(registro->text.contains(QStringLiteral("BASES.TXT"))) << registro->text.toStdString();
     EXPECT_EQ(registro->title, QCoreApplication::applicationName());
+    for (const auto& c : llamadas)
+        EXPECT_FALSE(c.text.contains(QStringLiteral("SQL Server"))) << c.text.toStdString();
     EXPECT_TRUE(QFileInfo(rutaBases()).isDir());
     QDir(rutaBases()).removeRecursively();
     platform::Launcher::install(previo);

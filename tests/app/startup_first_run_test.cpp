@@ -177,7 +177,7 @@ TEST_F(BaseDemo, AFileThatIsNotOursIsRefusedOnceAndLeftUntouched) {
 TEST_F(BaseDemo, EveryStartUpErrorLeavesItsLineInTheErrorLog) {
     const QString log = ModGlobal::ArchivoLogErrores();
     QFile::remove(log);
-    const QString mascaras = platform::paths::dataFile(QStringLiteral("consultas.bxw"));
+    const QByteArray datos = qgetenv("PAGOS_HOME");
     struct Caso {
         const char* nombre;
         std::function<void()> prepara, deshace;
@@ -185,8 +185,18 @@ TEST_F(BaseDemo, EveryStartUpErrorLeavesItsLineInTheErrorLog) {
     } casos[] = {
         {"a file that is not ours", [&] { escribir(ruta, QByteArray()); }, [] {}, "(321)"},
         {"a missing file", [&] { QFile::remove(ruta); }, [] {}, "(53)"},
-        {"an error inside a step", [&] { QFile::link(QStringLiteral("/no/existe/consultas.bxw"), mascaras); },
-         [&] { QFile::remove(mascaras); }, "Ha ocurrido el Siguiente Error"},
+        // The lookups' mask file cannot be made: the data folder lies under a plain file. (A link
+        // under its name is left as it is, named when a lookup reads it.)
+        {"an error inside a step",
+         [&] {
+             escribir(platform::paths::dataFile(QStringLiteral("archivo")), QByteArray());
+             qputenv("PAGOS_HOME", QFile::encodeName(platform::paths::dataFile(QStringLiteral("archivo/datos"))));
+         },
+         [&] {
+             qputenv("PAGOS_HOME", datos);
+             QFile::remove(platform::paths::dataFile(QStringLiteral("archivo")));
+         },
+         "Ha ocurrido el Siguiente Error"},
     };
     int lineas = 0;
     for (const Caso& c : casos) {

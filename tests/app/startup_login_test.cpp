@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPoint>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -254,9 +255,21 @@ TEST_F(BaseDemo, NoServerAsksThroughTheLoginForm) {
 }
 
 TEST_F(BaseDemo, AnErrorIsShownBeforeTheProgramEnds) {
-    // A mask file that cannot be written.
-    const QString mascaras = platform::paths::dataFile(QStringLiteral("consultas.bxw"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/no/existe/consultas.bxw"), mascaras));
+    // A mask file that cannot be made: the data folder lies under a plain file. (A link under its
+    // name is left as it is, and named when a lookup reads it.)
+    QTemporaryDir raiz;
+    const QString archivo = raiz.filePath(QStringLiteral("archivo"));
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString mascaras = archivo + QStringLiteral("/datos/consultas.bxw");
+    const QByteArray antes = qgetenv("PAGOS_HOME");
+    qputenv("PAGOS_HOME", QFile::encodeName(archivo + QStringLiteral("/datos")));
+    struct Vuelve {
+        QByteArray valor;
+        ~Vuelve() { qputenv("PAGOS_HOME", valor); }
+    } vuelve{antes};
     ScopedExitHook salida;
     EXPECT_FALSE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
     EXPECT_EQ(salida.calls(), 1);
@@ -264,7 +277,29 @@ TEST_F(BaseDemo, AnErrorIsShownBeforeTheProgramEnds) {
     EXPECT_TRUE(dialogos->texts()[0].startsWith(QStringLiteral("No se pudo iniciar el programa:")));
     EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
     EXPECT_TRUE(!gDisplay().banner() || !gDisplay().banner()->isVisible());
-    QFile::remove(mascaras);
+    EXPECT_FALSE(QFileInfo::exists(mascaras));
+}
+
+// A connection list that is a link leading nowhere, at a SQLite sign-in: one Spanish box that
+// says it is such a link, nothing of SQL Server, and the link and its missing target as they were.
+TEST_F(BaseDemo, ADanglingConnectionListIsToldOnceAsALinkThatLeadsNowhere) {
+    const QString lista = platform::paths::dataFile(QStringLiteral("BASES.TXT"));
+    const QString falta = platform::paths::dataFile(QStringLiteral("otra/BASES.TXT"));
+    ASSERT_TRUE(QFile::link(falta, lista));
+    respuestasAcceso({{QStringLiteral("admin"), QStringLiteral("admin")}});
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QString())));
+    EXPECT_EQ(ModGlobal::gUsuarioSistema, QStringLiteral("admin"));
+    QString todas;
+    for (const QString& t : dialogos->texts())
+        todas += t + QStringLiteral(" | ");
+    ASSERT_EQ(dialogos->calls().size(), 1u) << todas.toStdString();
+    const QString dicho = dialogos->texts()[0];
+    EXPECT_TRUE(dicho.contains(QStringLiteral("es un enlace simbólico a un archivo que no existe"))) << dicho.toStdString();
+    EXPECT_TRUE(dicho.contains(lista)) << dicho.toStdString();
+    EXPECT_FALSE(dicho.contains(QStringLiteral("SQL"))) << dicho.toStdString();
+    EXPECT_EQ(QFileInfo(lista).symLinkTarget(), falta);
+    EXPECT_FALSE(QFileInfo::exists(falta));
+    QFile::remove(lista);
 }
 
 TEST_F(BaseDemo, MissingDatabaseEndsTheProgram) {

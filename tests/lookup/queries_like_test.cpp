@@ -3,7 +3,15 @@
 #include "lookup/consultas_like.h"
 #include "lookup/def_qconsulta.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include "platform/safe_files.h"
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lookuptest;
 
@@ -93,6 +101,47 @@ TEST_F(LookupTest, ViewsWithoutColumnsSayWhichLookupNeedsThem) {
     EXPECT_EQ(dialogs->calls()[0].text,
               "No hay seleccionados campos personalizados para la consulta de Clientes");
     EXPECT_EQ(guion().sql, "SELECT top 1000 * FROM VT_CLIENTES  with(nolock) ");
+}
+
+// The mask file as a pipe, a device, a folder, a loop or a link that leads nowhere: a search never
+// waits on it, and says once what the file is, naming it with the remedy, instead of blaming its
+// content; what is under the name stays as it was.
+TEST_F(LookupTest, AMaskFileThatIsNoPlainFileIsNamedOnceAndLeftAsItIs) {
+    const QString ruta = gConsultas().gRutaMascaraConsultas;
+    const auto enlace = [&](const QString& a) {
+        ASSERT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(ruta).constData()), 0);
+    };
+    const struct {
+        const char* caso;
+        std::function<void()> prepara;
+        const char* dice;
+    } casos[] = {
+        {"tuberia", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0); }, "es una tubería"},
+        {"dispositivo", [&] { enlace(QStringLiteral("/dev/zero")); }, "es un dispositivo"},
+        {"carpeta", [&] { ASSERT_TRUE(QDir().mkdir(ruta)); }, "es una carpeta"},
+        {"ciclo", [&] { enlace(ruta); }, "un ciclo de enlaces"},
+        {"enlace roto", [&] { enlace(ruta + QStringLiteral(".falta")); }, "a un archivo que no existe"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(ruta);
+        platform::files::olvidaAvisos();
+        c.prepara();
+        const QString antes = QFileInfo(ruta).symLinkTarget();
+        dialogs->clear();
+        for (int vez = 0; vez < 2; ++vez)
+            busca("VT_PROVEEDORES", "ferreteria");
+        ASSERT_EQ(dialogs->calls().size(), 1u);
+        EXPECT_TRUE(dialogs->calls()[0].text.contains(ruta)) << dialogs->calls()[0].text.toStdString();
+        EXPECT_TRUE(dialogs->calls()[0].text.contains(QString::fromUtf8(c.dice)))
+            << dialogs->calls()[0].text.toStdString();
+        EXPECT_TRUE(dialogs->calls()[0].text.contains(QStringLiteral("Se deja como está")));
+        EXPECT_EQ(QFileInfo(ruta).symLinkTarget(), antes);
+        EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral(".falta")));
+        if (QFileInfo(ruta).isDir() && !QFileInfo(ruta).isSymLink()) QDir(ruta).removeRecursively();
+        QFile::remove(ruta);
+    }
+    platform::files::olvidaAvisos();
 }
 
 TEST_F(LookupTest, ArticleSearchesByDescriptionAndCode) {

@@ -196,6 +196,60 @@ TEST(Paths, FindsNamesRegardlessOfCaseAndMapsWindowsPaths) {
     EXPECT_EQ(paths::joinPath("", "b"), "b");
 }
 
+// Two case variants of a folder: both are looked into, the exact one first, at every level.
+TEST(Paths, EveryCaseVariantOfAFolderIsLookedInto) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Padron"));
+    writeBytes(dir.filePath("Padron/PadronRGSRet122026.txt"), "sitio");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("padron"));
+    writeBytes(dir.filePath("padron/PadronRGSRet012027.txt"), "demo");
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("padron/PadronRGSRet122026.txt")),
+              dir.filePath("Padron/PadronRGSRet122026.txt"));
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("PADRON/padronrgsret012027.TXT")),
+              dir.filePath("padron/PadronRGSRet012027.txt"));
+    // In both: the exact folder's.
+    writeBytes(dir.filePath("padron/PadronRGSRet122026.txt"), "demo");
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("Padron/padronrgsret122026.txt")),
+              dir.filePath("Padron/PadronRGSRet122026.txt"));
+    // Deeper down, and a name nowhere: the exact folder with the rest as given.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("A/b/C"));
+    writeBytes(dir.filePath("A/b/C/x.txt"), "x");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a/B"));
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("a/B/c/X.TXT")), dir.filePath("A/b/C/x.txt"));
+    EXPECT_EQ(paths::findCaseInsensitive(dir.filePath("a/B/nada.txt")), dir.filePath("a/B/nada.txt"));
+}
+
+// A settings file the site keeps with LF alone is left byte for byte when nothing changes, keeps
+// LF when a value does, and one under a link is never written through.
+TEST(IniDelSitio, ASitesFileKeepsItsBytesAndItsLineEndsAndALinkIsNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vk712ds.INI");
+    const QByteArray lf = "[Puesto]\nUsuario=admin\nFlatToolbars=1";
+    writeBytes(path, lf);
+    struct stat a {}, b {};
+    ::stat(QFile::encodeName(path).constData(), &a);
+    EXPECT_TRUE(PutIni(path, "puesto", "usuario", "admin"));
+    ::stat(QFile::encodeName(path).constData(), &b);
+    EXPECT_EQ(bytesOf(path), lf);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_mtim.tv_nsec, b.st_mtim.tv_nsec);
+    EXPECT_TRUE(PutIni(path, "Puesto", "Usuario", "cajero"));
+    EXPECT_EQ(bytesOf(path), QByteArray("[Puesto]\nUsuario=cajero\nFlatToolbars=1"));
+
+    const QString destino = dir.filePath("afuera.ini");
+    writeBytes(destino, "[Puesto]\r\nUsuario=admin\r\n");
+    const QString enlace = dir.filePath("Pagos.ini");
+    ASSERT_TRUE(QFile::link(destino, enlace));
+    EXPECT_EQ(GetIni(enlace, "Puesto", "Usuario"), "admin");
+    EXPECT_FALSE(PutIni(enlace, "Puesto", "Usuario", "cajero"));
+    EXPECT_EQ(bytesOf(destino), QByteArray("[Puesto]\r\nUsuario=admin\r\n"));
+    EXPECT_TRUE(QFileInfo(enlace).isSymLink());
+    const QString roto = dir.filePath("roto.ini");
+    ASSERT_TRUE(QFile::link(dir.filePath("falta.ini"), roto));
+    EXPECT_FALSE(PutIni(roto, "A", "b", "1"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("falta.ini")));
+}
+
 TEST(Paths, DataTempAndProgramFolders) {
     QTemporaryDir dir;
     {

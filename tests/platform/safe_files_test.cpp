@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +82,97 @@ TEST(SafeFiles, WriteAtomicReplacesWholeKeepsTheModeAndLeavesNoWorkFile) {
     escribe(dir.filePath("archivo"), "x");
     EXPECT_FALSE(platform::files::writeAtomic(dir.filePath("archivo/sub/x.pdf"), "y"));
     EXPECT_EQ(lee(dir.filePath("archivo")), QByteArray("x"));
+}
+
+// Each kind of thing that may sit under a program file's name: no read or write waits on it, each
+// says in Spanish what it is, naming it, and the name, its link's target and a plain target's
+// bytes stay as they were.
+TEST(SafeFiles, TheProgramsOwnFilesAreReadAndWrittenOnlyAsPlainFiles) {
+    namespace files = platform::files;
+    QTemporaryDir dir;
+    const QString destino = dir.filePath("destino.txt");
+    escribe(destino, "del sitio\r\n");
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> prepara;
+        const char* leyendo;   // what a read says; empty: it reads
+        const char* grabando;  // what a write says
+    };
+    const auto enlace = [](const QString& a, const QString& r) {
+        ASSERT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(r).constData()), 0);
+    };
+    const Caso casos[] = {
+        {"tuberia", [](const QString& r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); },
+         "no es un archivo común: es una tubería", "no es un archivo común: es una tubería"},
+        {"dispositivo", [&](const QString& r) { enlace(QStringLiteral("/dev/zero"), r); },
+         "no es un archivo común: es un dispositivo", "es un enlace simbólico a /dev/zero"},
+        {"carpeta", [](const QString& r) { ASSERT_TRUE(QDir().mkdir(r)); }, "no es un archivo común: es una carpeta",
+         "no es un archivo común: es una carpeta"},
+        {"ciclo", [&](const QString& r) { enlace(r, r); }, "un ciclo de enlaces", "un ciclo de enlaces"},
+        {"enlace roto", [&](const QString& r) { enlace(r + QStringLiteral(".falta"), r); },
+         "es un enlace simbólico a un archivo que no existe", "es un enlace simbólico a un archivo que no existe"},
+        {"enlace a un archivo", [&](const QString& r) { enlace(destino, r); }, "",
+         "es un enlace simbólico a "},
+    };
+    const auto huella = [](const QString& r) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(r).constData(), &st);
+        return std::make_tuple(int(st.st_mode), QFile::symLinkTarget(r),
+                               QFileInfo(r).isFile() ? lee(r) : QByteArray());
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QStringLiteral("BXERR.LOG"));
+        c.prepara(ruta);
+        const auto antes = huella(ruta);
+        const QByteArray destinoAntes = lee(destino);
+        QString aviso;
+        const auto leido = files::leeArchivoPropio(ruta, 1024, &aviso);
+        if (*c.leyendo) {
+            EXPECT_FALSE(leido);
+            EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.leyendo))) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(ruta)) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QStringLiteral("Se deja como está"))) << aviso.toStdString();
+        } else {
+            EXPECT_EQ(leido.value_or("<nada>"), destinoAntes);
+        }
+        for (const char* como : {"agrega", "graba", "abre"}) {
+            SCOPED_TRACE(como);
+            aviso.clear();
+            bool hecho = false;
+            if (std::string(como) == "agrega") {
+                hecho = files::agregaArchivoPropio(ruta, "linea\r\n", &aviso);
+            } else if (std::string(como) == "graba") {
+                hecho = files::grabaArchivoPropio(ruta, "nuevo\r\n", &aviso);
+            } else {
+                const int fd = files::abreArchivoPropio(ruta, O_RDWR | O_CREAT, 1024, &aviso);
+                hecho = fd >= 0;
+                if (fd >= 0) ::close(fd);
+            }
+            EXPECT_FALSE(hecho);
+            EXPECT_TRUE(aviso.startsWith(QStringLiteral("No se graba el archivo ") + ruta)) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.grabando))) << aviso.toStdString();
+            EXPECT_EQ(huella(ruta), antes);
+            EXPECT_EQ(lee(destino), destinoAntes);
+        }
+        EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral(".falta")));
+        if (QFileInfo(ruta).isDir() && !QFileInfo(ruta).isSymLink())
+            QDir(ruta).removeRecursively();
+        else
+            QFile::remove(ruta);
+    }
+    // A plain file: appended to, and rewritten only when its content changes.
+    const QString log = dir.filePath(QStringLiteral("BXERR.LOG"));
+    EXPECT_TRUE(files::agregaArchivoPropio(log, "uno\r\n"));
+    EXPECT_TRUE(files::agregaArchivoPropio(log, "dos\r\n"));
+    EXPECT_EQ(lee(log), QByteArray("uno\r\ndos\r\n"));
+    struct stat a {}, b {};
+    ::stat(QFile::encodeName(log).constData(), &a);
+    EXPECT_TRUE(files::grabaArchivoPropio(log, "uno\r\ndos\r\n"));
+    ::stat(QFile::encodeName(log).constData(), &b);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_TRUE(files::grabaArchivoPropio(log, "tres\r\n"));
+    EXPECT_EQ(lee(log), QByteArray("tres\r\n"));
 }
 
 } // namespace

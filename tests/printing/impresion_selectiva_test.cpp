@@ -6,7 +6,12 @@
 #include "printing/correos_comprobante.h"
 #include "printing/imprimir_comprobante.h"
 
+#include "platform/safe_files.h"
+
+#include <QFile>
 #include <QRegularExpression>
+#include <string>
+#include <sys/stat.h>
 
 namespace printtest {
 namespace {
@@ -260,6 +265,29 @@ TEST_F(ComanderaTest, RecordsOfThisWorkstation) {
     EXPECT_FALSE(lee(QStringLiteral("COCINA2")));
     EXPECT_TRUE(lee(QString()));
     EXPECT_EQ(ModGlobal::gComandera.impresora, QStringLiteral("BARRA2"));
+}
+
+// The data folder's settings file as a pipe or an endless device: the print's look at it never
+// waits or fills the memory, names it once, and the program folder's file is not taken instead.
+TEST_F(ComanderaTest, AFileThatIsNoPlainFileIsNamedOnceAndNeverWaitedOn) {
+    archivo(programa(), QStringLiteral("Comanderas.cfg"), registro(puesto(), QStringLiteral("COCINA")));
+    const QString ruta = dir.filePath(QStringLiteral("datos/Comanderas.cfg"));
+    for (const char* caso : {"tuberia", "dispositivo"}) {
+        SCOPED_TRACE(caso);
+        platform::files::olvidaAvisos();
+        if (std::string(caso) == "tuberia")
+            ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), ruta));
+        dialogos->clear();
+        EXPECT_FALSE(lee(QString()));
+        EXPECT_FALSE(lee(QStringLiteral("COCINA")));
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_TRUE(dialogos->calls()[0].text.contains(ruta)) << dialogos->calls()[0].text.toStdString();
+        EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("no es un archivo común")));
+        QFile::remove(ruta);
+    }
+    platform::files::olvidaAvisos();
 }
 
 } // namespace

@@ -53,7 +53,7 @@ void observacion(QStringList& s, const QString& tc, const QString& id, const QSt
 
 // A small company logo of our own in the data folder's image folder.
 QString escribeLogo(QString* error) {
-    const QString carpeta = platform::paths::dataFile(QStringLiteral("imagenes"));
+    const QString carpeta = carpetaDeDatos(QStringLiteral("imagenes"));
     QImage img(240, 90, QImage::Format_RGB32);
     img.fill(QColor(0x1f, 0x4e, 0x79));
     QPainter p(&img);

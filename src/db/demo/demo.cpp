@@ -35,6 +35,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "db/schema/base_local.h"
+#include "db/tsql/tsql.h"
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -213,10 +218,49 @@ bool agregaArchivoDemo(const QString& ruta, const QByteArray& contenido, QString
     return escribeArchivosDemo({{ruta, contenido}}, nullptr, error);
 }
 
+QString carpetaDeDatos(const QString& nombre) {
+    return platform::paths::findCaseInsensitive(platform::paths::dataFile(nombre));
+}
+
+namespace {
+
+// A link or special file on the way from the data folder to `ruta` (its folders, then the name
+// itself): why the demo leaves it as it is; empty when there is none.
+QString motivoEnElCamino(const QString& ruta) {
+    const QString datos = QDir::cleanPath(platform::paths::dataFolder());
+    QString parcial = QDir::cleanPath(ruta);
+    QStringList camino;
+    while (parcial.startsWith(datos + u'/')) {
+        camino.prepend(parcial);
+        parcial = QFileInfo(parcial).absolutePath();
+    }
+    for (qsizetype k = 0; k < camino.size(); ++k) {
+        const QString& c = camino.at(k);
+        if (!platform::files::existeNombre(c)) return {};
+        const bool ultimo = k + 1 == camino.size();
+        const QFileInfo fi(c);
+        if (!ultimo && fi.isDir() && !fi.isSymLink()) continue;
+        if (ultimo) return {};
+        const QString motivo = platform::files::motivoNoGrabable(c);
+        return QStringLiteral("%1 %2")
+            .arg(QDir::toNativeSeparators(c), motivo.isEmpty() ? QStringLiteral("no es una carpeta") : motivo);
+    }
+    return {};
+}
+
+} // namespace
+
 bool escribeArchivosDemo(const QList<ArchivoDemo>& archivos, ArchivosDemo* informe, QString* error) {
-    for (const ArchivoDemo& a : archivos) {
-        // The readers find these names in any letter case: a "comanderas.cfg" is the site's file too.
-        const QString hallado = platform::paths::findCaseInsensitive(a.ruta);
+    for (const ArchivoDemo& original : archivos) {
+        // The readers find these names in any letter case, folders too: a "comanderas.cfg" or a
+        // "Padron/" is the site's, and the demo's files go into the folder that is there.
+        const QString hallado = platform::paths::findCaseInsensitive(original.ruta);
+        const ArchivoDemo a{hallado, original.contenido};
+        if (const QString motivo = motivoEnElCamino(hallado); !motivo.isEmpty()) {
+            // Never written through a linked folder: the link and what it leads to stay as they are.
+            if (informe) informe->rehusados << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(hallado), motivo);
+            continue;
+        }
         if (platform::files::existeNombre(hallado)) {
             if (informe) informe->conservados << hallado;
             continue;
@@ -335,14 +379,61 @@ public:
 
 } // namespace
 
+void quitaTrabajosMuertos(const QString& path) {
+    removeStaleWorkFiles(QFileInfo(path));
+}
+
+bool esBaseDeDemostracion(const QString& path) {
+    // Opened as the program's look at a file opens it: no side file left behind.
+    sqlite3* db = db::local::AbreParaMirar(path);
+    bool demo = false;
+    if (db) {
+        // The columns' own collation: the table's index is in its order.
+        db::tsql::registerCollations(db);
+        sqlite3_stmt* st = nullptr;
+        // The demo company's name and CUIT, which no site's company has.
+        if (sqlite3_prepare_v2(db,
+                               "SELECT COUNT(*) FROM TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND "
+                               "((CLAVE = 'NOMBRE' AND VALOR = 'Distribuidora Demo S.A.') OR "
+                               "(CLAVE = 'CUIT' AND VALOR = '30-70000000-7'))",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            demo = sqlite3_column_int(st, 0) == 2;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return demo;
+}
+
+namespace {
+bool construyeDemo(const QString& path, QString* error, ArchivosDemo* archivos, const QList<ArchivoDemo>& otros,
+                   bool soloArchivos);
+} // namespace
+
+bool completaArchivosDemo(const QString& path, QString* error, ArchivosDemo* archivos,
+                          const QList<ArchivoDemo>& otros) {
+    return construyeDemo(path, error, archivos, otros, true);
+}
+
 bool createDemoDatabase(const QString& path, QString* error, ArchivosDemo* archivos,
                         const QList<ArchivoDemo>& otros) {
+    return construyeDemo(path, error, archivos, otros, false);
+}
+
+namespace {
+
+// Builds the demo in a work file beside `path` and links it there; with `soloArchivos`, the work
+// file only gives the side files a database already there lacks, and is dropped.
+bool construyeDemo(const QString& path, QString* error, ArchivosDemo* archivos, const QList<ArchivoDemo>& otros,
+                   bool soloArchivos) {
     const QFileInfo info(path);
     if (path.trimmed().isEmpty()) {
         if (error) *error = QStringLiteral("Indique el archivo de la base de datos de demostración.");
         return false;
     }
-    if (info.exists()) {
+    // Those of a creation that was killed go first, whatever is under the final name.
+    removeStaleWorkFiles(info);
+    if (info.exists() && !soloArchivos) {
         if (error)
             *error = QStringLiteral("El archivo %1 ya existe; no se reemplaza.")
                          .arg(QDir::toNativeSeparators(path));
@@ -354,7 +445,6 @@ bool createDemoDatabase(const QString& path, QString* error, ArchivosDemo* archi
     }
     // Built in a work file and put in place only when whole: a creation killed half-way leaves no
     // file under the final name, which a second creation or the program would take for a database.
-    removeStaleWorkFiles(info);
     const QString work = workFileOf(info, QCoreApplication::applicationPid());
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
@@ -411,7 +501,7 @@ bool createDemoDatabase(const QString& path, QString* error, ArchivosDemo* archi
         // Closing the last connection folds the -wal into the file.
         if (cnn.State() == db::adStateOpen) cnn.Close();
     }
-    if (ok) {
+    if (ok && !soloArchivos) {
         const QByteArray native = QFile::encodeName(work);
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
@@ -438,5 +528,7 @@ bool createDemoDatabase(const QString& path, QString* error, ArchivosDemo* archi
     // Only beside a whole database, and only what is absent: the site's own files stay.
     return ok && escribeArchivosDemo(laterales + otros, archivos, error);
 }
+
+} // namespace
 
 } // namespace db::demo

@@ -22,8 +22,10 @@ struct ArchivoDemo {
     QByteArray contenido;
 };
 // What a creation did with its side files: written, or found there and left as they were.
+// `rehusados` holds, per file, why it is not written: a link or a special file under its name or
+// its folder's, left as it is.
 struct ArchivosDemo {
-    QStringList creados, conservados;
+    QStringList creados, conservados, rehusados;
 };
 
 // Creates `path` (a new SQLite file) and then, once it is whole, the side files that are absent
@@ -31,6 +33,20 @@ struct ArchivosDemo {
 // in `error`. A failure leaves no half-built file behind.
 bool createDemoDatabase(const QString& path, QString* error = nullptr, ArchivosDemo* archivos = nullptr,
                         const QList<ArchivoDemo>& otros = {});
+
+// A database this program's demo made (its company is the demo's): its side files may be written
+// again where they are missing.
+bool esBaseDeDemostracion(const QString& path);
+// For such a database: the side files that are missing are written (built as a creation builds
+// them), the rest left as they are; the database is not touched.
+bool completaArchivosDemo(const QString& path, QString* error, ArchivosDemo* archivos,
+                          const QList<ArchivoDemo>& otros = {});
+// Removes the work files (".<name>.creando-<pid>" and its -wal/-shm) that creations of `path`
+// whose process is gone left beside it.
+void quitaTrabajosMuertos(const QString& path);
+// The folder of the data folder named `nombre` as it is there, in whatever letter case (as named
+// when none is).
+QString carpetaDeDatos(const QString& nombre);
 
 // Writes each file that is absent (its folder made when missing) and leaves every other as it
 // is; false with a Spanish message naming the file and why at the first that cannot be written.

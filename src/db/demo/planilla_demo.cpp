@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace db::demo {
@@ -139,7 +140,9 @@ QStringList pendientesIA() {
                       q(QString::fromUtf8(f.archivo)), q(kNombre), q(kCuenta), q(QString::fromUtf8(f.tipo)),
                       q(f.pv), q(f.numero), q(f.letra))
                  .arg(isoHora(hoy, f.hora));
-    s << claveDatos(QStringLiteral("RutaDocumentosCompras"), QString::fromUtf8(kCarpetaDocumentosDemo));
+    // The site's folder as it is named there, in whatever letter case.
+    s << claveDatos(QStringLiteral("RutaDocumentosCompras"),
+                    QFileInfo(carpetaDeDatos(QString::fromUtf8(kCarpetaDocumentosDemo))).fileName());
     // The chooser's list: every voucher not yet approved or deleted, newest first.
     const QString crlf = QStringLiteral("\r\n");
     QString texto = QStringLiteral("@AIA_Compras_CAB") + crlf;
@@ -172,7 +175,7 @@ QStringList pendientesIA() {
 }
 
 bool escribeDocumentos(QString* error) {
-    const QString carpeta = platform::paths::dataFile(QLatin1String(kCarpetaDocumentosDemo));
+    const QString carpeta = carpetaDeDatos(QLatin1String(kCarpetaDocumentosDemo));
     const struct {
         const char* nombre;
         const char* contenido;

@@ -29,10 +29,9 @@ QByteArray registroPadron(const QDate& mes, const QByteArray& cuit, const QByteA
 } // namespace
 
 bool fillDemoRetenciones(db::Connection& connection, QString* error) {
-    const QString carpetaPadron =
-        platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("padron"));
-    const QString carpetaTasas =
-        platform::paths::joinPath(platform::paths::dataFolder(), QStringLiteral("retenciones"));
+    // The site's folders in whatever letter case they are: the keys name them as found.
+    const QString carpetaPadron = carpetaDeDatos(QStringLiteral("padron"));
+    const QString carpetaTasas = carpetaDeDatos(QStringLiteral("retenciones"));
     // The demo suppliers' CUITs and a few others, sorted as the province sorts them.
     std::vector<std::pair<QByteArray, QByteArray>> contribuyentes = {
         {"20111111112", "2,50"}, {"20222222223", "1,00"}, {"30709876543", "3,00"},

@@ -1,6 +1,7 @@
 #include "db/engine/archivos_propios.h"
 
 #include "platform/encoding.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 #include <QDateTime>
@@ -265,8 +266,7 @@ void RegistraAvisoArchivos(const QString& texto) {
     const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
                           QStringLiteral(" Rutina: Conexion Mensaje ") + texto;
     std::fprintf(stderr, "%s\n", linea.toLocal8Bit().constData());
-    QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(platform::toCp1252(linea + QStringLiteral("\r\n")));
+    platform::AgregaAlLog(platform::paths::dataFile(QStringLiteral("BXERR.LOG")), linea);
 }
 
 } // namespace db::detail

@@ -10,6 +10,7 @@
 #include "platform/archivo_danado.h"
 #include "platform/currency.h"
 #include "platform/encoding.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
@@ -1061,10 +1062,9 @@ private:
     // the database layer's error log of the data folder, and on the error output.
     void anota(const QString& nativo) const {
         qWarning("SQLite %s: %s", qPrintable(m_path), qPrintable(nativo));
-        QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
-        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-            log.write(platform::toCp1252(QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
-                                         QStringLiteral(" Rutina: SQLite Mensaje %1: %2\r\n").arg(m_path, nativo)));
+        platform::AgregaAlLog(platform::paths::dataFile(QStringLiteral("BXERR.LOG")),
+                              QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                                  QStringLiteral(" Rutina: SQLite Mensaje %1: %2").arg(m_path, nativo));
     }
 
     // After a damage met in this file, the work under way (an order, a batch) reads and writes

@@ -970,13 +970,19 @@ void Lib_FrmCons3::eleccion() {
 
 void Lib_FrmCons3::GrabarAnchosColumnas() {
     if (!GrabarCfg) return;
-    const QString archivo = platform::paths::dataFile(QStringLiteral("CONSULTASLEN.BXW"));
+    // The file that is there, in whatever letter case, is the one rewritten.
     const QString existente = archivoAnchos();
+    const QString archivo = platform::files::existeNombre(existente)
+                                ? existente
+                                : platform::paths::dataFile(QStringLiteral("CONSULTASLEN.BXW"));
     const QString auxiliar = platform::paths::dataFile(QStringLiteral("CONSULTASLEN.AUX"));
     QStringList registros;
-    if (QFileInfo::exists(existente)) {
-        bool ok = false;
-        for (const QString& linea : platform::readCp1252Lines(existente, &ok)) {
+    if (platform::files::existeNombre(existente)) {
+        // What cannot be read is not replaced by one table's widths.
+        QString aviso;
+        const auto bytes = platform::files::leeArchivoPropio(existente, platform::kLimiteArchivoTexto, &aviso);
+        if (!bytes) throw platform::VbError(75, aviso);
+        for (const QString& linea : platform::splitCp1252Lines(*bytes)) {
             QString tabla, anchos;
             if (leerRegistro(linea, tabla, anchos) && !igual(tabla, m_tabla)) registros << linea;
         }
@@ -988,11 +994,11 @@ void Lib_FrmCons3::GrabarAnchosColumnas() {
     QByteArray texto;
     for (const QString& linea : registros)
         texto += platform::toCp1252(linea) + "\r\n";
-    // Written whole and renamed into place: a failure keeps the old widths.
-    if (!platform::files::writeAtomic(archivo, texto))
-        throw platform::VbError(75, QStringLiteral("No se pudo escribir ") + archivo);
-    if (existente != archivo) QFile::remove(existente);
-    QFile::remove(auxiliar);
+    // Written whole and renamed into place: a failure keeps the old widths, and a link or special
+    // file under the name stays as it is.
+    QString aviso;
+    if (!platform::files::grabaArchivoPropio(archivo, texto, &aviso)) throw platform::VbError(75, aviso);
+    if (platform::files::motivoNoGrabable(auxiliar).isEmpty()) QFile::remove(auxiliar);
 }
 
 void Lib_FrmCons3::closeEvent(QCloseEvent* evento) {

@@ -26,8 +26,10 @@
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/numbers.h"
+#include "platform/safe_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,9 +79,15 @@ const char kSinCentros[] = "CentrosCostoPendientes.txt";
 // The list, locked against another program appending or taking from it meanwhile (flock: the
 // database's own locks are POSIX ones and stay apart). -1 when it cannot be opened.
 int abreSinCentros(int modo) {
-    const int fd = ::open(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData(),
-                          modo | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
+    // The rule of the program's own files: no pipe waited on, no link written through, a bounded
+    // plain file; anything else is named once and left as it is.
+    const QString ruta = platform::paths::dataFile(QLatin1String(kSinCentros));
+    QString aviso;
+    const int fd = platform::files::abreArchivoPropio(ruta, modo, platform::kLimiteArchivoTexto, &aviso);
+    if (fd < 0) {
+        if (!aviso.isEmpty()) platform::files::avisaUnaVez(ruta, aviso);
+        return -1;
+    }
     while (::flock(fd, LOCK_EX) != 0)
         if (errno != EINTR) {
             ::close(fd);
@@ -91,7 +99,8 @@ int abreSinCentros(int modo) {
 QByteArray leeTodo(int fd) {
     QByteArray datos;
     char bloque[4096];
-    for (;;) {
+    // Bounded as the file was when opened: one growing meanwhile is read no further.
+    while (datos.size() < platform::kLimiteArchivoTexto) {
         const ssize_t n = ::read(fd, bloque, sizeof bloque);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;

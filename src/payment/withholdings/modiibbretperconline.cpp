@@ -57,12 +57,9 @@ QString entre(const QString& texto, const QString& abre, const QString& cierra) 
 
 // The reason of a failure goes to the error log, never the request or the password.
 void registraMotivo(const QString& motivo) {
-    QFile log(ModGlobal::ArchivoLogErrores());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    log.write(platform::toCp1252(ModGlobal::LineaLogErrores(platform::Now(),
-                                                            QStringLiteral("ConsultaAlicuotaOnLine"), motivo,
-                                                            0, false) +
-                                 QStringLiteral("\r\n")));
+    platform::AgregaAlLog(ModGlobal::ArchivoLogErrores(),
+                          ModGlobal::LineaLogErrores(platform::Now(), QStringLiteral("ConsultaAlicuotaOnLine"), motivo,
+                                                     0, false));
 }
 
 void falla(const QString& motivo) {

@@ -5,6 +5,7 @@
 #include "controls/codesearch/busquedacodigo.h"
 #include "payment/form/formulario_pago.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace caminotest {
@@ -332,6 +333,41 @@ TEST_F(Lectura, APadronOutOfDateLeavesOnlyIibbEmptyAndIsToldOnce) {
     QApplication::processEvents();
     EXPECT_EQ(dialogos->calls().size(), dichos);
     EXPECT_TRUE(total(TotalPago::RetIB).isEmpty());
+}
+
+// The site keeps its padron in "Padron/"; the demo's "padron/" beside it holds another month, and
+// the setting names the demo's folder: both folders are looked into, so the window withholds IIBB
+// at the site's rate (4,44 %), not at the code's own 3 %.
+TEST_F(Lectura, ASitesPadronInACapitalisedFolderIsFoundBesideTheDemosOwn) {
+    QTemporaryDir sitio;
+    ASSERT_TRUE(sitio.isValid());
+    const QString datos = sitio.path();
+    const QDate hoy = platform::Now().date();
+    const QDate desde(hoy.year(), hoy.month(), 1);
+    const QDate hasta = desde.addDays(desde.daysInMonth() - 1);
+    auto fecha = [](const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")).toLatin1(); };
+    auto padron = [&](const QString& carpeta, const QDate& mes, const QByteArray& tasa) {
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        QFile f(carpeta + QStringLiteral("/PadronRGSRet") + mes.toString(QStringLiteral("MMyyyy")) +
+                QStringLiteral(".txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("R;" + fecha(desde) + ';' + fecha(desde) + ';' + fecha(hasta) + ";30712345678;N;0,00" + tasa +
+                ";  \r\n");
+    };
+    padron(datos + QStringLiteral("/Padron"), hoy, "4,44");
+    padron(datos + QStringLiteral("/padron"), hoy.addMonths(1), "3,00");
+    ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")
+                 .arg(db::sqlLiteral(datos + QStringLiteral("/padron/")))});
+    rentas.answers.clear();
+    dialogos->answer(platform::mb::Ok);  // the supplier's alerts
+    dialogos->answer(platform::mb::Ok);  // the agency gave no rate
+    dialogos->answer(platform::mb::Yes); // "Desea Buscar por Padron?"
+    abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    for (const auto& c : dialogos->calls())
+        EXPECT_FALSE(c.text.contains(QStringLiteral("No existe el archivo"))) << c.text.toStdString();
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("10.032,00"));
 }
 
 } // namespace
