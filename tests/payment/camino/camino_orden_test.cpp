@@ -8,6 +8,7 @@
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
 #include "printing/engine/ui/report_preview.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
 #include <sqlite3.h>
