@@ -6,6 +6,7 @@ pagos_unity_group(src_app_0
   src/app/argumentos.cpp
   src/app/clave_anticipada.cpp
   src/app/frm_acceso.cpp
+  src/app/senales.cpp
   src/app/startup.cpp)
 pagos_unity_group(src_app_1
   src/app/base_local.cpp
@@ -54,18 +55,19 @@ pagos_unity_group(src_controls_toolbar_0
   src/controls/toolbar/toolbar_model.cpp)
 pagos_unity_group(src_core_0
   src/core/ajustes_inicio.cpp
-  src/core/config_preload.cpp
-  src/core/login_context.cpp
-  src/core/modglobal_errors.cpp
-  src/core/modglobal_format.cpp
-  src/core/suite_programs.cpp)
-pagos_unity_group(src_core_1
   src/core/company_data.cpp
   src/core/config_store.cpp
   src/core/modglobal_convert.cpp
   src/core/modglobal_files.cpp
   src/core/modquorincore.cpp
   src/core/version.cpp)
+pagos_unity_group(src_core_1
+  src/core/cajas_enlazadas.cpp
+  src/core/config_preload.cpp
+  src/core/login_context.cpp
+  src/core/modglobal_errors.cpp
+  src/core/modglobal_format.cpp
+  src/core/suite_programs.cpp)
 pagos_unity_group(src_db_0
   src/db/audit.cpp
   src/db/dbdll.cpp
@@ -103,24 +105,32 @@ pagos_unity_group(src_db_demo_2
   src/db/demo/planilla_demo.cpp
   src/db/demo/retenciones_demo.cpp)
 pagos_unity_group(src_db_engine_0
+  src/db/engine/archivos_propios.cpp
   src/db/engine/connection.cpp
-  src/db/engine/connection_text.cpp
+  src/db/engine/parametros.cpp
   src/db/engine/statement_cache.cpp)
 pagos_unity_group(src_db_engine_1
-  src/db/engine/odbc_backend.cpp
+  src/db/engine/connection_text.cpp
+  src/db/engine/plan_parametros.cpp
   src/db/engine/recordset.cpp
   src/db/engine/values.cpp)
 pagos_unity_group(src_db_engine_2
+  src/db/engine/odbc_backend.cpp
   src/db/engine/procedures.cpp
   src/db/engine/sqlite_backend.cpp)
+pagos_unity_group(src_db_schema_0
+  src/db/schema/base_local.cpp
+  src/db/schema/schema.cpp)
 pagos_unity_group(src_db_tsql_0
   src/db/tsql/arith.cpp
   src/db/tsql/datetext.cpp
   src/db/tsql/functions.cpp
+  src/db/tsql/shape.cpp
   src/db/tsql/translate.cpp)
 pagos_unity_group(src_db_tsql_1
   src/db/tsql/checks.cpp
   src/db/tsql/exact.cpp
+  src/db/tsql/statement_rule.cpp
   src/db/tsql/tokenizer.cpp)
 pagos_unity_group(src_ext_0
   src/ext/clave_usuario.cpp
@@ -131,6 +141,7 @@ pagos_unity_group(src_ext_1
   src/ext/ext_funciones.cpp
   src/ext/ext_sistema.cpp)
 pagos_unity_group(src_formkit_0
+  src/formkit/ajuste_cifra.cpp
   src/formkit/dll_display.cpp
   src/formkit/dll_texto.cpp
   src/formkit/form_theme.cpp
@@ -156,7 +167,8 @@ pagos_unity_group(src_lookup_ui_0
 pagos_unity_group(src_payment_accounts_0
   src/payment/accounts/centros_costo.cpp
   src/payment/accounts/confirma_ccosto.cpp
-  src/payment/accounts/plan_cuentas.cpp)
+  src/payment/accounts/plan_cuentas.cpp
+  src/payment/accounts/tipos_credito.cpp)
 pagos_unity_group(src_payment_accounts_1
   src/payment/accounts/chequeras.cpp
   src/payment/accounts/cotizacion.cpp
@@ -173,7 +185,8 @@ pagos_unity_group(src_payment_form_0
   src/payment/form/formulario_pago.cpp
   src/payment/form/frm_mvpagos_creditos.cpp
   src/payment/form/sentencias_liquidacion.cpp
-  src/payment/form/servicios_grabacion.cpp)
+  src/payment/form/servicios_grabacion.cpp
+  src/payment/form/sumas_grilla.cpp)
 pagos_unity_group(src_payment_form_1
   src/payment/form/asignar_datos_opg.cpp
   src/payment/form/cmd_consultar.cpp
@@ -193,31 +206,33 @@ pagos_unity_group(src_payment_form_3
   src/payment/form/servicios_validacion.cpp
   src/payment/form/shell_pago.cpp)
 pagos_unity_group(src_payment_form_ui_0
-  src/payment/form/ui/controles_widgets.cpp
-  src/payment/form/ui/eventos_campos.cpp
-  src/payment/form/ui/frm_mvpagos.cpp
-  src/payment/form/ui/frm_mvpagos_listas.cpp)
-pagos_unity_group(src_payment_form_ui_1
+  src/payment/form/ui/ancho_columnas.cpp
   src/payment/form/ui/controles_widgets_listas.cpp
+  src/payment/form/ui/eventos_campos.cpp
   src/payment/form/ui/frm_mvpagos_consultas.cpp
-  src/payment/form/ui/frm_mvpagos_edicion.cpp
   src/payment/form/ui/frm_mvpagos_totales.cpp)
+pagos_unity_group(src_payment_form_ui_1
+  src/payment/form/ui/controles_widgets.cpp
+  src/payment/form/ui/frm_mvpagos.cpp
+  src/payment/form/ui/frm_mvpagos_edicion.cpp
+  src/payment/form/ui/frm_mvpagos_listas.cpp)
 pagos_unity_group(src_payment_saving_0
   src/payment/saving/aplicaciones_pago.cpp
   src/payment/saving/asiento_pago.cpp
   src/payment/saving/cabecera_comprobante.cpp
   src/payment/saving/conciliaciones.cpp
   src/payment/saving/cuentas_retencion.cpp
-  src/payment/saving/numeracion_pago.cpp
-  src/payment/saving/trampa_numeracion.cpp)
+  src/payment/saving/grabacion_pago.cpp
+  src/payment/saving/numero_asiento.cpp
+  src/payment/saving/tras_grabar.cpp)
 pagos_unity_group(src_payment_saving_1
   src/payment/saving/configuracion_pago.cpp
   src/payment/saving/controles_numeracion.cpp
-  src/payment/saving/grabacion_pago.cpp
-  src/payment/saving/numero_asiento.cpp
+  src/payment/saving/existencias_pago.cpp
+  src/payment/saving/numeracion_pago.cpp
   src/payment/saving/numero_comprobante.cpp
   src/payment/saving/talonarios.cpp
-  src/payment/saving/tras_grabar.cpp)
+  src/payment/saving/trampa_numeracion.cpp)
 pagos_unity_group(src_payment_withholdings_0
   src/payment/withholdings/agente_retencion.cpp
   src/payment/withholdings/archivos_retencion.cpp
@@ -235,22 +250,28 @@ pagos_unity_group(src_payment_withholdings_1
   src/payment/withholdings/retencion_anterior.cpp
   src/payment/withholdings/tipos_cuenta.cpp)
 pagos_unity_group(src_platform_0
-  src/platform/currency.cpp
+  src/platform/archivo_danado.cpp
   src/platform/dates.cpp
-  src/platform/encoding.cpp
-  src/platform/format.cpp
-  src/platform/ini.cpp
-  src/platform/paths.cpp
-  src/platform/safe_files.cpp
-  src/platform/workstation.cpp)
-pagos_unity_group(src_platform_1
   src/platform/dialogs.cpp
-  src/platform/errors.cpp
+  src/platform/format.cpp
+  src/platform/pantalla.cpp
+  src/platform/safe_files.cpp
+  src/platform/vbdecimal.cpp)
+pagos_unity_group(src_platform_1
+  src/platform/encoding.cpp
   src/platform/launcher.cpp
   src/platform/numbers.cpp
-  src/platform/regional.cpp
+  src/platform/paths.cpp
+  src/platform/secretos_proceso.cpp
   src/platform/text.cpp
-  src/platform/vbdecimal.cpp)
+  src/platform/workstation.cpp)
+pagos_unity_group(src_platform_2
+  src/platform/currency.cpp
+  src/platform/errors.cpp
+  src/platform/ini.cpp
+  src/platform/pagos_ini.cpp
+  src/platform/regional.cpp
+  src/platform/senales_fin.cpp)
 pagos_unity_group(src_printing_0
   src/printing/asiento_comprobante.cpp
   src/printing/auxiliar_recibo.cpp
@@ -300,6 +321,7 @@ pagos_unity_group(src_sending_1
 pagos_unity_group(src_sending_ftp_0
   src/sending/ftp/cdirlist.cpp
   src/sending/ftp/cftp.cpp
+  src/sending/ftp/curl_diferida.cpp
   src/sending/ftp/errores_transferencia.cpp
   src/sending/ftp/modftp.cpp
   src/sending/ftp/swftpc.cpp)
@@ -314,6 +336,7 @@ pagos_unity_group(src_sending_ui_1
 pagos_unity_group(src_widgets_0
   src/widgets/flexgrid.cpp
   src/widgets/grid_cell_editor.cpp
+  src/widgets/grid_text_delegate.cpp
   src/widgets/listview.cpp
   src/widgets/numeric_keypad.cpp
   src/widgets/tabcontrol.cpp

@@ -265,6 +265,23 @@ QString avisoEscritura(const QString& path, const QString& motivo) {
         .arg(QDir::toNativeSeparators(path), motivo);
 }
 
+int escribeYCierra(int fd, const QByteArray& datos) {
+    qsizetype hecho = 0;
+    int fallo = 0;
+    while (hecho < datos.size()) {
+        const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that takes nothing is a full disk.
+            fallo = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        hecho += n;
+    }
+    if (::close(fd) != 0 && !fallo) fallo = errno;
+    return fallo;
+}
+
 bool agregaArchivoPropio(const QString& path, const QByteArray& datos, QString* aviso) {
     const auto falla = [&](const QString& porque) {
         if (aviso) *aviso = avisoEscritura(path, porque);
@@ -283,18 +300,7 @@ bool agregaArchivoPropio(const QString& path, const QByteArray& datos, QString* 
         ::close(fd);
         return falla(QStringLiteral("no es un archivo común: ") + tipoDeArchivo(st.st_mode));
     }
-    qsizetype hecho = 0;
-    int fallo = 0;
-    while (hecho < datos.size()) {
-        const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fallo = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        hecho += n;
-    }
-    if (::close(fd) != 0 && !fallo) fallo = errno;
+    const int fallo = escribeYCierra(fd, datos);
     return fallo ? falla(textoErrorEscritura(fallo)) : true;
 }
 

@@ -36,6 +36,8 @@ bool existeNombre(const QString& path);
 QString tipoDeArchivo(unsigned modo);
 // The system's error for a file, in Spanish (the C library's text is English).
 QString textoErrorArchivo(int error);
+// Writes all of `datos` to `fd` and closes it: 0, or the error of the write or the close.
+int escribeYCierra(int fd, const QByteArray& datos);
 
 // Reads a whole file that a setting or the user named, checked first on the descriptor it reads
 // (opened without blocking, so a named pipe never stalls the program): a plain file of at most

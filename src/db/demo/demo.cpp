@@ -289,18 +289,7 @@ bool escribeArchivosDemo(const QList<ArchivoDemo>& archivos, ArchivosDemo* infor
             }
             return falla(errno, carpeta);
         }
-        qsizetype hecho = 0;
-        int fallo = 0;
-        while (hecho < a.contenido.size()) {
-            const ssize_t n = ::write(fd, a.contenido.constData() + hecho, size_t(a.contenido.size() - hecho));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                fallo = n < 0 ? errno : ENOSPC;
-                break;
-            }
-            hecho += n;
-        }
-        if (::close(fd) != 0 && !fallo) fallo = errno;
+        const int fallo = platform::files::escribeYCierra(fd, a.contenido);
         if (fallo) {
             ::unlink(QFile::encodeName(a.ruta).constData());
             return falla(fallo, carpeta);

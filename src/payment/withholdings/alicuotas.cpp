@@ -95,6 +95,17 @@ private:
     std::shared_ptr<platform::DialogService> m_anterior;
 };
 
+// The supplier's retention rate in the padron of `carpeta` for the payment date (0 when missing).
+Currency retencionDelProveedor(FormularioPago& f, const QString& carpeta, const QDate& fecha) {
+    QString c = carpeta, e, d, h;
+    QString cuit = gFunciones().CampoATexto(gDB().DatosTabla(QStringLiteral("vt_proveedores"), CuentaProveedor(f),
+                                                             QStringLiteral("NUMERO_DOCUMENTO"),
+                                                             QStringLiteral("CODIGO"), 8, QString(), true, false));
+    Currency percepcion, retencion;
+    gFuentesAlicuota().BuscaPadron(c, cuit, e, d, h, percepcion, retencion, fecha);
+    return retencion;
+}
+
 // The padron fall-back: false when the file is out of date for the payment (message shown).
 bool buscaEnPadron(FormularioPago& f) {
     const QString carpeta = ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS")).trimmed();
@@ -120,13 +131,7 @@ bool buscaEnPadron(FormularioPago& f) {
             return false;
         }
     }
-    cuit = gFunciones().CampoATexto(gDB().DatosTabla(QStringLiteral("vt_proveedores"), CuentaProveedor(f),
-                                                     QStringLiteral("NUMERO_DOCUMENTO"),
-                                                     QStringLiteral("CODIGO"), 8, QString(), true, false));
-    c = carpeta;
-    QString e2, d2, h2;
-    percepcion = retencion = Currency();
-    fuentes.BuscaPadron(c, cuit, e2, d2, h2, percepcion, retencion, fecha);
+    retencion = retencionDelProveedor(f, carpeta, fecha);
     // A supplier missing from the padron gets 0 for the rest of the order.
     gAlicuotaIIBB() = retencion.toSqlString();
     return true;
@@ -148,13 +153,7 @@ std::optional<Currency> padronCallado(FormularioPago& f, const QString& carpeta)
     if (!esSi(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron")) &&
         (ComoFecha(desde) > fecha || ComoFecha(hasta) < fecha))
         return {};
-    cuit = gFunciones().CampoATexto(gDB().DatosTabla(QStringLiteral("vt_proveedores"), CuentaProveedor(f),
-                                                     QStringLiteral("NUMERO_DOCUMENTO"),
-                                                     QStringLiteral("CODIGO"), 8, QString(), true, false));
-    c = carpeta;
-    QString e2, d2, h2;
-    percepcion = retencion = Currency();
-    fuentes.BuscaPadron(c, cuit, e2, d2, h2, percepcion, retencion, fecha);
+    retencion = retencionDelProveedor(f, carpeta, fecha);
     if (callados.dichos() > 0) return {};
     return retencion;
 }

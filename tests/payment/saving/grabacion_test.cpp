@@ -1055,12 +1055,13 @@ TEST_F(Grabacion, TheOrderIsNotedAsPendingUntilItsCostCentresAreSettled) {
         QFile::remove(lista);
         QFile::remove(log);
         dialogos->clear();
-        if (c.filasFallan)
+        if (c.filasFallan) {
             ASSERT_EQ(sqlite3_exec(gDB().gCnn.sqliteHandle(),
                                    "CREATE TEMP TRIGGER sin_centros BEFORE INSERT ON main.MV_ASIENTOSCCOSTO "
                                    "BEGIN SELECT RAISE(ABORT, 'sin centros'); END",
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
+        }
         std::vector<int> notada;
         int mostradas = 0;
         struct SinVentana {
