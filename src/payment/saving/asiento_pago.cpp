@@ -293,6 +293,8 @@ void GrabacionPago::pasadaComprobantes() {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };
         if (aImporte(celda(5)) <= Currency() || celda(0).isEmpty()) continue;
         Currency importe;
+        // The skip test reads the cell as typed (0 on a bad text); the amount applied reads it
+        // as CCur, whose error on a bad text stops the save (grabacion_pago.h says how they differ).
         paso([&] { importe = aMoneda(celda(5)); });
         if (acumulado >= dinero + m_creditosAplicados) break;
         if (acumulado + (importe - aImporte(g.TextMatrix(i, 8))) > limite) importe = limite - acumulado;

@@ -170,6 +170,12 @@ private:
     // ---- helpers ----
     QString campo(const char* dataField);
     platform::Currency total(int cual);
+    // Two amount readers that differ on a lone point: aImporte reads as the clerk types
+    // (platform::LeeImporte: "1.5" is one and a half, a text that is no amount is 0); aMoneda
+    // reads as the old runtime's CCur ("." always groups thousands, so "1.5" is fifteen, and a text
+    // that is no amount raises the error the save's step handler reports). The save's grid cells
+    // hold amounts the program wrote in the regional form, on which both agree; aMoneda stays
+    // where a bad cell must stop the save rather than count as 0.
     platform::Currency aImporte(const QString& texto);
     platform::Currency aMoneda(const QString& texto);
     QDateTime fechaCampo(const char* dataField);

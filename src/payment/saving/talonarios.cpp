@@ -214,43 +214,32 @@ bool ConsultaComprobante(const QString& tc, const QString& sistema, const QStrin
         const QString ultimoCol = columnaLetra(let, "_ULTIMO_NRO");
         const QString sucCol = columnaLetra(let, "_SUC_DEFAULT");
         const QString talonario = QString::number(gTalonario);
+        // A book found in a table advances there when it belongs to the voucher's branch.
+        auto avanzaSiMismaRama = [&](const QString& tabla, const QString& donde) {
+            bool mismaRama = true;
+            trampa.paso([&] { mismaRama = numero(texto(rs, sucCol)) == numero(sucursal); });
+            cierra(rs);
+            if (mismaRama) trampa.paso([&] { avanza(tabla, donde, ultimoCol, nuevo); });
+            return true;
+        };
         trampa.paso([&] {
             gDB().AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_CPTE  with(nolock)  WHERE CODIGO = ") +
                                      lit(codigo) + QStringLiteral(" AND TALONARIO =") + talonario,
                                  rs);
         });
-        if (trampa.condicion([&] { return !rs.Eof(); })) {
-            bool mismaRama = true;
-            trampa.paso([&] { mismaRama = numero(texto(rs, sucCol)) == numero(sucursal); });
-            cierra(rs);
-            if (mismaRama)
-                trampa.paso([&] {
-                    avanza(QStringLiteral("V_TA_CPTE"),
-                           QStringLiteral("CODIGO = ") + lit(codigo) + QStringLiteral(" AND TALONARIO = ") +
-                               talonario,
-                           ultimoCol, nuevo);
-                });
-            return true;
-        }
+        if (trampa.condicion([&] { return !rs.Eof(); }))
+            return avanzaSiMismaRama(QStringLiteral("V_TA_CPTE"), QStringLiteral("CODIGO = ") + lit(codigo) +
+                                                                      QStringLiteral(" AND TALONARIO = ") + talonario);
         trampa.paso([&] {
             gDB().AbrirRecordset(QStringLiteral("SELECT * FROM TA_Comprobantes WHERE CODIGO = ") +
                                      lit(codigo) + QStringLiteral(" AND SISTEMA = ") +
                                      lit(sistema.trimmed()) + QStringLiteral(" AND TALONARIO = ") + talonario,
                                  rs);
         });
-        if (trampa.condicion([&] { return !rs.Eof(); })) {
-            bool mismaRama = true;
-            trampa.paso([&] { mismaRama = numero(texto(rs, sucCol)) == numero(sucursal); });
-            cierra(rs);
-            if (mismaRama)
-                trampa.paso([&] {
-                    avanza(QStringLiteral("TA_Comprobantes"),
-                           QStringLiteral("CODIGO = ") + lit(codigo) + QStringLiteral(" AND SISTEMA = ") +
-                               lit(sistema.trimmed()) + QStringLiteral(" AND TALONARIO = ") + talonario,
-                           ultimoCol, nuevo);
-                });
-            return true;
-        }
+        if (trampa.condicion([&] { return !rs.Eof(); }))
+            return avanzaSiMismaRama(QStringLiteral("TA_Comprobantes"),
+                                     QStringLiteral("CODIGO = ") + lit(codigo) + QStringLiteral(" AND SISTEMA = ") +
+                                         lit(sistema.trimmed()) + QStringLiteral(" AND TALONARIO = ") + talonario);
         trampa.paso([&] {
             gDB().AbrirRecordset(
                 QStringLiteral("SELECT * FROM V_TA_CPTE  with(nolock)  WHERE CODIGO = ") + lit(codigo), rs);

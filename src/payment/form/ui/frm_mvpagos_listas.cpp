@@ -4,6 +4,8 @@
 
 #include "widgets/listview.h"
 
+#include <algorithm>
+
 void FrmMvPagos::conectaListas() {
     auto engancha = [this](widgets::ListView* lista, void (FormularioPago::*tilde)(int),
                            void (FormularioPago::*click)(), void (FormularioPago::*columna)(int)) {
@@ -19,22 +21,24 @@ void FrmMvPagos::conectaListas() {
              &FormularioPago::LvwCreditos_ColumnClick);
 }
 
+namespace {
+// The designed widths hide the check box's voucher type and cut numbers and balances: a column
+// narrower than its texts widens to them, so large balances read whole.
+void ensanchaAlTexto(widgets::ListView* lista) {
+    for (int c = 0; c < lista->columnCount(); ++c) {
+        if (lista->isColumnHidden(c)) continue;
+        const int disenado = lista->columnWidth(c);
+        lista->setColumnWidth(c, std::max(disenado, lista->ColumnContentsWidth(c)));
+    }
+}
+}  // namespace
+
 void FrmMvPagos::CargaLvwCreditos() {
     FormularioPago::CargaLvwCreditos();
-    // The designed widths hide the check box's voucher type and cut numbers and balances.
-    for (int c = 0; c < m_lvwCreditos->columnCount(); ++c) {
-        if (m_lvwCreditos->isColumnHidden(c)) continue;
-        const int disenado = m_lvwCreditos->columnWidth(c);
-        m_lvwCreditos->setColumnWidth(c, std::max(disenado, m_lvwCreditos->ColumnContentsWidth(c)));
-    }
+    ensanchaAlTexto(m_lvwCreditos);
 }
 
 void FrmMvPagos::CargaLvwPendientes() {
     FormularioPago::CargaLvwPendientes();
-    // Large balances read whole: a column narrower than its texts widens to them.
-    for (int c = 0; c < m_lvwPendientes->columnCount(); ++c) {
-        if (m_lvwPendientes->isColumnHidden(c)) continue;
-        const int disenado = m_lvwPendientes->columnWidth(c);
-        m_lvwPendientes->setColumnWidth(c, std::max(disenado, m_lvwPendientes->ColumnContentsWidth(c)));
-    }
+    ensanchaAlTexto(m_lvwPendientes);
 }
