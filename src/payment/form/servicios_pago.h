@@ -1,10 +1,11 @@
 #pragma once
 // What the payment form asks of the subsystems around it: validation and loading, totals and
 // withholdings, saving and numbering, printing, the data sheet and the suite's programs. The
-// form holds one instance; tests put a fake in its place. The defaults here do the least each
-// service must and never report a success they did not have: the supplier field is checked
-// against the suppliers' view, the other fields pass, a save is refused, the company withholds
-// nothing. The defaults of each group live in their own file (servicios_validacion.cpp,
+// form holds one instance; tests put a fake in its place. The defaults here are the real
+// services: validation, saving, numbering and printing call their libraries; withholdings, the
+// voucher's sending and the data sheet go through hooks the program installs at start-up
+// (without them the company withholds nothing, nothing is sent and the sheet's button shows a
+// notice). The defaults of each group live in their own file (servicios_validacion.cpp,
 // servicios_totales.cpp, servicios_grabacion.cpp, servicios_pago.cpp).
 #include "payment/form/formulario_pago.h"
 
