@@ -28,7 +28,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 # The demo database: created when absent, built again when older than the schema; the data
 # folder's own padron, rate files, ticket printers and logo are kept as they are.
-./scripts/prepara-demo.sh ./build/src/app/pagos
+# Creating the demo, the program names the data folder again: the plain repeat of the line above
+# is dropped (its other lines, and a failure's status, pass as they are).
+./scripts/prepara-demo.sh ./build/src/app/pagos | { grep -vxF "Carpeta de datos: $PAGOS_HOME" || true; }
 # The password is never on the command line, where every local user could read it: the program
 # asks for it, or it comes with the whole text in PAGOS_PARAMS (the environment is this user's).
 if [ -n "${PAGOS_PARAMS:-}" ]; then
