@@ -874,12 +874,24 @@ TEST_F(BaseDemo, EveryProgramFileUnderAnyKindOfNameIsNamedOnceAndLeftAsItIs) {
                 f.write("[Inicio]\r\n");
             }
             const QByteArray tipo(t.tipo);
-            if (tipo == "tuberia") ASSERT_EQ(::mkfifo(QFile::encodeName(nombre).constData(), 0600), 0);
-            if (tipo == "dispositivo") ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), nombre));
-            if (tipo == "carpeta") ASSERT_TRUE(QDir().mkdir(nombre));
-            if (tipo == "ciclo") ASSERT_TRUE(QFile::link(nombre, nombre));
-            if (tipo == "enlace roto") ASSERT_TRUE(QFile::link(nombre + QStringLiteral(".falta"), nombre));
-            if (tipo == "enlace a un archivo") ASSERT_TRUE(QFile::link(afuera, nombre));
+            if (tipo == "tuberia") {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(nombre).constData(), 0600), 0);
+            }
+            if (tipo == "dispositivo") {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), nombre));
+            }
+            if (tipo == "carpeta") {
+                ASSERT_TRUE(QDir().mkdir(nombre));
+            }
+            if (tipo == "ciclo") {
+                ASSERT_TRUE(QFile::link(nombre, nombre));
+            }
+            if (tipo == "enlace roto") {
+                ASSERT_TRUE(QFile::link(nombre + QStringLiteral(".falta"), nombre));
+            }
+            if (tipo == "enlace a un archivo") {
+                ASSERT_TRUE(QFile::link(afuera, nombre));
+            }
             const auto antes = huella(nombre);
             const auto antesAfuera = huella(afuera);
             const Salida s = corre(kPagos, {QStringLiteral("--hasta-pintar"), parametros(QStringLiteral("admin"), QStringLiteral("admin"))},
@@ -889,7 +901,9 @@ TEST_F(BaseDemo, EveryProgramFileUnderAnyKindOfNameIsNamedOnceAndLeftAsItIs) {
             EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
             const qsizetype dichos = s.err.count(QStringLiteral("el archivo ") + nombre + QLatin1Char(':'));
             EXPECT_LE(dichos, 1) << s.err.toStdString();
-            if (n.leidoAlIniciar && !t.legible) EXPECT_EQ(dichos, 1) << s.err.toStdString();
+            if (n.leidoAlIniciar && !t.legible) {
+                EXPECT_EQ(dichos, 1) << s.err.toStdString();
+            }
             EXPECT_FALSE(s.err.contains(QStringLiteral("Too many levels"))) << s.err.toStdString();
             EXPECT_EQ(huella(nombre), antes);
             EXPECT_EQ(huella(afuera), antesAfuera);
