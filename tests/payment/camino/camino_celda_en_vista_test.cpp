@@ -17,25 +17,8 @@
 namespace caminotest {
 namespace {
 
-class CeldaEnVista : public CaminoPago {
+class CeldaEnVista : public CaminoX {
 protected:
-    static void espera() {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-        QTest::qWait(50);
-    }
-
-    bool xdo(const QStringList& orden) {
-        const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
-        if (xdotool.isEmpty()) return false;
-        QProcess x;
-        x.start(xdotool, orden);
-        const bool termino = QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, 30000);
-        EXPECT_TRUE(termino && x.exitCode() == 0) << x.readAllStandardError().toStdString();
-        espera();
-        return termino && x.exitCode() == 0;
-    }
-
     // The pointer over a point of a widget, then the buttons clicked there (4 and 5 are the wheel).
     bool clicX(QWidget* w, QPoint donde, const QStringList& botones) {
         const QPoint p = w->mapToGlobal(donde);

@@ -30,6 +30,7 @@
 #include "printing/engine/report_renderer.h"
 #include "printing/impresoras.h"
 
+#include "herramientas.h"
 #include "http_stub.h"
 #include "scripted_dialogs.h"
 
@@ -525,6 +526,27 @@ protected:
     printing::ListaImpresoras impresorasPrevias;
     printing::engine::ExtReportes::PrinterHandler manejadorPrevio;
     FrmMvPagos* frm = nullptr;
+};
+
+// A road on a real X screen: keys and clicks go through the X server, as the clerk's do.
+class CaminoX : public CaminoPago {
+protected:
+    static void espera() {
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        QTest::qWait(50);
+    }
+
+    bool xdo(const QStringList& orden) {
+        const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) return false;
+        QProcess x;
+        x.start(xdotool, orden);
+        const bool termino = QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, 30000);
+        EXPECT_TRUE(termino && x.exitCode() == 0) << x.readAllStandardError().toStdString();
+        espera();
+        return termino && x.exitCode() == 0;
+    }
 };
 
 #ifdef PAGOS_SQL_EXE

@@ -15,25 +15,8 @@
 namespace caminotest {
 namespace {
 
-class VentanaX : public CaminoPago {
+class VentanaX : public CaminoX {
 protected:
-    static void espera() {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-        QTest::qWait(50);
-    }
-
-    bool xdo(const QStringList& orden) {
-        const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
-        if (xdotool.isEmpty()) return false;
-        QProcess x;
-        x.start(xdotool, orden);
-        const bool termino = QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, 30000);
-        EXPECT_TRUE(termino && x.exitCode() == 0) << x.readAllStandardError().toStdString();
-        espera();
-        return termino && x.exitCode() == 0;
-    }
-
     // Keys or a text typed on the window as the clerk types them.
     bool teclas(const QStringList& orden) {
         frm->activateWindow();
