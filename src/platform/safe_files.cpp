@@ -265,19 +265,19 @@ QString avisoEscritura(const QString& path, const QString& motivo) {
         .arg(QDir::toNativeSeparators(path), motivo);
 }
 
-int escribeYCierra(int fd, const QByteArray& datos) {
-    qsizetype hecho = 0;
-    int fallo = 0;
-    while (hecho < datos.size()) {
+int escribeTodo(int fd, const QByteArray& datos) {
+    for (qsizetype hecho = 0; hecho < datos.size();) {
         const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A write that takes nothing is a full disk.
-            fallo = n < 0 ? errno : ENOSPC;
-            break;
-        }
+        // A write that takes nothing is a full disk.
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
         hecho += n;
     }
+    return 0;
+}
+
+int escribeYCierra(int fd, const QByteArray& datos) {
+    int fallo = escribeTodo(fd, datos);
     if (::close(fd) != 0 && !fallo) fallo = errno;
     return fallo;
 }

@@ -109,16 +109,6 @@ QByteArray leeTodo(int fd) {
     return datos;
 }
 
-bool escribeTodo(int fd, const QByteArray& datos) {
-    for (qsizetype hecho = 0; hecho < datos.size();) {
-        const ssize_t n = ::write(fd, datos.constData() + hecho, size_t(datos.size() - hecho));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        hecho += n;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace {
@@ -276,7 +266,7 @@ void reescribe(const std::function<bool(Nota&)>& cambia) {
         } else {
             const QByteArray resto = (quedan.join(u'\n') + u'\n').toUtf8();
             // Rewritten in place under the lock; a failed write keeps what it could not rewrite.
-            if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) escribeTodo(fd, resto);
+            if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) platform::files::escribeTodo(fd, resto);
         }
     }
     ::close(fd);
@@ -285,7 +275,7 @@ void reescribe(const std::function<bool(Nota&)>& cambia) {
 void agrega(const Nota& n) {
     const int fd = abreVigente(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return;
-    escribeTodo(fd, (n.linea() + u'\n').toUtf8());
+    platform::files::escribeTodo(fd, (n.linea() + u'\n').toUtf8());
     ::close(fd);
 }
 
