@@ -182,28 +182,24 @@ pagos_unity_group(src_payment_accounts_ui_0
   src/payment/accounts/ui/frm_datos_tarjeta.cpp)
 pagos_unity_group(src_payment_form_0
   src/payment/form/cmb_orden.cpp
-  src/payment/form/formulario_pago.cpp
   src/payment/form/frm_mvpagos_creditos.cpp
+  src/payment/form/sentencias_consultas.cpp
   src/payment/form/sentencias_liquidacion.cpp
-  src/payment/form/servicios_grabacion.cpp
-  src/payment/form/sumas_grilla.cpp)
+  src/payment/form/servicios_validacion.cpp)
 pagos_unity_group(src_payment_form_1
   src/payment/form/asignar_datos_opg.cpp
   src/payment/form/cmd_consultar.cpp
-  src/payment/form/controles_pago.cpp
-  src/payment/form/lista_memoria_orden.cpp
-  src/payment/form/servicios_pago.cpp)
-pagos_unity_group(src_payment_form_2
   src/payment/form/edicion_grillas.cpp
+  src/payment/form/servicios_grabacion.cpp)
+pagos_unity_group(src_payment_form_2
+  src/payment/form/formulario_memoria.cpp
   src/payment/form/frm_mvpagos_listas.cpp
   src/payment/form/listas_pago.cpp
-  src/payment/form/modos_pago.cpp
-  src/payment/form/servicios_totales.cpp)
+  src/payment/form/servicios_pago.cpp)
 pagos_unity_group(src_payment_form_3
-  src/payment/form/formulario_memoria.cpp
   src/payment/form/frm_mvpagos_cheques.cpp
-  src/payment/form/sentencias_consultas.cpp
-  src/payment/form/servicios_validacion.cpp
+  src/payment/form/modos_pago.cpp
+  src/payment/form/servicios_totales.cpp
   src/payment/form/shell_pago.cpp)
 pagos_unity_group(src_payment_form_ui_0
   src/payment/form/ui/ancho_columnas.cpp
@@ -216,6 +212,12 @@ pagos_unity_group(src_payment_form_ui_1
   src/payment/form/ui/frm_mvpagos.cpp
   src/payment/form/ui/frm_mvpagos_edicion.cpp
   src/payment/form/ui/frm_mvpagos_listas.cpp)
+pagos_unity_group(src_payment_modelo_0
+  src/payment/modelo/controles_pago.cpp
+  src/payment/modelo/formulario_pago.cpp
+  src/payment/modelo/lista_memoria_orden.cpp
+  src/payment/modelo/servicios_formulario.cpp
+  src/payment/modelo/sumas_grilla.cpp)
 pagos_unity_group(src_payment_saving_0
   src/payment/saving/aplicaciones_pago.cpp
   src/payment/saving/asiento_pago.cpp

@@ -1,6 +1,6 @@
 #include "payment/accounts/medios_de_pago.h"
 
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include "db/dbdll.h"
 #include "db/engine/connection.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The means-of-payment accounts: the list the form offers and the columns of the means grid.
 // The grid and the form are reached through their interfaces (payment/form/, calls only).
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include <QString>
 #include <functional>

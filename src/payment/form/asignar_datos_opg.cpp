@@ -1,5 +1,5 @@
 // Loading a payment order into the form for its settlement.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 #include "payment/form/listas_pago.h"
 #include "payment/form/sentencias_liquidacion.h"
 #include "payment/form/servicios_pago.h"
@@ -31,7 +31,7 @@ bool abierto(const db::Recordset& rs) {
 
 } // namespace
 
-void FormularioPago::AsiganarDatosOPG() {
+void FormularioPagoComun::AsiganarDatosOPG() {
     EstadoPago& e = estado();
     ExtFunciones& fn = gFunciones();
     // Every action is asked about alone: Retry repeats it, Ignore goes on, Abort leaves.

@@ -1,6 +1,6 @@
 // The lookup command of the payment form (F5): the box's Tag chooses the lookup, the chosen
 // value goes into the box and is confirmed as if typed.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 #include "payment/form/sentencias_consultas.h"
 #include "payment/form/servicios_pago.h"
 
@@ -60,7 +60,7 @@ void chequesEnCartera(FormularioPago& f, CajaTexto& editor) {
 
 } // namespace
 
-void FormularioPago::CmdConsultar() {
+void FormularioPagoComun::CmdConsultar() {
     EstadoPago& e = estado();
     setVisible(QStringLiteral("BusquedaCodigo1"), false);
     setVisible(QStringLiteral("BusquedaCodigo2"), false);
@@ -130,7 +130,7 @@ void FormularioPago::CmdConsultar() {
     }
 }
 
-void FormularioPago::CampoTeclaAbajo(int indice, int KeyCode, int /*Shift*/) {
+void FormularioPagoComun::CampoTeclaAbajo(int indice, int KeyCode, int /*Shift*/) {
     if (KeyCode != 13 && KeyCode != 38 && KeyCode != 40) return;
     CajaTexto& caja = txtfields(indice);
     estado().mTextoActual = &caja;
@@ -138,7 +138,7 @@ void FormularioPago::CampoTeclaAbajo(int indice, int KeyCode, int /*Shift*/) {
     serviciosPago().CampoValida(*this, caja);
 }
 
-void FormularioPago::EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int /*Shift*/) {
+void FormularioPagoComun::EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int /*Shift*/) {
     if (KeyCode != 13 && KeyCode != 38 && KeyCode != 40) return;
     EstadoPago& e = estado();
     e.mTextoActual = &editor;

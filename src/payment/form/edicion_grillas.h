@@ -3,7 +3,7 @@
 // and where the cursor goes after an accepted Enter, Up or Down. The kind of a means line is taken
 // from the text of its column 0 through the account tests, asked again on every rule, since the
 // clerk may have just typed another account there. Database errors reach the caller.
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include <QString>
 #include <optional>

@@ -3,7 +3,7 @@
 // the editors, totals boxes, both grids, both lists, the drop-down lists, labels, check boxes
 // and toolbar flags, all in memory. The shell's operations run on it as on the form; the
 // operations of later parts of the form are recorded in `llamadas`.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 
 #include <QMap>
 #include <QStringList>
@@ -13,7 +13,7 @@
 
 class ServiciosPago;
 
-class FormularioMemoria : public FormularioPago {
+class FormularioMemoria : public FormularioPagoComun {
 public:
     // `servicios` null: the program-wide ones.
     explicit FormularioMemoria(ServiciosPago* servicios = nullptr);
@@ -60,11 +60,11 @@ public:
     void ObtieneTotales(platform::Currency& importeEnMediosDePago) override;
     void CargaLvwPendientes() override {
         llamadas << QStringLiteral("CargaLvwPendientes");
-        FormularioPago::CargaLvwPendientes();
+        FormularioPagoComun::CargaLvwPendientes();
     }
     void CargaLvwCreditos() override {
         llamadas << QStringLiteral("CargaLvwCreditos");
-        FormularioPago::CargaLvwCreditos();
+        FormularioPagoComun::CargaLvwCreditos();
     }
     ServiciosPago& serviciosPago() override { return servicios(); }
     void CartelInicio(const QString& titulo) override { llamadas << QStringLiteral("CartelInicio ") + titulo; }

@@ -1,5 +1,5 @@
 // Cheques held in portfolio on the means-of-payment lines.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 #include "payment/form/listas_pago.h"
 #include "payment/accounts/chequeras.h"
 
@@ -25,7 +25,7 @@ struct Cheque {
 
 } // namespace
 
-void FormularioPago::AgregaCheque(const QString& banco, const QString& cheque, Currency importe) {
+void FormularioPagoComun::AgregaCheque(const QString& banco, const QString& cheque, Currency importe) {
     GrillaPago& g = MSFlexGrid2();
     ExtFunciones& fn = gFunciones();
     // An empty line always follows the one being filled.
@@ -76,7 +76,7 @@ void FormularioPago::AgregaCheque(const QString& banco, const QString& cheque, C
                         .toString());
 }
 
-bool FormularioPago::CH_YaCargado(int& linea, const QString& numeroCpte) {
+bool FormularioPagoComun::CH_YaCargado(int& linea, const QString& numeroCpte) {
     GrillaPago& g = MSFlexGrid2();
     const int filas = g.Rows();
     for (int i = 1; i < filas; ++i) {
@@ -90,7 +90,7 @@ bool FormularioPago::CH_YaCargado(int& linea, const QString& numeroCpte) {
     return false;
 }
 
-bool FormularioPago::CH_YaCargado(const QString& banco, const QString& cheque) {
+bool FormularioPagoComun::CH_YaCargado(const QString& banco, const QString& cheque) {
     GrillaPago& g = MSFlexGrid2();
     const int guion = cheque.indexOf(QLatin1Char('-'));
     const QString serie = guion >= 0 ? cheque.left(guion) : QString();

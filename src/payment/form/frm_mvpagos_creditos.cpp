@@ -1,5 +1,5 @@
 // The credits list and the means-grid lines made from it.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 #include "payment/form/listas_pago.h"
 #include "payment/accounts/chequeras.h"
 
@@ -48,7 +48,7 @@ QString descripcionCuenta(const QString& codigo) {
 
 } // namespace
 
-void FormularioPago::CargaLvwCreditos() {
+void FormularioPagoComun::CargaLvwCreditos() {
     using namespace listaspago;
     EstadoPago& e = estado();
     ListaPago& lista = LvwCreditos();
@@ -108,7 +108,7 @@ void FormularioPago::CargaLvwCreditos() {
                 QStringLiteral("SaldoActual: ") + ModGlobal::FmtMoneda(e.mTotalPendientes - total, -1, true));
 }
 
-void FormularioPago::LvwCreditos_ItemCheck(int indice) {
+void FormularioPagoComun::LvwCreditos_ItemCheck(int indice) {
     ListaPago& lista = LvwCreditos();
     const listaspago::PartesClave p = listaspago::PartesDeClave(lista.Key(indice));
     if (lista.Checked(indice)) {
@@ -141,7 +141,7 @@ void FormularioPago::LvwCreditos_ItemCheck(int indice) {
     }
 }
 
-void FormularioPago::LvwCreditos_Click() {
+void FormularioPagoComun::LvwCreditos_Click() {
     ListaPago& lista = LvwCreditos();
     const int i = lista.SelectedIndex();
     if (i >= 0)
@@ -150,18 +150,18 @@ void FormularioPago::LvwCreditos_Click() {
     setHabilitado(QStringLiteral("CmdReimprimir"), !TagReimprimir().trimmed().isEmpty());
 }
 
-void FormularioPago::LvwCreditos_ColumnClick(int columna) {
+void FormularioPagoComun::LvwCreditos_ColumnClick(int columna) {
     LvwCreditos().setSortKey(columna);
     LvwCreditos().setSorted(true);
 }
 
-void FormularioPago::AgregaGridMP(bool rapido, int fila) {
+void FormularioPagoComun::AgregaGridMP(bool rapido, int fila) {
     (void)rapido;
     const listaspago::PartesClave p = listaspago::PartesDeClave(LvwCreditos().Key(fila));
     AgregaGridMP(p.tco, p.suc, p.nro, p.letra, false);
 }
 
-void FormularioPago::AgregaGridMP(const QString& tco, const QString& suc, const QString& nro,
+void FormularioPagoComun::AgregaGridMP(const QString& tco, const QString& suc, const QString& nro,
                                   const QString& letra, bool rapido, db::Recordset* lrTmp) {
     EstadoPago& e = estado();
     GrillaPago& g = MSFlexGrid2();
@@ -229,7 +229,7 @@ void FormularioPago::AgregaGridMP(const QString& tco, const QString& suc, const 
     recalcula(*this);
 }
 
-bool FormularioPago::CpteMPVaciaLinea(int enFila) {
+bool FormularioPagoComun::CpteMPVaciaLinea(int enFila) {
     EstadoPago& e = estado();
     GrillaPago& g = MSFlexGrid2();
     ListaPago& lista = LvwCreditos();
@@ -248,7 +248,7 @@ bool FormularioPago::CpteMPVaciaLinea(int enFila) {
     return true;
 }
 
-bool FormularioPago::CpteMPDuplicado(const QString& tco, const QString& banco, const QString& cheque,
+bool FormularioPagoComun::CpteMPDuplicado(const QString& tco, const QString& banco, const QString& cheque,
                                      int& enFila, const QString& importe) {
     GrillaPago& g = MSFlexGrid2();
     QString numero = cheque;
@@ -269,7 +269,7 @@ bool FormularioPago::CpteMPDuplicado(const QString& tco, const QString& banco, c
     return false;
 }
 
-bool FormularioPago::PagoCpteMPDuplicado(const QString& /*cuenta*/, const QString& banco,
+bool FormularioPagoComun::PagoCpteMPDuplicado(const QString& /*cuenta*/, const QString& banco,
                                          const QString& serie, const QString& numero, int& fila) {
     GrillaPago& g = MSFlexGrid2();
     for (int r = 1; r < g.Rows(); ++r) {

@@ -1,5 +1,5 @@
 // The pending-vouchers list and the documents-grid lines made from it.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 #include "payment/form/listas_pago.h"
 #include "payment/form/servicios_pago.h"
 
@@ -32,11 +32,11 @@ void recalcula(FormularioPago& f) {
 
 } // namespace
 
-ServiciosPago& FormularioPago::serviciosPago() {
+ServiciosPago& FormularioPagoComun::serviciosPago() {
     return gServiciosPago();
 }
 
-void FormularioPago::CargaLvwPendientes() {
+void FormularioPagoComun::CargaLvwPendientes() {
     using namespace listaspago;
     EstadoPago& e = estado();
     ListaPago& lista = LvwPendientes();
@@ -113,7 +113,7 @@ void FormularioPago::CargaLvwPendientes() {
                                                      ModGlobal::FmtMoneda(e.mTotalPendientes, -1, true));
 }
 
-void FormularioPago::LvwPendientes_ItemCheck(int indice) {
+void FormularioPagoComun::LvwPendientes_ItemCheck(int indice) {
     ListaPago& lista = LvwPendientes();
     const QString tco = lista.Text(indice), suc = lista.SubItem(indice, 1), nro = lista.SubItem(indice, 2),
                   letra = lista.SubItem(indice, 3);
@@ -141,7 +141,7 @@ void FormularioPago::LvwPendientes_ItemCheck(int indice) {
     if (CpteDuplicado(tco, suc, nro, letra, fila)) CpteVaciaLinea(fila);
 }
 
-void FormularioPago::LvwPendientes_Click() {
+void FormularioPagoComun::LvwPendientes_Click() {
     ListaPago& lista = LvwPendientes();
     const int i = lista.SelectedIndex();
     if (i >= 0)
@@ -150,12 +150,12 @@ void FormularioPago::LvwPendientes_Click() {
     setHabilitado(QStringLiteral("CmdReimprimir"), !TagReimprimir().trimmed().isEmpty());
 }
 
-void FormularioPago::LvwPendientes_ColumnClick(int columna) {
+void FormularioPagoComun::LvwPendientes_ColumnClick(int columna) {
     LvwPendientes().setSortKey(columna);
     LvwPendientes().setSorted(true);
 }
 
-bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro,
+bool FormularioPagoComun::AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro,
                                     const QString& letra, bool rapido, db::Recordset* lrTmp,
                                     bool* interrumpido) {
     EstadoPago& e = estado();
@@ -226,7 +226,7 @@ bool FormularioPago::AgregaGridCpte(const QString& tco, const QString& suc, cons
     return hayLinea;
 }
 
-const FormularioPago::ClavesCpte* FormularioPago::clavesCpte(GrillaPago& g) {
+const FormularioPagoComun::ClavesCpte* FormularioPagoComun::clavesCpte(GrillaPago& g) {
     const std::optional<quint64> revision = g.Revision(4);
     if (!revision) return nullptr;
     if (m_clavesCpte.vigente && m_clavesCpte.revision == *revision) return &m_clavesCpte;
@@ -244,7 +244,7 @@ const FormularioPago::ClavesCpte* FormularioPago::clavesCpte(GrillaPago& g) {
     return &m_clavesCpte;
 }
 
-void FormularioPago::anotaClaveCpte(GrillaPago& g, int fila, bool alDia) {
+void FormularioPagoComun::anotaClaveCpte(GrillaPago& g, int fila, bool alDia) {
     const std::optional<quint64> revision = g.Revision(4);
     if (!alDia || !revision || fila != g.Rows() - 1) {
         m_clavesCpte.vigente = false;
@@ -256,7 +256,7 @@ void FormularioPago::anotaClaveCpte(GrillaPago& g, int fila, bool alDia) {
     m_clavesCpte.revision = *revision;
 }
 
-bool FormularioPago::CpteDuplicado(const QString& tco, const QString& suc, const QString& nro,
+bool FormularioPagoComun::CpteDuplicado(const QString& tco, const QString& suc, const QString& nro,
                                    const QString& letra, int& enFila) {
     GrillaPago& g = MSFlexGrid1();
     const QString clave = tco + suc + nro + letra;
@@ -280,7 +280,7 @@ bool FormularioPago::CpteDuplicado(const QString& tco, const QString& suc, const
     return false;
 }
 
-bool FormularioPago::CpteDuplicado(const QString& clave, int fila) {
+bool FormularioPagoComun::CpteDuplicado(const QString& clave, int fila) {
     GrillaPago& g = MSFlexGrid1();
     for (int r = 1; r < g.Rows(); ++r) {
         if (r == fila) continue;
@@ -291,7 +291,7 @@ bool FormularioPago::CpteDuplicado(const QString& clave, int fila) {
     return false;
 }
 
-void FormularioPago::CpteVaciaLinea(int enFila) {
+void FormularioPagoComun::CpteVaciaLinea(int enFila) {
     GrillaPago& g = MSFlexGrid1();
     ListaPago& lista = LvwPendientes();
     const QString clave =

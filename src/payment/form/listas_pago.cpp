@@ -7,7 +7,7 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
-// What the payment form asks of the subsystems around it: validation and loading, totals and
-// withholdings, saving and numbering, printing, the data sheet and the suite's programs. The
-// form holds one instance; tests put a fake in its place. The defaults here are the real
-// services: validation, saving, numbering and printing call their libraries; withholdings, the
-// voucher's sending and the data sheet go through hooks the program installs at start-up
-// (without them the company withholds nothing, nothing is sent and the sheet's button shows a
+// The program's services of the payment form (the interface is ServiciosFormulario,
+// payment/modelo/servicios_formulario.h). The form holds one instance; tests put a fake derived
+// from this class in its place. The defaults here are the real services: validation, saving,
+// numbering and printing call their libraries; withholdings, the voucher's sending and the
+// data sheet go through hooks the program installs at start-up (without them the company withholds nothing, nothing is sent and the sheet's button shows a
 // notice). The defaults of each group live in their own file (servicios_validacion.cpp,
 // servicios_totales.cpp, servicios_grabacion.cpp, servicios_pago.cpp).
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/servicios_formulario.h"
+#include "payment/validation/validacion_pago.h"
 
 #include "platform/currency.h"
 
@@ -17,67 +17,67 @@
 #include <functional>
 #include <memory>
 
-class ServiciosPago {
+class ServiciosPago : public ServiciosFormulario {
 public:
-    virtual ~ServiciosPago() = default;
+    ~ServiciosPago() override = default;
 
     // Validation and loading.
     // Validates one header field or grid cell (its editor box bound to the column); on refusal
     // shows the message and sets mErrorValidacion. False when refused.
-    virtual bool CampoValida(FormularioPago& f, CajaTexto& caja);
+    bool CampoValida(FormularioPago& f, CajaTexto& caja) override;
     // Before saving: every header field and grid cell through CampoValida.
-    virtual bool DatosValidos(FormularioPago& f);
+    bool DatosValidos(FormularioPago& f) override;
     // The lookup of the field in mTextoActual.
-    virtual void CmdConsultar(FormularioPago& f);
+    void CmdConsultar(FormularioPago& f) override;
     // Liquidation: loads the order chosen in CmbOrden.
-    virtual void AsiganarDatosOPG(FormularioPago& f);
+    void AsiganarDatosOPG(FormularioPago& f) override;
 
     // Totals and withholdings.
-    virtual void ObtieneTotales(FormularioPago& f, platform::Currency& importeEnMediosDePago);
-    virtual void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc,
+    void ObtieneTotales(FormularioPago& f, platform::Currency& importeEnMediosDePago) override;
+    void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc,
                                       const QString& nro, const QString& letra, int enFila,
-                                      platform::Currency pagosACuenta);
-    virtual void CalculaRetencionAnterior(FormularioPago& f);
-    virtual void CalculaRetenciones(FormularioPago& f);
-    virtual bool EsAgenteRetencion();
-    virtual bool EsAgenteRetencionGanancias();
+                                      platform::Currency pagosACuenta) override;
+    void CalculaRetencionAnterior(FormularioPago& f) override;
+    void CalculaRetenciones(FormularioPago& f) override;
+    bool EsAgenteRetencion() override;
+    bool EsAgenteRetencionGanancias() override;
 
     // Saving and numbering.
     // Saves the order; on failure sets mErrorValidacion (and mNumeracionDuplicada for 2627).
-    virtual void ActualizarDatos(FormularioPago& f);
-    virtual void AsignarNumeroComprobante(FormularioPago& f);
+    void ActualizarDatos(FormularioPago& f) override;
+    void AsignarNumeroComprobante(FormularioPago& f) override;
     // "PGFP" for a proforma outside the mode without means, "OPG" in the order modes, else "PG".
-    virtual QString FNTC(const FormularioPago& f);
+    QString FNTC(const FormularioPago& f) override;
     // Next free number of the type; branch, number and letter replaced in place.
-    virtual void Obtener_Nro_Comprobante(const QString& tc, QString& sucursal, QString& numero,
+    void Obtener_Nro_Comprobante(const QString& tc, QString& sucursal, QString& numero,
                                          QString& letra, bool f1, bool f2, const QString& fecha,
-                                         const QString& unegocio, bool f3);
+                                         const QString& unegocio, bool f3) override;
 
     // Printing, data sheet, other programs.
-    virtual void ImprimeComprobanteSegunTipo(const QString& tc, const QString& id, const QString& cuenta,
-                                             const QString& ultimo);
-    virtual void MostrarPlanilla();
-    virtual void MenuExes(const QString& comando, const QString& parametroAdicional);
+    void ImprimeComprobanteSegunTipo(const QString& tc, const QString& id, const QString& cuenta,
+                                             const QString& ultimo) override;
+    void MostrarPlanilla() override;
+    void MenuExes(const QString& comando, const QString& parametroAdicional) override;
 
     // Login context and database.
-    virtual bool EsAdminCentral(const QString& usuario);
-    virtual void ConfirmaTransacciones(bool cierreFormulario);
+    bool EsAdminCentral(const QString& usuario) override;
+    void ConfirmaTransacciones(bool cierreFormulario) override;
 
     // --- Saving (payment/saving) ---
     // After a save: the payment's print data (the report formulas come back), one report of the
     // saved voucher at its configured destination, and the voucher handed to the send form.
-    virtual QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal,
+    QStringList GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal,
                                                           const QString& numero, const QString& letra,
                                                           const QString& cuenta, int32_t copias,
-                                                          int32_t lineasMinimas);
-    virtual void ImprimirComprobante(const QString& tc, const QString& idComprobante, const QString& reporte,
-                                     const QStringList& formulas);
-    virtual void VerificaeMail(const QString& cuenta, const QString& tc, const QString& idComprobante);
+                                                          int32_t lineasMinimas) override;
+    void ImprimirComprobante(const QString& tc, const QString& idComprobante, const QString& reporte,
+                                     const QStringList& formulas) override;
+    void VerificaeMail(const QString& cuenta, const QString& tc, const QString& idComprobante) override;
 
     // --- Data sheet (PLANILLA) ---
     // Shows the data sheet for the payment window `f` through what the program installed with
     // instalaPlanillaDatos (the sheet lives in the grid's library); without it, MostrarPlanilla.
-    virtual void MostrarPlanillaDatos(FormularioPago& f);
+    void MostrarPlanillaDatos(FormularioPago& f) override;
 };
 
 // The service the forms use; the default one unless another was installed.
@@ -90,32 +90,6 @@ std::shared_ptr<ServiciosPago> instalaServiciosPago(std::shared_ptr<ServiciosPag
 using EnvioComprobante = std::function<void(const QString& cuenta, const QString& tc, const QString& id)>;
 void instalaEnvioComprobante(EnvioComprobante envio);
 
-// The refusal of an account that is no supplier.
-QString MensajeCuentaNoValida();
-
 // How the program shows the data sheet for a payment window; returns the one it replaces.
 using MostradorPlanilla = std::function<void(FormularioPago& f)>;
 MostradorPlanilla instalaPlanillaDatos(MostradorPlanilla mostrador);
-
-// --- Totals and withholdings (payment/withholdings) ---
-// The computation of the order's totals, taxable bases, month figures, withholdings and agent
-// tests. Its library installs it at start-up; once installed, the defaults of ServiciosPago
-// hand those calls to it.
-class CalculoRetenciones {
-public:
-    virtual ~CalculoRetenciones() = default;
-    // Returns the means total.
-    virtual platform::Currency ObtieneTotales(FormularioPago& f) = 0;
-    virtual void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& suc,
-                                      const QString& nro, const QString& letra, int enFila,
-                                      platform::Currency pagosACuenta) = 0;
-    virtual void CalculaRetencionAnterior(FormularioPago& f) = 0;
-    virtual void CalculaRetenciones(FormularioPago& f) = 0;
-    virtual bool EsAgenteRetencion() = 0;
-    virtual bool EsAgenteRetencionGanancias() = 0;
-    // A supplier was accepted: what the computation read for the order and the rate caches go.
-    virtual void NuevoProveedor(FormularioPago& f) = 0;
-};
-// Installs `c` (null removes it); returns the one it replaces.
-std::shared_ptr<CalculoRetenciones> instalaCalculoRetenciones(std::shared_ptr<CalculoRetenciones> c);
-CalculoRetenciones* calculoRetenciones();

@@ -53,22 +53,3 @@ bool ServiciosPago::EsAgenteRetencionGanancias() {
     CalculoRetenciones* c = calculoRetenciones();
     return c && c->EsAgenteRetencionGanancias();
 }
-
-namespace {
-
-std::shared_ptr<CalculoRetenciones>& calculoActual() {
-    static std::shared_ptr<CalculoRetenciones> c;
-    return c;
-}
-
-} // namespace
-
-std::shared_ptr<CalculoRetenciones> instalaCalculoRetenciones(std::shared_ptr<CalculoRetenciones> c) {
-    auto anterior = calculoActual();
-    calculoActual() = std::move(c);
-    return anterior;
-}
-
-CalculoRetenciones* calculoRetenciones() {
-    return calculoActual().get();
-}

@@ -2,7 +2,7 @@
 // The shell of the payment form over its state interface: the reset for a new payment, the
 // grids' set-up, the detail switch and the field sizes from the form's table. FrmMvPagos runs
 // them on its widgets; tests on FormularioMemoria.
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include <QString>
 

@@ -10,8 +10,8 @@
 
 #include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
-#include "payment/form/formulario_pago.h"
-#include "payment/form/servicios_pago.h"
+#include "payment/modelo/formulario_pago.h"
+#include "payment/modelo/servicios_formulario.h"
 
 #include "core/config_preload.h"
 #include "core/login_context.h"

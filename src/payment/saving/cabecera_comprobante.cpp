@@ -3,7 +3,7 @@
 #include "payment/saving/grabacion_pago.h"
 #include "payment/saving/numeracion_comun.h"
 
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 #include "payment/withholdings/estado_retenciones.h"
 
 #include "core/login_context.h"

@@ -1,7 +1,7 @@
 // The voucher type and accounting configuration of the payment order.
 #include "payment/saving/configuracion_pago.h"
 
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "payment/saving/numeracion.h"
 

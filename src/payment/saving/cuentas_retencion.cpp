@@ -4,7 +4,7 @@
 #include "payment/saving/numeracion_comun.h"
 #include "payment/saving/trampa_numeracion.h"
 
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "core/config_store.h"
 

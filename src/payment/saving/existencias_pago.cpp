@@ -8,7 +8,7 @@
 #include "payment/accounts/chequeras.h"
 #include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"

@@ -11,8 +11,8 @@
 #include "payment/saving/numeracion_comun.h"
 
 #include "payment/accounts/centros_costo.h"
-#include "payment/form/formulario_pago.h"
-#include "payment/form/servicios_pago.h"
+#include "payment/modelo/formulario_pago.h"
+#include "payment/modelo/servicios_formulario.h"
 
 #include "core/config_preload.h"
 #include "core/config_store.h"

@@ -3,8 +3,8 @@
 #include "payment/saving/grabacion_pago.h"
 
 #include "core/config_store.h"
-#include "payment/form/formulario_pago.h"
-#include "payment/form/servicios_pago.h"
+#include "payment/modelo/formulario_pago.h"
+#include "payment/modelo/servicios_formulario.h"
 
 #include "platform/dialogs.h"
 
@@ -13,7 +13,7 @@ using platform::Currency;
 namespace pago {
 
 void GrabacionPago::imprimeYEnvia() {
-    ServiciosPago& s = m_f.serviciosPago();
+    ServiciosFormulario& s = m_f.serviciosPago();
     const QString cuenta = campo("CABCUENTA").trimmed();
     if (m_f.ImpresoraChecked()) {
         // The order and its certificates print the same company data: read once.

@@ -5,8 +5,8 @@
 #include "payment/accounts/cotizacion.h"
 #include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
-#include "payment/form/formulario_pago.h"
-#include "payment/form/servicios_pago.h"
+#include "payment/modelo/formulario_pago.h"
+#include "payment/modelo/servicios_formulario.h"
 #include "payment/saving/numeracion.h"
 
 #include "core/config_preload.h"
@@ -120,7 +120,7 @@ bool existeEn(const QString& tabla, const QString& columna, const QString& valor
 // One validation: the value, its column, the message and what the rules ask of the end.
 struct Validacion {
     FormularioPago& f;
-    ServiciosPago& s;
+    ServiciosFormulario& s;
     CajaTexto& caja;
     EstadoPago& e;
     QString valor;
@@ -1290,7 +1290,7 @@ bool EsNumero(const QString& texto) {
     return !texto.trimmed().isEmpty() && gFunciones().LeeNumero(texto).has_value();
 }
 
-void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja) {
+void CampoValida(FormularioPago& f, ServiciosFormulario& s, CajaTexto& caja) {
     EstadoPago& e = f.estado();
     e.mErrorValidacion = false;
     Validacion v{f,     s,     caja,  e, caja.Text().trimmed(), caja.DataField().trimmed(), {},
@@ -1323,7 +1323,7 @@ void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja) {
     platform::MsgBox(v.mensaje, mb::Critical, kTitulo);
 }
 
-bool DatosValidos(FormularioPago& f, ServiciosPago& s) {
+bool DatosValidos(FormularioPago& f, ServiciosFormulario& s) {
     EstadoPago& e = f.estado();
     e.mErrorValidacion = false;
     // A new press of the save command may renumber again.

@@ -7,16 +7,16 @@
 #include <QString>
 
 class FormularioPago;
-class ServiciosPago;
+class ServiciosFormulario;
 class CajaTexto;
 
 namespace validacion {
 
 // Validates one box. Reaches the form's operations through `f` and the subsystems through `s`.
-void CampoValida(FormularioPago& f, ServiciosPago& s, CajaTexto& caja);
+void CampoValida(FormularioPago& f, ServiciosFormulario& s, CajaTexto& caja);
 // Every header field, the documents lines with an amount paid and the means lines with an
 // account; stops at the first refusal. True when all passed.
-bool DatosValidos(FormularioPago& f, ServiciosPago& s);
+bool DatosValidos(FormularioPago& f, ServiciosFormulario& s);
 
 // True when the text starts with a number above zero, as the old numeric value reads one.
 bool EmpiezaConImporte(const QString& texto);
@@ -40,3 +40,6 @@ namespace CierreAperturaCaja {
 // day's ticket headers.
 QString EstadoCaja(const QString& caja, const QString& fecha);
 } // namespace CierreAperturaCaja
+
+// The refusal of an account that is no supplier.
+QString MensajeCuentaNoValida();

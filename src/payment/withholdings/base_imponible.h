@@ -1,7 +1,7 @@
 #pragma once
 // The taxable base of a paid voucher from its VAT-book line, and the VAT rate that takes the VAT
 // out of an amount (shared by the base of a partial payment and the credits of the order).
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "platform/currency.h"
 

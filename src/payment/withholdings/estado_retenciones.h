@@ -4,7 +4,7 @@
 // month's earlier bases and withholdings with what they were read for, the code each cached rate
 // was chosen for and the result of the last pass. The form's reset drops it; a new supplier
 // empties the order's part.
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 

@@ -1,6 +1,6 @@
 #include "payment/withholdings/instalacion.h"
 
-#include "payment/form/servicios_pago.h"
+#include "payment/modelo/servicios_formulario.h"
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/calculo_retenciones.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The five boxes that settle the debits besides the means (discount and the four withholdings):
 // the manual switch, their keys and leaving them. The form calls these from the boxes' events.
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The totals of the order: debits, taxable base and non-taxed share of the documents grid, means
 // and applied credits of the means grid, the header Total, the withholdings (for an agent), the
 // totals boxes and the difference still to pay or the advance generated.
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "platform/currency.h"
 

@@ -1,6 +1,6 @@
 // The means grid's columns: every title, the hidden columns and the error road of a step.
 #include "payment/accounts/medios_de_pago.h"
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 #include "scripted_dialogs.h"
 
 #include "platform/errors.h"

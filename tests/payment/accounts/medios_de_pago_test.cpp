@@ -2,7 +2,7 @@
 #include "base_demo_pagos.h"
 
 #include "payment/accounts/medios_de_pago.h"
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "camino_fixture.h"
 
 #include "controls/codesearch/busquedacodigo.h"
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 // The form's widgets behind the interfaces its computation uses.
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include <functional>
 

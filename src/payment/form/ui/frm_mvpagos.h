@@ -3,7 +3,7 @@
 // the mode of the additional parameter, resets itself for a new payment, dispatches the
 // toolbar's commands, lays itself out, answers its form-level keys and lets a central
 // administrator switch business unit and cash box.
-#include "payment/form/formulario_pago.h"
+#include "payment/form/formulario_comun.h"
 #include "payment/form/ui/controles_widgets.h"
 
 #include "db/engine/recordset.h"
@@ -39,7 +39,7 @@ class ListView;
 class TabControl;
 } // namespace widgets
 
-class FrmMvPagos : public QMainWindow, public FormularioPago {
+class FrmMvPagos : public QMainWindow, public FormularioPagoComun {
     Q_OBJECT
 public:
     // `servicios` null: the program-wide ones (gServiciosPago()).

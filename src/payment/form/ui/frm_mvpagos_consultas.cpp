@@ -111,5 +111,5 @@ void FrmMvPagos::EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift) {
     else if (&editor == m_txtEditCaja.get())
         TxtEdit_KeyDown(KeyCode, Shift);
     else
-        FormularioPago::EditorTeclaAbajo(editor, KeyCode, Shift);
+        FormularioPagoComun::EditorTeclaAbajo(editor, KeyCode, Shift);
 }

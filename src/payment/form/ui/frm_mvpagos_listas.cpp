@@ -34,11 +34,11 @@ void ensanchaAlTexto(widgets::ListView* lista) {
 }  // namespace
 
 void FrmMvPagos::CargaLvwCreditos() {
-    FormularioPago::CargaLvwCreditos();
+    FormularioPagoComun::CargaLvwCreditos();
     ensanchaAlTexto(m_lvwCreditos);
 }
 
 void FrmMvPagos::CargaLvwPendientes() {
-    FormularioPago::CargaLvwPendientes();
+    FormularioPagoComun::CargaLvwPendientes();
     ensanchaAlTexto(m_lvwPendientes);
 }

@@ -1,6 +1,6 @@
 // The means grid measured in the form's font, as the form hands it its text widths.
 #include "payment/accounts/medios_de_pago.h"
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include "widgets/vb.h"
 

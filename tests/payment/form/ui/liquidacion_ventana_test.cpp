@@ -3,7 +3,7 @@
 #include "consulta_falsa.h"
 #include "frm_mvpagos_fixture.h"
 
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "controls/codesearch/busquedacodigo.h"
 #include "widgets/flexgrid.h"

@@ -1,5 +1,5 @@
 // Sorting of the in-memory list: by the text of one column, ignoring case, stable.
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "payment/form/sumas_grilla.h"
+#include "payment/modelo/sumas_grilla.h"
 
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"

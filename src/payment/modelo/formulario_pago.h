@@ -2,10 +2,12 @@
 // The payment-order form as the routines of validation, withholdings, saving and printing see
 // it: its state, its header fields found by their column, its grids and lists, its totals
 // boxes, labels, check boxes and drop-down lists, and the form operations they call back.
-// FrmMvPagos implements it over its widgets; FormularioMemoria (formulario_memoria.h) without
-// a window, for tests and for routines that run on the data alone.
-#include "payment/form/controles_pago.h"
-#include "payment/form/sumas_grilla.h"
+// Only an interface: the operations that are form logic (lists, grid lines, liquidation,
+// lookups, keys) are FormularioPagoComun's (payment/form/formulario_comun.h), which FrmMvPagos
+// implements over its widgets and FormularioMemoria (formulario_memoria.h) without a window.
+// The libraries below the form see this header alone, so it defines every member it declares.
+#include "payment/modelo/controles_pago.h"
+#include "payment/modelo/sumas_grilla.h"
 
 #include "platform/currency.h"
 
@@ -15,7 +17,7 @@
 
 struct EstadoRetenciones;
 class Lib_ClsCons3;
-class ServiciosPago;
+class ServiciosFormulario;
 namespace db {
 class Recordset;
 }
@@ -178,17 +180,17 @@ public:
     virtual void Inicializa() = 0;
     virtual void ObtieneTotales(platform::Currency& importeEnMediosDePago) = 0;
     // The supplier's pending vouchers and credits (frm_mvpagos_listas.cpp, frm_mvpagos_creditos.cpp).
-    virtual void CargaLvwPendientes();
-    virtual void CargaLvwCreditos();
+    virtual void CargaLvwPendientes() = 0;
+    virtual void CargaLvwCreditos() = 0;
     // Adds a means line for the credit of item `fila` of LvwCreditos (Rapido has no row here, so
     // the credit is looked up as a user's tick does).
-    virtual void AgregaGridMP(bool rapido, int fila);
+    virtual void AgregaGridMP(bool rapido, int fila) = 0;
     // Fills the means grid's current row from the portfolio (frm_mvpagos_cheques.cpp).
-    virtual void AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe);
+    virtual void AgregaCheque(const QString& banco, const QString& cheque, platform::Currency importe) = 0;
     // Another means line than the current one with this bank and cheque ("series-number").
-    virtual bool CH_YaCargado(const QString& banco, const QString& cheque);
+    virtual bool CH_YaCargado(const QString& banco, const QString& cheque) = 0;
     // Another documents line than `fila` with this key (type in 4, branch, number, letter).
-    virtual bool CpteDuplicado(const QString& clave, int fila);
+    virtual bool CpteDuplicado(const QString& clave, int fila) = 0;
     virtual bool CpteMPDuplicado(const QString& tipo, const QString& banco, const QString& numero,
                                  const QString& importe) {
         int fila = 0;
@@ -197,7 +199,7 @@ public:
     // Another line than the current one with this bank, series and cheque number (one number
     // whatever zeros lead it); `fila` gets that line.
     virtual bool PagoCpteMPDuplicado(const QString& cuenta, const QString& banco, const QString& serie,
-                                     const QString& numero, int& fila);
+                                     const QString& numero, int& fila) = 0;
     // Binds an editor box to a grid column (DataField, Tag, MaxLength of the row types).
     virtual void TextPropiedades(CajaTexto& editor, GrillaPago& grilla, int columna);
     void BlanqueaFila(GrillaPago& grilla, int fila, int desde);
@@ -210,34 +212,35 @@ public:
     virtual QColor LetraTotal(TotalPago /*cual*/) const { return QColor(Qt::black); }
 
     // ---- Pending vouchers and credits lists, their grid lines, cheques from portfolio ----
-    // The services the form reaches (CalculaBaseImponible); the program-wide ones by default.
-    virtual ServiciosPago& serviciosPago();
+    // The services the form reaches (CalculaBaseImponible, saving, printing).
+    virtual ServiciosFormulario& serviciosPago() = 0;
     // List events: the user's tick of item `indice` (0-based), a click, a heading click.
-    void LvwPendientes_ItemCheck(int indice);
-    void LvwPendientes_Click();
-    void LvwPendientes_ColumnClick(int columna);
-    void LvwCreditos_ItemCheck(int indice);
-    void LvwCreditos_Click();
-    void LvwCreditos_ColumnClick(int columna);
+    virtual void LvwPendientes_ItemCheck(int indice) = 0;
+    virtual void LvwPendientes_Click() = 0;
+    virtual void LvwPendientes_ColumnClick(int columna) = 0;
+    virtual void LvwCreditos_ItemCheck(int indice) = 0;
+    virtual void LvwCreditos_Click() = 0;
+    virtual void LvwCreditos_ColumnClick(int columna) = 0;
     // Items are never renamed.
     static void BeforeLabelEdit(bool& cancel) { cancel = true; }
     static void AfterLabelEdit(bool& cancel, const QString& /*nuevo*/) { cancel = true; }
     // Documents grid. AgregaGridCpte: true when the voucher is on a line afterwards (written now
     // or already there); `lrTmp` is used only with `rapido`; `interrumpido` tells an error left it.
-    bool AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
-                        bool rapido, db::Recordset* lrTmp = nullptr, bool* interrumpido = nullptr);
-    bool CpteDuplicado(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
-                       int& enFila);
-    void CpteVaciaLinea(int enFila);
+    virtual bool AgregaGridCpte(const QString& tco, const QString& suc, const QString& nro,
+                                const QString& letra, bool rapido, db::Recordset* lrTmp = nullptr,
+                                bool* interrumpido = nullptr) = 0;
+    virtual bool CpteDuplicado(const QString& tco, const QString& suc, const QString& nro,
+                               const QString& letra, int& enFila) = 0;
+    virtual void CpteVaciaLinea(int enFila) = 0;
     // Means grid. CpteMPVaciaLinea: false when the line had to stay (liquidation).
-    void AgregaGridMP(const QString& tco, const QString& suc, const QString& nro, const QString& letra,
-                      bool rapido, db::Recordset* lrTmp = nullptr);
-    bool CpteMPVaciaLinea(int enFila);
-    bool CpteMPDuplicado(const QString& tco, const QString& banco, const QString& cheque, int& enFila,
-                         const QString& importe);
+    virtual void AgregaGridMP(const QString& tco, const QString& suc, const QString& nro,
+                              const QString& letra, bool rapido, db::Recordset* lrTmp = nullptr) = 0;
+    virtual bool CpteMPVaciaLinea(int enFila) = 0;
+    virtual bool CpteMPDuplicado(const QString& tco, const QString& banco, const QString& cheque,
+                                 int& enFila, const QString& importe) = 0;
     // Another line than `linea` holds this cheque number (whatever zeros lead it) with the bank and
     // series of `linea`.
-    bool CH_YaCargado(int& linea, const QString& numeroCpte);
+    virtual bool CH_YaCargado(int& linea, const QString& numeroCpte) = 0;
     // --- Validation (payment/validation) ---
     // The message panel of the status bar (ModGlobal::ActualizaBarraEstado on the window).
     virtual void ActualizaBarraEstado(const QString& texto) { estado().mMensajeEstado = texto; }
@@ -258,21 +261,20 @@ public:
     // --- Liquidation and lookups (payment/form: asignar_datos_opg.cpp, cmb_orden.cpp,
     // cmd_consultar.cpp) ---
     // Loads the order chosen in CmbOrden for its settlement.
-    void AsiganarDatosOPG();
+    virtual void AsiganarDatosOPG() = 0;
     // CmbOrden's events: a choice loads the order; leaving the combo loads only an order other
     // than the one loaded; Enter moves on and nothing typed stays.
-    void CmbOrden_Click();
-    void CmbOrden_LostFocus();
-    void CmbOrden_KeyPress(int& KeyAscii);
+    virtual void CmbOrden_Click() = 0;
+    virtual void CmbOrden_LostFocus() = 0;
+    virtual void CmbOrden_KeyPress(int& KeyAscii) = 0;
     // The lookup of the box in mTextoActual (F5).
-    void CmdConsultar();
+    virtual void CmdConsultar() = 0;
     // The key handler of header field `indice`, as a typed key reaches it: Enter, Up and Down
-    // validate the field and move on. The default validates only.
-    virtual void CampoTeclaAbajo(int indice, int KeyCode, int Shift);
+    // validate the field and move on.
+    virtual void CampoTeclaAbajo(int indice, int KeyCode, int Shift) = 0;
     // The key handler of a grid editor (TxtEdit or txtEdit2), as a typed key reaches it: Enter,
-    // Up and Down validate the cell, write it and move the editor. The default validates and
-    // writes the cell; Down moves one line.
-    virtual void EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift);
+    // Up and Down validate the cell, write it and move the editor.
+    virtual void EditorTeclaAbajo(CajaTexto& editor, int KeyCode, int Shift) = 0;
     // Shows a grid editor and gives it the focus.
     virtual void MuestraEditor(CajaTexto& editor) {
         editor.setVisible(true);
@@ -290,18 +292,8 @@ public:
                                                const QString& /*id*/) {}
 
 private:
-    // The documents grid's lines by their key (type, branch, number, letter in upper case): the
-    // first line of each. True while `revision` is the grid's for those four columns.
-    struct ClavesCpte {
-        QHash<QString, int> filas;
-        quint64 revision = 0;
-        bool vigente = false;
-    } m_clavesCpte;
     SumasGrilla m_sumasDocumentos{{5, 6, 7}};
     SumasGrilla m_sumasMedios{{7}};
-    const ClavesCpte* clavesCpte(GrillaPago& g);
-    // A line just written at the end of the grid joins the index without reading the others.
-    void anotaClaveCpte(GrillaPago& g, int fila, bool alDia);
 };
 
 // A code chosen or typed for `caja` that is longer than the box takes is refused with a message,

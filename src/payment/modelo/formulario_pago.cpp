@@ -1,8 +1,7 @@
-#include "payment/form/formulario_pago.h"
+#include "payment/modelo/formulario_pago.h"
 
 #include "core/modglobal_grilla.h"
 
-#include "payment/form/servicios_pago.h"
 
 #include "platform/dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include "platform/errors.h"
 

@@ -2,7 +2,7 @@
 // Sums of a few amount columns over a grid's lines (from line 1), kept line by line: a tick that
 // adds a line reads that line, not the thousands before it. Each cell reads as the totals read
 // it (TextoAImporte under the current regional settings).
-#include "payment/form/controles_pago.h"
+#include "payment/modelo/controles_pago.h"
 
 #include "platform/currency.h"
 
