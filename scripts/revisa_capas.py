@@ -7,7 +7,7 @@ archives) and makes the map lie; this fails the suite then. It finds:
 - a `pagos_library` target without its row, in another folder, or linking other project libraries
   than its row says; a row for no target;
 - a row that links a library not in an earlier row (the table runs bottom up, so no cycle);
-- an `#include "x"` under src/ of a file of a library that the including file's library does not
+- an `#include` under src/ of a file of a library that the including file's library does not
   reach through its links (a file belongs to the row of its nearest folder; the program's own
   files, `add_executable`, to the program with the links its CMake file gives);
 - with a build folder: a library whose archive uses a symbol that only another one defines,
@@ -25,7 +25,7 @@ import sys
 TITULO = "## Libraries and their links"
 MAPA = "docs/architecture.md"
 TRAMO = re.compile(r"`([^`\n]+)`")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 FUENTES = (".h", ".cpp")
 MOSTRADOS = 3
 
@@ -215,9 +215,9 @@ def revisa_includes(raiz, filas, programas, enlaces, hallazgos):
                     m = INCLUDE.match(linea)
                     if not m:
                         continue
-                    # As the compiler looks: the file's own folder first, then src/.
-                    for base in (carpeta, src):
-                        destino = os.path.normpath(os.path.join(base, m.group(1)))
+                    # As the compiler looks: the file's own folder first (quotes only), then src/.
+                    for base in (carpeta, src) if m.group(1) == '"' else (src,):
+                        destino = os.path.normpath(os.path.join(base, m.group(2)))
                         if os.path.isfile(destino):
                             break
                     else:
@@ -257,7 +257,7 @@ def simbolos(archivo):
     functions, templates) may be defined anywhere and tell nothing."""
     salida = subprocess.run(["nm", "-g", "-P", archivo], capture_output=True, text=True)
     if salida.returncode != 0:
-        raise RuntimeError(salida.stderr.strip() or f"nm failed on {archivo}")
+        return salida.stderr.strip().replace("\n", " ") or "nm failed"
     definidos, usados = set(), set()
     for linea in salida.stdout.split("\n"):
         partes = linea.split()
@@ -289,6 +289,10 @@ def revisa_simbolos(construccion, filas, enlaces, hallazgos):
     archivos = busca_archivos(construccion, filas, hallazgos)
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as hilos:
         leidos = dict(zip(archivos, hilos.map(simbolos, archivos.values())))
+    for nombre, leido in list(leidos.items()):
+        if isinstance(leido, str):
+            hallazgos.append(f"{archivos[nombre]}: {leido}")
+            del leidos[nombre]
     duenios = {}
     for nombre, (definidos, _) in leidos.items():
         for s in definidos:

@@ -131,12 +131,15 @@ class ProyectoChico(unittest.TestCase):
     def test_un_include_sin_enlace_falla(self):
         self.cmake_a(False)
         self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | — |")
-        escribe(os.path.join(self.raiz, "src/a/a.cpp"), """\
-            #include "b/b.h"
-            int a_cuatro(int x) { return b_doble(b_doble(x)); }
-            """)
-        self.assertEqual(revisa(self.raiz), (1, [
-            "src/a/a.cpp:1: includes b/b.h of b, which a does not link"]))
+        # Every way the compiler finds b's header: from src/, and from a's own folder.
+        for include in ('"b/b.h"', "<b/b.h>", '"../b/b.h"'):
+            with self.subTest(include=include):
+                escribe(os.path.join(self.raiz, "src/a/a.cpp"), f"""\
+                    #include {include}
+                    int a_cuatro(int x) {{ return b_doble(b_doble(x)); }}
+                    """)
+                self.assertEqual(revisa(self.raiz), (1, [
+                    "src/a/a.cpp:1: includes b/b.h of b, which a does not link"]))
 
     def test_falta_un_archivo(self):
         os.remove(os.path.join(self.build, "src/b/libb.a"))
