@@ -15,6 +15,7 @@ if [ "${1:-}" = pruebas ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     sqlite3 libsqliteodbc # the ODBC engine tests reach SQLite through its ODBC driver
     poppler-utils # pdftotext reads the printed PDFs back
+    binutils # nm and c++filt: the layering check reads which library uses which symbols
     zbar-tools # the voucher print-data tests decode the QR pictures
     python3-openpyxl # the Excel export tests read workbooks back
     python3-pyftpdlib python3-aiosmtpd python3-cryptography openssl

@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""Keeps the map of libraries true: the table "Libraries and their links" of docs/architecture.md
+against the CMake files, the includes under src/ and, given a build folder, the archives' symbols.
+A layer that includes or calls one above it builds only by luck (lld ignores the order of the
+archives) and makes the map lie; this fails the suite then. It finds:
+
+- a `pagos_library` target without its row, in another folder, or linking other project libraries
+  than its row says; a row for no target;
+- a row that links a library not in an earlier row (the table runs bottom up, so no cycle);
+- an `#include` under src/ of a file of a library that the including file's library does not
+  reach through its links (a file belongs to the row of its nearest folder; the program's own
+  files, `add_executable`, to the program with the links its CMake file gives);
+- with a build folder: a library whose archive uses a symbol that only another one defines,
+  without reaching it through its links; a table library without its archive.
+
+Usage: revisa_capas.py [project folder] [build folder]   (default: the folder above this script)
+"""
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+TITULO = "## Libraries and their links"
+MAPA = "docs/architecture.md"
+TRAMO = re.compile(r"`([^`\n]+)`")
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
+FUENTES = (".h", ".cpp")
+MOSTRADOS = 3
+
+
+class Llamada:
+    """One CMake command: its name, words and where it starts."""
+
+    def __init__(self, nombre, palabras, archivo, linea):
+        self.nombre, self.palabras, self.archivo, self.linea = nombre, palabras, archivo, linea
+
+
+def sin_comentario(linea):
+    """A CMake line without its comment (a '#' inside quotes is text)."""
+    comillas = False
+    for i, c in enumerate(linea):
+        if c == '"':
+            comillas = not comillas
+        elif c == "#" and not comillas:
+            return linea[:i] + "\n"
+    return linea
+
+
+def llamadas(ruta, rel):
+    """The commands of a CMake file, parentheses balanced; `if` blocks are not followed: a target
+    declared inside one is declared all the same."""
+    with open(ruta, encoding="utf-8") as f:
+        texto = "".join(sin_comentario(l) for l in f)
+    salida = []
+    for m in re.finditer(r"\b([A-Za-z_]\w*)\s*\(", texto):
+        hondo, i = 1, m.end()
+        while i < len(texto) and hondo:
+            hondo += {"(": 1, ")": -1}.get(texto[i], 0)
+            i += 1
+        linea = texto.count("\n", 0, m.start()) + 1
+        salida.append(Llamada(m.group(1), texto[m.end():i - 1].split(), rel, linea))
+    return salida
+
+
+def nombres_en(palabra):
+    """The target names a link word can stand for: itself, or those inside a generator
+    expression such as $<TARGET_NAME_IF_EXISTS:db_tsql>."""
+    return re.findall(r"\w+", palabra) if palabra.startswith("$<") else [palabra]
+
+
+def lee_cmake(raiz):
+    """Libraries {name: (folder, link words, cmake file, line)} and programs
+    {name: (sources, link words)} declared under src/."""
+    bibliotecas, programas, extras = {}, {}, []
+    for carpeta, subcarpetas, archivos in os.walk(os.path.join(raiz, "src")):
+        subcarpetas.sort()
+        if "CMakeLists.txt" not in archivos:
+            continue
+        ruta = os.path.join(carpeta, "CMakeLists.txt")
+        rel = os.path.relpath(ruta, raiz)
+        dentro = os.path.relpath(carpeta, raiz) + "/"
+        for ll in llamadas(ruta, rel):
+            if ll.nombre == "pagos_library" and ll.palabras:
+                enlaces, clave = [], None
+                for p in ll.palabras[1:]:
+                    if p in ("SOURCES", "SEPARATE", "PUBLIC_LIBS", "PRIVATE_LIBS"):
+                        clave = p
+                    elif clave in ("PUBLIC_LIBS", "PRIVATE_LIBS"):
+                        enlaces.append(p)
+                bibliotecas[ll.palabras[0]] = (dentro, enlaces, rel, ll.linea)
+            elif ll.nombre == "add_executable" and ll.palabras:
+                programas[ll.palabras[0]] = (
+                    [os.path.normpath(os.path.join(dentro, p)) for p in ll.palabras[1:]
+                     if "$" not in p and p not in ("WIN32", "MACOSX_BUNDLE")], [])
+            elif ll.nombre == "target_link_libraries" and ll.palabras:
+                extras.append((ll.palabras[0], ll.palabras[1:]))
+    for destino, palabras in extras:
+        if destino in bibliotecas:
+            bibliotecas[destino][1].extend(palabras)
+        elif destino in programas:
+            programas[destino][1].extend(palabras)
+    nuestras = set(bibliotecas)
+
+    def propios(palabras):
+        return sorted({n for p in palabras for n in nombres_en(p) if n in nuestras})
+
+    return ({n: (d, propios(e), r, l) for n, (d, e, r, l) in bibliotecas.items()},
+            {n: (f, propios(e)) for n, (f, e) in programas.items()})
+
+
+def lee_tabla(raiz, hallazgos):
+    """The rows [(library, folder, links, line)] of the map's table, in order."""
+    with open(os.path.join(raiz, MAPA), encoding="utf-8") as f:
+        lineas = f.read().split("\n")
+    filas, dentro = [], False
+    for n, linea in enumerate(lineas, 1):
+        if linea.startswith("#"):
+            if dentro and filas:
+                break
+            dentro = linea.strip() == TITULO
+            continue
+        if not dentro or not linea.startswith("|"):
+            if dentro and filas:
+                break
+            continue
+        celdas = [c.strip() for c in linea.strip().strip("|").split("|")]
+        if len(celdas) != 3 or set(celdas[0]) <= set("-: ") or celdas[0] == "library":
+            continue
+        nombre, carpeta = TRAMO.findall(celdas[0]), TRAMO.findall(celdas[1])
+        if len(nombre) != 1 or len(carpeta) != 1:
+            hallazgos.append(f"{MAPA}:{n}: a row needs one `library` and one `folder/`")
+            continue
+        filas.append((nombre[0], carpeta[0], TRAMO.findall(celdas[2]), n))
+    if not filas:
+        hallazgos.append(f"{MAPA}: no table under \"{TITULO}\"")
+    return filas
+
+
+def revisa_tabla(bibliotecas, filas, hallazgos):
+    """Table against CMake, and every link to an earlier row. Gives each row's links."""
+    enlaces, vistas = {}, set()
+    for nombre, carpeta, links, n in filas:
+        donde = f"{MAPA}:{n}"
+        if nombre in enlaces:
+            hallazgos.append(f"{donde}: `{nombre}` has a row already")
+            continue
+        for m in links:
+            if m not in vistas:
+                hallazgos.append(f"{donde}: `{nombre}` links `{m}`, which is not in an earlier row")
+        enlaces[nombre] = set(links)
+        vistas.add(nombre)
+        if nombre not in bibliotecas:
+            hallazgos.append(f"{donde}: `{nombre}` is no pagos_library target under src/")
+            continue
+        dentro, propios, rel, linea = bibliotecas[nombre]
+        if carpeta != dentro:
+            hallazgos.append(f"{donde}: `{nombre}` is declared in {dentro} ({rel}:{linea}), "
+                             f"the row says {carpeta}")
+        if set(propios) != set(links):
+            hallazgos.append(f"{donde}: `{nombre}` links {', '.join(propios) or 'nothing'} in "
+                             f"{rel}:{linea}; the row says {', '.join(links) or 'nothing'}")
+    for nombre, (dentro, _, rel, linea) in sorted(bibliotecas.items()):
+        if nombre not in enlaces:
+            hallazgos.append(f"{rel}:{linea}: library `{nombre}` has no row in {MAPA}")
+    return enlaces
+
+
+def cierre(enlaces, nombre):
+    """Every library `nombre` reaches through its links, itself included."""
+    visto, pendientes = {nombre}, [nombre]
+    while pendientes:
+        for m in enlaces.get(pendientes.pop(), ()):
+            if m not in visto:
+                visto.add(m)
+                pendientes.append(m)
+    return visto
+
+
+def revisa_includes(raiz, filas, programas, enlaces, hallazgos):
+    carpetas = sorted(((c.rstrip("/"), nombre) for nombre, c, _, _ in filas),
+                      key=lambda x: -len(x[0]))
+    del_programa = {f: p for p, (fuentes, _) in programas.items() for f in fuentes}
+    alcance = dict(enlaces)
+    for p, (_, links) in programas.items():
+        alcance[p] = set(links)
+
+    def duenio(rel):
+        if rel in del_programa:
+            return del_programa[rel]
+        for c, nombre in carpetas:
+            if rel.startswith(c + "/"):
+                return nombre
+        return None
+
+    src, avisadas = os.path.join(raiz, "src"), set()
+    for carpeta, subcarpetas, archivos in os.walk(src):
+        subcarpetas.sort()
+        for archivo in sorted(archivos):
+            if not archivo.endswith(FUENTES):
+                continue
+            ruta = os.path.join(carpeta, archivo)
+            rel = os.path.relpath(ruta, raiz)
+            quien = duenio(rel)
+            if quien is None:
+                huerfana = os.path.relpath(carpeta, raiz) + "/"
+                if huerfana not in avisadas:
+                    avisadas.add(huerfana)
+                    hallazgos.append(f"{huerfana}: its files belong to no library of {MAPA}")
+                continue
+            llega = cierre(alcance, quien)
+            with open(ruta, encoding="utf-8", errors="replace") as f:
+                for n, linea in enumerate(f, 1):
+                    m = INCLUDE.match(linea)
+                    if not m:
+                        continue
+                    # As the compiler looks: the file's own folder first (quotes only), then src/.
+                    for base in (carpeta, src) if m.group(1) == '"' else (src,):
+                        destino = os.path.normpath(os.path.join(base, m.group(2)))
+                        if os.path.isfile(destino):
+                            break
+                    else:
+                        continue
+                    drel = os.path.relpath(destino, raiz)
+                    if drel.startswith(".."):
+                        continue
+                    otro = duenio(drel)
+                    if otro is not None and otro not in llega:
+                        hallazgos.append(f"{rel}:{n}: includes {os.path.relpath(destino, src)} "
+                                         f"of {otro}, which {quien} does not link")
+
+
+def busca_archivos(construccion, filas, hallazgos):
+    """{library: its archive}: where CMake puts it, else anywhere under the build folder."""
+    archivos, todos = {}, None
+    for nombre, carpeta, _, _ in filas:
+        ruta = os.path.join(construccion, carpeta, f"lib{nombre}.a")
+        if not os.path.isfile(ruta):
+            if todos is None:
+                todos = {}
+                for c, subcarpetas, nombres in os.walk(construccion):
+                    subcarpetas[:] = sorted(d for d in subcarpetas if d != "CMakeFiles")
+                    for a in nombres:
+                        if a.startswith("lib") and a.endswith(".a"):
+                            todos.setdefault(a, os.path.join(c, a))
+            ruta = todos.get(f"lib{nombre}.a")
+        if ruta is None:
+            hallazgos.append(f"{nombre}: no lib{nombre}.a under {construccion}")
+        else:
+            archivos[nombre] = ruta
+    return archivos
+
+
+def simbolos(archivo):
+    """(strongly defined, undefined) global symbols of an archive, mangled; weak ones (inline
+    functions, templates) may be defined anywhere and tell nothing."""
+    salida = subprocess.run(["nm", "-g", "-P", archivo], capture_output=True, text=True)
+    if salida.returncode != 0:
+        return salida.stderr.strip().replace("\n", " ") or "nm failed"
+    definidos, usados = set(), set()
+    for linea in salida.stdout.split("\n"):
+        partes = linea.split()
+        if len(partes) < 2 or len(partes[1]) != 1:
+            continue
+        nombre, tipo = partes[0], partes[1]
+        if tipo == "U":
+            usados.add(nombre)
+        elif tipo.isupper() and tipo not in "VWN":
+            definidos.add(nombre)
+    return definidos, usados - definidos
+
+
+def legibles(nombres):
+    """The symbols as C++ reads them (c++filt), or as they are when it fails."""
+    try:
+        salida = subprocess.run(["c++filt"], input="\n".join(nombres) + "\n",
+                                capture_output=True, text=True)
+    except OSError:
+        return nombres
+    claros = salida.stdout.split("\n")[:len(nombres)]
+    return claros if salida.returncode == 0 and len(claros) == len(nombres) else nombres
+
+
+def revisa_simbolos(construccion, filas, enlaces, hallazgos):
+    if not shutil.which("nm"):
+        hallazgos.append("nm not found: install binutils")
+        return
+    archivos = busca_archivos(construccion, filas, hallazgos)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as hilos:
+        leidos = dict(zip(archivos, hilos.map(simbolos, archivos.values())))
+    for nombre, leido in list(leidos.items()):
+        if isinstance(leido, str):
+            hallazgos.append(f"{archivos[nombre]}: {leido}")
+            del leidos[nombre]
+    duenios = {}
+    for nombre, (definidos, _) in leidos.items():
+        for s in definidos:
+            duenios.setdefault(s, []).append(nombre)
+    pares = {}
+    for nombre, (_, usados) in sorted(leidos.items()):
+        llega = cierre(enlaces, nombre)
+        for s in usados:
+            d = duenios.get(s, ())
+            # A symbol two archives define is nobody's to claim.
+            if len(d) == 1 and d[0] not in llega:
+                pares.setdefault((nombre, d[0]), []).append(s)
+    for (nombre, otro), usados in sorted(pares.items()):
+        usados.sort()
+        resto = f" and {len(usados) - MOSTRADOS} more" if len(usados) > MOSTRADOS else ""
+        donde = os.path.relpath(archivos[nombre], construccion)
+        hallazgos.append(f"{donde}: {nombre} uses {len(usados)} symbol(s) of {otro}, "
+                         f"which it does not link: {'; '.join(legibles(usados[:MOSTRADOS]))}"
+                         f"{resto}")
+
+
+def main():
+    raiz = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                           os.path.join(os.path.dirname(__file__), ".."))
+    construccion = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    hallazgos = []
+    bibliotecas, programas = lee_cmake(raiz)
+    filas = lee_tabla(raiz, hallazgos)
+    enlaces = revisa_tabla(bibliotecas, filas, hallazgos)
+    if filas:
+        revisa_includes(raiz, filas, programas, enlaces, hallazgos)
+    if construccion and filas:
+        revisa_simbolos(construccion, filas, enlaces, hallazgos)
+    for h in hallazgos:
+        print(h, file=sys.stderr)
+    return 1 if hallazgos else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
