@@ -12,6 +12,7 @@
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 #include "platform/dates.h"
+#include "platform/dialogs.h"
 
 using platform::Currency;
 

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTest>
 

@@ -4,9 +4,11 @@
 #include "sending/ui/frm_main_ftp.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 

@@ -5,10 +5,12 @@
 #include "../../planilla_fixture.h"
 #include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "controls/datagrid/filters/ui/prompt_filtro.h"
+#include "widgets/listview.h"
 
 #include "pantalla_wm.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
