@@ -110,7 +110,7 @@ void GrabacionPago::cabecera() {
             // A withholding is certified under its code: none is written beside a blank one.
             if (i.codigo->trimmed().isEmpty()) {
                 if (monto > Currency())
-                    falla(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"), mb::Critical,
+                    falla(QStringLiteral("DEBE INFORMAR EL CODIGO DE RETENCION"), platform::mb::Critical,
                           QStringLiteral("ATENCION"));
                 continue;
             }
