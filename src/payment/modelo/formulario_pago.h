@@ -173,8 +173,8 @@ public:
     // Width in twips of a text in the form's font (the form's TextWidth).
     virtual int TextWidth(const QString& texto) const = 0;
 
-    // Form operations of the shell and grids; later parts of the form fill in those that
-    // do nothing here.
+    // Form operations of the shell and grids. Those below without a body here are
+    // FormularioPagoComun's or the window's (the files named are in payment/form).
     virtual void InicializaGrids() = 0;
     virtual void DetalleOn(bool on) = 0;
     virtual void Inicializa() = 0;
