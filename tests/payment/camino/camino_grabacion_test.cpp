@@ -8,6 +8,8 @@
 
 #include "../accounts/traza_sql.h"
 
+#include <QCheckBox>
+
 namespace caminotest {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "controls/codesearch/busquedacodigo.h"
 #include "platform/archivo_danado.h"
+#include "widgets/flexgrid.h"
 #include "widgets/listview.h"
 
 #include <QApplication>

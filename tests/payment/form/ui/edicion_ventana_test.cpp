@@ -11,6 +11,7 @@
 #include "widgets/listview.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>

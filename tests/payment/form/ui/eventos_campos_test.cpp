@@ -6,6 +6,7 @@
 #include "payment/form/ui/eventos_campos.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
