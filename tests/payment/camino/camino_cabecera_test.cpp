@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QTimer>
 
 namespace caminotest {
 namespace {
@@ -279,6 +281,25 @@ TEST_F(CabeceraX, AWithholdingCodePastedIsJudgedOnEveryWayOut) {
     frm->BusquedaCodigo1()->hide();
 }
 
+// Sees the press on the other window, a drag pass over `destino` and its drop there, before the window's own filters take them.
+class VigiaArrastre : public QObject {
+public:
+    VigiaArrastre(QWidget* fuente, QWidget* destino) : m_fuente(fuente), m_destino(destino) {}
+    bool prensada = false;
+    bool encima = false;
+    bool soltado = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_fuente && event->type() == QEvent::MouseButtonPress) prensada = true;
+        if (watched == m_destino && event->type() == QEvent::DragMove) encima = true;
+        if (watched == m_destino && event->type() == QEvent::Drop) soltado = true;
+        return false;
+    }
+
+private:
+    QWidget* m_fuente;
+    QWidget* m_destino;
+};
+
 // A text dragged from another window and dropped: VALTX on the open means code box and a date
 // with more after it on the emptied Fecha are refused whole, as their pastes are; what fits goes in.
 TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
@@ -300,6 +321,8 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
     fuente.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fuente));
     // The text selected in the other window, pressed, and carried over the target as a hand does.
+    // The button comes up only once the target has seen the drag over it: released earlier, on a
+    // loaded machine the drag has no answer from the target yet and is dropped nowhere.
     auto suelta = [&](const QString& texto, QWidget* destino) {
         fuente.setText(texto);
         fuente.selectAll();
@@ -307,6 +330,15 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
         espera();
         const QPoint desde = fuente.mapToGlobal(QPoint(8, fuente.height() / 2));
         const QPoint hasta = destino->mapToGlobal(QPoint(4, destino->height() / 2));
+        // The press must find the other window on top, as the window manager has stacked it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                fuente.raise();
+                espera();
+                return QApplication::widgetAt(desde) == &fuente;
+            },
+            10000))
+            << "the other window is not on top where the press goes";
         QStringList orden{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(desde.x()),
                           QString::number(desde.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
         for (int paso = 1; paso <= 4; ++paso)
@@ -315,12 +347,46 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
         orden << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousemove")
               << QString::number(hasta.x()) << QString::number(hasta.y()) << QStringLiteral("sleep")
               << QStringLiteral("0.2") << QStringLiteral("mousemove") << QString::number(hasta.x() + 2)
-              << QString::number(hasta.y()) << QStringLiteral("sleep") << QStringLiteral("0.2")
-              << QStringLiteral("mouseup") << QStringLiteral("1");
+              << QString::number(hasta.y());
+        const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty());
+        VigiaArrastre vigia(&fuente, destino);
+        qApp->installEventFilter(&vigia);
+        bool soltado = false;
+        // The drag runs its own loop until the drop: the button is let go from a timer inside it.
+        auto sueltaBoton = [&] {
+            if (soltado) return;
+            soltado = true;
+            QProcess::startDetached(xdotool, {QStringLiteral("mouseup"), QStringLiteral("1")});
+        };
         dialogos->clear();
-        EXPECT_TRUE(xdo(orden));
-
-        QTest::qWait(300);
+        QProcess mano;
+        mano.start(xdotool, orden);
+        // A drag that starts late, once every move is past, hears of the target only at the next
+        // move: once the hand is there, the pointer is nudged inside the target until it sees it.
+        QTimer reloj;
+        int tics = 0;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            if (mano.state() != QProcess::NotRunning) return;
+            if (vigia.encima) {
+                sueltaBoton();
+            } else if (++tics % 15 == 0) {
+                QProcess::startDetached(xdotool, {QStringLiteral("mousemove"),
+                                                  QString::number(hasta.x() + 2 + tics / 15 % 2),
+                                                  QString::number(hasta.y())});
+            }
+        });
+        reloj.start(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mano.state() == QProcess::NotRunning && vigia.encima; }, 10000))
+            << "the drag never reached the box; the other window was " << (vigia.prensada ? "" : "not ")
+            << "pressed";
+        EXPECT_EQ(mano.exitCode(), 0) << mano.readAllStandardError().toStdString();
+        sueltaBoton();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vigia.soltado; }, 10000)) << "nothing was dropped on the box";
+        reloj.stop();
+        qApp->removeEventFilter(&vigia);
+        espera();
+        QTest::qWait(100);
         espera();
     };
 
