@@ -15,6 +15,13 @@
 
 namespace widgets {
 
+GridCellEditor::GridRef::GridRef(FlexGrid* grid) : m_object(grid) {}
+
+FlexGrid* GridCellEditor::GridRef::get() const {
+    // The object's own class, not a cast: in a base class's destructor it is that class.
+    return qobject_cast<FlexGrid*>(m_object.data());
+}
+
 GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* parent)
     : QObject(parent ? parent : grid), m_grid(grid), m_editor(editor) {
     m_editor->hide();

@@ -91,8 +91,21 @@ protected:
 
 private:
     // Guarded: a form's children die in their own order, and the box (watched here) may outlive
-    // its grid; nothing of a grid that is gone may be asked.
-    QPointer<FlexGrid> m_grid;
+    // its grid; nothing of a grid that is gone may be asked. A grid is gone once its own destructor
+    // has run: its viewport, bars and headers, watched here too, die after that, in the base
+    // class's, and what is left then is no longer a grid.
+    class GridRef {
+    public:
+        explicit GridRef(FlexGrid* grid);
+        FlexGrid* get() const;
+        operator FlexGrid*() const { return get(); }
+        FlexGrid* operator->() const { return get(); }
+        FlexGrid& operator*() const { return *get(); }
+
+    private:
+        QPointer<QObject> m_object;
+    };
+    GridRef m_grid;
     QPointer<QWidget> m_view;
     QLineEdit* m_editor;
     NextCell m_next;

@@ -1,6 +1,7 @@
 #include "pantalla_wm.h"
 
 #include "herramientas.h"
+#include "plazos.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,7 +30,7 @@ bool enPantallaX(int ancho, int alto) {
                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                           QString::fromLatin1(tam + "x24"), QStringLiteral("-noreset")});
     QByteArray numero;
-    while (!numero.contains('\n') && servidor.waitForReadyRead(10000))
+    while (!numero.contains('\n') && servidor.waitForReadyRead(plazo(10000)))
         numero += servidor.readAllStandardOutput();
     numero = numero.trimmed();
     if (numero.isEmpty()) {
@@ -49,12 +50,12 @@ bool enPantallaX(int ancho, int alto) {
     // (the whole suite at -j8) its start can take longer than a few seconds: it is given a minute,
     // and a manager that quit is told at once.
     bool listo = false;
-    QDeadlineTimer plazo(60000);
-    while (!listo && !plazo.hasExpired() && gestor.state() != QProcess::NotRunning) {
+    QDeadlineTimer limite(plazo(60000));
+    while (!listo && !limite.hasExpired() && gestor.state() != QProcess::NotRunning) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        p.waitForFinished(5000);
+        p.waitForFinished(plazo(5000));
         listo = p.readAllStandardOutput().contains("window id");
         if (!listo) QThread::msleep(50);
     }
@@ -70,7 +71,7 @@ bool enPantallaX(int ancho, int alto) {
     hijo.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=%1.%2")
                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
-    const bool termino = hijo.waitForFinished(120000);
+    const bool termino = hijo.waitForFinished(plazo(120000));
     const QByteArray salida = hijo.readAll();
     EXPECT_TRUE(termino && hijo.exitStatus() == QProcess::NormalExit && hijo.exitCode() == 0 &&
                 salida.contains("[  PASSED  ] 1 test"))

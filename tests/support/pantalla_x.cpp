@@ -1,6 +1,7 @@
 #include "pantalla_x.h"
 
 #include "herramientas.h"
+#include "plazos.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -16,9 +17,9 @@ bool PantallaX::inicia() {
     m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    if (!m_xvfb.waitForStarted(10000)) return false;
-    QDeadlineTimer plazo(30000);
-    while (!m_xvfb.canReadLine() && !plazo.hasExpired() && m_xvfb.state() == QProcess::Running)
+    if (!m_xvfb.waitForStarted(plazo(10000))) return false;
+    QDeadlineTimer limite(plazo(30000));
+    while (!m_xvfb.canReadLine() && !limite.hasExpired() && m_xvfb.state() == QProcess::Running)
         m_xvfb.waitForReadyRead(200);
     const QByteArray numero = m_xvfb.readLine().trimmed();
     if (numero.isEmpty()) return false;
@@ -62,7 +63,7 @@ bool PantallaX::xdotool(const QStringList& args) const {
     QProcess x;
     x.setProcessEnvironment(entorno(QProcessEnvironment::systemEnvironment()));
     x.start(programa, args);
-    if (!x.waitForFinished(60000)) {
+    if (!x.waitForFinished(plazo(60000))) {
         x.kill();
         x.waitForFinished();
         return false;

@@ -13,7 +13,7 @@ struct Salida {
 };
 
 // Starts `p` (its environment, folder and child hook set by the caller), writes `entrada` and
-// closes its input, and waits up to `plazoMs`: the deadline only catches a hang.
+// closes its input, and waits up to `plazoMs` (plazos.h): the deadline only catches a hang.
 Salida correHastaElFin(QProcess& p, const QString& programa, const QStringList& args, const QByteArray& entrada,
                        int plazoMs);
 

@@ -344,3 +344,31 @@ TEST(GridCellEditor, AHeldViewIsNeverScrolledByTheBox) {
     EXPECT_FALSE(form.editor.outOfView());
     EXPECT_EQ(drawnInGrid(form), shownOfCell(form));
 }
+
+// A form's children die in their own order: a grid that goes before its editor takes its viewport,
+// bars and headers (watched by the editor) along after its own destructor has run. Nothing may then
+// take what is left for a grid; the box stays the host's and keeps working.
+TEST(GridCellEditor, AGridThatDiesBeforeItsEditorIsNotAskedAnything) {
+    QWidget form;
+    auto* grid = new FlexGrid(&form);
+    auto* box = new QLineEdit(&form);
+    auto* editor = new GridCellEditor(grid, box, &form);
+    editor->setCanEdit([](Cell) { return true; });
+    grid->setGeometry(0, 0, 300, 120);
+    grid->setCols(3);
+    grid->setRows(3);
+    form.resize(320, 140);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    grid->setRow(1);
+    grid->setCol(1);
+    ASSERT_TRUE(editor->edit(32));
+    box->setFocus();
+    QApplication::processEvents();
+
+    delete grid;
+    QApplication::processEvents();
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(box->text().endsWith(QLatin1Char('7')));
+}

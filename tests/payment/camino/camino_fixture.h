@@ -32,6 +32,7 @@
 
 #include "herramientas.h"
 #include "http_stub.h"
+#include "plazos.h"
 #include "scripted_dialogs.h"
 
 #include "widgets/flexgrid.h"
@@ -233,7 +234,7 @@ protected:
         frm->show();
         frm->Form_Resize();
         frm->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm, testsupport::plazo(5000)));
         QApplication::processEvents();
         return *frm;
     }
@@ -242,7 +243,7 @@ protected:
     // activation for a moment).
     void abreConMarco() {
         abreVentana();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->ajustandoMarco(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->ajustandoMarco(); }, testsupport::plazo(30000)));
     }
 
     // The supplier's code typed in its field and Enter.
@@ -542,7 +543,8 @@ protected:
         if (xdotool.isEmpty()) return false;
         QProcess x;
         x.start(xdotool, orden);
-        const bool termino = QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, 30000);
+        const bool termino =
+            QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning; }, testsupport::plazo(30000));
         EXPECT_TRUE(termino && x.exitCode() == 0) << x.readAllStandardError().toStdString();
         espera();
         return termino && x.exitCode() == 0;
@@ -554,10 +556,10 @@ protected:
 inline QString pagosSql(const QString& ruta, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral(PAGOS_SQL_EXE), {QStringLiteral("--db"), ruta});
-    if (!p.waitForStarted(10000)) return QStringLiteral("<no arranco>");
+    if (!p.waitForStarted(testsupport::plazo(10000))) return QStringLiteral("<no arranco>");
     p.write(sql.toUtf8());
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(testsupport::plazo(60000))) {
         p.kill();
         p.waitForFinished();
         return QStringLiteral("<no termino>");
