@@ -7,6 +7,7 @@
 #include "herramientas.h"
 #include "lookup/ui/lib_frmcons3.h"
 #include "pantalla_wm.h"
+#include "plazos.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -337,7 +338,7 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
                 espera();
                 return QApplication::widgetAt(desde) == &fuente;
             },
-            10000))
+            testsupport::plazo(10000)))
             << "the other window is not on top where the press goes";
         QStringList orden{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(desde.x()),
                           QString::number(desde.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
@@ -377,12 +378,14 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
             }
         });
         reloj.start(20);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mano.state() == QProcess::NotRunning && vigia.encima; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mano.state() == QProcess::NotRunning && vigia.encima; },
+                                    testsupport::plazo(10000)))
             << "the drag never reached the box; the other window was " << (vigia.prensada ? "" : "not ")
             << "pressed";
         EXPECT_EQ(mano.exitCode(), 0) << mano.readAllStandardError().toStdString();
         sueltaBoton();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return vigia.soltado; }, 10000)) << "nothing was dropped on the box";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vigia.soltado; }, testsupport::plazo(10000)))
+            << "nothing was dropped on the box";
         reloj.stop();
         qApp->removeEventFilter(&vigia);
         espera();
