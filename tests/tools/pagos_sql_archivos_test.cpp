@@ -2,6 +2,7 @@
 // another program wrote it, what it writes is whole in the .db when it ends, signal or not.
 #include "db/schema/base_local.h"
 #include "demo_db.h"
+#include "plazos.h"
 #include "proceso.h"
 #include "platform/paths.h"
 
@@ -170,7 +171,9 @@ TEST_F(PagosSqlArchivos, AStatementPastTheLimitIsRefusedUnreadWithItsBatch) {
 
     const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("grande.sql")});
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
+    if (!testsupport::instrumentado()) {
+        EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
+    }
     // The tool's own words on the error output, whole; the standard output keeps the results.
     EXPECT_EQ(r.err, mensajeLimite(4));
     EXPECT_EQ(r.out, QStringLiteral("A\n0\n"));
@@ -208,7 +211,9 @@ TEST_F(PagosSqlArchivos, NoStatementEscapesTheLimitHoweverItIsWritten) {
         QFile(base()).open(QIODevice::WriteOnly);
         const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("largo.sql")});
         EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
-        EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
+        if (!testsupport::instrumentado()) {
+            EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
+        }
         EXPECT_EQ(r.err, mensajeLimite(3));
         EXPECT_EQ(r.out, QStringLiteral("N\n0\n"));
     }
