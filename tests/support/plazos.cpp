@@ -10,12 +10,4 @@ int plazo(int ms) {
 #endif
 }
 
-bool instrumentado() {
-#ifdef PAGOS_INSTRUMENTADO
-    return true;
-#else
-    return false;
-#endif
-}
-
 } // namespace testsupport

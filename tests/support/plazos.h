@@ -7,8 +7,4 @@ namespace testsupport {
 // `ms` as given in the plain build; times the instrumented build's factor there.
 int plazo(int ms);
 
-// True in the instrumented build. Its allocator holds about 250 MiB from a program's start,
-// whatever the program then does: a program's peak memory tells nothing of the program there.
-bool instrumentado();
-
 } // namespace testsupport

@@ -2,8 +2,8 @@
 // another program wrote it, what it writes is whole in the .db when it ends, signal or not.
 #include "db/schema/base_local.h"
 #include "demo_db.h"
-#include "plazos.h"
 #include "proceso.h"
+#include "scoped_env.h"
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +82,11 @@ CorridaMedida correMidiendo(const QString& carpeta, const QStringList& args) {
     for (QByteArray& a : argumentos)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The sanitizer build's allocator keeps freed blocks (up to 256 MiB, to catch a use after
+    // free) in the process: without them the peak is what the tool itself held.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    const testsupport::ScopedEnv sinCuarentena(
+        "ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + QByteArray("quarantine_size_mb=0"));
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(::open(salida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
@@ -171,9 +176,7 @@ TEST_F(PagosSqlArchivos, AStatementPastTheLimitIsRefusedUnreadWithItsBatch) {
 
     const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("grande.sql")});
     EXPECT_EQ(r.codigo, 1);
-    if (!testsupport::instrumentado()) {
-        EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
-    }
+    EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
     // The tool's own words on the error output, whole; the standard output keeps the results.
     EXPECT_EQ(r.err, mensajeLimite(4));
     EXPECT_EQ(r.out, QStringLiteral("A\n0\n"));
@@ -211,9 +214,7 @@ TEST_F(PagosSqlArchivos, NoStatementEscapesTheLimitHoweverItIsWritten) {
         QFile(base()).open(QIODevice::WriteOnly);
         const CorridaMedida r = correMidiendo(dir.path(), {QStringLiteral("--db"), base(), ruta("largo.sql")});
         EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
-        if (!testsupport::instrumentado()) {
-            EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
-        }
+        EXPECT_LT(r.memoria, 100 * 1024) << "KiB";
         EXPECT_EQ(r.err, mensajeLimite(3));
         EXPECT_EQ(r.out, QStringLiteral("N\n0\n"));
     }
