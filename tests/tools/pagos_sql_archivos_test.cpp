@@ -3,6 +3,7 @@
 #include "db/schema/base_local.h"
 #include "demo_db.h"
 #include "proceso.h"
+#include "scoped_env.h"
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,11 @@ CorridaMedida correMidiendo(const QString& carpeta, const QStringList& args) {
     for (QByteArray& a : argumentos)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The sanitizer build's allocator keeps freed blocks (up to 256 MiB, to catch a use after
+    // free) in the process: without them the peak is what the tool itself held.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    const testsupport::ScopedEnv sinCuarentena(
+        "ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + QByteArray("quarantine_size_mb=0"));
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(::open(salida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
