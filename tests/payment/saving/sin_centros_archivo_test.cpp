@@ -26,6 +26,8 @@ QByteArray sha(const QString& ruta) {
 
 TEST(SinCentrosCosto, TheListUnderAnyKindOfNameNeverStallsAndIsToldOnce) {
     const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    // A save of another test in this process may have left its list there: the cases start from none.
+    QFile::remove(lista);
     const QString afuera = platform::paths::dataFile(QStringLiteral("afuera.txt"));
     {
         QFile f(afuera);
