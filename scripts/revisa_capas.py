@@ -9,7 +9,8 @@ archives) and makes the map lie; this fails the suite then. It finds:
 - a row that links a library not in an earlier row (the table runs bottom up, so no cycle);
 - an `#include` under src/ of a file of a library that the including file's library does not
   reach through its links (a file belongs to the row of its nearest folder; the program's own
-  files, `add_executable`, to the program with the links its CMake file gives);
+  files, `add_executable`, to the program with the links its CMake file gives; the files a plain
+  `add_library` lists, to that library, which needs its own row like any other);
 - with a build folder: a library whose archive uses a symbol that only another one defines,
   without reaching it through its links; a table library without its archive.
 
@@ -26,8 +27,10 @@ TITULO = "## Libraries and their links"
 MAPA = "docs/architecture.md"
 TRAMO = re.compile(r"`([^`\n]+)`")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
-FUENTES = (".h", ".cpp")
+# Every kind of source and header a C++ file may include, not only the two the project writes.
+FUENTES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tpp", ".cpp", ".cc", ".cxx", ".c")
 MOSTRADOS = 3
+PALABRAS_ADD_LIBRARY = ("STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "EXCLUDE_FROM_ALL")
 
 
 class Llamada:
@@ -71,9 +74,10 @@ def nombres_en(palabra):
 
 
 def lee_cmake(raiz):
-    """Libraries {name: (folder, link words, cmake file, line)} and programs
-    {name: (sources, link words)} declared under src/."""
-    bibliotecas, programas, extras = {}, {}, []
+    """Libraries {name: (folder, link words, cmake file, line)}, programs
+    {name: (sources, link words)} declared under src/, and {source: library} of the files a plain
+    add_library names."""
+    bibliotecas, programas, extras, de_biblioteca = {}, {}, [], {}
     for carpeta, subcarpetas, archivos in os.walk(os.path.join(raiz, "src")):
         subcarpetas.sort()
         if "CMakeLists.txt" not in archivos:
@@ -94,6 +98,14 @@ def lee_cmake(raiz):
                 programas[ll.palabras[0]] = (
                     [os.path.normpath(os.path.join(dentro, p)) for p in ll.palabras[1:]
                      if "$" not in p and p not in ("WIN32", "MACOSX_BUNDLE")], [])
+            elif ll.nombre == "add_library" and ll.palabras and not (
+                    {"IMPORTED", "ALIAS"} & set(ll.palabras[1:])):
+                # A library declared without pagos_library is a library all the same: it must not
+                # pass as the one whose folder it shares.
+                bibliotecas[ll.palabras[0]] = (dentro, [], rel, ll.linea)
+                for p in ll.palabras[1:]:
+                    if "$" not in p and p not in PALABRAS_ADD_LIBRARY:
+                        de_biblioteca[os.path.normpath(os.path.join(dentro, p))] = ll.palabras[0]
             elif ll.nombre == "target_link_libraries" and ll.palabras:
                 extras.append((ll.palabras[0], ll.palabras[1:]))
     for destino, palabras in extras:
@@ -107,7 +119,7 @@ def lee_cmake(raiz):
         return sorted({n for p in palabras for n in nombres_en(p) if n in nuestras})
 
     return ({n: (d, propios(e), r, l) for n, (d, e, r, l) in bibliotecas.items()},
-            {n: (f, propios(e)) for n, (f, e) in programas.items()})
+            {n: (f, propios(e)) for n, (f, e) in programas.items()}, de_biblioteca)
 
 
 def lee_tabla(raiz, hallazgos):
@@ -178,10 +190,11 @@ def cierre(enlaces, nombre):
     return visto
 
 
-def revisa_includes(raiz, filas, programas, enlaces, hallazgos):
+def revisa_includes(raiz, filas, programas, de_biblioteca, enlaces, hallazgos):
     carpetas = sorted(((c.rstrip("/"), nombre) for nombre, c, _, _ in filas),
                       key=lambda x: -len(x[0]))
     del_programa = {f: p for p, (fuentes, _) in programas.items() for f in fuentes}
+    del_programa.update(de_biblioteca)
     alcance = dict(enlaces)
     for p, (_, links) in programas.items():
         alcance[p] = set(links)
@@ -319,11 +332,11 @@ def main():
                            os.path.join(os.path.dirname(__file__), ".."))
     construccion = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     hallazgos = []
-    bibliotecas, programas = lee_cmake(raiz)
+    bibliotecas, programas, de_biblioteca = lee_cmake(raiz)
     filas = lee_tabla(raiz, hallazgos)
     enlaces = revisa_tabla(bibliotecas, filas, hallazgos)
     if filas:
-        revisa_includes(raiz, filas, programas, enlaces, hallazgos)
+        revisa_includes(raiz, filas, programas, de_biblioteca, enlaces, hallazgos)
     if construccion and filas:
         revisa_simbolos(construccion, filas, enlaces, hallazgos)
     for h in hallazgos:

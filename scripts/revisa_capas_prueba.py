@@ -141,6 +141,34 @@ class ProyectoChico(unittest.TestCase):
                 self.assertEqual(revisa(self.raiz), (1, [
                     "src/a/a.cpp:1: includes b/b.h of b, which a does not link"]))
 
+    def test_una_biblioteca_comun_dentro_de_otra_carpeta_no_pasa_por_ella(self):
+        # add_library beside a's own: its file includes b's header, which neither links.
+        escribe(os.path.join(self.raiz, "src/a/extra.cpp"), """\
+            #include "b/b.h"
+            int a_extra(int x) { return b_doble(x); }
+            """)
+        with open(os.path.join(self.raiz, "src/a/CMakeLists.txt"), "a", encoding="utf-8") as f:
+            f.write("add_library(a_extra STATIC extra.cpp)\n")
+        estado, hallazgos = revisa(self.raiz)
+        self.assertEqual(estado, 1)
+        self.assertIn("src/a/CMakeLists.txt:4: library `a_extra` has no row in docs/architecture.md",
+                      hallazgos)
+        # With its row, its file is judged by its own links, not by a's.
+        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |", "| `a_extra` | `src/a/` | — |")
+        self.assertEqual(revisa(self.raiz), (1, [
+            "src/a/extra.cpp:1: includes b/b.h of b, which a_extra does not link"]))
+
+    def test_toda_clase_de_cabecera_se_lee(self):
+        self.cmake_a(False)
+        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | — |")
+        for extension in ("hpp", "inc", "ipp", "hh", "hxx", "tpp", "cc", "cxx"):
+            with self.subTest(extension=extension):
+                ruta = os.path.join(self.raiz, f"src/a/parte.{extension}")
+                escribe(ruta, '#include "b/b.h"\n')
+                self.assertEqual(revisa(self.raiz), (1, [
+                    f"src/a/parte.{extension}:1: includes b/b.h of b, which a does not link"]))
+                os.remove(ruta)
+
     def test_falta_un_archivo(self):
         os.remove(os.path.join(self.build, "src/b/libb.a"))
         estado, hallazgos = revisa(self.raiz, self.build)
