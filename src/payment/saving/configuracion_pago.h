@@ -2,7 +2,7 @@
 // What the payment-order form answers about its voucher: type by mode, accounting equivalent,
 // registry type and number series of a type, the configuration check; the withholding and
 // discount accounts, the next certificate numbers, and the numbering of the order. The form is
-// reached through its interface (payment/form/formulario_pago.h, calls only).
+// reached through its interface (payment/modelo/formulario_pago.h, calls only).
 #include <QString>
 #include <cstdint>
 
