@@ -18,7 +18,6 @@
 #include "printing/engine/ui/report_preview.h"
 #include "printing/imprimir_comprobante.h"
 #include "printing/imprimir_generico.h"
-#include "printing/numeros_afip.h"
 #include "payment/form/servicios_pago.h"
 #include "sending/exporta_comprobante.h"
 #include "sending/ui/frm_enviar.h"
@@ -553,8 +552,7 @@ void ConectaServiciosInicio() {
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
     // Vouchers whose print settings name a ticket printer go to the serial line.
     ModImprimeEnComandera::InstalaComandera();
-    // Reprints of other voucher kinds build their print data with the general builder, whose QR
-    // data takes the tax agency's codes and fixed-width numbers.
+    // Reprints of other voucher kinds build their print data with the general builder.
     printing::EstableceGeneradorComprobantes([](QString& TC, const printing::ArgumentosComprobantes& a) {
         QList<printing::FallaComprobantes> fallas;
         for (const QString& f : ModGlobal::GeneraAuxiliarComprobantes(
@@ -564,15 +562,6 @@ void ConectaServiciosInicio() {
             fallas.append({QStringLiteral("GeneraAuxiliarComprobantes"), f});
         return fallas;
     });
-    printing::data::ServiciosAfip afip;
-    afip.FormateaNumeroFijo = [](const QString& texto, int16_t enteros, int16_t decimales) {
-        return FmtNroAS400::FormateaNumeroFijo(texto, enteros, decimales);
-    };
-    afip.ObtieneCodigoCpteAfip = [](const QString& tc, const QString& letra, bool fce) {
-        return Stuff10::ObtieneCodigoCpteAfip(tc, letra, fce);
-    };
-    afip.ObtieneTipoDocAfip = [](const QString& tipo) { return FmtNroAS400::ObtieneTipoDocAfip(tipo); };
-    printing::data::InstalaServiciosAfip(afip);
     FrmEnviar::ObtieneEmailsComprobante = ModGlobal::ObtieneEmailsComprobante;
     // Vouchers exported for sending: print data first, then the print routine writes the file
     // the send form named on the report object.

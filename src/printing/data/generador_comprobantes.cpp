@@ -1,4 +1,5 @@
 #include "printing/data/generador_comprobantes.h"
+#include "printing/data/numeros_afip.h"
 
 #include "core/config_preload.h"
 #include "core/config_store.h"
@@ -584,9 +585,9 @@ void Generador::qr(const db::Recordset& rs) {
         d.cuit = d.cuit.remove(u'-').remove(u' ').remove(u'/').trimmed();
         d.ptoVta = m_sucursal.toLong();
         d.nroCmp = m_numero.toLong();
-        d.tipoCmp = printing::data::CodigoCpteAfip(m_tc, m_letra, m_fce);
+        d.tipoCmp = Stuff10::ObtieneCodigoCpteAfip(m_tc, m_letra, m_fce);
         d.importe =
-            printing::data::FormateaNumeroFijo(numero(campo(rs, "Importe")).toString(4, false), 13, 2);
+            FmtNroAS400::FormateaNumeroFijo(numero(campo(rs, "Importe")).toString(4, false), 13, 2);
         QString moneda = m_moneda.trimmed();
         if (moneda.isEmpty() || moneda == QStringLiteral("0")) moneda = QStringLiteral("1");
         d.moneda = QStringLiteral("PES");
@@ -601,10 +602,10 @@ void Generador::qr(const db::Recordset& rs) {
                 {dia, dia});
             static const QRegularExpression digitos(QStringLiteral("^\\d{1,2}$"));
             if (!c.Eof() && digitos.match(moneda).hasMatch())
-                d.ctz = printing::data::FormateaNumeroFijo(
+                d.ctz = FmtNroAS400::FormateaNumeroFijo(
                     numero(campo(c, ("MONEDA" + moneda.toLatin1()).constData())).toString(4, false), 13, 6);
         }
-        d.tipoDocRec = printing::data::TipoDocAfip(campo(rs, "documentotipo"));
+        d.tipoDocRec = FmtNroAS400::ObtieneTipoDocAfip(campo(rs, "documentotipo"));
         d.nroDocRec = campo(rs, "DOCUMENTONUMERO").remove(u'-').remove(u' ').remove(u'/');
         d.codAut = m_cae;
         imagen = componente.GenerarImagen(d);

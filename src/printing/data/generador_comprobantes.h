@@ -35,19 +35,6 @@ QString Cuenta_Series_Lotes(QString& lotes, const QString& pareados);
 
 namespace printing::data {
 
-// The agency's codes and fixed-width numbers; another module may put its own in place.
-struct ServiciosAfip {
-    std::function<QString(const QString& texto, int16_t enteros, int16_t decimales)> FormateaNumeroFijo;
-    std::function<int16_t(const QString& tc, const QString& letra, bool fce)> ObtieneCodigoCpteAfip;
-    std::function<int16_t(const QString& documentoTipo)> ObtieneTipoDocAfip;
-};
-// Returns the services installed before; empty members take our own.
-ServiciosAfip InstalaServiciosAfip(ServiciosAfip s);
-
-QString FormateaNumeroFijo(const QString& texto, int16_t enteros, int16_t decimales);
-int16_t CodigoCpteAfip(const QString& tc, const QString& letra, bool fce);
-int16_t TipoDocAfip(const QString& documentoTipo);
-
 // The text the agency's QR carries: the address and base64 of the JSON of the thirteen values.
 struct DatosQR {
     int ver = 1;

@@ -1,7 +1,6 @@
-// The agency's codes, fixed-width numbers and the QR picture of electronic vouchers.
+// The QR text and picture of electronic vouchers.
 #include "printing/data/generador_comprobantes.h"
 
-#include "core/modglobal_convert.h"
 #include "ext/ext_sistema.h"
 
 #include <QDir>
@@ -14,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <qrencode.h>
-#include <utility>
 
 #include "platform/pagos_ini.h"
 #include "platform/ini.h"
@@ -23,21 +21,6 @@
 namespace printing::data {
 
 namespace {
-ServiciosAfip& instalados() {
-    static ServiciosAfip s;
-    return s;
-}
-
-bool igual(const QString& a, const char* b) {
-    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-// The leading number of a text: blanks skipped, a sign, digits and "." as decimal point.
-double numeroInicial(const QString& t) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+(\\.\\d*)?|\\.\\d+))"));
-    const auto m = re.match(t);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
 
 // A JSON number from a text of digits, else the text itself.
 QJsonValue numeroJson(const QString& t) {
@@ -52,70 +35,6 @@ double valorFijo(const QString& t, int decimales) {
     return ok ? v / std::pow(10.0, decimales) : 1.0;
 }
 } // namespace
-
-ServiciosAfip InstalaServiciosAfip(ServiciosAfip s) {
-    return std::exchange(instalados(), std::move(s));
-}
-
-QString FormateaNumeroFijo(const QString& texto, int16_t enteros, int16_t decimales) {
-    if (instalados().FormateaNumeroFijo) return instalados().FormateaNumeroFijo(texto, enteros, decimales);
-    const QString sep = ModGlobal::ObtieneSeparadorDecimal() == QStringLiteral(",") ? QStringLiteral(",")
-                                                                                    : QStringLiteral(".");
-    const int p = int(texto.indexOf(sep));
-    QString ent, dec;
-    if (p >= 0) {
-        ent = texto.left(p);
-        dec = texto.mid(p + 1);
-        if (dec.trimmed().size() < decimales)
-            dec += QString(decimales - dec.trimmed().size(), u'0');
-        else
-            dec = dec.left(decimales);
-    } else {
-        ent = texto;
-        dec = QString(decimales, u'0');
-    }
-    const double v = numeroInicial(ent);
-    QString e;
-    if (enteros <= 0) {
-        e = QString::number(v, 'g', 15);
-    } else {
-        const long long n = std::llround(v);
-        e = QString::number(std::llabs(n)).rightJustified(enteros, u'0');
-        if (n < 0) e.prepend(u'-');
-    }
-    return e + dec.trimmed();
-}
-
-// The agency's voucher codes: invoices, debit and credit notes by letter; credit invoices apart.
-int16_t CodigoCpteAfip(const QString& tc, const QString& letra, bool fce) {
-    if (instalados().ObtieneCodigoCpteAfip) return instalados().ObtieneCodigoCpteAfip(tc, letra, fce);
-    const int l = igual(letra, "A") ? 0 : igual(letra, "B") ? 1 : igual(letra, "C") ? 2 : -1;
-    if (l < 0) return 0;
-    int base = 0;
-    if (igual(tc, "FC") || igual(tc, "FCE"))
-        base = fce ? 201 : 1;
-    else if (igual(tc, "ND"))
-        base = fce ? 202 : 2;
-    else if (igual(tc, "NC"))
-        base = fce ? 203 : 3;
-    else
-        return 0;
-    return int16_t(base + l * 5);
-}
-
-// The agency's document codes of the usual document types.
-int16_t TipoDocAfip(const QString& documentoTipo) {
-    if (instalados().ObtieneTipoDocAfip) return instalados().ObtieneTipoDocAfip(documentoTipo);
-    const QString t = documentoTipo.trimmed().toUpper();
-    if (t == QStringLiteral("CUIT") || t == QStringLiteral("80")) return 80;
-    if (t == QStringLiteral("CUIL") || t == QStringLiteral("86")) return 86;
-    if (t == QStringLiteral("CDI") || t == QStringLiteral("87")) return 87;
-    if (t == QStringLiteral("DNI") || t == QStringLiteral("96")) return 96;
-    if (t == QStringLiteral("PAS") || t == QStringLiteral("94")) return 94;
-    if (t == QStringLiteral("LE") || t == QStringLiteral("89")) return 89;
-    if (t == QStringLiteral("LC") || t == QStringLiteral("90")) return 90;
-    return 99;
-}
 
 QString TextoQR(const DatosQR& d) {
     QJsonObject o;

@@ -1,4 +1,4 @@
-#include "printing/numeros_afip.h"
+#include "printing/data/numeros_afip.h"
 
 #include "core/modglobal_convert.h"
 #include "platform/numbers.h"
@@ -43,8 +43,15 @@ QString FormateaNumeroFijo(const QString& TextoNumero, int16_t DigitosEnteros, i
 }
 
 int16_t ObtieneTipoDocAfip(const QString& TipoDocumento) {
-    static const std::array<std::pair<const char*, int16_t>, 7> nombres{
-        {{"CUIT", 80}, {"CUIL", 86}, {"CDI", 87}, {"LE", 89}, {"LC", 90}, {"PASAPORTE", 94}, {"DNI", 96}}};
+    // The voucher's column holds four characters: a passport is written "PAS" there.
+    static const std::array<std::pair<const char*, int16_t>, 8> nombres{{{"CUIT", 80},
+                                                                          {"CUIL", 86},
+                                                                          {"CDI", 87},
+                                                                          {"LE", 89},
+                                                                          {"LC", 90},
+                                                                          {"PAS", 94},
+                                                                          {"PASAPORTE", 94},
+                                                                          {"DNI", 96}}};
     const QString t = TipoDocumento.trimmed().toUpper();
     for (const auto& [nombre, codigo] : nombres)
         if (t == QLatin1String(nombre)) return codigo;

@@ -1,6 +1,6 @@
 // Fixed-width numbers of the QR data and the tax agency's codes.
 #include "platform/regional.h"
-#include "printing/numeros_afip.h"
+#include "printing/data/numeros_afip.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,44 @@ TEST(CodigosAfip, DocumentTypes) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(FmtNroAS400::ObtieneTipoDocAfip(QString::fromUtf8(c.texto)), c.codigo) << c.texto;
+}
+
+// The inputs on which a second copy of these rules in the print-data builder once disagreed: the
+// builder calls these, so the QR carries what they give.
+TEST(CodigosAfip, LosQueTomaElGenerador) {
+    SeparadorGuard g(u',');
+    const struct {
+        const char* tipo;
+        const char* letra;
+        int16_t codigo;
+    } comprobantes[] = {
+        {"FC", "E", 19}, {"ND", "E", 20}, {"NC", "E", 21}, {"FC", "M", 51},
+        {"ND", "M", 52}, {"NC", "M", 53}, {"FCE", "E", 19}, {"fc", "m", 51},
+    };
+    for (const auto& c : comprobantes)
+        EXPECT_EQ(Stuff10::ObtieneCodigoCpteAfip(QString::fromUtf8(c.tipo), QString::fromUtf8(c.letra), false),
+                  c.codigo)
+            << c.tipo << " " << c.letra;
+    const struct {
+        const char* texto;
+        int16_t codigo;
+    } documentos[] = {
+        // The column holds four characters: a passport is written "PAS".
+        {"PAS", 94}, {"PASAPORTE", 94}, {"0", 0}, {"1", 1}, {"2", 2}, {"12", 12},
+        {"24", 24},  {"30", 30},        {"25", 99}, {"99", 99},
+    };
+    for (const auto& c : documentos)
+        EXPECT_EQ(FmtNroAS400::ObtieneTipoDocAfip(QString::fromUtf8(c.texto)), c.codigo) << c.texto;
+    const Caso numeros[] = {
+        {"-0,5", 13, 2, "-000000000000050"},
+        {"-0,05", 13, 2, "-000000000000005"},
+        {"1 234,00", 13, 2, "000000000123400"},
+        {"0,999", 13, 2, "000000000000099"},
+    };
+    for (const Caso& c : numeros)
+        EXPECT_EQ(FmtNroAS400::FormateaNumeroFijo(QString::fromUtf8(c.texto), c.enteros, c.decimales),
+                  QString::fromUtf8(c.esperado))
+            << c.texto;
 }
 
 } // namespace

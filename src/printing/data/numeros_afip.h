@@ -1,6 +1,7 @@
 #pragma once
 // Numbers and codes of the QR data of electronic vouchers: amounts as fixed-width digits and the
-// tax agency's voucher-type and document-type codes. No widgets.
+// tax agency's voucher-type and document-type codes, as the print-data builder writes them into the
+// QR. The one home of these rules. No widgets.
 #include <QString>
 #include <cstdint>
 
@@ -11,7 +12,8 @@ namespace FmtNroAS400 {
 // workstation's; a text with the other one is read whole.
 QString FormateaNumeroFijo(const QString& TextoNumero, int16_t DigitosEnteros, int16_t DigitosDecimales);
 
-// The agency's document-type code of a document text (CUIT, DNI...); 99 for anything unknown.
+// The agency's document-type code of a document text (CUIT, DNI, PAS...) or of the agency's own
+// number (0 to 24, 30, 80 to 96, 99); 99 for anything unknown.
 int16_t ObtieneTipoDocAfip(const QString& TipoDocumento);
 
 } // namespace FmtNroAS400
