@@ -370,7 +370,13 @@ void FrmEnviarWeb::EnviarPyMail() {
         }
     } else {
         if (!correo->UltimoError().isEmpty()) lstStatus << correo->UltimoError();
-        MensajeNoEnviado(correo->UltimoError());
+        // Every recipient refused: the addresses, each named, are what the clerk must mend, not
+        // the account.
+        if (const QStringList rechazados = correo->Rechazados();
+            !rechazados.isEmpty() && rechazados.size() >= destinatarios.size())
+            ErrorEnvio(correo->UltimoError());
+        else
+            MensajeNoEnviado(correo->UltimoError());
         // The clerk's typed message is not lost: a form on screen stays open for another try.
         if (MostrarAntes) {
             reabre();

@@ -109,6 +109,8 @@ public:
     // text), sending (opens WhatsApp Web and logs the row) and leaving it.
     QString ParaWhatsapp, MensajeWhatsapp;
     bool SalidaWhatsapp = false;
+    // The number and text of the last WhatsApp send: the same again is asked for first.
+    QString WhatsappEnviadoA, WhatsappEnviado;
     void EntraWhatsapp();
     void cmdEnviarWhatsapp_Click();
     void cmdSalir_Click();

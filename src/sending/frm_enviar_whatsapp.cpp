@@ -5,6 +5,7 @@
 #include "sending/frm_enviar_web.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -60,7 +61,9 @@ void FrmEnviarWeb::EntraWhatsapp() {
 }
 
 void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
-    if (ParaWhatsapp.trimmed().isEmpty()) {
+    // A number without a digit ("abc", "--//") reaches nobody: refused as a blank one.
+    static const QRegularExpression cifra(QStringLiteral("[0-9]"));
+    if (!ParaWhatsapp.contains(cifra)) {
         platform::MsgBox(QStringLiteral("Debe informar el número de contacto"), platform::mb::Information,
                          QStringLiteral("Aviso"));
         return;
@@ -70,6 +73,14 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
                          QStringLiteral("Aviso"));
         return;
     }
+    const QString numero = EnvioMensajes::NumeroWhatsApp(ParaWhatsapp);
+    // The form stays open after a send: the same message to the same number is never opened and
+    // logged again by a second press the clerk did not mean.
+    if (numero == WhatsappEnviadoA && MensajeWhatsapp == WhatsappEnviado &&
+        platform::MsgBox(QStringLiteral("Este mensaje ya se envió a %1. ¿Enviarlo otra vez?").arg(numero),
+                         platform::mb::YesNo | platform::mb::Question | platform::mb::DefaultButton2,
+                         QStringLiteral("Aviso")) != platform::mb::Yes)
+        return;
     EnvioMensajes::DatosEnvio d = DatosEnvio();
     d.ParaWhatsapp = ParaWhatsapp;
     d.MensajeWhatsapp = MensajeWhatsapp;
@@ -99,8 +110,8 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
         d.MensajeWhatsapp = MensajeWhatsapp;
         d.EstadoEnviado = QStringLiteral("OK SIN LINK");
     }
-    const QString url = EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp,
-                                                   EnvioMensajes::NumeroWhatsApp(ParaWhatsapp), MensajeWhatsapp);
+    const QString url =
+        EnvioMensajes::UrlWhatsApp(ModCorreo::LeeAjustes().servidorWhatsApp, numero, MensajeWhatsapp);
     // The browser that did not open sent nothing: logged as a failure, the clerk told, the form
     // left open with its text.
     if (!platform::OpenUrl(url)) {
@@ -110,7 +121,14 @@ void FrmEnviarWeb::cmdEnviarWhatsapp_Click() {
         return;
     }
     EnvioMensajes::RegistrarEnvio(d, false, {}, {}, true);
+    WhatsappEnviadoA = numero;
+    WhatsappEnviado = MensajeWhatsapp;
     pSalir = true;
+    // WhatsApp Web sends it only when the clerk confirms it there.
+    if (!pSilencioso)
+        platform::DialogService::instance().timedNotice(
+            QStringLiteral("Se abrió WhatsApp Web con el mensaje para %1: confírmelo allí para enviarlo.").arg(numero),
+            QStringLiteral("Aviso"), 4000);
 }
 
 QString FrmEnviarWeb::SinLinksFallidos(const QString& texto) {

@@ -178,7 +178,7 @@ TEST_F(EnvioCorreo, AMultiLineMessageArrivesWithItsBreaksInBothParts) {
 
 // A send the server refuses keeps the clerk's form and text; a send with no form closes and logs.
 TEST_F(EnvioCorreo, ARefusedSendKeepsTheShownFormAndClosesTheUnshownOne) {
-    f.Para = QStringLiteral("rechazado@x.com");
+    f.Para = QStringLiteral("rechazado@x.com; Rechazado@y.com");
     for (const bool mostrado : {true, false}) {
         f.MostrarAntes = mostrado;
         if (mostrado) dialogos->answer(platform::mb::Ok);
@@ -190,7 +190,12 @@ TEST_F(EnvioCorreo, ARefusedSendKeepsTheShownFormAndClosesTheUnshownOne) {
     }
     EXPECT_TRUE(smtp.correos().isEmpty());
     ASSERT_EQ(dialogos->calls().size(), 1u); // the failure is shown only on the shown form
-    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("rechazado@x.com")));
+    // Every recipient refused is what the clerk must mend, each named; the account is not blamed.
+    const QString texto = dialogos->calls()[0].text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("rechazó todos los destinatarios"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("rechazado@x.com"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Rechazado@y.com"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("configuracion"), Qt::CaseInsensitive)) << texto.toStdString();
     for (int id : {1, 2})
         EXPECT_TRUE(fila(QStringLiteral("status"), id).startsWith(QStringLiteral("ERROR AL ENVIAR: "))) << id;
 }

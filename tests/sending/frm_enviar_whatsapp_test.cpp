@@ -77,6 +77,53 @@ TEST_F(WhatsappEnvio, MissingNumberOrTextOrBrowser) {
     EXPECT_FALSE(f.pSalir);
 }
 
+// A number with no digit is no number: refused as a blank one, nothing opened or logged. A send
+// is told; the same message to the same number again is asked for, never sent twice unasked.
+TEST_F(WhatsappEnvio, ANumberWithoutDigitsIsRefusedAndASecondSendIsAsked) {
+    f.MensajeWhatsapp = QStringLiteral("hola");
+    for (const char* numero : {"abc xyz", "--//", "+ -"}) {
+        f.ParaWhatsapp = QString::fromUtf8(numero);
+        dialogos->answer(platform::mb::Ok);
+        f.cmdEnviarWhatsapp_Click();
+        ASSERT_FALSE(dialogos->calls().empty()) << numero;
+        EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Debe informar el número de contacto")) << numero;
+    }
+    EXPECT_TRUE(lanzador->requests.empty());
+    EXPECT_FALSE(f.pSalir);
+    auto filas = [] {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) FROM v_ma_emailmov"), gDB().gCnn);
+        return rs.Fields(0).Value().toInt();
+    };
+    EXPECT_EQ(filas(), 0);
+
+    f.ParaWhatsapp = QStringLiteral("11 1234-5678");
+    const size_t antes = dialogos->calls().size();
+    f.cmdEnviarWhatsapp_Click();
+    ASSERT_EQ(lanzador->requests.size(), 1u);
+    ASSERT_EQ(dialogos->calls().size(), antes + 1);
+    EXPECT_TRUE(dialogos->calls().back().text.contains(QStringLiteral("WhatsApp Web")));
+    EXPECT_TRUE(dialogos->calls().back().text.contains(QStringLiteral("+5491112345678")));
+    EXPECT_EQ(filas(), 1);
+
+    // Enviar again: asked; No sends nothing more.
+    dialogos->answer(platform::mb::No);
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_TRUE(dialogos->calls().back().text.contains(QStringLiteral("ya se envió")));
+    EXPECT_EQ(lanzador->requests.size(), 1u);
+    EXPECT_EQ(filas(), 1);
+    // Yes sends it again, as the clerk asked.
+    dialogos->answer(platform::mb::Yes);
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_EQ(lanzador->requests.size(), 2u);
+    EXPECT_EQ(filas(), 2);
+    // Another text is another message: sent without a question.
+    f.MensajeWhatsapp = QStringLiteral("otro");
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_EQ(lanzador->requests.size(), 3u);
+    EXPECT_EQ(filas(), 3);
+}
+
 // The desktop's URL opener itself, as the program runs it: its failure status is a failed send,
 // logged and told; its success is logged OK, the address handed over whole.
 TEST_F(WhatsappEnvio, TheOpenersFailureStatusIsAFailedSend) {
@@ -107,7 +154,8 @@ TEST_F(WhatsappEnvio, TheOpenersFailureStatusIsAFailedSend) {
 
     abridorQue(0);
     f.cmdEnviarWhatsapp_Click();
-    EXPECT_EQ(dialogos->calls().size(), 1u);
+    ASSERT_EQ(dialogos->calls().size(), 2u); // the send is told, nothing asked
+    EXPECT_EQ(dialogos->calls()[1].kind, testsupport::RecordedDialog::Kind::TimedNotice);
     EXPECT_TRUE(f.pSalir);
     const QUrl url(QString::fromUtf8(sendingtest::readFile(recibido)));
     EXPECT_EQ(QUrlQuery(url.query()).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
