@@ -1008,7 +1008,9 @@ DateOrder orderOfStyle(int style) {
 QString numberText(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_FLOAT) {
         const double d = sqlite3_value_double(v);
-        return QString::number(d, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+        // no type told how many decimals: the shortest text that reads back as the same value
+        // (1234567.89, never 1234567.8899999999)
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
     }
     return textOf(v);
 }

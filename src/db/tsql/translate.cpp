@@ -95,6 +95,95 @@ bool exactType(const QString& type) {
     return type.startsWith(u'd') || type.startsWith(u'm');
 }
 
+// The parts of a type text: money, decimal or whole, its precision and scale; nullopt for an
+// unknown type (a column the schema does not tell, a float).
+struct ExactParts {
+    bool money = false, decimal = false;
+    int precision = 0, scale = 0;
+};
+std::optional<ExactParts> exactParts(const QString& type) {
+    if (type.isEmpty()) return std::nullopt;
+    ExactParts r;
+    QStringView digits(type);
+    if (type.startsWith(u'm')) r.money = true, digits = digits.mid(1);
+    else if (type.startsWith(u'd')) r.decimal = true, digits = digits.mid(1);
+    const qsizetype comma = digits.indexOf(u',');
+    if (comma < 0) return std::nullopt; // "d": a decimal of unknown scale
+    bool ok1 = false, ok2 = false;
+    r.precision = digits.left(comma).toInt(&ok1);
+    r.scale = digits.mid(comma + 1).toInt(&ok2);
+    if (!ok1 || !ok2) return std::nullopt;
+    return r;
+}
+
+QString typeText(const ExactParts& p) {
+    if (p.money) return QStringLiteral("m19,4");
+    return QStringLiteral("%1%2,%3").arg(p.decimal ? QStringLiteral("d") : QString()).arg(p.precision).arg(p.scale);
+}
+
+// A decimal's precision past 38 takes digits off its scale, keeping at least `least` of them.
+ExactParts capped(ExactParts r, int least) {
+    if (r.precision > 38) {
+        r.scale = std::max(std::min(r.scale, least), r.scale - (r.precision - 38));
+        r.precision = 38;
+    }
+    return r;
+}
+
+// The type the server gives `a op b`: money beside any exact number stays money; two whole
+// numbers stay whole; otherwise a decimal of the server's precision and scale. Empty where an
+// operand's type is unknown, "d" when one of them is exact all the same.
+QString arithType(const QString& a, const QString& b, QChar op) {
+    const auto x = exactParts(a), y = exactParts(b);
+    if (!x || !y) return exactType(a) || exactType(b) ? QStringLiteral("d") : QString();
+    if (x->money || y->money) return QStringLiteral("m19,4");
+    const int p1 = x->precision, s1 = x->scale, p2 = y->precision, s2 = y->scale;
+    ExactParts r;
+    r.decimal = x->decimal || y->decimal;
+    if (!r.decimal) {
+        r.precision = std::max(p1, p2);
+        return typeText(r);
+    }
+    switch (op.unicode()) {
+    case u'*':
+        r.precision = p1 + p2 + 1, r.scale = s1 + s2;
+        return typeText(capped(r, 6));
+    case u'/':
+        r.scale = std::max(6, s1 + p2 + 1), r.precision = p1 - s1 + s2 + r.scale;
+        return typeText(capped(r, 6));
+    case u'%':
+        r.scale = std::max(s1, s2), r.precision = std::min(p1 - s1, p2 - s2) + r.scale;
+        return typeText(r);
+    default:
+        r.scale = std::max(s1, s2), r.precision = std::max(p1 - s1, p2 - s2) + r.scale + 1;
+        return typeText(capped(r, 6));
+    }
+}
+
+// The type of a value that takes one of several (CASE's results, COALESCE): money over decimal
+// over whole numbers, a decimal wide enough for each. NULL results count for nothing.
+QString commonType(const std::vector<QString>& types) {
+    std::optional<ExactParts> r;
+    int whole = 0;
+    for (const QString& type : types) {
+        if (type == u"NULL") continue;
+        const auto x = exactParts(type);
+        if (!x) return std::any_of(types.begin(), types.end(), exactType) ? QStringLiteral("d") : QString();
+        if (!r) {
+            r = x;
+            whole = x->precision - x->scale;
+            continue;
+        }
+        r->money = r->money || x->money;
+        r->decimal = r->decimal || x->decimal;
+        whole = std::max(whole, x->precision - x->scale);
+        r->scale = std::max(r->scale, x->scale);
+        r->precision = whole + r->scale;
+    }
+    if (!r) return {};
+    return typeText(capped(*r, 6));
+}
+
 // The exact type a conversion gives: decimal(p,s) ("d" before them: a whole value is still a
 // decimal), money ("m"), int ...; empty for any other.
 QString convertedType(const QString& target) {
@@ -363,10 +452,22 @@ private:
             }
             info.computed = single && any;
         } else {
-            for (size_t k = 0; k + 1 < ps.size(); ++k)
-                if (ps[k].k == Piece::K::Word && (ps[k].upper == u"THEN" || ps[k].upper == u"ELSE") &&
-                    exact(ps[k + 1]))
-                    info.computed = true;
+            // a CASE's results: their common type where each is one value of a known type
+            std::vector<QString> results;
+            bool known = true;
+            for (size_t k = 0; k + 1 < ps.size(); ++k) {
+                if (!(ps[k].k == Piece::K::Word && (ps[k].upper == u"THEN" || ps[k].upper == u"ELSE"))) continue;
+                if (exact(ps[k + 1])) info.computed = true;
+                const bool alone = k + 2 == ps.size() || (ps[k + 2].k == Piece::K::Word &&
+                                                          (ps[k + 2].upper == u"WHEN" || ps[k + 2].upper == u"ELSE"));
+                if (alone && ps[k + 1].k == Piece::K::Word && ps[k + 1].upper == u"NULL")
+                    results.push_back(QStringLiteral("NULL"));
+                else if (alone && ps[k + 1].k == Piece::K::Atom)
+                    results.push_back(ps[k + 1].type);
+                else
+                    known = false;
+            }
+            if (known && !results.empty()) info.type = commonType(results);
         }
         return join(ps);
     }
@@ -398,6 +499,7 @@ private:
     }
     bool keepLiterals = false; // inside the rows of VALUES
     QString convertedTo;       // the exact type of the last CAST / CONVERT rendered
+    QString calledType;        // the exact type of the last ISNULL / COALESCE rendered
 
     void fail(int native, const QString& message) {
         if (!error.isEmpty()) return;
@@ -606,6 +708,7 @@ private:
             Piece p = atom(QStringLiteral("CASE ") + body + QStringLiteral(" END"), k.spaceBefore);
             p.textish = true;
             p.computed = inner.computed;
+            p.type = inner.type;
             out.push_back(p);
             return j + 1;
         }
@@ -626,6 +729,7 @@ private:
             p.computed = u == u"SUM" || u == u"AVG" || p.text.startsWith(QLatin1String("tsql_min(")) ||
                          p.text.startsWith(QLatin1String("tsql_max("));
             if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
+            if (u == u"ISNULL" || u == u"COALESCE") p.type = calledType;
             out.push_back(p);
             return j + 1;
         }
@@ -905,7 +1009,19 @@ private:
                 s += QStringLiteral(", ") + arg(n);
             return s;
         };
-        if (u == u"ISNULL") return QStringLiteral("ifnull(") + args(b, e) + u')';
+        if (u == u"ISNULL" || u == u"COALESCE") {
+            // ISNULL takes the type of its first value, COALESCE the common one of them all
+            std::vector<QString> types;
+            QString s;
+            for (auto [ab, ae] : a) {
+                Piece info;
+                if (!s.isEmpty()) s += QStringLiteral(", ");
+                s += renderValue(ab, ae, info);
+                types.push_back(ae == ab + 1 && t[ab].is("NULL") ? QStringLiteral("NULL") : info.type);
+            }
+            calledType = types.empty() ? QString() : u == u"ISNULL" ? types[0] : commonType(types);
+            return (u == u"ISNULL" ? QStringLiteral("ifnull(") : t[nameIdx].text + u'(') + s + u')';
+        }
         // MIN / MAX of an amount column: compared as numbers, a wide value included
         if ((u == u"MIN" || u == u"MAX") && a.size() == 1) {
             Piece info;
@@ -1052,7 +1168,12 @@ private:
             const QString acc = chainCall(operands, ops, types);
             Piece p = atom(acc, ps[i].space);
             p.textish = plus;
-            if (std::any_of(types.begin(), types.end(), exactType)) p.type = QStringLiteral("d");
+            // the type as the server works it out, left to right (a * 1 of money is money)
+            QString type = types[0];
+            for (qsizetype k = 0; k < ops.size() && size_t(k) + 1 < types.size(); ++k)
+                type = arithType(type, types[size_t(k) + 1], ops[k]);
+            if (type.isEmpty() && std::any_of(types.begin(), types.end(), exactType)) type = QStringLiteral("d");
+            p.type = type;
             p.computed = computed;
             out.push_back(p);
             i = j;

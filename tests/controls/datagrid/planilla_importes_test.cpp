@@ -158,6 +158,40 @@ TEST_F(PlanillaImportes, UnSubtotalQueDesbordaSeDiceUnaVezYLosDemasQuedan) {
     EXPECT_EQ(dialogos->calls().front().text.toStdString(), "No se encontraron registros que coincidan con la busqueda.");
 }
 
+// The quick search writes each amount as the server writes its type, so it finds what the sheet
+// shows: an amount of a million or more with cents, in its column and among all columns.
+TEST_F(PlanillaImportes, LaBusquedaEncuentraLosImportesGrandesConCentavos) {
+    factura(QStringLiteral("00009211"), QStringLiteral("1234567.89"));
+    factura(QStringLiteral("00009212"), QStringLiteral("1234567890123.45"));
+    abrePlanilla();
+    ASSERT_EQ(importeDe(QStringLiteral("000100009211A")), "1.234.567,89");
+    ASSERT_EQ(importeDe(QStringLiteral("000100009212A")), "1.234.567.890.123,45");
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* id;
+    } casos[] = {
+        {"IMPORTE", "1234567.89", "000100009211A"},
+        {"IMPORTE", "1234567890123.45", "000100009212A"},
+        {"Todos", "1234567.89", "000100009211A"},
+        {"Todos", "1234567890123.45", "000100009212A"},
+    };
+    for (const auto& c : casos) {
+        grilla()->setFiltroBusqueda(QString());
+        if (QString::fromUtf8(c.campo) == u"Todos")
+            grilla()->CboFiltroCampo->setCurrentIndex(0);
+        else
+            grilla()->CboFiltroCampo->setCurrentText(QString::fromUtf8(c.campo));
+        dialogos->clear();
+        grilla()->txtBuscar->setText(QString::fromUtf8(c.texto));
+        grilla()->BuscarTexto();
+        EXPECT_TRUE(dialogos->calls().empty())
+            << c.campo << " " << c.texto << ": " << dialogos->calls().front().text.toStdString();
+        EXPECT_EQ(grilla()->TotalRegistros(), 1) << c.campo << " " << c.texto;
+        EXPECT_GT(fila(QStringLiteral("IDCOMPROBANTE"), QString::fromUtf8(c.id)), 0) << c.campo << " " << c.texto;
+    }
+}
+
 // A page the database refuses (an amount no column of money holds, written by another program)
 // is told once in Spanish; the title, the view and the rows stay those the sheet showed.
 TEST_F(PlanillaImportes, UnaPaginaRechazadaDejaTituloYFilasConUnSoloAviso) {

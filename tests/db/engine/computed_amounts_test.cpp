@@ -193,4 +193,55 @@ TEST_F(ComputedAmounts, DecimalsAsTextKeepTheirScaleAndMoneyItsStyle) {
         EXPECT_EQ(rows(QString::fromUtf8(c.sql)).toStdString(), c.text) << c.sql;
 }
 
+// CONVERT to text writes an amount as the server writes its type wherever the type comes from:
+// a column, an expression over one (the server's type for arithmetic with a whole number,
+// ISNULL, CASE, a minus) or a view's computed column; with no type, the shortest exact text.
+TEST_F(ComputedAmounts, AmountsAsTextFollowTheirTypeThroughExpressionsAndViews) {
+    cnn.Execute(QStringLiteral(
+        "INSERT INTO T (Id, Imp, M, Dos) VALUES (7, 1234567890123.45, 1234567.89, 1234567.89);"
+        "CREATE TABLE Tipos (Dos decimal(18,2));"
+        "CREATE VIEW Calculada AS SELECT Id, Dos * 1 AS Uno, M + 0 AS Otro FROM T "
+        "UNION ALL SELECT 0, t.Dos, t.Dos FROM Tipos t WHERE 0;"
+        "CREATE VIEW Pendientes AS SELECT Id, CASE WHEN Id > 0 THEN Dos ELSE 0 END AS IMPORTE FROM T"));
+    struct Case {
+        const char* sql; // of the row Id = 7
+        const char* text;
+    };
+    const Case cases[] = {
+        {"CONVERT(NVARCHAR(4000), M)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), M * 1)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), M - 0)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), ISNULL(M, 0))", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), CASE WHEN M > 0 THEN M ELSE 0 END)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), -M)", "-1234567.89"},
+        {"CONVERT(NVARCHAR(4000), M * 2)", "2469135.78"},
+        {"CONVERT(NVARCHAR(4000), Dos)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), Dos * 1)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), Dos + 0)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), ISNULL(Dos, 0))", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), COALESCE(Dos, NULL, 0))", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), CASE WHEN Dos > 0 THEN Dos ELSE NULL END)", "1234567.89"},
+        {"CONVERT(NVARCHAR(4000), Dos * 1.5)", "1851851.835"},
+        {"CONVERT(NVARCHAR(4000), Imp)", "1234567890123.45"},
+        {"CONVERT(NVARCHAR(4000), Imp - 0)", "1234567890123.45"},
+        // no type told: the shortest text of the value, never ten decimals
+        {"CONVERT(NVARCHAR(4000), CAST(M AS float))", "1234567.89"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM T WHERE Id = 7").arg(QString::fromUtf8(c.sql))).toStdString(),
+                  c.text)
+            << c.sql;
+    // the views' computed columns, and the data sheet's search over a view wrapped for paging
+    EXPECT_EQ(rows(QStringLiteral("SELECT CONVERT(NVARCHAR(4000), Uno), CONVERT(NVARCHAR(4000), Otro) "
+                                  "FROM Calculada WHERE Id = 7"))
+                  .toStdString(),
+              "1234567.89,1234567.89");
+    EXPECT_EQ(rows(QStringLiteral("SELECT CONVERT(NVARCHAR(4000), IMPORTE) FROM Pendientes WHERE Id = 7")).toStdString(),
+              "1234567.89");
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM Pendientes ORDER BY Id) AS Paginacion "
+                                  "WHERE CONVERT(NVARCHAR(4000),IMPORTE) LIKE '%1234567.89%'"))
+                  .toStdString(),
+              "1");
+}
+
 } // namespace
