@@ -699,7 +699,9 @@ TEST_F(VentanaEnviar, AWhatsappWhoseLinkDoesNotAnswerSaysTheDocumentWasUploaded)
     f.txtParaWhatsapp->setText(QStringLiteral("11 5555 6666"));
     dialogos->answer(platform::mb::Yes);
     QTest::keyClick(&f, Qt::Key_F2);
-    ASSERT_EQ(dialogos->calls().size(), 1u);
+    // the question, then the notice that WhatsApp Web opened
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls()[1].kind, testsupport::RecordedDialog::Kind::TimedNotice);
     const QString pregunta = dialogos->calls()[0].text;
     EXPECT_TRUE(pregunta.startsWith(
         QStringLiteral("El documento orden.pdf se subió, pero su link no responde: el servidor no lo publica en "
