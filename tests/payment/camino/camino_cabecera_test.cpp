@@ -286,6 +286,70 @@ TEST_F(CabeceraX, AWithholdingCodePastedIsJudgedOnEveryWayOut) {
     frm->BusquedaCodigo1()->hide();
 }
 
+// Day and month the wrong way round, a dash for the bar, a year of three digits: none is a date,
+// and both header dates say so whether the clerk leaves the box by Tab or presses Enter in it,
+// never reading the text month first. Enter's mask empties the box first (Fecha then takes today
+// and asks for a date); Tab keeps the text and the clerk on it.
+TEST_F(Cabecera, AHeaderDateIsOneRuleOnEnterAndOnLeaving) {
+    const QString fechas[] = {QStringLiteral("05/13/2024"), QStringLiteral("12/31/2024"),
+                              QStringLiteral("15-03-2024"), QStringLiteral("01/01/024")};
+    for (const char* modo : {"", "OPGConMedios"}) {
+        SCOPED_TRACE(modo);
+        if (*modo) {
+            rentas.answers.push_back({200, respuestaRentas("2.50")});
+            ASSERT_TRUE(reinicia(QString::fromLatin1(modo)));
+        }
+        abreConMarco();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        frm->BusquedaCodigo1()->hide();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        QLineEdit* caja = campoDe(*modo ? "VENCIMIENTO" : "FECHA");
+        ASSERT_TRUE(caja);
+        // The day the window opened on is good for both.
+        const QString buena = campoDe("FECHA")->text();
+        auto pega = [&](const QString& texto) {
+            caja->setFocus();
+            caja->selectAll();
+            QGuiApplication::clipboard()->setText(texto);
+            QTest::keyClick(caja, Qt::Key_V, Qt::ControlModifier);
+            espera();
+            EXPECT_EQ(caja->text(), texto);
+        };
+        for (const QString& texto : fechas) {
+            SCOPED_TRACE(texto.toStdString());
+            pega(texto);
+            dialogos->clear();
+            QTest::keyClick(caja, Qt::Key_Tab);
+            espera();
+            EXPECT_EQ(ultimoMensaje(), kNoValida) << "left by Tab";
+            EXPECT_EQ(QApplication::focusWidget(), caja);
+            EXPECT_EQ(caja->text(), texto);
+
+            pega(texto);
+            dialogos->clear();
+            QTest::keyClick(caja, Qt::Key_Return);
+            espera();
+            EXPECT_TRUE(frm->estado().mErrorValidacion) << "Enter";
+            EXPECT_EQ(ultimoMensaje(), *modo ? kNoValida : QStringLiteral("Debe informar la fecha!!!"));
+            EXPECT_EQ(QApplication::focusWidget(), caja);
+            EXPECT_EQ(caja->text(), *modo ? QString() : platform::Date().toString(QStringLiteral("dd/MM/yyyy")));
+
+            // The good date goes on both ways, nothing said.
+            for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+                pega(buena);
+                dialogos->clear();
+                QTest::keyClick(caja, tecla);
+                espera();
+                EXPECT_EQ(ultimoMensaje(), QString());
+                EXPECT_NE(QApplication::focusWidget(), caja);
+                EXPECT_EQ(caja->text(), buena);
+                frm->BusquedaCodigo1()->hide();
+            }
+        }
+    }
+}
+
 // A text dragged from another window and dropped: VALTX on the open means code box and a date
 // with more after it on the emptied Fecha are refused whole, as their pastes are; what fits goes in.
 // The drop is given to the box as the window system hands it over, inside the process, so the
