@@ -3,6 +3,7 @@
 #include "core/decimales.h"
 #include "core/modglobal_format.h"
 #include "platform/currency.h"
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/importe_tecleado.h"
@@ -56,14 +57,9 @@ bool esDigito(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// The same rule as the forms' checks of a date, so Enter and leaving the box agree.
 bool esFechaValida(const QString& t) {
-    const QStringList partes = t.trimmed().split(u'/');
-    if (partes.size() != 3) return false;
-    bool ok1, ok2, ok3;
-    const int d = partes[0].trimmed().toInt(&ok1), m = partes[1].trimmed().toInt(&ok2),
-              y = partes[2].trimmed().toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || partes[2].trimmed().size() < 2) return false;
-    return QDate(y < 100 ? (y < 30 ? 2000 + y : 1900 + y) : y, m, d).isValid();
+    return platform::FechaTecleada(t).has_value();
 }
 
 bool esHoraValida(const QString& t) {
@@ -417,6 +413,10 @@ bool Dll_Texto::eventFilter(QObject* watched, QEvent* event) {
         if (ClsValidar(code) && (!validar || validar(box))) ClsKeyDown(code, box);
         return true;
     }
+    return FiltraTecla(box, ke, [this, box](int& ascii) { ClsDatosOk(box, ascii); });
+}
+
+bool Dll_Texto::FiltraTecla(QLineEdit* box, const QKeyEvent* ke, const std::function<void(int&)>& filtro) {
     int ascii = 0;
     if (ke->key() == Qt::Key_Backspace)
         ascii = 8;
@@ -425,7 +425,7 @@ bool Dll_Texto::eventFilter(QObject* watched, QEvent* event) {
         ascii = ke->text().at(0).unicode();
     if (ascii == 0) return false; // navigation and editing keys stay with the box
     const int antes = ascii;
-    ClsDatosOk(box, ascii);
+    filtro(ascii);
     // The masks write the character themselves; the box must not add it again.
     if (esTag(box, "FECHA") || esTag(box, "FMTHORA") || esTag(box, "FMTPATENTE") || ascii == 0) return true;
     if (ascii != antes) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -67,6 +68,12 @@ public:
     // focus after `validar` (the form's own field check) agrees.
     void Instalar(QLineEdit* box, std::function<bool(QLineEdit*)> validar = {});
     void Instalar(const TextArray& texto, std::function<bool(QLineEdit*)> validar = {});
+
+    // A key pressed in a box as the old KeyPress saw it: its character (Backspace is 8) through
+    // `filtro`, the box's input rules, which may change or cancel it. True when the key is done
+    // with (a mask wrote it, or it was changed or refused); false leaves the key to the box, as
+    // one that types no character.
+    static bool FiltraTecla(QLineEdit* box, const QKeyEvent* ke, const std::function<void(int&)>& filtro);
 
     // The old MaxLength of a box (0 = no limit) and its setter, which keeps Qt's limit in step.
     static int MaxLength(const QLineEdit* box);

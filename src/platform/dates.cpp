@@ -165,6 +165,23 @@ bool IsDate(const QVariant& v) {
     }
 }
 
+std::optional<QDate> FechaTecleada(const QString& texto) {
+    const QStringList partes = texto.trimmed().split(u'/');
+    if (partes.size() != 3) return std::nullopt;
+    int valor[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString& p = partes[i];
+        const qsizetype largo = p.size();
+        if (i < 2 ? (largo < 1 || largo > 2) : (largo != 2 && largo != 4)) return std::nullopt;
+        for (QChar c : p)
+            if (c < u'0' || c > u'9') return std::nullopt;
+        valor[i] = p.toInt();
+    }
+    const QDate d(windowYear(valor[2], int(partes[2].size())), valor[1], valor[0]);
+    if (!d.isValid() || d.year() < 100) return std::nullopt;
+    return d;
+}
+
 QDateTime CDate(const QVariant& v) {
     if (!v.isValid()) return QDateTime(kEpoch, QTime(0, 0));
     switch (v.typeId()) {

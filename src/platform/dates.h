@@ -5,12 +5,17 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
 bool IsDate(const QVariant& v);
 // dd/mm/yyyy first, then yyyy-mm-dd[ hh:mm:ss], then dd-mm-yyyy; invalid -> VbError(13).
 QDateTime CDate(const QVariant& v);
+// A date as typed in a dd/mm/yyyy box: day, month and year of digits parted by "/", the year of two
+// digits (windowed as CDate does) or four. Never read month first, unlike IsDate: an impossible day
+// or month is no date. Blanks around the whole text are ignored, blanks inside are not.
+std::optional<QDate> FechaTecleada(const QString& texto);
 // Rolls over like the old runtime: DateSerial(2024, 13, 1) = 01/01/2025, day 0 = last day of previous month.
 QDate DateSerial(int year, int month, int day);
 // interval: "d", "y", "w", "ww", "m", "q", "yyyy", "h", "n", "s".

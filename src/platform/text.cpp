@@ -117,19 +117,29 @@ QString LCase(const QString& s) {
     return s.toLower();
 }
 
+namespace {
+// Text order is the regional collation without case, as the old runtime sorted ("á" before "b").
+const QCollator& collatorTexto() {
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Spanish, QLocale::Argentina));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+} // namespace
+
 int StrComp(const QString& a, const QString& b, CompareMode mode) {
     if (mode == CompareMode::Text) {
-        // Text order is the regional collation without case, as the old runtime sorted ("á" before "b").
-        static const QCollator collator = [] {
-            QCollator c(QLocale(QLocale::Spanish, QLocale::Argentina));
-            c.setCaseSensitivity(Qt::CaseInsensitive);
-            return c;
-        }();
-        const int c = collator.compare(a, b);
+        const int c = collatorTexto().compare(a, b);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     const int c = QString::compare(a, b, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QCollatorSortKey ClaveTexto(const QString& s) {
+    return collatorTexto().sortKey(s);
 }
 
 QStringList Split(const QString& s, const QString& delimiter, int limit, CompareMode mode) {

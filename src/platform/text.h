@@ -1,6 +1,7 @@
 #pragma once
 // Text functions with the old runtime's semantics: positions are 1-based, out-of-range
 // arguments clamp like the old runtime did, invalid ones raise VbError(5).
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,8 @@ QString UCase(const QString& s);
 QString LCase(const QString& s);
 // -1, 0, 1.
 int StrComp(const QString& a, const QString& b, CompareMode mode = CompareMode::Binary);
+// The key that orders texts as StrComp's Text mode does, made once for a sort of many.
+QCollatorSortKey ClaveTexto(const QString& s);
 // Split("", ",") gives an empty list; limit -1 = all.
 QStringList Split(const QString& s, const QString& delimiter = QStringLiteral(" "), int limit = -1,
                   CompareMode mode = CompareMode::Binary);

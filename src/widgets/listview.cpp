@@ -1,6 +1,7 @@
 #include "widgets/listview.h"
 
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "widgets/vb.h"
 
 #include <QFontMetrics>
@@ -230,25 +231,20 @@ void ListItem::setData(int column, int role, const QVariant& value) {
     if (view && !view->programTick() && before != Checked()) emit view->ItemCheck(this);
 }
 
-// Sorting is by text, without regard to case, as the old list compared.
+// Sorting is by text in the regional order without case, as StrComp compares.
 bool ListItem::operator<(const QTreeWidgetItem& other) const {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    if (const auto* o = dynamic_cast<const ListItem*>(&other)) return sortText(column) < o->sortText(column);
-    return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    if (const auto* o = dynamic_cast<const ListItem*>(&other)) return sortKey(column).compare(o->sortKey(column)) < 0;
+    return platform::StrComp(text(column), other.text(column), platform::CompareMode::Text) < 0;
 }
 
-// Folded once per sort of thousands of items, not at each of their comparisons.
-QStringView ListItem::sortText(int column) const {
-    if (m_sortColumn != column) {
-        const QStringView texto = textView(column);
-        // Numbers, dates and lower case fold to themselves: they are compared where they stand.
-        m_sortFolded = !std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
-            return c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
-        });
-        m_sortText = m_sortFolded ? texto.toString().toCaseFolded() : QString();
+// Made once per sort of thousands of items, not at each of their comparisons.
+const QCollatorSortKey& ListItem::sortKey(int column) const {
+    if (m_sortColumn != column || !m_sortKey) {
+        m_sortKey = platform::ClaveTexto(textView(column).toString());
         m_sortColumn = column;
     }
-    return m_sortFolded ? QStringView(m_sortText) : textView(column);
+    return *m_sortKey;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,7 +421,7 @@ int ListView::sortedPosition(const QString& text, const QTreeWidgetItem* skip) c
     int low = 0, high = topLevelItemCount() - (skipAt >= 0 ? 1 : 0);
     while (low < high) {
         const int mid = (low + high) / 2;
-        const int cmp = at(mid)->text(m_sortKey).compare(text, Qt::CaseInsensitive);
+        const int cmp = platform::StrComp(at(mid)->text(m_sortKey), text, platform::CompareMode::Text);
         if (m_sortOrder == 0 ? cmp <= 0 : cmp >= 0)
             low = mid + 1;
         else
@@ -535,9 +531,10 @@ void ListView::sortNow() {
 bool ListView::inOrder() const {
     const int n = topLevelItemCount();
     for (int i = 1; i < n; ++i) {
-        const QStringView antes = static_cast<const ListItem*>(topLevelItem(i - 1))->sortText(m_sortKey);
-        const QStringView despues = static_cast<const ListItem*>(topLevelItem(i))->sortText(m_sortKey);
-        if (m_sortOrder == 0 ? despues < antes : antes < despues) return false;
+        const int cmp = static_cast<const ListItem*>(topLevelItem(i))
+                            ->sortKey(m_sortKey)
+                            .compare(static_cast<const ListItem*>(topLevelItem(i - 1))->sortKey(m_sortKey));
+        if (m_sortOrder == 0 ? cmp < 0 : cmp > 0) return false;
     }
     return true;
 }

@@ -3,11 +3,13 @@
 // column, check boxes whose ticks made by the program raise no event.
 // A load between BeginLoad and EndLoad reaches the view as one insertion; an item keeps its texts,
 // colour and tooltip itself and answers them through `data` for every column.
+#include <QCollatorSortKey>
 #include <QColor>
 #include <QHash>
 #include <QTreeWidget>
 #include <QVarLengthArray>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace widgets {
@@ -63,7 +65,7 @@ private:
     // The item's colour or tooltip, shown in each of its columns.
     QVariant lookOf(int role) const;
     void changeLook(int role);
-    QStringView sortText(int column) const;
+    const QCollatorSortKey& sortKey(int column) const;
     QStringView textView(int column) const;
     void setTextAt(int column, const QString& text);
 
@@ -76,8 +78,7 @@ private:
     QString m_toolTip;
     QColor m_foreColor;
     bool m_bold = false;
-    mutable QString m_sortText; // the text of m_sortColumn case-folded, when folding changes it
-    mutable bool m_sortFolded = false;
+    mutable std::optional<QCollatorSortKey> m_sortKey; // the order of m_sortColumn's text
     mutable int m_sortColumn = -1;
     // While a load holds it back: the list it will join and its place among the held items.
     ListView* m_loadView = nullptr;

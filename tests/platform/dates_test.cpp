@@ -70,6 +70,43 @@ TEST_F(Dates, IsDateAndCDateReadDayMonthFirst) {
     EXPECT_EQ(CDate(QVariant::fromValue(qint16(2))), at(1900, 1, 1));
 }
 
+// A typed date is read day first and only so; IsDate keeps its old, looser reading for its callers.
+TEST_F(Dates, ATypedDateIsReadDayFirstOnly) {
+    const struct {
+        const char* texto;
+        QDate fecha;   // invalid: no date
+        bool esIsDate; // what IsDate says, unchanged
+    } casos[] = {
+        {"05/03/2024", QDate(2024, 3, 5), true},
+        {"5/3/2024", QDate(2024, 3, 5), true},
+        {" 05/03/24  ", QDate(2024, 3, 5), true},
+        {"05/03/99", QDate(1999, 3, 5), true},
+        {"29/02/2024", QDate(2024, 2, 29), true},
+        {"05/13/2024", QDate(), true},
+        {"12/31/2024", QDate(), true},
+        {"15-03-2024", QDate(), true},
+        {"01/01/024", QDate(), false},
+        {"29/02/2023", QDate(), false},
+        {"00/03/2024", QDate(), false},
+        {"05 /03/2024", QDate(), false},
+        {"05/03/2 24", QDate(), false},
+        {"05/03/0024", QDate(), false},
+        {"05/03/2024 10:00", QDate(), true},
+        {"05/03", QDate(), true},
+        {"  /  /    ", QDate(), false},
+        {"", QDate(), false},
+    };
+    for (const auto& c : casos) {
+        const QString t = QString::fromLatin1(c.texto);
+        const std::optional<QDate> d = FechaTecleada(t);
+        EXPECT_EQ(d.value_or(QDate()), c.fecha) << c.texto;
+        EXPECT_EQ(IsDate(QVariant(t)), c.esIsDate) << c.texto;
+        if (d) {
+            EXPECT_EQ(CDate(QVariant(t)).date(), *d) << c.texto;
+        }
+    }
+}
+
 TEST_F(Dates, DateNumbersOfTheOldRuntime) {
     EXPECT_DOUBLE_EQ(ToOADate(at(1899, 12, 30)), 0);
     EXPECT_DOUBLE_EQ(ToOADate(at(2024, 3, 5, 18)), 45356.75);

@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "widgets/listview.h"
 #include "widgets/vb.h"
 
@@ -262,6 +263,41 @@ TEST(ListView, ColumnsChangedInTheMiddleKeepTheirNeighbours) {
     p.list.setSortKey(2);
     EXPECT_EQ(p.list.ListItems(1)->Key(), "X");
     EXPECT_EQ(p.list.ListItems(4)->Key(), "FPC 00020000100B");
+}
+
+// A list sorts text in the regional order StrComp keeps: accented letters among their own, Ñ
+// after N, case not counted. Each pair is added the wrong way round, then sorted either way, and
+// added again while sorted.
+TEST(ListView, TextSortsInTheRegionalOrderOfStrComp) {
+    const struct {
+        const char* antes;
+        const char* despues;
+    } pares[] = {
+        {"Ángel", "Zeta"},   {"Ñandú", "Zeta"}, {"Ángel", "Bravo"}, {"árbol", "Bravo"}, {"Nube", "Ñandú"},
+        {"nz", "ña"},        {"Él", "Fin"},      {"óleo", "Pera"},   {"Úbeda", "Vaso"},   {"abc", "ABD"},
+        {"Ángela", "angelo"}, {"1 Uno", "A"},    {"canción", "cancionero"},
+    };
+    for (const auto& par : pares) {
+        const QString a = QString::fromUtf8(par.antes), b = QString::fromUtf8(par.despues);
+        SCOPED_TRACE(a.toStdString() + " < " + b.toStdString());
+        EXPECT_LT(platform::StrComp(a, b, platform::CompareMode::Text), 0);
+        ListView list;
+        list.AddColumnHeader("Nombre", 1200);
+        list.AddItem("B", b);
+        list.AddItem("A", a);
+        list.setSorted(true);
+        EXPECT_EQ(list.ListItems(1)->Key(), "A");
+        list.setSortOrder(1);
+        EXPECT_EQ(list.ListItems(1)->Key(), "B");
+        list.setSortOrder(0);
+        list.ClearItems();
+        list.AddItem("B", b);
+        list.AddItem("A", a);
+        EXPECT_EQ(list.ListItems(1)->Key(), "A");
+        // A text changed while sorted moves to its place by the same order.
+        list.ListItems("A")->setText(b + QStringLiteral("z"));
+        EXPECT_EQ(list.ListItems(1)->Key(), "B");
+    }
 }
 
 TEST(ListView, FindItemByTextSubItemOrTag) {

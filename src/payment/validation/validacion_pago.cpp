@@ -231,18 +231,26 @@ std::optional<QString> desbordaTotales(FormularioPago& f, GrillaPago& g, Currenc
 
 // ---- Header: dates, total, withholding codes ----
 
+// A header date as its box's Enter reads it, so Enter, leaving the box and saving agree; one that
+// is none is the conversion error the field's error treatment expects.
+QDate fechaDeCabecera(const QString& texto) {
+    if (const std::optional<QDate> d = platform::FechaTecleada(texto)) return *d;
+    throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"),
+                            QStringLiteral("CDate"));
+}
+
 void reglaFecha(Validacion& v) {
     v.paso([&v] {
         if (v.valor.isEmpty()) {
             v.caja.setText(hoy());
             v.rechaza(QStringLiteral("Debe informar la fecha!!!"));
-        } else if (!platform::IsDate(QVariant(v.valor))) {
+        } else if (!platform::FechaTecleada(v.valor)) {
             v.rechaza(QStringLiteral("La Fecha Ingresada no es valida!!!"));
         }
     });
     v.paso([&v] { ModGlobal::gPeriodo = ModGlobal::ObtienePeriodo(v.valor); });
     v.paso([&v] {
-        if (!Def_QConsulta::ValidarFechaOperativa(platform::CDate(QVariant(v.valor)).date()))
+        if (!Def_QConsulta::ValidarFechaOperativa(fechaDeCabecera(v.valor)))
             v.rechaza(QStringLiteral("La Fecha Ingresada esta fuera del Rango de Fechas Posibles"));
     });
     // The order's payment date follows the date as the clerk leaves it; the save's check keeps
@@ -263,12 +271,12 @@ void reglaFecha(Validacion& v) {
 void reglaVencimiento(Validacion& v) {
     v.paso([&v] {
         if (!v.e.mOrdenDePago) return;
-        if (!platform::IsDate(QVariant(v.valor))) {
+        if (!platform::FechaTecleada(v.valor)) {
             v.rechaza(QStringLiteral("La Fecha Ingresada no es valida!!!"));
             return;
         }
-        const QDate pago = platform::CDate(QVariant(v.valor)).date();
-        const QDate fecha = platform::CDate(QVariant(textoCampo(v.f, "FECHA").trimmed())).date();
+        const QDate pago = fechaDeCabecera(v.valor);
+        const QDate fecha = fechaDeCabecera(textoCampo(v.f, "FECHA"));
         if (pago < fecha)
             v.rechaza(
                 QStringLiteral("La Fecha de Pago debe ser superior o igual a la Fecha del comprobante"));

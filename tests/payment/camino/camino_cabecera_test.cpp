@@ -1,7 +1,7 @@
 // The header's boxes on a real X screen with a window manager, keys and mouse through the X server:
 // F5 opens one list, whose choice fills only the box that asked; a date or withholding code that
 // was pasted, dropped or refused passes its rule on every way out of its box; a paste or a drop
-// longer than the box is refused, never cut.
+// longer than the box is refused, never cut (the drop given inside the process).
 #include "camino_fixture.h"
 
 #include "herramientas.h"
@@ -10,9 +10,11 @@
 #include "plazos.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
 namespace caminotest {
@@ -47,6 +49,8 @@ protected:
 
     QString ultimoMensaje() { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; }
 };
+// The same header without the X server: what is given to the window inside the process.
+using Cabecera = CabeceraX;
 
 // Every list the lookup opens is counted; the first one chooses the row that holds `elegir`, any
 // other is cancelled.
@@ -282,119 +286,97 @@ TEST_F(CabeceraX, AWithholdingCodePastedIsJudgedOnEveryWayOut) {
     frm->BusquedaCodigo1()->hide();
 }
 
-// Sees the press on the other window, a drag pass over `destino` and its drop there, before the window's own filters take them.
-class VigiaArrastre : public QObject {
-public:
-    VigiaArrastre(QWidget* fuente, QWidget* destino) : m_fuente(fuente), m_destino(destino) {}
-    bool prensada = false;
-    bool encima = false;
-    bool soltado = false;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_fuente && event->type() == QEvent::MouseButtonPress) prensada = true;
-        if (watched == m_destino && event->type() == QEvent::DragMove) encima = true;
-        if (watched == m_destino && event->type() == QEvent::Drop) soltado = true;
-        return false;
-    }
+// Day and month the wrong way round, a dash for the bar, a year of three digits: none is a date,
+// and both header dates say so whether the clerk leaves the box by Tab or presses Enter in it,
+// never reading the text month first. Enter's mask empties the box first (Fecha then takes today
+// and asks for a date); Tab keeps the text and the clerk on it.
+TEST_F(Cabecera, AHeaderDateIsOneRuleOnEnterAndOnLeaving) {
+    const QString fechas[] = {QStringLiteral("05/13/2024"), QStringLiteral("12/31/2024"),
+                              QStringLiteral("15-03-2024"), QStringLiteral("01/01/024")};
+    for (const char* modo : {"", "OPGConMedios"}) {
+        SCOPED_TRACE(modo);
+        if (*modo) {
+            rentas.answers.push_back({200, respuestaRentas("2.50")});
+            ASSERT_TRUE(reinicia(QString::fromLatin1(modo)));
+        }
+        abreConMarco();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        frm->BusquedaCodigo1()->hide();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        QLineEdit* caja = campoDe(*modo ? "VENCIMIENTO" : "FECHA");
+        ASSERT_TRUE(caja);
+        // The day the window opened on is good for both.
+        const QString buena = campoDe("FECHA")->text();
+        auto pega = [&](const QString& texto) {
+            caja->setFocus();
+            caja->selectAll();
+            QGuiApplication::clipboard()->setText(texto);
+            QTest::keyClick(caja, Qt::Key_V, Qt::ControlModifier);
+            espera();
+            EXPECT_EQ(caja->text(), texto);
+        };
+        for (const QString& texto : fechas) {
+            SCOPED_TRACE(texto.toStdString());
+            pega(texto);
+            dialogos->clear();
+            QTest::keyClick(caja, Qt::Key_Tab);
+            espera();
+            EXPECT_EQ(ultimoMensaje(), kNoValida) << "left by Tab";
+            EXPECT_EQ(QApplication::focusWidget(), caja);
+            EXPECT_EQ(caja->text(), texto);
 
-private:
-    QWidget* m_fuente;
-    QWidget* m_destino;
-};
+            pega(texto);
+            dialogos->clear();
+            QTest::keyClick(caja, Qt::Key_Return);
+            espera();
+            EXPECT_TRUE(frm->estado().mErrorValidacion) << "Enter";
+            EXPECT_EQ(ultimoMensaje(), *modo ? kNoValida : QStringLiteral("Debe informar la fecha!!!"));
+            EXPECT_EQ(QApplication::focusWidget(), caja);
+            EXPECT_EQ(caja->text(), *modo ? QString() : platform::Date().toString(QStringLiteral("dd/MM/yyyy")));
+
+            // The good date goes on both ways, nothing said.
+            for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+                pega(buena);
+                dialogos->clear();
+                QTest::keyClick(caja, tecla);
+                espera();
+                EXPECT_EQ(ultimoMensaje(), QString());
+                EXPECT_NE(QApplication::focusWidget(), caja);
+                EXPECT_EQ(caja->text(), buena);
+                frm->BusquedaCodigo1()->hide();
+            }
+        }
+    }
+}
 
 // A text dragged from another window and dropped: VALTX on the open means code box and a date
 // with more after it on the emptied Fecha are refused whole, as their pastes are; what fits goes in.
-TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
-    if (!testsupport::enPantallaX(1366, 768)) return;
+// The drop is given to the box as the window system hands it over, inside the process, so the
+// window's own filters judge it; no drag through the X server, whose timing a loaded machine upsets.
+
+TEST_F(Cabecera, ADropLongerThanItsBoxIsRefusedNeverCut) {
     abreConMarco();
     eligeProveedor(QStringLiteral("2.1.01.101"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
-    QLineEdit fuente;
-    fuente.setWindowFlag(Qt::WindowStaysOnTopHint);
-    fuente.setDragEnabled(true);
-    fuente.setWindowTitle(QStringLiteral("fuente"));
-    fuente.setGeometry(frm->screen()->availableGeometry().right() - 320, frm->screen()->availableGeometry().bottom() - 80,
-                       300, 30);
-    fuente.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fuente));
-    // Over the window, where the press finds it.
-    fuente.raise();
-    fuente.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fuente));
-    // The text selected in the other window, pressed, and carried over the target as a hand does.
-    // The button comes up only once the target has seen the drag over it: released earlier, on a
-    // loaded machine the drag has no answer from the target yet and is dropped nowhere.
-    auto suelta = [&](const QString& texto, QWidget* destino) {
-        fuente.setText(texto);
-        fuente.selectAll();
-        fuente.raise();
-        espera();
-        const QPoint desde = fuente.mapToGlobal(QPoint(8, fuente.height() / 2));
-        const QPoint hasta = destino->mapToGlobal(QPoint(4, destino->height() / 2));
-        // The press must find the other window on top, as the window manager has stacked it.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                fuente.raise();
-                espera();
-                return QApplication::widgetAt(desde) == &fuente;
-            },
-            testsupport::plazo(10000)))
-            << "the other window is not on top where the press goes";
-        QStringList orden{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(desde.x()),
-                          QString::number(desde.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
-        for (int paso = 1; paso <= 4; ++paso)
-            orden << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
-                  << QString::number(desde.x() - 6 * paso) << QString::number(desde.y() - 6 * paso);
-        orden << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousemove")
-              << QString::number(hasta.x()) << QString::number(hasta.y()) << QStringLiteral("sleep")
-              << QStringLiteral("0.2") << QStringLiteral("mousemove") << QString::number(hasta.x() + 2)
-              << QString::number(hasta.y());
-        const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty());
-        VigiaArrastre vigia(&fuente, destino);
-        qApp->installEventFilter(&vigia);
-        bool soltado = false;
-        // The drag runs its own loop until the drop: the button is let go from a timer inside it.
-        auto sueltaBoton = [&] {
-            if (soltado) return;
-            soltado = true;
-            QProcess::startDetached(xdotool, {QStringLiteral("mouseup"), QStringLiteral("1")});
-        };
+    // A drag from elsewhere entering the box, then its drop at the box's left end: true when the
+    // drop took the text.
+    auto suelta = [&](const QString& texto, QLineEdit* destino) {
         dialogos->clear();
-        QProcess mano;
-        mano.start(xdotool, orden);
-        // A drag that starts late, once every move is past, hears of the target only at the next
-        // move: once the hand is there, the pointer is nudged inside the target until it sees it.
-        QTimer reloj;
-        int tics = 0;
-        QObject::connect(&reloj, &QTimer::timeout, [&] {
-            if (mano.state() != QProcess::NotRunning) return;
-            if (vigia.encima) {
-                sueltaBoton();
-            } else if (++tics % 15 == 0) {
-                QProcess::startDetached(xdotool, {QStringLiteral("mousemove"),
-                                                  QString::number(hasta.x() + 2 + tics / 15 % 2),
-                                                  QString::number(hasta.y())});
-            }
-        });
-        reloj.start(20);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mano.state() == QProcess::NotRunning && vigia.encima; },
-                                    testsupport::plazo(10000)))
-            << "the drag never reached the box; the other window was " << (vigia.prensada ? "" : "not ")
-            << "pressed";
-        EXPECT_EQ(mano.exitCode(), 0) << mano.readAllStandardError().toStdString();
-        sueltaBoton();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return vigia.soltado; }, testsupport::plazo(10000)))
-            << "nothing was dropped on the box";
-        reloj.stop();
-        qApp->removeEventFilter(&vigia);
+        QMimeData datos;
+        datos.setText(texto);
+        const QPoint donde(4, destino->height() / 2);
+        QDragEnterEvent entra(donde, Qt::CopyAction | Qt::MoveAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(destino, &entra);
+        EXPECT_TRUE(entra.isAccepted()) << "the box does not take a drag of text";
+        QDropEvent cae(QPointF(donde), Qt::CopyAction | Qt::MoveAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(destino, &cae);
+        // A refusal is told once the drag is over.
         espera();
-        QTest::qWait(100);
-        espera();
+        return cae.isAccepted() && cae.dropAction() != Qt::IgnoreAction;
     };
 
-    frm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
     irA(2, 1, 0);
     QTest::keyClick(frm->grid2(), 'C');
     QLineEdit* caja = frm->txtEdit2Box();
@@ -402,11 +384,11 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
     frm->BusquedaCodigo2()->hide();
     caja->setFocus();
     caja->clear();
-    suelta(QStringLiteral("VALTX"), caja);
+    EXPECT_FALSE(suelta(QStringLiteral("VALTX"), caja));
     EXPECT_EQ(ultimoMensaje(), MensajeCodigoLargo(4, QStringLiteral("VALTX")));
     EXPECT_EQ(caja->text(), QString());
     EXPECT_FALSE(caja->isHidden());
-    suelta(QStringLiteral("CAJA"), caja);
+    EXPECT_TRUE(suelta(QStringLiteral("CAJA"), caja));
     EXPECT_EQ(ultimoMensaje(), QString());
     EXPECT_EQ(caja->text(), QStringLiteral("CAJA"));
     caja->hide();
@@ -416,10 +398,10 @@ TEST_F(CabeceraX, ADropLongerThanItsBoxIsRefusedNeverCut) {
     QLineEdit* fecha = campoDe("FECHA");
     const QString hoy = fecha->text();
     fecha->clear();
-    suelta(QStringLiteral("19/12/2026 9999"), fecha);
+    EXPECT_FALSE(suelta(QStringLiteral("19/12/2026 9999"), fecha));
     EXPECT_EQ(ultimoMensaje(), MensajeFechaLarga(10));
     EXPECT_EQ(fecha->text(), QString());
-    suelta(hoy, fecha);
+    EXPECT_TRUE(suelta(hoy, fecha));
     EXPECT_EQ(ultimoMensaje(), QString());
     EXPECT_EQ(fecha->text(), hoy);
 }

@@ -23,13 +23,6 @@ void fondo(QLineEdit* box, const QColor& color) {
     box->setPalette(p);
 }
 
-bool esMascara(const QLineEdit* box) {
-    const QString tag = box->property("Tag").toString().trimmed();
-    return tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0 ||
-           tag.compare(QLatin1String("FMTHORA"), Qt::CaseInsensitive) == 0 ||
-           tag.compare(QLatin1String("FMTPATENTE"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 EventosCampos::EventosCampos(FrmMvPagos& form, std::vector<QLineEdit*> campos,
@@ -121,23 +114,8 @@ void EventosCampos::Validate(int Index, bool& /*Cancel*/) {
 
 // The typed character through the field's input rules; the masks write it themselves.
 bool EventosCampos::teclaCaracter(int Index, QEvent* event) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    int ascii = 0;
-    if (ke->key() == Qt::Key_Backspace)
-        ascii = 8;
-    else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
-             !(ke->modifiers() & Qt::ControlModifier))
-        ascii = ke->text().at(0).unicode();
-    if (ascii == 0) return false;
-    const int antes = ascii;
-    KeyPress(Index, ascii);
-    QLineEdit* box = m_campos[size_t(Index)];
-    if (esMascara(box) || ascii == 0) return true;
-    if (ascii != antes) {
-        box->insert(QString(QChar(ascii)));
-        return true;
-    }
-    return false;
+    return Dll_Texto::FiltraTecla(m_campos[size_t(Index)], static_cast<QKeyEvent*>(event),
+                                  [this, Index](int& ascii) { KeyPress(Index, ascii); });
 }
 
 bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
