@@ -1,7 +1,8 @@
 #pragma once
 // The supplier's vouchers a line of the means grid applies as a credit, told by the line's type
-// (column 0). One rule for the form, the totals, the validation and the save: a kind missing from
-// one of them is a credit the window shows and the save lets through, or the other way round.
+// (column 0). One rule for the form, the totals, the withholding base, the validation and the save:
+// every other line with a code is a means. A kind missing from one of them is a credit the window
+// shows and the save lets through, or a card the totals pay with and the base takes off.
 #include <QString>
 
 namespace ast {

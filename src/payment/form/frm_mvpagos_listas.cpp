@@ -2,6 +2,7 @@
 #include "payment/form/formulario_comun.h"
 #include "payment/form/listas_pago.h"
 #include "payment/form/servicios_pago.h"
+#include "payment/modelo/texto_celda.h"
 
 #include "core/login_context.h"
 #include "core/modglobal_format.h"
@@ -70,8 +71,10 @@ void FormularioPagoComun::CargaLvwPendientes() {
     };
     std::optional<CargaDeLista> carga(lista);
     while (rs.State() != db::adStateClosed && !rs.Eof()) {
-        const QString saldoTexto = ModGlobal::FmtMoneda(imp(cImporte) - imp(cPago), -1, false);
-        const Currency saldo = fn.TextoAImporte(saldoTexto);
+        // The whole balance, as a cell keeps it: one rounded to the configured decimals would leave
+        // its last ten-thousandths open, or hide a balance below a cent.
+        const Currency saldo = imp(cImporte) - imp(cPago);
+        const QString saldoTexto = validacion::TextoCelda(saldo);
         if (saldo == Currency()) {
             rs.MoveNext();
             continue;

@@ -186,7 +186,7 @@ int IndiceCampo(const db::Recordset& rs, const char* campo) {
 
 QString TextoSaldo(platform::Currency saldo) {
     // Padded to the column's ten characters, never cut: a larger balance keeps every digit.
-    return gFunciones().RellenaIzquierda(ModGlobal::FmtMoneda(saldo, -1, false), 10);
+    return gFunciones().RellenaIzquierda(validacion::TextoCelda(saldo), 10);
 }
 
 QString TextoImporte(platform::Currency importe) {

@@ -29,11 +29,6 @@ ModoPago ModoDesdeParametro(const QString& parametro) {
     return m;
 }
 
-QString TipoComprobante(bool proforma, bool ordenDePago, bool sinMedios) {
-    if (proforma && !sinMedios) return QStringLiteral("PGFP");
-    return ordenDePago ? QStringLiteral("OPG") : QStringLiteral("PG");
-}
-
 QString CuentaInicialDeLinea(const QString& linea) {
     static const QString marca = QStringLiteral("@CLIENTE");
     const int p = linea.indexOf(marca, 0, Qt::CaseInsensitive);

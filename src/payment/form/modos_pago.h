@@ -1,6 +1,6 @@
 #pragma once
-// The rules of the payment form that need no window: the mode of the run, the voucher type of
-// a mode, the supplier preset of the command line and the twips arithmetic of the layout.
+// The rules of the payment form that need no window: the mode of the run (its voucher type is
+// `pago::FNTC`), the supplier preset of the command line and the twips arithmetic of the layout.
 #include <QString>
 #include <array>
 #include <optional>
@@ -20,10 +20,6 @@ struct ModoPago {
 
 // The mode from the additional parameter (case-insensitive, first match wins).
 ModoPago ModoDesdeParametro(const QString& parametroAdicional);
-
-// The voucher type: "PGFP" for a proforma unless the run is an order without means, "OPG" in
-// the order modes, else "PG".
-QString TipoComprobante(bool proforma, bool ordenDePago, bool sinMedios);
 
 // The supplier account after "@CLIENTE" in the command line, up to the next ";" or to the end
 // of the text, "=" and "|" removed, trimmed; empty when there is none.

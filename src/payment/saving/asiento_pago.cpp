@@ -23,6 +23,8 @@
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
+
 namespace mb = platform::mb;
 using platform::Currency;
 
@@ -107,8 +109,13 @@ void GrabacionPago::verificacionesAsiento() {
         return;
     }
     if (m_e.mDiferenciaConfirmada) return;
+    // Only the means make an advance: a credit applies what the debits leave and keeps the rest of
+    // its balance.
+    const Currency restan = std::max(debitos() - creditos(), Currency());
+    const Currency anticipo = m_pagado - restan;
+    if (anticipo <= Currency()) return;
     const int r = platform::MsgBox(QStringLiteral("Se genera un anticipo por: ") +
-                                       ModGlobal::FmtMoneda(m_pagado + creditos() - debitos(), -1, true) +
+                                       ModGlobal::FmtMoneda(anticipo, -1, true) +
                                        QStringLiteral("\rConfirma?"),
                                    mb::YesNo + mb::Information, QStringLiteral("Atencion"));
     if (r == mb::No)

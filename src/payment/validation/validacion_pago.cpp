@@ -1253,14 +1253,6 @@ const Entrada kDespacho[] = {
 
 namespace validacion {
 
-QString TextoCelda(Currency importe) {
-    QString texto = ModGlobal::FmtMoneda(importe, -1, false);
-    // Fewer decimals than the amount holds would change it when the cell is read back.
-    for (int d = 1; d <= 4 && gFunciones().TextoAImporte(texto) != importe; ++d)
-        texto = ModGlobal::FmtMoneda(importe, d, false);
-    return texto;
-}
-
 Currency ImporteInicial(const QString& texto) {
     const auto& rs = platform::RegionalSettings::current();
     const QString t = texto.trimmed();

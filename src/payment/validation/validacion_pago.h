@@ -2,6 +2,7 @@
 // Validation of the payment order: one entry for every header field and grid cell the clerk
 // confirms (the box is seen through its Text, DataField and Tag), and the whole-order check of
 // the save command. Refusals show one box and set mErrorValidacion; the callers test it.
+#include "payment/modelo/texto_celda.h"
 #include "platform/currency.h"
 
 #include <QString>
@@ -22,9 +23,6 @@ bool DatosValidos(FormularioPago& f, ServiciosFormulario& s);
 bool EmpiezaConImporte(const QString& texto);
 // The amount at the start of a text, read with the regional separators; 0 when none.
 platform::Currency ImporteInicial(const QString& texto);
-// An amount as a grid cell shows it: the configured decimals, no thousands separators; more
-// decimals only where the amount has them, so the cell reads back as the same amount.
-QString TextoCelda(platform::Currency importe);
 // The whole text is a number (regional separators); an empty text is none.
 bool EsNumero(const QString& texto);
 

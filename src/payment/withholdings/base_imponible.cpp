@@ -95,6 +95,20 @@ std::optional<Currency> ParteGravada(Currency importe, const FigurasIva& l, bool
     return std::nullopt;
 }
 
+std::optional<Currency> ValorSinIva(Currency importe, const FigurasIva& l) {
+    const Currency cero;
+    // The VAT book has no VAT column: what is not taxed, exempt or non-taxed is the VAT, however
+    // many rates and surcharges it holds. An empty figure beside a filled one is 0.
+    if (l.total && *l.total != cero && !l.sinFiguras()) {
+        Currency sinIva;
+        for (const auto* v : {&l.gravado, &l.exento, &l.noGravado})
+            if (*v) sinIva += **v;
+        return alCentavo(proporcion(importe, sinIva, *l.total));
+    }
+    if (l.tasa) return alCentavo(SinIva(importe, *l.tasa));
+    return std::nullopt;
+}
+
 namespace {
 
 QString consultaLinea(const QString& cuenta, const QString& tco, const QString& suc) {
@@ -179,13 +193,22 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
             }
         }
     } else {
-        // Part of the voucher: the taxed share of the amount paid, the whole non-taxed amount.
+        // Part of the voucher: the taxed and the non-taxed shares of the amount paid. The whole
+        // non-taxed amount on every part would count it once per payment in the month's base.
         g.setTextMatrix(enFila, 7, texto(noGravado));
         const auto pagado = gFunciones().LeeNumero(g.TextMatrix(enFila, 5));
-        std::optional<Currency> parte;
-        if (pagado) parte = porTotal ? *pagado : ParteGravada(*pagado, *linea, e.mRetSobreImpInt);
+        std::optional<Currency> parte, noGravada;
+        if (pagado) {
+            parte = porTotal ? *pagado : ParteGravada(*pagado, *linea, e.mRetSobreImpInt);
+            if (porTotal)
+                noGravada = cero;
+            else if (const auto& de = total && *total != cero ? total : importeLinea;
+                     noGravado && de && *de != cero)
+                noGravada = alCentavo(proporcion(*pagado, *noGravado, *de));
+        }
         // A cell's amount without thousands, as every other cell holds it.
         if (parte) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(*parte, 2, false));
+        if (noGravada) g.setTextMatrix(enFila, 7, ModGlobal::FmtMoneda(*noGravada, 2, false));
     }
     SenalaSinBase(f, tco, suc, nro, letra, enFila);
 }

@@ -29,12 +29,18 @@ struct FigurasIva {
 };
 FigurasIva LeeFigurasIva(const db::Recordset& linea);
 
-// The taxed share of an amount paid on, or credited by, a voucher, to the cent: the amount times
+// The taxed share of an amount paid on a voucher, to the cent: the amount times
 // liva_impnetograv (plus Liva_Exento with `sumaExento`) over LIVA_TOTAL where the line carries
 // them, so that any number of rates, surcharges and items at different rates give their net;
 // else the amount without the line's first rate; nullopt when the line tells neither.
 std::optional<platform::Currency> ParteGravada(platform::Currency importe, const FigurasIva& linea,
                                                bool sumaExento);
+
+// What a credit takes off the base: its amount without its VAT, to the cent. The amount times
+// liva_impnetograv + Liva_Exento + LIVA_ImpNetoNGrav over LIVA_TOTAL where the line carries them
+// (the book has no VAT column: the rest is VAT), so a credit without VAT is worth its whole amount;
+// else the amount without the line's first rate; nullopt when the line tells neither.
+std::optional<platform::Currency> ValorSinIva(platform::Currency importe, const FigurasIva& linea);
 
 // Columns 6 (base) and 7 (non-taxed share) of a documents-grid row from the voucher's entry
 // line of the supplier. `pagosACuenta`: what was paid before on a voucher just added, 1 after an

@@ -6,7 +6,7 @@
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/codigos_retencion.h"
 #include "payment/withholdings/retencion_anterior.h"
-#include "payment/withholdings/tipos_cuenta.h"
+#include "payment/accounts/tipos_credito.h"
 
 #include "core/login_context.h"
 #include "core/modglobal_format.h"
@@ -63,11 +63,12 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
         it = st.figurasCreditos.insert(clave, linea);
     }
     if (!*it) return st.basePorPagado ? importe : Currency();
-    // The VAT comes out once, by the share its VAT book gives (every rate, surcharge and item), or
-    // at the line's rate when the book tells no share; kept to the cent as a line's base is
-    // written: four decimals would put the order's taxable amount between two scale bands written
-    // to the cent (a credit of 1.004,29 at 21 % is 829,99, not 829,9917).
-    return ParteGravada(importe, **it, f.estado().mRetSobreImpInt).value_or(importe);
+    // The VAT comes out once, by what its VAT book tells is not VAT (every rate, surcharge and
+    // item; its exempt and non-taxed amounts stay), or at the line's rate when the book tells
+    // nothing; kept to the cent as a line's base is written: four decimals would put the order's
+    // taxable amount between two scale bands written to the cent (a credit of 1.004,29 at 21 % is
+    // 829,99, not 829,9917).
+    return ValorSinIva(importe, **it).value_or(importe);
 }
 
 // Step B: the order's base after the applied credits, bounded by the means.
@@ -77,13 +78,15 @@ Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
     Currency medios, creditos;
     const int filas = g.Rows();
     for (int r = 1; r < filas; ++r) {
-        const Currency importe = lee(g.TextMatrix(r, 7));
+        // The totals' rule: a credit kind is a credit, every other line a means (a card, an
+        // account of any kind); only a credit takes anything off the base.
         const QString codigo = g.TextMatrix(r, 0).trimmed();
-        if (EsCuentaDeMedio(st, codigo) || codigo.compare(QLatin1String("CC"), Qt::CaseInsensitive) == 0) {
+        if (codigo.isEmpty()) continue;
+        const Currency importe = lee(g.TextMatrix(r, 7));
+        if (!ast::EsTipoCredito(codigo))
             medios += importe;
-        } else if (importe > kCero) {
+        else if (importe > kCero)
             creditos += creditoSinIva(f, st, g, r, codigo, importe);
-        }
     }
     const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
     if (debitos < medios) {
@@ -240,7 +243,7 @@ void CalculaRetenciones(FormularioPago& f) {
     EstadoPago& e = f.estado();
     EstadoRetenciones& st = Estado(f);
     st.ultimo = ResultadoRetenciones();
-    // Amounts typed by hand stand: no box, label or colour is written. The computation still runs,
+    // Amounts typed by hand stand: no box or colour is written. The computation still runs,
     // so the save stores for each tax the base (its share after the credits), the earlier figures
     // and the rate that a computed order stores: the month's next order accumulates the same
     // whether this one was typed or computed. The program's rule, kept against the letter that
@@ -253,9 +256,8 @@ void CalculaRetenciones(FormularioPago& f) {
         for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
             f.Total(t).setText(QString());
     if (b0 == kCero && n == kCero) {
-        if (!manual)
-            for (int i = 0; i < 8; ++i)
-                f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
+        for (int i = 0; i < 8; ++i)
+            f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
         return;
     }
     if (f.Marcado(QStringLiteral("chkProforma"))) return;
@@ -298,7 +300,8 @@ void CalculaRetenciones(FormularioPago& f) {
         const auto& codigo = LeeCodigo(st, codigos[size_t(i)]);
         CalculoImpuesto c = CalculaImpuesto(baseAnterior + propia, m.retenido[size_t(i)], codigo,
                                             [&]() { return EligeAlicuota(f, imp, *codigo, manual); });
-        if (imp == Impuesto::Ganancias && !manual) escribeDetalle(f, c, baseAnterior, b, n);
+        // Also under the manual switch: the breakdown shows the figures the save stores.
+        if (imp == Impuesto::Ganancias) escribeDetalle(f, c, baseAnterior, b, n);
         // A padron out of date stops IIBB alone: its box stays empty while Ganancias, IVA and SUSS,
         // whose rates owe nothing to the padron, are computed and coloured as usual. The program's
         // rule, kept against the letter that ends the whole computation there: an order saved

@@ -5,7 +5,6 @@
 using platform::Currency;
 
 void EstadoRetenciones::limpiaOrden() {
-    esMedio.clear();
     codigos.clear();
     agente.reset();
     exencionLeida = false;
@@ -62,6 +61,11 @@ void NuevoProveedor(FormularioPago& f) {
     EstadoRetenciones& r = Estado(f);
     r.limpiaOrden();
     vaciaAlicuotas(f);
+    // The last supplier's breakdown and rate file are no figures of this one's.
+    for (int i = 0; i < 8; ++i)
+        f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);
+    if (f.Etiqueta(QStringLiteral("lblMensaje")).startsWith(QLatin1String("Archivo leido: ")))
+        f.setEtiqueta(QStringLiteral("lblMensaje"), QString());
 }
 
 QString TextoAlicuota(Currency alicuota) {

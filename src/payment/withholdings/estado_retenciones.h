@@ -82,7 +82,6 @@ struct FigurasMes {
 struct EstadoRetenciones {
     // The order's reads, for the supplier `proveedor`.
     QString proveedor;
-    QHash<QString, bool> esMedio;          // a means-grid code passes one of the five account tests
     QHash<QString, std::optional<retenciones::CodigoRetencion>> codigos;
     // The agent flags, read at the order's first pass for the business unit `agenteUnidad`.
     std::optional<ModGlobal::AgenteRetencion> agente;

@@ -4,6 +4,7 @@
 #include "payment/withholdings/estado_retenciones.h"
 
 #include "payment/accounts/tipos_credito.h"
+#include "payment/modelo/texto_celda.h"
 
 #include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
@@ -55,8 +56,9 @@ Currency leeLinea(int fila, int cual, const QString& texto) {
     return l.valor[cual];
 }
 
-// Only the credit types are applied on the means grid; every other line, a card
-// coupon with its number included, is a means of payment.
+// The means grid's one rule, shared with the withholding base: a credit kind is applied as a
+// credit; every other line with a code, a card coupon with its number and an account of any
+// kind included, is a means of payment.
 bool esCredito(const QString& codigo) {
     return ast::EsTipoCredito(codigo);
 }
@@ -140,7 +142,8 @@ Currency ObtieneTotales(FormularioPago& f) {
                 medios += importe;
                 resultado += importe;
             }
-            g2.setTextMatrix(r, 7, ModGlobal::FmtMoneda(importe, -1, false));
+            // The validation's text: a balance with more decimals than configured is applied whole.
+            g2.setTextMatrix(r, 7, validacion::TextoCelda(importe));
         });
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(lee(totalTexto()) - creditos, -1, false)); });
     pasos.push_back([&] {

@@ -399,5 +399,58 @@ TEST_F(CaminoRetenciones, AManualAmountIsCertifiedAsInformed) {
     EXPECT_FALSE(antes.contains(QStringLiteral("informado manualmente")));
 }
 
+// An invoice of net 20.000,00 at 21 % and 40.000,00 non-taxed paid in two halves: each order
+// takes half of each share, so the month's Ganancias base counts every peso once and stays under
+// the code's minimum (67.170,00); both orders store 30.000,00, and the second keeps the first's
+// base as the month's earlier one (IIBB's certificate prints it).
+TEST_F(CaminoRetenciones, AVoucherPaidInPartsCountsItsNonTaxedShareOnce) {
+    codigos(kMaderera, "30-71555123-4", {QStringLiteral("  11"), QStringLiteral("  13")});
+    comprobante(kMaderera, "FCC", "00009601", "A", "64200", "20000", "21");
+    alta << QStringLiteral("UPDATE MV_ASIENTOS SET LIVA_ImpNetoNGrav = 40000 WHERE TC = 'FCC' AND Numero = '00009601'");
+    FrmMvPagos& f = abre();
+    aceptaCentrosDeCosto();
+    pulsa(QStringLiteral("IMPRESORA"));
+    const char* anteriores[] = {"20.000,00", "50.000,00"};
+    const char* iibb[] = {"900,00", "300,00"};
+    QString id;
+    for (int orden = 0; orden < 2; ++orden) {
+        SCOPED_TRACE(orden);
+        eligeProveedor(QLatin1String(kMaderera));
+        dialogos->clear();
+        impresos.clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009601")));
+        if (orden == 0) {
+            ASSERT_TRUE(escribe(1, 1, 5, QStringLiteral("32100")));
+        }
+        EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 5), QStringLiteral("32100,00"));
+        EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 6), QStringLiteral("10000,00"));
+        EXPECT_EQ(f.MSFlexGrid1().TextMatrix(1, 7), QStringLiteral("20000,00"));
+        ASSERT_TRUE(pagaElResto());
+        EXPECT_EQ(total(TotalPago::RetGan), QStringLiteral("0,00"));
+        EXPECT_EQ(total(TotalPago::RetIB), QLatin1String(iibb[orden]));
+        EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTotRet"), 0).trimmed(), QLatin1String(anteriores[orden]));
+        EXPECT_EQ(f.Etiqueta(QStringLiteral("lblTotRet"), 1).trimmed(), QStringLiteral("10.000,00"));
+        id = idEnPantalla();
+        grabar();
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+            << juntos(dialogos->texts()).toStdString();
+        EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde(id)), importe("30000"));
+        EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_Importe") + donde(id)), Currency());
+    }
+    // The second order's IIBB certificate: the first order's base within its debits, its own base
+    // beyond them without the non-taxed share.
+    const QString ib = certificado("Ingresos Brutos");
+    for (const char* e : {"Base imponible anterior del mes 30.000,00", "Base imponible de este pago 10.000,00",
+                          "Importe retenido $ 300,00"})
+        EXPECT_TRUE(ib.contains(QString::fromUtf8(e))) << e << "\n" << ib.toStdString();
+    // Ganancias withheld nothing, so it prints no certificate; its stored figures are the ones a
+    // certificate would print.
+    EXPECT_TRUE(certificado("Ganancias").isEmpty());
+    const QString gan = QStringLiteral(" FROM MV_CPTE_RETENCIONES WHERE TC = 'PG' AND Impuesto = 'RETGAN' AND "
+                                       "IdComprobante = %1")
+                            .arg(db::sqlLiteral(id));
+    EXPECT_EQ(monto(QStringLiteral("SELECT BaseAnterior") + gan), importe("30000"));
+}
+
 } // namespace
 } // namespace caminotest

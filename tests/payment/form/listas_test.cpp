@@ -161,6 +161,22 @@ TEST_F(Listas, ThePendingLoadListsMergesAndColoursTheVouchers) {
     EXPECT_EQ(l.SubItem(l.Count() - 1, 2), QStringLiteral("00000009"));
 }
 
+// A balance with more decimals than configured is listed whole, one below a cent included: the
+// grid applies it whole, so none stays open unseen.
+TEST_F(Listas, ABalanceKeepsTheDecimalsItHolds) {
+    pendiente("FCC", "0001", "00000001", "A", "100.1234");
+    pendiente("FCC", "0001", "00000002", "A", "0.0034");
+    pendiente("FCC", "0001", "00000003", "A", "10");
+    pendiente("FCC", "0001", "00000003", "A", "0.0034");
+    f.CargaLvwPendientes();
+    ListaPago& l = f.LvwPendientes();
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.SubItem(item(l, "FCC", "0001", "00000001", "A"), 5), QStringLiteral("  100,1234"));
+    EXPECT_EQ(l.SubItem(item(l, "FCC", "0001", "00000002", "A"), 5), QStringLiteral("    0,0034"));
+    EXPECT_EQ(l.SubItem(item(l, "FCC", "0001", "00000003", "A"), 5), QStringLiteral("   10,0034"));
+    EXPECT_EQ(f.estado().mTotalPendientes, *Currency::parseInvariant("110.1302"));
+}
+
 TEST_F(Listas, ProformaModeAndMixingDecideTheYellowItems) {
     pendiente("FCC", "0001", "00000001", "A", "100");
     pendiente("FPC", "0001", "00000002", "X", "50", "0", "   9");

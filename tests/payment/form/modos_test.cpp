@@ -36,14 +36,6 @@ TEST(ModosPago, TheParameterChoosesTheModeFirstMatchFirst) {
     EXPECT_TRUE(ModoDesdeParametro(QStringLiteral("OPGConMedios @pgfp")).proforma);
 }
 
-TEST(ModosPago, VoucherTypeOfTheMode) {
-    EXPECT_EQ(TipoComprobante(false, false, false), QStringLiteral("PG"));
-    EXPECT_EQ(TipoComprobante(true, false, false), QStringLiteral("PGFP"));
-    EXPECT_EQ(TipoComprobante(true, true, false), QStringLiteral("PGFP"));
-    EXPECT_EQ(TipoComprobante(true, true, true), QStringLiteral("OPG"));
-    EXPECT_EQ(TipoComprobante(false, true, false), QStringLiteral("OPG"));
-}
-
 TEST(ModosPago, TheClientPresetRunsToTheSemicolonOrToTheEnd) {
     EXPECT_EQ(CuentaInicialDeLinea(QStringLiteral("@Server=x; @CLIENTE=2.1.01.101; @Otro=1")),
               QStringLiteral("2.1.01.101"));

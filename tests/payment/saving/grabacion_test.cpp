@@ -319,6 +319,35 @@ TEST_F(Grabacion, ACreditNoteCoversTheFirstVoucherBeforeThePayment) {
               QStringList({QStringLiteral("1 2.1.01.101 D 1000"), QStringLiteral("2 1.1.01.001 H 1000")}));
 }
 
+// Only the means make an advance: a credit above the debits applies what they leave and keeps the
+// rest of its balance, so no advance is announced for it.
+TEST_F(Grabacion, TheAdvanceAskedIsWhatTheMeansPayAboveTheDebitsLeftByTheCredits) {
+    documento("FCC", "0001", "00001234", "A", "200");
+    medio("NCC", "300", {{4, "A"}, {5, "000100000900"}});
+    totales("0", "200", "300");
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    for (const auto& c : dialogos->calls())
+        EXPECT_FALSE(c.text.startsWith(QLatin1String("Se genera un anticipo"))) << c.text.toStdString();
+    EXPECT_EQ(aplicaciones().value(0), QStringLiteral("NCC 0001 00000900 A -> FCC 0001 00001234 A 200"));
+
+    // Cash beside a credit that covers the debits: the cash is the advance.
+    dialogos->clear();
+    f->setTextoCampo(QStringLiteral("NUMERO"), QStringLiteral("00000013"));
+    exec(QStringLiteral(
+        "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe, sucursal, Numero, "
+        "Letra, unegocio) VALUES ('2024-01-11', 'NCC', '000100000901A', 0, '2.1.01.101', 300, '0001', "
+        "'00000901', 'A', '   1')"));
+    f->MSFlexGrid2().setTextMatrix(1, 5, QStringLiteral("000100000901"));
+    medio("CAJA", "100");
+    totales("100", "200", "300");
+    dialogos->answer(mb::Yes);
+    graba();
+    EXPECT_FALSE(f->estado().mErrorValidacion) << dialogos->texts().back().toStdString();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Se genera un anticipo por: 100,00\rConfirma?"));
+}
+
 TEST_F(Grabacion, EachMeansLineIsShownOnTheProgressBanner) {
     documento("FCC", "0001", "00001234", "A", "600");
     medio("CAJA", "200");

@@ -185,12 +185,14 @@ TEST_F(BaseDeLinea, ANewVoucherTakesItsVatBook) {
 }
 
 // The base inside a partial payment is its taxed share by the VAT book: net 100,00 of a total of
-// 146,20, whatever the rates; the rate alone serves a line without the book's total.
+// 146,20, whatever the rates; the rate alone serves a line without the book's total. The non-taxed
+// share is prorated alike (it was the whole 5,00 on every part, so the month counted it once per
+// payment).
 TEST_F(BaseDeLinea, APartialPaymentTakesTheBaseInsideIt) {
     f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("60,50"));
     calcula("1");
     EXPECT_EQ(celda(6), QStringLiteral("41,38"));
-    EXPECT_EQ(celda(7), QStringLiteral("5,00"));
+    EXPECT_EQ(celda(7), QStringLiteral("2,07"));
     ejecuta(QStringLiteral(
         "UPDATE MV_ASIENTOS SET liva_aliciva = 0, liva_aliciva2 = 10.5 WHERE Sucursal = '0008'"));
     calcula("1");
@@ -204,6 +206,7 @@ TEST_F(BaseDeLinea, APartialPaymentTakesTheBaseInsideIt) {
         "UPDATE MV_ASIENTOS SET liva_aliciva = 21, liva_aliciva2 = 0, LIVA_TOTAL = NULL WHERE Sucursal = '0008'"));
     calcula("1");
     EXPECT_EQ(celda(6), QStringLiteral("50,00"));
+    EXPECT_EQ(celda(7), QStringLiteral("2,07")) << "over the line's amount without the book's total";
     // Only exempt figures: a base of 0, paid whole or in part.
     ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET liva_impnetograv = 0, LIVA_ImpNetoNGrav = 0, Importe = 80, "
                            "LIVA_TOTAL = 80 WHERE Sucursal = '0008'"));

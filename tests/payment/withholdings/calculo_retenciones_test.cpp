@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "payment/withholdings/retencion_anterior.h"
+#include "core/modglobal_format.h"
 
 namespace {
 
@@ -524,6 +525,167 @@ TEST(Alicuotas, RateTextsReadBack) {
     EXPECT_EQ(retenciones::LeeAlicuota(QString()), Currency());
     EXPECT_EQ(retenciones::TextoAlicuota(C("10.5")), QStringLiteral("10,5"));
     EXPECT_EQ(retenciones::TextoAlicuota(C("2")), QStringLiteral("2"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace pagostest;
+
+// Credits and cards on the two roads of an order's base: vouchers with a base (12.100,00 of net
+// 10.000,00) and vouchers without one (12.100,00 paid, the means paying what the credit leaves).
+class CreditosYMedios : public BaseRetencionesPago {
+protected:
+    void SetUp() override {
+        BaseRetencionesPago::SetUp();
+        codigo(QStringLiteral("  91"), "0", "3", "0");
+        codigo(QStringLiteral("  92"), "0", "10.5", "0");
+    }
+    void nuevaOrden() {
+        f->InicializaGrids();
+        f->estado().mRetenciones.reset();
+        codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    }
+    // A credit note of the supplier with its entry line; NULL where a figure is not given.
+    void nota(const QString& numero, const char* importe, const char* gravado, const char* exento,
+              const char* noGravado, const char* total, const char* tasa, const char* recargo = "NULL") {
+        ejecuta(QStringLiteral("INSERT INTO MV_ASIENTOS (Cuenta, TC, Sucursal, Numero, Letra, Importe, "
+                               "liva_impnetograv, Liva_Exento, LIVA_ImpNetoNGrav, LIVA_TOTAL, liva_aliciva, "
+                               "liva_alicivarec) VALUES ('2.1.01.101', 'NCC', '0077', %1, 'C', %2, %3, %4, "
+                               "%5, %6, %7, %8)")
+                    .arg(lit(numero), QLatin1String(importe), QLatin1String(gravado), QLatin1String(exento),
+                         QLatin1String(noGravado), QLatin1String(total), QLatin1String(tasa),
+                         QLatin1String(recargo)));
+    }
+    Currency base() { return retenciones::UltimoCalculo(*f).base; }
+};
+
+// A credit comes off at its value without VAT: what its VAT book tells is taxed, exempt or
+// non-taxed, whatever the exempt key; a line without those figures takes its rate out, and one
+// without a rate either comes off whole.
+TEST_F(CreditosYMedios, ACreditComesOffAtItsValueWithoutVatOnBothRoads) {
+    const struct {
+        const char* caso;
+        const char* importe;
+        const char *gravado, *exento, *noGravado, *total, *tasa, *recargo;
+        const char* valor;
+    } casos[] = {
+        {"taxed only", "1210", "1000", "0", "0", "1210", "21", "NULL", "1000"},
+        {"taxed and a surcharge", "1240", "1000", "0", "0", "1240", "21", "3", "1000"},
+        {"two items at two rates", "2315", "2000", "NULL", "0", "2315", "21", "NULL", "2000"},
+        {"non-taxed only", "1000", "0", "0", "1000", "1000", "NULL", "NULL", "1000"},
+        {"exempt only", "1000", "0", "1000", "NULL", "1000", "NULL", "NULL", "1000"},
+        {"taxed, exempt and non-taxed", "1410", "1000", "100", "100", "1410", "21", "NULL", "1200"},
+        {"no figures: the rate", "1000", "0", "0", "0", "1000", "21", "NULL", "826.45"},
+        {"no figures and no rate: whole", "1000", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "1000"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        const QString numero = QStringLiteral("%1").arg(++n, 8, 10, QLatin1Char('0'));
+        nota(numero, c.importe, c.gravado, c.exento, c.noGravado, c.total, c.tasa, c.recargo);
+        const Currency valor = C(c.valor);
+        for (bool exentoSuma : {false, true}) {
+            f->estado().mRetSobreImpInt = exentoSuma;
+            nuevaOrden();
+            documento(QStringLiteral("12100"), QStringLiteral("10000"));
+            medio(QStringLiteral("NCC"), QString::fromLatin1(c.importe), QStringLiteral("C"),
+                  QStringLiteral("0077") + numero);
+            totales();
+            EXPECT_EQ(base(), C("10000") - valor) << c.caso << " with a base, exempt key " << exentoSuma;
+
+            nuevaOrden();
+            documento(QStringLiteral("12100"), QString());
+            medio(QStringLiteral("CAJA"), ModGlobal::FmtMoneda(C("12100") - C(c.importe), 2, false));
+            medio(QStringLiteral("NCC"), QString::fromLatin1(c.importe), QStringLiteral("C"),
+                  QStringLiteral("0077") + numero);
+            totales();
+            EXPECT_EQ(base(), C("12100") - valor) << c.caso << " without a base, exempt key " << exentoSuma;
+        }
+    }
+}
+
+// The figures of a C-letter credit note with only non-taxed figures, on both roads.
+TEST_F(CreditosYMedios, ANonTaxedCreditNoteTakesItsWholeAmountOff) {
+    nota(QStringLiteral("00000451"), "1000", "0", "NULL", "1000", "1000", "NULL");
+    nota(QStringLiteral("00000452"), "500", "0", "NULL", "500", "500", "NULL");
+    nuevaOrden();
+    documento(QStringLiteral("6000"), QString());
+    medio(QStringLiteral("CAJA"), QStringLiteral("5000"));
+    medio(QStringLiteral("NCC"), QStringLiteral("1000"), QStringLiteral("C"), QStringLiteral("007700000451"));
+    totales();
+    EXPECT_EQ(base(), C("5000"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("150,00"));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("525,00"));
+
+    nuevaOrden();
+    documento(QStringLiteral("12100"), QStringLiteral("10000"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("11600"));
+    medio(QStringLiteral("NCC"), QStringLiteral("500"), QStringLiteral("C"), QStringLiteral("007700000452"));
+    totales();
+    EXPECT_EQ(base(), C("9500"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("285,00"));
+    EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("997,50"));
+}
+
+// A card, or an account whose kind is none of cash, cheque or bank, is a means as the totals count
+// it: it takes nothing off the base, and it makes an advance as cash does.
+TEST_F(CreditosYMedios, ACardLineIsAMeansOnBothRoads) {
+    ejecuta(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) VALUES "
+                           "('1.1.09.010', 'OTRO', 'Sin medio', '')"));
+    const struct {
+        const char* caso;
+        const char* medio;
+        const char* cupon; // column 5: a card's coupon number
+    } otros[] = {{"card", "VISA", "00012345"}, {"account of no kind", "OTRO", ""}, {"cash", "CAJA", ""}};
+    for (const auto& o : otros) {
+        const QString codigoMedio = QString::fromLatin1(o.medio);
+        for (const char* efectivo : {"0", "5000"}) {
+            nuevaOrden();
+            documento(QStringLiteral("10000"), QString());
+            if (C(efectivo) > Currency()) medio(QStringLiteral("CAJA"), QString::fromLatin1(efectivo));
+            medio(codigoMedio, ModGlobal::FmtMoneda(C("10000") - C(efectivo), 2, false), QString(), QString::fromLatin1(o.cupon));
+            totales();
+            EXPECT_EQ(base(), C("10000")) << o.caso << " without a base, cash " << efectivo;
+            EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00")) << o.caso << " cash " << efectivo;
+        }
+        // With a base: the card paying above the debits makes the base, as the means do.
+        nuevaOrden();
+        documento(QStringLiteral("1000"), QStringLiteral("800"));
+        medio(QStringLiteral("CAJA"), QStringLiteral("500"));
+        medio(codigoMedio, QStringLiteral("1000"), QString(), QString::fromLatin1(o.cupon));
+        totales();
+        EXPECT_EQ(base(), C("1500")) << o.caso << " with a base";
+        EXPECT_EQ(caja(TotalPago::Creditos), QStringLiteral("0,00")) << o.caso;
+    }
+}
+
+// Under the manual switch the breakdown follows the base the save stores, and a new supplier
+// starts without the last one's breakdown and rate file.
+TEST_F(CreditosYMedios, TheManualBreakdownFollowsTheStoredBase) {
+    codigo(QStringLiteral("  90"), "0", "2", "0");
+    nota(QStringLiteral("00000461"), "1210", "1000", "0", "0", "1210", "21");
+    nuevaOrden();
+    codigos(QStringLiteral("90"), QStringLiteral("91"));
+    documento(QStringLiteral("12100"), QStringLiteral("10000"));
+    totales();
+    auto actual = [&] { return f->Etiqueta(QStringLiteral("lblTotRet"), 1).trimmed(); };
+    EXPECT_EQ(actual(), QStringLiteral("10.000,00"));
+    f->setMarcado(QStringLiteral("ChkManual"), true);
+    f->Total(TotalPago::RetIB).setText(QStringLiteral("100,00"));
+    medio(QStringLiteral("NCC"), QStringLiteral("1210"), QStringLiteral("C"), QStringLiteral("007700000461"));
+    totales();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f)[retenciones::Impuesto::Ganancias].propia, C("9000"));
+    EXPECT_EQ(actual(), QStringLiteral("9.000,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTotRet"), 5).trimmed(), QStringLiteral("180,00"));
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("100,00"));
+
+    f->setEtiqueta(QStringLiteral("lblMensaje"), QStringLiteral("Archivo leido: /tasas/ganancias.txt "));
+    f->setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.102"));
+    retenciones::NuevoProveedor(*f);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTotRet"), i), QString()) << i;
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblMensaje")), QString());
 }
 
 } // namespace

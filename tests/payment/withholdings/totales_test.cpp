@@ -2,7 +2,6 @@
 #include "retenciones_pago_fixture.h"
 
 #include "payment/withholdings/retenciones_manuales.h"
-#include "payment/withholdings/tipos_cuenta.h"
 #include "payment/withholdings/totales.h"
 
 #include "core/modglobal_format.h"
@@ -254,23 +253,47 @@ namespace {
 
 using namespace pagostest;
 
+// The means grid's lines are told by one rule for the totals and the withholding base: a credit
+// kind is a credit, every other line with a code a means, whatever its account's kind (the base
+// no longer asks the account: a card or an account of no kind counted as a means in the totals
+// and came off the base as a credit).
 TEST_F(Totales, MeansAccountsByTheirKind) {
     ejecuta(
         QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) VALUES "
                        "('1.1.09.001', 'DCX', 'Banco DC', 'DC '), ('1.1.09.002', 'efx', 'Caja chica', 'ef'), "
                        "('1.1.09.003', NULL, 'Sin codigo opcional', 'RB')"));
-    EstadoRetenciones st;
-    // "DC " is kept as "DC" (the column holds two characters, trailing blanks are cut), a bank.
+    f->estado().mAgenteRetencion = true;
+    codigo(QStringLiteral("  92"), "0", "10", "0");
+    codigos({}, {}, QStringLiteral("92"));
     const struct {
         const char* codigo;
         bool medio;
     } casos[] = {
-        {"CAJA", true},  {"1.1.01.001", true}, {"BNA", true},   {"1.1.02.001", false},
+        {"CAJA", true},  {"1.1.01.001", true}, {"BNA", true},   {"1.1.02.001", true},
         {"GAL", true},   {"DCX", true},        {" efx ", true}, {"1.1.09.003", true},
-        {"PROV", false}, {"", false},          {"NCC", false},
+        {"PROV", true},  {"VISA", true},       {"NCC", false},  {"nccp", false},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(retenciones::EsCuentaDeMedio(st, QString::fromLatin1(c.codigo)), c.medio) << c.codigo;
+    for (const auto& c : casos) {
+        f->InicializaGrids();
+        f->estado().mRetenciones.reset();
+        documento(QStringLiteral("1000"), QString());
+        medio(QString::fromLatin1(c.codigo), QStringLiteral("1000"), QString(), QStringLiteral("000100000001"));
+        EXPECT_EQ(totales(), c.medio ? C("1000") : Currency()) << c.codigo;
+        EXPECT_EQ(retenciones::UltimoCalculo(*f).base, c.medio ? C("1000") : Currency()) << c.codigo;
+    }
+}
+
+// The totals write a means cell as the validation does: a balance with more decimals than
+// configured is applied whole, never rounded to leave a remainder open.
+TEST_F(Totales, AMeansCellKeepsTheDecimalsItHolds) {
+    documento(QStringLiteral("100,1234"), QStringLiteral("100,1234"));
+    const int nota = medio(QStringLiteral("NCC"), QStringLiteral("100,1234"), QStringLiteral("A"),
+                           QStringLiteral("000100000900"));
+    const int efectivo = medio(QStringLiteral("CAJA"), QStringLiteral("5"));
+    totales();
+    EXPECT_EQ(f->MSFlexGrid2().TextMatrix(nota, 7), QStringLiteral("100,1234"));
+    EXPECT_EQ(f->MSFlexGrid2().TextMatrix(efectivo, 7), QStringLiteral("5,00"));
+    EXPECT_EQ(caja(TotalPago::Creditos), QStringLiteral("100,12"));
 }
 
 } // namespace
