@@ -62,7 +62,9 @@ QString absoluteHome(const QString& home) {
     const std::lock_guard<std::mutex> lock(m);
     auto it = seen.find(home);
     if (it == seen.end())
-        it = seen.insert(home, QDir::isAbsolutePath(home) ? home : QDir::cleanPath(QDir::current().absoluteFilePath(home)));
+        it = seen.insert(home, QDir::isAbsolutePath(home)
+                                   ? home
+                                   : QDir::cleanPath(QDir::current().absoluteFilePath(home)));
     return it.value();
 }
 

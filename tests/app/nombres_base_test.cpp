@@ -28,8 +28,8 @@ const QString kPagosSql = QStringLiteral(PAGOS_SQL_EXE);
 const QString kRentas = QStringLiteral(RENTAS_CONSULTA_EXE);
 const QString kPreparaDemo = QStringLiteral(PAGOS_FUENTES "/scripts/prepara-demo.sh");
 
-Salida corre(const QString& programa, const QStringList& args, const QString& datos, const QByteArray& entrada = {},
-             const QString& carpeta = {}) {
+Salida corre(const QString& programa, const QStringList& args, const QString& datos,
+             const QByteArray& entrada = {}, const QString& carpeta = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PAGOS_HOME"), datos);
@@ -46,7 +46,8 @@ std::string huella(const QString& ruta) {
 }
 
 bool sinLaterales(const QString& ruta) {
-    return !QFileInfo::exists(ruta + QStringLiteral("-wal")) && !QFileInfo::exists(ruta + QStringLiteral("-shm"));
+    return !QFileInfo::exists(ruta + QStringLiteral("-wal")) &&
+           !QFileInfo::exists(ruta + QStringLiteral("-shm"));
 }
 
 // The pid of a process that has ended.
@@ -61,7 +62,8 @@ QString pidMuerto() {
 using Camino = std::function<Salida(const QString& datos, const QString& nombre)>;
 
 Salida porPrograma(const QString& datos, const QString& nombre) {
-    return corre(kPagos, {QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;").arg(nombre)},
+    return corre(kPagos,
+                 {QStringLiteral("@Server=SQLITE;@DbName=%1;@Usuario=admin;@Password=admin;").arg(nombre)},
                  datos);
 }
 // The sign-in form checks the file it was given with this before connecting.
@@ -74,11 +76,14 @@ Salida porCrearDemo(const QString& datos, const QString& nombre) {
     return corre(kPagos, {QStringLiteral("--crear-demo"), nombre}, datos);
 }
 Salida porClave(const QString& datos, const QString& nombre) {
-    return corre(kPagos, {QStringLiteral("--clave"), QStringLiteral("admin"), QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(nombre)},
+    return corre(kPagos,
+                 {QStringLiteral("--clave"), QStringLiteral("admin"),
+                  QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(nombre)},
                  datos, "Nueva-22\n");
 }
 Salida porPagosSql(const QString& datos, const QString& nombre) {
-    return corre(kPagosSql, {QStringLiteral("--db"), nombre}, datos, "SELECT MAX(Version) AS V FROM SchemaVersion");
+    return corre(kPagosSql, {QStringLiteral("--db"), nombre}, datos,
+                 "SELECT MAX(Version) AS V FROM SchemaVersion");
 }
 Salida porRentas(const QString& datos, const QString& nombre) {
     return corre(kRentas, {nombre, QStringLiteral("1301")}, datos);
@@ -92,8 +97,8 @@ TEST(NombresBase, AFileWithASecondNameIsRefusedOnEveryRoad) {
         const char* camino;
         Camino corre;
     } caminos[] = {
-        {"pagos", porPrograma},          {"acceso", porAcceso},     {"--crear-demo", porCrearDemo},
-        {"--clave", porClave},           {"pagos-sql", porPagosSql}, {"rentas-consulta", porRentas},
+        {"pagos", porPrograma}, {"acceso", porAcceso},      {"--crear-demo", porCrearDemo},
+        {"--clave", porClave},  {"pagos-sql", porPagosSql}, {"rentas-consulta", porRentas},
     };
     for (const Caso& c : caminos) {
         SCOPED_TRACE(c.camino);
@@ -182,11 +187,13 @@ TEST(NombresBase, ARelativeDataFolderIsReadBackByPagosSql) {
     QTemporaryDir raiz;
     ASSERT_TRUE(raiz.isValid());
     const QString rel = QStringLiteral("reldatos");
-    const Salida creada = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, rel, {}, raiz.path());
+    const Salida creada =
+        corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, rel, {}, raiz.path());
     ASSERT_EQ(creada.codigo, 0) << creada.err.toStdString();
     ASSERT_TRUE(QFileInfo::exists(raiz.filePath(QStringLiteral("reldatos/demo.db"))));
-    const Salida s = corre(kPagosSql, {QStringLiteral("--db"), QStringLiteral("demo.db")}, rel,
-                           "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'", raiz.path());
+    const Salida s =
+        corre(kPagosSql, {QStringLiteral("--db"), QStringLiteral("demo.db")}, rel,
+              "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'", raiz.path());
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_TRUE(s.out.contains(raiz.filePath(QStringLiteral("reldatos/padron/")))) << s.out.toStdString();
 }
@@ -201,7 +208,8 @@ TEST(NombresBase, WithoutHomeTheProgramSaysWhatToSet) {
     p.setProcessEnvironment(env);
     QTemporaryDir carpeta;
     p.setWorkingDirectory(carpeta.path());
-    const Salida s = testsupport::correHastaElFin(p, kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, {}, 60000);
+    const Salida s = testsupport::correHastaElFin(
+        p, kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, {}, 60000);
     EXPECT_EQ(s.codigo, 1) << s.out.toStdString();
     EXPECT_TRUE(s.err.contains(QStringLiteral("la variable HOME no está definida"))) << s.err.toStdString();
     EXPECT_TRUE(s.err.contains(QStringLiteral("PAGOS_HOME"))) << s.err.toStdString();

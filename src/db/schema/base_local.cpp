@@ -9,14 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <cerrno>
-#include <csignal>
 
 namespace db::local {
 
