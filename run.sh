@@ -2,6 +2,15 @@
 # Installs what is missing, builds what it starts (the program, its tools and report definitions;
 # ./test.sh builds the rest), creates the demo database when absent and starts the program on it.
 set -euo pipefail
+if [ -z "${PAGOS_HOME:-}" ] && [ -z "${XDG_DATA_HOME:-}" ] && [ -z "${HOME:-}" ]; then
+  echo "No se sabe donde esta la carpeta de datos: la variable HOME no esta definida (ni PAGOS_HOME)." \
+       "Defina HOME con la carpeta del usuario (export HOME=/home/<usuario>) o indique la carpeta de" \
+       "datos en PAGOS_HOME." >&2
+  exit 1
+fi
+export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
+# A relative name is the caller's, taken from where run.sh was started (before the cd below).
+case "$PAGOS_HOME" in /*) ;; *) PAGOS_HOME="$PWD/$PAGOS_HOME" ;; esac
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 # Nothing newer than the last build of the program: it starts without asking make (which walks
@@ -16,8 +25,8 @@ else
   ./scripts/build.sh programa
   mv build/.programa-inicio "$marca"
 fi
-export PAGOS_HOME="${PAGOS_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pagos}"
-mkdir -p "$PAGOS_HOME"
+# It holds the key file and password hashes: made for this user alone (one that exists keeps its mode).
+[ -d "$PAGOS_HOME" ] || mkdir -p -m 700 "$PAGOS_HOME"
 echo "Carpeta de datos: $PAGOS_HOME"
 # Qt wants a private runtime folder; without one it says so on every start.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then

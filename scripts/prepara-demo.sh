@@ -23,18 +23,28 @@ done
 if [ -e "$base" ] || [ -L "$base" ]; then
   # Only a plain file that reads as one of our demos: "vieja" (older than the schema),
   # "demo", "propia" (ours, not the demo); anything else is the program's to name.
-  estado=$(python3 -c 'import os,stat,sqlite3,sys
+  estado=$(python3 -c 'import os,stat,sqlite3,sys,urllib.parse
 ruta, ultimo = sys.argv[1], int(sys.argv[2] or 0)
 try:
-    if not stat.S_ISREG(os.lstat(ruta).st_mode): raise Exception()
-    # Only read; a read-only connection would leave the -wal/-shm of a demo behind.
-    c = sqlite3.connect(ruta)
+    st = os.lstat(ruta)
+    # A second name (hard link) would be a second database: the program names it.
+    if not stat.S_ISREG(st.st_mode) or st.st_nlink > 1: raise Exception()
+    # Read only, and the file alone unless its -wal comes with its -shm: the -wal of another program is
+    # never folded in, nor a side file made. One of ours is folded below.
+    lados = all(os.path.exists(ruta + s) for s in ("-wal", "-shm"))
+    uri = "file:" + urllib.parse.quote(os.path.abspath(ruta)) + ("?mode=ro" if lados else "?mode=ro&immutable=1")
+    c = sqlite3.connect(uri, uri=True)
     v = c.execute("SELECT MAX(Version) FROM SchemaVersion").fetchone()[0]
     # Read whole and compared here: the text columns use a collation of the program.
     filas = {(g, k, val) for g, k, val in c.execute("SELECT GRUPO, CLAVE, VALOR FROM TA_CONFIGURACION")}
     demo = {("DATOS", "NOMBRE", "Distribuidora Demo S.A."), ("DATOS", "CUIT", "30-70000000-7")} <= filas
     c.close()
     if not isinstance(v, int) or v < 1 or v > ultimo: raise Exception()
+    if any(os.path.exists(ruta + s) for s in ("-wal", "-shm")):
+        # Ours: the last connection to close folds the -wal into the file and removes both.
+        c = sqlite3.connect("file:" + urllib.parse.quote(os.path.abspath(ruta)) + "?mode=rw", uri=True)
+        c.execute("SELECT COUNT(*) FROM sqlite_master").fetchone()
+        c.close()
     print("vieja" if v < ultimo and demo else "demo" if demo else "propia")
 except Exception:
     print("otra")' "$base" "${ultimo:-0}")

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -477,6 +478,13 @@ void frmAcceso::CrearAccesoDirecto() {
         const QString ejecutable = QCoreApplication::applicationFilePath();
         if (titulo.isEmpty()) titulo = QFileInfo(ejecutable).completeBaseName();
         const QString ruta = platform::paths::joinPath(carpeta, titulo + QStringLiteral(".desktop"));
+        if (!QFileInfo(carpeta).isDir()) {
+            platform::MsgBox(QStringLiteral("No se creó el acceso directo: no existe la carpeta del escritorio %1. "
+                                            "Créela (mkdir -p \"%1\") y vuelva a intentarlo.")
+                                 .arg(QDir::toNativeSeparators(carpeta)),
+                             platform::mb::Exclamation, QStringLiteral("Acceso Directo"));
+            return;
+        }
         if (QFileInfo::exists(ruta)) {
             platform::MsgBox(QStringLiteral("El acceso directo ya existe."), platform::mb::Information,
                              QStringLiteral("Acceso Directo"));
@@ -494,7 +502,10 @@ void frmAcceso::CrearAccesoDirecto() {
                 .replace(QLatin1Char('$'), QStringLiteral("\\$"));
             return QLatin1Char('"') + s + QLatin1Char('"');
         };
-        QString exec = entreComillas(ejecutable) + QLatin1Char(' ') + entreComillas(parametros);
+        // The shortcut opens the data folder this start uses, whatever the desktop's environment says.
+        QString exec = QStringLiteral("env ") +
+                       entreComillas(QStringLiteral("PAGOS_HOME=") + platform::paths::dataFolder()) +
+                       QLatin1Char(' ') + entreComillas(ejecutable) + QLatin1Char(' ') + entreComillas(parametros);
         exec.replace(QLatin1Char('%'), QStringLiteral("%%"));
         const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + titulo +
                               QStringLiteral("\nExec=") + exec + QStringLiteral("\nIcon=") + ejecutable +

@@ -340,6 +340,11 @@ int main(int argc, char** argv) {
         std::printf("pagos %s\n", qPrintable(app::versionText()));
         return 0;
     }
+    // Without HOME the data folder would be made at the root ("//.local/share/pagos").
+    if (const QString falta = platform::paths::missingDataFolder(); !falta.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(falta));
+        return 1;
+    }
     if (primero == QLatin1String("--crear-demo") || primero == QLatin1String("--clave")) {
         // Before any thread exists: a thread that did not block them would take the signal.
         std::optional<SenalesEnEspera> senales;

@@ -5,9 +5,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +53,21 @@ QString ensurePrivateFolder(const QString& folder, bool narrowExisting) {
     return folder;
 }
 
+// PAGOS_HOME as given, made absolute from the folder current at its first use: a relative name
+// joined again to itself (a database name is looked for in the data folder) or read after a
+// change of folder would name another folder.
+QString absoluteHome(const QString& home) {
+    static std::mutex m;
+    static QHash<QString, QString> seen;
+    const std::lock_guard<std::mutex> lock(m);
+    auto it = seen.find(home);
+    if (it == seen.end())
+        it = seen.insert(home, QDir::isAbsolutePath(home)
+                                   ? home
+                                   : QDir::cleanPath(QDir::current().absoluteFilePath(home)));
+    return it.value();
+}
+
 } // namespace
 
 QString programFolder() {
@@ -63,9 +80,18 @@ void setProgramFolderForTests(const QString& folder) {
     programFolderOverride() = withoutTrailingSeparator(folder);
 }
 
+QString missingDataFolder() {
+    if (!qEnvironmentVariable("PAGOS_HOME").isEmpty() || !qEnvironmentVariable("XDG_DATA_HOME").isEmpty() ||
+        !qEnvironmentVariable("HOME").isEmpty())
+        return {};
+    return QStringLiteral("No se sabe dónde está la carpeta de datos: la variable HOME no está definida (ni "
+                          "PAGOS_HOME). Defina HOME con la carpeta del usuario (export HOME=/home/<usuario>) "
+                          "o indique la carpeta de datos en PAGOS_HOME.");
+}
+
 QString dataFolder() {
     const QString home = qEnvironmentVariable("PAGOS_HOME");
-    if (!home.isEmpty()) return ensurePrivateFolder(withoutTrailingSeparator(home), false);
+    if (!home.isEmpty()) return ensurePrivateFolder(withoutTrailingSeparator(absoluteHome(home)), false);
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty()) return ensurePrivateFolder(withoutTrailingSeparator(xdg) + QStringLiteral("/pagos"), true);
     return ensurePrivateFolder(QDir::homePath() + QStringLiteral("/.local/share/pagos"), true);

@@ -7,7 +7,10 @@
 namespace platform::paths {
 
 QString programFolder();               // the folder of the executable (App.Path)
-QString dataFolder();                  // created when missing
+QString dataFolder();                  // created when missing; a relative PAGOS_HOME made absolute
+// Why no data folder can be named (PAGOS_HOME, XDG_DATA_HOME and HOME all unset), in Spanish with
+// the remedy; empty when one can.
+QString missingDataFolder();
 QString dataFile(const QString& name); // dataFolder() + "/" + name
 QString tempFolder();                  // created when missing; no trailing separator
 // The existing entry whose name matches ignoring case, else the path as given. Each component is matched.

@@ -274,6 +274,17 @@ TEST_F(BaseDemo, DesktopShortcutCarriesNoPasswordAndIsNotOverwritten) {
     const QByteArray contenido = leer(escritorio.filePath(archivos[0]));
     EXPECT_TRUE(contenido.contains("@server=srv01; @dbname=Contab; @usuario=ana; @Password=;"));
     EXPECT_FALSE(contenido.contains("secreta"));
+    // It opens the data folder this start uses, not the one the desktop's environment would give.
+    EXPECT_TRUE(contenido.contains(("\nExec=env \"PAGOS_HOME=" + platform::paths::dataFolder() + "\" ").toUtf8()))
+        << contenido.toStdString();
+    // A desktop folder that does not exist is named, and nothing is made.
+    const QString falta = escritorio.filePath(QStringLiteral("Escritorio"));
+    frmAcceso::setCarpetaEscritorio(falta);
+    form.CrearAccesoDirecto();
+    ASSERT_EQ(dialogos->texts().size(), 3u);
+    EXPECT_TRUE(dialogos->texts()[2].contains(QStringLiteral("no existe la carpeta del escritorio %1").arg(falta)))
+        << dialogos->texts()[2].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(falta));
     frmAcceso::setCarpetaEscritorio(QString());
 }
 

@@ -306,21 +306,6 @@ QString workFileOf(const QFileInfo& info, qint64 pid) {
     return info.absoluteDir().filePath(QStringLiteral(".%1.creando-%2").arg(info.fileName()).arg(pid));
 }
 
-// Work files left by creations that were killed (their process is gone).
-void removeStaleWorkFiles(const QFileInfo& info) {
-    const QString prefix = QStringLiteral(".%1.creando-").arg(info.fileName());
-    const QStringList left = info.absoluteDir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    for (const QString& name : left) {
-        QString rest = name.mid(prefix.size());
-        for (const char* side : {"-wal", "-shm", "-journal"})
-            if (rest.endsWith(QLatin1String(side))) rest.chop(int(qstrlen(side)));
-        bool ok = false;
-        const qint64 pid = rest.toLongLong(&ok);
-        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(info.absoluteDir().filePath(name));
-    }
-}
-
 // While a creation runs, SIGTERM, SIGINT and SIGHUP (Ctrl+C) remove its work files and then end
 // the process as they would have: a stopped creation leaves nothing behind. Once the file is linked
 // under its final name, removing the work name leaves that one whole.
@@ -369,7 +354,7 @@ public:
 } // namespace
 
 void quitaTrabajosMuertos(const QString& path) {
-    removeStaleWorkFiles(QFileInfo(path));
+    db::local::QuitaCreacionesMuertas(path);
 }
 
 bool esBaseDeDemostracion(const QString& path) {
@@ -421,7 +406,7 @@ bool construyeDemo(const QString& path, QString* error, ArchivosDemo* archivos, 
         return false;
     }
     // Those of a creation that was killed go first, whatever is under the final name.
-    removeStaleWorkFiles(info);
+    db::local::QuitaCreacionesMuertas(info.absoluteFilePath());
     if (info.exists() && !soloArchivos) {
         if (error)
             *error = QStringLiteral("El archivo %1 ya existe; no se reemplaza.")

@@ -9,10 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -63,6 +64,12 @@ UltimaValida& ultimaValida() {
 
 RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(sqlite3*)>& mientrasAbierta);
 
+// How many names the file (through a symbolic link, its target) has on disk.
+nlink_t cantidadDeNombres(const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_nlink : 1;
+}
+
 } // namespace
 
 bool EsServidorLocal(const QString& servidor) {
@@ -85,25 +92,51 @@ QString RutaBaseLocal(const QString& nombre) {
 
 sqlite3* AbreParaMirar(const QString& ruta) {
     QUrl uri = QUrl::fromLocalFile(ruta);
-    const bool conLaterales = QFileInfo::exists(ruta + QStringLiteral("-wal")) ||
+    // Only a -wal with its -shm is read through them: a reader leaves the -wal as it is (it only
+    // rebuilds the -shm's index), whoever wrote it. A -wal alone would get a new -shm, and a -shm
+    // alone an empty -wal: the file is then read as it stands, creating nothing.
+    const bool conLaterales = QFileInfo::exists(ruta + QStringLiteral("-wal")) &&
                               QFileInfo::exists(ruta + QStringLiteral("-shm"));
-    struct Modo {
-        const char* query;
-        int flags;
-    };
-    const Modo modos[] = {{"mode=rw", SQLITE_OPEN_READWRITE}, {"mode=ro", SQLITE_OPEN_READONLY}};
-    const Modo soloArchivo{"mode=ro&immutable=1", SQLITE_OPEN_READONLY};
-    // A file others may not write to is still read, as a reader only.
-    for (const Modo& m : conLaterales ? std::span<const Modo>(modos) : std::span<const Modo>(&soloArchivo, 1)) {
-        uri.setQuery(QString::fromLatin1(m.query));
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(uri.toEncoded().constData(), &db, m.flags | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 5000);
-            return db;
-        }
-        sqlite3_close_v2(db);
+    uri.setQuery(QString::fromLatin1(conLaterales ? "mode=ro" : "mode=ro&immutable=1"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        return db;
     }
+    sqlite3_close_v2(db);
     return nullptr;
+}
+
+void FundeLaterales(const QString& ruta) {
+    if (!QFileInfo::exists(ruta + QStringLiteral("-wal")) && !QFileInfo::exists(ruta + QStringLiteral("-shm")))
+        return;
+    QUrl uri = QUrl::fromLocalFile(ruta);
+    uri.setQuery(QStringLiteral("mode=rw"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        // A read opens the -wal; the last connection to close folds it into the file.
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+void QuitaCreacionesMuertas(const QString& ruta) {
+    const QFileInfo info(ruta);
+    const QString prefijo = QStringLiteral(".%1.creando-").arg(info.fileName());
+    const QStringList dejados =
+        info.absoluteDir().entryList({prefijo + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& nombre : dejados) {
+        QString resto = nombre.mid(prefijo.size());
+        for (const char* lado : {"-wal", "-shm", "-journal"})
+            if (resto.endsWith(QLatin1String(lado))) resto.chop(int(qstrlen(lado)));
+        bool ok = false;
+        const qint64 pid = resto.toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(info.absoluteDir().filePath(nombre));
+    }
 }
 
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
@@ -148,6 +181,18 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(
         return rechazo(r, EstadoBaseLocal::NoEsArchivo,
                        QStringLiteral("No se puede leer la base de datos %1: %2.")
                            .arg(r.ruta, motivo.isEmpty() ? QStringLiteral("no hay permiso para leerlo") : motivo));
+    // Two names of one file would be two databases: SQLite keeps each name's -wal and -shm (and
+    // the locks in them) apart, so two stations would write without seeing each other. The one
+    // such name the program makes, a killed demo creation's work file, goes first.
+    if (cantidadDeNombres(r.ruta) > 1) QuitaCreacionesMuertas(r.ruta);
+    if (const nlink_t nombres = cantidadDeNombres(r.ruta); nombres > 1)
+        return rechazo(r, EstadoBaseLocal::VariosNombres,
+                       QStringLiteral("No se puede usar la base de datos %1: el archivo tiene %2 nombres en el disco "
+                                      "(enlaces duros), y cada nombre sería una base aparte que pisa a las otras. "
+                                      "Use un solo nombre por base: una copia del archivo, o un enlace simbólico "
+                                      "(ln -s) en lugar del enlace duro.")
+                           .arg(r.ruta)
+                           .arg(qulonglong(nombres)));
     // The program writes at every sign-in: a file (or folder, where the side files go) this user
     // may not write is refused before anything opens it, as SQLite would read it, fail at the
     // first write and leave side files behind.
@@ -232,6 +277,9 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(
                 .arg(ultima));
     r.estado = r.version < ultima ? EstadoBaseLocal::Antigua : EstadoBaseLocal::Valida;
     if (r.estado == EstadoBaseLocal::Valida && abierta) mientrasAbierta(abierta.get());
+    // Ours: a -wal left behind is folded into the file now, so its commits never live only there.
+    abierta.reset();
+    FundeLaterales(r.ruta);
     return r;
 }
 

@@ -28,6 +28,7 @@ enum class EstadoBaseLocal {
     Danada,      // a SQLite file that cannot be read as one (cut short, overwritten)
     Ajena,       // a SQLite file without the program's SchemaVersion table
     MasNueva,    // written by a newer program
+    VariosNombres, // a file with more than one name (hard links) on disk
 };
 
 struct RevisionBaseLocal {
@@ -38,16 +39,22 @@ struct RevisionBaseLocal {
     QString mensaje;
 };
 
-// A connection for a look at the file, or null. With no side file beside it, the file alone
-// holds every commit: it is read as it stands, creating no side file and taking no lock. With
-// them, it joins the connections that use them as an ordinary reader: were it the last to close,
-// it folds them into the file and removes them, which a read-only one could not (their commits
-// would then live only in the -wal). It waits for another program closing the file. Within this
-// process it leaves the locks of the other connections as they are.
+// A read-only connection for a look at the file, or null. With its -wal and -shm beside it, it
+// reads through them as any reader does and closes leaving the -wal as it was; otherwise the file
+// alone is read as it stands, creating no side file and taking no lock. It waits for another
+// program closing the file. Within this process it leaves the locks of the other connections as
+// they are.
 struct sqlite3* AbreParaMirar(const QString& ruta);
+// Folds a -wal left beside a file already found ours into it and removes the side files (only
+// when no other connection has it open). Never for a file not known to be ours.
+void FundeLaterales(const QString& ruta);
+// Removes the work files (".<name>.creando-<pid>" and its side files) of demo creations of
+// `ruta` whose process is gone.
+void QuitaCreacionesMuertas(const QString& ruta);
 
-// Looks at the file without writing to it or beside it, and only through SQLite, so it may run
-// while the program's own connections have the file open. `mientrasAbierta`, when given, reads
+// Looks at the file read-only and only through SQLite, so it may run while the program's own
+// connections have the file open; a file with a second name (hard link) is refused unread. Only
+// a file found ours has a -wal left beside it folded in (FundeLaterales). `mientrasAbierta`, when given, reads
 // what it needs on the look's own connection once the file proved Valida (its schema already
 // read); it is not called when the answer is the last look's, kept while the file is unchanged.
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
