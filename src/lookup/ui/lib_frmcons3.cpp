@@ -278,7 +278,27 @@ void Lib_FrmCons3::desmarcarFilas() {
 
 void Lib_FrmCons3::mostrarModal() {
     cargar();
+    enfocaAlAbrir();
     exec();
+}
+
+void Lib_FrmCons3::enfocaAlAbrir() {
+    // The keys go to the list, never to a button: typing there writes into the current search box
+    // (a blank too), the arrows move the selection and Enter chooses. A row is selected from the
+    // start, so the first arrow moves from it and Enter has a row to choose.
+    silencioso([&] {
+        if (ListView1->ListItemsCount() == 0) {
+            cajaBusqueda(m_busquedaActual)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        widgets::ListItem* fila = ListView1->SelectedItem();
+        if (!fila) {
+            fila = ListView1->ListItems(1);
+            ListView1->setSelectedItem(fila);
+        }
+        ListView1->EnsureVisible(fila);
+        ListView1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void Lib_FrmCons3::setTitulo(const QString& titulo) {

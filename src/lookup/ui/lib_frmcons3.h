@@ -106,6 +106,8 @@ private:
     void tipeo(int indice);
     void eleccion();
     void cantidad(int modo);
+    // Where the keys go when the window opens.
+    void enfocaAlAbrir();
     void reportarFaltante();
     QComboBox* cajaBusqueda(int indice);
     QString celda(widgets::ListItem* fila, int columna) const;

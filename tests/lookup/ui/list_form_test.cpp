@@ -525,4 +525,42 @@ TEST_F(ListaTest, DateHeaderReloadsInDateOrderAndKeepsTheQuery) {
     EXPECT_FALSE(v->OrdenarPorLwv);
 }
 
+// The window opened by the request takes the keys from the start, never on a button: typed words,
+// a blank among them, select a row and Enter chooses it; the arrows move from the selected row.
+TEST_F(ListaTest, TheKeysGoToTheListFromTheStart) {
+    lookup::ui::registrarVentanas();
+    Lib_ClsCons3& c = gConsultas();
+    const struct {
+        const char* caso;
+        std::function<void()> teclas;
+        const char* elegido;
+    } casos[] = {
+        {"typed", [] { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tornos d")); }, "2"},
+        {"arrows",
+         [] {
+             // 1, 10, 2, 3: from the first row.
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         },
+         "3"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        c.CampoDevuelto = QStringLiteral("Codigo");
+        cuandoAparezca<Lib_FrmCons3>([&](Lib_FrmCons3* w) {
+            if (QTest::qWaitForWindowActive(w)) {
+                EXPECT_EQ(QApplication::focusWidget(), w->ListView1);
+                if (!QApplication::focusWidget()) w->ListView1->setFocus(); // pressed a button away
+                caso.teclas();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            if (w->isVisible()) w->cmdCancelar_Click();
+        });
+        c.ConsultaSearch(QStringLiteral("SELECT RazonSocial, Codigo FROM VT_PROVEEDORES ORDER BY Codigo"));
+        EXPECT_EQ(c.ValorDevuelto.toString(), QLatin1String(caso.elegido));
+    }
+    lookup::setFabricaVentanaLista({});
+    lookup::setFabricaVentanaArbol({});
+}
+
 } // namespace

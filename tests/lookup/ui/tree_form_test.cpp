@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 using lookupui::UiTest;
@@ -212,6 +214,51 @@ TEST_F(ArbolTest, CancelHandsBackNothingThroughTheRequest) {
     });
     c.ConsultaSearch(consultaCentros, nullptr, {}, {}, {}, {}, true);
     EXPECT_EQ(c.ValorDevuelto.toString(), QStringLiteral("1"));
+    lookup::setFabricaVentanaLista({});
+    lookup::setFabricaVentanaArbol({});
+}
+
+// The window takes the keys from the start: typed words, a blank among them, select a node and
+// Enter chooses it; the first arrow takes the tree from the search box, the next ones move its
+// selection. No key ever reaches a button.
+TEST_F(ArbolTest, TheKeysGoToTheSearchBoxAndTheTree) {
+    exec(QStringLiteral("INSERT INTO TA_CCOSTO VALUES ('1','Ventas'),('11','Ventas mayoristas'),('2','Compras'),"
+                        "('3','Costos')"));
+    lookup::ui::registrarVentanas();
+    Lib_ClsCons3& c = gConsultas();
+    const struct {
+        const char* caso;
+        std::function<void(Lib_FrmCons3Tree*)> teclas;
+        const char* elegido;
+    } casos[] = {
+        {"typed", [](Lib_FrmCons3Tree* w) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ventas m")); },
+         "11"},
+        {"arrows",
+         [](Lib_FrmCons3Tree* w) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+             EXPECT_EQ(QApplication::focusWidget(), w->TreeV);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         },
+         "2"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        c.CampoDevuelto = QStringLiteral("Codigo");
+        QString visto;
+        cuandoAparezca<Lib_FrmCons3Tree>([&](Lib_FrmCons3Tree* w) {
+            if (QTest::qWaitForWindowActive(w)) {
+                EXPECT_TRUE(QApplication::focusWidget() == w->CmbSearch || QApplication::focusWidget() == w->CmbSearch->lineEdit());
+                caso.teclas(w);
+                if (w->TreeV->SelectedItem()) visto = w->TreeV->SelectedItem()->Key();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            if (w->isVisible()) w->CmdCancelar_Click();
+        });
+        c.ConsultaSearch(consultaCentros, nullptr, {}, {}, {}, {}, true);
+        EXPECT_EQ(visto, QStringLiteral("A") + QLatin1String(caso.elegido));
+        EXPECT_EQ(c.ValorDevuelto.toString(), QLatin1String(caso.elegido));
+    }
     lookup::setFabricaVentanaLista({});
     lookup::setFabricaVentanaArbol({});
 }

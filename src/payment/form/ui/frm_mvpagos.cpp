@@ -1638,6 +1638,13 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
             if (KeyCode) m_barra->KeyAnalisis(int16_t(KeyCode));
             return;
         }
+        if (KeyCode == 113) {
+            // F2 saves from an open search too: the header's hands its date or code to its box,
+            // the means box takes its own when the save closes it, and each is judged there.
+            dejaBusquedaCabecera();
+            m_barra->KeyAnalisis(int16_t(KeyCode));
+            return;
+        }
         if (KeyCode != 116) return;
         if (!m_busqueda2->isHidden()) {
             m_txtEdit2->setFocus();

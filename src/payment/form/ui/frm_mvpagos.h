@@ -367,8 +367,12 @@ private:
     // when refused.
     bool juzgaCampo();
     // The search open over the header box `campo` closes, its calendar's date or typed code going
-    // into the box.
-    void tomaBusquedaCampo(QLineEdit* campo);
+    // into the box; with `oculta` false it stays open (the caller moves the focus first).
+    void tomaBusquedaCampo(QLineEdit* campo, bool oculta = true);
+    // The header's code search left by a key of the form (Tab, Shift+Tab, F2): a date or code typed
+    // or picked in it goes into its box, which takes the focus back as the search closes; the box,
+    // or null when no header box owns the search.
+    QLineEdit* dejaBusquedaCabecera();
     // A text pasted or dropped into a judged box or the means box at the caret: refused whole with
     // a message when longer than the box (or a code on more than one line), never cut.
     bool pegaTexto(QLineEdit* box, QString texto);

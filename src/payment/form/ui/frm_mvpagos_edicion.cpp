@@ -355,7 +355,7 @@ void FrmMvPagos::campoTecleado(QLineEdit* campo, const QString& antes) {
     m_campoRechazado = false;
 }
 
-void FrmMvPagos::tomaBusquedaCampo(QLineEdit* campo) {
+void FrmMvPagos::tomaBusquedaCampo(QLineEdit* campo, bool oculta) {
     if (m_busqueda1->isHidden()) return;
     if (m_busqueda1->calendarioVisible()) {
         campo->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
@@ -366,7 +366,22 @@ void FrmMvPagos::tomaBusquedaCampo(QLineEdit* campo) {
         const int maximo = Dll_Texto::MaxLength(campo);
         if (!texto.isEmpty() && (maximo <= 0 || texto.size() <= maximo)) campo->setText(texto);
     }
+    if (oculta) m_busqueda1->hide();
+}
+
+QLineEdit* FrmMvPagos::dejaBusquedaCabecera() {
+    if (!m_busqueda1 || m_busqueda1->isHidden()) return nullptr;
+    const int i = m_estado.IndiceCampoActual;
+    if (i < 0 || size_t(i) >= m_txtfields.size()) {
+        m_busqueda1->hide();
+        return nullptr;
+    }
+    QLineEdit* box = m_txtfields[size_t(i)];
+    if (m_campoTecleado == box && !m_busqueda1->Cerrado) tomaBusquedaCampo(box, false);
+    // The box first: the search hidden with the focus would hand it on, a leaving unjudged.
+    box->setFocus(Qt::OtherFocusReason);
     m_busqueda1->hide();
+    return box;
 }
 
 bool FrmMvPagos::juzgaCampo() {
@@ -463,6 +478,17 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
         if (w != QApplication::focusWidget()) return false;
         if (juzgado && ke->matches(QKeySequence::Paste)) {
             pega(juzgado, QClipboard::Clipboard);
+            return true;
+        }
+        // Tab and Shift+Tab in the header's code search or calendar leave its box, never walk the
+        // search's own controls: the box takes what was typed or picked there and the key goes on
+        // as pressed in the box, which judges it and moves the focus by the form's order.
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && !juzgado && m_busqueda1 &&
+            !m_busqueda1->isHidden() && m_busqueda1->isAncestorOf(w)) {
+            if (QLineEdit* box = dejaBusquedaCabecera()) {
+                QKeyEvent otra(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat());
+                QApplication::sendEvent(box, &otra);
+            }
             return true;
         }
         // Tab and Shift+Tab leave the box as a click away does: typed, pasted, dropped or refused,

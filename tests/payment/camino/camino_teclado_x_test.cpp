@@ -1,0 +1,266 @@
+// The header's boxes and the lists F5 opens, worked from the keyboard on a real X screen with a
+// window manager, keys through the X server: Tab and Shift+Tab leave a date or withholding code
+// typed into its code search or calendar, judged, and the next key goes to the next box; F2 with
+// the search open saves, or says why not.
+#include "camino_fixture.h"
+
+#include "herramientas.h"
+#include "pantalla_wm.h"
+#include "plazos.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+
+namespace caminotest {
+namespace {
+
+// Tells when the release of a key has reached the program, whatever control took it.
+class VigiaSuelta : public QObject {
+public:
+    explicit VigiaSuelta(int tecla) : m_tecla(tecla) { qApp->installEventFilter(this); }
+    ~VigiaSuelta() override { qApp->removeEventFilter(this); }
+    bool vista = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyRelease) return false;
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        // Shift+Tab comes up as Tab, or as Shift last.
+        if (k == m_tecla || (m_tecla == Qt::Key_Backtab && (k == Qt::Key_Tab || k == Qt::Key_Shift))) vista = true;
+        return false;
+    }
+
+private:
+    int m_tecla;
+};
+
+class TecladoX : public CaminoX {
+protected:
+    bool teclas(const QStringList& orden) {
+        QWidget* activa = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : frm;
+        activa->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(activa));
+        return xdo(orden);
+    }
+    // A key pressed, and waited for until its release has reached the program.
+    bool teclaX(const QString& tecla, int clave) {
+        VigiaSuelta vigia(clave);
+        if (!teclas({QStringLiteral("key"), tecla})) return false;
+        const bool llego = QTest::qWaitFor([&] { return vigia.vista; }, testsupport::plazo(10000));
+        EXPECT_TRUE(llego) << tecla.toStdString() << " never reached the program";
+        espera();
+        return llego;
+    }
+    // A text typed, each key waited for in turn.
+    bool escribeX(const QString& texto) {
+        for (const QChar c : texto) {
+            const QString tecla = c == u' ' ? QStringLiteral("space") : c == u'-' ? QStringLiteral("minus") : QString(c);
+            const int clave = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+            if (!teclaX(tecla, clave)) return false;
+        }
+        return true;
+    }
+    // The window made as large as the screen through the manager, so every box can be clicked.
+    void aLaPantalla() {
+        ASSERT_TRUE(xdo({QStringLiteral("windowsize"), QString::number(frm->winId()), QStringLiteral("1366"),
+                         QStringLiteral("740")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->width() <= 1366 && frm->height() <= 740; }, testsupport::plazo(10000)));
+        espera();
+    }
+    bool clicX(QWidget* w) {
+        const QPoint p = w->mapToGlobal(w->rect().center());
+        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                    QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    QLineEdit* campoDe(const char* dataField) {
+        for (int i = 0; i < 13; ++i)
+            if (frm->campo(i)->property("DataField").toString().compare(QLatin1String(dataField),
+                                                                         Qt::CaseInsensitive) == 0)
+                return frm->campo(i);
+        return nullptr;
+    }
+    QString ultimoMensaje() { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; }
+    std::string mensajes() {
+        QStringList t;
+        for (const QString& m : dialogos->texts())
+            t << m;
+        return t.join(u'|').toStdString();
+    }
+    static QString nombre(const QWidget* w) {
+        if (!w) return QStringLiteral("<none>");
+        return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() + u' ' +
+               w->property("DataField").toString();
+    }
+    // The control Tab or Shift+Tab reaches from the box when nothing was typed in it.
+    QWidget* siguienteDe(QLineEdit* caja, const QString& salida, int clave) {
+        frm->BusquedaCodigo1()->hide();
+        frm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
+        caja->setFocus();
+        espera();
+        teclaX(salida, clave);
+        QWidget* w = QApplication::focusWidget();
+        EXPECT_NE(w, caja);
+        frm->BusquedaCodigo1()->hide();
+        return w;
+    }
+    // The digit typed into the next box taken back: Esc in the code search it opened there.
+    void dejaSiguiente() {
+        if (frm->BusquedaCodigo1()->isVisible()) ASSERT_TRUE(teclaX(QStringLiteral("Escape"), Qt::Key_Escape));
+        EXPECT_FALSE(frm->BusquedaCodigo1()->isVisible());
+    }
+    // The clerk's click on the box, all of it selected and the text typed over it: the first key
+    // opens the box's code search or calendar, which takes the rest.
+    void tecleaEn(QLineEdit* caja, const QString& texto) {
+        frm->BusquedaCodigo1()->hide();
+        ASSERT_TRUE(clicX(caja));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == caja; }, testsupport::plazo(10000)))
+            << nombre(QApplication::focusWidget()).toStdString() << " active " << nombre(QApplication::activeWindow()).toStdString() << " modal " << nombre(QApplication::activeModalWidget()).toStdString() << " vis " << caja->isVisible();
+        ASSERT_TRUE(teclaX(QStringLiteral("ctrl+a"), Qt::Key_A));
+        ASSERT_TRUE(escribeX(texto));
+    }
+};
+
+
+const QString kSinRetencion = QStringLiteral("Codigo de Retencion inexistente!!!");
+const QString kPagoAntes = QStringLiteral("La Fecha de Pago debe ser superior o igual a la Fecha del comprobante");
+
+// A date typed into Fecha or Fecha Pago goes on in its calendar; Tab or Shift+Tab leaves the box
+// with that date, judged, and the focus where the same key takes it from the box; the next digit
+// goes there and leaves the date alone. A date refused keeps the clerk on the box, with its message.
+TEST_F(TecladoX, TabLeavesATypedDateAndTheNextKeyGoesOn) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    ASSERT_TRUE(reinicia(QStringLiteral("OPGConMedios")));
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    const QDate hoy = diaDemo().date();
+    const struct {
+        const char* campo;
+        QDate fecha;
+    } casos[] = {{"FECHA", hoy}, {"VENCIMIENTO", hoy.addDays(10)}};
+    const struct {
+        const char* tecla;
+        int clave;
+    } salidas[] = {{"Tab", Qt::Key_Tab}, {"shift+Tab", Qt::Key_Backtab}};
+    for (const auto& c : casos)
+        for (const auto& s : salidas) {
+            SCOPED_TRACE(std::string(c.campo) + ' ' + s.tecla);
+            QLineEdit* caja = campoDe(c.campo);
+            ASSERT_TRUE(caja);
+            QWidget* siguiente = siguienteDe(caja, QString::fromLatin1(s.tecla), s.clave);
+            dialogos->clear();
+            tecleaEn(caja, c.fecha.toString(QStringLiteral("ddMMyyyy")));
+            const QString fecha = c.fecha.toString(QStringLiteral("dd/MM/yyyy"));
+            BusquedaCodigo* calendario = frm->BusquedaCodigo1();
+            ASSERT_TRUE(calendario->isVisible() && calendario->calendarioVisible());
+            ASSERT_EQ(calendario->TxtBusqueda->text(), fecha);
+            ASSERT_TRUE(teclaX(QString::fromLatin1(s.tecla), s.clave));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == siguiente; },
+                                        testsupport::plazo(5000)))
+                << nombre(QApplication::focusWidget()).toStdString() << " instead of "
+                << nombre(siguiente).toStdString();
+            EXPECT_EQ(caja->text(), fecha);
+            EXPECT_FALSE(calendario->isVisible());
+            ASSERT_TRUE(teclaX(QStringLiteral("9"), Qt::Key_9));
+            EXPECT_EQ(caja->text(), fecha);
+            EXPECT_EQ(mensajes(), "");
+            dejaSiguiente();
+        }
+
+    // Fecha Pago before Fecha, typed and left with Tab: refused, the clerk stays on it.
+    QLineEdit* pago = campoDe("VENCIMIENTO");
+    dialogos->clear();
+    tecleaEn(pago, hoy.addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+    ASSERT_TRUE(teclaX(QStringLiteral("Tab"), Qt::Key_Tab));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos->calls().empty(); }, testsupport::plazo(5000)));
+    EXPECT_EQ(ultimoMensaje(), kPagoAntes);
+    EXPECT_EQ(QApplication::focusWidget(), pago);
+    EXPECT_EQ(pago->text(), hoy.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// A withholding code typed into its code search: Tab or Shift+Tab takes it into the box, judged,
+// and moves on; the next digit leaves it alone. A code that is none keeps the clerk on the box.
+TEST_F(TecladoX, TabLeavesATypedWithholdingCodeJudged) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    frm->setTab(1);
+    QLineEdit* gan = campoDe("RETGAN_IdRetencion");
+    ASSERT_TRUE(gan);
+    const struct {
+        const char* tecla;
+        int clave;
+        const char* codigo;
+    } casos[] = {{"Tab", Qt::Key_Tab, "3"}, {"shift+Tab", Qt::Key_Backtab, "11"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecla);
+        QWidget* siguiente = siguienteDe(gan, QString::fromLatin1(c.tecla), c.clave);
+        dialogos->clear();
+        tecleaEn(gan, QString::fromLatin1(c.codigo));
+        ASSERT_TRUE(frm->BusquedaCodigo1()->isVisible());
+        ASSERT_TRUE(teclaX(QString::fromLatin1(c.tecla), c.clave));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == siguiente; },
+                                    testsupport::plazo(5000)))
+            << nombre(QApplication::focusWidget()).toStdString() << " instead of " << nombre(siguiente).toStdString();
+        EXPECT_EQ(gan->text(), QLatin1String(c.codigo));
+        ASSERT_TRUE(teclaX(QStringLiteral("9"), Qt::Key_9));
+        EXPECT_EQ(gan->text(), QLatin1String(c.codigo));
+        EXPECT_EQ(mensajes(), "");
+        dejaSiguiente();
+    }
+    dialogos->clear();
+    tecleaEn(gan, QStringLiteral("99"));
+    ASSERT_TRUE(teclaX(QStringLiteral("Tab"), Qt::Key_Tab));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos->calls().empty(); }, testsupport::plazo(5000)));
+    EXPECT_EQ(ultimoMensaje(), kSinRetencion);
+    EXPECT_EQ(QApplication::focusWidget(), gan);
+}
+
+// F2 while the calendar of Fecha Pago is open: a date before Fecha is refused with its message and
+// nothing is saved; a good one is saved as typed.
+TEST_F(TecladoX, F2WithTheCalendarOpenJudgesTheDateAndSaves) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    ASSERT_TRUE(reinicia(QStringLiteral("OPGConMedios")));
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    Currency resto = gFunciones().TextoAImporte(total(TotalPago::Debitos));
+    for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
+        resto -= gFunciones().TextoAImporte(total(t));
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, resto.toString(2, false)));
+    frm->BusquedaCodigo2()->hide();
+    const QString orden = idEnPantalla();
+    const QString guardadas =
+        QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'OPG' AND IdComprobante = ") + db::sqlLiteral(orden);
+    aceptaCentrosDeCosto();
+    QLineEdit* pago = campoDe("VENCIMIENTO");
+    const QDate hoy = diaDemo().date();
+
+    dialogos->clear();
+    tecleaEn(pago, hoy.addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+    ASSERT_TRUE(frm->BusquedaCodigo1()->calendarioVisible());
+    ASSERT_TRUE(teclaX(QStringLiteral("F2"), Qt::Key_F2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos->calls().empty(); }, testsupport::plazo(5000)));
+    EXPECT_EQ(ultimoMensaje(), kPagoAntes);
+    EXPECT_EQ(QApplication::focusWidget(), pago);
+    EXPECT_EQ(valor(guardadas), QStringLiteral("0"));
+
+    const QDate fecha = hoy.addDays(14);
+    dialogos->clear();
+    tecleaEn(pago, fecha.toString(QStringLiteral("ddMMyyyy")));
+    ASSERT_TRUE(frm->BusquedaCodigo1()->calendarioVisible());
+    ASSERT_TRUE(teclaX(QStringLiteral("F2"), Qt::Key_F2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return valor(guardadas) == QLatin1String("1"); }, testsupport::plazo(30000)))
+        << mensajes();
+    EXPECT_EQ(valor(QStringLiteral("SELECT date(FechaEstInicio) FROM V_MV_CPTE WHERE TC = 'OPG' AND IdComprobante = ") +
+                    db::sqlLiteral(orden)),
+              fecha.toString(Qt::ISODate));
+}
+
+} // namespace
+} // namespace caminotest
