@@ -177,6 +177,31 @@ TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFr
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), ingresos + 1);
 }
 
+// Offscreen nobody can answer the sign-in form: a start that would show it (no password, or the
+// text alone on the command line with an empty one) says in one line where the text goes and ends.
+TEST_F(BaseDemo, OffscreenAStartThatWouldShowTheSignInFormSaysWhereTheTextGoesAndEnds) {
+    const struct {
+        const char* caso;
+        QStringList args;
+        QString entorno;
+    } casos[] = {
+        {"sin clave en PAGOS_PARAMS", {QStringLiteral("--solo-inicio")}, parametros(QStringLiteral("admin"), {})},
+        {"clave vacía en la línea", {QStringLiteral("--solo-inicio"), parametros(QStringLiteral("admin"), {})}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Salida s = corre(kPagos, c.args, {}, [&](QProcessEnvironment& e) {
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            e.remove(QStringLiteral("PAGOS_PARAMS"));
+            if (!c.entorno.isEmpty()) e.insert(QStringLiteral("PAGOS_PARAMS"), c.entorno);
+        });
+        EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("sin pantalla"), Qt::CaseInsensitive)) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("PAGOS_PARAMS"))) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("clave"))) << s.err.toStdString();
+    }
+}
+
 // True once the process has the file open (its fd folder links to it), within 30 s.
 bool esperaAbierta(qint64 pid, const QString& ruta) {
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
