@@ -8,6 +8,7 @@
 #include "app/user_check.h"
 #include "ext/clave_usuario.h"
 #include "herramientas.h"
+#include "pantalla_x.h"
 #include "proceso.h"
 #include "platform/encoding.h"
 #include "vb_error.h"
@@ -784,12 +785,16 @@ TEST_F(BaseDemo, AReadOnlyDataFolderIsNamedWithItsRemedy) {
 
 // The connection list named by a link to a device: the program starts, says in Spanish that the
 // list cannot be read (its memory stays put), and a SIGTERM meanwhile ends it with the database
-// file alone.
+// file alone. On a display of its own: offscreen a start that shows the sign-in form ends at once.
 TEST_F(BaseDemo, AConnectionListOnADeviceIsRefusedAndASignalStillEndsTheStartUp) {
     const QString lista = platform::paths::dataFile(QStringLiteral("BASES.TXT"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), lista));
+    testsupport::PantallaX pantalla;
+    ASSERT_TRUE(pantalla.inicia()) << "Xvfb";
     QProcess p;
-    ASSERT_TRUE(abreVentana(p, parametros(QStringLiteral("admin"), QString())));
+    p.setProcessEnvironment(pantalla.entorno(QProcessEnvironment::systemEnvironment()));
+    p.start(kPagos, {parametros(QStringLiteral("admin"), QString())});
+    ASSERT_TRUE(p.waitForStarted(10000));
     // The database opens before the login form asks for the password and reads the list.
     QDeadlineTimer plazo(60000);
     while (!QFileInfo::exists(ruta + QStringLiteral("-wal")) && !plazo.hasExpired() && p.state() == QProcess::Running)
