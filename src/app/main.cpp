@@ -4,6 +4,7 @@
 #include "app/primer_pintado.h"
 #include "app/senales.h"
 #include "app/consola.h"
+#include "app/frm_acceso.h"
 #include "app/startup.h"
 #include "app/user_check.h"
 #include "core/login_context.h"
@@ -388,6 +389,16 @@ int main(int argc, char** argv) {
     // Nobody sees a box offscreen: until the window shows, start-up errors are printed and end it.
     const auto sinPantalla = platform::PantallaQueSeVe() ? nullptr : std::make_shared<DialogosSinPantalla>();
     platform::DialogService::install(sinPantalla ? std::shared_ptr<platform::DialogService>(sinPantalla) : ventanas);
+    // Nobody can type in a sign-in form offscreen: a start that would show it says where the text
+    // goes and ends, instead of waiting for ever.
+    if (sinPantalla)
+        ModGlobal::mostrarAcceso() = [](frmAcceso&) {
+            std::fputs("Sin pantalla nadie puede responder el formulario de acceso: dé el texto de parámetros "
+                       "entero, con la clave, en PAGOS_PARAMS (por ejemplo PAGOS_PARAMS='@Server=SQLITE;"
+                       "@DbName=demo.db;@Usuario=admin;@Password=...;').\n",
+                       stderr);
+            platform::ExitHook::exitProgram(1);
+        };
     db::session::setNombreEjecutable(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     if (const QString motivo = app::MotivoCarpetaDatos(); !motivo.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(motivo));

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -78,7 +79,21 @@ QByteArray creaClave(const QString& ruta) {
     return {};
 }
 
+// Anything but a plain file under the key's name (a link, a pipe, a folder): left as it is.
+platform::VbError claveNoComun(const QString& ruta, const QString& motivo) {
+    return platform::VbError(
+        kErrorClave,
+        QStringLiteral("Se rechaza el archivo de clave de cifrado %1: %2. Se deja como está; debe ser un archivo "
+                       "común del usuario (permisos 600). Si lo quita, se crea una clave nueva y las claves "
+                       "guardadas (bases de datos, correo, FTP) deben ingresarse de nuevo.")
+            .arg(ruta, motivo),
+        QStringLiteral("ExtFunciones"));
+}
+
+// Read by the rule of the program's own files: never through a link, never waiting on a pipe,
+// checked on the descriptor it reads.
 QByteArray creaOLeeClave(const QString& ruta) {
+    namespace files = platform::files;
     const QByteArray nativa = QFile::encodeName(ruta);
     struct stat previo {};
     if (::lstat(nativa.constData(), &previo) != 0 && errno == ENOENT) {
@@ -86,10 +101,15 @@ QByteArray creaOLeeClave(const QString& ruta) {
         if (!k.isEmpty()) return k;
         if (errno != EEXIST) return {};
     }
-    const int fd = ::open(nativa.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = files::abreArchivoPropio(ruta, O_RDONLY | O_NOFOLLOW, 1024 * 1024);
     if (fd < 0) {
-        if (errno == ELOOP) throw claveRechazada(ruta, QStringLiteral("es un enlace simbólico"));
-        return {};
+        const int error = errno;
+        if (!files::existeNombre(ruta)) return {};
+        struct stat l {};
+        const bool enlace = ::lstat(nativa.constData(), &l) == 0 && S_ISLNK(l.st_mode);
+        QString motivo = enlace ? files::motivoNoGrabable(ruta) : files::motivoNoComun(ruta);
+        if (motivo.isEmpty()) motivo = files::textoErrorArchivo(error);
+        throw claveNoComun(ruta, motivo);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

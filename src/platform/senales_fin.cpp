@@ -30,7 +30,18 @@ constexpr int kSenales[] = {SIGTERM, SIGINT, SIGHUP};
 } // namespace
 
 bool InstalaSenalesFin(bool conTuberia, bool reinicia) {
-    if (conTuberia && ::pipe2(gTuberia, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (conTuberia) {
+        if (::pipe2(gTuberia, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+        // Never on a standard descriptor left closed: it would be read as input or written as output.
+        for (int& fd : gTuberia)
+            if (fd <= STDERR_FILENO) {
+                const int alto = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+                if (alto >= 0) {
+                    ::close(fd);
+                    fd = alto;
+                }
+            }
+    }
     struct sigaction sa {};
     sa.sa_handler = alRecibirSenal;
     sigemptyset(&sa.sa_mask);

@@ -8,6 +8,7 @@
 #include "app/user_check.h"
 #include "ext/clave_usuario.h"
 #include "herramientas.h"
+#include "pantalla_x.h"
 #include "proceso.h"
 #include "platform/encoding.h"
 #include "vb_error.h"
@@ -175,6 +176,31 @@ TEST_F(BaseDemo, ARunningProgramShowsNoPasswordInItsCommandLineAndTakesItsTextFr
     });
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), ingresos + 1);
+}
+
+// Offscreen nobody can answer the sign-in form: a start that would show it (no password, or the
+// text alone on the command line with an empty one) says in one line where the text goes and ends.
+TEST_F(BaseDemo, OffscreenAStartThatWouldShowTheSignInFormSaysWhereTheTextGoesAndEnds) {
+    const struct {
+        const char* caso;
+        QStringList args;
+        QString entorno;
+    } casos[] = {
+        {"sin clave en PAGOS_PARAMS", {QStringLiteral("--solo-inicio")}, parametros(QStringLiteral("admin"), {})},
+        {"clave vacía en la línea", {QStringLiteral("--solo-inicio"), parametros(QStringLiteral("admin"), {})}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Salida s = corre(kPagos, c.args, {}, [&](QProcessEnvironment& e) {
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            e.remove(QStringLiteral("PAGOS_PARAMS"));
+            if (!c.entorno.isEmpty()) e.insert(QStringLiteral("PAGOS_PARAMS"), c.entorno);
+        });
+        EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("sin pantalla"), Qt::CaseInsensitive)) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("PAGOS_PARAMS"))) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("clave"))) << s.err.toStdString();
+    }
 }
 
 // True once the process has the file open (its fd folder links to it), within 30 s.
@@ -759,12 +785,16 @@ TEST_F(BaseDemo, AReadOnlyDataFolderIsNamedWithItsRemedy) {
 
 // The connection list named by a link to a device: the program starts, says in Spanish that the
 // list cannot be read (its memory stays put), and a SIGTERM meanwhile ends it with the database
-// file alone.
+// file alone. On a display of its own: offscreen a start that shows the sign-in form ends at once.
 TEST_F(BaseDemo, AConnectionListOnADeviceIsRefusedAndASignalStillEndsTheStartUp) {
     const QString lista = platform::paths::dataFile(QStringLiteral("BASES.TXT"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), lista));
+    testsupport::PantallaX pantalla;
+    ASSERT_TRUE(pantalla.inicia()) << "Xvfb";
     QProcess p;
-    ASSERT_TRUE(abreVentana(p, parametros(QStringLiteral("admin"), QString())));
+    p.setProcessEnvironment(pantalla.entorno(QProcessEnvironment::systemEnvironment()));
+    p.start(kPagos, {parametros(QStringLiteral("admin"), QString())});
+    ASSERT_TRUE(p.waitForStarted(10000));
     // The database opens before the login form asks for the password and reads the list.
     QDeadlineTimer plazo(60000);
     while (!QFileInfo::exists(ruta + QStringLiteral("-wal")) && !plazo.hasExpired() && p.state() == QProcess::Running)

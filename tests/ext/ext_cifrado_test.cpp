@@ -11,6 +11,10 @@
 #include <QPasswordDigestor>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -145,6 +149,64 @@ TEST_F(Cifrado, KeyFileIsWrittenWholeAndACutOneIsRefusedByName) {
     ::chmod(QFile::encodeName(ruta).constData(), 0600);
     ext::cifrado::olvidaClave();
     EXPECT_EQ(gFunciones().Descifra(c), QStringLiteral("x"));
+}
+
+// Whatever else sits under the key file's name is never waited on, read through or replaced: the
+// key is refused naming the file and what is there, and the name and a link's target stay as they were.
+TEST_F(Cifrado, AnythingButAPlainKeyFileIsRefusedUnreadAndLeftAsItIs) {
+    const QString ruta = ext::cifrado::archivoClave();
+    const QString destino = ruta + QStringLiteral(".destino");
+    {
+        QFile f(destino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(32, 'k'));
+    }
+    ::chmod(QFile::encodeName(destino).constData(), 0600);
+    const auto enlace = [](const QString& a, const QString& r) {
+        ASSERT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(r).constData()), 0);
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(const QString&)> prepara;
+        const char* dice;
+    } casos[] = {
+        {"tuberia", [](const QString& r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); },
+         "es una tubería"},
+        {"dispositivo", [&](const QString& r) { enlace(QStringLiteral("/dev/zero"), r); },
+         "es un enlace simbólico a /dev/zero"},
+        {"carpeta", [](const QString& r) { ASSERT_TRUE(QDir().mkdir(r)); }, "es una carpeta"},
+        {"ciclo", [&](const QString& r) { enlace(r, r); }, "un ciclo de enlaces"},
+        {"enlace roto", [&](const QString& r) { enlace(r + QStringLiteral(".falta"), r); },
+         "es un enlace simbólico a un archivo que no existe"},
+        {"enlace a un archivo", [&](const QString& r) { enlace(destino, r); }, "es un enlace simbólico a "},
+    };
+    const auto huella = [](const QString& r) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(r).constData(), &st);
+        return std::make_tuple(int(st.st_mode), qint64(st.st_ino), QFile::symLinkTarget(r));
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.prepara(ruta);
+        const auto antes = huella(ruta);
+        ext::cifrado::olvidaClave();
+        try {
+            gFunciones().Cifra(QStringLiteral("y"));
+            ADD_FAILURE() << "a key was taken";
+        } catch (const platform::VbError& e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_TRUE(e.description().contains(ruta)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.dice))) << e.description().toStdString();
+        }
+        EXPECT_EQ(huella(ruta), antes);
+        EXPECT_EQ(QFile(destino).size(), 32);
+        EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral(".falta")));
+        if (QFileInfo(ruta).isDir() && !QFileInfo(ruta).isSymLink())
+            QDir(ruta).removeRecursively();
+        else
+            QFile::remove(ruta);
+    }
+    QFile::remove(destino);
 }
 
 TEST_F(Cifrado, EarlierFormatIsReadAndEncipheredAgainInTheCurrentOne) {

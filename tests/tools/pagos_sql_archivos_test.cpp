@@ -269,6 +269,42 @@ TEST_F(PagosSqlArchivos, StandardInputThatIsNoScriptIsRefused) {
                              .arg(QString::fromUtf8(c.dice)));
         EXPECT_TRUE(r.out.isEmpty());
     }
+    // Closed, it is refused as the zero device is; the tool's own signal pipe is never taken for it.
+    QProcess p;
+    p.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+    Corrida r = testsupport::correHastaElFin(p, kPagosSql, {QStringLiteral("--db"), base()}, {}, 10000);
+    EXPECT_EQ(r.codigo, 2) << "a hang or a silent end: " << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("No se puede leer el script de la entrada estándar: está cerrada; dé el script "
+                                    "como archivo o por una tubería.\n"));
+    // With a script file a closed input is no matter.
+    QFile guion(ruta("uno.sql"));
+    ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
+    guion.write("SELECT 1 AS a\n");
+    guion.close();
+    QProcess q;
+    q.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+    r = testsupport::correHastaElFin(q, kPagosSql, {QStringLiteral("--db"), base(), ruta("uno.sql")}, {}, 10000);
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("a\n1\n"));
+}
+
+// Blanks and comments after a short statement are not its own: the refusal names the statement's
+// first line and size and what ran past the limit after it.
+TEST_F(PagosSqlArchivos, CommentsPastTheLimitAfterAStatementAreToldAsSuch) {
+    QByteArray guion = "-- encabezado\n\nSELECT 1 AS a\n";
+    while (guion.size() < 200 * 1024)
+        guion += "-- comentario largo de relleno, sin nada que ejecutar\n";
+    guion += "GO\nSELECT 2 AS b\n";
+    QFile f(ruta("comentarios.sql"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(guion);
+    f.close();
+    const Corrida r = corre({QStringLiteral("--db"), base(), ruta("comentarios.sql")});
+    EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("La sentencia de la línea 3 (13 bytes) va seguida de más de 128 KB de espacios o "
+                                    "comentarios antes del GO de su lote: el lote no se ejecutó. Ponga GO después "
+                                    "de la sentencia o acorte los comentarios.\n"));
+    EXPECT_EQ(r.out, QStringLiteral("b\n2\n"));
 }
 
 // An error names the script line where its batch begins, the engine's text after it; a column the
@@ -493,6 +529,9 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
         << r.out.left(600).toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("disk"))) << r.out.left(600).toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("network"))) << r.out.left(600).toStdString();
+    // The engine's English text stays in the log: the error output holds the tool's Spanish alone.
+    EXPECT_FALSE(r.err.contains(QStringLiteral("SQLite"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("disk"))) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("the varchar value 'x y' to data type int."))) << r.out.toStdString();
     // SQLite's own text is kept for whoever looks into it.
     QFile log(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));

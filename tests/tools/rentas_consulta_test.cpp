@@ -102,6 +102,30 @@ void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
 
 // A console command: with no display, or one that does not answer, it asks the agency's stand-in
 // and answers exactly as with a display (never Qt's abort); the file is left alone, whole.
+// A date it cannot read is refused in Spanish before anything is opened or asked, never taken as
+// no date at all.
+TEST(RentasConsulta, ADateItCannotReadIsRefused) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    for (const char* fecha : {"31/02/2026", "hoy", "2026-03-15", "15/3/26x"}) {
+        SCOPED_TRACE(fecha);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH),
+                {QStringLiteral("demo.db"), QStringLiteral("P001"), QString::fromLatin1(fecha)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_EQ(err, QStringLiteral("La fecha \"%1\" no es válida: escríbala como dd/mm/aaaa (por ejemplo "
+                                      "15/03/2026).\n")
+                           .arg(QString::fromLatin1(fecha)));
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+}
+
 TEST(RentasConsulta, AnswersWithoutADisplayAsWithOne) {
     QTemporaryDir raiz;
     ASSERT_TRUE(raiz.isValid());

@@ -180,7 +180,7 @@ public:
         m_numero = false;
         m_pendiente = 0;
         m_faltanUtf8 = 0;
-        m_empezada = m_primerToken = m_excedido = false;
+        m_empezada = m_primerToken = m_excedido = m_excedidoTras = false;
         m_indice = 0;
         m_lineaLote = 0;
         m_regla.reset();
@@ -195,6 +195,10 @@ public:
     }
     void cuentaLineas(const char* p, qsizetype n) { m_linea += int(std::count(p, p + n, '\n')); }
     int lineaSentencia() const { return m_lineaSentencia; }
+    // The statement's own bytes, first token to last one.
+    qsizetype largoSentencia() const { return m_finToken - m_inicio; }
+    // The limit was passed by blanks and comments after the statement, not by the statement.
+    bool excedidoTras() const { return m_excedidoTras; }
     // Where the batch's first statement begins (0 while none did).
     int lineaLote() const { return m_lineaLote; }
     bool excedido() const { return m_excedido; }
@@ -392,7 +396,7 @@ private:
         }
         // Blanks and comments inside a statement are its own once a token follows them; a run of
         // them past the limit is not held either.
-        if (m_empezada && m_pos + 1 - m_finToken > kLimiteSentencia) m_excedido = true;
+        if (m_empezada && !m_excedido && m_pos + 1 - m_finToken > kLimiteSentencia) m_excedido = m_excedidoTras = true;
         if (ch == '\n') ++m_linea;
         ++m_pos;
     }
@@ -414,7 +418,7 @@ private:
     int m_faltanUtf8 = 0;
     char32_t m_cp = 0;
     qsizetype m_inicioUtf8 = 0;
-    bool m_empezada = false, m_primerToken = false, m_excedido = false;
+    bool m_empezada = false, m_primerToken = false, m_excedido = false, m_excedidoTras = false;
     int m_indice = 0;
     std::optional<db::tsql::StatementRule> m_regla;
     int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0;
@@ -429,12 +433,16 @@ public:
         bool excedido = false; // a statement over the limit: skipped up to its GO, nothing of it kept
         int linea = 0;         // where that statement begins
         int lineaLote = 0;     // where the batch's first statement begins
+        bool tras = false;     // passed by blanks and comments after that statement, of `largo` bytes
+        qsizetype largo = 0;
     };
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
         QByteArray lote;
         bool excedido = false;
         int lineaExcedida = 0;
+        bool tras = false;
+        qsizetype largo = 0;
         m_medidor.reinicia();
         for (;;) {
             const qsizetype fin = m_buf.indexOf('\n', m_pos);
@@ -447,6 +455,8 @@ public:
                 if (!excedido && (medidos < n || m_medidor.excedido())) {
                     excedido = true;
                     lineaExcedida = m_medidor.lineaSentencia();
+                    tras = m_medidor.excedidoTras();
+                    largo = m_medidor.largoSentencia();
                     lote.clear();
                 }
                 m_medidor.cuentaLineas(p + medidos, n - medidos);
@@ -472,7 +482,7 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida};
+                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo};
                 if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false, 0, m_medidor.lineaLote()};
                 lote.clear();
                 m_medidor.reinicia();
@@ -480,7 +490,7 @@ public:
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida};
+                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
                 return Lote{QString::fromUtf8(std::exchange(lote, {})), false, 0, m_medidor.lineaLote()};
             }
@@ -569,6 +579,14 @@ QString lotesSinEjecutar(LectorLotes& lector, int fd) {
     return inicio + QStringLiteral(": %1 lotes siguientes no se ejecutaron.").arg(quedan);
 }
 
+// The engine's own English text of an error the tool tells in Spanish is in BXERR.LOG already: on
+// the error output it would come before the Spanish line.
+QtMessageHandler gMensajesPrevios = nullptr;
+void mensajesQt(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtWarningMsg && texto.startsWith(QLatin1String("SQLite "))) return;
+    if (gMensajesPrevios) gMensajesPrevios(tipo, contexto, texto);
+}
+
 int usage() {
     QTextStream(stderr)
         << "uso: pagos-sql (--db <archivo sqlite> | --connection-file <archivo>) [script.sql | -]\n"
@@ -584,11 +602,24 @@ int main(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
+    // A closed standard descriptor would be taken by the next file opened (the signal pipe, a
+    // database): each is held on the null device, and a closed input is refused as the script.
+    bool entradaCerrada = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDIN_FILENO) entradaCerrada = true;
+        const int nulo = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (nulo >= 0 && nulo != fd) {
+            ::dup2(nulo, fd);
+            ::close(nulo);
+        }
+    }
     // A connection text may hold a password: no core file, and out of the environment block.
     platform::secretos::SinVolcadoDeMemoria();
     const std::optional<QByteArray> conexionEntorno = platform::secretos::TomaVariable("PAGOS_SQL_CONNECTION");
     platform::InstalaSenalesFin(/*conTuberia=*/true, /*reinicia=*/false);
     QCoreApplication app(argc, argv);
+    gMensajesPrevios = qInstallMessageHandler(mensajesQt);
     QStringList args = app.arguments().mid(1);
     QString connection = conexionEntorno ? QString::fromLocal8Bit(*conexionEntorno) : QString();
     QString script;
@@ -640,6 +671,11 @@ int main(int argc, char** argv) {
             QTextStream(stderr) << motivo << '\n';
             return 2;
         }
+    } else if (entradaCerrada) {
+        QTextStream(stderr) << QStringLiteral("No se puede leer el script de la entrada estándar: está cerrada; dé "
+                                              "el script como archivo o por una tubería.")
+                            << '\n';
+        return 2;
     } else if (QString motivo; !entradaLegible(&motivo)) {
         QTextStream(stderr) << motivo << '\n';
         return 2;
@@ -682,10 +718,17 @@ int main(int argc, char** argv) {
         if (batch->excedido) {
             out.flush();
             QTextStream(stderr)
-                << QStringLiteral("La sentencia de la línea %1 pasa de %2 KB, el límite de pagos-sql para "
-                                  "una sentencia: su lote no se ejecutó. Divídala en sentencias menores.")
-                       .arg(batch->linea)
-                       .arg(kLimiteSentencia / 1024)
+                << (batch->tras
+                        ? QStringLiteral("La sentencia de la línea %1 (%3 bytes) va seguida de más de %2 KB de "
+                                         "espacios o comentarios antes del GO de su lote: el lote no se ejecutó. "
+                                         "Ponga GO después de la sentencia o acorte los comentarios.")
+                              .arg(batch->linea)
+                              .arg(kLimiteSentencia / 1024)
+                              .arg(batch->largo)
+                        : QStringLiteral("La sentencia de la línea %1 pasa de %2 KB, el límite de pagos-sql para "
+                                         "una sentencia: su lote no se ejecutó. Divídala en sentencias menores.")
+                              .arg(batch->linea)
+                              .arg(kLimiteSentencia / 1024))
                 << '\n';
             failed = true;
             continue;

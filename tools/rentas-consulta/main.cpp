@@ -112,6 +112,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n");
         return 2;
     }
+    // A date it cannot read is refused before anything is opened, never taken as no date.
+    const QDate fecha = args.size() > 2 ? QDate::fromString(args[2].trimmed(), QStringLiteral("dd/MM/yyyy"))
+                                        : platform::Now().date();
+    if (!fecha.isValid()) {
+        std::fprintf(stderr, "La fecha \"%s\" no es válida: escríbala como dd/mm/aaaa (por ejemplo 15/03/2026).\n",
+                     qPrintable(args[2]));
+        return 2;
+    }
     // Opening a missing file would create an empty database in its place: it is looked for first.
     const QString archivo = args[0].trimmed().isEmpty() ? QString() : archivoBase(args[0]);
     if (archivo.isEmpty() || (!QFileInfo::exists(archivo) && !QFileInfo(archivo).isSymLink())) {
@@ -145,8 +153,6 @@ int main(int argc, char** argv) {
     }
     base.gEsAdmin = true;
     ModIIBBRetPercOnLine::RegistraFrmStatusPeticionRentas();
-    const QDate fecha =
-        args.size() > 2 ? QDate::fromString(args[2], QStringLiteral("dd/MM/yyyy")) : platform::Now().date();
     QString alicuota;
     motivo.clear();
     const QString cuenta = args[1].trimmed();

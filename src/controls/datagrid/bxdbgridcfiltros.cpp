@@ -51,6 +51,10 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <algorithm>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <limits>
+#include <fcntl.h>
 
 namespace datagrid {
 
@@ -1904,17 +1908,31 @@ void BxDbGridCFiltros::TrazarSQL(const QString& etiqueta, const QString& texto, 
     // The trace holds search texts and prompt answers: only when asked for, for the user alone,
     // and bounded (one older file kept).
     if (!TrazaActiva()) return;
+    // Both of its names follow the rule of the program's own files: written only as a plain file of
+    // its own, never through a link nor into a pipe; anything else there is told once and left.
+    namespace files = platform::files;
     const QString ruta = QDir(platform::paths::dataFolder()).filePath(QStringLiteral("bxdbgrid_sql_trace.log"));
-    const QFileDevice::Permissions soloUsuario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (QFileInfo(ruta).size() >= kLimiteTraza) {
+    const auto rehusa = [](const QString& r, const QString& motivo) {
+        files::avisaUnaVez(r, files::avisoEscritura(r, motivo));
+    };
+    if (const QString motivo = files::motivoNoGrabable(ruta); !motivo.isEmpty()) return rehusa(ruta, motivo);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) == 0 && st.st_size >= kLimiteTraza) {
         const QString anterior = ruta + QStringLiteral(".1");
-        QFile::remove(anterior);
-        QFile::rename(ruta, anterior);
+        if (const QString motivo = files::motivoNoGrabable(anterior); !motivo.isEmpty())
+            return rehusa(anterior, motivo);
+        // A plain older file is replaced whole by the move.
+        ::rename(QFile::encodeName(ruta).constData(), QFile::encodeName(anterior).constData());
     }
-    QFile f(ruta);
-    if (!f.open(QIODevice::Append | QIODevice::WriteOnly, soloUsuario)) return;
-    if (f.permissions() != soloUsuario) f.setPermissions(soloUsuario);
-    f.write(datagrid::RegistroTraza(QDateTime::currentDateTime(), etiqueta, texto, orden).toUtf8());
+    QString aviso;
+    const int fd = files::abreArchivoPropio(ruta, O_WRONLY | O_APPEND | O_CREAT, std::numeric_limits<qint64>::max(),
+                                            &aviso);
+    if (fd < 0) {
+        if (!aviso.isEmpty()) files::avisaUnaVez(ruta, aviso);
+        return;
+    }
+    ::fchmod(fd, 0600);
+    files::escribeYCierra(fd, datagrid::RegistroTraza(QDateTime::currentDateTime(), etiqueta, texto, orden).toUtf8());
 }
 
 void BxDbGridCFiltros::AgregarSubtotales() {

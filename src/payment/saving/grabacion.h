@@ -71,6 +71,8 @@ QStringList LeeSinCentrosCosto();
 // Drops those orders of this database from the list, once the clerk accepted the notice that
 // named them; the lines of other databases stay.
 void QuitaSinCentrosCosto(const QStringList& ordenes);
+// Tests: runs right after a save's commit, before anything else of the save.
+std::function<void()>& TrasConfirmarGrabacion();
 
 } // namespace pago
 

@@ -312,15 +312,68 @@ void AnotaSinCentrosCosto(const QString& orden) {
     if (!estaba) agrega(Nota{identidad, orden, QString()});
 }
 
+namespace {
+
+enum class EstadoOrden { Falta, SinCentros, ConCentros, Desconocido };
+
+// Whether the order reached the database and has cost-centre rows; unknown when it cannot be read.
+EstadoOrden estadoOrden(const QString& orden) {
+    const QStringList partes = orden.split(u' ', Qt::SkipEmptyParts);
+    const QStringList numero = partes.value(1).split(u'-');
+    if (partes.size() != 3 || numero.size() != 2 || !gDB().gOpenFlag) return EstadoOrden::Desconocido;
+    const QString tc = db::sqlLiteral(partes[0]), suc = db::sqlLiteral(numero[0]), nro = db::sqlLiteral(numero[1]),
+                  letra = db::sqlLiteral(partes[2]);
+    try {
+        const auto cuenta = [](const QString& sql) {
+            db::Recordset rs;
+            rs.Open(sql, gDB().gCnn);
+            const qint64 n = rs.Eof() ? -1 : rs.Fields(0).Value().toLongLong();
+            rs.Close();
+            return n;
+        };
+        const qint64 ordenes = cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = %1 AND IdComprobante = %2")
+                                          .arg(tc, db::sqlLiteral(numero[0] + numero[1] + partes[2])));
+        if (ordenes < 0) return EstadoOrden::Desconocido;
+        if (ordenes == 0) return EstadoOrden::Falta;
+        const qint64 filas = cuenta(
+            QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO c INNER JOIN MV_ASIENTOS a ON a.PERIODO = c.PERIODO "
+                           "AND a.[NUMERO ASIENTO] = c.[NUMERO ASIENTO] AND a.Tipo_Reg = c.Tipo_Reg WHERE a.TC = %1 "
+                           "AND a.Sucursal = %2 AND a.Numero = %3 AND a.Letra = %4")
+                .arg(tc, suc, nro, letra));
+        if (filas < 0) return EstadoOrden::Desconocido;
+        return filas == 0 ? EstadoOrden::SinCentros : EstadoOrden::ConCentros;
+    } catch (const platform::VbError&) {
+        return EstadoOrden::Desconocido;
+    }
+}
+
+} // namespace
+
 QStringList LeeSinCentrosCosto() {
     const int fd = abreVigente(O_RDONLY);
     if (fd < 0) return {};
     const QList<Nota> notas = leeNotas(fd);
     ::close(fd);
     const QString identidad = identidadBase();
-    QStringList propias;
-    for (const Nota& n : notas)
-        if (deEstaBase(n, identidad) && !escritorEnCurso(n) && !propias.contains(n.orden)) propias << n.orden;
+    QStringList propias, sueltas;
+    for (const Nota& n : notas) {
+        if (!deEstaBase(n, identidad) || escritorEnCurso(n)) continue;
+        // Noted before its commit by a program that ended: an order that never reached the database
+        // is no order, and one whose rows were committed is settled; both notes go without a word.
+        if (!n.escritor.isEmpty()) {
+            const EstadoOrden estado = estadoOrden(n.orden);
+            if (estado == EstadoOrden::Falta || estado == EstadoOrden::ConCentros) {
+                sueltas << n.orden;
+                continue;
+            }
+        }
+        if (!propias.contains(n.orden)) propias << n.orden;
+    }
+    if (!sueltas.isEmpty())
+        reescribe([&](Nota& n) {
+            return !(sueltas.contains(n.orden) && !n.escritor.isEmpty() && deEstaBase(n, identidad) &&
+                     !escritorEnCurso(n));
+        });
     return propias;
 }
 
@@ -330,6 +383,11 @@ void QuitaSinCentrosCosto(const QStringList& ordenes) {
     // Read again under the lock: a line added since the notice stays for the next start, and so
     // does one whose window is under way; those of other databases wait for their own start.
     reescribe([&](Nota& n) { return !(ordenes.contains(n.orden) && deEstaBase(n, identidad) && !escritorEnCurso(n)); });
+}
+
+std::function<void()>& TrasConfirmarGrabacion() {
+    static std::function<void()> f;
+    return f;
 }
 
 QString MensajeOtraTerminal() {
@@ -889,6 +947,20 @@ void GrabacionPago::confirma() {
     m_fase = Fase::Grabada;
 }
 
+QString GrabacionPago::ordenCentros() const {
+    return m_e.mTC.trimmed() + u' ' + m_id.mid(0, 4) + u'-' + m_id.mid(4, 8) + u' ' + m_id.mid(12).trimmed();
+}
+
+void GrabacionPago::notaCentrosCosto() {
+    if (!m_e.mCCosto) m_e.mCCosto = std::make_shared<ClsCCosto>();
+    auto* cc = static_cast<ClsCCosto*>(m_e.mCCosto.get());
+    bool hay = false;
+    paso([&] { hay = cc->HayCuentasCC(m_sentencias); });
+    if (!hay) return;
+    AnotaPendienteCentrosCosto(ordenCentros());
+    m_notadaCentros = true;
+}
+
 // Every entry line, discount and withholding lines too, is spread here, read back from the
 // statements after the commit: no dialog waits inside the save's transaction, none is spread twice.
 void GrabacionPago::centrosCosto() {
@@ -899,7 +971,7 @@ void GrabacionPago::centrosCosto() {
     // start. Ended here without them (a signal, a failed step), the log says so.
     struct Pendiente {
         QString orden;
-        bool anotada = false;
+        bool anotada;
         void anota() {
             if (!anotada) AnotaPendienteCentrosCosto(orden);
             anotada = true;
@@ -914,7 +986,7 @@ void GrabacionPago::centrosCosto() {
             } catch (...) {
             }
         }
-    } pendiente{m_e.mTC.trimmed() + u' ' + m_id.mid(0, 4) + u'-' + m_id.mid(4, 8) + u' ' + m_id.mid(12).trimmed()};
+    } pendiente{ordenCentros(), std::exchange(m_notadaCentros, false)};
     for (;;) {
         QString script;
         bool hay = false;
@@ -1020,10 +1092,16 @@ void GrabacionPago::ActualizarDatos() {
                   mb::Critical, QStringLiteral("Atencion!!!"));
         ejecutaLote();
         avanzaTalonario();
+        // Noted before the commit: an end at any instant after it leaves the order told at the
+        // next start, which drops a note whose order never reached the database.
+        notaCentrosCosto();
         confirma();
     } catch (const SalidaGrabacion&) {
+        if (m_notadaCentros) QuitaPendienteCentrosCosto(ordenCentros());
+        m_notadaCentros = false;
         return;
     }
+    if (TrasConfirmarGrabacion()) TrasConfirmarGrabacion()();
     try {
         if (m_libroFaltante)
             platform::MsgBox(QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el "

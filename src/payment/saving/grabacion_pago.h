@@ -117,6 +117,10 @@ private:
     void ejecutaLote();
     void avanzaTalonario();
     void confirma();
+    // The order as the pending cost-centre list names it ("PG 0001-00000125 A").
+    QString ordenCentros() const;
+    // Before the commit: an order with cost-centre accounts is noted as pending.
+    void notaCentrosCosto();
     void centrosCosto();
     // One step under the routine's error question; Retry repeats it; Ignore goes on only while
     // no transaction is open (inside it Ignore rolls back as Abort does).
@@ -207,6 +211,8 @@ private:
     QString m_descripcionPosterior;
     // No book holds the voucher type: told after the commit.
     bool m_libroFaltante = false;
+    // Noted as pending before the commit.
+    bool m_notadaCentros = false;
     // The settlement's own transaction is open.
     bool m_transaccionPosterior = false;
     std::shared_ptr<platform::DialogService> m_dialogosPrevios;

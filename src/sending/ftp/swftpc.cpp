@@ -37,13 +37,19 @@ void dejaCorrerEventos() {
 }
 
 // Names the server listed and we refused, for whoever looks into it later.
+// The log follows the rule of the program's own files: a link or a pipe under its name is told
+// once and left as it is.
 void anotaRechazo(const QString& nombre) {
-    QFile f(platform::paths::dataFile(QStringLiteral("ftp.log")));
-    if (!f.open(QIODevice::Append)) return;
-    f.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-             QStringLiteral(" | Nombre rechazado en el listado del servidor: ") + nombre +
-             QStringLiteral("\r\n"))
-                .toUtf8());
+    const QString ruta = platform::paths::dataFile(QStringLiteral("ftp.log"));
+    QString aviso;
+    if (!platform::files::agregaArchivoPropio(
+            ruta,
+            (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+             QStringLiteral(" | Nombre rechazado en el listado del servidor: ") + nombre + QStringLiteral("\r\n"))
+                .toUtf8(),
+            &aviso) &&
+        !platform::files::motivoNoGrabable(ruta).isEmpty())
+        platform::files::avisaUnaVez(ruta, aviso);
 }
 
 struct Abortar {};

@@ -4,6 +4,7 @@
 
 #include "core/modglobal_format.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <functional>
+#include <tuple>
+#include <unistd.h>
 
 using datagrid::Dialecto;
 
@@ -546,6 +549,82 @@ TEST_F(GrillaTest, TrazaSoloSiSePideParaElUsuarioYAcotada) {
     EXPECT_TRUE(QFile::exists(datagridtest::TrazaSql::archivo() + QStringLiteral(".1")));
     EXPECT_LE(QFileInfo(datagridtest::TrazaSql::archivo() + QStringLiteral(".1")).size(),
               BxDbGridCFiltros::kLimiteTraza + 210 * 1024);
+}
+
+// Anything but a plain file under the trace's name, or under the name it moves aside to, is never
+// waited on, written through or replaced: told once, left as it is, and the trace not written.
+TEST_F(GrillaTest, LaTrazaSoloSeGrabaEnUnArchivoComunPropio) {
+    const datagridtest::TrazaSql traza;
+    const QString archivo = datagridtest::TrazaSql::archivo();
+    const QString destino = archivo + QStringLiteral(".destino");
+    const auto escribe = [](const QString& r, const QByteArray& datos) {
+        QFile f(r);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+    };
+    const auto lee = [](const QString& r) {
+        QFile f(r);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no>");
+    };
+    const auto enlace = [](const QString& a, const QString& r) {
+        ASSERT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(r).constData()), 0);
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(const QString&)> prepara;
+        const char* dice;
+    } casos[] = {
+        {"tuberia", [](const QString& r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); },
+         "es una tubería"},
+        {"dispositivo", [&](const QString& r) { enlace(QStringLiteral("/dev/zero"), r); },
+         "es un enlace simbólico a /dev/zero"},
+        {"carpeta", [](const QString& r) { ASSERT_TRUE(QDir().mkdir(r)); }, "es una carpeta"},
+        {"ciclo", [&](const QString& r) { enlace(r, r); }, "un ciclo de enlaces"},
+        {"enlace roto", [&](const QString& r) { enlace(r + QStringLiteral(".falta"), r); },
+         "es un enlace simbólico a un archivo que no existe"},
+        {"enlace a un archivo", [&](const QString& r) { enlace(destino, r); }, "es un enlace simbólico a "},
+    };
+    const auto huella = [&](const QString& r) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(r).constData(), &st);
+        return std::make_tuple(int(st.st_mode), qint64(st.st_ino), QFile::symLinkTarget(r),
+                               QFileInfo(r).isFile() ? lee(r) : QByteArray());
+    };
+    const auto quita = [](const QString& r) {
+        if (QFileInfo(r).isDir() && !QFileInfo(r).isSymLink())
+            QDir(r).removeRecursively();
+        else
+            QFile::remove(r);
+    };
+    const QByteArray lleno(int(BxDbGridCFiltros::kLimiteTraza), 'x');
+    // Under the trace's own name, and under ".1" when a full trace moves aside.
+    for (const bool rotando : {false, true}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nombre) + (rotando ? " en .1" : ""));
+            escribe(destino, "del sitio\n");
+            const QString ruta = rotando ? archivo + QStringLiteral(".1") : archivo;
+            if (rotando) escribe(archivo, lleno);
+            c.prepara(ruta);
+            const auto antes = huella(ruta);
+            const auto antesTraza = huella(archivo);
+            platform::files::olvidaAvisos();
+            dialogos->clear();
+            grilla->TrazarSQL(QStringLiteral("prueba"), QStringLiteral("SELECT 1"), QString());
+            grilla->TrazarSQL(QStringLiteral("prueba"), QStringLiteral("SELECT 2"), QString());
+            EXPECT_EQ(huella(ruta), antes);
+            EXPECT_EQ(huella(archivo), antesTraza);
+            EXPECT_EQ(lee(destino), QByteArray("del sitio\n"));
+            EXPECT_FALSE(QFileInfo::exists(ruta + QStringLiteral(".falta")));
+            ASSERT_EQ(dialogos->calls().size(), 1u);
+            EXPECT_TRUE(dialogos->calls()[0].text.contains(ruta)) << dialogos->calls()[0].text.toStdString();
+            EXPECT_TRUE(dialogos->calls()[0].text.contains(QString::fromUtf8(c.dice)))
+                << dialogos->calls()[0].text.toStdString();
+            quita(ruta);
+            quita(archivo);
+        }
+    }
+    QFile::remove(destino);
+    platform::files::olvidaAvisos();
 }
 
 // The trace's switch is looked for on every page, in any case of its name. Kept between pages,

@@ -22,7 +22,11 @@
 #include "platform/paths.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
 #include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -1120,6 +1124,66 @@ TEST_F(Grabacion, TheOrderIsNotedAsPendingUntilItsCostCentresAreSettled) {
         if (c.filasFallan) sqlite3_exec(gDB().gCnn.sqliteHandle(), "DROP TRIGGER sin_centros", nullptr, nullptr, nullptr);
     }
     QFile::remove(lista);
+}
+
+// A kill right after the save's commit, before anything else of it: the order with cost-centre
+// accounts is told at the next start. A note whose order never reached the database (a kill
+// before the commit) goes without a word. The test binary runs itself as the killed program.
+const char* kHijoCentros = "PAGOS_PRUEBA_MUERE_TRAS_CONFIRMAR";
+
+TEST_F(Grabacion, AKillRightAfterTheCommitLeavesTheOrderToldAtTheNextStart) {
+    const QString orden = QStringLiteral("PG 0001-00000012 X");
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const auto preparaOrden = [&] {
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+        totales("1000", "1000");
+    };
+    if (const QStringList encargo = qEnvironmentVariable(kHijoCentros).split(u'\n'); encargo.size() == 2) {
+        qputenv("PAGOS_HOME", QFile::encodeName(encargo[0]));
+        cierraBase(gDB());
+        abreComoEstacion(encargo[1]);
+        pago::TrasConfirmarGrabacion() = [] { ::raise(SIGKILL); };
+        preparaOrden();
+        graba();
+        ADD_FAILURE() << "the save went on past its commit";
+        return;
+    }
+    QFile::remove(lista);
+    // Noted by a program of another boot, whose order is not in the database.
+    const QString identidad = QFileInfo(ruta).canonicalFilePath();
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((identidad + QStringLiteral("\tPG 0001-00000099 X\tequipo:otro-arranque:1:1\n")).toUtf8());
+    }
+    const QString centrosAntes = valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO"));
+    cierraBase(gDB());
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHijoCentros), platform::paths::dataFolder() + u'\n' + ruta);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=Grabacion.AKillRightAfterTheCommitLeavesTheOrderToldAtTheNextStart")});
+    ASSERT_TRUE(hijo.waitForFinished(240000));
+    ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << hijo.readAll().toStdString();
+    abreComoEstacion(ruta);
+    // Saved whole, without its distribution.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") +
+                    q(kId)),
+              QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO")), centrosAntes);
+    EXPECT_EQ(pago::LeeSinCentrosCosto(), QStringList{orden});
+    QFile f(lista);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray quedan = f.readAll();
+    EXPECT_FALSE(quedan.contains("00000099")) << quedan.toStdString();
+    f.close();
+    pago::QuitaSinCentrosCosto({orden});
+    EXPECT_FALSE(QFileInfo::exists(lista));
 }
 
 TEST_F(Grabacion, TheAuditRowKeepsTheMinute) {
