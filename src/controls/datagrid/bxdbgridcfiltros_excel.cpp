@@ -1,6 +1,7 @@
 // The grid's own export of its query to a workbook, written with libxlsxwriter and opened with
 // the desktop's program for it.
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/excel/celdas_excel.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "platform/dialogs.h"
 
@@ -26,6 +27,8 @@
 #include <algorithm>
 #include <map>
 #include <xlsxwriter.h>
+
+namespace celdas = ModExportarExcel::celdas;
 
 namespace {
 
@@ -82,6 +85,24 @@ private:
     lxw_workbook* m_libro;
     std::map<int, lxw_format*> m_f;
 };
+
+Clase claseDe(celdas::Formato f) {
+    switch (f) {
+    case celdas::Formato::Importe:
+        return Clase::Numero;
+    case celdas::Formato::Texto:
+        return Clase::Texto;
+    case celdas::Formato::FechaHora:
+        return Clase::FechaHora;
+    case celdas::Formato::Fecha:
+        return Clase::Fecha;
+    case celdas::Formato::Hora:
+        return Clase::Hora;
+    case celdas::Formato::General:
+        break;
+    }
+    return Clase::General;
+}
 
 lxw_datetime comoLxw(const QDateTime& t, bool soloHora) {
     lxw_datetime d{};
@@ -161,12 +182,14 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
         int tipo;
         long ancho;
         int largo;
+        celdas::Columna celda;
     };
     std::vector<Columna> columnas;
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const db::Field f = rs.Fields(i);
         if (f.Name().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
-        columnas.push_back({i, f.Name(), f.Type(), std::max(f.DefinedSize(), 500L), int(f.Name().size())});
+        columnas.push_back({i, f.Name(), f.Type(), std::max(f.DefinedSize(), 500L), int(f.Name().size()),
+                            celdas::columnaDe(f.Name(), f.Type())});
     }
 
     QStringList nombres{QString()};
@@ -193,6 +216,7 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     const long total = std::max(rs.RecordCount(), 1L);
     bool huboFecha = false;
     bool cancelado = false;
+    celdas::Celda celda;
     // Data rows follow the header (sheet rows from 1, the writer's from 0).
     lxw_row_t fila = lxw_row_t(FilaExcel);
     QElapsedTimer reloj;
@@ -233,12 +257,18 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
                                                         : Clase::General;
                 worksheet_write_blank(hoja, fila, col, formatos.de(clase, sombra));
             } else if (tipoNumerico(c.tipo)) {
-                const bool importe = c.tipo == 6 || c.tipo == 14 || c.tipo == 131;
-                const double v =
-                    (c.tipo == 6 || c.tipo == 14 || c.tipo == 131) ? f.toCurrency().toDouble() : f.toDouble();
-                worksheet_write_number(hoja, fila, col, v,
-                                       formatos.de(importe ? Clase::Numero : Clase::General, sombra));
-                mostrado = QString::number(v, 'f', importe ? 2 : -1);
+                // The shared export's cell: the amount as read, never through a double it does not
+                // fit; a figure past Excel's 15 digits goes whole, as text.
+                celdas::clasifica(f.Value(), c.celda, celda);
+                lxw_format* formato = formatos.de(claseDe(celda.formato), sombra);
+                if (celda.tipo == celdas::Celda::Tipo::Numero)
+                    worksheet_write_number(hoja, fila, col, celda.numero, formato);
+                else if (celda.tipo == celdas::Celda::Tipo::Cadena && !celda.texto.isEmpty())
+                    worksheet_write_string(hoja, fila, col, celda.texto.toUtf8().constData(), formato);
+                else
+                    worksheet_write_blank(hoja, fila, col, formato);
+                huboFecha = huboFecha || celda.fecha;
+                c.largo = std::max(c.largo, celda.largo);
             } else if (tipoFecha(c.tipo) ||
                        (tipoTexto(c.tipo) && reFecha.match(f.toString().trimmed()).hasMatch() &&
                         platform::IsDate(f.toString().trimmed()))) {
