@@ -616,19 +616,33 @@ TEST_F(GrillaTest, LibroPropioConImportesExactosEnElOrdenDeLaCabecera) {
         EXPECT_EQ(o[QStringLiteral("formato")].toString().toStdString(), c.formato) << c.ref;
     }
 
-    QString enviada;
-    BxDbGridCFiltros::setExportadorExcel([&](QString& sql, bool, const QString&, const QString&,
-                                             const QString&, QImage*, int16_t,
-                                             const QString&) { enviada = sql; });
-    for (int i = 0; i < int(grilla->Image1.size()); ++i)
-        if (grilla->Image1[size_t(i)]->property("Tag").toString() == QLatin1String("Excel")) grilla->Image1_Click(i);
-    BxDbGridCFiltros::setExportadorExcel({});
-    QStringList codigos;
+    // The image button's export, sorted by a text and by a date column (ties closed by the key).
+    auto enviadaPorLaImagen = [&](const char* campo) {
+        QString enviada;
+        BxDbGridCFiltros::setExportadorExcel([&](QString& sql, bool, const QString&, const QString&,
+                                                 const QString&, QImage*, int16_t,
+                                                 const QString&) { enviada = sql; });
+        for (int i = 0; i < int(grilla->Image1.size()); ++i)
+            if (grilla->Image1[size_t(i)]->property("Tag").toString() == QLatin1String("Excel"))
+                grilla->Image1_Click(i);
+        BxDbGridCFiltros::setExportadorExcel({});
+        QStringList valores;
+        db::Recordset rs;
+        gDB().AbrirRecordset(enviada, rs);
+        for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext())
+            valores << rs.Fields(QString::fromLatin1(campo)).Value().toString();
+        return valores.join(u',').toStdString();
+    };
+    EXPECT_EQ(enviadaPorLaImagen("Codigo"), "E,D,C,B,A");
+    abre(QStringLiteral("SELECT * FROM PROV"));
+    g()->setCol(col(QStringLiteral("FechaAlta")));
+    grilla->ImgOrdenAsc_Click();
+    QStringList ids;
     db::Recordset rs;
-    gDB().AbrirRecordset(enviada, rs);
-    for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext())
-        codigos << rs.Fields(QStringLiteral("Codigo")).Value().toString();
-    EXPECT_EQ(codigos.join(u',').toStdString(), "E,D,C,B,A") << enviada.toStdString();
+    gDB().AbrirRecordset(QStringLiteral("SELECT ID FROM PROV ORDER BY FechaAlta, ID"), rs);
+    for (; !rs.Eof(); rs.MoveNext())
+        ids << rs.Fields(0).Value().toString();
+    EXPECT_EQ(enviadaPorLaImagen("ID"), ids.join(u',').toStdString());
 }
 
 TEST_F(GrillaTest, TextoDelProgreso) {
