@@ -3,9 +3,12 @@
 // once and kept, each column in its own type, a date text turned into Excel's serial) and written
 // by libxlsxwriter with the same options, formats and widths (each cell's format and the widths
 // as the export chose them, captured once beforehand). A and B alternate; prints the median ratio
-// with its extremes (bound 1.3). Both workbooks' sheets and styles are compared afterwards.
+// with its extremes (bound 1.3). Both workbooks' sheets and styles are compared afterwards. The
+// grid's own toolbar export, which writes its cells with the same classification, is measured and
+// compared against the same bare side.
 //   bench_excel_export [rounds] [folder for the files, /dev/shm by default]
 #include "../alternado.h"
+#include "controls/datagrid/bxdbgridcfiltros.h"
 #include "controls/datagrid/excel/celdas_excel.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
@@ -236,17 +239,45 @@ int main(int argc, char** argv) {
             ExportarExcelPorRS(sql, 0, {}, {}, carpeta.filePath(QStringLiteral("export.xlsx")), nullptr, 0, {});
         },
         [&] { base(k, st, carpeta.filePath(QStringLiteral("base.xlsx"))); });
+    // The grid's toolbar export writes "Exportacion_*.xlsx" in the temporary folder: the last one
+    // is kept aside, untimed, before each side.
+    QWidget anfitrion;
+    auto* grilla = new BxDbGridCFiltros(&anfitrion);
+    const QString barra = carpeta.filePath(QStringLiteral("barra.xlsx"));
+    auto apartaBarra = [&] {
+        const QString ultimo = grilla->UltimoLibroExcel();
+        if (ultimo.isEmpty() || !QFile::exists(ultimo)) return;
+        QFile::remove(barra);
+        QFile::rename(ultimo, barra);
+    };
+    const auto zb = bench::alterna(
+        rondas,
+        [&] {
+            QString sql = QStringLiteral("SELECT * FROM datos");
+            grilla->ExportarExcelPorRS(sql, false, {}, {}, {}, nullptr, 0, {});
+        },
+        [&] { base(k, st, carpeta.filePath(QStringLiteral("base.xlsx"))); }, apartaBarra);
+    apartaBarra();
     sqlite3_finalize(st);
     sqlite3_close(bare);
     // What both sides wrote: the sheet (every cell, its format, the widths) and the styles.
-    bool iguales = true;
-    for (const char* p : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
-        const QByteArray a = parte(carpeta.filePath(QStringLiteral("export.xlsx")), p);
-        iguales = iguales && !a.isEmpty() && a == parte(carpeta.filePath(QStringLiteral("base.xlsx")), p);
-    }
+    auto iguales = [&](const QString& libro) {
+        bool si = true;
+        for (const char* p : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
+            const QByteArray a = parte(libro, p);
+            si = si && !a.isEmpty() && a == parte(carpeta.filePath(QStringLiteral("base.xlsx")), p);
+        }
+        return si;
+    };
+    const bool exportIgual = iguales(carpeta.filePath(QStringLiteral("export.xlsx")));
+    const bool barraIgual = iguales(barra);
     std::printf("Excel export of %d rows x %d columns, files in %s\n", kFilas, k.columnas, qPrintable(raiz));
     std::printf("  sheet and styles of both workbooks: %s\n",
-                iguales ? "equal" : "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **");
+                exportIgual ? "equal" : "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **");
     bench::imprime("  export", "ExportarExcelPorRS", "sqlite3 read + libxlsxwriter", z, rondas, 1.3);
-    return iguales ? 0 : 1;
+    std::printf("  sheet and styles of the toolbar's workbook and the bare one: %s\n",
+                barraIgual ? "equal" : "DIFFERENT ** THE SIDES DID NOT DO THE SAME WORK **");
+    bench::imprime("  toolbar", "BxDbGridCFiltros::ExportarExcelPorRS", "sqlite3 read + libxlsxwriter", zb, rondas,
+                   1.3);
+    return exportIgual && barraIgual ? 0 : 1;
 }

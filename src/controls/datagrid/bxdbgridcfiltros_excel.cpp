@@ -1,12 +1,11 @@
 // The grid's own export of its query to a workbook, written with libxlsxwriter and opened with
 // the desktop's program for it.
 #include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/excel/celdas_excel.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "platform/dialogs.h"
 
 #include "db/dbdll.h"
-#include "ext/ext_funciones.h"
-#include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -22,79 +21,34 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <algorithm>
-#include <map>
 #include <xlsxwriter.h>
+
+namespace celdas = ModExportarExcel::celdas;
 
 namespace {
 
-bool tipoNumerico(int t) {
-    return (t >= 2 && t <= 6) || t == 14 || (t >= 16 && t <= 21) || t == 131;
-}
-bool tipoFecha(int t) {
-    return t == 7 || t == 64 || (t >= 133 && t <= 135) || t == 137;
-}
-bool tipoTexto(int t) {
-    return t == 8 || t == 129 || t == 130 || (t >= 200 && t <= 203);
-}
-
-enum class Clase { General, Numero, Texto, Fecha, FechaHora, Hora };
-
-// Formats by kind and shading, made once per workbook.
+// Formats by kind and shading, made once per workbook (each enters the styles when first used).
 class Formatos {
 public:
-    explicit Formatos(lxw_workbook* libro) : m_libro(libro) {}
-    lxw_format* de(Clase clase, bool sombra) {
-        const int clave = int(clase) * 2 + (sombra ? 1 : 0);
-        auto it = m_f.find(clave);
-        if (it != m_f.end()) return it->second;
-        lxw_format* f = workbook_add_format(m_libro);
-        format_set_font_size(f, 11);
-        if (sombra) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, 0xC0C0C0);
-        }
-        switch (clase) {
-        case Clase::Numero:
-            format_set_num_format(f, "#,##0.00");
-            break;
-        case Clase::Texto:
-            format_set_num_format(f, "@");
-            break;
-        case Clase::Fecha:
-            format_set_num_format(f, "dd/mm/yyyy");
-            break;
-        case Clase::FechaHora:
-            format_set_num_format(f, "dd/mm/yyyy hh:mm:ss");
-            break;
-        case Clase::Hora:
-            format_set_num_format(f, "hh:mm:ss");
-            break;
-        case Clase::General:
-            break;
-        }
-        m_f[clave] = f;
-        return f;
+    explicit Formatos(lxw_workbook* libro) {
+        for (int f = 0; f < celdas::kFormatos; ++f)
+            for (int s = 0; s < 2; ++s) {
+                lxw_format* x = workbook_add_format(libro);
+                format_set_font_size(x, 11);
+                if (s == 1) {
+                    format_set_pattern(x, LXW_PATTERN_SOLID);
+                    format_set_bg_color(x, 0xC0C0C0);
+                }
+                if (const char* numero = celdas::textoFormato(celdas::Formato(f))) format_set_num_format(x, numero);
+                m_f[f][s] = x;
+            }
     }
+    lxw_format* de(celdas::Formato f, bool sombra) const { return m_f[int(f)][sombra ? 1 : 0]; }
 
 private:
-    lxw_workbook* m_libro;
-    std::map<int, lxw_format*> m_f;
+    lxw_format* m_f[celdas::kFormatos][2] = {};
 };
-
-lxw_datetime comoLxw(const QDateTime& t, bool soloHora) {
-    lxw_datetime d{};
-    if (!soloHora) {
-        d.year = t.date().year();
-        d.month = t.date().month();
-        d.day = t.date().day();
-    }
-    d.hour = t.time().hour();
-    d.min = t.time().minute();
-    d.sec = t.time().second() + t.time().msec() / 1000.0;
-    return d;
-}
 
 } // namespace
 
@@ -126,6 +80,9 @@ bool BxDbGridCFiltros::CrearLibroExcel(int16_t& hojas) {
     m_libroEnCurso = ModExportarExcel::LibroTemporal();
     lxw_workbook_options opciones{};
     opciones.constant_memory = LXW_TRUE;
+    // The rows wait in the program's temporary folder, beside the workbook.
+    QByteArray carpeta = QFile::encodeName(platform::paths::tempFolder());
+    opciones.tmpdir = carpeta.data();
     AppExcel = workbook_new_opt(m_libroEnCurso.toUtf8().constData(), &opciones);
     if (!AppExcel) return false;
     m_hojaExcel = workbook_add_worksheet(AppExcel, "Hoja1");
@@ -156,17 +113,19 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     if (rs.State() != db::adStateOpen || rs.Eof()) return;
 
     struct Columna {
-        int campo;
+        db::Field campo;
         QString nombre;
-        int tipo;
         long ancho;
         int largo;
+        celdas::Columna celda;
     };
     std::vector<Columna> columnas;
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const db::Field f = rs.Fields(i);
         if (f.Name().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
-        columnas.push_back({i, f.Name(), f.Type(), std::max(f.DefinedSize(), 500L), int(f.Name().size())});
+        celdas::Columna c = celdas::columnaDe(f.Name(), f.Type());
+        c.fhUltimoCosto = f.Name().compare(QStringLiteral("FhUltimoCosto"), Qt::CaseInsensitive) == 0;
+        columnas.push_back({f, f.Name(), std::max(f.DefinedSize(), 500L), int(f.Name().size()), c});
     }
 
     QStringList nombres{QString()};
@@ -181,99 +140,79 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     lxw_workbook* libro = AppExcel;
     lxw_worksheet* hoja = m_hojaExcel;
     const QString ruta = m_libroEnCurso;
-    Formatos formatos(libro);
     FormatearTituloExcel(int(columnas.size()) + 1, nombres, anchos);
+    const Formatos formatos(libro);
 
     CmdCancel->show();
     Pbar->hide();
     if (progreso) progreso->show();
-    ExtFunciones& fx = gFunciones();
-    static const QRegularExpression reFecha(
-        QStringLiteral("^\\d{1,2}/\\d{1,2}/\\d{4}( \\d{1,2}:\\d{2}(:\\d{2})?)?$"));
-    const long total = std::max(rs.RecordCount(), 1L);
+    const long registros = rs.RecordCount();
+    const long total = std::max(registros, 1L);
     bool huboFecha = false;
     bool cancelado = false;
+    // Each value is written as the shared export writes it: one classification of amounts, dates
+    // and texts for both workbooks.
+    celdas::Celda celda;
     // Data rows follow the header (sheet rows from 1, the writer's from 0).
     lxw_row_t fila = lxw_row_t(FilaExcel);
     QElapsedTimer reloj;
-    reloj.start();
+    bool primera = true;
+    auto textoProgreso = [&](long posicion) {
+        return titulo + QStringLiteral(" Leidos: ") + QString::number(posicion) + QStringLiteral(" DE ") +
+               QString::number(registros) + QStringLiteral(" Avance: ");
+    };
     rs.MoveFirst();
     while (!rs.Eof() && !cancelado) {
-        QCoreApplication::processEvents();
-        const long posicion = rs.AbsolutePosition();
-        const QString base = titulo + QStringLiteral(" Leidos: ") + QString::number(posicion) +
-                             QStringLiteral(" DE ") + QString::number(rs.RecordCount()) +
-                             QStringLiteral(" Avance: ");
-        const double pct = posicion * 100.0 / total;
+        // Events and the bar at most every tenth of a second: a click on Cancel is seen then, and
+        // the flag it sets is read before every value.
+        const bool refresca = primera || reloj.elapsed() >= 100;
+        const bool mira = bool(ProgresoExportacion);
+        QString base;
+        double pct = 0;
+        if (refresca || mira) {
+            const long posicion = rs.AbsolutePosition();
+            base = textoProgreso(posicion);
+            pct = posicion * 100.0 / total;
+        }
+        if (refresca) QCoreApplication::processEvents();
         // Sheet rows counted from 1: odd ones are shaded, the first data row (2) is not.
         const bool sombra = (fila + 1) % 2 == 1;
         for (size_t k = 0; k < columnas.size(); ++k) {
-            QCoreApplication::processEvents();
-            if (ProgresoExportacion) ProgresoExportacion();
+            if (mira) ProgresoExportacion();
             if (m_cancelarCarga) {
-                dibujaBarraProgreso(progreso, pct, titulo + QStringLiteral(" *** CANCELADO *** "));
+                dibujaBarraProgreso(progreso, rs.AbsolutePosition() * 100.0 / total,
+                                    titulo + QStringLiteral(" *** CANCELADO *** "));
                 cancelado = true;
                 break;
             }
-            if (reloj.elapsed() > 100 || k == 0) {
+            if (k == 0 && refresca) {
                 dibujaBarraProgreso(progreso, pct, base);
-                reloj.restart();
-            } else {
+                reloj.start();
+                primera = false;
+            } else if (mira) {
                 m_textoProgreso =
                     base + u' ' + (pct >= 0.5 ? QString::number(qRound(pct)) : QString()) + u'%';
             }
             Columna& c = columnas[k];
-            const db::Field f = rs.Fields(c.campo);
             const lxw_col_t col = lxw_col_t(k);
-            QString mostrado;
-            if (f.isNull()) {
-                const Clase clase = tipoNumerico(c.tipo) && (c.tipo == 6 || c.tipo == 14 || c.tipo == 131)
-                                        ? Clase::Numero
-                                    : tipoTexto(c.tipo) ? Clase::Texto
-                                                        : Clase::General;
-                worksheet_write_blank(hoja, fila, col, formatos.de(clase, sombra));
-            } else if (tipoNumerico(c.tipo)) {
-                const bool importe = c.tipo == 6 || c.tipo == 14 || c.tipo == 131;
-                const double v =
-                    (c.tipo == 6 || c.tipo == 14 || c.tipo == 131) ? f.toCurrency().toDouble() : f.toDouble();
-                worksheet_write_number(hoja, fila, col, v,
-                                       formatos.de(importe ? Clase::Numero : Clase::General, sombra));
-                mostrado = QString::number(v, 'f', importe ? 2 : -1);
-            } else if (tipoFecha(c.tipo) ||
-                       (tipoTexto(c.tipo) && reFecha.match(f.toString().trimmed()).hasMatch() &&
-                        platform::IsDate(f.toString().trimmed()))) {
-                const QDateTime t =
-                    tipoFecha(c.tipo) ? f.toDateTime() : platform::CDate(f.toString().trimmed());
-                const bool soloHora = c.tipo == 134 || t.date() == QDate(1899, 12, 30);
-                Clase clase = Clase::Fecha;
-                if (c.nombre.compare(QStringLiteral("FhUltimoCosto"), Qt::CaseInsensitive) == 0)
-                    clase = Clase::Fecha;
-                else if (soloHora)
-                    clase = Clase::Hora;
-                else if (t.time().msecsSinceStartOfDay() != 0)
-                    clase = Clase::FechaHora; // a date-time keeps its date
-                lxw_datetime d =
-                    comoLxw(clase == Clase::Fecha ? QDateTime(t.date(), QTime(0, 0)) : t, soloHora);
-                worksheet_write_datetime(hoja, fila, col, &d, formatos.de(clase, sombra));
-                mostrado = clase == Clase::Hora    ? t.time().toString(QStringLiteral("hh:mm:ss"))
-                           : clase == Clase::Fecha ? t.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                                   : t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-                huboFecha = true;
-            } else {
-                const QString texto = f.toString();
-                const bool conDigitos = std::any_of(texto.cbegin(), texto.cend(),
-                                                    [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
-                if (tipoTexto(c.tipo) && conDigitos && !fx.TextoANumero(texto).isZero()) {
-                    worksheet_write_string(hoja, fila, col, texto.toUtf8().constData(),
-                                           formatos.de(Clase::Texto, sombra));
-                    mostrado = texto;
-                } else {
-                    mostrado = texto.trimmed();
-                    worksheet_write_string(hoja, fila, col, mostrado.toUtf8().constData(),
-                                           formatos.de(Clase::General, sombra));
-                }
+            celdas::clasifica(c.campo.Value(), c.celda, celda);
+            lxw_format* formato = formatos.de(celda.formato, sombra);
+            switch (celda.tipo) {
+            case celdas::Celda::Tipo::Vacia:
+                worksheet_write_blank(hoja, fila, col, formato);
+                break;
+            case celdas::Celda::Tipo::Numero:
+                worksheet_write_number(hoja, fila, col, celda.numero, formato);
+                break;
+            case celdas::Celda::Tipo::Cadena:
+                if (celda.texto.isEmpty())
+                    worksheet_write_blank(hoja, fila, col, formato);
+                else
+                    worksheet_write_string(hoja, fila, col, celda.texto.left(32767).toUtf8().constData(), formato);
+                break;
             }
-            c.largo = std::max(c.largo, int(mostrado.size()));
+            huboFecha = huboFecha || celda.fecha;
+            c.largo = std::max(c.largo, celda.largo);
         }
         if (cancelado) break;
         ++fila;

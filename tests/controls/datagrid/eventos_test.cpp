@@ -564,6 +564,87 @@ TEST_F(GrillaTest, LibroPropio) {
     EXPECT_TRUE(grilla->TextoProgreso().contains(QStringLiteral("*** CANCELADO ***")));
 }
 
+// The toolbar's workbook holds each amount as the database does (a double would turn
+// 99999999999999.99 into ...98 and 2^53 + 1 into 2^53; past 15 digits the figure goes whole, as
+// text) and its rows in the order of the header sort the clerk chose; the image button's export
+// gets the same order.
+TEST_F(GrillaTest, LibroPropioConImportesExactosEnElOrdenDeLaCabecera) {
+    RegistraLanzador lanzador;
+    gDB().gCnn.Execute(QStringLiteral(
+        "CREATE TABLE MONTOS (ID int PRIMARY KEY, Codigo varchar(10), Importe decimal(19,2), Cantidad bigint);"
+        "INSERT INTO MONTOS VALUES (1, 'A', 0.01, 1);"
+        "INSERT INTO MONTOS VALUES (2, 'B', 9999999999999.99, 999999999999999);"
+        "INSERT INTO MONTOS VALUES (3, 'C', 10000000000000.01, 1000000000000001);"
+        "INSERT INTO MONTOS VALUES (4, 'D', 99999999999999.99, -9223372036854775807);"
+        "INSERT INTO MONTOS VALUES (5, 'E', -80000000000000.01, 9007199254740993);"));
+    abre(QStringLiteral("SELECT * FROM MONTOS ORDER BY ID"));
+    g()->setCol(col(QStringLiteral("Codigo")));
+    grilla->ImgOrdenDesc_Click();
+    ASSERT_EQ(columna(QStringLiteral("Codigo")).join(u',').toStdString(), "E,D,C,B,A");
+
+    grilla->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    ASSERT_FALSE(grilla->UltimoLibroExcel().isEmpty());
+    const QJsonObject libro = leeLibro(grilla->UltimoLibroExcel());
+    ASSERT_FALSE(libro.isEmpty());
+    struct Caso {
+        const char* ref;
+        const char* tipo;
+        const char* valor;
+        const char* formato;
+    };
+    const Caso casos[] = {
+        {"A2", "str", "E", "General"},
+        {"B2", "str", "-80.000.000.000.000,01", "@"},
+        {"C2", "str", "9007199254740993", "@"},
+        {"A3", "str", "D", "General"},
+        {"B3", "str", "99.999.999.999.999,99", "@"},
+        {"C3", "str", "-9223372036854775807", "@"},
+        {"A4", "str", "C", "General"},
+        {"B4", "str", "10.000.000.000.000,01", "@"},
+        {"C4", "str", "1000000000000001", "@"},
+        {"A5", "str", "B", "General"},
+        {"B5", "float", "9999999999999.99", "#,##0.00"},
+        {"C5", "int", "999999999999999", "General"},
+        {"A6", "str", "A", "General"},
+        {"B6", "float", "0.01", "#,##0.00"},
+        {"C6", "int", "1", "General"},
+    };
+    for (const Caso& c : casos) {
+        const QJsonObject o = celda(libro, c.ref);
+        EXPECT_EQ(o[QStringLiteral("tipo")].toString().toStdString(), c.tipo) << c.ref;
+        EXPECT_EQ(o[QStringLiteral("valor")].toString().toStdString(), c.valor) << c.ref;
+        EXPECT_EQ(o[QStringLiteral("formato")].toString().toStdString(), c.formato) << c.ref;
+    }
+
+    // The image button's export, sorted by a text and by a date column (ties closed by the key).
+    auto enviadaPorLaImagen = [&](const char* campo) {
+        QString enviada;
+        BxDbGridCFiltros::setExportadorExcel([&](QString& sql, bool, const QString&, const QString&,
+                                                 const QString&, QImage*, int16_t,
+                                                 const QString&) { enviada = sql; });
+        for (int i = 0; i < int(grilla->Image1.size()); ++i)
+            if (grilla->Image1[size_t(i)]->property("Tag").toString() == QLatin1String("Excel"))
+                grilla->Image1_Click(i);
+        BxDbGridCFiltros::setExportadorExcel({});
+        QStringList valores;
+        db::Recordset rs;
+        gDB().AbrirRecordset(enviada, rs);
+        for (; rs.State() == db::adStateOpen && !rs.Eof(); rs.MoveNext())
+            valores << rs.Fields(QString::fromLatin1(campo)).Value().toString();
+        return valores.join(u',').toStdString();
+    };
+    EXPECT_EQ(enviadaPorLaImagen("Codigo"), "E,D,C,B,A");
+    abre(QStringLiteral("SELECT * FROM PROV"));
+    g()->setCol(col(QStringLiteral("FechaAlta")));
+    grilla->ImgOrdenAsc_Click();
+    QStringList ids;
+    db::Recordset rs;
+    gDB().AbrirRecordset(QStringLiteral("SELECT ID FROM PROV ORDER BY FechaAlta, ID"), rs);
+    for (; !rs.Eof(); rs.MoveNext())
+        ids << rs.Fields(0).Value().toString();
+    EXPECT_EQ(enviadaPorLaImagen("ID"), ids.join(u',').toStdString());
+}
+
 TEST_F(GrillaTest, TextoDelProgreso) {
     QString sql = QStringLiteral("SELECT ID, Nombre FROM PROV WHERE ID <= 10 ORDER BY ID");
     RegistraLanzador lanzador;

@@ -615,6 +615,18 @@ QString ConsultaGrilla::TextoCuenta(const QString& textoConteo) {
     return QStringLiteral("SELECT COUNT(*) FROM (") + t + QStringLiteral(") AS Conteo");
 }
 
+QString ConsultaGrilla::TextoEnOrden() const {
+    if ((OrdenSent != 1 && OrdenSent != 2) || OrderBy.trimmed().isEmpty() || ConsultaEntera() ||
+        tieneTop(SqlConteo))
+        return SqlConteo;
+    QString t = SqlConteo;
+    const int p = ordenFinal(t);
+    if (p >= 0) t = t.left(p);
+    QStringList claves = ClavesOrden();
+    claves.removeIf([&](const QString& c) { return !NombresCampos.contains(c, CI); });
+    return t + u' ' + conOrden(OrderBy, claves, {});
+}
+
 int ConsultaGrilla::Paginas(long registros, long porPagina) {
     if (porPagina < 1) porPagina = 1;
     const long n = (registros + porPagina - 1) / porPagina;

@@ -145,6 +145,10 @@ public:
     QString TextoConteo() const;
     // COUNT(*) over the count text, its final ORDER BY dropped unless it holds TOP.
     static QString TextoCuenta(const QString& textoConteo);
+    // SqlConteo in the order the pages show: a header sort takes the place of the query's own
+    // order, closed by the row's key where the query lists it. SqlConteo as it stands when the
+    // pages keep the query's order (no header sort, a query read whole, a TOP).
+    QString TextoEnOrden() const;
     static bool SeCuentaAbriendo(const QString& textoConteo);
     static int Paginas(long registros, long porPagina);
 

@@ -150,6 +150,16 @@ QString cifraExacta(const QVariant& v) {
     return t;
 }
 
+// More than 15 significant digits in a whole number (its trailing zeros are no such digits).
+bool pasaDe15(int64_t v) {
+    constexpr uint64_t kLimite = 1000000000000000ULL; // 10^15, the first figure of 16 digits
+    uint64_t a = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+    if (a < kLimite) return false;
+    while (a % 10 == 0)
+        a /= 10;
+    return a >= kLimite;
+}
+
 int digitos(uint64_t v) {
     int n = 1;
     while (v >= 10) {
@@ -222,6 +232,7 @@ void clasifica(const QVariant& v, const Columna& c, Celda& celda) {
     celda.fecha = false;
     celda.cifra.clear();
     celda.cifraComoTexto = false;
+    celda.escala = -1;
     if (v.isNull()) {
         celda.tipo = Celda::Tipo::Vacia;
         celda.formato = c.formatoNulo;
@@ -232,16 +243,34 @@ void clasifica(const QVariant& v, const Columna& c, Celda& celda) {
     case Clase::Numero: {
         double d = 0;
         bool ok = true;
-        if (v.metaType() == QMetaType::fromType<platform::Currency>())
-            d = v.value<platform::Currency>().toDouble();
-        else if (v.typeId() == QMetaType::QString)
+        const int tipo = v.typeId();
+        if (v.metaType() == QMetaType::fromType<platform::Currency>()) {
+            const platform::Currency& m = *static_cast<const platform::Currency*>(v.constData());
+            celda.entero = m.raw();
+            celda.escala = 4;
+            d = m.toDouble();
+        } else if (tipo == QMetaType::LongLong || tipo == QMetaType::Int || tipo == QMetaType::Long ||
+                   tipo == QMetaType::Short) {
+            celda.entero = v.toLongLong();
+            celda.escala = 0;
+            d = double(celda.entero);
+        } else if (tipo == QMetaType::QString) {
             d = v.toString().trimmed().toDouble(&ok);
-        else
+        } else {
             d = v.toDouble(&ok);
+        }
         if (!ok || !std::isfinite(d)) break;
-        celda.cifra = cifraExacta(v);
         celda.numero = d;
-        celda.cifraComoTexto = !celda.cifra.isEmpty() && digitosSignificativos(celda.cifra) > 15;
+        if (celda.escala >= 0) {
+            // Told from the integer: only a figure Excel would change builds its text.
+            if (pasaDe15(celda.entero)) {
+                celda.cifra = cifraExacta(v);
+                celda.cifraComoTexto = true;
+            }
+        } else if (tipo != QMetaType::Double && tipo != QMetaType::Float) {
+            celda.cifra = cifraExacta(v);
+            celda.cifraComoTexto = !celda.cifra.isEmpty() && digitosSignificativos(celda.cifra) > 15;
+        }
         if (celda.cifraComoTexto) {
             // Excel keeps 15 significant digits: past them the figure goes whole, as text.
             celda.tipo = Celda::Tipo::Cadena;

@@ -29,8 +29,12 @@ struct Celda {
     QString texto;
     int largo = 0;      // characters Excel shows
     bool fecha = false; // a date or time cell (the sheet is then fitted)
-    // A number read exactly ("-1234.56", "." decimal), empty when it came as a double; a figure of
-    // more than 15 significant digits goes as this text (Excel keeps 15 and would change it).
+    // An amount or an integer as it was read: `entero` units of 10^-`escala` (4 for an amount, 0 for
+    // an integer); -1 when it came otherwise (then `cifra` holds it when it was a decimal text).
+    int64_t entero = 0;
+    int escala = -1;
+    // A number read as a decimal text, or any figure past 15 significant digits ("-1234.56", "."
+    // decimal); such a figure goes as this text (Excel keeps 15 and would change it).
     QString cifra;
     bool cifraComoTexto = false;
 };

@@ -375,6 +375,13 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
     std::vector<__int128> exactas(size_t(n), 0);
     std::vector<char> exactaValida(size_t(n), 1), conTexto(size_t(n), 0);
     auto sumaExacta = [&](int c, const Celda& x) {
+        if (x.escala >= 0) {
+            __int128 v = x.entero;
+            for (int e = x.escala; e < 4; ++e)
+                v *= 10;
+            exactas[size_t(c)] += v;
+            return;
+        }
         const QString cifra = x.cifra;
         const QString fraccion = cifra.section(u'.', 1);
         if (cifra.isEmpty() || fraccion.size() > 4 || cifra.size() > 30) {
