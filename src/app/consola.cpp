@@ -65,6 +65,9 @@ QString MotivoCarpetaDatos() {
 }
 
 QTranslator* InstalaTraducciones(QCoreApplication& aplicacion) {
+    // Only Qt's widgets read the default locale: the program's amounts and dates go through the
+    // regional settings, whatever it is.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     auto* traductor = new QTranslator(&aplicacion);
     if (!traductor->load(QLocale(QLocale::Spanish, QLocale::Argentina), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||

@@ -21,7 +21,8 @@ bool HayPantalla();
 QString MotivoCarpetaDatos();
 
 // Qt's own Spanish texts (standard buttons, the file picker), owned by the application; null
-// when they are not installed.
+// when they are not installed. Qt's widgets (the calendars' month and day names, their first day
+// of the week, the file picker's dates) also speak Spanish (Argentina) whatever LANG says.
 QTranslator* InstalaTraducciones(QCoreApplication& aplicacion);
 
 // Closes the program's connections, so the database file alone holds every change and no side

@@ -8,6 +8,10 @@
 #include "app/user_check.h"
 #include "core/ajustes_inicio.h"
 #include "core/modglobal_errors.h"
+#include "core/modglobal_format.h"
+#include "db/engine/connection.h"
+#include "platform/dates.h"
+#include "platform/numbers.h"
 #include "db/schema/schema.h"
 #include "formkit/dll_display.h"
 #include "scoped_env.h"
@@ -15,6 +19,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -647,6 +652,50 @@ TEST(ClaveNueva, OnlyPasswordsTheParameterTextCanCarry) {
         else
             EXPECT_TRUE(r.contains(QString::fromUtf8(motivo)))
                 << clave.toStdString() << ": " << r.toStdString();
+    }
+}
+
+// Qt's calendars and standard dialogs speak Spanish (Argentina) whatever LANG says; no amount or
+// date the program reads, writes, shows or stores changes with it.
+TEST(Traducciones, QtsWidgetsSpeakSpanishAndTheProgramsFiguresStay) {
+    const QLocale antes;
+    const auto cifras = [] {
+        const platform::Currency c = platform::LeeImporte(QStringLiteral("1.234.567,891")).value_or(platform::Currency());
+        const QDate d(2026, 12, 17);
+        return QStringList{platform::Format(c, QString()),
+                           platform::Format(1234.5, QStringLiteral("#,##0.00")),
+                           platform::Format(d, QStringLiteral("dd/mm/yyyy")),
+                           platform::Format(d, QStringLiteral("dd mmmm yyyy")),
+                           ModGlobal::FmtMoneda(c, 2, true),
+                           ModGlobal::FmtMoneda(c, -1, false),
+                           c.toString(2, false),
+                           platform::CStr(QVariant(1234.5)),
+                           platform::CStr(QVariant(d)),
+                           QString::number(platform::Val(QStringLiteral("12.5"))),
+                           platform::LeeImporte(QStringLiteral("12.5")).value_or(platform::Currency()).toString(4, false),
+                           platform::CDate(QStringLiteral("05/03/2026")).toString(Qt::ISODate),
+                           db::sqlDateLiteral(QDateTime(d, QTime(10, 5))),
+                           d.toString(QStringLiteral("dd MMMM yyyy ddd")),
+                           QString::number(1234.5),
+                           QVariant(1234.5).toString()};
+    };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList enIngles = cifras();
+    QTranslator* traductor = app::InstalaTraducciones(*QCoreApplication::instance());
+    EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+    EXPECT_EQ(QLocale().territory(), QLocale::Argentina);
+    {
+        QCalendarWidget calendario;
+        EXPECT_EQ(calendario.locale().monthName(12), QStringLiteral("diciembre"));
+        EXPECT_EQ(calendario.firstDayOfWeek(), QLocale(QLocale::Spanish, QLocale::Argentina).firstDayOfWeek());
+    }
+    EXPECT_EQ(cifras(), enIngles);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(cifras(), enIngles);
+    QLocale::setDefault(antes);
+    if (traductor) {
+        QCoreApplication::removeTranslator(traductor);
+        delete traductor;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "controls/codesearch/busquedacodigo.h"
+#include "platform/ui/en_pantalla.h"
 
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
@@ -527,6 +528,8 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
 void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     aplicaLayout();
+    // Grown while open (the calendar shown), it stays whole in sight.
+    if (isVisible()) platform::DentroDePantalla(this);
 }
 
 void BusquedaCodigo::aplicaLayout() {

@@ -1,6 +1,7 @@
 #include "controls/codesearch/rt_busquedacodigo.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "platform/ui/en_pantalla.h"
 #include "widgets/vb.h"
 
 #include <QLineEdit>
@@ -109,6 +110,9 @@ void UbicarBusquedaCodigo(BusquedaCodigo& control, QLineEdit* campo, int16_t& Ke
     control.Busqueda();
     if (!igual(tag, QStringLiteral("FECHA"))) campo->setText(control.CodigoAnt);
     control.show();
+    // Over a field near the window's or the screen's edge it moves in, whole: every day of the
+    // calendar and the whole list can be clicked.
+    platform::DentroDePantalla(&control);
 }
 
 } // namespace Rt_BusquedaCodigo

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -560,6 +561,23 @@ QRect UtilBrix::toPixels(const QRectF& t) const {
     return QRect(static_cast<int>(std::lround(t.left() / tpp)), static_cast<int>(std::lround(t.top() / tpp)),
                  static_cast<int>(std::lround(t.width() / tpp)),
                  static_cast<int>(std::lround(t.height() / tpp)));
+}
+
+int UtilBrix::anchoNecesario() const {
+    const double tpp = twipsPerPixel();
+    // Laid out on a bar wide enough for all: where the last button ends does not hang on the width.
+    const double alto = height() * tpp;
+    const BarLayout L = arrangeItems(m_items, m_count, m_loadedUpper, m_layout, std::max(1e6, alto + 1), alto,
+                                     m_faceWidth, m_faceHeight, measure());
+    if (!L.horizontal) return 0;
+    double derecha = 0;
+    for (const ItemPlacement& p : L.items) {
+        if (!p.shown) continue;
+        derecha = std::max({derecha, p.face.right(), p.captionShown ? p.caption.right() : 0.0,
+                            p.badgeShown ? p.badge.right() : 0.0});
+    }
+    if (derecha <= 0) return 0;
+    return static_cast<int>(std::ceil((derecha + m_layout.horizontalStartPad) / tpp));
 }
 
 QFont UtilBrix::captionFont(int slot) const {

@@ -337,6 +337,9 @@ public:
     QRectF fillRect() const { return m_fill; }
     QRect toPixels(const QRectF& twips) const;
     double twipsPerPixel() const;
+    // Pixels the visible buttons take side by side, with the bar's margin after the last one: a
+    // host no narrower keeps every button in sight. 0 when the bar stands upright.
+    int anchoNecesario() const;
     QString StateIconFile(int i) const;
     QString captionFontFamily() const { return m_captionFamily; }
     // The built-in picture a face shows, -1 for none.

@@ -89,6 +89,8 @@ QStringList cuentas() {
         {"1.1.04.101", "Constructora del Valle S.A."},
         {"4.1.01.001", "Compras de mercaderia"},
         {"1.1.06.001", "IVA credito fiscal"},
+        // The advances account TituloAnticipoClientes names: it describes the advances' lines.
+        {"1.1.05.", "Anticipos a proveedores"},
     };
     for (const auto& a : more)
         s << QStringLiteral(

@@ -251,7 +251,8 @@ bool ConfirmaCCosto::CargarCcostos(const QString& Cuenta, Currency Importe, cons
                     base.DatosTabla(QStringLiteral("MA_CUENTAS"), Cuenta, QStringLiteral("Descripcion"),
                                     QStringLiteral("Codigo"), 8, {}, true, false)
                         .toString();
-        lblImporte = textoImporte(Importe);
+        // Shown as every amount, with its decimals ("256,60"); read back by the same rule.
+        lblImporte = Fmt(Importe);
     };
 
     if (!CCostoActual.isEmpty()) {

@@ -177,7 +177,9 @@ void FormularioPagoComun::AgregaGridMP(const QString& tco, const QString& suc, c
         const QString tipo = tco.trimmed();
         g.setTextMatrix(fila, 0, tipo);
         QString descripcion;
-        if (igual(tipo, QStringLiteral("PG")) || igual(tipo, QStringLiteral("PGFP")))
+        // An order paid on account is an advance too, described as the means cell's rule does.
+        if (igual(tipo, QStringLiteral("PG")) || igual(tipo, QStringLiteral("PGFP")) ||
+            igual(tipo, QStringLiteral("OPG")))
             descripcion = descripcionCuenta(ModGlobal::Cfg(QStringLiteral("TituloAnticipoClientes")));
         else if (igual(tipo, QStringLiteral("NCC")) || igual(tipo, QStringLiteral("NCCP")))
             descripcion = QStringLiteral("Nota de Credito de ") +

@@ -11,7 +11,10 @@ QString SentenciaCuentasMedios() {
            QStringLiteral(
                " From MA_CUENTAS  with(nolock) WHERE (MedioDePago IN "
                "('EF','CH','DB','DC','RI','RB','RG','RO' ) or (MedioDePago ='TJ' AND LEFT(CODIGO,1) = "
-               "'2')) ");
+               "'2')) ") +
+           // The means box takes an account by its optional code alone: one without it could be
+           // chosen but never written.
+           QStringLiteral(" AND LTRIM(RTRIM(ISNULL(CodigoOpcional, ''))) <> '' ");
 }
 
 QString SentenciaBancos() {

@@ -1107,6 +1107,10 @@ void reglaImporteMedio(Validacion& v) {
         const int decimales = ModGlobal::DecimalesConfigurados();
         if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales)
             return v.rechaza(MensajeDecimales(decimales));
+        // The cell shows the amount as it keeps it ("12.5" typed with the keypad's point reads
+        // 12,50), not the separators it was typed with. The save leaves the program's own cells as
+        // they are.
+        if (!v.grabando()) v.caja.setText(validacion::TextoCelda(*importe));
         v.totales = true;
     });
 }

@@ -252,9 +252,13 @@ void CalculaRetenciones(FormularioPago& f) {
     ResultadoRetenciones res;
     const Currency b0 = e.TotalBaseImponible;
     const Currency n = e.TotalNoGravado;
-    if (!manual)
+    if (!manual) {
         for (TotalPago t : {TotalPago::RetIVA, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetSUSS})
             f.Total(t).setText(QString());
+        // An empty box is white, also when a path below ends before the colouring: a box keeps no
+        // black of an amount it no longer holds (a supplier changed, a proforma, an exemption).
+        colorea(f);
+    }
     if (b0 == kCero && n == kCero) {
         for (int i = 0; i < 8; ++i)
             f.setEtiqueta(QStringLiteral("lblTotRet"), QString(), i);

@@ -174,9 +174,9 @@ TEST_F(VentanaX, TenMeansLinesAreReachedInSightOnAShortAndOnANarrowWindow) {
     }
 }
 
-// At 760x720 the means grid scrolls sideways to the amount; after CAJA, Enter, 500, Enter the
-// cursor is on the next line's code, which comes back into sight: typing C opens the box and its
-// code search over that cell.
+// At 760x720 (or the least the window takes) with a means grid wider than its view, the grid
+// scrolls sideways to the amount; after CAJA, Enter, 500, Enter the cursor is on the next line's
+// code, which comes back into sight: typing C opens the box and its code search over that cell.
 TEST_F(VentanaX, ANarrowWindowBringsTheNextLinesCodeBackBeforeItsBoxOpens) {
     if (!testsupport::enPantallaX(1366, 768)) return;
     abreConMarco();
@@ -186,6 +186,10 @@ TEST_F(VentanaX, ANarrowWindowBringsTheNextLinesCodeBackBeforeItsBoxOpens) {
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
     irA(2, 1, 0);
     widgets::FlexGrid* g = frm->grid2();
+    // The window keeps its toolbar and header whole, so it is wider than 760: the last column made
+    // wide puts the amount out of the view as a narrow window did.
+    g->setColWidth(9, g->ColWidth(9) + 15 * frm->width());
+    espera();
     ASSERT_TRUE(escribeX(QStringLiteral("CAJA")));
     ASSERT_TRUE(teclaX(QStringLiteral("Return")));
     ASSERT_EQ(celdaActual(2), QStringLiteral("1,7"));

@@ -224,16 +224,25 @@ TEST_F(Consultas, MeansAccountsOrCheques) {
     gDB().gCnn.Execute(
         QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) "
                        "VALUES ('1.1.09.001', 'TJX1', 'Tarjeta', 'TJ')"));
+    // Nor is an account without an optional code, which the box could never take.
+    for (const char* opcional : {"NULL", "''", "'   '"})
+        gDB().gCnn.Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) "
+                                          "VALUES ('1.1.09.1%1', %2, 'Caja chica', 'EF')")
+                               .arg(QString::number(qstrlen(opcional)), QLatin1String(opcional)));
     enEditor(0);
     dialogos->answer(mb::No);
     guion().elegir = donde("CodigoOpcional", {QStringLiteral("CAJA")});
     f.CmdConsultar();
     EXPECT_EQ(dialogos->calls().back().text, QStringLiteral("Desea Consultar los Cheques en Cartera?"));
     EXPECT_EQ(dialogos->calls().back().title, QStringLiteral("Responda"));
-    bool tarjeta = false;
-    for (const Fila& r : guion().filas)
+    bool tarjeta = false, cajaChica = false;
+    for (const Fila& r : guion().filas) {
         tarjeta = tarjeta || r.valor(QStringLiteral("CodigoOpcional")) == QLatin1String("TJX1");
+        cajaChica = cajaChica || r.valor(QStringLiteral("DESCRIPCION")) == QLatin1String("Caja chica");
+    }
     EXPECT_FALSE(tarjeta);
+    EXPECT_FALSE(cajaChica);
+    EXPECT_FALSE(guion().filas.empty());
     EXPECT_EQ(f.teclas, (QStringList{"txtEdit2:13@1=CAJA"}));
 
     // "Yes" on the empty last line: three cheques ticked, one line each, the editor on the third.

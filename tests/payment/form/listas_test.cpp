@@ -41,7 +41,6 @@ protected:
             "COLLATE TSQL, TC varchar(4) COLLATE TSQL, Sucursal varchar(4) COLLATE TSQL, Numero varchar(8) "
             "COLLATE TSQL, Letra varchar(1) COLLATE TSQL, Saldo money, fecha datetime)");
         ejecuta("INSERT INTO TA_MONEDAS (CODIGO, DESCRIPCION) VALUES ('   9', 'DOLARES')");
-        ejecuta("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1.1.05.', 'Anticipos a proveedores')");
         f.Inicializa();
         f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
         f.estado().mAgenteRetencion = true;
@@ -361,6 +360,17 @@ TEST_F(Listas, ACreditLoadKeysMarksAndApplies) {
     EXPECT_EQ(l.ToolTipText(item(l, "NCC", "0001", "00000321", "A")),
               QStringLiteral("Solo puede seleccionar los comprobantes PGFP Y NCCP... "));
     EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 5}), QStringList{"NCCP|000100000400"});
+}
+
+// An advance and an order paid on account are described by the advances account, in the means grid
+// and so on the printed order.
+TEST_F(Listas, AdvancesAndOrdersOnAccountAreDescribedByTheAdvancesAccount) {
+    credito("PG", "0001", "00000011", "X", "15000");
+    credito("OPG", "0001", "00000012", "X", "700");
+    f.setMarcado(QStringLiteral("ChkMarcar"), true);
+    f.CargaLvwCreditos();
+    EXPECT_EQ(lineas(f.MSFlexGrid2(), {0, 1, 5}),
+              (QStringList{"PG|Anticipos a proveedores|000100000011", "OPG|Anticipos a proveedores|000100000012"}));
 }
 
 TEST_F(Listas, NoCreditsLeaveTheWholeBalance) {

@@ -662,6 +662,22 @@ TEST_F(Medios, AmountSeriesClearingAndDates) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// A means amount taken shows as the cell keeps amounts: the keypad's point as the decimal comma,
+// no grouping, the configured decimals.
+TEST_F(Medios, ATakenAmountShowsAsTheCellKeepsIt) {
+    pon(1, 0, "CAJA");
+    const struct {
+        const char* tecleado;
+        const char* visto;
+    } casos[] = {{"12.5", "12,50"}, {"12,5", "12,50"}, {"60.000", "60000,00"}, {"1.234,5", "1234,50"},
+                 {"-150", "-150,00"}, {"7", "7,00"}};
+    for (const auto& c : casos) {
+        celda(1, 7, QString::fromLatin1(c.tecleado));
+        EXPECT_FALSE(f.estado().mErrorValidacion) << c.tecleado;
+        EXPECT_EQ(f.txtEdit2().Text(), QString::fromLatin1(c.visto)) << c.tecleado;
+    }
+}
+
 TEST_F(Medios, ReceivedChequeIsRefilledFromThePortfolio) {
     pon(1, 0, "VALT");
     pon(1, 2, "   1");

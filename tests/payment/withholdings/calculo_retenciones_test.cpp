@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "payment/withholdings/retencion_anterior.h"
 #include "core/modglobal_format.h"
@@ -219,6 +220,48 @@ TEST_F(Retenciones, NothingIsWithheldWithoutBaseForProformasOrForAnExemptSupplie
     // SUSS is never coloured.
     EXPECT_EQ(f->FondoTotal(TotalPago::RetIB), QColor(Qt::black));
     EXPECT_EQ(f->FondoTotal(TotalPago::RetSUSS), QColor(Qt::white));
+}
+
+// A box the next computation leaves empty (the supplier changed and nothing is paid yet, a
+// proforma) is white again, never the black of an amount it no longer holds.
+TEST_F(Retenciones, ABoxLeftEmptyIsWhiteAgain) {
+    codigos(QStringLiteral("90"), QStringLiteral("91"), QStringLiteral("92"));
+    const int fila = documento(QStringLiteral("121000"), QStringLiteral("100000"));
+    const int lineaCaja = medio(QStringLiteral("CAJA"), QStringLiteral("121000"));
+    const struct {
+        const char* caso;
+        std::function<void()> vacia, repone;
+    } casos[] = {
+        {"nothing paid",
+         [&] {
+             f->MSFlexGrid1().setTextMatrix(fila, 5, QString());
+             f->MSFlexGrid1().setTextMatrix(fila, 6, QString());
+             f->MSFlexGrid2().setTextMatrix(lineaCaja, 7, QString());
+         },
+         [] {}},
+        {"proforma", [&] { f->setMarcado(QStringLiteral("chkProforma"), true); },
+         [&] { f->setMarcado(QStringLiteral("chkProforma"), false); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        f->MSFlexGrid1().setTextMatrix(fila, 5, QStringLiteral("121000"));
+        f->MSFlexGrid1().setTextMatrix(fila, 6, QStringLiteral("100000"));
+        f->MSFlexGrid2().setTextMatrix(lineaCaja, 7, QStringLiteral("121000"));
+        c.repone();
+        totales();
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA}) {
+            ASSERT_FALSE(caja(t).isEmpty());
+            ASSERT_EQ(f->FondoTotal(t), QColor(Qt::black));
+        }
+        c.vacia();
+        totales();
+        for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA}) {
+            SCOPED_TRACE(int(t));
+            EXPECT_EQ(caja(t), QString());
+            EXPECT_EQ(f->FondoTotal(t), QColor(Qt::white));
+            EXPECT_EQ(f->LetraTotal(t), QColor(Qt::black));
+        }
+    }
 }
 
 TEST_F(Retenciones, AGateThatSaysNoLeavesTheBoxEmptyAndTheBaseZero) {

@@ -1558,9 +1558,17 @@ void FrmMvPagos::Form_Resize() {
     const double barra = tw(m_tab->tabBar()->height(), r);
     const Disposicion d = CalculaDisposicion(m, 735 + barra);
     // The window is never made lower than that, nor narrower than the totals with the withholding
-    // detail beside them and the least of the credits list.
-    const QSize minimo(kCreditosMinimo + m_frmTotales->width() + px(100, r) + m_lblDetalle[0]->width() +
-                           px(20, r) + m_lblTotRet[0]->width() + 4,
+    // detail beside them and the least of the credits list, than the toolbar with every button
+    // (Imprimir and Compartir are the last) or than the header with every box whole.
+    // A screen too narrow for them keeps the rest of the rule: the window's frame inside the screen
+    // comes first.
+    int entero = std::max(m_barra->anchoNecesario(), m_frmEnc->layout() ? m_frmEnc->layout()->minimumSize().width() : 0);
+    if (const QScreen* pantalla = screen();
+        pantalla && entero > pantalla->availableGeometry().width() - (frameGeometry().width() - width()))
+        entero = 0;
+    const QSize minimo(std::max(kCreditosMinimo + m_frmTotales->width() + px(100, r) + m_lblDetalle[0]->width() +
+                                    px(20, r) + m_lblTotRet[0]->width() + 4,
+                                entero),
                        m_tab->y() + px(int(d.tabMinimo), r) + px(20, r) + m_lblMensaje->sizeHint().height());
     if (m_cuerpo->minimumSize() != minimo) m_cuerpo->setMinimumSize(minimo);
 

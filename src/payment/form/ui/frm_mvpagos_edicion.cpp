@@ -775,6 +775,11 @@ void FrmMvPagos::BusquedaCodigo2_CodigoSeleccionado() {
     if (!CodigoCabe(*m_txtEdit2Caja, m_busqueda2->codigo)) {
         m_busqueda2->hide();
         m_txtEdit2->setFocus();
+        // Nothing of the refused code stays behind (its first key had opened the box): the box
+        // shows its cell again, selected, so the next key types a code afresh.
+        const GridCellEditor::Cell c = m_editor2->openedCell();
+        m_txtEdit2->setText(m_editor2->isOpen() ? m_grid2->TextMatrix(c.row, c.col) : QString());
+        m_txtEdit2->selectAll();
         return;
     }
     m_txtEdit2->setText(m_busqueda2->codigo.trimmed());

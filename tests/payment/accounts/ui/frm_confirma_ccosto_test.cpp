@@ -60,7 +60,7 @@ TEST_F(FrmConfirmaCCostoTest, ShowsTheDemoDiscountsAndTakesACentre) {
     EXPECT_EQ(f->FgCCosto->TextMatrix(1, 1), QStringLiteral("101"));
     EXPECT_EQ(f->FgCCosto->TextMatrix(3, 4), QStringLiteral("33,34"));
     EXPECT_EQ(f->lblCuenta->text(), QStringLiteral("4.1.01.001 Compras de mercaderia"));
-    EXPECT_EQ(f->lblImporte->text(), QStringLiteral("100"));
+    EXPECT_EQ(f->lblImporte->text(), QStringLiteral("100,00"));
     EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("..."));
 
     // Typing shows the account's centres; Down and Enter take one into the entry line.

@@ -467,13 +467,13 @@ TEST_F(EdicionVentana, AMeansCodeThatDoesNotFitTheBoxIsRefusedNeverCut) {
     EXPECT_EQ(box2->text(), QString());
     f.BusquedaCodigo2()->hide();
 
-    // Chosen in the code search: refused whole, the box keeps what was typed.
+    // Chosen in the code search: refused whole, and nothing of it stays (the box shows its cell).
     box2->setText(QStringLiteral("C"));
     BusquedaCodigo* b = f.BusquedaCodigo2();
     b->codigo = QStringLiteral("CAJAUS");
     emit b->CodigoSeleccionado();
     EXPECT_EQ(avisos(), 2);
-    EXPECT_EQ(box2->text(), QStringLiteral("C"));
+    EXPECT_EQ(box2->text(), QString());
     EXPECT_EQ(g2->TextMatrix(1, 0), QString());
     box2->hide();
 
@@ -599,6 +599,35 @@ TEST_F(EdicionVentana, ClosingTheMeansSearchTakesBackWhatWasTyped) {
         EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Cuenta=CAJA")});
         EXPECT_EQ(g2->Col(), 7);
     }
+}
+
+// A code longer than the means box, typed in its search and handed back with Enter, is refused
+// with the reason; nothing of it stays in the box, so the next code typed is that code alone.
+TEST_F(EdicionVentana, ARefusedMeansCodeLeavesNothingOfItInTheBox) {
+    FrmMvPagos& f = abreVentana(1);
+    QWindow* w = f.windowHandle();
+    BusquedaCodigo* b = f.BusquedaCodigo2();
+    lineaMedio(1, "");
+    g2->setFocus();
+    irA(g2, 1, 0);
+    teclea(w, QStringLiteral("1.1.01.003"));
+    ASSERT_FALSE(b->isHidden());
+    ASSERT_EQ(QApplication::focusWidget(), b->TxtBusqueda);
+    QTest::keyClick(w, Qt::Key_Return);
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_TRUE(dialogos->calls().back().text.contains(QStringLiteral("tiene mas de 4 caracteres")))
+        << dialogos->calls().back().text.toStdString();
+    EXPECT_TRUE(b->isHidden());
+    ASSERT_FALSE(box2->isHidden());
+    EXPECT_FALSE(box2->text().contains(u'1')) << box2->text().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), box2);
+    serv.validadas.clear();
+    teclea(w, QStringLiteral("CAJA"));
+    ASSERT_FALSE(b->isHidden());
+    EXPECT_EQ(b->TxtBusqueda->text(), QStringLiteral("CAJA"));
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(g2->TextMatrix(1, 0), QStringLiteral("CAJA"));
+    EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Cuenta=CAJA")});
 }
 
 // A credit's line opens no box: a key typed on it sends the cursor on to the next line (added

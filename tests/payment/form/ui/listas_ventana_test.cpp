@@ -40,10 +40,6 @@ void tildaComoUsuario(widgets::ListItem* it, bool on) {
 }
 
 TEST_F(ListasVentana, TheDemoSupplierShowsColouredVouchersAndCreditsThatFillBothGrids) {
-    // The advances account that describes PG lines.
-    gDB().gCnn.Execute(
-        QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1.1.05.', 'Anticipos "
-                       "a proveedores')"));
     FrmMvPagos& f = conProveedor(abre());
     // The demo supplier's active alerts are shown when it is accepted.
     ASSERT_FALSE(dialogos->calls().empty());

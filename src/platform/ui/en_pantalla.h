@@ -1,0 +1,18 @@
+#pragma once
+// Popups placed where the clerk can reach all of them.
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+namespace platform {
+
+// How far `r` must move to lie inside `area`: left or up when it crosses the right or lower edge,
+// never past the left or upper one (a popup larger than the area keeps its corner inside).
+QPoint CorrimientoDentro(const QRect& r, const QRect& area);
+
+// Moves `w` inside the screen's available area; a child widget also inside every container up to
+// its window, which would cut it.
+void DentroDePantalla(QWidget* w);
+
+} // namespace platform
