@@ -217,7 +217,8 @@ pagos_unity_group(src_payment_modelo_0
   src/payment/modelo/formulario_pago.cpp
   src/payment/modelo/lista_memoria_orden.cpp
   src/payment/modelo/servicios_formulario.cpp
-  src/payment/modelo/sumas_grilla.cpp)
+  src/payment/modelo/sumas_grilla.cpp
+  src/payment/modelo/texto_celda.cpp)
 pagos_unity_group(src_payment_saving_0
   src/payment/saving/aplicaciones_pago.cpp
   src/payment/saving/asiento_pago.cpp
@@ -249,8 +250,7 @@ pagos_unity_group(src_payment_withholdings_1
   src/payment/withholdings/codigos_retencion.cpp
   src/payment/withholdings/estado_retenciones.cpp
   src/payment/withholdings/instalacion.cpp
-  src/payment/withholdings/retencion_anterior.cpp
-  src/payment/withholdings/tipos_cuenta.cpp)
+  src/payment/withholdings/retencion_anterior.cpp)
 pagos_unity_group(src_platform_0
   src/platform/archivo_danado.cpp
   src/platform/dates.cpp
@@ -274,15 +274,18 @@ pagos_unity_group(src_platform_2
   src/platform/pagos_ini.cpp
   src/platform/regional.cpp
   src/platform/senales_fin.cpp)
+pagos_unity_group(src_platform_ui_0
+  src/platform/ui/en_pantalla.cpp
+  src/platform/ui/widget_dialogs.cpp)
 pagos_unity_group(src_printing_0
   src/printing/asiento_comprobante.cpp
   src/printing/auxiliar_recibo.cpp
   src/printing/config_comandera.cpp
   src/printing/impresion_selectiva.cpp
   src/printing/impresoras.cpp
-  src/printing/numeros_afip.cpp
-  src/printing/salida_reportes.cpp
-  src/printing/seleccion_comprobante.cpp)
+  src/printing/reporte_comprobante.cpp
+  src/printing/seleccion_comprobante.cpp
+  src/printing/trampa.cpp)
 pagos_unity_group(src_printing_1
   src/printing/correos_comprobante.cpp
   src/printing/impresora_comprobante.cpp
@@ -290,12 +293,15 @@ pagos_unity_group(src_printing_1
   src/printing/imprimir_generico.cpp
   src/printing/medios_pago_recibo.cpp
   src/printing/nombre_reporte.cpp
-  src/printing/reporte_comprobante.cpp
-  src/printing/trampa.cpp)
+  src/printing/salida_reportes.cpp)
 pagos_unity_group(src_printing_comandera_0
   src/printing/comandera/imprime_en_comandera.cpp
   src/printing/comandera/puerto_comandera.cpp
   src/printing/comandera/registro_comandera.cpp)
+pagos_unity_group(src_printing_data_0
+  src/printing/data/generador_comprobantes.cpp
+  src/printing/data/numeros_afip.cpp
+  src/printing/data/qr_afip.cpp)
 pagos_unity_group(src_printing_engine_0
   src/printing/engine/ext_reportes.cpp
   src/printing/engine/report_definition.cpp
