@@ -1,5 +1,6 @@
 // The lookup command of the payment form (F5): the box's Tag chooses the lookup, the chosen
 // value goes into the box and is confirmed as if typed.
+#include "payment/form/edicion_grillas.h"
 #include "payment/form/formulario_comun.h"
 #include "payment/form/sentencias_consultas.h"
 #include "payment/form/servicios_pago.h"
@@ -91,6 +92,17 @@ void FormularioPagoComun::CmdConsultar() {
     // A cancelled lookup leaves the box as it was and confirms nothing: an empty box validated
     // would silently take a withholding code away.
     if (igual(tag, "SERIE")) {
+        // A credit's line is the program's: what the lookup brings goes on a line of its own, as a
+        // key typed there does, never over the credit (its series, number and tick would stay).
+        if (caja == &txtEdit2()) {
+            GrillaPago& g = MSFlexGrid2();
+            if (edicion::EsLineaCredito(g.TextMatrix(g.Row(), 0).trimmed())) {
+                const edicion::Celda c = edicion::SiguienteLinea(g, g.Row());
+                g.setRow(c.fila);
+                g.setCol(c.col);
+                caja->setText(QString());
+            }
+        }
         if (platform::MsgBox(QStringLiteral("Desea Consultar los Cheques en Cartera?"),
                              mb::YesNo + mb::Question, QStringLiteral("Responda")) == mb::Yes) {
             chequesEnCartera(*this, *caja);

@@ -275,6 +275,23 @@ TEST_F(Consultas, MeansAccountsOrCheques) {
     EXPECT_TRUE(g.LineaVacia(4));
 }
 
+TEST_F(Consultas, AMeansPickedOnACreditsLineGoesOnALineOfItsOwn) {
+    config("chequesxunegocio", "NO");
+    GrillaPago& g = f.MSFlexGrid2();
+    g.setTextMatrix(1, 0, QStringLiteral("PG"));
+    g.setTextMatrix(1, 4, QStringLiteral("X"));
+    g.setTextMatrix(1, 5, QStringLiteral("000100000011"));
+    g.setRow(1);
+    enEditor(0);
+    f.txtEdit2().setText(QStringLiteral("PG"));
+    dialogos->answer(mb::No);
+    guion().elegir = donde("CodigoOpcional", {QStringLiteral("CAJA")});
+    f.CmdConsultar();
+    EXPECT_EQ(f.teclas, (QStringList{"txtEdit2:13@2=CAJA"}));
+    EXPECT_EQ(lineas({0, 4, 5}).value(0), QStringLiteral("PG|X|000100000011"));
+    EXPECT_EQ(lineas({0}).value(1), QStringLiteral("CAJA"));
+}
+
 TEST_F(Consultas, ChequesOfTheFormsUnitOnly) {
     config("chequesxunegocio", "SI");
     f.setEtiqueta(QStringLiteral("LBLUNEG"), QStringLiteral("2"));
