@@ -118,9 +118,11 @@ TEST_F(CeldaEnVista, TheWheelAndAResizeLeaveTheDocumentsBoxOnItsOwnCell) {
     EXPECT_TRUE(sobreSuCelda(1));
     EXPECT_EQ(frm->TxtEditBox()->text(), QStringLiteral("1000"));
 
-    ASSERT_TRUE(xdo({QStringLiteral("windowsize"), QString::number(frm->winId()), QStringLiteral("1000"),
+    // Narrower, yet no narrower than the window's least width (its toolbar and header whole).
+    const int ancho = frm->width() - 150;
+    ASSERT_TRUE(xdo({QStringLiteral("windowsize"), QString::number(frm->winId()), QString::number(ancho),
                      QString::number(frm->height() - 30)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->width() <= 1000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->width() <= ancho; }, 5000));
     espera();
     EXPECT_TRUE(sobreSuCelda(1));
 
@@ -231,8 +233,10 @@ TEST_F(CeldaEnVista, APasteIsCheckedOnEveryRoadIntoADateOrACode) {
     ASSERT_TRUE(fecha && concepto);
     const QString hoy = fecha->text();
     const QString noValida = QStringLiteral("La Fecha Ingresada no es valida!!!");
-    // A date by the workstation's conversion, on the day the demo's cash box was closed.
-    const QByteArray cerrado = diaDemo().date().addDays(-1).toString(QStringLiteral("dd-MM-yyyy")).toLatin1();
+    // A good date on the day the demo's cash box was closed; the same day written with dashes is no
+    // date of the header's rule, which reads day, month and year between slashes only.
+    const QByteArray cerrado = diaDemo().date().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    const QByteArray conGuiones = diaDemo().date().addDays(-1).toString(QStringLiteral("dd-MM-yyyy")).toLatin1();
     const struct {
         const char* texto;
         QString mensaje;
@@ -240,6 +244,7 @@ TEST_F(CeldaEnVista, APasteIsCheckedOnEveryRoadIntoADateOrACode) {
     } textos[] = {
         {"31/02/2026", noValida, false},
         {"1e3", noValida, false},
+        {conGuiones.constData(), noValida, false},
         {cerrado.constData(), QStringLiteral("La caja 1 se encuentra cerrada para la fecha ") + QLatin1String(cerrado), false},
         {"  14/12/2026 ", MensajeFechaLarga(10), true},
     };

@@ -185,9 +185,6 @@ TEST_F(TeclasPagos, FunctionKeysReachTheToolbarUnlessASearchIsOpen) {
     f.BusquedaCodigo1()->show();
     f.BusquedaCodigo1()->TextoIngresado = QStringLiteral("  ferre  ");
     f.estado().mTextoActual = &f.txtfields(0);
-    tecla = 113;
-    f.Form_KeyDown(tecla, 0);
-    EXPECT_EQ(servicios.guardados, 0);
     tecla = 116;
     f.Form_KeyDown(tecla, 0);
     EXPECT_EQ(f.campo(0)->text(), QStringLiteral("ferre"));
@@ -200,6 +197,16 @@ TEST_F(TeclasPagos, FunctionKeysReachTheToolbarUnlessASearchIsOpen) {
     EXPECT_EQ(f.estado().mTextoActual, &f.txtEdit2());
     EXPECT_EQ(f.txtEdit2().Text(), QStringLiteral("BN"));
     EXPECT_EQ(servicios.consultas, 3);
+    f.BusquedaCodigo2()->hide();
+    // F2 with the supplier's search open leaves the search (the supplier is no box judged by its
+    // search) and goes on to the save, which has no order to save: the search no longer holds the keys.
+    f.BusquedaCodigo1()->show();
+    f.BusquedaCodigo1()->TextoIngresado = QStringLiteral("  otro  ");
+    f.estado().mTextoActual = &f.txtfields(0);
+    tecla = 113;
+    f.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(servicios.guardados, 0);
+    EXPECT_FALSE(f.BusquedaCodigo1()->isVisible());
 }
 
 // F5 typed in the supplier field: the lookup alone; its release opens no code search beside it.
