@@ -218,6 +218,12 @@ bool Catalogo::segundaPasada(const QString& nombre, bool* pideVendedor) {
         FiltroAdicional = QStringLiteral(" and Dada_De_Baja = 0 ");
         return true;
     }
+    if (igual(t, QStringLiteral("VT_MP_PAGOS"))) {
+        // The means box takes an account by its optional code alone: one without it could be
+        // picked but never written, as the F5 list of means already knows.
+        FiltroAdicional = QStringLiteral(" and LTRIM(RTRIM(ISNULL(CodigoOpcional, ''))) <> '' ");
+        return true;
+    }
     if (igual(t, QStringLiteral("MA_CUENTAS/SOLOIMPUTABLES"))) {
         FiltroAdicional = QStringLiteral(
             " and (TIPOVISTA IS NULL OR TIPOVISTA = '') AND (MEDIODEPAGO IS NULL OR MEDIODEPAGO = '' OR "

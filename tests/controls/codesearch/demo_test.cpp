@@ -28,3 +28,26 @@ TEST(DemoBusquedaCodigo, LaBaseDeDemostracionTieneBancosYProveedores) {
     }
     QFile::remove(path);
 }
+
+// The means column's search lists only accounts the box can take, by their optional code: the
+// demo's petty cash has none.
+TEST(DemoBusquedaCodigo, LosMediosSinCodigoOpcionalNoSeOfrecen) {
+    const QString path = QDir(platform::paths::dataFolder()).filePath(QStringLiteral("cs_medios.db"));
+    QFile::remove(path);
+    QString error;
+    ASSERT_TRUE(db::demo::createDemoDatabase(path, &error)) << error.toStdString();
+    testsupport::ScopedDialogs dialogos;
+    {
+        BusquedaCodigo control;
+        control.setGConnString(db::demo::sqliteConnectionText(path));
+        control.Usuario = QStringLiteral("admin");
+        control.Buscar = QStringLiteral("caja");
+        ASSERT_TRUE(control.BusquedaDisponible(QStringLiteral("SERIE")));
+        QStringList lineas;
+        for (int i = 0; i < control.LstBusqueda->count(); ++i)
+            lineas << control.LstBusqueda->item(i)->text();
+        EXPECT_TRUE(lineas.filter(QStringLiteral("Caja en pesos")).size() == 1) << lineas.join(u'|').toStdString();
+        EXPECT_TRUE(lineas.filter(QStringLiteral("Caja chica")).isEmpty()) << lineas.join(u'|').toStdString();
+    }
+    QFile::remove(path);
+}
