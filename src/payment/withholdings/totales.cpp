@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/regional.h"
 
+#include <algorithm>
 #include <vector>
 
 using platform::Currency;
@@ -189,7 +190,9 @@ Currency ObtieneTotales(FormularioPago& f) {
     pasos.push_back([&] { f.Total(TotalPago::Creditos).setText(ModGlobal::FmtMoneda(creditos, -1, true)); });
     Currency diferencia;
     pasos.push_back([&] {
-        diferencia = s + creditos - lee(f.Total(TotalPago::Debitos).Text());
+        // A credit applies what the debits leave and keeps the rest of its balance: only what is
+        // paid beyond the debits the credits leave makes an advance, as the save asks.
+        diferencia = s - std::max(lee(f.Total(TotalPago::Debitos).Text()) - creditos, Currency());
         diferencia = Currency::parse(ModGlobal::FmtMoneda(diferencia, -1, false)).value_or(diferencia);
     });
     pasos.push_back([&] {

@@ -63,6 +63,21 @@ TEST_F(Totales, DifferenceAdvanceAndCredits) {
     EXPECT_EQ(caja(TotalPago::Cobrado), QStringLiteral("177,00"));
 }
 
+// A credit above the debits applies what they leave and keeps the rest: no advance is shown for
+// it, and cash beside it is the advance.
+TEST_F(Totales, ACreditAboveTheDebitsShowsNoAdvance) {
+    documento(QStringLiteral("1210"), QStringLiteral("1000"));
+    medio(QStringLiteral("NCC"), QStringLiteral("4840"), QStringLiteral("A"), QStringLiteral("000100000451"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::Creditos), QStringLiteral("4.840,00"));
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("0,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    medio(QStringLiteral("CAJA"), QStringLiteral("100"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::Anticipo), QStringLiteral("100,00"));
+    EXPECT_EQ(f->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Genera Anticipo"));
+}
+
 TEST_F(Totales, OrderWithoutMeansShowsTheHeaderTotal) {
     f->estado().mOrdenDePago = true;
     f->estado().OrdenConImportes = true;
