@@ -1,4 +1,5 @@
 // The grid control on SQLite: properties, count and pages, navigation and sort, loading, painting.
+#include "clases_archivo.h"
 #include "grilla_fixture.h"
 #include "traza_sql.h"
 
@@ -566,24 +567,7 @@ TEST_F(GrillaTest, LaTrazaSoloSeGrabaEnUnArchivoComunPropio) {
         QFile f(r);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no>");
     };
-    const auto enlace = [](const QString& a, const QString& r) {
-        ASSERT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(r).constData()), 0);
-    };
-    const struct {
-        const char* nombre;
-        std::function<void(const QString&)> prepara;
-        const char* dice;
-    } casos[] = {
-        {"tuberia", [](const QString& r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); },
-         "es una tubería"},
-        {"dispositivo", [&](const QString& r) { enlace(QStringLiteral("/dev/zero"), r); },
-         "es un enlace simbólico a /dev/zero"},
-        {"carpeta", [](const QString& r) { ASSERT_TRUE(QDir().mkdir(r)); }, "es una carpeta"},
-        {"ciclo", [&](const QString& r) { enlace(r, r); }, "un ciclo de enlaces"},
-        {"enlace roto", [&](const QString& r) { enlace(r + QStringLiteral(".falta"), r); },
-         "es un enlace simbólico a un archivo que no existe"},
-        {"enlace a un archivo", [&](const QString& r) { enlace(destino, r); }, "es un enlace simbólico a "},
-    };
+    const std::vector<testsupport::ClaseArchivo> casos = testsupport::clasesDeArchivo(destino);
     const auto huella = [&](const QString& r) {
         struct stat st {};
         ::lstat(QFile::encodeName(r).constData(), &st);
