@@ -7,12 +7,16 @@ archives) and makes the map lie; this fails the suite then. It finds:
 - a `pagos_library` target without its row, in another folder, or linking other project libraries
   than its row says; a row for no target;
 - a row that links a library not in an earlier row (the table runs bottom up, so no cycle);
+- two rows with one folder: a file belongs to the row of its folder, so a second library there
+  would have its files judged by the first one's links (a library lives in a folder of its own);
 - an `#include` under src/ of a file of a library that the including file's library does not
   reach through its links (a file belongs to the row of its nearest folder; the program's own
   files, `add_executable`, to the program with the links its CMake file gives; the files a plain
   `add_library` lists, to that library, which needs its own row like any other);
 - with a build folder: a library whose archive uses a symbol that only another one defines,
   without reaching it through its links; a table library without its archive.
+
+Each finding is one line: where, what is wrong, and after "Fix:" what mends it.
 
 Usage: revisa_capas.py [project folder] [build folder]   (default: the folder above this script)
 """
@@ -31,6 +35,17 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 FUENTES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tpp", ".cpp", ".cc", ".cxx", ".c")
 MOSTRADOS = 3
 PALABRAS_ADD_LIBRARY = ("STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "EXCLUDE_FROM_ALL")
+
+
+def hallazgo(que, remedio):
+    """One finding: the fault and, on the same line, its remedy."""
+    return f"{que}. Fix: {remedio}"
+
+
+def sube(quien, otro, cmake):
+    """The remedy of a library that uses one it does not reach."""
+    return (f"link {otro} in {cmake} and in {quien}'s row, or move the code {quien} uses down into "
+            f"a library {quien} links")
 
 
 class Llamada:
@@ -97,7 +112,7 @@ def lee_cmake(raiz):
             elif ll.nombre == "add_executable" and ll.palabras:
                 programas[ll.palabras[0]] = (
                     [os.path.normpath(os.path.join(dentro, p)) for p in ll.palabras[1:]
-                     if "$" not in p and p not in ("WIN32", "MACOSX_BUNDLE")], [])
+                     if "$" not in p and p not in ("WIN32", "MACOSX_BUNDLE")], [], rel)
             elif ll.nombre == "add_library" and ll.palabras and not (
                     {"IMPORTED", "ALIAS"} & set(ll.palabras[1:])):
                 # A library declared without pagos_library is a library all the same: it must not
@@ -119,7 +134,7 @@ def lee_cmake(raiz):
         return sorted({n for p in palabras for n in nombres_en(p) if n in nuestras})
 
     return ({n: (d, propios(e), r, l) for n, (d, e, r, l) in bibliotecas.items()},
-            {n: (f, propios(e)) for n, (f, e) in programas.items()}, de_biblioteca)
+            {n: (f, propios(e), r) for n, (f, e, r) in programas.items()}, de_biblioteca)
 
 
 def lee_tabla(raiz, hallazgos):
@@ -142,40 +157,61 @@ def lee_tabla(raiz, hallazgos):
             continue
         nombre, carpeta = TRAMO.findall(celdas[0]), TRAMO.findall(celdas[1])
         if len(nombre) != 1 or len(carpeta) != 1:
-            hallazgos.append(f"{MAPA}:{n}: a row needs one `library` and one `folder/`")
+            hallazgos.append(hallazgo(f"{MAPA}:{n}: a row needs one `library` and one `folder/`",
+                                      "write it as | `name` | `src/folder/` | `links`, or — |"))
             continue
         filas.append((nombre[0], carpeta[0], TRAMO.findall(celdas[2]), n))
     if not filas:
-        hallazgos.append(f"{MAPA}: no table under \"{TITULO}\"")
+        hallazgos.append(hallazgo(f"{MAPA}: no table under \"{TITULO}\"",
+                                  f"put back the table of libraries under \"{TITULO}\""))
     return filas
 
 
 def revisa_tabla(bibliotecas, filas, hallazgos):
     """Table against CMake, and every link to an earlier row. Gives each row's links."""
-    enlaces, vistas = {}, set()
+    enlaces, vistas, carpetas = {}, set(), {}
     for nombre, carpeta, links, n in filas:
         donde = f"{MAPA}:{n}"
         if nombre in enlaces:
-            hallazgos.append(f"{donde}: `{nombre}` has a row already")
+            hallazgos.append(hallazgo(f"{donde}: `{nombre}` has a row already",
+                                      "keep one row for each library"))
             continue
+        if carpeta in carpetas:
+            otro, linea_otro = carpetas[carpeta]
+            hallazgos.append(hallazgo(
+                f"{donde}: `{nombre}` is in {carpeta}, the folder of `{otro}` ({MAPA}:{linea_otro}); "
+                f"its files would be judged by `{otro}`'s links",
+                f"move `{nombre}` into a folder of its own, with its CMakeLists.txt and its row"))
+        else:
+            carpetas[carpeta] = (nombre, n)
         for m in links:
             if m not in vistas:
-                hallazgos.append(f"{donde}: `{nombre}` links `{m}`, which is not in an earlier row")
+                hallazgos.append(hallazgo(
+                    f"{donde}: `{nombre}` links `{m}`, which is not in an earlier row",
+                    f"put `{m}`'s row above `{nombre}`'s (the table runs bottom up), or drop the "
+                    f"link if `{m}` is a layer above"))
         enlaces[nombre] = set(links)
         vistas.add(nombre)
         if nombre not in bibliotecas:
-            hallazgos.append(f"{donde}: `{nombre}` is no pagos_library target under src/")
+            hallazgos.append(hallazgo(f"{donde}: `{nombre}` is no pagos_library target under src/",
+                                      f"remove the row, or declare `{nombre}` with pagos_library "
+                                      f"in {carpeta}CMakeLists.txt"))
             continue
         dentro, propios, rel, linea = bibliotecas[nombre]
         if carpeta != dentro:
-            hallazgos.append(f"{donde}: `{nombre}` is declared in {dentro} ({rel}:{linea}), "
-                             f"the row says {carpeta}")
+            hallazgos.append(hallazgo(f"{donde}: `{nombre}` is declared in {dentro} ({rel}:{linea}), "
+                                      f"the row says {carpeta}",
+                                      f"write {dentro} in the row, or declare `{nombre}` in {carpeta}"))
         if set(propios) != set(links):
-            hallazgos.append(f"{donde}: `{nombre}` links {', '.join(propios) or 'nothing'} in "
-                             f"{rel}:{linea}; the row says {', '.join(links) or 'nothing'}")
+            hallazgos.append(hallazgo(
+                f"{donde}: `{nombre}` links {', '.join(propios) or 'nothing'} in {rel}:{linea}; "
+                f"the row says {', '.join(links) or 'nothing'}",
+                f"make {rel} and the row link the same libraries, those `{nombre}`'s code uses"))
     for nombre, (dentro, _, rel, linea) in sorted(bibliotecas.items()):
         if nombre not in enlaces:
-            hallazgos.append(f"{rel}:{linea}: library `{nombre}` has no row in {MAPA}")
+            hallazgos.append(hallazgo(f"{rel}:{linea}: library `{nombre}` has no row in {MAPA}",
+                                      f"add | `{nombre}` | `{dentro}` | its links | below the rows "
+                                      f"of the libraries it links"))
     return enlaces
 
 
@@ -190,14 +226,19 @@ def cierre(enlaces, nombre):
     return visto
 
 
-def revisa_includes(raiz, filas, programas, de_biblioteca, enlaces, hallazgos):
+def revisa_includes(raiz, filas, bibliotecas, programas, de_biblioteca, enlaces, hallazgos):
     carpetas = sorted(((c.rstrip("/"), nombre) for nombre, c, _, _ in filas),
                       key=lambda x: -len(x[0]))
-    del_programa = {f: p for p, (fuentes, _) in programas.items() for f in fuentes}
+    del_programa = {f: p for p, (fuentes, _, _) in programas.items() for f in fuentes}
     del_programa.update(de_biblioteca)
     alcance = dict(enlaces)
-    for p, (_, links) in programas.items():
+    for p, (_, links, _) in programas.items():
         alcance[p] = set(links)
+
+    def cmake(nombre):
+        if nombre in programas:
+            return programas[nombre][2]
+        return bibliotecas[nombre][2] if nombre in bibliotecas else "its CMakeLists.txt"
 
     def duenio(rel):
         if rel in del_programa:
@@ -220,7 +261,10 @@ def revisa_includes(raiz, filas, programas, de_biblioteca, enlaces, hallazgos):
                 huerfana = os.path.relpath(carpeta, raiz) + "/"
                 if huerfana not in avisadas:
                     avisadas.add(huerfana)
-                    hallazgos.append(f"{huerfana}: its files belong to no library of {MAPA}")
+                    hallazgos.append(hallazgo(
+                        f"{huerfana}: its files belong to no library of {MAPA}",
+                        "declare a library there with its row, or move the files into the folder "
+                        "of the library they belong to"))
                 continue
             llega = cierre(alcance, quien)
             with open(ruta, encoding="utf-8", errors="replace") as f:
@@ -240,8 +284,9 @@ def revisa_includes(raiz, filas, programas, de_biblioteca, enlaces, hallazgos):
                         continue
                     otro = duenio(drel)
                     if otro is not None and otro not in llega:
-                        hallazgos.append(f"{rel}:{n}: includes {os.path.relpath(destino, src)} "
-                                         f"of {otro}, which {quien} does not link")
+                        hallazgos.append(hallazgo(
+                            f"{rel}:{n}: includes {os.path.relpath(destino, src)} of {otro}, "
+                            f"which {quien} does not link", sube(quien, otro, cmake(quien))))
 
 
 def busca_archivos(construccion, filas, hallazgos):
@@ -259,7 +304,9 @@ def busca_archivos(construccion, filas, hallazgos):
                             todos.setdefault(a, os.path.join(c, a))
             ruta = todos.get(f"lib{nombre}.a")
         if ruta is None:
-            hallazgos.append(f"{nombre}: no lib{nombre}.a under {construccion}")
+            hallazgos.append(hallazgo(f"{nombre}: no lib{nombre}.a under {construccion}",
+                                      f"build the project in {construccion} first, or make "
+                                      f"`{nombre}` a static pagos_library"))
         else:
             archivos[nombre] = ruta
     return archivos
@@ -295,16 +342,17 @@ def legibles(nombres):
     return claros if salida.returncode == 0 and len(claros) == len(nombres) else nombres
 
 
-def revisa_simbolos(construccion, filas, enlaces, hallazgos):
+def revisa_simbolos(construccion, filas, bibliotecas, enlaces, hallazgos):
     if not shutil.which("nm"):
-        hallazgos.append("nm not found: install binutils")
+        hallazgos.append(hallazgo("nm not found", "install binutils"))
         return
     archivos = busca_archivos(construccion, filas, hallazgos)
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as hilos:
         leidos = dict(zip(archivos, hilos.map(simbolos, archivos.values())))
     for nombre, leido in list(leidos.items()):
         if isinstance(leido, str):
-            hallazgos.append(f"{archivos[nombre]}: {leido}")
+            hallazgos.append(hallazgo(f"{archivos[nombre]}: {leido}",
+                                      "build the archive again (it cannot be read)"))
             del leidos[nombre]
     duenios = {}
     for nombre, (definidos, _) in leidos.items():
@@ -322,9 +370,10 @@ def revisa_simbolos(construccion, filas, enlaces, hallazgos):
         usados.sort()
         resto = f" and {len(usados) - MOSTRADOS} more" if len(usados) > MOSTRADOS else ""
         donde = os.path.relpath(archivos[nombre], construccion)
-        hallazgos.append(f"{donde}: {nombre} uses {len(usados)} symbol(s) of {otro}, "
-                         f"which it does not link: {'; '.join(legibles(usados[:MOSTRADOS]))}"
-                         f"{resto}")
+        cmake = bibliotecas[nombre][2] if nombre in bibliotecas else "its CMakeLists.txt"
+        hallazgos.append(hallazgo(f"{donde}: {nombre} uses {len(usados)} symbol(s) of {otro}, "
+                                  f"which it does not link: {'; '.join(legibles(usados[:MOSTRADOS]))}"
+                                  f"{resto}", sube(nombre, otro, cmake)))
 
 
 def main():
@@ -336,9 +385,9 @@ def main():
     filas = lee_tabla(raiz, hallazgos)
     enlaces = revisa_tabla(bibliotecas, filas, hallazgos)
     if filas:
-        revisa_includes(raiz, filas, programas, de_biblioteca, enlaces, hallazgos)
+        revisa_includes(raiz, filas, bibliotecas, programas, de_biblioteca, enlaces, hallazgos)
     if construccion and filas:
-        revisa_simbolos(construccion, filas, enlaces, hallazgos)
+        revisa_simbolos(construccion, filas, bibliotecas, enlaces, hallazgos)
     for h in hallazgos:
         print(h, file=sys.stderr)
     return 1 if hallazgos else 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Proves that scripts/revisa_capas.py fails where the map of libraries lies: an include that
-climbs in a copy of the project, a table row that differs from its CMake file, and a library that
-calls another's function without linking it (two archives built here with c++ and ar).
+climbs in a copy of the project, a table row that differs from its CMake file, a second library in
+one folder, and a library that calls another's function without linking it (two archives built here
+with c++ and ar). Every finding says on its line what mends it.
 
 Usage: revisa_capas_prueba.py [unittest options]
 """
@@ -22,6 +23,11 @@ def revisa(*carpetas):
     """Exit status and findings of the check over a project (and a build folder)."""
     r = subprocess.run([sys.executable, REVISA, *carpetas], capture_output=True, text=True)
     return r.returncode, [l for l in r.stderr.split("\n") if l]
+
+
+# The remedy of a that uses b without linking it.
+SUBE_A_B = ("Fix: link b in src/a/CMakeLists.txt and in a's row, or move the code a uses down into "
+            "a library a links")
 
 
 def escribe(ruta, texto):
@@ -56,6 +62,8 @@ class IncludesDelProyecto(unittest.TestCase):
             self.assertTrue(nuevos[0].startswith("src/payment/accounts/tipos_credito.cpp:1: "
                                                  "includes payment/form/listas_pago.h of "
                                                  "payment_form"), nuevos)
+            self.assertIn(". Fix: link payment_form in src/payment/accounts/CMakeLists.txt and in "
+                          "payment_accounts's row, or move the code", nuevos[0])
 
 
 class ProyectoChico(unittest.TestCase):
@@ -123,8 +131,8 @@ class ProyectoChico(unittest.TestCase):
         estado, hallazgos = revisa(self.raiz, self.build)
         self.assertEqual(estado, 1)
         self.assertEqual(len(hallazgos), 1, hallazgos)
-        self.assertIn("a uses 1 symbol(s) of b, which it does not link: b_doble(int)",
-                      hallazgos[0])
+        self.assertTrue(hallazgos[0].endswith(
+            "a uses 1 symbol(s) of b, which it does not link: b_doble(int). " + SUBE_A_B), hallazgos)
         # Without the archives only the includes are read, and a includes nothing of b's.
         self.assertEqual(revisa(self.raiz), (0, []))
 
@@ -139,24 +147,50 @@ class ProyectoChico(unittest.TestCase):
                     int a_cuatro(int x) {{ return b_doble(b_doble(x)); }}
                     """)
                 self.assertEqual(revisa(self.raiz), (1, [
-                    "src/a/a.cpp:1: includes b/b.h of b, which a does not link"]))
+                    "src/a/a.cpp:1: includes b/b.h of b, which a does not link. " + SUBE_A_B]))
 
-    def test_una_biblioteca_comun_dentro_de_otra_carpeta_no_pasa_por_ella(self):
-        # add_library beside a's own: its file includes b's header, which neither links.
+    def test_una_segunda_biblioteca_en_la_carpeta_de_otra_no_pasa(self):
+        # A second library beside a's own, its file including b's header, which only a links; the
+        # row gives it a's folder. Declared either way, it fails, however its row reads.
         escribe(os.path.join(self.raiz, "src/a/extra.cpp"), """\
             #include "b/b.h"
             int a_extra(int x) { return b_doble(x); }
             """)
-        with open(os.path.join(self.raiz, "src/a/CMakeLists.txt"), "a", encoding="utf-8") as f:
-            f.write("add_library(a_extra STATIC extra.cpp)\n")
-        estado, hallazgos = revisa(self.raiz)
-        self.assertEqual(estado, 1)
-        self.assertIn("src/a/CMakeLists.txt:4: library `a_extra` has no row in docs/architecture.md",
-                      hallazgos)
-        # With its row, its file is judged by its own links, not by a's.
-        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |", "| `a_extra` | `src/a/` | — |")
+        carpeta = ("docs/architecture.md:11: `a_extra` is in src/a/, the folder of `a` "
+                   "(docs/architecture.md:10); its files would be judged by `a`'s links. Fix: move "
+                   "`a_extra` into a folder of its own, with its CMakeLists.txt and its row")
+        for declaracion in ("pagos_library(a_extra SOURCES extra.cpp PUBLIC_LIBS Qt6::Core)",
+                            "add_library(a_extra STATIC extra.cpp)"):
+            with self.subTest(declaracion=declaracion):
+                self.cmake_a(True)
+                with open(os.path.join(self.raiz, "src/a/CMakeLists.txt"), "a",
+                          encoding="utf-8") as f:
+                    f.write(declaracion + "\n")
+                self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |")
+                estado, hallazgos = revisa(self.raiz)
+                self.assertEqual(estado, 1)
+                self.assertIn(
+                    "src/a/CMakeLists.txt:4: library `a_extra` has no row in docs/architecture.md. "
+                    "Fix: add | `a_extra` | `src/a/` | its links | below the rows of the libraries "
+                    "it links", hallazgos)
+                self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |",
+                           "| `a_extra` | `src/a/` | — |")
+                estado, hallazgos = revisa(self.raiz)
+                self.assertEqual(estado, 1)
+                self.assertIn(carpeta, hallazgos)
+        # In a folder of its own it passes, and its file is judged by its own links.
+        os.makedirs(os.path.join(self.raiz, "src/a_extra"))
+        os.rename(os.path.join(self.raiz, "src/a/extra.cpp"),
+                  os.path.join(self.raiz, "src/a_extra/extra.cpp"))
+        self.cmake_a(True)
+        escribe(os.path.join(self.raiz, "src/a_extra/CMakeLists.txt"),
+                "pagos_library(a_extra SOURCES extra.cpp PUBLIC_LIBS Qt6::Core)\n")
+        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |",
+                   "| `a_extra` | `src/a_extra/` | — |")
         self.assertEqual(revisa(self.raiz), (1, [
-            "src/a/extra.cpp:1: includes b/b.h of b, which a_extra does not link"]))
+            "src/a_extra/extra.cpp:1: includes b/b.h of b, which a_extra does not link. Fix: link b "
+            "in src/a_extra/CMakeLists.txt and in a_extra's row, or move the code a_extra uses down "
+            "into a library a_extra links"]))
 
     def test_toda_clase_de_cabecera_se_lee(self):
         self.cmake_a(False)
@@ -166,31 +200,44 @@ class ProyectoChico(unittest.TestCase):
                 ruta = os.path.join(self.raiz, f"src/a/parte.{extension}")
                 escribe(ruta, '#include "b/b.h"\n')
                 self.assertEqual(revisa(self.raiz), (1, [
-                    f"src/a/parte.{extension}:1: includes b/b.h of b, which a does not link"]))
+                    f"src/a/parte.{extension}:1: includes b/b.h of b, which a does not link. "
+                    + SUBE_A_B]))
                 os.remove(ruta)
 
     def test_falta_un_archivo(self):
         os.remove(os.path.join(self.build, "src/b/libb.a"))
         estado, hallazgos = revisa(self.raiz, self.build)
         self.assertEqual(estado, 1)
-        self.assertEqual(hallazgos, [f"b: no libb.a under {self.build}"])
+        self.assertEqual(hallazgos, [f"b: no libb.a under {self.build}. Fix: build the project in "
+                                     f"{self.build} first, or make `b` a static pagos_library"])
 
     def test_la_tabla_contra_cmake(self):
         casos = [
-            # (rows, what the finding says)
+            # (rows, what the finding says and its remedy)
             (["| `b` | `src/b/` | — |", "| `a` | `src/a/` | — |"],
-             "docs/architecture.md:10: `a` links b in src/a/CMakeLists.txt:2; the row says nothing"),
+             "docs/architecture.md:10: `a` links b in src/a/CMakeLists.txt:2; the row says nothing. "
+             "Fix: make src/a/CMakeLists.txt and the row link the same libraries, those `a`'s code "
+             "uses"),
             (["| `b` | `src/b/` | `a` |", "| `a` | `src/a/` | `b` |"],
-             "docs/architecture.md:9: `b` links `a`, which is not in an earlier row"),
+             "docs/architecture.md:9: `b` links `a`, which is not in an earlier row. Fix: put `a`'s "
+             "row above `b`'s (the table runs bottom up), or drop the link if `a` is a layer above"),
             (["| `a` | `src/a/` | `b` |", "| `b` | `src/b/` | — |"],
-             "docs/architecture.md:9: `a` links `b`, which is not in an earlier row"),
+             "docs/architecture.md:9: `a` links `b`, which is not in an earlier row. Fix: put `b`'s "
+             "row above `a`'s (the table runs bottom up), or drop the link if `b` is a layer above"),
             (["| `b` | `src/b/` | — |"],
-             "src/a/CMakeLists.txt:2: library `a` has no row in docs/architecture.md"),
+             "src/a/CMakeLists.txt:2: library `a` has no row in docs/architecture.md. Fix: add "
+             "| `a` | `src/a/` | its links | below the rows of the libraries it links"),
             (["| `b` | `src/b/` | — |", "| `a` | `src/b/` | `b` |"],
              "docs/architecture.md:10: `a` is declared in src/a/ (src/a/CMakeLists.txt:2), "
-             "the row says src/b/"),
+             "the row says src/b/. Fix: write src/a/ in the row, or declare `a` in src/b/"),
             (["| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |", "| `c` | `src/c/` | `a` |"],
-             "docs/architecture.md:11: `c` is no pagos_library target under src/"),
+             "docs/architecture.md:11: `c` is no pagos_library target under src/. Fix: remove the "
+             "row, or declare `c` with pagos_library in src/c/CMakeLists.txt"),
+            (["| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |", "| `b` | `src/b/` | — |"],
+             "docs/architecture.md:11: `b` has a row already. Fix: keep one row for each library"),
+            (["| `b` | `src/b/` | — |", "| `a` | `src/a/` `src/b/` | `b` |"],
+             "docs/architecture.md:10: a row needs one `library` and one `folder/`. Fix: write it as "
+             "| `name` | `src/folder/` | `links`, or — |"),
         ]
         for filas, hallazgo in casos:
             with self.subTest(filas=filas):
@@ -198,6 +245,13 @@ class ProyectoChico(unittest.TestCase):
                 estado, hallazgos = revisa(self.raiz)
                 self.assertEqual(estado, 1)
                 self.assertIn(hallazgo, hallazgos)
+
+    def test_una_carpeta_sin_biblioteca(self):
+        escribe(os.path.join(self.raiz, "src/suelta/x.cpp"), "int x() { return 1; }\n")
+        self.assertEqual(revisa(self.raiz), (1, [
+            "src/suelta/: its files belong to no library of docs/architecture.md. Fix: declare a "
+            "library there with its row, or move the files into the folder of the library they "
+            "belong to"]))
 
 
 if __name__ == "__main__":
