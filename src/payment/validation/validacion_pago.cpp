@@ -165,13 +165,6 @@ Currency importeDeTexto(const QString& texto) {
     return importe;
 }
 
-// Only these voucher types are credits applied on the means grid (as the totals take them).
-bool esCreditoAplicado(const QString& codigo) {
-    for (const char* c : {"NCC", "NCCP", "ND", "PG", "PGFP", "OPG"})
-        if (codigo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 // Each figure the order computes from its lines, with `importe` in place of the current cell of
 // `g` (which still holds its earlier text): the debits, their taxable base, the means with
 // withholdings and discounts, the credits and what the means leave over or owe. The withholdings
@@ -204,7 +197,7 @@ std::optional<QString> desbordaTotales(FormularioPago& f, GrillaPago& g, Currenc
         const bool actual = &g == &medios && fila == g.Row();
         if (codigo.isEmpty() && !actual) continue;
         const int64_t v = actual ? importe.raw() : importeDeTexto(medios.TextMatrix(fila, 7)).raw();
-        (esCreditoAplicado(codigo) ? creditos : pagado) += v;
+        (ast::EsTipoCredito(codigo) ? creditos : pagado) += v;
     }
     for (TotalPago t : {TotalPago::Descuentos, TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
                         TotalPago::RetSUSS})
