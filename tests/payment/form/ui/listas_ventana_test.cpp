@@ -3,6 +3,8 @@
 #include "frm_mvpagos_fixture.h"
 
 #include "payment/form/listas_pago.h"
+#include "payment/modelo/controles_pago.h"
+#include "platform/text.h"
 
 #include "widgets/flexgrid.h"
 #include "widgets/listview.h"
@@ -134,8 +136,9 @@ TEST_F(ListasVentana, ClicksTagTheVoucherHeadingsSortAndLabelsCannotBeEdited) {
     EXPECT_EQ(pend->SortKey(), 5);
     const QStringList porSaldo = textos(5);
     QStringList ordenados = porSaldo;
-    std::sort(ordenados.begin(), ordenados.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(ordenados.begin(), ordenados.end(), [](const QString& a, const QString& b) {
+        return platform::StrComp(a, b, platform::CompareMode::Text) < 0;
+    });
     EXPECT_EQ(porSaldo, ordenados);
     // The same heading again keeps the order.
     emit pend->header()->sectionClicked(5);
@@ -143,6 +146,32 @@ TEST_F(ListasVentana, ClicksTagTheVoucherHeadingsSortAndLabelsCannotBeEdited) {
     for (int i = 1; i <= pend->ListItemsCount(); ++i)
         EXPECT_FALSE(pend->ListItems(i)->flags() & Qt::ItemIsEditable);
     f.hide();
+}
+
+// The lists the tests fill without a window sort as the window's lists do: in the regional order
+// without case, an accented or lower-case name beside its plain one, not after "Z".
+TEST(ListasOrden, TheListWithoutAWindowSortsAsTheWindow) {
+    const QStringList nombres = {"Zapata", "Álvarez", "ñandú", "Nube", "alvarez", "Oso", "Ávila", "Alvarez"};
+    ListaMemoria memoria;
+    widgets::ListView ventana;
+    ventana.AddColumnHeader(QStringLiteral("Nombre"));
+    for (int i = 0; i < nombres.size(); ++i) {
+        memoria.Add(QStringLiteral("K%1").arg(i), nombres[i]);
+        ventana.AddItem(QStringLiteral("K%1").arg(i), nombres[i]);
+    }
+    memoria.setSortKey(0);
+    memoria.setSorted(true);
+    ventana.setSortKey(0);
+    ventana.setSorted(true);
+    QStringList deMemoria, deVentana;
+    for (int i = 0; i < memoria.Count(); ++i)
+        deMemoria << memoria.Text(i);
+    for (int i = 1; i <= ventana.ListItemsCount(); ++i)
+        deVentana << ventana.ListItems(i)->text(0);
+    EXPECT_EQ(deMemoria, deVentana);
+    EXPECT_LT(deMemoria.indexOf(QStringLiteral("Álvarez")), deMemoria.indexOf(QStringLiteral("Zapata")));
+    EXPECT_LT(deMemoria.indexOf(QStringLiteral("ñandú")), deMemoria.indexOf(QStringLiteral("Oso")));
+    EXPECT_GT(deMemoria.indexOf(QStringLiteral("ñandú")), deMemoria.indexOf(QStringLiteral("Nube")));
 }
 
 TEST_F(ListasVentana, FortyThousandCreditsLoad) {
