@@ -7,8 +7,7 @@
 #include "payment/withholdings/estado_retenciones.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-
-#include <limits>
+#include "platform/proporcion.h"
 
 using platform::Currency;
 
@@ -40,7 +39,7 @@ std::optional<Currency> TasaIvaLinea(const db::Recordset& linea) {
 
 Currency SinIva(Currency importe, Currency tasa) {
     const Currency cien = Currency::fromInt(100);
-    return importe * cien / (cien + tasa);
+    return platform::Proporcion(importe, cien, cien + tasa);
 }
 
 bool FigurasIva::sinFiguras() const {
@@ -58,27 +57,10 @@ namespace {
 
 // To the cent, as a line's base is written.
 Currency alCentavo(Currency v) {
-    return gFunciones().TextoAImporte(ModGlobal::FmtMoneda(v, 2, false));
+    return v.rounded(2);
 }
 
-// a * b / c, half to even, held wide in between.
-Currency proporcion(Currency a, Currency b, Currency c) {
-    __int128 n = static_cast<__int128>(a.raw()) * b.raw();
-    __int128 d = c.raw();
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    const bool negativo = n < 0;
-    if (negativo) n = -n;
-    __int128 q = n / d;
-    const __int128 r = n % d;
-    if (r * 2 > d || (r * 2 == d && (q & 1))) ++q;
-    if (negativo) q = -q;
-    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
-        throw platform::VbError(6, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
-    return Currency::fromRaw(static_cast<int64_t>(q));
-}
+using platform::Proporcion;
 
 } // namespace
 
@@ -89,7 +71,7 @@ std::optional<Currency> ParteGravada(Currency importe, const FigurasIva& l, bool
     if (l.gravado && l.total && *l.total != cero && !l.sinFiguras()) {
         Currency gravada = *l.gravado;
         if (sumaExento && l.exento) gravada += *l.exento;
-        return alCentavo(proporcion(importe, gravada, *l.total));
+        return alCentavo(Proporcion(importe, gravada, *l.total));
     }
     if (l.tasa) return alCentavo(SinIva(importe, *l.tasa));
     return std::nullopt;
@@ -103,7 +85,7 @@ std::optional<Currency> ValorSinIva(Currency importe, const FigurasIva& l) {
         Currency sinIva;
         for (const auto* v : {&l.gravado, &l.exento, &l.noGravado})
             if (*v) sinIva += **v;
-        return alCentavo(proporcion(importe, sinIva, *l.total));
+        return alCentavo(Proporcion(importe, sinIva, *l.total));
     }
     if (l.tasa) return alCentavo(SinIva(importe, *l.tasa));
     return std::nullopt;
@@ -204,7 +186,7 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
                 noGravada = cero;
             else if (const auto& de = total && *total != cero ? total : importeLinea;
                      noGravado && de && *de != cero)
-                noGravada = alCentavo(proporcion(*pagado, *noGravado, *de));
+                noGravada = alCentavo(Proporcion(*pagado, *noGravado, *de));
         }
         // A cell's amount without thousands, as every other cell holds it.
         if (parte) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(*parte, 2, false));

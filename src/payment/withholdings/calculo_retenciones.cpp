@@ -1,7 +1,5 @@
 #include "payment/withholdings/calculo_retenciones.h"
 
-#include <limits>
-
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/codigos_retencion.h"
@@ -9,11 +7,13 @@
 #include "payment/accounts/tipos_credito.h"
 
 #include "core/login_context.h"
+#include "core/decimales.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
+#include "platform/proporcion.h"
 
 using platform::Currency;
 
@@ -29,7 +29,13 @@ Currency lee(const QString& texto) {
 
 // Rounded to the configured decimals, as the boxes show it.
 Currency aDecimales(Currency v) {
-    return lee(ModGlobal::FmtMoneda(v, -1, false));
+    return v.rounded(ModGlobal::DecimalesConfigurados());
+}
+
+// base * rate / 100, the product held wide and rounded once: a base near the amounts' limit times
+// a rate is no overflow when the withholding itself fits.
+Currency PorAlicuota(Currency base, Currency alicuota) {
+    return platform::Proporcion(base, alicuota, Currency::fromInt(100));
 }
 
 TotalPago cajaDe(Impuesto i) {
@@ -149,7 +155,7 @@ Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible)
             throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
         r += *fila.importe;
         if (fila.porcentaje > kCero)
-            r += (imponible - *fila.sobreExcedente) * fila.porcentaje / Currency::fromInt(100);
+            r += PorAlicuota(imponible - *fila.sobreExcedente, fila.porcentaje);
     };
     bool enBanda = false, hayArriba = false;
     const FilaEscala* debajo = nullptr;
@@ -181,27 +187,6 @@ Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible)
     return r;
 }
 
-namespace {
-// Half to even, as every amount rounds.
-__int128 divideParejo(__int128 a, __int128 b) {
-    const bool negativo = a < 0;
-    if (negativo) a = -a;
-    __int128 q = a / b;
-    const __int128 r = a % b;
-    if (r * 2 > b || (r * 2 == b && (q & 1))) ++q;
-    return negativo ? -q : q;
-}
-
-// base * rate / 100 rounded as the two amount steps round, held wide in between: a base near the
-// amounts' limit times a rate is no overflow when the withholding itself fits.
-Currency PorAlicuota(Currency base, Currency alicuota) {
-    const __int128 producto = divideParejo(static_cast<__int128>(base.raw()) * alicuota.raw(), 10000);
-    const __int128 r = divideParejo(producto, 100);
-    if (r > std::numeric_limits<int64_t>::max() || r < std::numeric_limits<int64_t>::min())
-        throw platform::VbError(6, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
-    return Currency::fromRaw(static_cast<int64_t>(r));
-}
-} // namespace
 
 CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
                                 const std::optional<CodigoRetencion>& codigo,

@@ -6,6 +6,7 @@
 #include "payment/accounts/tipos_credito.h"
 #include "payment/modelo/texto_celda.h"
 
+#include "core/decimales.h"
 #include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
@@ -193,7 +194,7 @@ Currency ObtieneTotales(FormularioPago& f) {
         // A credit applies what the debits leave and keeps the rest of its balance: only what is
         // paid beyond the debits the credits leave makes an advance, as the save asks.
         diferencia = s - std::max(lee(f.Total(TotalPago::Debitos).Text()) - creditos, Currency());
-        diferencia = Currency::parse(ModGlobal::FmtMoneda(diferencia, -1, false)).value_or(diferencia);
+        diferencia = diferencia.rounded(ModGlobal::DecimalesConfigurados());
     });
     pasos.push_back([&] {
         if (diferencia < Currency()) {
