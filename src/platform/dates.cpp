@@ -346,4 +346,35 @@ QString Time() {
     return Clock::now().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+std::optional<QDate> FechaGuardada(const QVariant& valor) {
+    switch (valor.typeId()) {
+    case QMetaType::QDate:
+        if (valor.toDate().isValid()) return valor.toDate();
+        return std::nullopt;
+    case QMetaType::QDateTime:
+        if (valor.toDateTime().date().isValid()) return valor.toDateTime().date();
+        return std::nullopt;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        break;
+    default:
+        return std::nullopt;
+    }
+    static const QRegularExpression forma(QStringLiteral(
+        R"(^(\S+?)(?:[ T]([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\.[0-9]{1,9})?)?)?$)"));
+    static const QRegularExpression iso(QStringLiteral(R"(^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$)"));
+    const QRegularExpressionMatch m = forma.match(valor.toString().trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    if (m.hasCaptured(2) &&
+        !QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.hasCaptured(4) ? m.captured(4).toInt() : 0)
+             .isValid())
+        return std::nullopt;
+    if (const QRegularExpressionMatch d = iso.match(m.captured(1)); d.hasMatch()) {
+        const QDate fecha(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
+        if (fecha.isValid() && fecha.year() >= 100) return fecha;
+        return std::nullopt;
+    }
+    return FechaTecleada(m.captured(1));
+}
+
 } // namespace platform

@@ -18,6 +18,11 @@ QDateTime CDate(const QVariant& v);
 std::optional<QDate> FechaTecleada(const QString& texto);
 // Rolls over like the old runtime: DateSerial(2024, 13, 1) = 01/01/2025, day 0 = last day of previous month.
 QDate DateSerial(int year, int month, int day);
+// A date stored in a table or a setting, or kept in a form's field: a date value as it is; a text
+// as dd/mm/yyyy by FechaTecleada's rule (never month first) or as a database writes it,
+// yyyy-mm-dd, either with a time after a blank or a "T" (hh:mm[:ss[.fff]]), which is dropped.
+// Anything else, an impossible day included, is no date.
+std::optional<QDate> FechaGuardada(const QVariant& valor);
 // interval: "d", "y", "w", "ww", "m", "q", "yyyy", "h", "n", "s".
 QDateTime DateAdd(const QString& interval, double number, const QDateTime& date);
 long long DateDiff(const QString& interval, const QDateTime& d1, const QDateTime& d2);

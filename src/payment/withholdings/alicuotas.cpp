@@ -117,15 +117,17 @@ bool buscaEnPadron(FormularioPago& f) {
     emision = conBarras(emision);
     desde = conBarras(desde);
     hasta = conBarras(hasta);
+    const std::optional<QDate> vigeDesde = platform::FechaGuardada(desde);
+    const std::optional<QDate> vigeHasta = platform::FechaGuardada(hasta);
     // A file whose first record holds no dates is no padron: the clerk is told which file it is.
-    if (!platform::IsDate(desde) || !platform::IsDate(hasta)) {
+    if (!vigeDesde || !vigeHasta) {
         platform::MsgBox(QStringLiteral("No se puede leer el padron ") + c +
                              QStringLiteral(": su primer registro no tiene las fechas de vigencia (DDMMAAAA)."),
                          platform::mb::Critical, QStringLiteral("Atencion!"));
         return false;
     }
     if (!esSi(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron"))) {
-        if (ComoFecha(desde) > fecha || ComoFecha(hasta) < fecha) {
+        if (*vigeDesde > fecha || *vigeHasta < fecha) {
             platform::MsgBox(MensajePadronDesactualizado(emision, desde, hasta), platform::mb::Critical,
                              QStringLiteral("Atencion!"));
             return false;
@@ -147,11 +149,11 @@ std::optional<Currency> padronCallado(FormularioPago& f, const QString& carpeta)
     QString c = carpeta, cuit = QStringLiteral("ELPRIMERO"), emision, desde, hasta;
     Currency percepcion, retencion;
     if (fuentes.BuscaPadron(c, cuit, emision, desde, hasta, percepcion, retencion, fecha) == 0) return {};
-    desde = conBarras(desde);
-    hasta = conBarras(hasta);
-    if (!platform::IsDate(desde) || !platform::IsDate(hasta)) return {};
+    const std::optional<QDate> vigeDesde = platform::FechaGuardada(conBarras(desde));
+    const std::optional<QDate> vigeHasta = platform::FechaGuardada(conBarras(hasta));
+    if (!vigeDesde || !vigeHasta) return {};
     if (!esSi(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron")) &&
-        (ComoFecha(desde) > fecha || ComoFecha(hasta) < fecha))
+        (*vigeDesde > fecha || *vigeHasta < fecha))
         return {};
     retencion = retencionDelProveedor(f, carpeta, fecha);
     if (callados.dichos() > 0) return {};

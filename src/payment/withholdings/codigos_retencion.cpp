@@ -21,12 +21,8 @@ std::optional<Currency> importe(const db::Recordset& rs, const char* campo) {
 } // namespace
 
 QDate ComoFecha(const QVariant& valor) {
-    if (valor.metaType().id() == QMetaType::QDateTime) return valor.toDateTime().date();
-    if (valor.metaType().id() == QMetaType::QDate) return valor.toDate();
-    const QString t = valor.toString().trimmed();
-    if (!platform::IsDate(t))
-        throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
-    return platform::CDate(t).date();
+    if (const std::optional<QDate> fecha = platform::FechaGuardada(valor)) return *fecha;
+    throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
 }
 
 const std::optional<CodigoRetencion>& LeeCodigo(EstadoRetenciones& estado, const QString& codigo) {

@@ -37,12 +37,10 @@ const QString kPlantilla = QStringLiteral(
 std::function<std::unique_ptr<VentanaEstado>()> gFabrica;
 bool gEnCurso = false;
 
-// "d/m/yyyy" -> "yyyyMMdd".
+// "d/m/yyyy" -> "yyyyMMdd"; a text that is no date goes as it is.
 QString aYYYYMMDD(const QString& fecha) {
-    const QStringList partes = fecha.trimmed().split(u'/');
-    if (partes.size() != 3) return fecha;
-    const QDate d(partes[2].toInt(), partes[1].toInt(), partes[0].toInt());
-    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : fecha;
+    const std::optional<QDate> d = platform::FechaGuardada(fecha);
+    return d ? d->toString(QStringLiteral("yyyyMMdd")) : fecha;
 }
 
 // The text between a tag and the next one, found without regard to case.

@@ -1,0 +1,72 @@
+// The money share the withholdings take and the date reader for stored and configured dates.
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/proporcion.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+
+using platform::Currency;
+
+TEST(Proporcion, RoundsOnceHalfToEvenAndOverflowsOnlyWhenTheShareDoesNotFit) {
+    struct Caso {
+        int64_t a, b, c, esperado; // raw ten-thousandths
+    } casos[] = {
+        {1, 1, 2, 0},          // half a ten-thousandth: to the even 0
+        {3, 1, 2, 2},          // one and a half: to the even 2
+        {-3, 1, 2, -2},        // signs: the magnitude rounds
+        {3, 1, -2, -2},
+        {10000000, 1000000, 1210000, 8264463}, // 1.000 without 21 % VAT: 826,4463
+        // Two amounts of fifty and forty million: their product is past the amounts' limit, the
+        // share is not.
+        {500000000000, 400000000000, 500000000000, 400000000000},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(platform::Proporcion(Currency::fromRaw(c.a), Currency::fromRaw(c.b), Currency::fromRaw(c.c)).raw(),
+                  c.esperado)
+            << c.a << " * " << c.b << " / " << c.c;
+    EXPECT_THROW(Currency::fromRaw(500000000000) * Currency::fromRaw(400000000000), platform::VbError);
+    const Currency mayor = Currency::fromRaw(std::numeric_limits<int64_t>::max());
+    try {
+        platform::Proporcion(mayor, Currency::fromInt(2), Currency::fromInt(1));
+        ADD_FAILURE() << "no overflow";
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.number(), platform::err::Overflow);
+    }
+    EXPECT_THROW(platform::Proporcion(mayor, mayor, Currency()), std::domain_error);
+}
+
+TEST(FechaGuardada, ReadsDayFirstOrAsTheDatabaseWritesItAndNothingElse) {
+    const QDate fin(2026, 12, 31);
+    struct Caso {
+        QVariant valor;
+        std::optional<QDate> fecha;
+    } casos[] = {
+        {QStringLiteral("31/12/2026"), fin},
+        {QStringLiteral(" 1/2/2024 "), QDate(2024, 2, 1)},
+        {QStringLiteral("31/12/26"), fin},
+        {QStringLiteral("31/12/2026 10:30:00"), fin},
+        {QStringLiteral("2026-12-31"), fin},
+        {QStringLiteral("2026-12-31 10:30:00.125"), fin},
+        {QStringLiteral("2026-12-31T10:30"), fin},
+        {QVariant(fin), fin},
+        {QVariant(QDateTime(fin, QTime(23, 59))), fin},
+        {QByteArray("31/12/2026"), fin},
+        // Month first is another date or none: never read as this one.
+        {QStringLiteral("12/31/2026"), std::nullopt},
+        {QStringLiteral("31/02/2026"), std::nullopt},
+        {QStringLiteral("2026-02-30"), std::nullopt},
+        {QStringLiteral("31-12-2026"), std::nullopt},
+        {QStringLiteral("31/12/2026 25:00"), std::nullopt},
+        {QStringLiteral("31/12/-5"), std::nullopt},
+        {QStringLiteral("31 / 12 / 2026"), std::nullopt},
+        {QStringLiteral("diciembre"), std::nullopt},
+        {QString(), std::nullopt},
+        {QVariant(QDate()), std::nullopt},
+        {QVariant(46022), std::nullopt},
+        {QVariant(), std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(platform::FechaGuardada(c.valor), c.fecha) << c.valor.toString().toStdString();
+}
