@@ -5,6 +5,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ inline void abreDemoBench(const QString& path) {
     DB_Dll& d = gDB();
     d.gServidor = QStringLiteral("SQLITE");
     d.gDBName = path;
-    d.gConnString = db::demo::sqliteConnectionText(path);
+    d.gConnString = db::sqliteConnectionText(path);
     d.gCnn.Open(d.gConnString);
     d.gOpenFlag = true;
     d.gEsAdmin = true;

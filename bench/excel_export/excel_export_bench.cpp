@@ -14,6 +14,7 @@
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -42,7 +43,7 @@ constexpr int kFilas = 100000;
 void llenaBase(const QString& ruta) {
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(db::demo::sqliteConnectionText(ruta));
+    cnn.Open(db::sqliteConnectionText(ruta));
     cnn.Execute(
         QStringLiteral("CREATE TABLE datos (CODIGO varchar(10), NOMBRE varchar(60), NOTA varchar(30), "
                        "CANTIDAD int, NUMERO int, IMPORTE decimal(18,2), SALDO decimal(18,2), "
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
     DB_Dll& d = gDB();
     d.gServidor = QStringLiteral("SQLITE");
     d.gDBName = ruta;
-    d.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    d.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     d.gEsAdmin = true;
 
     const Captura k = captura();

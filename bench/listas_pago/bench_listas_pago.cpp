@@ -13,6 +13,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/tsql/tsql.h"
@@ -110,7 +111,7 @@ bool abreBase() {
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = g_ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(g_ruta), false, false);
+    base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(g_ruta), false, false);
     if (!base.gOpenFlag) return false;
     base.gEsAdmin = true;
     ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");

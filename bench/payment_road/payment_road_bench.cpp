@@ -22,6 +22,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "ext/ext_funciones.h"
 #include "lookup/ui/lookup_ui.h"
@@ -277,7 +278,7 @@ int main(int argc, char** argv) {
     };
     {
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         cnn.BeginTrans();
         cnn.Execute(
             QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'UsaIIBBRetPercOnLine'"));

@@ -20,6 +20,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "payment/form/formulario_memoria.h"
 #include "payment/form/servicios_pago.h"
@@ -81,7 +82,7 @@ void abre(const QString& path) {
     DB_Dll& d = gDB();
     d.gServidor = QStringLiteral("SQLITE");
     d.gDBName = path;
-    d.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(path), false, false);
+    d.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(path), false, false);
     if (!d.gOpenFlag) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         std::exit(1);

@@ -7,6 +7,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "payment/form/formulario_memoria.h"
 #include "payment/withholdings/instalacion.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     base.gEsAdmin = true;
     ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
     ModGlobal::InstalaLectorConfiguracion();

@@ -3,6 +3,7 @@
 #include "app/clave_anticipada.h"
 
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 
@@ -25,7 +26,7 @@ bool PreparaBaseLocal(const QString& nombre, QString* mensaje) {
     QString error;
     bool ok = false;
     try {
-        cnn.Open(db::demo::sqliteConnectionText(r.ruta));
+        cnn.Open(db::sqliteConnectionText(r.ruta));
         ok = db::schema::apply(cnn, &error);
     } catch (const platform::VbError& e) {
         error = e.description();

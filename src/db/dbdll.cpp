@@ -349,8 +349,7 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID, 
     for (;;) {
         if (gDBName.trimmed().isEmpty() && !pideArchivo()) return;
         QString texto = ConnString;
-        if (texto.trimmed().isEmpty())
-            texto = QStringLiteral("Server=SQLITE;Database=") + gDBName + QStringLiteral(";");
+        if (texto.trimmed().isEmpty()) texto = db::sqliteConnectionText(gDBName);
         try {
             gCnn.Open(texto);
             gConnString = texto;

@@ -439,7 +439,7 @@ TEST_F(BaseAbierta, ASignalAtAnyMomentLeavesEveryCommitInTheFileAlone) {
             {
                 db::Connection cnn;
                 try {
-                    cnn.Open(db::demo::sqliteConnectionText(solo));
+                    cnn.Open(db::sqliteConnectionText(solo));
                     db::Recordset rs;
                     rs.Open(QStringLiteral("SELECT COUNT(*) FROM Confirmadas"), cnn);
                     enArchivo = rs.Fields(0).Value().toString();

@@ -475,7 +475,7 @@ TEST_F(BaseDemo, ASignalEndsTheProgramAsCerrarDoesAndTheFileAloneHoldsTheSession
         QFile::remove(copia);
         ASSERT_TRUE(QFile::copy(ruta, copia));
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(copia));
+        cnn.Open(db::sqliteConnectionText(copia));
         db::Recordset rs;
         rs.Open(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso"), cnn);
         EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 1);
@@ -629,7 +629,7 @@ TEST_F(BaseDemo, OnATerminalThePasswordIsAskedTwiceAndAMismatchIsRefused) {
     const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta);
     auto hash = [&] {
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         const QString h = cnn.Execute(QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'cajero'"))
                               .Fields(0)
                               .toString();

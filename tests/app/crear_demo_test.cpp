@@ -4,6 +4,7 @@
 #include "startup_fixture.h"
 
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 #include "herramientas.h"
@@ -210,7 +211,7 @@ TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
          [&](const QString& r) {
              escribir(r, plantilla);
              db::Connection cnn;
-             cnn.Open(db::demo::sqliteConnectionText(r));
+             cnn.Open(db::sqliteConnectionText(r));
              cnn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Empresa del sitio' WHERE CLAVE = 'NOMBRE'"));
              cnn.Close();
          },

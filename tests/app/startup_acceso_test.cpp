@@ -228,7 +228,7 @@ TEST(LbmCommon, LineAfterAMissingLineBreakStartsWithALoneCr) {
 // (which would drop the program's locks); the database itself is still taken.
 TEST_F(BaseDemo, TheLoginFormRefusesASideFileOfTheOpenDatabaseAndTheLocksStay) {
     db::Connection programa;
-    programa.Open(db::demo::sqliteConnectionText(ruta));
+    programa.Open(db::sqliteConnectionText(ruta));
     db::Recordset rs;
     rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS"), programa);
     rs.Close();

@@ -296,7 +296,7 @@ TEST_F(BaseDemo, AnOlderDatabaseIsBroughtUpToDateAndOpens) {
     {
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
-        cnn.Open(db::demo::sqliteConnectionText(vieja));
+        cnn.Open(db::sqliteConnectionText(vieja));
         QFile primero(QStringLiteral(":/db/schema/") + db::schema::schemaFiles().first());
         ASSERT_TRUE(primero.open(QIODevice::ReadOnly));
         const QString sql =

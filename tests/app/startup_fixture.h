@@ -6,6 +6,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
@@ -81,7 +82,7 @@ protected:
             return n;
         }
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         db::Recordset rs;
         rs.Open(sql, cnn);
         const long n = rs.Fields(0).Value().toLongLong();

@@ -77,7 +77,7 @@ protected:
 
     void ejecuta(const QStringList& sentencias) {
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         for (const QString& sql : sentencias)
             cnn.Execute(sql);
         cnn.Close();
@@ -279,7 +279,7 @@ TEST_F(InicioPrograma, AnEarlierHashIsReplacedAtTheNextRightSignInOnly) {
     ejecuta({QStringLiteral("UPDATE TA_USUARIOS SET Password = '%1' WHERE NOMBRE = 'cajero'").arg(viejo)});
     auto guardado = [this] {
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         db::Recordset rs =
             cnn.Execute(QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE = 'cajero'"));
         const QString h = rs.Fields(0).toString();

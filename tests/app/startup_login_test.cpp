@@ -3,6 +3,7 @@
 #include "app/base_local.h"
 #include "app/clave_anticipada.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/archivos_propios.h"
 #include "db/engine/connection.h"
 #include "app/user_check.h"
@@ -367,7 +368,7 @@ TEST_F(BaseDemo, TheProgramsConnectionKeepsItsLocksAfterTheEarlyPasswordLook) {
     ASSERT_TRUE(app::PreparaBaseLocal(ruta, &mensaje)) << mensaje.toStdString();
     {
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         db::Recordset rs;
         rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS"), cnn);
         rs.Close();

@@ -4,6 +4,7 @@
 // its query and accepts the row the test picks.
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "demo_db.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lookup_services.h"
@@ -149,7 +150,7 @@ protected:
         ASSERT_TRUE(QFile::copy(testsupport::plantillaDemo(), base));
         DB_Dll& d = gDB();
         if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
-        d.gConnString = db::demo::sqliteConnectionText(base);
+        d.gConnString = db::sqliteConnectionText(base);
         d.gCnn.Open(d.gConnString);
         d.gOpenFlag = true;
         d.gEsAdmin = true;

@@ -1,6 +1,7 @@
 #include "candados.h"
 #include "core/modglobal_errors.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "ftp_peer.h"
 #include "sending/pyemail.h"
@@ -183,7 +184,7 @@ TEST(PyEmail, TheOpenDatabaseIsRefusedAsAnAttachmentAndKeepsItsLocks) {
     const QString otro = carpeta.filePath(QStringLiteral("otro.txt"));
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(db::demo::sqliteConnectionText(base));
+    cnn.Open(db::sqliteConnectionText(base));
     cnn.Execute(QStringLiteral("CREATE TABLE T (N INTEGER)"));
     cnn.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
     ASSERT_TRUE(QFile::link(base, enlace));

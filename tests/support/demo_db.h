@@ -4,6 +4,7 @@
 #include "core/config_store.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/paths.h"
 
@@ -42,7 +43,7 @@ inline bool copiaPlantillaComun(const QString& ruta) {
     auto literal = [](QString t) { return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\''; };
     try {
         db::Connection c;
-        c.Open(db::demo::sqliteConnectionText(ruta));
+        c.Open(db::sqliteConnectionText(ruta));
         for (const QString& celda : lineas) {
             const QStringList tc = celda.split(u'\t');
             if (tc.size() != 2) return false;
@@ -84,7 +85,7 @@ inline void abreBaseDemo(const QString& ruta) {
     if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
     d.gServidor = QStringLiteral("SQLITE");
     d.gDBName = ruta;
-    d.gConnString = db::demo::sqliteConnectionText(ruta);
+    d.gConnString = db::sqliteConnectionText(ruta);
     d.gCnn.Open(d.gConnString);
     d.gOpenFlag = true;
     d.gEsAdmin = true;

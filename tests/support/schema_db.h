@@ -3,6 +3,7 @@
 // for every test, opened on a database object.
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 
@@ -20,7 +21,7 @@ inline QString plantillaEsquema() {
         ruta = carpeta.filePath(QStringLiteral("plantilla.db"));
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         QString error;
         EXPECT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
         cnn.Close();
@@ -33,7 +34,7 @@ inline void abreBase(DB_Dll& base, const QString& ruta) {
     ASSERT_TRUE(QFile::copy(plantillaEsquema(), ruta));
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     ASSERT_TRUE(base.gOpenFlag);
 }
 

@@ -14,6 +14,7 @@
 #include "ext/ext_funciones.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "payment/withholdings/modiibbretperconline.h"
 #include "payment/withholdings/ui/frm_status_peticion_rentas.h"
 #include "platform/dates.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = archivo;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(archivo), false, false);
+    base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(archivo), false, false);
     if (!base.gOpenFlag) {
         std::fprintf(stderr, "No se pudo abrir la base %s\n", qPrintable(archivo));
         return 1;

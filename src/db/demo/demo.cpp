@@ -161,12 +161,6 @@ QStringList companyStatements() {
 
 } // namespace
 
-QString sqliteConnectionText(const QString& path) {
-    // A path holding ';' or braces stays one value.
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
-        .arg(db::odbcValue(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())));
-}
-
 bool runDemoStatements(db::Connection& connection, const QStringList& statements, const QString& what,
                        QString* error) {
     try {
@@ -455,7 +449,7 @@ bool construyeDemo(const QString& path, QString* error, ArchivosDemo* archivos, 
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
         try {
-            cnn.Open(sqliteConnectionText(work));
+            cnn.Open(db::sqliteConnectionText(work));
             ok = db::schema::apply(cnn, error) && fillDemoCompany(cnn, error) &&
                  fillCodeSearchDemo(cnn, error) && fillDemoConsultas(cnn, error) &&
                  fillPaymentDemo(cnn, error) && fillPrintingDemo(cnn, error) &&

@@ -63,7 +63,4 @@ bool fillDemoCompany(db::Connection& connection, QString* error = nullptr);
 bool runDemoStatements(db::Connection& connection, const QStringList& statements, const QString& what,
                        QString* error);
 
-// The connection text that opens a SQLite file through the embedded engine.
-QString sqliteConnectionText(const QString& path);
-
 } // namespace db::demo

@@ -73,6 +73,11 @@ QString odbcValue(const QString& value) {
     return value;
 }
 
+QString sqliteConnectionText(const QString& path) {
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
+        .arg(odbcValue(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())));
+}
+
 QString sqlServerOdbcDriver() {
     if (!g_sqlServerDriver.isEmpty()) return g_sqlServerDriver;
     const QString env = qEnvironmentVariable("PAGOS_ODBC_SQLSERVER_DRIVER");

@@ -44,4 +44,8 @@ void setOracleOdbcDriver(const QString& driver);
 // at either end, so that no value can add items to the text.
 QString odbcValue(const QString& value);
 
+// The connection text that opens a SQLite file through the embedded engine: the file's absolute
+// path as one value, whatever it holds. Every SQLite text the program and its tools build is this.
+QString sqliteConnectionText(const QString& path);
+
 } // namespace db

@@ -2,6 +2,7 @@
 #include "codesearch_fixture.h"
 
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 
 TEST(DemoBusquedaCodigo, LaBaseDeDemostracionTieneBancosYProveedores) {
     const QString path = QDir(platform::paths::dataFolder()).filePath(QStringLiteral("cs_demo.db"));
@@ -11,7 +12,7 @@ TEST(DemoBusquedaCodigo, LaBaseDeDemostracionTieneBancosYProveedores) {
     testsupport::ScopedDialogs dialogos;
     {
         BusquedaCodigo control;
-        control.setGConnString(db::demo::sqliteConnectionText(path));
+        control.setGConnString(db::sqliteConnectionText(path));
         control.Usuario = QStringLiteral("admin");
         control.Buscar = QStringLiteral("nacion");
         ASSERT_TRUE(control.BusquedaDisponible(QStringLiteral("V_TA_Bancos")));
@@ -39,7 +40,7 @@ TEST(DemoBusquedaCodigo, LosMediosSinCodigoOpcionalNoSeOfrecen) {
     testsupport::ScopedDialogs dialogos;
     {
         BusquedaCodigo control;
-        control.setGConnString(db::demo::sqliteConnectionText(path));
+        control.setGConnString(db::sqliteConnectionText(path));
         control.Usuario = QStringLiteral("admin");
         control.Buscar = QStringLiteral("caja");
         ASSERT_TRUE(control.BusquedaDisponible(QStringLiteral("SERIE")));

@@ -2,6 +2,7 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "scripted_dialogs.h"
 #include "widgets/flexgrid.h"
 
@@ -20,7 +21,7 @@ TEST(GrillaDemo, ProveedoresEnTresPaginas) {
     gDB().gServidor = QStringLiteral("SQLITE");
     gDB().gDBName = ruta;
     gDB().gEsAdmin = true;
-    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     ASSERT_TRUE(gDB().gOpenFlag);
     {
         QWidget host;

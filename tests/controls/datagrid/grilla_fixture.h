@@ -4,6 +4,7 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "scripted_dialogs.h"
@@ -21,7 +22,7 @@ protected:
         {
             db::Connection c;
             c.setCreateIfMissing(true);
-            c.Open(db::demo::sqliteConnectionText(ruta));
+            c.Open(db::sqliteConnectionText(ruta));
             c.Execute(QStringLiteral(
                 "CREATE TABLE PROV (ID int PRIMARY KEY, Codigo varchar(10), Nombre varchar(60), Grupo int, "
                 "FechaAlta datetime, Saldo decimal(18,2), Activo bit, Notas ntext)"));
@@ -49,7 +50,7 @@ protected:
         gDB().gServidor = QStringLiteral("SQLITE");
         gDB().gDBName = ruta;
         gDB().gEsAdmin = true;
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(gDB().gOpenFlag);
 
         m_host = std::make_unique<QWidget>();

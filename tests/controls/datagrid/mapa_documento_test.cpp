@@ -3,6 +3,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "lookup/def_qconsulta.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -39,7 +40,7 @@ protected:
         gDB().gServidor = QStringLiteral("SQLITE");
         gDB().gDBName = ruta;
         gDB().gEsAdmin = true;
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(gDB().gOpenFlag);
         ModGlobal::gUsuarioSistema = QStringLiteral("ana");
         ModGlobal::gPasswordSistema = QStringLiteral("secreta");

@@ -7,6 +7,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/session.h"
@@ -55,7 +56,7 @@ protected:
         DB_Dll& base = gDB();
         base.gServidor = QStringLiteral("SQLITE");
         base.gDBName = ruta;
-        base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(base.gOpenFlag);
         base.gEsAdmin = true;
         ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");

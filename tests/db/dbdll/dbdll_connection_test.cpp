@@ -277,7 +277,7 @@ TEST_F(DbDllTest, LocalDatabaseIsChosenThroughTheFileDialog) {
     g.OpenLocalADODB(QString(), QStringLiteral("User ID"), QStringLiteral("Password"));
     EXPECT_EQ(g.gDBName, m_path);
     EXPECT_EQ(g.gCnn.State(), db::adStateOpen);
-    EXPECT_EQ(g.gConnString, QStringLiteral("Server=SQLITE;Database=") + m_path + QStringLiteral(";"));
+    EXPECT_EQ(g.gConnString, db::sqliteConnectionText(m_path));
     ASSERT_EQ(m_dialogs->calls().size(), 1u);
     EXPECT_EQ(m_dialogs->calls()[0].title, QStringLiteral("Buscar Base de Datos"));
     g.gCnn.Close();

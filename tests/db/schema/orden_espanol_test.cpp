@@ -1,6 +1,7 @@
 // A file whose text indexes were built in the earlier order (every letter that is not ASCII after
 // z) is brought to the Spanish order when opened: every row is found again by its key.
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 
@@ -38,7 +39,7 @@ TEST(OrdenEspanol, AFileIndexedInTheEarlierOrderFindsEveryRowByItsKey) {
     {
         db::Connection anterior;
         anterior.setCreateIfMissing(true);
-        anterior.Open(db::demo::sqliteConnectionText(path));
+        anterior.Open(db::sqliteConnectionText(path));
         ASSERT_TRUE(db::schema::apply(anterior.sqliteHandle(), &error, 142)) << error.toStdString();
         sqlite3* raw = anterior.sqliteHandle();
         ASSERT_EQ(sqlite3_create_collation(raw, "TSQL", SQLITE_UTF8, nullptr, ordenAnterior), SQLITE_OK);
@@ -52,7 +53,7 @@ TEST(OrdenEspanol, AFileIndexedInTheEarlierOrderFindsEveryRowByItsKey) {
         anterior.Close();
     }
     db::Connection cnn;
-    cnn.Open(db::demo::sqliteConnectionText(path));
+    cnn.Open(db::sqliteConnectionText(path));
     ASSERT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
     EXPECT_EQ(db::schema::currentVersion(cnn.sqliteHandle()), db::schema::latestVersion());
     EXPECT_EQ(cnn.Execute(QStringLiteral("PRAGMA integrity_check")).Fields(0).toString().toStdString(), "ok");

@@ -1,5 +1,6 @@
 // The demo a ctest run builds once (plantilla_demo) and each test process copies.
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "demo_db.h"
@@ -30,7 +31,7 @@ TEST(PlantillaComun, ACopyHasItsFilesInThisProcesssDataFolderAndAnOldOneIsNotTak
     ASSERT_TRUE(testsupport::copiaPlantillaComun(copia));
     {
         db::Connection c;
-        c.Open(db::demo::sqliteConnectionText(copia));
+        c.Open(db::sqliteConnectionText(copia));
         db::Recordset rs =
             c.Execute(QStringLiteral("SELECT CLAVE, VALOR FROM TA_CONFIGURACION WHERE VALOR LIKE '/%'"));
         int rutas = 0;

@@ -1,5 +1,6 @@
 // The balance views keep a cent of difference between two amounts past 15 digits.
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@ TEST(SaldosExactos, AVoucherOwingACentOfAWideAmountStaysUnpaid) {
     QString error;
     ASSERT_TRUE(db::demo::createDemoDatabase(path, &error)) << error.toStdString();
     db::Connection cnn;
-    cnn.Open(db::demo::sqliteConnectionText(path));
+    cnn.Open(db::sqliteConnectionText(path));
     cnn.Execute(QStringLiteral(
         "UPDATE V_MV_CPTE SET Importe = 900000000000000.01 WHERE TC = 'FCC' AND Numero = '00001240';"
         "UPDATE MV_APLICACION SET Importe = 900000000000000.00 WHERE Tco_Origen = 'FCC' AND numero_Origen = '00001240'"));
@@ -35,7 +36,7 @@ TEST(SaldosExactos, ACheckKeyWritesItsAmountAsMoney) {
     QString error;
     ASSERT_TRUE(db::demo::createDemoDatabase(path, &error)) << error.toStdString();
     db::Connection cnn;
-    cnn.Open(db::demo::sqliteConnectionText(path));
+    cnn.Open(db::sqliteConnectionText(path));
     db::Recordset rs = cnn.Execute(QStringLiteral(
         "SELECT (V_ChequesEnCartera.IdBanco + '/' +  CONVERT(VARCHAR(20), V_ChequesEnCartera.IMPORTE)  ) as Clave "
         "FROM V_ChequesEnCartera LEFT OUTER JOIN MA_CUENTAS MA_CUENTAS1 ON V_ChequesEnCartera.CuentaOrigen = "

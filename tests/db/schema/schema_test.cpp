@@ -1,4 +1,5 @@
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 #include "ext/clave_usuario.h"
@@ -23,7 +24,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(created);
-        cnn.Open(db::demo::sqliteConnectionText(path));
+        cnn.Open(db::sqliteConnectionText(path));
     }
 
     std::vector<long> failing(const QString& sql) {
@@ -153,7 +154,7 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
         // A file as the program left it before amounts and dates were kept in one form.
         db::Connection viejo;
         viejo.setCreateIfMissing(true);
-        viejo.Open(db::demo::sqliteConnectionText(path));
+        viejo.Open(db::sqliteConnectionText(path));
         ASSERT_TRUE(db::schema::apply(viejo.sqliteHandle(), &error, 21)) << error.toStdString();
         ASSERT_TRUE(db::demo::fillDemoCompany(viejo, &error)) << error.toStdString();
         viejo.Close();
@@ -186,7 +187,7 @@ TEST(SchemaUpgrade, RewritesStoredDatesAndAmountsAndChecksNewRows) {
         sqlite3_close(raw);
     }
     db::Connection cnn;
-    cnn.Open(db::demo::sqliteConnectionText(path));
+    cnn.Open(db::sqliteConnectionText(path));
     ASSERT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
     EXPECT_EQ(db::schema::currentVersion(cnn.sqliteHandle()), db::schema::latestVersion());
     db::Recordset rs =
@@ -253,7 +254,7 @@ TEST(SchemaUpgrade, RatesOfEarlierPaymentsMoveBesideTheirFigures) {
     QString error;
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(db::demo::sqliteConnectionText(dir.filePath(QStringLiteral("viejo.db"))));
+    cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("viejo.db"))));
     ASSERT_TRUE(db::schema::apply(cnn.sqliteHandle(), &error, 145)) << error.toStdString();
     cnn.Execute(QStringLiteral(
         "INSERT INTO V_MV_CPTE (Fecha, TC, IdComprobante, IdComplemento, Cuenta, Importe, RETGAN_Alicuota, "

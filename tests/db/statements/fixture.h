@@ -2,6 +2,7 @@
 // A fresh SQLite database with the schema, opened as the program-wide database object.
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
 #include "db/session.h"
 #include "db/statements.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         platform::RegionalSettings::resetToDefault();
         ASSERT_TRUE(dir.isValid());
-        const QString texto = db::demo::sqliteConnectionText(dir.filePath(QStringLiteral("t.db")));
+        const QString texto = db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db")));
         DB_Dll& db = gDB();
         if (db.gCnn.State() == db::adStateOpen) db.gCnn.Close();
         db.gCnn = db::Connection();

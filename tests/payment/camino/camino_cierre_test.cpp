@@ -32,7 +32,7 @@ TEST_F(CaminoPago, AfterASaveCerrarLeavesTheOrderInTheDatabaseFileAlone) {
     const QString copia = otra.filePath(QStringLiteral("copia.db"));
     ASSERT_TRUE(QFile::copy(ruta, copia));
     db::Connection cnn;
-    cnn.Open(db::demo::sqliteConnectionText(copia));
+    cnn.Open(db::sqliteConnectionText(copia));
     db::Recordset rs;
     rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG'"), cnn);
     EXPECT_EQ(rs.Fields(0).Value().toLongLong(), antes + 1);

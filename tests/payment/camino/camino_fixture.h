@@ -11,6 +11,7 @@
 #include "core/login_context.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "demo_db.h"
 #include "sesion.h"
 #include "db/engine/connection.h"
@@ -185,7 +186,7 @@ protected:
     // Statements on a connection of their own (before start-up, or as another station).
     void ejecuta(const QStringList& sentencias) {
         db::Connection cnn;
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         for (const QString& sql : sentencias)
             cnn.Execute(sql);
         cnn.Close();

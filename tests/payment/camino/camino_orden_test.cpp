@@ -404,7 +404,7 @@ protected:
         cierra(ModGlobal::gDBEstadisticas());
         if (propio != LoPropio::Todo) {
             db::Connection cnn;
-            cnn.Open(db::demo::sqliteConnectionText(ruta));
+            cnn.Open(db::sqliteConnectionText(ruta));
             char* error = nullptr;
             const int rc = sqlite3_exec(cnn.sqliteHandle(),
                                         propio == LoPropio::SoloColumnasCabecera

@@ -9,6 +9,7 @@
 
 #include "core/config_store.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ TEST_F(GrabacionEstaciones, TheSecondStationPayingAPaidVoucherIsRefusedAndWrites
 
     EXPECT_EQ(estacion("PaysTheVoucherItsScreenShows", kVariablePago).section(u'|', 0, 0),
               QStringLiteral("GRABADA"));
-    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     ASSERT_EQ(entero(pagos), antes + 1);
     EXPECT_EQ(entero(aplicado), aplicadoAntes + 1500);
     const int asientosPrimera = entero(asientos);
@@ -160,7 +161,7 @@ TEST_F(GrabacionEstaciones, TheSecondStationPayingAPaidVoucherIsRefusedAndWrites
     EXPECT_EQ(estacion("PaysTheVoucherItsScreenShows", kVariablePago),
               QStringLiteral("RECHAZADA|El comprobante FCC 0002-00000077 A tiene saldo 0,00: fue pagado por "
                              "otra orden."));
-    gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     EXPECT_EQ(entero(pagos), antes + 1);
     EXPECT_EQ(entero(aplicado), aplicadoAntes + 1500);
     EXPECT_EQ(entero(asientos), asientosPrimera);
@@ -235,7 +236,7 @@ TEST_F(GrabacionEstaciones, EightStationsSaveFromOneBookStateAllServed) {
             ASSERT_TRUE(p->waitForFinished(240000));
             EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
         }
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         const int total = estaciones * kPorEstacion;
         const QString nuevos = QStringLiteral(" FROM V_MV_CPTE WHERE TC = 'PG' AND Id > %1").arg(ultimoId);
         EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*)") + nuevos), total);

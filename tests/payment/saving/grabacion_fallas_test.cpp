@@ -8,6 +8,7 @@
 #include "payment/saving/grabacion.h"
 
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/backend.h"
 #include "platform/dialogs.h"
 
@@ -167,7 +168,7 @@ protected:
 
     void reabre() {
         cierraBase(gDB());
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         gDB().gEsAdmin = true;
     }
 

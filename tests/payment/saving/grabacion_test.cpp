@@ -13,6 +13,7 @@
 
 #include "core/config_preload.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/backend.h"
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
@@ -209,7 +210,7 @@ protected:
             return std::make_unique<MotorGrabado>(std::move(b), enviado);
         });
         cierraBase(gDB());
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         gDB().gEsAdmin = true;
         db::detail::setBackendWrapper({});
     }
@@ -873,7 +874,7 @@ TEST_F(Grabacion, ClosedReconciliationCheck) {
 
 TEST_F(Grabacion, AnotherStationHoldingTheLockRefusesTheSave) {
     cfg(QStringLiteral("SegundosEsperaNumeracion"), QStringLiteral("1"));
-    const QString texto = db::demo::sqliteConnectionText(ruta).replace(QStringLiteral("Connect Timeout=5"),
+    const QString texto = db::sqliteConnectionText(ruta).replace(QStringLiteral("Connect Timeout=5"),
                                                                        QStringLiteral("Connect Timeout=1"));
     cierraBase(gDB());
     gDB().OpenServerADODB(false, db::adUseClient, texto, false, false);
@@ -974,7 +975,7 @@ TEST_F(Grabacion, AFailedCommitOrMotiveInsertRollsBackAndIsTold) {
             return std::make_unique<MotorQueRehusa>(std::move(b), texto);
         });
         cierraBase(gDB());
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         gDB().gEsAdmin = true;
         db::detail::setBackendWrapper({});
         graba();

@@ -309,7 +309,7 @@ TEST(DemoRetenciones, PadronYArchivoDeTasasDelDemo) {
     DB_Dll& base = gDB();
     base.gServidor = QStringLiteral("SQLITE");
     base.gDBName = ruta;
-    base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+    base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
     ASSERT_TRUE(base.gOpenFlag);
     ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");
     ModGlobal::CfgCacheQuitar({}, {});

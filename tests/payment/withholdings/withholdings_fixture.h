@@ -4,6 +4,7 @@
 #include "core/config_store.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/schema/schema.h"
 #include "platform/regional.h"
@@ -28,7 +29,7 @@ protected:
         DB_Dll& base = gDB();
         base.gServidor = QStringLiteral("SQLITE");
         base.gDBName = ruta;
-        base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(base.gOpenFlag);
         base.gEsAdmin = true;
         ModGlobal::gTablaConfiguracion = QStringLiteral("ta_configuracion");

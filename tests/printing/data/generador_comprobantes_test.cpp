@@ -6,6 +6,7 @@
 #include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "demo_db.h"
 #include "herramientas.h"
 #include "platform/paths.h"
@@ -853,7 +854,7 @@ TEST_F(GeneradorTest, TransaccionPropiaOLaDelLlamador) {
     EXPECT_TRUE(genera(QStringLiteral("FC"), id).isEmpty());
     EXPECT_EQ(c.transactionDepth(), 0);
     db::Connection otra;
-    otra.Open(db::demo::sqliteConnectionText(gDB().gDBName));
+    otra.Open(db::sqliteConnectionText(gDB().gDBName));
     EXPECT_EQ(otra.Execute(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TIPO = 'IN'"))
                   .Fields(0)
                   .Value()

@@ -225,7 +225,7 @@ TEST(DemoEnvios, MovilesDeContactosYFax) {
     QString error;
     ASSERT_TRUE(db::demo::createDemoDatabase(ruta, &error)) << error.toStdString();
     db::Connection c;
-    c.Open(db::demo::sqliteConnectionText(ruta));
+    c.Open(db::sqliteConnectionText(ruta));
     auto uno = [&](const QString& sql) { return c.Execute(sql).Fields(0).Value().toString(); };
     EXPECT_EQ(
         uno(QStringLiteral("SELECT COUNT(*) FROM vt_ma_cuentas_contactos WHERE cuenta = '2.1.01.102' AND "

@@ -3,6 +3,7 @@
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/statements.h"
 #include "formkit/dll_display.h"
@@ -69,13 +70,13 @@ protected:
         {
             db::Connection cnn;
             cnn.setCreateIfMissing(true);
-            cnn.Open(db::demo::sqliteConnectionText(ruta));
+            cnn.Open(db::sqliteConnectionText(ruta));
             cnn.Close();
         }
         DB_Dll& base = gDB();
         base.gServidor = QStringLiteral("SQLITE");
         base.gDBName = ruta;
-        base.OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        base.OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(base.gOpenFlag);
         base.gEsAdmin = true;
         anterior = platform::Launcher::install(lanzador);

@@ -4,6 +4,7 @@
 #include "controls/datagrid/filters/prompt_parametros.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/demo/vistas_demo.h"
 #include "demo_db.h"
 #include "db/engine/connection.h"
@@ -49,7 +50,7 @@ protected:
         gDB().gServidor = QStringLiteral("SQLITE");
         gDB().gDBName = ruta;
         gDB().gEsAdmin = true;
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(gDB().gOpenFlag);
         m_host = std::make_unique<QWidget>();
         grilla = new BxDbGridCFiltros(m_host.get());

@@ -4,6 +4,7 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "db/dbdll.h"
 #include "db/demo/demo.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
 #include "db/schema/schema.h"
@@ -24,7 +25,7 @@ inline QString plantilla() {
         ruta = carpeta.filePath(QStringLiteral("plantilla.db"));
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
-        cnn.Open(db::demo::sqliteConnectionText(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         QString error;
         EXPECT_TRUE(db::schema::apply(cnn, &error)) << error.toStdString();
         cnn.Execute(QStringLiteral("CREATE TABLE T_VISTA (ID int PRIMARY KEY, FECHA datetime, FECHA_ALTA "
@@ -44,7 +45,7 @@ protected:
         gDB().gServidor = QStringLiteral("SQLITE");
         gDB().gDBName = ruta;
         gDB().gEsAdmin = true;
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(gDB().gOpenFlag);
         platform::Clock::setFixed(QDateTime(QDate(2024, 3, 17), QTime(12, 0)));
     }

@@ -269,7 +269,7 @@ protected:
         const QString ruta = carpeta->filePath(QStringLiteral("demo.db"));
         gDB().gServidor = QStringLiteral("SQLITE");
         gDB().gDBName = ruta;
-        gDB().OpenServerADODB(false, db::adUseClient, db::demo::sqliteConnectionText(ruta), false, false);
+        gDB().OpenServerADODB(false, db::adUseClient, db::sqliteConnectionText(ruta), false, false);
         ASSERT_TRUE(gDB().gOpenFlag);
         gDB().gEsAdmin = false; // any user answers a prompt
         frmFiltro::Registrar();
