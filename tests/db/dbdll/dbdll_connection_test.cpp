@@ -282,6 +282,25 @@ TEST_F(DbDllTest, LocalDatabaseIsChosenThroughTheFileDialog) {
     EXPECT_EQ(m_dialogs->calls()[0].title, QStringLiteral("Buscar Base de Datos"));
     g.gCnn.Close();
 
+    // A file whose name holds ';' is the file that opens, not the one its name starts with.
+    const QString otro = m_path + QStringLiteral(";otro.db");
+    ASSERT_TRUE(QFile::copy(m_path, otro));
+    {
+        db::Connection c;
+        c.Open(db::sqliteConnectionText(otro));
+        c.Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, NOMBRE) VALUES ('2', 'Solo en otro')"));
+        c.Close();
+    }
+    g.gDBName.clear();
+    m_dialogs->answerFile(otro);
+    g.OpenLocalADODB(QString(), QString(), QString());
+    ASSERT_EQ(g.gCnn.State(), db::adStateOpen);
+    EXPECT_EQ(g.DatosTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("2"), QStringLiteral("NOMBRE"),
+                           QStringLiteral("CODIGO"), 8, QString(), false, false),
+              QVariant(QStringLiteral("Solo en otro")));
+    g.gCnn.Close();
+    QFile::remove(otro);
+
     // Cancelled: nothing opens.
     g.gDBName.clear();
     m_dialogs->answerFile(QString());
