@@ -473,6 +473,25 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
     EXPECT_EQ(dialogos->calls().size(), 1u);
 }
 
+// The padron's dates are read day first, as every stored date: a validity written month first is no
+// date (the clerk is told), never another date that happens to cover the payment.
+TEST_F(Retenciones, PadronDatesWrittenMonthFirstAreNoDates) {
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+    fuentes->padron[QStringLiteral("30-71234567-8")] = C("2.5");
+    fuentes->vigenciaDesde = QStringLiteral("03012024");
+    fuentes->vigenciaHasta = QStringLiteral("03152024");
+    f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("15/03/2024"));
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_TRUE(dialogos->calls()[1].text.contains(QStringLiteral("no tiene las fechas de vigencia")))
+        << dialogos->calls()[1].text.toStdString();
+    EXPECT_EQ(caja(TotalPago::RetIB), QString());
+    EXPECT_TRUE(fuentes->cuitsBuscados.isEmpty());
+}
+
 TEST_F(Retenciones, APassDuringTheWaitReturnsAtOnce) {
     config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
     fuentes->respuesta = QStringLiteral("3");
