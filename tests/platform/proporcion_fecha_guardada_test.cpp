@@ -13,9 +13,9 @@ TEST(Proporcion, RoundsOnceHalfToEvenAndOverflowsOnlyWhenTheShareDoesNotFit) {
     struct Caso {
         int64_t a, b, c, esperado; // raw ten-thousandths
     } casos[] = {
-        {1, 1, 2, 0},          // half a ten-thousandth: to the even 0
-        {3, 1, 2, 2},          // one and a half: to the even 2
-        {-3, 1, 2, -2},        // signs: the magnitude rounds
+        {1, 1, 2, 0},   // half a ten-thousandth: to the even 0
+        {3, 1, 2, 2},   // one and a half: to the even 2
+        {-3, 1, 2, -2}, // signs: the magnitude rounds
         {3, 1, -2, -2},
         {10000000, 1000000, 1210000, 8264463}, // 1.000 without 21 % VAT: 826,4463
         // Two amounts of fifty and forty million: their product is past the amounts' limit, the
@@ -23,7 +23,8 @@ TEST(Proporcion, RoundsOnceHalfToEvenAndOverflowsOnlyWhenTheShareDoesNotFit) {
         {500000000000, 400000000000, 500000000000, 400000000000},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(platform::Proporcion(Currency::fromRaw(c.a), Currency::fromRaw(c.b), Currency::fromRaw(c.c)).raw(),
+        EXPECT_EQ(platform::Proporcion(Currency::fromRaw(c.a), Currency::fromRaw(c.b), Currency::fromRaw(c.c))
+                      .raw(),
                   c.esperado)
             << c.a << " * " << c.b << " / " << c.c;
     EXPECT_THROW(Currency::fromRaw(500000000000) * Currency::fromRaw(400000000000), platform::VbError);
