@@ -147,7 +147,10 @@ Currency ObtieneTotales(FormularioPago& f) {
             // The validation's text: a balance with more decimals than configured is applied whole.
             g2.setTextMatrix(r, 7, validacion::TextoCelda(importe));
         });
-    pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(lee(totalTexto()) - creditos, -1, false)); });
+    pasos.push_back([&] {
+        const Currency mostrados = debitos.rounded(ModGlobal::DecimalesConfigurados());
+        setTotal(ModGlobal::FmtMoneda(mostrados - creditos, -1, false));
+    });
     pasos.push_back([&] {
         st.basePorPagado = false;
         if (!e.mAgenteRetencion) return;
