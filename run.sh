@@ -3,7 +3,7 @@
 # ./test.sh builds the rest), creates the demo database when absent and starts the program on it.
 set -euo pipefail
 if [ -z "${PAGOS_HOME:-}" ] && [ -z "${XDG_DATA_HOME:-}" ] && [ -z "${HOME:-}" ]; then
-  echo "No se sabe donde esta la carpeta de datos: la variable HOME no esta definida (ni PAGOS_HOME)." \
+  echo "No se sabe dónde está la carpeta de datos: la variable HOME no está definida (ni PAGOS_HOME)." \
        "Defina HOME con la carpeta del usuario (export HOME=/home/<usuario>) o indique la carpeta de" \
        "datos en PAGOS_HOME." >&2
   exit 1
@@ -28,13 +28,6 @@ fi
 # It holds the key file and password hashes: made for this user alone (one that exists keeps its mode).
 [ -d "$PAGOS_HOME" ] || mkdir -p -m 700 "$PAGOS_HOME"
 echo "Carpeta de datos: $PAGOS_HOME"
-# Qt wants a private runtime folder; without one it says so on every start.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  # Qt also warns about a folder others can read.
-  chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-fi
 # The demo database: created when absent, built again when older than the schema; the data
 # folder's own padron, rate files, ticket printers and logo are kept as they are.
 # Creating the demo, the program names the data folder again: the plain repeat of the line above
@@ -50,15 +43,19 @@ else
 fi
 # With QT_QPA_PLATFORM set the program needs no display; without it, one. Without a desktop the
 # windows are seen through a VNC server of their own: Xvnc listens on this machine only and asks
-# for a password (Qt's own vnc platform would listen on every interface and ask nothing).
+# for a password (Qt's own vnc platform would listen on every interface and ask nothing). Nothing
+# started then, so the script ends as pagos itself would there (status 2): a caller sees no success.
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No hay pantalla disponible. Para ver las ventanas con un visor VNC (como root, una vez:"
-  echo "apt-get install tigervnc-standalone-server tigervnc-tools):"
-  echo "  vncpasswd                                   # una vez: la clave del visor"
-  echo "  Xvnc :5 -localhost -rfbauth ~/.vnc/passwd -geometry 1280x800 &"
-  echo "  DISPLAY=:5 ./run.sh"
-  echo "y conecte un visor VNC (tigervnc-viewer) a localhost:5; desde otra maquina, por un tunel SSH:"
-  echo "  ssh -L 5905:localhost:5905 <esta maquina>     y el visor a localhost:5"
-  exit 0
+  {
+    echo "No hay pantalla disponible. Para ver las ventanas con un visor VNC (como root, una vez:"
+    echo "apt-get install tigervnc-standalone-server tigervnc-tools):"
+    echo "  vncpasswd                                   # una vez: la clave del visor"
+    echo "  Xvnc :5 -localhost -rfbauth ~/.vnc/passwd -geometry 1280x800 &"
+    echo "  DISPLAY=:5 ./run.sh"
+    echo "y conecte un visor VNC (tigervnc-viewer) a localhost:5; desde otra máquina, por un túnel SSH:"
+    echo "  ssh -L 5905:localhost:5905 <esta máquina>     y el visor a localhost:5"
+  } >&2
+  exit 2
 fi
+# The script ends with the program's own status.
 exec ./build/src/app/pagos "${ARGS[@]}"

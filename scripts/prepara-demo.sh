@@ -51,7 +51,7 @@ except Exception:
   case "$estado" in
     vieja)
       viejo="$base.$(date +%Y%m%d%H%M%S)"
-      echo "La base de demostracion es anterior al esquema; se guarda como $viejo y se crea de nuevo."
+      echo "La base de demostración es anterior al esquema; se guarda como $viejo y se crea de nuevo."
       mv "$base" "$viejo"
       for s in -wal -shm; do if [ -f "$base$s" ]; then mv "$base$s" "$viejo$s"; fi; done
       ;;

@@ -22,6 +22,7 @@
 #include "platform/pantalla.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
+#include "platform/salida_estandar.h"
 #include "platform/secretos_proceso.h"
 #include "platform/ui/widget_dialogs.h"
 #include "printing/comandera/registro_comandera.h"
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QTextStream>
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -114,12 +116,12 @@ int creaDemo(const QString& archivo) {
     const QList<db::demo::ArchivoDemo> otros{
         {platform::paths::joinPath(datos, QStringLiteral("Comanderas.cfg")), ModImprimeEnComandera::ComanderasDemo()}};
     if (completar)
-        std::printf("La base de demostracion %s ya existe y no se toca; se escriben los archivos que le faltan.\n",
+        std::printf("La base de demostración %s ya existe y no se toca; se escriben los archivos que le faltan.\n",
                     qPrintable(QDir::toNativeSeparators(ruta)));
     const bool creada = completar ? db::demo::completaArchivosDemo(ruta, &error, &archivos, otros)
                                   : db::demo::createDemoDatabase(ruta, &error, &archivos, otros);
     if (!completar && (creada || QFileInfo::exists(ruta)))
-        std::printf("Base de demostracion creada: %s\n", qPrintable(QDir::toNativeSeparators(ruta)));
+        std::printf("Base de demostración creada: %s\n", qPrintable(QDir::toNativeSeparators(ruta)));
     // Said once: what it wrote in the data folder, and what was there and stays as it was.
     const auto lista = [&datos](const QStringList& rutas) {
         QStringList nombres;
@@ -130,11 +132,11 @@ int creaDemo(const QString& archivo) {
     if (!archivos.creados.isEmpty() || !archivos.conservados.isEmpty() || !archivos.rehusados.isEmpty())
         std::printf("Carpeta de datos: %s\n", qPrintable(QDir::toNativeSeparators(datos)));
     if (!archivos.creados.isEmpty())
-        std::printf("  Archivos de demostracion creados: %s\n", qPrintable(lista(archivos.creados)));
+        std::printf("  Archivos de demostración creados: %s\n", qPrintable(lista(archivos.creados)));
     if (!archivos.conservados.isEmpty())
-        std::printf("  Ya existian y se conservan como estaban: %s\n", qPrintable(lista(archivos.conservados)));
+        std::printf("  Ya existían y se conservan como estaban: %s\n", qPrintable(lista(archivos.conservados)));
     if (!archivos.rehusados.isEmpty())
-        std::printf("  No se escriben, y lo que hay se deja como esta: %s\n",
+        std::printf("  No se escriben, y lo que hay se deja como está: %s\n",
                     qPrintable(archivos.rehusados.join(QStringLiteral("; "))));
     if (!creada) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -335,11 +337,11 @@ int main(int argc, char** argv) {
     const QString primero = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (primero == QLatin1String("--help") || primero == QLatin1String("-h")) {
         std::fputs(qPrintable(app::TextoUso()), stdout);
-        return 0;
+        return platform::salida::Termina(0);
     }
     if (primero == QLatin1String("--version")) {
         std::printf("pagos %s\n", qPrintable(app::versionText()));
-        return 0;
+        return platform::salida::Termina(0);
     }
     // Without HOME the data folder would be made at the root ("//.local/share/pagos").
     if (const QString falta = platform::paths::missingDataFolder(); !falta.isEmpty()) {
@@ -355,9 +357,20 @@ int main(int argc, char** argv) {
         db::session::setNombreEjecutable(
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         const QStringList args = QCoreApplication::arguments().mid(1);
-        if (primero == QLatin1String("--crear-demo")) return args.size() == 2 ? creaDemo(args[1]) : uso();
-        if (args.size() < 3) return uso();
-        return cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales);
+        // What the library throws is told in Spanish and ends the command with 1, never an abort.
+        try {
+            if (primero == QLatin1String("--crear-demo"))
+                return args.size() == 2 ? platform::salida::Termina(creaDemo(args[1])) : uso();
+            if (args.size() < 3) return uso();
+            return platform::salida::Termina(cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales));
+        } catch (const platform::VbError& e) {
+            std::fprintf(stderr, "pagos %s: no se pudo completar: %s (error %ld).\n", qPrintable(primero),
+                         qPrintable(e.description()), long(e.number()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pagos %s: no se pudo completar: %s.\n", qPrintable(primero), e.what());
+        }
+        app::CierraConexiones();
+        return platform::salida::Termina(1);
     }
 
     app::InstalaSenales();
@@ -368,6 +381,7 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
+    platform::PreparaArranqueQt();
     QApplication qapp(argc, argv);
     // Every end, also one through the exit hook or a signal, leaves the database file complete.
     app::InstalaCierreAlSalir();

@@ -223,20 +223,20 @@ bool EsAdminCentral(const QString& Usuario) {
 }
 
 QString ValidaClaveNueva(const QString& Clave) {
-    if (Clave.isEmpty()) return QStringLiteral("La clave no puede quedar vacia.");
+    if (Clave.isEmpty()) return QStringLiteral("La clave no puede quedar vacía.");
     if (Clave.trimmed().isEmpty()) return QStringLiteral("La clave no puede ser solo espacios.");
     if (Clave.trimmed() != Clave)
         return QStringLiteral("La clave no puede empezar ni terminar con espacios: al iniciar el programa se "
-                              "quitan y la clave no coincidiria.");
+                              "quitan y la clave no coincidiría.");
     if (Clave.contains(QLatin1Char(';')) || Clave.contains(QLatin1Char('=')))
         return QStringLiteral(
-            "La clave no puede llevar \";\" ni \"=\": los parametros de inicio los usan para "
+            "La clave no puede llevar \";\" ni \"=\": los parámetros de inicio los usan para "
             "separar los valores.");
     for (const QChar c : Clave)
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("La clave no puede llevar caracteres de control.");
     if (Clave.size() > kLargoMaximoClave)
-        return QStringLiteral("La clave no puede tener mas de %1 caracteres.").arg(kLargoMaximoClave);
+        return QStringLiteral("La clave no puede tener más de %1 caracteres.").arg(kLargoMaximoClave);
     return {};
 }
 

@@ -1,9 +1,15 @@
 #include "platform/pantalla.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+#include <cstdio>
 #include <dlfcn.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -48,7 +54,40 @@ QString plataformaPedida() {
         .toLower();
 }
 
+QtMessageHandler gMensajesPrevios = nullptr;
+
+// "This plugin does not support raise()", "... propagateSizeHints()": the offscreen and minimal
+// platforms say it of every window they are asked to raise, which means nothing to a clerk.
+void mensajesQt(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtWarningMsg && texto.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (gMensajesPrevios) gMensajesPrevios(tipo, contexto, texto);
+    else if (tipo != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contexto, texto)));
+}
+
+// The folder Qt itself would fall back on, made for this user alone; nothing when it is someone
+// else's or no folder (Qt then says so, rightly).
+void carpetaDeEjecucion() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const passwd* pw = ::getpwuid(::geteuid());
+    const QString usuario = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+    const QByteArray carpeta = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + usuario);
+    ::mkdir(carpeta.constData(), 0700);
+    struct stat st {};
+    if (::lstat(carpeta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+    if ((st.st_mode & 0777) != 0700 && ::chmod(carpeta.constData(), 0700) != 0) return;
+    qputenv("XDG_RUNTIME_DIR", carpeta);
+}
+
 } // namespace
+
+void PreparaArranqueQt() {
+    carpetaDeEjecucion();
+    static const bool instalado = [] {
+        gMensajesPrevios = qInstallMessageHandler(mensajesQt);
+        return true;
+    }();
+    (void)instalado;
+}
 
 bool HayPantalla() {
     const QString plataforma = plataformaPedida();

@@ -209,6 +209,8 @@ std::optional<QByteArray> leeLimitado(const QString& path, qint64 limite, QStrin
     return datos;
 }
 
+} // namespace
+
 QString textoErrorEscritura(int error) {
     switch (error) {
     case EACCES:
@@ -220,12 +222,12 @@ QString textoErrorEscritura(int error) {
         return QStringLiteral("el disco está lleno");
     case EFBIG:
         return QStringLiteral("pasa del tamaño de archivo permitido");
+    case EPIPE:
+        return QStringLiteral("quien lo leía lo cerró antes del final");
     default:
         return textoErrorArchivo(error);
     }
 }
-
-} // namespace
 
 std::optional<QByteArray> leeArchivoLimitado(const QString& path, qint64 limite, QString* motivo) {
     QString porque;
@@ -248,7 +250,16 @@ QString motivoNoGrabable(const QString& path) {
     if (S_ISREG(l.st_mode)) return {};
     if (!S_ISLNK(l.st_mode)) return QStringLiteral("no es un archivo común: ") + tipoDeArchivo(l.st_mode);
     struct stat st {};
-    if (::stat(nativa.constData(), &st) != 0) return motivoApertura(path, errno);
+    if (::stat(nativa.constData(), &st) != 0) {
+        // Where it leads, as written in the link: a cycle or a missing target is named too.
+        const int e = errno;
+        char escrito[4096];
+        const ssize_t n = ::readlink(nativa.constData(), escrito, sizeof escrito);
+        const QString motivo = motivoApertura(path, e);
+        if (n <= 0) return motivo;
+        return QStringLiteral("%1 (lleva a %2)")
+            .arg(motivo, QDir::toNativeSeparators(QFile::decodeName(QByteArray(escrito, int(n)))));
+    }
     const QString destino = QFile::symLinkTarget(path);
     return QStringLiteral("es un enlace simbólico a %1").arg(QDir::toNativeSeparators(destino));
 }

@@ -36,6 +36,8 @@ bool existeNombre(const QString& path);
 QString tipoDeArchivo(unsigned modo);
 // The system's error for a file, in Spanish (the C library's text is English).
 QString textoErrorArchivo(int error);
+// The same for a write: a full disk, a file-size limit, no permission, a reader that went away.
+QString textoErrorEscritura(int error);
 // Writes all of `datos` to `fd`: 0, or the error of the write (a write taking nothing is ENOSPC).
 int escribeTodo(int fd, const QByteArray& datos);
 // Writes all of `datos` to `fd` and closes it: 0, or the error of the write or the close.

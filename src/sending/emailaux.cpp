@@ -7,11 +7,11 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "printing/engine/ext_reportes.h"
 
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace eMailAux {
@@ -136,11 +136,18 @@ QStringList lineasClasificacion() {
     return lineas;
 }
 
-bool escribe(const QString& ruta, const QStringList& lineas) {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(platform::toCp1252(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    return f.commit();
+// The sheet lies in the temporary folder, where others may plant names: made new, never through a
+// link; this user's own sheet there is replaced, and a name taken by anything else moves on to
+// "<name>_1.css". The path written, "" when none could be.
+QString escribe(const QString& ruta, const QStringList& lineas) {
+    QFile f;
+    const QString creada = platform::files::createNew(ruta, f, true);
+    if (creada.isEmpty()) return {};
+    const QByteArray datos = platform::toCp1252(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (f.write(datos) == datos.size() && f.flush()) return creada;
+    f.close();
+    QFile::remove(creada);
+    return {};
 }
 
 } // namespace
@@ -168,13 +175,7 @@ QString GeneraEstilosCss(const QString& carpeta) {
     QStringList lineas = hojaAntes();
     lineas << lineasClasificacion();
     lineas << hojaDespues();
-    const QString ruta = base + QStringLiteral("Style_CtrlDIFF.css");
-    if (escribe(ruta, lineas)) return ruta;
-    // The sheet is in use (open in a browser, read-only): a dated name beside it.
-    const QString otra = base + QStringLiteral("Style_CtrlDIFF_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
-                         QStringLiteral(".css");
-    return escribe(otra, lineas) ? otra : QString();
+    return escribe(base + QStringLiteral("Style_CtrlDIFF.css"), lineas);
 }
 
 QString TextoAHtml(QString& texto) {

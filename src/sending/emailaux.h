@@ -16,9 +16,9 @@ void ExportarArchivo(const QString& reporte, const QString& destino, int codigo)
 // The same with failures passed over silently.
 void ExportarReporte(const QString& reporte, const QString& destino, int codigo);
 
-// Writes "Style_CtrlDIFF.css" into the folder, one row colour per classification; when that file
-// cannot be replaced, "Style_CtrlDIFF_<yyyymmdd_hhnnss>.css". Returns the path written ("" when
-// nothing could be written).
+// Writes "Style_CtrlDIFF.css" into the folder, one row colour per classification, made new (this
+// user's own sheet there is replaced); when the name holds anything else (a link, a folder, another
+// user's file), "Style_CtrlDIFF_1.css" and on. Returns the path written ("" when nothing could be).
 QString GeneraEstilosCss(const QString& carpeta);
 
 // "<HTML><BODY>" + text with a "<BR>" at every line end (CR LF, LF or CR) + "</BODY></HTML>";

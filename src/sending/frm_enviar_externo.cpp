@@ -144,7 +144,13 @@ bool FrmEnviarWeb::EnviarPorProgramaExterno() {
     const QString para = ParaEnvio();
     const QString asunto = (Asunto.left(1).toUpper() + Asunto.mid(1).toLower()).trimmed();
     QString adjuntos = Adjunto.trimmed();
-    const QString log = TempFilePath(QStringLiteral("quorinbrix_outlook_send"), QStringLiteral("log"));
+    // The log is made new before anything is appended to it: a name planted in the temporary
+    // folder is never written to.
+    QString log = TempFilePath(QStringLiteral("quorinbrix_outlook_send"), QStringLiteral("log"));
+    {
+        QFile nuevo;
+        if (const QString creado = platform::files::createNew(log, nuevo); !creado.isEmpty()) log = creado;
+    }
     QString cuerpoArchivo;
     auto limpia = [&] {
         if (!cuerpoArchivo.isEmpty()) QFile::remove(cuerpoArchivo);
@@ -161,8 +167,7 @@ bool FrmEnviarWeb::EnviarPorProgramaExterno() {
                                              baja.contains(QLatin1String(".css"))
                                          ? QString()
                                          : adjuntos;
-            cuerpoArchivo = TempFilePath(QStringLiteral("quorinbrix_mail_body"), QStringLiteral("html"));
-            SaveUtf8(cuerpoArchivo, cuerpo);
+            cuerpoArchivo = SaveUtf8(TempFilePath(QStringLiteral("quorinbrix_mail_body"), QStringLiteral("html")), cuerpo);
             AppendLogFile(log, QStringLiteral("INICIO - bodyFile=") + cuerpoArchivo);
             QStringList args{QStringLiteral("--to"),
                              para,

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "sending/ftp/swftpc.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
@@ -221,9 +221,12 @@ bool FrmEnviarWeb::ExisteArchivoHTTPS(const QString& direccion) {
 }
 
 void FrmEnviarWeb::crearArchivo(const QString& ruta, const QString& texto, bool sobrescribir) {
-    QFile f(ruta);
-    if (!f.open(sobrescribir ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append)) return;
-    f.write((texto + QStringLiteral("\r\n")).toUtf8());
+    // One of the program's own files: never written through a link or into a pipe.
+    const QByteArray linea = (texto + QStringLiteral("\r\n")).toUtf8();
+    if (sobrescribir)
+        platform::files::grabaArchivoPropio(ruta, linea);
+    else
+        platform::files::agregaArchivoPropio(ruta, linea);
     dejaCorrerEventos();
 }
 
@@ -271,22 +274,30 @@ QString FrmEnviarWeb::TempFilePath(const QString& prefijo, const QString& extens
            QString::number(azar) + ext;
 }
 
-void FrmEnviarWeb::SaveUtf8(const QString& ruta, const QString& texto) {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
+QString FrmEnviarWeb::SaveUtf8(const QString& ruta, const QString& texto) {
+    // Created new, never through a link (others may plant names in the temporary folder); a name
+    // taken by anything but this user's own file moves on to "<name>_1".
+    QFile f;
+    const QString creada = platform::files::createNew(ruta, f, true);
+    const QByteArray datos = "\xEF\xBB\xBF" + texto.toUtf8();
+    if (creada.isEmpty() || f.write(datos) != datos.size() || !f.flush()) {
+        if (!creada.isEmpty()) {
+            f.close();
+            QFile::remove(creada);
+        }
         throw platform::VbError(75, QStringLiteral("No se puede escribir el archivo ") + ruta);
-    f.write("\xEF\xBB\xBF");
-    f.write(texto.toUtf8());
-    if (!f.commit()) throw platform::VbError(75, QStringLiteral("No se puede escribir el archivo ") + ruta);
+    }
+    return creada;
 }
 
 void FrmEnviarWeb::AppendLogFile(const QString& ruta, const QString& texto) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::Append))
-        throw platform::VbError(75, QStringLiteral("No se puede escribir el archivo ") + ruta);
-    f.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-             QStringLiteral(" | ") + texto + QStringLiteral("\r\n"))
-                .toUtf8());
+    QString aviso;
+    if (!platform::files::agregaArchivoPropio(
+            ruta, (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                   QStringLiteral(" | ") + texto + QStringLiteral("\r\n"))
+                      .toUtf8(),
+            &aviso))
+        throw platform::VbError(75, aviso.isEmpty() ? QStringLiteral("No se puede escribir el archivo ") + ruta : aviso);
 }
 
 void FrmEnviarWeb::ReadProcessOutput(QProcess& proceso, QString& salida, QString& errores) {

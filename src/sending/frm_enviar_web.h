@@ -182,7 +182,10 @@ public:
 
     static QString GetWindowsTempFolder();
     static QString TempFilePath(const QString& prefijo, const QString& extension);
-    static void SaveUtf8(const QString& ruta, const QString& texto);
+    // A new file with a byte-order mark and the text (this user's own file at the name is replaced;
+    // a name taken by anything else moves on to "<name>_1"): the path written.
+    static QString SaveUtf8(const QString& ruta, const QString& texto);
+    // One dated line appended to a log the program made (createNew): never through a link.
     static void AppendLogFile(const QString& ruta, const QString& texto);
     // The lines a child process wrote so far, each followed by CR LF.
     static void ReadProcessOutput(QProcess& proceso, QString& salida, QString& errores);

@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
@@ -109,6 +110,56 @@ TEST(Consola, WithoutADisplayHelpAndVersionWorkAndAnythingElseSaysWhatIsMissing)
             EXPECT_EQ(texto.count(QLatin1Char('\n')), 1) << texto.toStdString();
         }
     }
+}
+
+// An output that cannot be written (a full device) is never taken for success: each command says so
+// in Spanish and ends with 1, and pagos-sql runs no batch after it. Asked for, every tool's usage
+// is on the standard output with 0.
+TEST(Consola, AnOutputThatCannotBeWrittenIsToldAndHelpGoesToTheOutput) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString kRentas = QStringLiteral(RENTAS_CONSULTA_EXE);
+    const QString base = raiz.filePath(QStringLiteral("sql.db"));
+    QFile vacia(base);
+    ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
+    vacia.close();
+    const auto datos = [&](QProcessEnvironment& env) {
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.filePath(QStringLiteral("datos")));
+    };
+    const struct {
+        QString programa;
+        QStringList args;
+        QByteArray entrada;
+        const char* ayuda; // for --help: how the usage begins
+    } casos[] = {
+        {kPagos, {QStringLiteral("--version")}, {}, nullptr},
+        {kPagos, {QStringLiteral("--help")}, {}, "Uso: pagos"},
+        {kPagos, {QStringLiteral("--crear-demo"), raiz.filePath(QStringLiteral("demo.db"))}, {}, nullptr},
+        {kPagosSql, {QStringLiteral("--help")}, {}, "uso: pagos-sql"},
+        {kRentas, {QStringLiteral("--help")}, {}, "uso: rentas-consulta"},
+        {kPagosSql, {QStringLiteral("--db"), base}, "SELECT 1 AS a\nGO\nCREATE TABLE T (Id int)\nGO\n", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE((QFileInfo(c.programa).fileName() + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        datos(env);
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        const Salida s = testsupport::correHastaElFin(p, c.programa, c.args, c.entrada, 120000);
+        EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("No se pudo escribir la salida: el disco está lleno")))
+            << s.err.toStdString();
+        if (c.ayuda) {
+            const Salida ayuda = corre(c.programa, c.args, {}, datos);
+            EXPECT_EQ(ayuda.codigo, 0) << ayuda.err.toStdString();
+            EXPECT_TRUE(ayuda.out.startsWith(QString::fromUtf8(c.ayuda))) << ayuda.out.toStdString();
+            EXPECT_TRUE(ayuda.err.isEmpty()) << ayuda.err.toStdString();
+        }
+    }
+    // The batch after the one whose rows were lost did not run.
+    EXPECT_EQ(corre(kPagosSql, {QStringLiteral("--db"), base}, "SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'T'").out,
+              QStringLiteral("n\n0\n"));
 }
 
 // The arguments laid out as the kernel keeps them: one block, each ended by a NUL.

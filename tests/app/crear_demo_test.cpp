@@ -3,6 +3,7 @@
 // cannot be written is said in the program's words and left as it was.
 #include "startup_fixture.h"
 
+#include "clases_archivo.h"
 #include "db/demo/demo.h"
 #include "db/engine/connection_text.h"
 #include "db/engine/connection.h"
@@ -131,7 +132,7 @@ TEST(CrearDemo, TheDataFoldersOwnFilesAreKeptByteForByte) {
     ASSERT_EQ(primera.codigo, 0) << primera.err.toStdString();
     const std::map<QString, QByteArray> suyos = archivosDe(vacia);
     ASSERT_EQ(nombres(suyos), archivosDeLaDemo());
-    EXPECT_TRUE(primera.out.contains(QStringLiteral("Archivos de demostracion creados: ")));
+    EXPECT_TRUE(primera.out.contains(QStringLiteral("Archivos de demostración creados: ")));
     EXPECT_FALSE(primera.out.contains(QStringLiteral("se conservan")));
 
     std::map<QString, QByteArray> propios;
@@ -146,7 +147,7 @@ TEST(CrearDemo, TheDataFoldersOwnFilesAreKeptByteForByte) {
     const auto siguenIguales = [&](const Salida& s) {
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
         EXPECT_EQ(archivosDe(datos), propios) << s.out.toStdString();
-        EXPECT_FALSE(s.out.contains(QStringLiteral("Archivos de demostracion creados"))) << s.out.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral("Archivos de demostración creados"))) << s.out.toStdString();
         for (const auto& [nombre, contenido] : propios)
             EXPECT_TRUE(s.out.contains(nombre)) << nombre.toStdString() << ": " << s.out.toStdString();
     };
@@ -278,6 +279,44 @@ TEST(CrearDemo, ANameInUseOrAFolderThatCannotBeWrittenIsNamedAndLeftAsItWas) {
     EXPECT_FALSE(s.err.contains(QStringLiteral(".creando-"))) << s.err.toStdString();
     EXPECT_TRUE(QDir(cerrada).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     ::chmod(QFile::encodeName(cerrada).constData(), 0700);
+}
+
+// Whatever is under a side file's name is kept, and what is not a plain file is named for what it
+// is (a pipe, a folder, a link and where it leads), so the site sees why it will not be read.
+TEST(CrearDemo, WhatIsUnderASideFilesNameIsNamedForWhatItIs) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString ajeno = raiz.filePath(QStringLiteral("ajeno.cfg"));
+    escribir(ajeno, "del sitio\r\n");
+    int n = 0;
+    for (const testsupport::ClaseArchivo& clase : testsupport::clasesDeArchivo(ajeno)) {
+        SCOPED_TRACE(clase.nombre);
+        const QString datos = raiz.filePath(QStringLiteral("datos%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(datos));
+        const QString comanderas = QDir(datos).filePath(QStringLiteral("Comanderas.cfg"));
+        clase.prepara(comanderas);
+        struct stat antes {};
+        ::lstat(QFile::encodeName(comanderas).constData(), &antes);
+        const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos);
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        // On the line that names it.
+        const qsizetype en = s.out.indexOf(comanderas + QStringLiteral(" ("));
+        ASSERT_GE(en, 0) << s.out.toStdString();
+        EXPECT_TRUE(s.out.mid(en).section(QLatin1Char('\n'), 0, 0).contains(QString::fromUtf8(clase.dice)))
+            << s.out.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral("se conservan"))) << s.out.toStdString();
+        struct stat despues {};
+        ::lstat(QFile::encodeName(comanderas).constData(), &despues);
+        EXPECT_EQ(despues.st_ino, antes.st_ino);
+        EXPECT_EQ(despues.st_mode, antes.st_mode);
+    }
+    EXPECT_EQ(leer(ajeno), QByteArray("del sitio\r\n"));
+    // Where a link leads is said even when nothing is there.
+    const QString datos = raiz.filePath(QStringLiteral("roto"));
+    ASSERT_TRUE(QDir().mkpath(datos));
+    testsupport::enlaceSimbolico(QStringLiteral("/no/esta/impresoras.cfg"), QDir(datos).filePath(QStringLiteral("Comanderas.cfg")));
+    const Salida s = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos);
+    EXPECT_TRUE(s.out.contains(QStringLiteral("(lleva a /no/esta/impresoras.cfg)"))) << s.out.toStdString();
 }
 
 // The value of a setting of the DATOS group in a database, read-only.

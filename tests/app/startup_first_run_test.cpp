@@ -636,7 +636,7 @@ TEST(ClaveNueva, OnlyPasswordsTheParameterTextCanCarry) {
         {QStringLiteral("Clave-1"), ""},
         {QString::fromUtf8("ñandú 2"), ""},
         {larga, ""},
-        {QString(), "vacia"},
+        {QString(), "vacía"},
         {QStringLiteral("   "), "solo espacios"},
         {QStringLiteral(" abc"), "espacios"},
         {QStringLiteral("abc "), "espacios"},

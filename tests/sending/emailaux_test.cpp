@@ -1,10 +1,12 @@
 #include "base_fixture.h"
+#include "clases_archivo.h"
 #include "platform/errors.h"
 #include "sending/emailaux.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace eMailAux;
@@ -57,13 +59,41 @@ TEST_F(Estilos, EachColouredClassificationGivesItsRowClass) {
     EXPECT_TRUE(l[23].startsWith(QStringLiteral(".TableRowClasificacion03{ background: #FF0000;")));
 }
 
-TEST_F(Estilos, ASheetThatCannotBeReplacedGoesToADatedName) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Style_CtrlDIFF.css")));
-    const QString ruta = GeneraEstilosCss(dir.path());
-    EXPECT_TRUE(QFileInfo(ruta).fileName().contains(
-        QRegularExpression(QStringLiteral("^Style_CtrlDIFF_\\d{8}_\\d{6}\\.css$"))))
-        << ruta.toStdString();
-    EXPECT_EQ(lineas(ruta).size(), 33);
+// The sheet lies in the temporary folder, where others may plant names: whatever is under its name
+// (a link to someone's file, a pipe, a folder) is left as it is and the sheet goes beside it; the
+// user's own earlier sheet is replaced.
+TEST_F(Estilos, ANamePlantedInTheFolderIsLeftAndTheSheetGoesBesideIt) {
+    QTemporaryDir otra;
+    ASSERT_TRUE(otra.isValid());
+    const QString ajeno = otra.filePath(QStringLiteral("ajeno.txt"));
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de otro");
+    }
+    int n = 0;
+    for (const testsupport::ClaseArchivo& clase : testsupport::clasesDeArchivo(ajeno)) {
+        SCOPED_TRACE(clase.nombre);
+        const QString carpeta = otra.filePath(QStringLiteral("tmp%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        const QString nombre = QDir(carpeta).filePath(QStringLiteral("Style_CtrlDIFF.css"));
+        clase.prepara(nombre);
+        struct stat antes {};
+        ::lstat(QFile::encodeName(nombre).constData(), &antes);
+        const QString ruta = GeneraEstilosCss(carpeta);
+        EXPECT_EQ(ruta, QDir(carpeta).filePath(QStringLiteral("Style_CtrlDIFF_1.css")));
+        EXPECT_EQ(lineas(ruta).size(), 33);
+        struct stat despues {};
+        ::lstat(QFile::encodeName(nombre).constData(), &despues);
+        EXPECT_EQ(despues.st_ino, antes.st_ino);
+    }
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("de otro"));
+    // Written again, the user's own sheet is replaced in place.
+    EXPECT_EQ(GeneraEstilosCss(dir.path()), dir.filePath(QStringLiteral("Style_CtrlDIFF.css")));
+    EXPECT_EQ(GeneraEstilosCss(dir.path()), dir.filePath(QStringLiteral("Style_CtrlDIFF.css")));
+    EXPECT_EQ(lineas(dir.filePath(QStringLiteral("Style_CtrlDIFF.css"))).size(), 33);
 }
 
 TEST(ColorAHtml, SwapsRedAndBlue) {

@@ -1,10 +1,13 @@
 #include "base_fixture.h"
+#include "clases_archivo.h"
 #include "ftp_peer.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "sending/frm_enviar_web.h"
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -198,6 +201,33 @@ TEST(ObtenerLink, RefreshesTheBudgetAnchorOnlyForEnabledBudgets) {
     EXPECT_EQ(f.Mensaje, viejo);
 }
 
+// Others may plant names in the temporary folder: whatever is under a name the sending form writes
+// (a link to someone's file, a pipe, a folder) is never written through or replaced. The mail body
+// goes beside it, and a log or list line under such a name is refused.
+TEST(ArchivosAuxiliares, ANamePlantedInTheTemporaryFolderIsNeverWrittenThrough) {
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    const QString ajeno = d.filePath(QStringLiteral("ajeno.txt"));
+    writeFile(ajeno, "de otro");
+    int n = 0;
+    for (const testsupport::ClaseArchivo& clase : testsupport::clasesDeArchivo(ajeno)) {
+        SCOPED_TRACE(clase.nombre);
+        const QString carpeta = d.filePath(QStringLiteral("tmp%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        const QString cuerpo = QDir(carpeta).filePath(QStringLiteral("cuerpo.html"));
+        const QString log = QDir(carpeta).filePath(QStringLiteral("envio.log"));
+        clase.prepara(cuerpo);
+        clase.prepara(log);
+        EXPECT_EQ(FrmEnviarWeb::SaveUtf8(cuerpo, QStringLiteral("año")), QDir(carpeta).filePath(QStringLiteral("cuerpo_1.html")));
+        EXPECT_THROW(FrmEnviarWeb::AppendLogFile(log, QStringLiteral("uno")), platform::VbError);
+        FrmEnviarWeb::crearArchivo(log, QStringLiteral("dos"), false);
+        FrmEnviarWeb::crearArchivo(log, QStringLiteral("tres"), true);
+        EXPECT_EQ(readFile(ajeno), QByteArray("de otro"));
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("cuerpo.html"), QStringLiteral("cuerpo_1.html"), QStringLiteral("envio.log")}));
+    }
+}
+
 TEST(ArchivosAuxiliares, TempNamesUtf8LogAndLines) {
     const QRegularExpression forma(QStringLiteral("^mail_\\d{8}_\\d{6}_\\d{1,7}\\.log$"));
     const QString a = FrmEnviarWeb::TempFilePath(QStringLiteral("mail"), QStringLiteral("log"));
@@ -212,7 +242,10 @@ TEST(ArchivosAuxiliares, TempNamesUtf8LogAndLines) {
     FrmEnviarWeb::SaveUtf8(utf, QStringLiteral("año"));
     FrmEnviarWeb::SaveUtf8(utf, QStringLiteral("ñandú"));
     EXPECT_EQ(readFile(utf), QByteArray("\xEF\xBB\xBF") + QStringLiteral("ñandú").toUtf8());
-    EXPECT_THROW(FrmEnviarWeb::SaveUtf8(d.filePath(QStringLiteral("no/existe.html")), QStringLiteral("x")),
+    QFile tapa(d.filePath(QStringLiteral("es-archivo")));
+    ASSERT_TRUE(tapa.open(QIODevice::WriteOnly));
+    tapa.close();
+    EXPECT_THROW(FrmEnviarWeb::SaveUtf8(d.filePath(QStringLiteral("es-archivo/cuerpo.html")), QStringLiteral("x")),
                  platform::VbError);
 
     const QString log = d.filePath(QStringLiteral("envio.log"));

@@ -182,6 +182,28 @@ TEST_F(PagosSqlArchivos, AStatementPastTheLimitIsRefusedUnreadWithItsBatch) {
     EXPECT_EQ(r.out, QStringLiteral("A\n0\n"));
 }
 
+// A NUL byte inside a quoted text or name would be stored, and the engine's text functions end the
+// value there ('a<NUL>b' reads as 'a'): the statement is refused with its batch, naming its line, and
+// the next batch runs. One in a comment harms nothing.
+TEST_F(PagosSqlArchivos, ANulByteInsideAQuotedTextIsRefusedNamingItsLine) {
+    static constexpr char kGuion[] = "CREATE TABLE T (a varchar(10))\nGO\n"
+                                     "INSERT INTO T VALUES ('uno')\n"
+                                     "INSERT INTO T VALUES ('a\0b')\nGO\n"
+                                     "INSERT INTO T VALUES ('dos') -- nota\0\nGO\n"
+                                     "SELECT [a\0] FROM T\nGO\n"
+                                     "SELECT a FROM T\n";
+    const QByteArray guion(kGuion, sizeof kGuion - 1);
+    const Corrida r = corre({QStringLiteral("--db"), base()}, guion);
+    EXPECT_EQ(r.codigo, 1);
+    const auto rechazo = [](int linea) {
+        return QStringLiteral("La sentencia de la línea %1 lleva un byte nulo dentro de un texto o nombre entre "
+                              "comillas: su lote no se ejecutó. Quite ese byte; un texto no puede llevarlo.\n")
+            .arg(linea);
+    };
+    EXPECT_EQ(r.err, rechazo(4) + rechazo(8));
+    EXPECT_EQ(r.out, QStringLiteral("a\ndos\n"));
+}
+
 // However a long statement is written, it is one statement where the adapter translates it, and so
 // where it is measured: a SELECT after UNION ALL / EXCEPT / INTERSECT, an UPDATE's SET, a CASE's
 // ELSE and END, an INSERT's SELECT and the comments between them continue it.

@@ -56,7 +56,7 @@ TEST_P(RentasConsultaBase, SaysWhereItLookedAndCreatesNothing) {
     const QString buscada = QString::fromUtf8(GetParam().buscada)
                                 .replace(QStringLiteral("{datos}"), datos)
                                 .replace(QStringLiteral("{actual}"), actual);
-    EXPECT_TRUE(err.contains(QStringLiteral("No existe la base %1 (se busco en %2)")
+    EXPECT_TRUE(err.contains(QStringLiteral("No existe la base %1 (se buscó en %2)")
                                  .arg(QString::fromUtf8(GetParam().nombre), buscada)))
         << err.toStdString();
     EXPECT_TRUE(err.contains(datos)) << "the message names the data folder: " << err.toStdString();
@@ -107,7 +107,9 @@ void preparaBase(const QString& base, const testsupport::HttpStub& agencia) {
 TEST(RentasConsulta, ADateItCannotReadIsRefused) {
     QTemporaryDir raiz;
     ASSERT_TRUE(raiz.isValid());
-    for (const char* fecha : {"31/02/2026", "hoy", "2026-03-15", "15/3/26x"}) {
+    // A year the date routines cannot take (a negative one, one past 9999) is refused as well.
+    for (const char* fecha : {"31/02/2026", "hoy", "2026-03-15", "15/3/26x", "15/03/-2026", "00/00/0000", "31/12/10000",
+                              "15/03/0099"}) {
         SCOPED_TRACE(fecha);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

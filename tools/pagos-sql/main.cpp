@@ -24,6 +24,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
+#include "platform/salida_estandar.h"
 #include "platform/secretos_proceso.h"
 #include "platform/senales_fin.h"
 
@@ -39,6 +40,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <vector>
 #include <fcntl.h>
@@ -90,7 +92,7 @@ public:
         }
     }
     void flush() {
-        if (!m_buf.isEmpty()) std::fwrite(m_buf.constData(), 1, size_t(m_buf.size()), stdout);
+        if (!m_buf.isEmpty()) platform::salida::Escribe(m_buf.constData(), size_t(m_buf.size()));
         m_buf.clear();
         std::fflush(stdout);
     }
@@ -180,7 +182,7 @@ public:
         m_numero = false;
         m_pendiente = 0;
         m_faltanUtf8 = 0;
-        m_empezada = m_primerToken = m_excedido = m_excedidoTras = false;
+        m_empezada = m_primerToken = m_excedido = m_excedidoTras = m_nulo = false;
         m_indice = 0;
         m_lineaLote = 0;
         m_regla.reset();
@@ -202,6 +204,8 @@ public:
     // Where the batch's first statement begins (0 while none did).
     int lineaLote() const { return m_lineaLote; }
     bool excedido() const { return m_excedido; }
+    // What stopped the measure was a NUL byte inside a quoted text or name, not the size.
+    bool nulo() const { return m_nulo; }
 
 private:
     enum class Modo { Normal, Comilla, ComillaDoble, Corchete, ComentarioLinea, ComentarioBloque };
@@ -337,6 +341,12 @@ private:
         case Modo::ComillaDoble:
         case Modo::Corchete: {
             const char cierre = m_modo == Modo::Comilla ? '\'' : m_modo == Modo::ComillaDoble ? '"' : ']';
+            // The engine would keep it, and its text functions end the value there ('a<NUL>b'
+            // reads as 'a'): the statement is refused as one too long is.
+            if (ch == '\0') {
+                m_excedido = m_nulo = true;
+                break;
+            }
             if (ch == cierre) {
                 m_modo = Modo::Normal;
                 token(m_pos + 1);
@@ -418,7 +428,7 @@ private:
     int m_faltanUtf8 = 0;
     char32_t m_cp = 0;
     qsizetype m_inicioUtf8 = 0;
-    bool m_empezada = false, m_primerToken = false, m_excedido = false, m_excedidoTras = false;
+    bool m_empezada = false, m_primerToken = false, m_excedido = false, m_excedidoTras = false, m_nulo = false;
     int m_indice = 0;
     std::optional<db::tsql::StatementRule> m_regla;
     int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0;
@@ -435,13 +445,14 @@ public:
         int lineaLote = 0;     // where the batch's first statement begins
         bool tras = false;     // passed by blanks and comments after that statement, of `largo` bytes
         qsizetype largo = 0;
+        bool nulo = false;     // refused for a NUL byte inside a quoted text, not for its size
     };
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
         QByteArray lote;
         bool excedido = false;
         int lineaExcedida = 0;
-        bool tras = false;
+        bool tras = false, nulo = false;
         qsizetype largo = 0;
         m_medidor.reinicia();
         for (;;) {
@@ -456,6 +467,7 @@ public:
                     excedido = true;
                     lineaExcedida = m_medidor.lineaSentencia();
                     tras = m_medidor.excedidoTras();
+                    nulo = m_medidor.nulo();
                     largo = m_medidor.largoSentencia();
                     lote.clear();
                 }
@@ -482,7 +494,7 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo};
+                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo, nulo};
                 if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false, 0, m_medidor.lineaLote()};
                 lote.clear();
                 m_medidor.reinicia();
@@ -490,7 +502,7 @@ public:
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo};
+                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo, nulo};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
                 return Lote{QString::fromUtf8(std::exchange(lote, {})), false, 0, m_medidor.lineaLote()};
             }
@@ -566,10 +578,10 @@ bool entradaLegible(QString* motivo) {
 // The engine's number for a full disk (or a file-size limit).
 constexpr long kNativoDiscoLleno = 1105;
 
-// After a full disk: the rest of the script is read, not run, and counted (not from a terminal,
-// which would wait for a clerk who typed nothing more).
-QString lotesSinEjecutar(LectorLotes& lector, int fd) {
-    const QString inicio = QStringLiteral("El script se detuvo porque el disco está lleno");
+// After a full disk (of the database or of the output): the rest of the script is read, not run,
+// and counted (not from a terminal, which would wait for a clerk who typed nothing more).
+QString lotesSinEjecutar(LectorLotes& lector, int fd, const QString& porque) {
+    const QString inicio = QStringLiteral("El script se detuvo porque ") + porque;
     if (::isatty(fd)) return inicio + QStringLiteral(": no se ejecuta ningún lote más.");
     int quedan = 0;
     while (!senal() && lector.siguiente())
@@ -587,18 +599,39 @@ void mensajesQt(QtMsgType tipo, const QMessageLogContext& contexto, const QStrin
     if (gMensajesPrevios) gMensajesPrevios(tipo, contexto, texto);
 }
 
+constexpr char kUso[] =
+    "uso: pagos-sql (--db <archivo sqlite> | --connection-file <archivo>) [script.sql | -]\n"
+    "     o PAGOS_SQL_CONNECTION=<texto de conexión> pagos-sql [script.sql | -]\n"
+    "     --db: un nombre solo se busca en la carpeta de datos; con carpeta (./x.db) o ruta\n"
+    "     completa, desde la carpeta actual.\n";
+
+// A wrong command line: the usage on the error output, status 2.
 int usage() {
-    QTextStream(stderr)
-        << "uso: pagos-sql (--db <archivo sqlite> | --connection-file <archivo>) [script.sql | -]\n"
-           "     o PAGOS_SQL_CONNECTION=<texto de conexion> pagos-sql [script.sql | -]\n"
-           "     --db: un nombre solo se busca en la carpeta de datos; con carpeta (./x.db) o ruta\n"
-           "     completa, desde la carpeta actual.\n";
+    std::fputs(kUso, stderr);
     return 2;
 }
+
+int ejecuta(int argc, char** argv);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // What the library throws past a batch is told in Spanish, never left to end the process with an
+    // abort; the database closes as the stack unwinds.
+    try {
+        return ejecuta(argc, argv);
+    } catch (const platform::VbError& e) {
+        std::fprintf(stderr, "pagos-sql: el script se detuvo por un error: %s (error %ld).\n",
+                     qPrintable(e.description()), long(e.number()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pagos-sql: el script se detuvo por un error: %s.\n", e.what());
+    }
+    return platform::salida::Termina(1);
+}
+
+namespace {
+
+int ejecuta(int argc, char** argv) {
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
@@ -639,7 +672,9 @@ int main(int argc, char** argv) {
             }
             connection = QString::fromUtf8(*texto).trimmed();
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            return usage();
+            // Asked for, the usage is the answer.
+            std::fputs(kUso, stdout);
+            return platform::salida::Termina(0);
         } else if (script.isEmpty()) {
             script = a;
         } else {
@@ -689,7 +724,8 @@ int main(int argc, char** argv) {
     } catch (const platform::VbError&) {
         for (const auto& e : cnn.errors())
             out << e.nativeError << '\t' << oneLine(e.description) << '\n';
-        return 1;
+        out.flush();
+        return platform::salida::Termina(1);
     }
     // A script waits for its statements as the server's own tool does: a long batch of data (ten
     // thousand INSERTs, each its own commit) is not cut by the program's 30-second time-out.
@@ -718,7 +754,12 @@ int main(int argc, char** argv) {
         if (batch->excedido) {
             out.flush();
             QTextStream(stderr)
-                << (batch->tras
+                << (batch->nulo
+                        ? QStringLiteral("La sentencia de la línea %1 lleva un byte nulo dentro de un texto o "
+                                         "nombre entre comillas: su lote no se ejecutó. Quite ese byte; un texto "
+                                         "no puede llevarlo.")
+                              .arg(batch->linea)
+                    : batch->tras
                         ? QStringLiteral("La sentencia de la línea %1 (%3 bytes) va seguida de más de %2 KB de "
                                          "espacios o comentarios antes del GO de su lote: el lote no se ejecutó. "
                                          "Ponga GO después de la sentencia o acorte los comentarios.")
@@ -755,11 +796,19 @@ int main(int argc, char** argv) {
             discoLleno = discoLleno || e.nativeError == kNativoDiscoLleno;
         }
         out.flush();
+        // Results that do not reach the output are not run for nothing: the script stops, as on a
+        // full disk of the database.
+        if (platform::salida::Informa()) {
+            failed = true;
+            QTextStream(stderr) << lotesSinEjecutar(lector, fd, QStringLiteral("no se pudo escribir su salida"))
+                                << '\n';
+            break;
+        }
         if (cnn.State() != db::adStateOpen) break;
         // Every later batch would meet the same full disk: the script stops, saying what it left.
         if (discoLleno) {
             failed = true;
-            QTextStream(stderr) << lotesSinEjecutar(lector, fd) << '\n';
+            QTextStream(stderr) << lotesSinEjecutar(lector, fd, QStringLiteral("el disco está lleno")) << '\n';
             break;
         }
     }
@@ -769,9 +818,11 @@ int main(int argc, char** argv) {
     } catch (const platform::VbError&) {
     }
     if (senal()) {
-        QTextStream(stderr) << "pagos-sql: terminado por la senal " << senal()
+        QTextStream(stderr) << QStringLiteral("pagos-sql: terminado por la señal ") << senal()
                             << "; los lotes mostrados quedaron grabados.\n";
         return 128 + senal();
     }
-    return failed ? 1 : 0;
+    return platform::salida::Termina(failed ? 1 : 0);
 }
+
+} // namespace

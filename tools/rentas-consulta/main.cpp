@@ -22,16 +22,19 @@
 #include "platform/pantalla.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
+#include "platform/salida_estandar.h"
 #include "platform/secretos_proceso.h"
 #include "platform/senales_fin.h"
 #include "platform/ui/widget_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <exception>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -42,7 +45,7 @@ struct CierraAlSalir {
 };
 
 int terminadoPorSenal() {
-    std::fprintf(stderr, "rentas-consulta: terminado por la senal %d.\n", platform::SenalFin());
+    std::fprintf(stderr, "rentas-consulta: terminado por la señal %d.\n", platform::SenalFin());
     return 128 + platform::SenalFin();
 }
 
@@ -82,9 +85,14 @@ public:
     QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
 };
 
-} // namespace
+constexpr char kUso[] = "uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n";
 
-int main(int argc, char** argv) {
+int consulta(int argc, char** argv) {
+    // Asked for, the usage is the answer: on the standard output, status 0.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUso, stdout);
+        return platform::salida::Termina(0);
+    }
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
     // draws nowhere a box would wait for an answer nobody can give.
     const bool pantalla = platform::PantallaQueSeVe();
     if (!pantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::PreparaArranqueQt();
     QApplication app(argc, argv);
     // A signal: what is asked now gets the answer Esc gives, and so does anything asked later
     // (the dialog service then writes it to the error output), so the query ends and the file closes.
@@ -109,13 +118,13 @@ int main(int argc, char** argv) {
         responde();
     });
     const QStringList args = QApplication::arguments().mid(1);
-    if (args.size() < 2) {
-        std::fprintf(stderr, "uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n");
+    if (args.size() > 3 || args.size() < 2) {
+        std::fputs(kUso, stderr);
         return 2;
     }
-    // A date it cannot read is refused before anything is opened, never taken as no date.
-    const QDate fecha = args.size() > 2 ? QDate::fromString(args[2].trimmed(), QStringLiteral("dd/MM/yyyy"))
-                                        : platform::Now().date();
+    // A date it cannot read is refused before anything is opened, never taken as no date: read as
+    // a date typed in the window is (day, month and year of 100 to 9999).
+    const QDate fecha = args.size() > 2 ? platform::FechaTecleada(args[2]).value_or(QDate()) : platform::Now().date();
     if (!fecha.isValid()) {
         std::fprintf(stderr, "La fecha \"%s\" no es válida: escríbala como dd/mm/aaaa (por ejemplo 15/03/2026).\n",
                      qPrintable(args[2]));
@@ -124,7 +133,7 @@ int main(int argc, char** argv) {
     // Opening a missing file would create an empty database in its place: it is looked for first.
     const QString archivo = args[0].trimmed().isEmpty() ? QString() : archivoBase(args[0]);
     if (archivo.isEmpty() || (!QFileInfo::exists(archivo) && !QFileInfo(archivo).isSymLink())) {
-        std::fprintf(stderr, "No existe la base %s (se busco en %s).\n", qPrintable(args[0]),
+        std::fprintf(stderr, "No existe la base %s (se buscó en %s).\n", qPrintable(args[0]),
                      qPrintable(archivo.isEmpty() ? QDir::currentPath() : archivo));
         std::fprintf(stderr, "Un nombre solo se busca en la carpeta de datos (%s); con una carpeta "
                              "(./x.db) o una ruta completa, desde la carpeta actual.\n",
@@ -180,7 +189,26 @@ int main(int argc, char** argv) {
     if (alicuota.isEmpty() && !platform::SenalFin())
         std::fprintf(stderr, "Sin alícuota: %s.\n", qPrintable(motivo));
     std::printf("%s\n", alicuota.isEmpty() ? "sin alicuota" : qPrintable(alicuota));
-    std::fflush(stdout);
-    if (platform::SenalFin()) return terminadoPorSenal();
-    return alicuota.isEmpty() ? 1 : 0;
+    if (platform::SenalFin()) {
+        std::fflush(stdout);
+        return terminadoPorSenal();
+    }
+    return platform::salida::Termina(alicuota.isEmpty() ? 1 : 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What the library throws past the query (a date or value its routines cannot take) is told in
+    // Spanish, never left to end the process with an abort.
+    try {
+        return consulta(argc, argv);
+    } catch (const platform::VbError& e) {
+        std::fprintf(stderr, "rentas-consulta: no se pudo completar la consulta: %s (error %ld).\n",
+                     qPrintable(e.description()), long(e.number()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rentas-consulta: no se pudo completar la consulta: %s.\n", e.what());
+    }
+    app::CierraConexiones();
+    return platform::salida::Termina(1);
 }

@@ -46,6 +46,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace db::demo {
@@ -188,6 +189,9 @@ bool fillDemoCompany(db::Connection& connection, QString* error) {
 
 namespace {
 
+// What a creation takes on disk at its peak (the work file and its write-ahead log).
+constexpr int kEspacioDemoMb = 5;
+
 // The side files of the creation under way, written once its database is whole.
 thread_local QList<ArchivoDemo>* tPendientes = nullptr;
 
@@ -198,8 +202,31 @@ QString motivoEscritura(int error, const QString& carpeta) {
                               "admitir escritura, pues ahí van los archivos que la demostración lee. Pida al "
                               "administrador permiso de escritura o indique otra carpeta de datos con PAGOS_HOME")
             .arg(QDir::toNativeSeparators(carpeta));
-    if (error == ENOSPC) return QStringLiteral("el disco está lleno");
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        return QStringLiteral("el disco de la carpeta %1 está lleno; libere espacio en él")
+            .arg(QDir::toNativeSeparators(carpeta));
     return platform::files::textoErrorArchivo(error);
+}
+
+// A creation that met a full disk (the engine's own words, or ours for it) is said in Spanish with
+// what the folder has left and the remedy.
+QString discoLleno(const QString& path, const QString& error) {
+    const QString carpeta = QFileInfo(path).absolutePath();
+    struct statvfs fs {};
+    const bool medido = ::statvfs(QFile::encodeName(carpeta).constData(), &fs) == 0;
+    const qulonglong libres = medido ? qulonglong(fs.f_bavail) * fs.f_frsize : 0;
+    // A write error the engine could not name, with less room than a creation takes, is that too.
+    const bool lleno = error.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))) ||
+                       error.contains(QStringLiteral("el disco está lleno")) ||
+                       (medido && libres < qulonglong(kEspacioDemoMb) * 1024 * 1024 &&
+                        error.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))));
+    if (!lleno) return {};
+    const QString libre = medido ? QStringLiteral(" (quedan %1 KB libres)").arg(libres / 1024) : QString();
+    return QStringLiteral("No se pudo crear la base de datos %1: el disco de la carpeta %2 está lleno%3, y la "
+                          "base de demostración necesita unos %4 MB. Libere espacio en ese disco o indique otra "
+                          "carpeta, y ejecute de nuevo pagos --crear-demo.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(carpeta), libre)
+        .arg(kEspacioDemoMb);
 }
 
 } // namespace
@@ -256,7 +283,14 @@ bool escribeArchivosDemo(const QList<ArchivoDemo>& archivos, ArchivosDemo* infor
             continue;
         }
         if (platform::files::existeNombre(hallado)) {
-            if (informe) informe->conservados << hallado;
+            // What is not a plain file is named for what it is (a pipe, a folder, a link and where
+            // it leads), so the site sees why the program will not read it.
+            const QString motivo = platform::files::motivoNoGrabable(hallado);
+            if (!informe) continue;
+            if (motivo.isEmpty())
+                informe->conservados << hallado;
+            else
+                informe->rehusados << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(hallado), motivo);
             continue;
         }
         const QString carpeta = QFileInfo(a.ruta).absolutePath();
@@ -493,6 +527,8 @@ bool construyeDemo(const QString& path, QString* error, ArchivosDemo* archivos, 
     }
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
+    if (!ok && error)
+        if (const QString lleno = discoLleno(path, *error); !lleno.isEmpty()) *error = lleno;
     // Only beside a whole database, and only what is absent: the site's own files stay.
     return ok && escribeArchivosDemo(laterales + otros, archivos, error);
 }

@@ -5,6 +5,7 @@
 // a failing step is logged and the run goes on; the failures come back to the caller.
 #include "platform/currency.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -53,17 +54,19 @@ struct DatosQR {
 };
 QString TextoQR(const DatosQR& d);
 
-// The QR picture maker: crearArchivo names a fresh temporary file, GenerarImagen writes the PNG
-// there and answers its path ("" when no picture was made).
+// The QR picture maker: crearArchivo creates a fresh temporary file (createNew), GenerarImagen
+// writes the PNG into it and answers its path ("" when no picture was made).
 class PyQR {
 public:
     ~PyQR();
     QString crearArchivo();
     QString GenerarImagen(const DatosQR& datos);
-    static bool EscribePng(const QString& texto, const QString& ruta);
+    // The PNG of a QR carrying `texto` (empty when it cannot be encoded).
+    static QByteArray Png(const QString& texto);
 
 private:
     QString m_ruta;
+    QFile m_archivo;
 };
 
 // Every statement the builder sends (measurements and tests).

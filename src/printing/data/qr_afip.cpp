@@ -3,6 +3,7 @@
 
 #include "ext/ext_sistema.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "platform/pagos_ini.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 namespace printing::data {
 
@@ -64,16 +66,21 @@ PyQR::~PyQR() {
 
 QString PyQR::crearArchivo() {
     if (!m_ruta.isEmpty()) QFile::remove(m_ruta);
-    m_ruta = QDir(gSistema().CarpetaTemporal())
-                 .filePath(QStringLiteral("qr_") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                           QStringLiteral(".png"));
+    m_archivo.close();
+    // Made new and kept open: the picture goes into this very file, never through a name another
+    // user planted in the temporary folder.
+    m_ruta = platform::files::createNew(
+        QDir(gSistema().CarpetaTemporal())
+            .filePath(QStringLiteral("qr_") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                      QStringLiteral(".png")),
+        m_archivo);
     return m_ruta;
 }
 
-bool PyQR::EscribePng(const QString& texto, const QString& ruta) {
+QByteArray PyQR::Png(const QString& texto) {
     const QByteArray u = texto.toUtf8();
     QRcode* c = QRcode_encodeString8bit(u.constData(), 0, QR_ECLEVEL_M);
-    if (!c) return false;
+    if (!c) return {};
     const int margen = 4, escala = 6, lado = c->width + 2 * margen;
     // One bit a pixel, white and black: the same picture in an eighth of the bytes to compress.
     QImage img(lado * escala, lado * escala, QImage::Format_Mono);
@@ -93,12 +100,19 @@ bool PyQR::EscribePng(const QString& texto, const QString& ruta) {
     }
     QRcode_free(c);
     // zlib's fastest level: the same pixels, a picture written several times faster
-    return img.save(ruta, "PNG", 80);
+    QByteArray png;
+    QBuffer salida(&png);
+    salida.open(QIODevice::WriteOnly);
+    return img.save(&salida, "PNG", 80) ? png : QByteArray();
 }
 
 QString PyQR::GenerarImagen(const DatosQR& datos) {
-    if (m_ruta.isEmpty()) crearArchivo();
-    return EscribePng(TextoQR(datos), m_ruta) ? m_ruta : QString();
+    if (m_ruta.isEmpty() || !m_archivo.isOpen()) crearArchivo();
+    if (m_ruta.isEmpty()) return {};
+    const QByteArray png = Png(TextoQR(datos));
+    const bool escrito = !png.isEmpty() && m_archivo.write(png) == png.size() && m_archivo.flush();
+    m_archivo.close();
+    return escrito ? m_ruta : QString();
 }
 
 } // namespace printing::data

@@ -1,0 +1,61 @@
+#include "platform/salida_estandar.h"
+
+#include "platform/safe_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace platform::salida {
+
+namespace {
+int gPrimerError = 0;
+bool gInformado = false;
+
+void anota(int error) {
+    if (!gPrimerError) gPrimerError = error ? error : EIO;
+}
+
+void dice() {
+    if (!std::exchange(gInformado, true)) std::fprintf(stderr, "%s\n", qPrintable(Mensaje(gPrimerError)));
+}
+
+} // namespace
+
+bool Escribe(const char* datos, size_t largo) {
+    errno = 0;
+    if (std::fwrite(datos, 1, largo, stdout) == largo) return true;
+    anota(errno);
+    return false;
+}
+
+int Error() {
+    // Called right after a write that failed, errno still holds its reason.
+    if (std::ferror(stdout)) anota(errno);
+    errno = 0;
+    if (std::fflush(stdout) != 0) anota(errno);
+    if (std::ferror(stdout)) anota(0);
+    return gPrimerError;
+}
+
+QString Mensaje(int error) {
+    return QStringLiteral("No se pudo escribir la salida: %1; quedó incompleta.")
+        .arg(files::textoErrorEscritura(error));
+}
+
+bool Informa() {
+    if (!Error()) return false;
+    dice();
+    return true;
+}
+
+int Termina(int codigo) {
+    Error();
+    errno = 0;
+    if (std::fclose(stdout) != 0) anota(errno);
+    if (!gPrimerError) return codigo;
+    dice();
+    return 1;
+}
+
+} // namespace platform::salida

@@ -1,0 +1,23 @@
+#pragma once
+// The standard output of a console command, checked: a write that did not reach its file (a full
+// disk, a file-size limit, a device that takes nothing) is told in Spanish, never taken for success.
+#include <QString>
+
+#include <cstddef>
+
+namespace platform::salida {
+
+// Writes to the standard output, keeping the reason of a failure for Error.
+bool Escribe(const char* datos, size_t largo);
+// Flushes what is written so far: 0, or the error of the first write that failed (EIO when the
+// system's own number was lost).
+int Error();
+// The Spanish sentence for that error.
+QString Mensaje(int error);
+// Flushes, and when a write failed says so on the error output, once in the process: true then.
+bool Informa();
+// Ends a command that wrote to the standard output: flushes and closes it; when anything of it
+// failed, says so (unless already said) and answers 1; otherwise answers `codigo`.
+int Termina(int codigo);
+
+} // namespace platform::salida
