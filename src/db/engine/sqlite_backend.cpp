@@ -440,8 +440,9 @@ public:
         // Each commit is folded into the file when the call that made it ends (plegaSiHaceFalta):
         // another station that opens the file under another name, after a rename, reads every
         // order from the file itself and never needs this -wal. (The hook takes the place of
-        // SQLite's own checkpoint every 1000 pages.)
-        if (wal) sqlite3_wal_hook(m_db, &SqliteBackend::alConfirmar, this);
+        // SQLite's own checkpoint every 1000 pages; it is called only for a file in WAL mode, also
+        // another program's one left in it.)
+        if (!memory) sqlite3_wal_hook(m_db, &SqliteBackend::alConfirmar, this);
         bool registered = true;
 #ifdef PAGOS_HAVE_TSQL
         db::tsql::ConnectionHooks hooks;
