@@ -1017,14 +1017,17 @@ void GrabacionPago::notaCentrosCosto() {
     if (!hay) return;
     m_hayCentros = true;
     // Nothing here waits: the list was had before the transaction, or why not is told after it.
-    if (!m_reserva || !m_reserva->tomada()) return;
+    if (!m_reserva || !m_reserva->tomada()) {
+        if (m_reserva) m_motivoSinNota = m_reserva->motivo();
+        return;
+    }
     m_reserva->anota(ordenCentros());
     m_notadaCentros = true;
 }
 
 void GrabacionPago::avisaSinNota() {
     if (!m_hayCentros || m_notadaCentros) return;
-    const QString motivo = m_reserva ? m_reserva->motivo() : QString();
+    const QString& motivo = m_motivoSinNota;
     platform::MsgBox((motivo.isEmpty() ? QString() : motivo + QStringLiteral("\r\n\r\n")) + QStringLiteral("La orden ") +
                          ordenCentros() +
                          QStringLiteral(" quedó grabada, pero no se pudo anotar como pendiente de su distribución "

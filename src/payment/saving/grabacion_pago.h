@@ -219,6 +219,7 @@ private:
     // The order has cost-centre accounts; noted as pending before the commit.
     bool m_hayCentros = false;
     bool m_notadaCentros = false;
+    QString m_motivoSinNota; // why the list could not be had, told after the commit
     // The settlement's own transaction is open.
     bool m_transaccionPosterior = false;
     std::shared_ptr<platform::DialogService> m_dialogosPrevios;
