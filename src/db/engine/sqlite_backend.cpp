@@ -471,9 +471,20 @@ public:
 
     void close() override {
         if (m_db) detachStreams();
-        // A fold a reader kept from finishing is tried once more: SQLite folds on closing only
-        // when no other program has the file open.
-        if (m_db && !archivoCambiado()) plegaSiHaceFalta();
+        if (m_db && (m_cambiado || archivoCambiado())) {
+            // SQLite leaves the side files of a file moved away where they are, under the old name,
+            // where they would be read as another file's: a -wal already folded whole is emptied
+            // (never waiting for another reader), so nothing of it can be. One not folded whole is
+            // left as it is: its frames may be older than what another station wrote since.
+            if (!m_plegar) {
+                sqlite3_busy_timeout(m_db, 0);
+                sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            }
+        } else if (m_db) {
+            // A fold a reader kept from finishing is tried once more: SQLite folds on closing only
+            // when no other program has the file open.
+            plegaSiHaceFalta();
+        }
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
         m_shapes.clear();

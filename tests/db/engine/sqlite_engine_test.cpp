@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -401,6 +402,9 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
         }
         cnn.Close();
         if (c.otroEnSuLugar) EXPECT_EQ(huella(path), otro);
+        // SQLite leaves the side files of a moved file under the old name: its -wal holds nothing
+        // that a file put under that name could be read through.
+        EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
     }
 }
 
