@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/numbers.h"
 #include "platform/safe_files.h"
+#include "platform/senales_fin.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,6 +93,9 @@ int abreSinCentros(int modo, QString* aviso) {
     if (fd < 0) {
         if (aviso)
             *aviso = porque;
+        else if (platform::SenalFin() != 0 || platform::CierrePedido())
+            // The program is ending: no box waits for a click.
+            platform::RegistraEnLog(QStringLiteral("centrosCosto"), porque);
         else if (!porque.isEmpty())
             platform::files::avisaUnaVez(ruta, porque);
     }
