@@ -4,7 +4,8 @@
 //    lines, printed (the receipt's print data written; the report itself is not called), against
 //    the very statements SQLite ran for it (traced at the engine) replayed through the bare
 //    sqlite3 C API in one committed transaction, on the same file and handle, each statement
-//    shape prepared once (kept over the rounds) and its values bound. Each round saves another
+//    shape prepared once (kept over the rounds) and its values bound, its commit folded into the
+//    file by a passive checkpoint as each commit of our save is. Each round saves another
 //    order (its own number and concept: new literals, as a real save has), traced beforehand;
 //    each side starts from the file as the traced save found it (put back by another connection
 //    with its schema version kept, so neither side prepares its kept statements again), and the
@@ -191,6 +192,11 @@ void restaura(sqlite3* h) {
     sqlite3_exec(h, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
+// The replays fold their commit into the file, as our save does when it ends.
+void pliega(sqlite3* h) {
+    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 void parteGrande(const QString& dir, int rondas) {
     preparaGrande(dir + QStringLiteral("/grande.db"));
     sqlite3* h = gDB().gCnn.sqliteHandle();
@@ -250,10 +256,12 @@ void parteGrande(const QString& dir, int rondas) {
             } else if (lado == 1) {
                 t.start();
                 fallidasB += repeticion.reproduce(h, false, r);
+                pliega(h);
                 ms[1] = t.nsecsElapsed() / 1e6;
             } else {
                 t.start();
                 fallidasC += bench::reproducePorTexto(h, grabaciones[size_t(r)]);
+                pliega(h);
                 ms[2] = t.nsecsElapsed() / 1e6;
             }
             if (lado < 2 && r > 0) repreparadas[lado] += bench::repreparadas(h) - antes;

@@ -88,11 +88,14 @@ void CierraConexiones() {
     EsperaLecturaAnticipada();
     const bool local = EsServidorLocal(gDB().gServidor);
     const QString ruta = local ? RutaBaseLocal(gDB().gDBName) : QString();
+    // Only the file this program accepted and has open is folded: a refused file was never
+    // opened, and after a rename or a replacement the name may lead to another file.
+    const auto usado = local ? gDB().gCnn.archivoLocal() : std::pair<quint64, quint64>{};
     cierra(gDB());
     cierra(ModGlobal::gDBEstadisticas());
     // The rest: the code-search controls', the lookups' and any other a window opened.
     db::Connection::CloseAll();
-    if (local) DejaSoloElArchivo(ruta);
+    if (usado != std::pair<quint64, quint64>{}) DejaSoloElArchivo(ruta, usado);
 }
 
 namespace {
@@ -118,7 +121,7 @@ int enUso(const QByteArray& archivo) {
 
 } // namespace
 
-void DejaSoloElArchivo(const QString& ruta) {
+void DejaSoloElArchivo(const QString& ruta, std::pair<quint64, quint64> archivo) {
     // Two programs closing the file at the same instant each see the other still there, and
     // neither folds the -wal in: every commit stays only in the side files. Once ours are closed,
     // we wait (only looking) while another holds the shared memory, and fold them in once it is
@@ -126,9 +129,15 @@ void DejaSoloElArchivo(const QString& ruta) {
     const QByteArray wal = QFile::encodeName(ruta + QStringLiteral("-wal"));
     const QByteArray shm = QFile::encodeName(ruta + QStringLiteral("-shm"));
     constexpr int kEsperaMs = 1000, kIntentos = 10;
+    // Only while the name still leads to that file (by device and inode).
+    const auto esElMismo = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 &&
+               archivo == std::pair<quint64, quint64>{quint64(st.st_dev), quint64(st.st_ino)};
+    };
     QElapsedTimer reloj;
     reloj.start();
-    for (int intento = 0; ::access(wal.constData(), F_OK) == 0;) {
+    for (int intento = 0; ::access(wal.constData(), F_OK) == 0 && esElMismo();) {
         if (enUso(shm) == 1) {
             if (reloj.elapsed() >= kEsperaMs) return;
             QThread::msleep(10);
@@ -140,6 +149,12 @@ void DejaSoloElArchivo(const QString& ruta) {
         if (intento > 1) QThread::msleep(20);
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            // Swapped between the look and the open: closed untouched (nothing read, nothing folded).
+            if (!esElMismo()) {
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                sqlite3_close(db);
+                return;
+            }
             sqlite3_busy_timeout(db, 1000);
             // A read opens the -wal; closing last then folds it in and removes the side files.
             sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);

@@ -2,6 +2,7 @@
 // What the program does before and after its windows: the usage text, whether a screen is
 // there, Qt's own Spanish texts, and closing every connection at the end.
 #include <QString>
+#include <utility>
 
 class QCoreApplication;
 class QTranslator;
@@ -30,8 +31,9 @@ QTranslator* InstalaTraducciones(QCoreApplication& aplicacion);
 void CierraConexiones();
 // With every connection of the program closed: folds the side files of the local file `ruta`
 // into it when no other program has it open (another that was closing at the same instant may
-// have left them).
-void DejaSoloElArchivo(const QString& ruta);
+// have left them), and only while `ruta` still leads to `archivo` (device and inode), the file the
+// program accepted and used.
+void DejaSoloElArchivo(const QString& ruta, std::pair<quint64, quint64> archivo);
 // Every end through the exit hook closes every connection first (CERRAR, the window's close, a
 // fatal error, a signal).
 void InstalaCierreAlSalir();

@@ -14,9 +14,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <array>
+#include <sys/stat.h>
 
 namespace {
 
@@ -259,6 +261,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
                 gCnn.setConnectionTimeout(3);
                 gCnn.setCursorLocation(int(lCursor));
                 gCnn.Open(gConnString);
+                // The embedded file this opening took: a reconnection opens no other by its name.
+                m_archivoAceptado = gCnn.archivoLocal();
                 paso = 5;
             }
             if (paso == 5) {
@@ -408,6 +412,17 @@ bool DB_Dll::ReintentaConectar() {
         if (texto.isEmpty()) return false;
         if (!contiene(texto, QStringLiteral("Connect Timeout=")))
             texto += QStringLiteral(";Connect Timeout=5");
+        // Reopened by name: an embedded file renamed, replaced or removed since it was accepted is
+        // not the one to write, whatever now lies under that name.
+        if (m_archivoAceptado != std::pair<quint64, quint64>{}) {
+            const QString ruta = db::resolveConnectionText(texto).sqlitePath;
+            struct stat st {};
+            if (::stat(QFile::encodeName(ruta).constData(), &st) != 0 ||
+                m_archivoAceptado != std::pair<quint64, quint64>{quint64(st.st_dev), quint64(st.st_ino)}) {
+                gCnn.errors().replaceWith({db::ErrorArchivoCambiado(ruta)});
+                return false;
+            }
+        }
         gCnn.setConnectionTimeout(5);
         gCnn.setCommandTimeout(10);
         gCnn.Open(texto);

@@ -258,6 +258,8 @@ private:
     // the opening of gCnn it belongs to.
     QHash<QString, bool> m_esquemaPropio;
     quint64 m_aperturaEsquema = 0;
+    // The device and inode of the embedded file the last opening took (zeros for a server).
+    std::pair<quint64, quint64> m_archivoAceptado{};
     int IntentosAbrir = 0;
     int IntentosAsegurar = 0;
     bool DialogoAbierto = false;

@@ -1,20 +1,25 @@
 #include "platform/safe_files.h"
 
 #include "platform/dialogs.h"
+#include "platform/senales_fin.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -356,6 +361,73 @@ int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* av
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+namespace {
+
+std::atomic<int> gEsperaBloqueoMs{5000};
+
+std::function<void()>& alEsperar() {
+    static std::function<void()> f;
+    return f;
+}
+
+} // namespace
+
+int fijaEsperaBloqueo(int ms) {
+    return gEsperaBloqueoMs.exchange(ms);
+}
+
+void alEsperarBloqueo(std::function<void()> f) {
+    alEsperar() = std::move(f);
+}
+
+QString quienBloquea(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return QStringLiteral("otro programa");
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return QStringLiteral("otro programa");
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF" ("1: -> ..." for a waiter). The inode alone
+    // is compared: under an overlay the device shown may not be the one stat gives.
+    const QByteArray inodo = ':' + QByteArray::number(qulonglong(st.st_ino));
+    for (const QByteArray& linea : locks.readAll().split('\n')) {
+        const QList<QByteArray> c = linea.simplified().split(' ');
+        if (c.size() < 6 || c[1] == "->" || !c[5].endsWith(inodo)) continue;
+        bool ok = false;
+        const qint64 pid = c[4].toLongLong(&ok);
+        if (!ok || pid <= 0) break;
+        if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        const QString nombre = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        return nombre.isEmpty() ? QStringLiteral("el proceso %1").arg(pid)
+                                : QStringLiteral("el programa %1 (proceso %2)").arg(nombre).arg(pid);
+    }
+    return QStringLiteral("otro programa");
+}
+
+bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    // Asked again every few milliseconds, never blocked on: a blocking flock would outlive a
+    // signal (the program's handlers restart interrupted calls) and have no bound.
+    const int espera = gEsperaBloqueoMs.load();
+    QDeadlineTimer plazo(espera);
+    bool avisado = false;
+    for (int e = errno; e == EWOULDBLOCK || e == EINTR; e = errno) {
+        if (SenalFin() != 0 || CierrePedido() || plazo.hasExpired()) break;
+        if (!std::exchange(avisado, true) && alEsperar()) alEsperar()();
+        const struct timespec pausa {0, 10 * 1000 * 1000};
+        ::nanosleep(&pausa, nullptr);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    }
+    if (aviso) {
+        const bool cierre = SenalFin() != 0 || CierrePedido();
+        *aviso = QStringLiteral("No se pudo usar el archivo %1: lo tiene bloqueado %2%3. Se deja como está; si "
+                                "ese programa no lo suelta, ciérrelo y vuelva a intentarlo.")
+                     .arg(QDir::toNativeSeparators(path), quienBloquea(fd),
+                          cierre ? QStringLiteral(", y este programa se está cerrando")
+                                 : QStringLiteral(" desde hace más de %1 segundos").arg(std::max(1, espera / 1000)));
+    }
+    return false;
 }
 
 namespace {

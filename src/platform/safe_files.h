@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -71,6 +72,18 @@ bool grabaArchivoPropio(const QString& path, const QByteArray& datos, QString* a
 // a plain file of at most `limite` bytes. -1 otherwise: with `aviso` naming it, or without when
 // nothing is under the name.
 int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* aviso = nullptr);
+// Takes the whole-file lock (flock, exclusive) on `fd`, a descriptor of such a file named `path`,
+// waiting a few seconds at most for another holder to let it go; a signal that ends the program,
+// or a close asked for, ends the wait at once. False otherwise, with `aviso` naming the file and
+// what holds it.
+bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso = nullptr);
+// Who holds a lock on the file of `fd`, in Spanish ("el programa pagos (proceso 1234)"), read from
+// /proc/locks; "otro programa" when it cannot be told.
+QString quienBloquea(int fd);
+// Tests: the longest wait in milliseconds (the one before is returned), and a call made each time
+// a wait begins.
+int fijaEsperaBloqueo(int ms);
+void alEsperarBloqueo(std::function<void()> f);
 // Tells `texto` in one box the first time it is said of what is under `path` in this process: a
 // file is named once, however often it is read or written (another thing put under the name later
 // is told again).

@@ -36,6 +36,13 @@ using startuptest::BaseDemo;
 const QString kPagos = QStringLiteral(PAGOS_EXE);
 const QString kPagosSql = QStringLiteral(PAGOS_SQL_EXE);
 
+// The file under `ruta`, as the program takes it when it opens it.
+std::pair<quint64, quint64> archivoDe(const QString& ruta) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 bool sinArchivosLaterales(const QString& ruta) {
     return !QFileInfo::exists(ruta + QStringLiteral("-wal")) &&
            !QFileInfo::exists(ruta + QStringLiteral("-shm"));
@@ -498,7 +505,7 @@ TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
     ASSERT_EQ(sqlite3_exec(otro, "SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
     QElapsedTimer reloj;
     reloj.start();
-    app::DejaSoloElArchivo(ruta);
+    app::DejaSoloElArchivo(ruta, archivoDe(ruta));
     EXPECT_LT(reloj.elapsed(), 2000);
     EXPECT_FALSE(sinArchivosLaterales(ruta));
     sqlite3_close(otro); // last, it folds them in itself
@@ -512,7 +519,7 @@ TEST(FinDelPrograma, SideFilesLeftByTwoClosingAtOnceAreFoldedIntoTheFile) {
     sqlite3_close(escritor);
     sqlite3_close(lector);
     ASSERT_FALSE(sinArchivosLaterales(ruta));
-    app::DejaSoloElArchivo(ruta);
+    app::DejaSoloElArchivo(ruta, archivoDe(ruta));
     EXPECT_TRUE(sinArchivosLaterales(ruta));
     // The .db alone, copied aside, holds both commits.
     const QString copia = carpeta.filePath(QStringLiteral("copia.db"));
@@ -552,7 +559,7 @@ TEST(FinDelPrograma, SideFilesAreFoldedOnceAnotherStillClosingIsGone) {
     ASSERT_EQ(otro.readLine().trimmed(), "listo");
     QElapsedTimer reloj;
     reloj.start();
-    app::DejaSoloElArchivo(ruta);
+    app::DejaSoloElArchivo(ruta, archivoDe(ruta));
     EXPECT_LT(reloj.elapsed(), 2000);
     ASSERT_TRUE(otro.waitForFinished(30000));
     EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();

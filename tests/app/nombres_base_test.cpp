@@ -135,49 +135,75 @@ TEST(NombresBase, AFileWithASecondNameIsRefusedOnEveryRoad) {
     }
 }
 
-// A database another program left in WAL mode (its last commit only in the -wal, the -wal and -shm
-// beside it) under the demo's name: the start script and --crear-demo refuse it and leave the file
-// and its -wal byte for byte, both side files still there.
-TEST(NombresBase, AForeignWalDemoIsLeftAsItIs) {
-    QTemporaryDir raiz;
-    ASSERT_TRUE(raiz.isValid());
-    const QString datos = raiz.filePath(QStringLiteral("datos"));
-    ASSERT_TRUE(QDir().mkpath(datos));
-    const QString base = datos + QStringLiteral("/demo.db");
-    // Ended without closing, as a killed program does: nothing folds its -wal in.
-    QProcess ajeno;
-    ajeno.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import os,sqlite3,sys\n"
-                                "c = sqlite3.connect(sys.argv[1])\n"
-                                "c.execute('PRAGMA journal_mode=wal')\n"
-                                "c.execute('PRAGMA wal_autocheckpoint=0')\n"
-                                "c.execute('CREATE TABLE mis_clientes (id int, nombre text)'); c.commit()\n"
-                                "c.execute(\"INSERT INTO mis_clientes VALUES (1, 'Ana')\"); c.commit()\n"
-                                "os._exit(0)\n"),
-                 base});
-    ASSERT_TRUE(ajeno.waitForFinished(30000));
-    ASSERT_EQ(ajeno.exitCode(), 0) << ajeno.readAllStandardError().toStdString();
-    ASSERT_TRUE(QFileInfo::exists(base + QStringLiteral("-wal")));
-    ASSERT_TRUE(QFileInfo::exists(base + QStringLiteral("-shm")));
-    const std::string archivo = huella(base);
-    const std::string wal = huella(base + QStringLiteral("-wal"));
-    struct Paso {
-        const char* nombre;
-        QString programa;
-        QStringList args;
-    } pasos[] = {
-        {"prepara-demo.sh", QStringLiteral("bash"), {kPreparaDemo, kPagos}},
-        {"--crear-demo", kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}},
-    };
-    for (const Paso& p : pasos) {
-        SCOPED_TRACE(p.nombre);
-        const Salida s = corre(p.programa, p.args, datos);
-        EXPECT_EQ(s.codigo, 1) << s.out.toStdString() << s.err.toStdString();
-        EXPECT_TRUE(s.err.contains(QStringLiteral("sin la tabla SchemaVersion"))) << s.err.toStdString();
-        EXPECT_EQ(huella(base), archivo);
-        EXPECT_EQ(huella(base + QStringLiteral("-wal")), wal);
-        EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("-shm")));
+// A database left in WAL mode (its last commit only in the -wal, the -wal and -shm beside it) under
+// the demo's name, another program's or one of a newer version of ours: the start script,
+// --crear-demo and the program's own start (and end) refuse it and leave the file and its -wal
+// byte for byte, both side files still there.
+TEST(NombresBase, ARefusedWalDemoIsLeftAsItIsByEveryRoadItsEndIncluded) {
+    const struct {
+        const char* caso;
+        bool nuestra; // a demo of ours, then a newer version's row added
+        const char* sql;
+        const char* dice;
+    } casos[] = {{"another program's", false,
+                  "c.execute('CREATE TABLE mis_clientes (id int, nombre text)'); c.commit()\n"
+                  "c.execute(\"INSERT INTO mis_clientes VALUES (1, 'Ana')\"); c.commit()\n",
+                  "sin la tabla SchemaVersion"},
+                 {"a newer version's", true,
+                  "c.execute(\"INSERT INTO SchemaVersion VALUES (999, '999_x.sql', '2030-01-01')\"); c.commit()\n",
+                  "más nueva"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir raiz;
+        ASSERT_TRUE(raiz.isValid());
+        const QString datos = raiz.filePath(QStringLiteral("datos"));
+        ASSERT_TRUE(QDir().mkpath(datos));
+        const QString base = datos + QStringLiteral("/demo.db");
+        if (c.nuestra) {
+            const Salida creada = corre(kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, datos);
+            ASSERT_EQ(creada.codigo, 0) << creada.err.toStdString();
+        }
+        // Ended without closing, as a killed program does: nothing folds its -wal in.
+        QProcess ajeno;
+        ajeno.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import os,sqlite3,sys\n"
+                                    "c = sqlite3.connect(sys.argv[1])\n"
+                                    "c.execute('PRAGMA journal_mode=wal')\n"
+                                    "c.execute('PRAGMA wal_autocheckpoint=0')\n") +
+                         QString::fromUtf8(c.sql) + QStringLiteral("os._exit(0)\n"),
+                     base});
+        ASSERT_TRUE(ajeno.waitForFinished(30000));
+        ASSERT_EQ(ajeno.exitCode(), 0) << ajeno.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(base + QStringLiteral("-wal")));
+        ASSERT_TRUE(QFileInfo::exists(base + QStringLiteral("-shm")));
+        const std::string archivo = huella(base);
+        const std::string wal = huella(base + QStringLiteral("-wal"));
+        struct Paso {
+            const char* nombre;
+            QString programa;
+            QStringList args;
+            QString parametros;
+        } pasos[] = {
+            {"prepara-demo.sh", QStringLiteral("bash"), {kPreparaDemo, kPagos}, {}},
+            {"--crear-demo", kPagos, {QStringLiteral("--crear-demo"), QStringLiteral("demo.db")}, {}},
+            {"pagos", kPagos, {}, QStringLiteral("@Server=SQLITE;@DbName=demo.db;@Usuario=admin;@Password=admin;")},
+        };
+        for (const Paso& p : pasos) {
+            SCOPED_TRACE(p.nombre);
+            QProcess proceso;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PAGOS_HOME"), datos);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            if (!p.parametros.isEmpty()) env.insert(QStringLiteral("PAGOS_PARAMS"), p.parametros);
+            proceso.setProcessEnvironment(env);
+            const Salida s = testsupport::correHastaElFin(proceso, p.programa, p.args, {}, 120000);
+            EXPECT_EQ(s.codigo, 1) << s.out.toStdString() << s.err.toStdString();
+            EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.dice))) << s.err.toStdString();
+            EXPECT_EQ(huella(base), archivo);
+            EXPECT_EQ(huella(base + QStringLiteral("-wal")), wal);
+            EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("-shm")));
+        }
     }
 }
 

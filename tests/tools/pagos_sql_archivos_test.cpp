@@ -561,8 +561,11 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
     const QByteArray anotado = log.readAll();
     EXPECT_TRUE(anotado.contains("disk I/O error") || anotado.contains("database or disk is full"))
         << anotado.toStdString();
-    EXPECT_TRUE(sinLaterales(base()));
+    // Each batch was folded into the file until the limit kept the file from growing; the batches
+    // committed after that stay in the -wal beside it, read through it and folded in by the next
+    // open (here, the count's).
     const int filas = enteroDe(base(), "SELECT COUNT(*) FROM T");
+    EXPECT_TRUE(sinLaterales(base()));
     EXPECT_GT(filas, 0);
     EXPECT_LT(filas, 150);
     // The batch that met the full disk wrote nothing; the ones after it were not run.

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -113,6 +114,8 @@ void setBackendWrapper(BackendWrapper wrap);
 
 std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing);
 sqlite3* sqliteHandle(Backend* backend);
+// The device and inode of the file a SQLite engine opened; zeros otherwise.
+std::pair<quint64, quint64> archivoSqlite(Backend* backend);
 bool hasTsqlAdapter();
 std::unique_ptr<Backend> makeOdbcBackend();
 

@@ -311,6 +311,10 @@ sqlite3* Connection::sqliteHandle() const {
     return m->isOpen() ? detail::sqliteHandle(m->backend.get()) : nullptr;
 }
 
+std::pair<quint64, quint64> Connection::archivoLocal() const {
+    return m->isOpen() ? detail::archivoSqlite(m->backend.get()) : std::pair<quint64, quint64>{};
+}
+
 QString sqlLiteral(const QString& value) {
     // One allocation: the print data and the save build thousands of these.
     QString out;

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 
@@ -43,6 +44,10 @@ public:
 private:
     std::vector<ProviderError> m_items;
 };
+
+// The refusal of an embedded file whose name no longer leads to the file a connection opened
+// (renamed, replaced or removed meanwhile), in Spanish with the remedy: not a lost connection.
+ProviderError ErrorArchivoCambiado(const QString& ruta);
 
 namespace detail {
 struct ConnectionImpl;
@@ -119,6 +124,9 @@ public:
     void setCreateIfMissing(bool create);
     // SQLite only: the engine's handle, for the schema loader and measurements; null otherwise.
     sqlite3* sqliteHandle() const;
+    // SQLite only: the device and inode of the file this opening took as its own (zeros when
+    // closed, in memory, or another engine). A name may lead elsewhere later; this does not.
+    std::pair<quint64, quint64> archivoLocal() const;
 
     std::shared_ptr<detail::ConnectionImpl> impl() const { return m; }
 

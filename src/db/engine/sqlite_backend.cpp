@@ -37,6 +37,7 @@
 #include <list>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -56,7 +57,8 @@ const int kJournalDeSentencia = [] {
 
 const QString kSource = QStringLiteral("pagos SQLite");
 // The server's numbers for a full disk, a read-only database and a damaged page.
-constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = native::ArchivoDanado;
+constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = native::ArchivoDanado,
+               kNativoArchivoCambiado = 5120;
 
 #ifndef PAGOS_HAVE_TSQL
 // Until the dialect adapter links: plain SQLite text, split into statements, with the
@@ -435,6 +437,12 @@ public:
             close();
             return false;
         }
+        // Each commit is folded into the file when the call that made it ends (plegaSiHaceFalta):
+        // another station that opens the file under another name, after a rename, reads every
+        // order from the file itself and never needs this -wal. (The hook takes the place of
+        // SQLite's own checkpoint every 1000 pages; it is called only for a file in WAL mode, also
+        // another program's one left in it.)
+        if (!memory) sqlite3_wal_hook(m_db, &SqliteBackend::alConfirmar, this);
         bool registered = true;
 #ifdef PAGOS_HAVE_TSQL
         db::tsql::ConnectionHooks hooks;
@@ -463,6 +471,20 @@ public:
 
     void close() override {
         if (m_db) detachStreams();
+        if (m_db && (m_cambiado || archivoCambiado())) {
+            // SQLite leaves the side files of a file moved away where they are, under the old name,
+            // where they would be read as another file's: a -wal already folded whole is emptied
+            // (never waiting for another reader), so nothing of it can be. One not folded whole is
+            // left as it is: its frames may be older than what another station wrote since.
+            if (!m_plegar) {
+                sqlite3_busy_timeout(m_db, 0);
+                sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            }
+        } else if (m_db) {
+            // A fold a reader kept from finishing is tried once more: SQLite folds on closing only
+            // when no other program has the file open.
+            plegaSiHaceFalta();
+        }
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
         m_shapes.clear();
@@ -474,6 +496,7 @@ public:
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
+        m_plegar = m_cambiado = false;
         platform::files::quitaBaseAbierta(std::exchange(m_archivo, {}));
         quitaAbierta();
     }
@@ -541,6 +564,7 @@ public:
     // The end of every run: no deadline left watching, and a stream that began hands itself over
     // only when the run reported no error.
     void terminaEjecucion(BatchResult& out) {
+        plegaSiHaceFalta();
         if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
         m_streamCandidate = false;
@@ -711,7 +735,15 @@ public:
     bool commitTrans(std::vector<ProviderError>& errors) override {
         detachStreams();
         if (rehusaPorDano(errors)) return false;
-        if (!checkAlive(errors)) return false;
+        if (!checkAlive(errors)) {
+            // The file's name leads elsewhere now: the transaction goes, nothing of it committed.
+            if (m_db && !sqlite3_get_autocommit(m_db)) {
+                std::vector<ProviderError> ignorados;
+                exec("ROLLBACK", ignorados);
+            }
+            m_depth = 0;
+            return false;
+        }
         syncDepth();
         if (m_depth == 0) {
             errors.push_back(make(
@@ -719,14 +751,19 @@ public:
                 QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")));
             return false;
         }
-        if (m_depth == 1) return confirmaEnArchivosPropios(errors);
+        if (m_depth == 1) {
+            const bool ok = confirmaEnArchivosPropios(errors);
+            if (ok) plegaSiHaceFalta();
+            return ok;
+        }
         --m_depth;
         return true;
     }
 
     bool rollbackTrans(std::vector<ProviderError>& errors) override {
         detachStreams();
-        if (!checkAlive(errors)) return false;
+        // A rollback writes nothing into the file: it goes on whatever its name leads to now.
+        if (!m_db) return false;
         syncDepth();
         if (m_depth == 0) {
             errors.push_back(make(
@@ -830,6 +867,7 @@ public:
         out.rowsAffected += sqlite3_changes(m_db);
         if (newId && row.keyColumns.isEmpty())
             *newId = static_cast<qlonglong>(sqlite3_last_insert_rowid(m_db));
+        plegaSiHaceFalta();
         return true;
     }
 
@@ -939,6 +977,10 @@ public:
         m_writes.insert(m_writes.begin(), {row.table, row.columns, row.keyColumns, std::move(keyNull), st});
         if (m_writes.size() > 8) m_writes.pop_back(); // the statement stays with its shape
         return st;
+    }
+
+    platform::files::IdArchivo archivo() const {
+        return m_db ? m_archivo : platform::files::IdArchivo{};
     }
 
     sqlite3* handle() {
@@ -1085,11 +1127,15 @@ private:
     ProviderError lostError() const {
         ProviderError e =
             make(native::NetworkError, QStringLiteral("08S01"),
-                 QStringLiteral("General network error. The database file \"%1\" is no longer reachable.")
+                 QStringLiteral("Error general de red: no se puede llegar al archivo de la base de datos \"%1\".")
                      .arg(QFileInfo(m_path).fileName()),
                  adoerr::Unspecified);
         e.connectionLost = true;
         return e;
+    }
+
+    ProviderError cambioError() const {
+        return ErrorArchivoCambiado(m_path);
     }
 
     // The connections of the process open on a file, so that all of them are opened again together:
@@ -1193,7 +1239,10 @@ private:
             }
         }
         for (SqliteBackend* b : mismas)
-            if (!plegar && b->m_db) sqlite3_db_config(b->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (!plegar && b->m_db) {
+                sqlite3_db_config(b->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                b->m_plegar = false;
+            }
         for (SqliteBackend* b : mismas)
             b->close();
         bool ok = true;
@@ -1225,21 +1274,44 @@ private:
         return e;
     }
 
-    bool fileVanished() const {
+    bool archivoCambiado() const {
         // Asked before every statement: the file's name in the system's encoding is kept from the
         // open, so the check is the bare system call.
-        return !m_path.isEmpty() && m_path != QLatin1String(":memory:") && ::access(m_rutaLocal.constData(), F_OK) != 0;
+        if (m_path.isEmpty() || m_path == QLatin1String(":memory:")) return false;
+        struct stat st {};
+        if (::stat(m_rutaLocal.constData(), &st) != 0) return true;
+        return m_archivo != platform::files::IdArchivo{} &&
+               m_archivo != platform::files::IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
     }
 
-    // A file that vanished under an open connection is a lost connection, as a server that went away.
+    // Before a statement: the file's name still leads to the file opened (by device and inode).
+    // Once it did not, the connection stays refused: another station may have opened the file
+    // under its new name, with side files this one does not see.
     bool checkAlive(std::vector<ProviderError>& errors) {
         if (!m_db) return false;
-        if (fileVanished()) {
-            errors.push_back(lostError());
-            close();
+        if (m_cambiado || archivoCambiado()) {
+            if (!std::exchange(m_cambiado, true))
+                anota(QStringLiteral("the file's name no longer leads to the file opened (renamed, replaced or "
+                                     "removed): nothing more is read or written through this connection"));
+            errors.push_back(cambioError());
             return false;
         }
         return true;
+    }
+
+    static int alConfirmar(void* self, sqlite3*, const char*, int) {
+        static_cast<SqliteBackend*>(self)->m_plegar = true;
+        return SQLITE_OK;
+    }
+
+    // At the end of a call that committed: the -wal folded into the file (a passive checkpoint,
+    // which waits on nobody). One a reader kept from finishing is tried again at the end of the
+    // next call and on closing.
+    void plegaSiHaceFalta() {
+        if (!m_plegar || !m_db || m_cambiado || !sqlite3_get_autocommit(m_db)) return;
+        int enLog = 0, plegados = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, &enLog, &plegados);
+        m_plegar = rc != SQLITE_OK || plegados < enLog;
     }
 
     void syncDepth() {
@@ -1274,25 +1346,26 @@ private:
         // write itself, or of a file growing, while the file is still there.
         const bool escritura = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE ||
                                rc == SQLITE_IOERR_FSYNC || rc == SQLITE_IOERR_SHMSIZE;
-        if (!fileVanished() && ((rc & 0xff) == SQLITE_FULL || escritura ||
+        if (!archivoCambiado() && ((rc & 0xff) == SQLITE_FULL || escritura ||
                                 ((rc & 0xff) == SQLITE_IOERR && (errno_ == ENOSPC || errno_ == EFBIG ||
                                                                  errno_ == EDQUOT)))) {
             anota(msg);
             return make(kNativoDiscoLleno, QStringLiteral("42000"), textoDiscoLleno(), adoerr::Unspecified);
         }
-        if (!fileVanished() && (rc & 0xff) == SQLITE_READONLY) {
+        if (!archivoCambiado() && (rc & 0xff) == SQLITE_READONLY) {
             anota(msg);
             return make(kNativoSoloLectura, QStringLiteral("25000"), textoSoloLectura(),
                         adoerr::Unspecified);
         }
-        if (!fileVanished() && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)) {
+        if (!archivoCambiado() && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)) {
             anota(msg);
             ProviderError e = make(kNativoDanado, QStringLiteral("42000"), textoDanado(), adoerr::Unspecified);
             platform::danos::Marca(m_path, e.description);
             e.connectionLost = (rc & 0xff) == SQLITE_NOTADB; // as before: nothing more can be read
             return e;
         }
-        if (fileVanished() || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
+        if (archivoCambiado()) return cambioError();
+        if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
             ProviderError e = lostError();
             e.description += QStringLiteral(" (") + msg + QLatin1Char(')');
             return e;
@@ -2134,6 +2207,8 @@ private:
     std::thread::id m_hilo; // the thread that opened it
     bool m_createIfMissing = false;
     int m_depth = 0;
+    bool m_cambiado = false; // the file's name was found leading elsewhere: refused until closed
+    bool m_plegar = false;   // a commit not yet folded into the file
     long long m_lastRowCount = 0;
     qint64 m_deadline = 0;
     int m_execDepth = 0;
@@ -2482,6 +2557,13 @@ sqlite3* sqliteHandle(Backend* backend) {
     return s ? s->handle() : nullptr;
 }
 
+std::pair<quint64, quint64> archivoSqlite(Backend* backend) {
+    while (backend && !dynamic_cast<SqliteBackend*>(backend))
+        backend = backend->wrapped();
+    auto* s = dynamic_cast<SqliteBackend*>(backend);
+    return s ? s->archivo() : std::pair<quint64, quint64>{};
+}
+
 bool hasTsqlAdapter() {
 #ifdef PAGOS_HAVE_TSQL
     return true;
@@ -2491,4 +2573,23 @@ bool hasTsqlAdapter() {
 }
 
 } // namespace db::detail
+
+namespace db {
+
+ProviderError ErrorArchivoCambiado(const QString& ruta) {
+    ProviderError e;
+    e.number = adoerr::Unspecified;
+    e.nativeError = detail::kNativoArchivoCambiado;
+    e.sqlState = QStringLiteral("42000");
+    e.description =
+        QStringLiteral("El archivo de la base de datos %1 cambió de nombre o de lugar mientras el programa lo tenía "
+                       "abierto (fue renombrado, reemplazado o borrado): no se lee ni se graba nada más en él, y lo "
+                       "último no se grabó. Cierre el programa en todas las terminales y vuelva a abrir la base con "
+                       "el nombre que tiene ahora.")
+            .arg(ruta);
+    e.source = detail::kSource;
+    return e;
+}
+
+} // namespace db
 

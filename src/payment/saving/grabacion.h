@@ -71,6 +71,26 @@ QStringList LeeSinCentrosCosto();
 // Drops those orders of this database from the list, once the clerk accepted the notice that
 // named them; the lines of other databases stay.
 void QuitaSinCentrosCosto(const QStringList& ordenes);
+// The list opened and locked before a save's transaction begins, and held until its commit, so
+// that noting the order inside the transaction waits on no other program. When it cannot be had
+// (a link or special file under its name, another program holding it past the bound), `motivo`
+// says why, to be told after the commit.
+class ReservaSinCentros {
+public:
+    ReservaSinCentros();
+    ~ReservaSinCentros();
+    ReservaSinCentros(const ReservaSinCentros&) = delete;
+    ReservaSinCentros& operator=(const ReservaSinCentros&) = delete;
+    bool tomada() const { return m_fd >= 0; }
+    const QString& motivo() const { return m_motivo; }
+    // AnotaPendienteCentrosCosto and QuitaPendienteCentrosCosto on the list held.
+    void anota(const QString& orden);
+    void quita(const QString& orden);
+
+private:
+    QString m_motivo;
+    int m_fd = -1;
+};
 // Tests: runs right after a save's commit, before anything else of the save.
 std::function<void()>& TrasConfirmarGrabacion();
 

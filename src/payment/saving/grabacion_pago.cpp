@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/numbers.h"
 #include "platform/safe_files.h"
+#include "platform/senales_fin.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,22 +78,27 @@ namespace {
 const char kSinCentros[] = "CentrosCostoPendientes.txt";
 
 // The list, locked against another program appending or taking from it meanwhile (flock: the
-// database's own locks are POSIX ones and stay apart). -1 when it cannot be opened.
-int abreSinCentros(int modo) {
+// database's own locks are POSIX ones and stay apart), waited for a few seconds at most. -1 when
+// it cannot be had: why goes into `aviso`, or without one is told once.
+int abreSinCentros(int modo, QString* aviso) {
     // The rule of the program's own files: no pipe waited on, no link written through, a bounded
     // plain file; anything else is named once and left as it is.
     const QString ruta = platform::paths::dataFile(QLatin1String(kSinCentros));
-    QString aviso;
-    const int fd = platform::files::abreArchivoPropio(ruta, modo, platform::kLimiteArchivoTexto, &aviso);
-    if (fd < 0) {
-        if (!aviso.isEmpty()) platform::files::avisaUnaVez(ruta, aviso);
-        return -1;
+    QString porque;
+    int fd = platform::files::abreArchivoPropio(ruta, modo, platform::kLimiteArchivoTexto, &porque);
+    if (fd >= 0 && !platform::files::bloqueaArchivoPropio(fd, ruta, &porque)) {
+        ::close(fd);
+        fd = -1;
     }
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            ::close(fd);
-            return -1;
-        }
+    if (fd < 0) {
+        if (aviso)
+            *aviso = porque;
+        else if (platform::SenalFin() != 0 || platform::CierrePedido())
+            // The program is ending: no box waits for a click.
+            platform::RegistraEnLog(QStringLiteral("centrosCosto"), porque);
+        else if (!porque.isEmpty())
+            platform::files::avisaUnaVez(ruta, porque);
+    }
     return fd;
 }
 
@@ -120,13 +126,22 @@ QString leeProc(const char* ruta) {
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
 }
 
-// The start of a process, in clock ticks since the boot; empty when there is no such process.
-QString inicioProceso(qint64 pid) {
+// The start of a process, in clock ticks since the boot, and its state ('R', 'S', 'Z'...); an
+// empty start when there is no such process.
+struct Proceso {
+    QString inicio;
+    QChar estado;
+    // A zombie has ended: only its parent has not collected it yet.
+    bool enMarcha() const { return !inicio.isEmpty() && estado != u'Z' && estado != u'X'; }
+};
+Proceso proceso(qint64 pid) {
     const QString stat = leeProc(QStringLiteral("/proc/%1/stat").arg(pid).toLatin1().constData());
     // The name (second field) may hold blanks and parentheses: the fields after it count from its end.
     const qsizetype cierre = stat.lastIndexOf(u')');
     if (cierre < 0) return {};
-    return stat.mid(cierre + 2).split(u' ').value(19);
+    const QStringList campos = stat.mid(cierre + 2).split(u' ');
+    const QString estado = campos.value(0);
+    return {campos.value(19), estado.isEmpty() ? QChar() : estado.front()};
 }
 
 struct Escritor {
@@ -153,7 +168,7 @@ const Escritor& escritorPropio() {
         r.equipo = QSysInfo::machineHostName().remove(u':').remove(u'\t');
         r.arranque = leeProc("/proc/sys/kernel/random/boot_id");
         r.pid = ::getpid();
-        r.inicio = inicioProceso(r.pid);
+        r.inicio = proceso(r.pid).inicio;
         return r;
     }();
     return e;
@@ -211,15 +226,17 @@ bool escritorEnCurso(const Nota& n) {
     const Escritor& propio = escritorPropio();
     if (e.texto() == propio.texto()) return pendientesPropias().contains(n.orden);
     if (e.pid <= 0 || e.equipo != propio.equipo || e.arranque != propio.arranque) return false;
-    if (e.inicio.isEmpty()) return ::kill(pid_t(e.pid), 0) == 0 || errno == EPERM;
-    return inicioProceso(e.pid) == e.inicio;
+    const Proceso p = proceso(e.pid);
+    if (e.inicio.isEmpty())
+        return p.inicio.isEmpty() ? ::kill(pid_t(e.pid), 0) == 0 || errno == EPERM : p.enMarcha();
+    return p.enMarcha() && p.inicio == e.inicio;
 }
 
 // The list opened and locked as it stands under its name: a list removed and made again by
-// another program while this one waited for the lock is opened again.
-int abreVigente(int modo) {
+// another program while this one waited for its lock is opened again.
+int abreVigente(int modo, QString* aviso = nullptr) {
     for (int intento = 0; intento < 100; ++intento) {
-        const int fd = abreSinCentros(modo);
+        const int fd = abreSinCentros(modo, aviso);
         if (fd < 0) return fd;
         struct stat abierto {}, nombre {};
         if (::fstat(fd, &abierto) == 0 &&
@@ -239,11 +256,10 @@ QList<Nota> leeNotas(int fd) {
     return notas;
 }
 
-// The list rewritten under its lock: `cambia` edits each line (false drops it); an empty list is
-// removed. Lines it cannot read stay as they were.
-void reescribe(const std::function<bool(Nota&)>& cambia) {
-    const int fd = abreVigente(O_RDWR);
-    if (fd < 0) return;
+// The list, open and locked on `fd`, rewritten: `cambia` edits each line (false drops it); an
+// empty list is removed. Lines it cannot read stay as they were.
+void reescribeEn(int fd, const std::function<bool(Nota&)>& cambia) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return;
     QStringList quedan;
     bool cambio = false;
     for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts)) {
@@ -269,17 +285,57 @@ void reescribe(const std::function<bool(Nota&)>& cambia) {
             if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) platform::files::escribeTodo(fd, resto);
         }
     }
+}
+
+void reescribe(const std::function<bool(Nota&)>& cambia) {
+    const int fd = abreVigente(O_RDWR);
+    if (fd < 0) return;
+    reescribeEn(fd, cambia);
     ::close(fd);
+}
+
+void agregaEn(int fd, const Nota& n) {
+    if (::lseek(fd, 0, SEEK_END) < 0) return;
+    platform::files::escribeTodo(fd, (n.linea() + u'\n').toUtf8());
 }
 
 void agrega(const Nota& n) {
     const int fd = abreVigente(O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return;
-    platform::files::escribeTodo(fd, (n.linea() + u'\n').toUtf8());
+    agregaEn(fd, n);
     ::close(fd);
 }
 
 } // namespace
+
+ReservaSinCentros::ReservaSinCentros() : m_fd(abreVigente(O_RDWR | O_CREAT, &m_motivo)) {
+    if (m_fd < 0 && m_motivo.isEmpty())
+        m_motivo = QStringLiteral("No se pudo abrir el archivo %1.")
+                       .arg(QDir::toNativeSeparators(platform::paths::dataFile(QLatin1String(kSinCentros))));
+}
+
+ReservaSinCentros::~ReservaSinCentros() {
+    if (m_fd < 0) return;
+    // Made only to be held: an empty list goes, as an emptied one does.
+    struct stat abierto {}, nombre {};
+    const QByteArray ruta = QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros)));
+    if (::fstat(m_fd, &abierto) == 0 && abierto.st_size == 0 && ::stat(ruta.constData(), &nombre) == 0 &&
+        abierto.st_dev == nombre.st_dev && abierto.st_ino == nombre.st_ino)
+        ::unlink(ruta.constData());
+    ::close(m_fd);
+}
+
+void ReservaSinCentros::anota(const QString& orden) {
+    if (m_fd < 0) return;
+    pendientesPropias().insert(orden);
+    agregaEn(m_fd, Nota{identidadBase(), orden, escritorPropio().texto()});
+}
+
+void ReservaSinCentros::quita(const QString& orden) {
+    if (m_fd < 0 || !pendientesPropias().remove(orden)) return;
+    const QString identidad = identidadBase(), propio = escritorPropio().texto();
+    reescribeEn(m_fd, [&](Nota& n) { return !(n.orden == orden && n.escritor == propio && n.base == identidad); });
+}
 
 void AnotaPendienteCentrosCosto(const QString& orden) {
     if (pendientesPropias().contains(orden)) return;
@@ -495,6 +551,12 @@ void GrabacionPago::paso(const std::function<void()>& sentencia) {
 
 void GrabacionPago::deshace() {
     vigilaPreguntas(false);
+    // The note goes with the transaction, and the list is let go before any box of the failure.
+    if (m_notadaCentros && m_reserva) {
+        m_reserva->quita(ordenCentros());
+        m_notadaCentros = false;
+    }
+    m_reserva.reset();
     if (m_fase != Fase::Abierta) return;
     cnn().errors().Clear();
     try {
@@ -957,8 +1019,25 @@ void GrabacionPago::notaCentrosCosto() {
     bool hay = false;
     paso([&] { hay = cc->HayCuentasCC(m_sentencias); });
     if (!hay) return;
-    AnotaPendienteCentrosCosto(ordenCentros());
+    m_hayCentros = true;
+    // Nothing here waits: the list was had before the transaction, or why not is told after it.
+    if (!m_reserva || !m_reserva->tomada()) {
+        if (m_reserva) m_motivoSinNota = m_reserva->motivo();
+        return;
+    }
+    m_reserva->anota(ordenCentros());
     m_notadaCentros = true;
+}
+
+void GrabacionPago::avisaSinNota() {
+    if (!m_hayCentros || m_notadaCentros) return;
+    const QString& motivo = m_motivoSinNota;
+    platform::MsgBox((motivo.isEmpty() ? QString() : motivo + QStringLiteral("\r\n\r\n")) + QStringLiteral("La orden ") +
+                         ordenCentros() +
+                         QStringLiteral(" quedó grabada, pero no se pudo anotar como pendiente de su distribución "
+                                        "de centros de costo: si el programa termina antes de grabarla, el próximo "
+                                        "inicio no lo avisará."),
+                     mb::Exclamation, QStringLiteral("Atencion"));
 }
 
 // Every entry line, discount and withholding lines too, is spread here, read back from the
@@ -969,24 +1048,28 @@ void GrabacionPago::centrosCosto() {
     // From before its window opens until its rows are committed or the clerk declines them, the
     // order is noted as pending: any end meanwhile, a kill included, leaves it told at the next
     // start. Ended here without them (a signal, a failed step), the log says so.
+    // A list that could not be had before the commit is not waited for again here (that was
+    // told); only an end without the rows tries it once more.
     struct Pendiente {
         QString orden;
         bool anotada;
+        bool sinLista;
         void anota() {
-            if (!anotada) AnotaPendienteCentrosCosto(orden);
-            anotada = true;
+            if (!anotada && !sinLista) AnotaPendienteCentrosCosto(orden);
+            anotada = !sinLista;
         }
         void resuelta() {
             if (anotada) QuitaPendienteCentrosCosto(orden);
-            anotada = false;
+            anotada = sinLista = false;
         }
         ~Pendiente() {
             try {
-                if (anotada) AnotaSinCentrosCosto(orden);
+                if (anotada || sinLista) AnotaSinCentrosCosto(orden);
             } catch (...) {
             }
         }
-    } pendiente{ordenCentros(), std::exchange(m_notadaCentros, false)};
+    } pendiente{ordenCentros(), m_notadaCentros, m_hayCentros && !m_notadaCentros};
+    m_notadaCentros = false;
     for (;;) {
         QString script;
         bool hay = false;
@@ -1076,6 +1159,9 @@ void GrabacionPago::ActualizarDatos() {
         paso([&] { m_e.mTC = NumerarEnBaseA(m_e.mTC); });
         verificacionesAsiento();
 
+        // The pending cost-centre list is had before the transaction begins (a few seconds at
+        // most): noting the order inside it then waits on nobody.
+        m_reserva = std::make_unique<ReservaSinCentros>();
         abreTransaccion();
         numeroBajoBloqueo();
         numerosCertificado();
@@ -1096,13 +1182,14 @@ void GrabacionPago::ActualizarDatos() {
         // next start, which drops a note whose order never reached the database.
         notaCentrosCosto();
         confirma();
+        m_reserva.reset();
     } catch (const SalidaGrabacion&) {
-        if (m_notadaCentros) QuitaPendienteCentrosCosto(ordenCentros());
-        m_notadaCentros = false;
+        deshace();
         return;
     }
     if (TrasConfirmarGrabacion()) TrasConfirmarGrabacion()();
     try {
+        avisaSinNota();
         if (m_libroFaltante)
             platform::MsgBox(QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el "
                                             "comprobante configurado"),

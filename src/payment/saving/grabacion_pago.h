@@ -119,8 +119,11 @@ private:
     void confirma();
     // The order as the pending cost-centre list names it ("PG 0001-00000125 A").
     QString ordenCentros() const;
-    // Before the commit: an order with cost-centre accounts is noted as pending.
+    // Before the commit: an order with cost-centre accounts is noted as pending, on the list
+    // held since before the transaction.
     void notaCentrosCosto();
+    // After the commit: an order with cost-centre accounts that could not be noted says so.
+    void avisaSinNota();
     void centrosCosto();
     // One step under the routine's error question; Retry repeats it; Ignore goes on only while
     // no transaction is open (inside it Ignore rolls back as Abort does).
@@ -211,8 +214,12 @@ private:
     QString m_descripcionPosterior;
     // No book holds the voucher type: told after the commit.
     bool m_libroFaltante = false;
-    // Noted as pending before the commit.
+    // The pending list, held from before the transaction until its end.
+    std::unique_ptr<ReservaSinCentros> m_reserva;
+    // The order has cost-centre accounts; noted as pending before the commit.
+    bool m_hayCentros = false;
     bool m_notadaCentros = false;
+    QString m_motivoSinNota; // why the list could not be had, told after the commit
     // The settlement's own transaction is open.
     bool m_transaccionPosterior = false;
     std::shared_ptr<platform::DialogService> m_dialogosPrevios;

@@ -36,7 +36,6 @@ protected:
     void TearDown() override {
         reinicia();
         QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral(".movido"));
     }
 
     static void reinicia() {
@@ -79,9 +78,6 @@ protected:
     }
 
     // The file disappears, as a server that went away; back with vuelve().
-    void seVa() { ASSERT_TRUE(QFile::rename(m_path, m_path + QStringLiteral(".movido"))); }
-    void vuelve() { QFile::rename(m_path + QStringLiteral(".movido"), m_path); }
-
     QString m_path;
     testsupport::ScopedDialogs m_dialogs;
 };

@@ -1,12 +1,49 @@
 #include "dbdll_fixture.h"
+#include "motor_reenviado.h"
 
 #include "db/ui/frm_reconectar.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QProgressBar>
 #include <QPushButton>
+#include <sqlite3.h>
 
 namespace {
+
+// The server gone while `caido` holds: every call fails as a dropped connection does (and the
+// engine closes), and a new opening is refused as a server that does not answer.
+class MotorCaido : public testsupport::MotorReenviado {
+public:
+    using MotorReenviado::MotorReenviado;
+    static inline bool caido = false;
+    bool open(const db::ConnectionSpec& t, int s, std::vector<db::ProviderError>& e) override {
+        if (caido) {
+            e.push_back({db::adoerr::Unspecified, 4060, QStringLiteral("08001"),
+                         QStringLiteral("Cannot open database requested by the login. The login failed."),
+                         QStringLiteral("prueba"), false});
+            return false;
+        }
+        return MotorReenviado::open(t, s, e);
+    }
+    void execute(const QString& text, int timeout, db::detail::BatchResult& out) override {
+        if (!cae(out.errors)) MotorReenviado::execute(text, timeout, out);
+    }
+    bool beginTrans(std::vector<db::ProviderError>& e) override { return !cae(e) && MotorReenviado::beginTrans(e); }
+    bool commitTrans(std::vector<db::ProviderError>& e) override { return !cae(e) && MotorReenviado::commitTrans(e); }
+    bool writeRow(const db::detail::RowWrite& r, db::detail::BatchResult& out, QVariant* id) override {
+        return !cae(out.errors) && MotorReenviado::writeRow(r, out, id);
+    }
+
+private:
+    bool cae(std::vector<db::ProviderError>& e) {
+        if (!caido) return false;
+        e.push_back({db::adoerr::Unspecified, 11, QStringLiteral("08S01"), QStringLiteral("Error general de red."),
+                     QStringLiteral("prueba"), true});
+        close();
+        return true;
+    }
+};
 
 frmReconectar* formVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -58,11 +95,21 @@ class DbDllReconnectTest : public DbDllTest {
 protected:
     void SetUp() override {
         DbDllTest::SetUp();
+        MotorCaido::caido = false;
+        db::detail::setBackendWrapper(
+            [](std::unique_ptr<db::detail::Backend> b) { return std::make_unique<MotorCaido>(std::move(b)); });
         Espia::series = 0;
         Espia::visible = Espia::cerrado = false;
         Espia::mensaje.clear();
         Espia::progresos.clear();
     }
+    void TearDown() override {
+        db::detail::setBackendWrapper({});
+        MotorCaido::caido = false;
+        DbDllTest::TearDown();
+    }
+    static void seVa() { MotorCaido::caido = true; }
+    static void vuelve() { MotorCaido::caido = false; }
     void espiar(std::function<void(int, int)> alProgreso) {
         DB_Dll::setFabricaDialogoReconectar([alProgreso] { return std::make_unique<Espia>(alProgreso); });
     }
@@ -198,6 +245,51 @@ TEST_F(DbDllReconnectTest, LookupsRepairTheConnectionAndFindTheRow) {
     ASSERT_EQ(fake->titulos.size(), 1u);
     EXPECT_EQ(fake->titulos[0], QStringLiteral("AVISO AL OPERADOR"));
     EXPECT_EQ(m_exit.calls(), 0);
+}
+
+
+// A reconnection opens the file by its name again. Once the accepted file was renamed and another
+// put under that name, it opens nothing, says why in Spanish, and leaves that other file as it
+// was; what was written before lies in the renamed file.
+TEST_F(DbDllReconnectTest, AReconnectionNeverOpensAnotherFileUnderTheAcceptedName) {
+    const auto sql = [](const QString& ruta, const char* texto) {
+        sqlite3* db = nullptr;
+        QString leido;
+        if (sqlite3_open(QFile::encodeName(ruta).constData(), &db) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, texto, -1, &st, nullptr);
+            if (st && sqlite3_step(st) == SQLITE_ROW)
+                leido = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return leido;
+    };
+    const auto huella = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    };
+    DB_Dll& g = abre(true);
+    g.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET NOMBRE = 'Caja central' WHERE CODIGO = '1'"));
+    const QString nuevo = m_path + QStringLiteral(".nuevo"), otro = m_path + QStringLiteral(".otro");
+    ASSERT_TRUE(QFile::rename(m_path, nuevo));
+    sql(otro, "CREATE TABLE MA_CUENTAS (CODIGO VARCHAR(20), NOMBRE VARCHAR(60))");
+    sql(otro, "INSERT INTO MA_CUENTAS VALUES ('1', 'Otra')");
+    ASSERT_TRUE(QFile::rename(otro, m_path));
+    const QByteArray antes = huella(m_path);
+
+    EXPECT_FALSE(g.ReintentaConectar());
+    EXPECT_FALSE(g.gOpenFlag);
+    ASSERT_FALSE(g.gCnn.errors().isEmpty());
+    const db::ProviderError e = g.gCnn.errors().Item(0);
+    EXPECT_FALSE(e.connectionLost);
+    EXPECT_TRUE(e.description.contains(QStringLiteral("cambió de nombre o de lugar")) && e.description.contains(m_path))
+        << e.description.toStdString();
+    EXPECT_EQ(huella(m_path), antes);
+    // (CODIGO takes the program's collation, which a bare connection lacks)
+    EXPECT_EQ(sql(nuevo, "SELECT NOMBRE FROM MA_CUENTAS WHERE CODIGO || '' = '1'"), QStringLiteral("Caja central"));
+    QFile::remove(nuevo);
 }
 
 } // namespace

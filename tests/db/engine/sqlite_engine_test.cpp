@@ -4,8 +4,10 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using platform::Currency;
 
@@ -249,7 +251,8 @@ TEST_F(SqliteEngine, RowWritesOfChangingShapesEachWriteTheirOwnColumns) {
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     EXPECT_THROW(cnn.CommitTrans(), platform::VbError);
-    EXPECT_TRUE(cnn.errors().connectionLost());
+    EXPECT_EQ(cnn.errors()[0].nativeError, 5120);
+    EXPECT_EQ(cnn.transactionDepth(), 0);
 }
 
 TEST_F(SqliteEngine, RowWritesStoreEveryTextAsWritten) {
@@ -319,25 +322,89 @@ TEST_F(SqliteEngine, SeveralResultSetsInOneBatch) {
     EXPECT_EQ(next.NextRecordset().State(), db::adStateClosed);
 }
 
-TEST_F(SqliteEngine, VanishedFileIsALostConnection) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    try {
-        cnn.Execute(QStringLiteral("SELECT * FROM Pais"));
-        FAIL() << "no error";
-    } catch (const platform::VbError& e) {
-        EXPECT_EQ(e.number(), db::adoerr::Unspecified);
-    }
-    ASSERT_EQ(cnn.errors().Count(), 1);
-    EXPECT_EQ(cnn.errors()[0].nativeError, 11);
-    EXPECT_TRUE(cnn.errors().connectionLost());
-    EXPECT_EQ(cnn.State(), db::adStateClosed);
-    try {
-        cnn.Execute(QStringLiteral("SELECT 1"));
-        FAIL() << "no error";
-    } catch (const platform::VbError& e) {
-        EXPECT_EQ(e.number(), db::adoerr::ConnectionUnusable);
+// Each commit lies in the file itself once its call ends. A file whose name leads elsewhere
+// (removed, renamed, replaced, or its name dropped after a second one was linked) is refused from
+// then on in Spanish, the connection kept open: it is no lost connection to repair by opening the
+// name again. A transaction open meanwhile is rolled back; another connection on the file's new
+// name reads every commit before the change; a file put under the old name is not written.
+TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFile) {
+    const auto huella = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ninguno>");
+    };
+    const struct {
+        const char* caso;
+        bool quedaNuevo; // the file is still reachable under "nuevo.db"
+        bool otroEnSuLugar;
+    } casos[] = {{"removed", false, false},
+                 {"renamed", true, false},
+                 {"replaced", true, true},
+                 {"linked, first name removed", true, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db")), nuevo = dir.filePath(QStringLiteral("nuevo.db"));
+        db::Connection cnn;
+        cnn.setCreateIfMissing(true);
+        cnn.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(path));
+        cnn.Execute(QStringLiteral("CREATE TABLE T (n int); INSERT INTO T VALUES (1)"));
+        cnn.Execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+        cnn.BeginTrans();
+        cnn.Execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+        cnn.CommitTrans();
+        cnn.BeginTrans();
+        cnn.Execute(QStringLiteral("INSERT INTO T VALUES (4)"));
+
+        const QString caso = QString::fromLatin1(c.caso);
+        if (caso == QLatin1String("removed")) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else if (caso.startsWith(QLatin1String("linked"))) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(nuevo).constData()), 0);
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            ASSERT_TRUE(QFile::rename(path, nuevo));
+        }
+        QByteArray otro;
+        if (c.otroEnSuLugar) {
+            db::Connection ajena;
+            ajena.setCreateIfMissing(true);
+            ajena.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(dir.filePath(QStringLiteral("otro.db"))));
+            ajena.Execute(QStringLiteral("CREATE TABLE T (n int); INSERT INTO T VALUES (77)"));
+            ajena.Close();
+            ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("otro.db")), path));
+            otro = huella(path);
+        }
+
+        EXPECT_THROW(cnn.CommitTrans(), platform::VbError);
+        EXPECT_EQ(cnn.transactionDepth(), 0);
+        for (const char* sql : {"INSERT INTO T VALUES (9)", "SELECT COUNT(*) FROM T"}) {
+            SCOPED_TRACE(sql);
+            cnn.errors().Clear();
+            EXPECT_THROW(cnn.Execute(QString::fromLatin1(sql)), platform::VbError);
+            ASSERT_EQ(cnn.errors().Count(), 1);
+            const db::ProviderError& e = cnn.errors()[0];
+            EXPECT_EQ(e.nativeError, 5120);
+            EXPECT_FALSE(e.connectionLost);
+            EXPECT_TRUE(e.description.contains(QStringLiteral("cambió de nombre o de lugar")) &&
+                        e.description.contains(path) &&
+                        e.description.contains(QStringLiteral("Cierre el programa en todas las terminales")))
+                << e.description.toStdString();
+            EXPECT_EQ(cnn.State(), db::adStateOpen);
+        }
+        EXPECT_THROW(cnn.BeginTrans(), platform::VbError);
+
+        if (c.quedaNuevo) {
+            db::Connection segunda;
+            segunda.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(nuevo));
+            EXPECT_EQ(segunda.Execute(QStringLiteral("SELECT COUNT(*) || '/' || SUM(n) FROM T")).Fields(0).toString(),
+                      QStringLiteral("3/6"));
+            segunda.Close();
+        }
+        cnn.Close();
+        if (c.otroEnSuLugar) EXPECT_EQ(huella(path), otro);
+        // SQLite leaves the side files of a moved file under the old name: its -wal holds nothing
+        // that a file put under that name could be read through.
+        EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
     }
 }
 

@@ -21,14 +21,19 @@
 #include "platform/encoding.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
+#include "platform/senales_fin.h"
 
 #include <QDate>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <csignal>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -1185,6 +1190,227 @@ TEST_F(Grabacion, AKillRightAfterTheCommitLeavesTheOrderToldAtTheNextStart) {
     f.close();
     pago::QuitaSinCentrosCosto({orden});
     EXPECT_FALSE(QFileInfo::exists(lista));
+}
+
+// Every box of a save, with whether the save's transaction was open while it showed and whether
+// another connection could write the file then. Questions are answered No, boxes Ok.
+class MiraCajas : public platform::DialogService {
+public:
+    explicit MiraCajas(const QString& ruta) {
+        sqlite3_open(QFile::encodeName(ruta).constData(), &m_otra);
+        sqlite3_exec(m_otra, "CREATE TABLE IF NOT EXISTS prueba_otra (n int)", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(m_otra, 0);
+    }
+    ~MiraCajas() override { sqlite3_close(m_otra); }
+    struct Caja {
+        QString texto;
+        int abiertas;
+        bool otraEscribe;
+    };
+    int msgBox(const QString& text, int style, const QString&) override {
+        cajas.push_back({text, gDB().gCnn.transactionDepth(),
+                         sqlite3_exec(m_otra, "INSERT INTO prueba_otra VALUES (1)", nullptr, nullptr, nullptr) ==
+                             SQLITE_OK});
+        return mb::buttonsOf(style) == mb::OkOnly ? mb::Ok : mb::No;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    void timedNotice(const QString&, const QString&, int) override {}
+    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+    std::vector<Caja> cajas;
+
+private:
+    sqlite3* m_otra = nullptr;
+};
+
+// A small script of another program holding the pending list locked (flock), until it is killed.
+class OtroBloquea {
+public:
+    explicit OtroBloquea(const QString& lista) {
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import fcntl, sys\n"
+                                "f = open(sys.argv[1], 'a')\n"
+                                "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                "print('bloqueado', flush=True)\n"
+                                "sys.stdin.read()\n"),
+                 lista});
+        EXPECT_TRUE(p.waitForReadyRead(30000));
+        EXPECT_EQ(p.readLine().trimmed(), "bloqueado");
+    }
+    ~OtroBloquea() {
+        p.kill();
+        p.waitForFinished(30000);
+    }
+    QProcess p;
+};
+
+// The pending list is had before the save's transaction begins: a link under its name, or another
+// program holding it, shows nothing while the transaction is open (another connection can write
+// the file while the refusal shows); the order is saved and told, naming the list and the order,
+// after the commit.
+TEST_F(Grabacion, WhatKeepsTheNoteListIsToldAfterTheCommitNeverInsideIt) {
+    const QString orden = QStringLiteral("PG 0001-00000012 X");
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const QString afuera = platform::paths::dataFile(QStringLiteral("lista_afuera.txt"));
+    struct Caso {
+        const char* caso;
+        bool enlace;
+        const char* dice;
+    } casos[] = {{"a link under its name", true, "es un enlace simbólico"},
+                 {"held by another program", false, "lo tiene bloqueado el programa python3"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TearDown();
+        SetUp();
+        QFile::remove(lista);
+        platform::files::olvidaAvisos();
+        {
+            QFile f(afuera);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("otra\n");
+        }
+        std::unique_ptr<OtroBloquea> otro;
+        if (c.enlace)
+            ASSERT_EQ(::symlink(QFile::encodeName(afuera).constData(), QFile::encodeName(lista).constData()), 0);
+        else
+            otro = std::make_unique<OtroBloquea>(lista);
+        const int antes = platform::files::fijaEsperaBloqueo(0);
+        std::vector<int> transacciones;
+        int mostradas = 0;
+        struct SinVentana {
+            ~SinVentana() { ccosto::setFabricaVentanaCCosto({}); }
+        } sinVentana;
+        ccosto::setFabricaVentanaCCosto([&] {
+            return std::make_unique<VentanaCCostoFalsa>([] { return gDB().gCnn.transactionDepth(); }, transacciones,
+                                                        mostradas);
+        });
+        auto mira = std::make_shared<MiraCajas>(ruta);
+        const auto previo = platform::DialogService::install(mira);
+        documento("FCC", "0001", "00001234", "A", "1000");
+        medio("CAJA", "950");
+        f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+        totales("1000", "1000");
+        graba();
+        platform::DialogService::install(previo);
+        platform::files::fijaEsperaBloqueo(antes);
+        otro.reset();
+
+        EXPECT_FALSE(f->estado().mErrorValidacion);
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + q(kId)),
+                  1);
+        int dichas = 0;
+        for (const auto& caja : mira->cajas) {
+            EXPECT_EQ(caja.abiertas, 0) << caja.texto.toStdString();
+            if (!caja.texto.contains(lista)) continue;
+            ++dichas;
+            EXPECT_TRUE(caja.otraEscribe);
+            EXPECT_TRUE(caja.texto.contains(QString::fromUtf8(c.dice)) && caja.texto.contains(orden))
+                << caja.texto.toStdString();
+        }
+        EXPECT_EQ(dichas, 1);
+        // The window showed after the commit, and the rows were written.
+        EXPECT_EQ(transacciones, (std::vector<int>{0, 0}));
+        EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOSCCOSTO WHERE Cuenta = '2.1.03.001'")), 1);
+        if (c.enlace) {
+            EXPECT_TRUE(QFileInfo(lista).isSymLink());
+            QFile f(afuera);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "otra\n");
+        }
+        QFile::remove(lista);
+        QFile::remove(afuera);
+    }
+    platform::files::olvidaAvisos();
+}
+
+// Another program takes the list after the commit, while the cost-centre rows are being written
+// (they fail): the wait to note the order ends when a signal comes, and the order, noted before the
+// commit, is told at the next start.
+TEST_F(Grabacion, ASignalEndsTheWaitForTheNoteListAndTheOrderIsToldAtTheNextStart) {
+    const QString orden = QStringLiteral("PG 0001-00000012 X");
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    QFile::remove(lista);
+    ASSERT_EQ(sqlite3_exec(gDB().gCnn.sqliteHandle(),
+                           "CREATE TEMP TRIGGER sin_centros BEFORE INSERT ON main.MV_ASIENTOSCCOSTO "
+                           "BEGIN SELECT RAISE(ABORT, 'sin centros'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(platform::InstalaSenalesFin(false, true));
+    // No bound but the signal's: only it can end this wait.
+    const int antes = platform::files::fijaEsperaBloqueo(24 * 3600 * 1000);
+    int esperas = 0;
+    platform::files::alEsperarBloqueo([&] {
+        ++esperas;
+        ::raise(SIGTERM);
+    });
+    std::unique_ptr<OtroBloquea> otro;
+    pago::TrasConfirmarGrabacion() = [&] { otro = std::make_unique<OtroBloquea>(lista); };
+    std::vector<int> transacciones;
+    int mostradas = 0;
+    struct Limpia {
+        int antes;
+        ~Limpia() {
+            ccosto::setFabricaVentanaCCosto({});
+            pago::TrasConfirmarGrabacion() = {};
+            platform::files::alEsperarBloqueo({});
+            platform::files::fijaEsperaBloqueo(antes);
+            platform::OlvidaSenalesFin();
+        }
+    } limpia{antes};
+    ccosto::setFabricaVentanaCCosto([&] {
+        return std::make_unique<VentanaCCostoFalsa>([] { return 0; }, transacciones, mostradas);
+    });
+    auto mira = std::make_shared<MiraCajas>(ruta);
+    const auto previo = platform::DialogService::install(mira);
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "950");
+    f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+    totales("1000", "1000");
+    graba();
+    platform::DialogService::install(previo);
+    EXPECT_EQ(esperas, 1);
+    EXPECT_EQ(platform::SenalFin(), SIGTERM);
+    ASSERT_TRUE(otro);
+    otro.reset();
+    EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + q(kId)), 1);
+    EXPECT_EQ(pago::LeeSinCentrosCosto(), QStringList{orden});
+    pago::QuitaSinCentrosCosto({orden});
+    sqlite3_exec(gDB().gCnn.sqliteHandle(), "DROP TRIGGER sin_centros", nullptr, nullptr, nullptr);
+}
+
+// A program killed meanwhile stays a zombie until its parent collects it: its note is told.
+TEST_F(Grabacion, TheNoteOfAZombieWriterIsToldAtTheNextStart) {
+    const QString orden = QStringLiteral("PG 0001-00000012 X");
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    QFile::remove(lista);
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) ::_exit(0);
+    siginfo_t info {};
+    ASSERT_EQ(::waitid(P_PID, id_t(hijo), &info, WEXITED | WNOWAIT), 0); // ended, not collected
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(hijo));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray linea = stat.readAll();
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+    ASSERT_EQ(campos.value(0), "Z");
+    QFile arranque(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    ASSERT_TRUE(arranque.open(QIODevice::ReadOnly));
+    const QString escritor = QSysInfo::machineHostName().remove(u':').remove(u'\t') + u':' +
+                             QString::fromLatin1(arranque.readAll()).trimmed() + u':' + QString::number(hijo) + u':' +
+                             QString::fromLatin1(campos.value(19));
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((QFileInfo(ruta).canonicalFilePath() + u'\t' + orden + u'\t' + escritor + u'\n').toUtf8());
+    }
+    EXPECT_EQ(pago::LeeSinCentrosCosto(), QStringList{orden});
+    ::waitpid(hijo, nullptr, 0);
+    QFile::remove(lista);
 }
 
 TEST_F(Grabacion, TheAuditRowKeepsTheMinute) {
