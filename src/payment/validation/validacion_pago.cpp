@@ -241,7 +241,8 @@ QDate fechaDeCabecera(const QString& texto) {
 
 void reglaFecha(Validacion& v) {
     v.paso([&v] {
-        if (v.valor.isEmpty()) {
+        // The date mask emptied leaves only its slashes: that is no date typed at all.
+        if (QString(v.valor).remove(u'/').trimmed().isEmpty()) {
             v.caja.setText(hoy());
             v.rechaza(QStringLiteral("Debe informar la fecha!!!"));
         } else if (!platform::FechaTecleada(v.valor)) {
