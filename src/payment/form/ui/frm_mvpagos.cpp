@@ -1185,9 +1185,11 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
     } cierre{this};
     ++m_enComando;
 
-    // A box left open passes its rule before the command acts; CANCELAR and CERRAR throw its text
-    // away, and the lookup writes into it.
-    if (!es(clave, "CANCELAR") && !es(clave, "CERRAR") && !es(clave, "CONSULTAR") && !compuerta(nullptr)) return;
+    // A box left open passes its rule before the command acts; NUEVO, CANCELAR and CERRAR throw
+    // its text away (the clerk is never held by a value refused), and the lookup writes into it.
+    if (!es(clave, "NUEVO") && !es(clave, "CANCELAR") && !es(clave, "CERRAR") && !es(clave, "CONSULTAR") &&
+        !compuerta(nullptr))
+        return;
 
     if (es(clave, "COMPARTIR") || es(clave, "IMPRESORA") || es(clave, "IMPRIMIR")) {
         pasoComando([&] { GuardarOpcionesImpresion(); });

@@ -504,18 +504,21 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     m_ultimoJuzgado = event;
     m_tipoJuzgado = tipo;
     m_receptorJuzgado = w;
-    // CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the command
-    // decides (UtilBrix1_click).
-    if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && tipo != QEvent::KeyPress) {
-        if (tipo == QEvent::Shortcut || tipo == QEvent::Wheel) return false;
-        const QPointF donde = w->mapTo(m_barra, static_cast<QMouseEvent*>(event)->position());
-        for (int i = 0; i < m_barra->itemCount(); ++i) {
+    // NUEVO, CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the
+    // command decides (UtilBrix1_click).
+    if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && (tipo == QEvent::Shortcut || tipo == QEvent::Wheel))
+        return false;
+    // The press is judged where it lands on the screen: the toolbar's buttons may reach it through
+    // the container under them, which receives it.
+    if (m_barra && (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick)) {
+        const QPoint donde = m_barra->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        for (int i = 0; i < m_barra->itemCount() && m_barra->rect().contains(donde); ++i) {
             const utilbrix::ItemPlacement& lugar = m_barra->placement(i);
-            if (!m_barra->toPixels(lugar.face.united(lugar.caption).united(lugar.bar)).contains(donde.toPoint()))
+            if (!m_barra->toPixels(lugar.face.united(lugar.caption).united(lugar.bar)).contains(donde))
                 continue;
             const QString clave = m_barra->item(i).tag.toUpper();
-            if (clave == QLatin1String("CANCELAR") || clave == QLatin1String("CERRAR") ||
-                clave == QLatin1String("CONSULTAR"))
+            if (clave == QLatin1String("NUEVO") || clave == QLatin1String("CANCELAR") ||
+                clave == QLatin1String("CERRAR") || clave == QLatin1String("CONSULTAR"))
                 return false;
         }
     }
