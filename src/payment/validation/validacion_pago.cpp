@@ -1022,7 +1022,10 @@ bool esCuentaCheque(const QString& codigo) {
 }
 
 QString mensajeMovimiento(const EstadoPago& e) {
-    return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + e.mCodigosMedios;
+    // The list begins with its separator: shown, it would read as an empty code first.
+    QString codigos = e.mCodigosMedios;
+    if (codigos.startsWith(QLatin1String(" , "))) codigos.remove(0, 3);
+    return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + codigos;
 }
 
 void reglaCuentaMedio(Validacion& v) {

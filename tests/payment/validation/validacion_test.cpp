@@ -627,8 +627,9 @@ TEST_F(Medios, AccountCell) {
               QStringLiteral("Este comprobante esta a fines informativos.\r\nSe espera la Nota de Crédito "
                              "del Proveedor."));
     celda(1, 0, QStringLiteral("ZZ"));
-    EXPECT_TRUE(
-        ultimo().startsWith(QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r , BNA")));
+    // The codes the box takes, as the F5 list offers them, none empty.
+    EXPECT_EQ(ultimo(), QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\rBNA , CAJA , GAL , RGAN , "
+                                       "RIB , RIVA , ROTR , SANT , USD , VALT , VISA"));
     celda(1, 0, QStringLiteral("CAJA"));
     EXPECT_FALSE(f.estado().mErrorValidacion);
     EXPECT_FALSE(f.MSFlexGrid2().TextMatrix(1, 1).isEmpty());
