@@ -529,7 +529,7 @@ void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     aplicaLayout();
     // Grown while open (the calendar shown), it stays whole in sight.
-    if (isVisible()) platform::DentroDePantalla(this);
+    if (isVisible()) platform::DentroDePantallaSobre(this, m_campo);
 }
 
 void BusquedaCodigo::aplicaLayout() {
