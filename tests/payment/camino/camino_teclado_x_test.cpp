@@ -310,5 +310,44 @@ TEST_F(TecladoX, AMonthFirstDateFromTheCalendarIsRefusedAndNothingIsSaved) {
     }
 }
 
+
+// Delete through the X server (whose text is DEL) deletes in the header's date box and in the
+// order mode's amount box, as Backspace does.
+TEST_F(TecladoX, DeleteAndBackspaceDeleteInTheDateAndAmountBoxes) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    ASSERT_TRUE(reinicia(QStringLiteral("OPGConMedios")));
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* sinPrimero;
+    } casos[] = {{"TOTAL", "123", "23"}, {"FECHA", "01/02/2025", "1/02/2025"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        QLineEdit* caja = campoDe(c.campo);
+        ASSERT_TRUE(caja);
+        frm->BusquedaCodigo1()->hide();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        caja->setFocus();
+        caja->setText(QLatin1String(c.texto));
+        espera();
+        ASSERT_TRUE(teclaX(QStringLiteral("Home"), Qt::Key_Home));
+        frm->BusquedaCodigo1()->hide();
+        caja->setFocus();
+        ASSERT_TRUE(teclaX(QStringLiteral("Delete"), Qt::Key_Delete));
+        EXPECT_EQ(caja->text(), QLatin1String(c.sinPrimero));
+        frm->BusquedaCodigo1()->hide();
+        caja->setFocus();
+        ASSERT_TRUE(teclaX(QStringLiteral("End"), Qt::Key_End));
+        const QString antes = caja->text();
+        ASSERT_TRUE(teclaX(QStringLiteral("BackSpace"), Qt::Key_Backspace));
+        EXPECT_NE(caja->text(), antes);
+    }
+}
+
 } // namespace
 } // namespace caminotest
