@@ -2,6 +2,8 @@
 
 #include <QScreen>
 #include <algorithm>
+#include <limits>
+#include <vector>
 #include <QWidget>
 
 namespace platform {
@@ -66,30 +68,42 @@ void DentroDePantallaSobre(QWidget* w, const QWidget* sobre) {
         if (!d.isNull()) w->move(r.topLeft() + d);
         return;
     }
-    // Moved up: above the box, and above the nearest box over it that the popup's width reaches.
+    // The boxes of the window a click may go to (the search's own and read-only ones aside).
     const QRect caja = enPadre(padre, sobre);
+    std::vector<QRect> cajas;
+    for (const QWidget* otro : sobre->window()->findChildren<QWidget*>()) {
+        if (otro == sobre || !otro->isVisible() || !otro->isEnabled() || w->isAncestorOf(otro)) continue;
+        if (!otro->inherits("QLineEdit") || otro->property("readOnly").toBool()) continue;
+        cajas.push_back(enPadre(padre, otro));
+    }
+    const auto libre = [&](const QRect& lugar) {
+        if (!area.contains(lugar) || lugar.intersects(caja)) return false;
+        for (const QRect& o : cajas)
+            if (lugar.intersects(o)) return false;
+        return true;
+    };
+    // Moved up: its bottom above the box right above its own; else beside its box, right or left,
+    // as high as the area lets it.
     const int izquierda = r.left() + d.x(), derecha = r.right() + d.x();
     int tope = caja.top();
-    for (const QWidget* otro : sobre->window()->findChildren<QWidget*>()) {
-        if (otro == sobre || !otro->isVisible() || !otro->inherits("QLineEdit") || w->isAncestorOf(otro)) continue;
-        const QRect o = enPadre(padre, otro);
-        if (o.bottom() >= caja.top() || o.right() < izquierda || o.left() > derecha) continue;
-        // Only the box the popup would cover when it ends at the box's top.
-        if (o.bottom() < caja.top() - r.height()) continue;
-        tope = std::min(tope, o.top());
-    }
-    if (tope - r.height() >= area.top()) {
-        w->move(izquierda, tope - r.height());
-        return;
-    }
-    // No room above: beside the box, right or left, as high as the area lets it.
+    int masCerca = std::numeric_limits<int>::min();
+    for (const QRect& o : cajas)
+        if (o.bottom() < caja.top() && o.right() >= izquierda && o.left() <= derecha && o.bottom() > masCerca) {
+            masCerca = o.bottom();
+            tope = o.top();
+        }
     const int y = std::max(area.top(), std::min(caja.top(), area.bottom() + 1 - r.height()));
-    if (caja.right() + 1 + r.width() <= area.right() + 1) {
-        w->move(caja.right() + 1, y);
-        return;
-    }
-    if (caja.left() - r.width() >= area.left()) {
-        w->move(caja.left() - r.width(), y);
+    const QRect lugares[] = {QRect(izquierda, tope - r.height(), r.width(), r.height()),
+                             QRect(caja.right() + 1, y, r.width(), r.height()),
+                             QRect(caja.left() - r.width(), y, r.width(), r.height())};
+    for (const QRect& lugar : lugares)
+        if (libre(lugar)) {
+            w->move(lugar.topLeft());
+            return;
+        }
+    // Every place covers some box: above the box above when it fits, else inside as it can.
+    if (lugares[0].top() >= area.top()) {
+        w->move(lugares[0].topLeft());
         return;
     }
     w->move(r.topLeft() + d);

@@ -39,6 +39,30 @@ TEST(EnPantallaSobre, MovedUpItLeavesItsBoxAndTheBoxAboveInSight) {
     }
 }
 
+// Above, a box the clerk types in between; on the right, another: it goes left of its box. Read-only
+// boxes (totals the program writes) may be covered.
+TEST(EnPantallaSobre, ItCoversNoBoxTheClerkTypesIn) {
+    QWidget ventana;
+    ventana.resize(600, 300);
+    auto nueva = [&](QRect r, bool soloLectura = false) {
+        auto* e = new QLineEdit(&ventana);
+        e->setGeometry(r);
+        e->setReadOnly(soloLectura);
+        return e;
+    };
+    nueva(QRect(300, 160, 40, 20));              // the box right above
+    nueva(QRect(300, 100, 40, 20));              // a box further up the popup would reach
+    nueva(QRect(350, 190, 100, 20));             // a box on its right
+    nueva(QRect(350, 130, 100, 20), true);       // a read-only total
+    QLineEdit* caja = nueva(QRect(300, 190, 40, 20));
+    auto* busqueda = new QWidget(&ventana);
+    busqueda->setGeometry(300, 188, 200, 150);
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    platform::DentroDePantallaSobre(busqueda, caja);
+    EXPECT_EQ(busqueda->geometry(), QRect(100, 150, 200, 150));
+}
+
 TEST(EnPantallaSobre, ASearchThatFitsStaysOverItsBox) {
     QWidget ventana;
     ventana.resize(400, 300);
