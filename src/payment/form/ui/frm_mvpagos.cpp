@@ -139,7 +139,7 @@ FrmMvPagos::FrmMvPagos(ServiciosPago* servicios, QWidget* parent)
     qApp->installEventFilter(this);
     // The box every command acts on is the one the clerk last worked in: whatever else moved or
     // filled meanwhile (a grid reset, a cell the program chose) never takes its place.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) { sigueFoco(ahora); });
+    m_sigueFoco = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) { sigueFoco(ahora); });
 }
 
 CajaTexto* FrmMvPagos::cajaDe(const QWidget* w) {
@@ -210,6 +210,7 @@ private:
 FrmMvPagos::~FrmMvPagos() {
     m_espera.reset();
     qApp->removeEventFilter(this);
+    disconnect(m_sigueFoco);
     // The children die after this body: the focus leaving a box then, or an open editor writing
     // back, must reach no handler of a form that is gone. Filters and editors go first, and no
     // child signals the form any more.

@@ -203,6 +203,7 @@ private:
     CajaTexto* cajaDe(const QWidget* w);
     // The focus arrived at `ahora`: a box of this window becomes the current box.
     void sigueFoco(QWidget* ahora);
+    QMetaObject::Connection m_sigueFoco;
     bool validaCampo(QLineEdit* box);
     void grabar();
     // Branch, number and letter of the header as shown.
