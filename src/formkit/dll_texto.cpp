@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/importe_tecleado.h"
 #include "platform/regional.h"
+#include "platform/teclas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -417,12 +418,7 @@ bool Dll_Texto::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool Dll_Texto::FiltraTecla(QLineEdit* box, const QKeyEvent* ke, const std::function<void(int&)>& filtro) {
-    int ascii = 0;
-    if (ke->key() == Qt::Key_Backspace)
-        ascii = 8;
-    else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32 &&
-             !(ke->modifiers() & Qt::ControlModifier))
-        ascii = ke->text().at(0).unicode();
+    int ascii = platform::CaracterTecleado(ke);
     if (ascii == 0) return false; // navigation and editing keys stay with the box
     const int antes = ascii;
     filtro(ascii);

@@ -1,6 +1,7 @@
 #include "widgets/vb.h"
 
 #include "platform/errors.h"
+#include "platform/teclas.h"
 #include <QObject>
 
 #include <QFontMetrics>
@@ -115,27 +116,7 @@ int keyCode(const QKeyEvent* event) {
 }
 
 int keyAscii(const QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Tab:
-        return 9;
-    default:
-        break;
-    }
-    const QString text = event->text();
-    if (text.isEmpty()) return 0;
-    const char16_t c = text.at(0).unicode();
-    // Delete types nothing in the old model.
-    if (c == 127) return 0;
-    if (c < 32 && c != 8 && c != 13 && c != 27 && c != 9 && !(event->modifiers() & Qt::ControlModifier))
-        return 0;
-    return c;
+    return platform::TeclaAscii(event);
 }
 
 int mouseButton(Qt::MouseButtons buttons) {

@@ -22,7 +22,8 @@ int textWidthTwips(const QFont& font, const QString& text, const QWidget* refere
 int shiftState(Qt::KeyboardModifiers modifiers);
 // The old virtual key code of a key (13 Enter, 38 Up, 46 Delete, 96-105 keypad digits ...); 0 when none.
 int keyCode(const QKeyEvent* event);
-// The character code the old KeyPress event carried; 0 when the key types nothing.
+// The character code the old KeyPress event carried; 0 when the key types nothing
+// (platform::TeclaAscii).
 int keyAscii(const QKeyEvent* event);
 // Old mouse button argument: 1 left, 2 right, 4 middle.
 int mouseButton(Qt::MouseButtons buttons);

@@ -529,7 +529,7 @@ void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     aplicaLayout();
     // Grown while open (the calendar shown), it stays whole in sight.
-    if (isVisible()) platform::DentroDePantalla(this);
+    if (isVisible()) platform::DentroDePantallaSobre(this, m_campo);
 }
 
 void BusquedaCodigo::aplicaLayout() {
@@ -663,8 +663,11 @@ void BusquedaCodigo::CargarCalendario() {
         CmbMes->setCurrentText(codesearch::NombreMes(hoy.month()));
         CmbAnio->setCurrentText(QString::number(hoy.year()));
     }
-    if (Buscar.trimmed().size() == 10 && platform::IsDate(Buscar.trimmed())) {
-        const QDate d = platform::CDate(Buscar.trimmed()).date();
+    // Day first only, as every typed date of the program: 05/13/2026 is no date, never 13 May.
+    const std::optional<QDate> fecha =
+        Buscar.trimmed().size() == 10 ? platform::FechaTecleada(Buscar) : std::optional<QDate>();
+    if (fecha) {
+        const QDate d = *fecha;
         ArmarAlmanaque(d.month(), d.year());
         TxtBusqueda->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
         // The caret stays where the clerk is typing: the next digit goes after the last one.

@@ -7,6 +7,7 @@
 #include "controls/codesearch/catalogo.h"
 #include "db/engine/connection.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -79,6 +80,8 @@ public:
     // The last query the search ran (empty when none ran).
     QString ultimaConsulta() const { return m_ultimaConsulta; }
     bool calendarioVisible() const;
+    // The box the search was opened over: moved to fit the screen, the search never covers it.
+    void setCampo(QWidget* campo) { m_campo = campo; }
 
     QLineEdit* TxtBusqueda = nullptr;
     QListWidget* LstBusqueda = nullptr;
@@ -122,5 +125,6 @@ private:
     bool m_clickDiaActivo = false;
     bool m_cargandoCalendario = false;
     bool m_enLayout = false;
+    QPointer<QWidget> m_campo;
     int m_anchoCodigo = 4;
 };

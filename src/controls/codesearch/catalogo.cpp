@@ -528,7 +528,7 @@ Mascara ClsDatosOk(const QString& texto, int caret, int keyAscii, int maxLength)
         if (p >= 1 && p <= t.size()) t[p - 1] = QLatin1Char(' ');
         p = p >= 2 ? p - 1 : 0;
     } else if (keyAscii == 13) {
-        if (!platform::IsDate(texto)) t.clear();
+        if (!platform::FechaTecleada(texto)) t.clear();
     }
     for (int i = 0; i < t.size(); ++i)
         if (i != 2 && i != 5 && !t[i].isDigit()) t[i] = QLatin1Char(' ');

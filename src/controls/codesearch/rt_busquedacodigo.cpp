@@ -112,7 +112,8 @@ void UbicarBusquedaCodigo(BusquedaCodigo& control, QLineEdit* campo, int16_t& Ke
     control.show();
     // Over a field near the window's or the screen's edge it moves in, whole: every day of the
     // calendar and the whole list can be clicked.
-    platform::DentroDePantalla(&control);
+    control.setCampo(campo);
+    platform::DentroDePantallaSobre(&control, campo);
 }
 
 } // namespace Rt_BusquedaCodigo

@@ -13,14 +13,19 @@
 
 namespace ast {
 
+QString CondicionCuentasMedios() {
+    return QStringLiteral("(MedioDePago IN ('EF','CH','DB','DC','RI','RB','RG','RO' ) or (MedioDePago ='TJ' AND "
+                          "LEFT(CODIGO,1) = '2')) AND LTRIM(RTRIM(ISNULL(CodigoOpcional, ''))) <> '' ");
+}
+
 QString ListaMediosDePago(QString& ayuda, QString& codigos) {
     ayuda.clear();
     codigos.clear();
     db::Recordset rs;
-    gDB().AbrirRecordset(
-        QStringLiteral("Select Codigo,CodigoOpcional,Descripcion from ma_cuentas where "
-                       "(MedioDePago is not null AND MEDIODEPAGO <> '') order by CodigoOpcional"),
-        rs);
+    // The same accounts as the F5 list: a refusal never names a code the box would not take.
+    gDB().AbrirRecordset(QStringLiteral("Select Codigo,CodigoOpcional,Descripcion from ma_cuentas where ") +
+                             CondicionCuentasMedios() + QStringLiteral(" order by CodigoOpcional"),
+                         rs);
     QString lista;
     if (rs.State() == db::adStateClosed) return lista;
     ExtFunciones& f = gFunciones();

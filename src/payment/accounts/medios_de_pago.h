@@ -8,9 +8,13 @@
 
 namespace ast {
 
-// The optional codes of the means-of-payment accounts, each after " , "; `ayuda` gets one line
-// "code: description" per account and `codigos` their account codes, also after " , ".
-// Accounts with a blank optional code are left out of all three.
+// The condition (on MA_CUENTAS) of the accounts the means box takes: the means the F5 list offers,
+// a card only from a liability account, and each with an optional code, the box's only road.
+QString CondicionCuentasMedios();
+
+// The optional codes of the means-of-payment accounts (CondicionCuentasMedios), each after " , ";
+// `ayuda` gets one line "code: description" per account and `codigos` their account codes, also
+// after " , ".
 QString ListaMediosDePago(QString& ayuda, QString& codigos);
 
 } // namespace ast

@@ -67,6 +67,9 @@ void FormularioPagoComun::CmdConsultar() {
     setVisible(QStringLiteral("BusquedaCodigo2"), false);
     CajaTexto* caja = e.mTextoActual;
     if (!caja) return;
+    // The grids' lines belong to a supplier: without one confirmed no editor is looked up for,
+    // nor shown.
+    if ((caja == &TxtEdit() || caja == &txtEdit2()) && e.mCuentaCargada.trimmed().isEmpty()) return;
     const QString tag = caja->Tag().trimmed();
     if (tag.isEmpty()) return;
     Lib_ClsCons3& cons = gConsultas();

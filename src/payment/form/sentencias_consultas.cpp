@@ -1,5 +1,7 @@
 #include "payment/form/sentencias_consultas.h"
 
+#include "payment/accounts/medios_de_pago.h"
+
 #include "db/dbdll.h"
 
 #include <QStringList>
@@ -7,14 +9,8 @@
 namespace consultaspago {
 
 QString SentenciaCuentasMedios() {
-    return QStringLiteral("SELECT CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago ") +
-           QStringLiteral(
-               " From MA_CUENTAS  with(nolock) WHERE (MedioDePago IN "
-               "('EF','CH','DB','DC','RI','RB','RG','RO' ) or (MedioDePago ='TJ' AND LEFT(CODIGO,1) = "
-               "'2')) ") +
-           // The means box takes an account by its optional code alone: one without it could be
-           // chosen but never written.
-           QStringLiteral(" AND LTRIM(RTRIM(ISNULL(CodigoOpcional, ''))) <> '' ");
+    return QStringLiteral("SELECT CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago  From MA_CUENTAS  with(nolock) WHERE ") +
+           ast::CondicionCuentasMedios();
 }
 
 QString SentenciaBancos() {

@@ -30,6 +30,8 @@ void InicializaGridsPago(FormularioPago& f) {
     f.setEtiqueta(QStringLiteral("lblCreditosPendientes"), QStringLiteral("Creditos Pendientes : ") + nada);
     f.setEtiqueta(QStringLiteral("LblSaldo"), QStringLiteral("Saldo : ") + nada);
     f.estado().mTotalPendientes = platform::Currency();
+    // A new order or supplier has no box worked in yet: no command acts on the old order's.
+    f.estado().mTextoActual = nullptr;
 
     GrillaPago& g1 = f.MSFlexGrid1();
     static const char* titulos[] = {"Cpte",   "Suc.",           "Numero", "Let", "Saldo",

@@ -234,7 +234,8 @@ QDate fechaDeCabecera(const QString& texto) {
 
 void reglaFecha(Validacion& v) {
     v.paso([&v] {
-        if (v.valor.isEmpty()) {
+        // The date mask emptied leaves only its slashes: that is no date typed at all.
+        if (QString(v.valor).remove(u'/').trimmed().isEmpty()) {
             v.caja.setText(hoy());
             v.rechaza(QStringLiteral("Debe informar la fecha!!!"));
         } else if (!platform::FechaTecleada(v.valor)) {
@@ -1014,7 +1015,10 @@ bool esCuentaCheque(const QString& codigo) {
 }
 
 QString mensajeMovimiento(const EstadoPago& e) {
-    return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + e.mCodigosMedios;
+    // The list begins with its separator: shown, it would read as an empty code first.
+    QString codigos = e.mCodigosMedios;
+    if (codigos.startsWith(QLatin1String(" , "))) codigos.remove(0, 3);
+    return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + codigos;
 }
 
 void reglaCuentaMedio(Validacion& v) {

@@ -15,4 +15,9 @@ QPoint CorrimientoDentro(const QRect& r, const QRect& area);
 // its window, which would cut it.
 void DentroDePantalla(QWidget* w);
 
+// The same for a popup child widget opened over the box `sobre`: moved up, it never covers that box
+// nor the box right above it (where the clerk's next click may go): it goes above that box, or
+// beside `sobre` (right, then left), the first of them that covers no box the clerk may type in.
+void DentroDePantallaSobre(QWidget* w, const QWidget* sobre);
+
 } // namespace platform

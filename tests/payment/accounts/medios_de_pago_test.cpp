@@ -14,6 +14,10 @@ TEST_F(MediosDePago, ListsTheOptionalCodesInOrderLeavingOutBlankOnes) {
     gDB().gCnn.Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, "
                                       "MedioDePago) VALUES ('1.1.09.001', '  ', "
                                       "'Sin codigo opcional', 'EF')"));
+    // Nor a card on an asset account or a kind of means the box never takes, as the F5 list.
+    gDB().gCnn.Execute(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CodigoOpcional, DESCRIPCION, MedioDePago) "
+                                      "VALUES ('1.1.09.002', 'TJX1', 'Tarjeta', 'TJ'), "
+                                      "('1.1.09.003', 'OTRO', 'Otro medio', 'ZQ')"));
     QString ayuda = QStringLiteral("x"), codigos = QStringLiteral("y");
     const QString lista = ast::ListaMediosDePago(ayuda, codigos);
     EXPECT_EQ(lista,

@@ -8,7 +8,9 @@
 #include "pantalla_wm.h"
 #include "plazos.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
@@ -260,6 +262,91 @@ TEST_F(TecladoX, F2WithTheCalendarOpenJudgesTheDateAndSaves) {
     EXPECT_EQ(valor(QStringLiteral("SELECT date(FechaEstInicio) FROM V_MV_CPTE WHERE TC = 'OPG' AND IdComprobante = ") +
                     db::sqlLiteral(orden)),
               fecha.toString(Qt::ISODate));
+}
+
+
+// A date typed month first into Fecha's calendar is read day first, as every typed date: refused
+// with the date rule's message however the calendar is left (Enter, Tab, F2), and nothing saved.
+TEST_F(TecladoX, AMonthFirstDateFromTheCalendarIsRefusedAndNothingIsSaved) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    ASSERT_TRUE(pagaEnEfectivo());
+    frm->BusquedaCodigo2()->hide();
+    aceptaCentrosDeCosto();
+    const QString guardadas = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG'");
+    const QString antes = valor(guardadas);
+    QLineEdit* fecha = campoDe("FECHA");
+    const QString hoy = fecha->text();
+    const struct {
+        const char* tecla;
+        int clave;
+    } salidas[] = {{"Return", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"F2", Qt::Key_F2}};
+    for (const auto& s : salidas) {
+        SCOPED_TRACE(s.tecla);
+        dialogos->clear();
+        tecleaEn(fecha, QStringLiteral("05132026"));
+        ASSERT_TRUE(frm->BusquedaCodigo1()->calendarioVisible());
+        // Never turned into the 13th of May.
+        EXPECT_EQ(frm->BusquedaCodigo1()->TxtBusqueda->text(), QStringLiteral("05/13/2026"));
+        ASSERT_TRUE(teclaX(QString::fromLatin1(s.tecla), s.clave));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos->calls().empty(); }, testsupport::plazo(5000)));
+        EXPECT_EQ(mensajes(), QStringLiteral("La Fecha Ingresada no es valida!!!").toStdString());
+        EXPECT_EQ(valor(guardadas), antes);
+        EXPECT_EQ(QApplication::focusWidget(), fecha) << nombre(QApplication::focusWidget()).toStdString();
+        // Today's date pasted again, taken.
+        dialogos->clear();
+        frm->BusquedaCodigo1()->hide();
+        fecha->setFocus();
+        fecha->selectAll();
+        QGuiApplication::clipboard()->setText(hoy);
+        ASSERT_TRUE(teclaX(QStringLiteral("ctrl+v"), Qt::Key_V));
+        ASSERT_TRUE(teclaX(QStringLiteral("Tab"), Qt::Key_Tab));
+        EXPECT_EQ(fecha->text(), hoy);
+        EXPECT_EQ(mensajes(), std::string());
+    }
+}
+
+
+// Delete through the X server (whose text is DEL) deletes in the header's date box and in the
+// order mode's amount box, as Backspace does.
+TEST_F(TecladoX, DeleteAndBackspaceDeleteInTheDateAndAmountBoxes) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    ASSERT_TRUE(reinicia(QStringLiteral("OPGConMedios")));
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* sinPrimero;
+    } casos[] = {{"TOTAL", "123", "23"}, {"FECHA", "01/02/2025", "1/02/2025"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        QLineEdit* caja = campoDe(c.campo);
+        ASSERT_TRUE(caja);
+        frm->BusquedaCodigo1()->hide();
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        caja->setFocus();
+        caja->setText(QLatin1String(c.texto));
+        espera();
+        ASSERT_TRUE(teclaX(QStringLiteral("Home"), Qt::Key_Home));
+        frm->BusquedaCodigo1()->hide();
+        caja->setFocus();
+        ASSERT_TRUE(teclaX(QStringLiteral("Delete"), Qt::Key_Delete));
+        EXPECT_EQ(caja->text(), QLatin1String(c.sinPrimero));
+        frm->BusquedaCodigo1()->hide();
+        caja->setFocus();
+        ASSERT_TRUE(teclaX(QStringLiteral("End"), Qt::Key_End));
+        const QString antes = caja->text();
+        ASSERT_TRUE(teclaX(QStringLiteral("BackSpace"), Qt::Key_Backspace));
+        EXPECT_NE(caja->text(), antes);
+    }
 }
 
 } // namespace

@@ -76,8 +76,9 @@ protected:
             if (&f.txtfields(i) == c) f.estado().IndiceCampoActual = i;
         return *c;
     }
-    // The means-grid editor on a column of the current line.
+    // The means-grid editor on a column of the current line, a supplier confirmed.
     CajaTexto& enEditor(int columna) {
+        f.estado().mCuentaCargada = QStringLiteral("2.1.01.101");
         GrillaPago& g = f.MSFlexGrid2();
         g.setCol(columna);
         f.TextPropiedades(f.txtEdit2(), g, columna);
@@ -290,6 +291,23 @@ TEST_F(Consultas, AMeansPickedOnACreditsLineGoesOnALineOfItsOwn) {
     EXPECT_EQ(f.teclas, (QStringList{"txtEdit2:13@2=CAJA"}));
     EXPECT_EQ(lineas({0, 4, 5}).value(0), QStringLiteral("PG|X|000100000011"));
     EXPECT_EQ(lineas({0}).value(1), QStringLiteral("CAJA"));
+}
+
+// The grids' lines belong to a supplier: with none confirmed F5 in a grid asks nothing, looks up
+// nothing and shows no editor.
+TEST_F(Consultas, WithoutASupplierTheGridsLookUpNothing) {
+    for (int col : {0, 2}) {
+        enEditor(col);
+        f.estado().mCuentaCargada.clear();
+        f.txtEdit2().setVisible(false);
+        guion().elegir = donde("CodigoOpcional", {QStringLiteral("CAJA")});
+        const int mostradas = guion().mostradas;
+        f.CmdConsultar();
+        EXPECT_TRUE(dialogos->calls().empty()) << col;
+        EXPECT_EQ(guion().mostradas, mostradas) << col;
+        EXPECT_TRUE(f.teclas.isEmpty()) << col;
+        EXPECT_FALSE(f.txtEdit2().Visible()) << col;
+    }
 }
 
 TEST_F(Consultas, ChequesOfTheFormsUnitOnly) {

@@ -142,9 +142,13 @@ TEST_F(Validacion, AFailingStepAsksTheErrorQuestion) {
 
 TEST_F(Validacion, DateRules) {
     const QDate hoy = QDate::currentDate();
-    CajaTexto& fecha = valida("Fecha", QString());
-    EXPECT_EQ(fecha.Text(), dia(hoy));
-    EXPECT_EQ(ultimo(), QStringLiteral("Debe informar la fecha!!!"));
+    // Empty, or the mask emptied to its slashes: no date typed at all.
+    for (const char* vacia : {"", "  /  /    ", " / /"}) {
+        dialogos->clear();
+        CajaTexto& fecha = valida("Fecha", QLatin1String(vacia));
+        EXPECT_EQ(fecha.Text(), dia(hoy)) << vacia;
+        EXPECT_EQ(ultimo(), QStringLiteral("Debe informar la fecha!!!")) << vacia;
+    }
 
     struct Caso {
         QDate fecha;
@@ -206,6 +210,9 @@ TEST_F(Validacion, OrderModeDueDateAndTotal) {
     valida("Vencimiento", dia(hoy.addDays(-1)));
     EXPECT_EQ(ultimo(),
               QStringLiteral("La Fecha de Pago debe ser superior o igual a la Fecha del comprobante"));
+    // An empty payment due date is no date.
+    valida("Vencimiento", QStringLiteral("  /  /    "));
+    EXPECT_EQ(ultimo(), QStringLiteral("La Fecha Ingresada no es valida!!!"));
     f.estado().mGrabando = true;
     valida("Total", QString());
     EXPECT_EQ(ultimo(), QStringLiteral("Debe informar el Total a Pagar"));
@@ -620,8 +627,9 @@ TEST_F(Medios, AccountCell) {
               QStringLiteral("Este comprobante esta a fines informativos.\r\nSe espera la Nota de Crédito "
                              "del Proveedor."));
     celda(1, 0, QStringLiteral("ZZ"));
-    EXPECT_TRUE(
-        ultimo().startsWith(QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r , BNA")));
+    // The codes the box takes, as the F5 list offers them, none empty.
+    EXPECT_EQ(ultimo(), QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\rBNA , CAJA , GAL , RGAN , "
+                                       "RIB , RIVA , ROTR , SANT , USD , VALT , VISA"));
     celda(1, 0, QStringLiteral("CAJA"));
     EXPECT_FALSE(f.estado().mErrorValidacion);
     EXPECT_FALSE(f.MSFlexGrid2().TextMatrix(1, 1).isEmpty());

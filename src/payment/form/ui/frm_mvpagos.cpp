@@ -137,6 +137,26 @@ FrmMvPagos::FrmMvPagos(ServiciosPago* servicios, QWidget* parent)
     setObjectName(QStringLiteral("FrmMvPagos"));
     construye();
     qApp->installEventFilter(this);
+    // The box every command acts on is the one the clerk last worked in: whatever else moved or
+    // filled meanwhile (a grid reset, a cell the program chose) never takes its place.
+    m_sigueFoco = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) { sigueFoco(ahora); });
+}
+
+CajaTexto* FrmMvPagos::cajaDe(const QWidget* w) {
+    if (!w) return nullptr;
+    for (size_t i = 0; i < m_txtfields.size(); ++i)
+        if (m_txtfields[i] == w) return m_campos[i].get();
+    if (w == m_txtEdit || w == m_grid1) return m_txtEditCaja.get();
+    if (w == m_txtEdit2 || w == m_grid2) return m_txtEdit2Caja.get();
+    TotalPago cual{};
+    if (esCajaTotal(w, cual)) return m_totalesCaja.at(size_t(cual)).get();
+    return nullptr;
+}
+
+void FrmMvPagos::sigueFoco(QWidget* ahora) {
+    // A popup of the form (a code search, its calendar, a message, a list) keeps its host box.
+    if (!ahora || ahora->window() != this) return;
+    if (CajaTexto* caja = cajaDe(ahora)) m_estado.mTextoActual = caja;
 }
 
 // While the save waits for another station's write lock: the notice on the banner, the window's
@@ -190,6 +210,7 @@ private:
 FrmMvPagos::~FrmMvPagos() {
     m_espera.reset();
     qApp->removeEventFilter(this);
+    disconnect(m_sigueFoco);
     // The children die after this body: the focus leaving a box then, or an open editor writing
     // back, must reach no handler of a form that is gone. Filters and editors go first, and no
     // child signals the form any more.
@@ -581,7 +602,6 @@ bool FrmMvPagos::validaCampo(QLineEdit* box) {
     for (auto& c : m_campos)
         if (c->box() == box) caja = c.get();
     if (!caja) return true;
-    m_estado.mTextoActual = caja;
     m_estado.mErrorValidacion = false;
     const bool ok = servicios().CampoValida(*this, *caja) && !m_estado.mErrorValidacion;
     // A date or code typed and taken is the box's value now; refused, it is judged again whichever
@@ -717,6 +737,10 @@ QStatusBar* FrmMvPagos::sbStatusBar() const {
 void FrmMvPagos::InicializaGrids() {
     InicializaGridsPago(*this);
     AnchoColumnasAlTexto();
+    // The box forgotten with the old order is the one the clerk is in, when that is a header box
+    // (a supplier confirmed in its box); else the next box the clerk goes to.
+    for (QLineEdit* c : m_txtfields)
+        if (c == QApplication::focusWidget()) sigueFoco(c);
 }
 
 // Every figure reads whole: the boxes and labels that show amounts shrink their font for a text
@@ -1162,9 +1186,11 @@ void FrmMvPagos::UtilBrix1_click(const QString& claveRecibida) {
     } cierre{this};
     ++m_enComando;
 
-    // A box left open passes its rule before the command acts; CANCELAR and CERRAR throw its text
-    // away, and the lookup writes into it.
-    if (!es(clave, "CANCELAR") && !es(clave, "CERRAR") && !es(clave, "CONSULTAR") && !compuerta(nullptr)) return;
+    // A box left open passes its rule before the command acts; NUEVO, CANCELAR and CERRAR throw
+    // its text away (the clerk is never held by a value refused), and the lookup writes into it.
+    if (!es(clave, "NUEVO") && !es(clave, "CANCELAR") && !es(clave, "CERRAR") && !es(clave, "CONSULTAR") &&
+        !compuerta(nullptr))
+        return;
 
     if (es(clave, "COMPARTIR") || es(clave, "IMPRESORA") || es(clave, "IMPRIMIR")) {
         pasoComando([&] { GuardarOpcionesImpresion(); });

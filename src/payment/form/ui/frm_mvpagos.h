@@ -199,6 +199,11 @@ private:
     // The lists' events to the form's handlers (frm_mvpagos_listas.cpp).
     void conectaListas();
     void instalaCampos();
+    // The box of the form a widget is (a grid is its editor's box); null for any other control.
+    CajaTexto* cajaDe(const QWidget* w);
+    // The focus arrived at `ahora`: a box of this window becomes the current box.
+    void sigueFoco(QWidget* ahora);
+    QMetaObject::Connection m_sigueFoco;
     bool validaCampo(QLineEdit* box);
     void grabar();
     // Branch, number and letter of the header as shown.
@@ -287,9 +292,6 @@ public:
     // After an accepted Enter (13), Up (38) or Down (40) in the box: writes the box into its cell,
     // then moves the current cell (adding a line at the end where the rules ask for one).
     void EditKeyCode(widgets::FlexGrid* grid, QLineEdit* box, int KeyCode);
-    // The character a key types, as a box's KeyPress sees it: Backspace 8, a printable character,
-    // else 0 (Ctrl with a letter types nothing).
-    static int TeclaAscii(const QKeyEvent* ke);
     // Delete (46) and Insert (45) pressed on a grid.
     void MsflexKey(widgets::FlexGrid* grid, int KeyCode);
 

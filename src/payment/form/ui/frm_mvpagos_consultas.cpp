@@ -7,6 +7,7 @@
 #include "controls/codesearch/busquedacodigo.h"
 #include "formkit/dll_texto.h"
 #include "platform/errors.h"
+#include "platform/teclas.h"
 #include "widgets/vb.h"
 
 #include <QComboBox>
@@ -46,12 +47,10 @@ protected:
         }
         if (event->type() != QEvent::KeyPress) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        int ascii = 0;
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
-            ascii = 13;
-        else if (ke->text().size() == 1 && ke->text().at(0).unicode() >= 32)
-            ascii = ke->text().at(0).unicode();
-        if (ascii == 0) return false;
+        // Enter and what the key types; Delete, Backspace and the other editing keys stay with the
+        // combo's box.
+        int ascii = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ? 13 : platform::CaracterTecleado(ke);
+        if (ascii == 0 || ascii == 8) return false;
         m_form.CmbOrden_KeyPress(ascii);
         return true;
     }

@@ -14,6 +14,7 @@
 #include "formkit/dll_texto.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/teclas.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
 #include "widgets/vb.h"
@@ -106,7 +107,7 @@ private:
         uno ? m_f.TxtEdit_KeyDown(codigo, shift) : m_f.txtEdit2_KeyDown(codigo, shift);
         // Enter, Up and Down belong to the engine, never to the box.
         if (Dll_Texto::ClsValidar(codigo)) return true;
-        int ascii = FrmMvPagos::TeclaAscii(ke);
+        int ascii = platform::CaracterTecleado(ke);
         if (ascii == 0) return false;
         const int antes = ascii;
         uno ? m_f.TxtEdit_KeyPress(ascii) : m_f.txtEdit2_KeyPress(ascii);
@@ -126,14 +127,6 @@ private:
 };
 
 } // namespace
-
-int FrmMvPagos::TeclaAscii(const QKeyEvent* ke) {
-    if (ke->key() == Qt::Key_Backspace) return 8;
-    const QString t = ke->text();
-    if (t.size() != 1 || (ke->modifiers() & Qt::ControlModifier)) return 0;
-    const int c = t.at(0).unicode();
-    return c >= 32 && c != 127 ? c : 0;
-}
 
 void FrmMvPagos::instalaEdicion() {
     // The boxes lie in their grid's container, laid over the grid when they open.
@@ -278,7 +271,6 @@ bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
 bool FrmMvPagos::validaEditor(CajaWidget& caja, widgets::FlexGrid* grid) {
     GrillaPago& g = grid == m_grid1 ? static_cast<GrillaPago&>(*m_grid1Caja) : *m_grid2Caja;
     TextPropiedades(caja, g, grid->Col());
-    m_estado.mTextoActual = &caja;
     m_estado.mErrorValidacion = false;
     const bool ok = servicios().CampoValida(*this, caja);
     return ok && !m_estado.mErrorValidacion;
@@ -471,8 +463,7 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
         if (!campo && m_busqueda1 && !m_busqueda1->isHidden() && m_busqueda1->isAncestorOf(w) &&
             m_estado.IndiceCampoActual >= 0 && size_t(m_estado.IndiceCampoActual) < m_txtfields.size())
             campo = campoJuzgado(m_txtfields[size_t(m_estado.IndiceCampoActual)]);
-        const bool escribe = ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete ||
-                             (!ke->text().isEmpty() && ke->text().at(0).isPrint() && !(ke->modifiers() & Qt::ControlModifier));
+        const bool escribe = ke->key() == Qt::Key_Delete || platform::CaracterTecleado(ke) != 0;
         if (campo && escribe) campoTecleado(campo, campo->text());
         // Only the key as it reaches the focused control: one climbing to its parents is the same key.
         if (w != QApplication::focusWidget()) return false;
@@ -513,18 +504,21 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     m_ultimoJuzgado = event;
     m_tipoJuzgado = tipo;
     m_receptorJuzgado = w;
-    // CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the command
-    // decides (UtilBrix1_click).
-    if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && tipo != QEvent::KeyPress) {
-        if (tipo == QEvent::Shortcut || tipo == QEvent::Wheel) return false;
-        const QPointF donde = w->mapTo(m_barra, static_cast<QMouseEvent*>(event)->position());
-        for (int i = 0; i < m_barra->itemCount(); ++i) {
+    // NUEVO, CANCELAR and CERRAR throw the box's text away and the lookup writes into it: the
+    // command decides (UtilBrix1_click).
+    if (m_barra && (w == m_barra || m_barra->isAncestorOf(w)) && (tipo == QEvent::Shortcut || tipo == QEvent::Wheel))
+        return false;
+    // The press is judged where it lands on the screen: the toolbar's buttons may reach it through
+    // the container under them, which receives it.
+    if (m_barra && (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick)) {
+        const QPoint donde = m_barra->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        for (int i = 0; i < m_barra->itemCount() && m_barra->rect().contains(donde); ++i) {
             const utilbrix::ItemPlacement& lugar = m_barra->placement(i);
-            if (!m_barra->toPixels(lugar.face.united(lugar.caption).united(lugar.bar)).contains(donde.toPoint()))
+            if (!m_barra->toPixels(lugar.face.united(lugar.caption).united(lugar.bar)).contains(donde))
                 continue;
             const QString clave = m_barra->item(i).tag.toUpper();
-            if (clave == QLatin1String("CANCELAR") || clave == QLatin1String("CERRAR") ||
-                clave == QLatin1String("CONSULTAR"))
+            if (clave == QLatin1String("NUEVO") || clave == QLatin1String("CANCELAR") ||
+                clave == QLatin1String("CERRAR") || clave == QLatin1String("CONSULTAR"))
                 return false;
         }
     }
@@ -586,8 +580,9 @@ void FrmMvPagos::MsflexKey(widgets::FlexGrid* grid, int KeyCode) {
 
 // ---- Documents grid ----
 
+// The box is bound to the grid's current cell; the grid is the current box only when the clerk is
+// in it (the focus decides, never a cell the program moved to).
 void FrmMvPagos::MSFlexGrid1_Click() {
-    m_estado.mTextoActual = m_txtEditCaja.get();
     TextPropiedades(*m_txtEditCaja, *m_grid1Caja, m_grid1->Col());
 }
 
@@ -626,7 +621,6 @@ void FrmMvPagos::TxtEdit_LostFocus() {
 // ---- Means-of-payment grid ----
 
 void FrmMvPagos::MSFlexGrid2_Click() {
-    m_estado.mTextoActual = m_txtEdit2Caja.get();
     TextPropiedades(*m_txtEdit2Caja, *m_grid2Caja, m_grid2->Col());
 }
 

@@ -5,6 +5,7 @@
 #include "payment/withholdings/retenciones_manuales.h"
 
 #include "formkit/dll_texto.h"
+#include "platform/teclas.h"
 #include "widgets/vb.h"
 
 #include <QFocusEvent>
@@ -34,7 +35,7 @@ protected:
             auto* ke = static_cast<QKeyEvent*>(event);
             m_f.TxtTot_KeyDown(caja, widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
             const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            int ascii = enter ? 13 : FrmMvPagos::TeclaAscii(ke);
+            int ascii = enter ? 13 : platform::CaracterTecleado(ke);
             if (ascii == 0) return false;
             const int antes = ascii;
             m_f.TxtTot_KeyPress(caja, ascii);

@@ -151,3 +151,24 @@ TEST_F(FrmDatosTarjetaTest, CancelarAndTheFrameEmptyTheFiveValues) {
 }
 
 } // namespace
+
+namespace {
+
+// Delete as X11 sends it (text DEL) deletes in every box, the number box of the instalments too;
+// Backspace too.
+TEST_F(FrmDatosTarjetaTest, DeleteAndBackspaceDeleteInEveryBox) {
+    for (const char* campo : {"SOCIO", "CUPONNRO", "CUOTAS", "AUTORIZACION"}) {
+        QLineEdit* c = caja(campo);
+        c->setFocus();
+        c->setText(QStringLiteral("123"));
+        c->setCursorPosition(0);
+        QKeyEvent suprimir(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(c, &suprimir);
+        EXPECT_EQ(c->text(), QStringLiteral("23")) << campo;
+        c->setCursorPosition(2);
+        QTest::keyClick(c, Qt::Key_Backspace);
+        EXPECT_EQ(c->text(), QStringLiteral("2")) << campo;
+    }
+}
+
+} // namespace

@@ -57,6 +57,41 @@ TEST_F(EventosCamposPagos, TheResetGivesDateColumnsTheDateMask) {
     }
 }
 
+// Delete as X11 sends it (text DEL) and Backspace delete in the date and amount boxes of the header
+// as in any other: editing keys stay with the box. In the order mode, where the amount to pay shows;
+// the date last, as a date typed in is judged when the next box is worked in.
+TEST_F(EventosCamposPagos, DeleteAndBackspaceDeleteInTheDateAndAmountBoxes) {
+    ModGlobal::gParametroAdicional = QStringLiteral("OPGConMedios");
+    abreReal();
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+    aceptaProveedor();
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* sinPrimero;
+    } casos[] = {{"Concepto", "abc", "bc"}, {"TOTAL", "123", "23"}, {"Fecha", "01/02/2025", "1/02/2025"}};
+    for (const auto& c : casos) {
+        QLineEdit* caja = nullptr;
+        for (int i = 0; i < frm->txtfieldsCount(); ++i)
+            if (frm->campo(i)->property("DataField").toString().compare(QLatin1String(c.campo), Qt::CaseInsensitive) == 0)
+                caja = frm->campo(i);
+        ASSERT_TRUE(caja) << c.campo;
+        caja->setFocus();
+        ASSERT_TRUE(caja->hasFocus()) << c.campo;
+        caja->setText(QLatin1String(c.texto));
+        caja->setCursorPosition(0);
+        QKeyEvent suprimir(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(caja, &suprimir);
+        EXPECT_EQ(caja->text(), QLatin1String(c.sinPrimero)) << c.campo;
+        caja->setCursorPosition(int(caja->text().size()));
+        const QString antes = caja->text();
+        QTest::keyClick(caja, Qt::Key_Backspace);
+        EXPECT_NE(caja->text(), antes) << c.campo;
+        frm->BusquedaCodigo1()->hide();
+    }
+}
+
 TEST_F(EventosCamposPagos, EnterOnARefusedValueKeepsTheFocusOnAGoodOneMovesIt) {
     abreReal();
     QLineEdit* cuenta = frm->campo(Cuenta);
