@@ -1557,6 +1557,10 @@ private:
         else
             runSql(node.sql, out);
         if (!node.table.isEmpty()) m_schemaOf = nullptr; // the column types may have changed
+        // so may a view's, made or dropped (the types of its computed columns live in its text)
+        static const QRegularExpression view(QStringLiteral(R"(^\s*(CREATE|DROP)\s+VIEW\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (node.table.isEmpty() && view.match(node.sql).hasMatch()) m_schemaOf = nullptr;
         if (!node.table.isEmpty() && out.errors.size() == errorsBefore && m_db) {
             QString why;
             if (!db::tsql::installChecks(m_db, node.table, false, &why))

@@ -445,9 +445,10 @@ public:
                     name = lastNamePart(ps[b0].text);
                 }
                 QString type;
-                if (exprEnd == b0 + 1 && ps[b0].k == Piece::K::Atom) type = ps[b0].type;
-                else if (exprEnd == b0 + 1 && ps[b0].k == Piece::K::Word && ps[b0].upper == u"NULL")
+                if (exprEnd == b0 + 1 && ps[b0].text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
                     type = QStringLiteral("NULL");
+                else if (exprEnd == b0 + 1 && ps[b0].k == Piece::K::Atom)
+                    type = ps[b0].type;
                 if (column >= types.size()) types.resize(column + 1);
                 types[column].push_back(type.isEmpty() ? QStringLiteral("?") : type);
                 if (first && int(column) >= names.size()) names << name;
@@ -1527,9 +1528,14 @@ QString withViewTypes(const Toks& s, const QString& rendered) {
     Renderer r(s);
     const QString types = r.selectTypes(as + 1, m, names);
     if (types.isEmpty() || types.contains(QLatin1String("*/"))) return rendered;
-    const qsizetype at = rendered.indexOf(QLatin1String("VIEW"), 0, Qt::CaseInsensitive);
-    if (at < 0) return rendered;
-    return rendered.left(at + 4) + QStringLiteral(" /*tsql-types ") + types + QStringLiteral("*/") + rendered.mid(at + 4);
+    // after the AS that follows the name: SQLite keeps the view's text from its name on
+    static const QRegularExpression viewAs(QStringLiteral(R"(^\s*CREATE\s+VIEW\s.*?\bAS\b)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const auto match = viewAs.match(rendered);
+    if (!match.hasMatch()) return rendered;
+    const qsizetype at = match.capturedEnd();
+    return rendered.left(at) + QStringLiteral(" /*tsql-types ") + types + QStringLiteral("*/") + rendered.mid(at);
 }
 
 // The types withViewTypes wrote into a view's text, by lower-case column name.
