@@ -2502,6 +2502,22 @@ Schema readSchema(sqlite3* db) {
             }
             sqlite3_reset(st);
             if (rc != SQLITE_DONE || schema.tables.contains(table)) continue;
+            if (types.size() < columns.size()) {
+                // A compound view's column computed in one arm: the statement's declared type tells
+                // what another arm declares (a typed arm kept for it), where the pragma tells nothing.
+                sqlite3_stmt* todo = nullptr;
+                const QByteArray sql = "SELECT * FROM \"" + name + "\"";
+                if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &todo, nullptr) == SQLITE_OK && todo)
+                    for (int c = 0; c < sqlite3_column_count(todo) && c < columns.size(); ++c) {
+                        const char* decl = sqlite3_column_decltype(todo, c);
+                        if (!decl || types.contains(columns[c])) continue;
+                        const QString rule = columnRule(QString::fromUtf8(decl));
+                        if (rule.startsWith(u'd')) types.insert(columns[c], rule);
+                        else if (rule == u"m") types.insert(columns[c], QStringLiteral("m19,4"));
+                        else if (rule == u"n") types.insert(columns[c], QStringLiteral("m10,4"));
+                    }
+                sqlite3_finalize(todo);
+            }
             schema.tables.insert(table, columns);
             if (!types.isEmpty()) schema.tableTypes.insert(table, types);
             if (!wholes.isEmpty()) {

@@ -405,7 +405,14 @@ TEST_F(ExactValues, AggregatesAndComputedViewColumnsShowTheServersDecimals) {
         {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VUnion WHERE id = 2", "100.00"},
         {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VLista WHERE n = 1", "1234567.80"},
         {"SELECT COUNT(*) FROM VUnion WHERE CONVERT(NVARCHAR(4000), Monto) LIKE '%862.80%'", "1"},
+        // a view written straight on the file, its computed column typed by an arm of its own
+        {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VCruda WHERE id = 1", "1234567.80"},
     };
+    ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(),
+                           "CREATE TABLE Tipos (Monto decimal(18,2)); CREATE VIEW VCruda AS SELECT id, Debe + 0 AS "
+                           "Monto FROM Mov UNION ALL SELECT 0, Monto FROM Tipos WHERE 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     for (const Case& c : cases)
         EXPECT_EQ(scalar(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.text)) << c.sql;
 }
