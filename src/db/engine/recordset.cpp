@@ -255,6 +255,7 @@ double Field::toDouble() const {
         if (st->readDouble(m_index, d)) return d;
     }
     const QVariant& v = ref();
+    // The caller asks for a double: the one nearest to the amount.
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
         return v.value<platform::Currency>().toDouble();
     return v.toDouble();
