@@ -582,6 +582,8 @@ private:
     bool keepLiterals = false; // inside the rows of VALUES
     QString convertedTo;       // the exact type of the last CAST / CONVERT rendered
     QString calledType;        // the exact type of the last ISNULL / COALESCE rendered
+    QString aggregatedType;    // the exact type of the aggregate whose name is at aggregatedAt
+    int aggregatedAt = -1;
 
     void fail(int native, const QString& message) {
         if (!error.isEmpty()) return;
@@ -812,7 +814,7 @@ private:
                          p.text.startsWith(QLatin1String("tsql_max("));
             if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
             if (u == u"ISNULL" || u == u"COALESCE") p.type = calledType;
-            if (u == u"SUM" || u == u"AVG" || u == u"MIN" || u == u"MAX") p.type = aggregatedOf(u, i + 2, std::min(j, e));
+            if (aggregatedAt == i) p.type = aggregatedType;
             out.push_back(p);
             return j + 1;
         }
@@ -1077,24 +1079,6 @@ private:
         return found || tSchema->nationalNames.contains(lower);
     }
 
-    // The server's type of SUM / AVG / MIN / MAX over b to e (its arguments), so that a CONVERT of
-    // it writes the decimals the server writes.
-    QString aggregatedOf(const QString& function, int b, int e) {
-        const auto a = splitArgs(t, b, e);
-        if (a.size() != 1 || a[0].second <= a[0].first || t[a[0].first].is("DISTINCT") || t[a[0].first].is("ALL"))
-            return {};
-        QString type = nameType(a[0].first, a[0].second);
-        if (type.isEmpty()) {
-            // an expression: its type as rendering tells it, on a renderer of its own
-            Renderer inner(t);
-            inner.scanFrom = scanFrom, inner.scanTo = scanTo, inner.depth = depth;
-            Piece info;
-            inner.renderValue(a[0].first, a[0].second, info);
-            type = info.type;
-        }
-        return aggregateType(function, type);
-    }
-
     // A column of money: as text it keeps two decimals.
     bool moneyColumn(int b, int e) {
         return nameType(b, e).startsWith(u'm');
@@ -1124,13 +1108,27 @@ private:
             calledType = types.empty() ? QString() : u == u"ISNULL" ? types[0] : commonType(types);
             return (u == u"ISNULL" ? QStringLiteral("ifnull(") : t[nameIdx].text + u'(') + s + u')';
         }
-        // MIN / MAX of an amount column: compared as numbers, a wide value included
-        if ((u == u"MIN" || u == u"MAX") && a.size() == 1) {
+        // SUM / AVG / MIN / MAX of one value, rendered once: the server's type of the result (so
+        // that a CONVERT of it writes the server's decimals), told to the caller by aggregatedAt.
+        if ((u == u"SUM" || u == u"AVG" || u == u"MIN" || u == u"MAX") && a.size() == 1 &&
+            a[0].second > a[0].first && !t[a[0].first].is("DISTINCT") && !t[a[0].first].is("ALL")) {
             Piece info;
             const QString x = renderValue(a[0].first, a[0].second, info);
-            if (exactType(nameType(a[0].first, a[0].second)) || exactType(info.type) || info.computed)
-                return QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
-            return t[nameIdx].text + u'(' + x + u')';
+            const QString declared = nameType(a[0].first, a[0].second);
+            QString call = t[nameIdx].text + u'(' + x + u')';
+            if (u == u"MIN" || u == u"MAX") {
+                // of an amount: compared as numbers, a wide value included
+                if (exactType(declared) || exactType(info.type) || info.computed)
+                    call = QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
+            } else if (u == u"SUM") {
+                // of money, int or bigint: the server's type and its overflow
+                const QString whole = declared.isEmpty() ? wholeType(a[0].first, a[0].second) : QString();
+                const char* fn = declared.startsWith(u'm') ? "tsql_summ(" : whole == u"int" ? "tsql_sumi(" : whole == u"bigint" ? "tsql_sumb(" : nullptr;
+                if (fn) call = QLatin1String(fn) + x + u')';
+            }
+            aggregatedType = aggregateType(u, declared.isEmpty() ? info.type : declared);
+            aggregatedAt = nameIdx;
+            return call;
         }
         // SUM of money, int or bigint: the server's type and its overflow
         if (u == u"SUM" && a.size() == 1) {
