@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/regional.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -84,6 +85,8 @@ void Currency::desborde() {
 
 Currency Currency::fromDouble(double value) {
     double scaled = value * kScale;
+    // Past 2^53 the product above is no longer exact: the double's own decimal decides.
+    if (!(std::fabs(scaled) < 9007199254740992.0)) return fromStoredReal(value);
     double r = std::nearbyint(scaled); // default rounding mode is to-nearest-even
     // Guard against representation error right at a half (e.g. 1.00005 * 10000).
     double diff = scaled - std::floor(scaled);
@@ -94,6 +97,48 @@ Currency Currency::fromDouble(double value) {
     // 2^63 itself is past the range; a NaN is no amount either.
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) desborde();
     return fromRaw(static_cast<int64_t>(r));
+}
+
+Currency Currency::fromStoredReal(double stored) {
+    // The range is checked on the decimal: 922337203685477.58 has no REAL of its own.
+    if (!std::isfinite(stored) || std::fabs(stored) >= 1e15) desborde();
+    // Below 1e10 the scaled double rounds to the decimal's own ten-thousandths.
+    if (std::fabs(stored) < 1e10) return fromDouble(stored);
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, stored, std::chars_format::fixed);
+    if (r.ec != std::errc()) desborde();
+    const char* p = buf;
+    const bool neg = *p == '-';
+    if (neg) ++p;
+    __int128 raw = 0;
+    for (; p < r.ptr && *p != '.'; ++p)
+        raw = raw * 10 + (*p - '0');
+    if (p < r.ptr) ++p;
+    int decimals = 0;
+    for (; p < r.ptr && decimals < 4; ++p, ++decimals)
+        raw = raw * 10 + (*p - '0');
+    for (; decimals < 4; ++decimals)
+        raw *= 10;
+    // Digits past the fourth: half-to-even on the text, as parse rounds.
+    if (p < r.ptr) {
+        const bool half = *p == '5';
+        bool beyond = false;
+        for (const char* q = p + 1; q < r.ptr; ++q)
+            beyond = beyond || *q != '0';
+        if (*p > '5' || (half && (beyond || (raw & 1)))) ++raw;
+    }
+    if (raw > (__int128)std::numeric_limits<int64_t>::max()) desborde();
+    return fromRaw(static_cast<int64_t>(neg ? -raw : raw));
+}
+
+double Currency::toDouble() const {
+    // Both operands exact, one rounding: already the nearest double.
+    if (m_raw > -9007199254740992LL && m_raw < 9007199254740992LL) return double(m_raw) / kScale;
+    // from_chars reads as strtod does, whatever the process's locale.
+    const QByteArray t = toSqlString().toLatin1();
+    double d = 0;
+    std::from_chars(t.constData(), t.constData() + t.size(), d);
+    return d;
 }
 
 std::optional<Currency> Currency::parse(const QString& text) {

@@ -18,15 +18,23 @@ public:
         return c;
     }
     static constexpr Currency fromInt(int64_t units) { return fromRaw(units * kScale); }
-    // Half-to-even at the fourth decimal, as a Double became a Currency.
+    // Half-to-even at the fourth decimal, as a Double became a Currency. Only for a double by nature
+    // (a computed rate, a chart's value): an amount read from a database or a file never goes
+    // through one; see fromStoredReal.
     static Currency fromDouble(double value);
+    // An amount a database keeps as a REAL: the decimal of the shortest text that reads back as that
+    // REAL (9454603651631.1 stays so at any size), half-to-even at the fourth decimal. Past the
+    // range, the overflow error.
+    static Currency fromStoredReal(double stored);
     // Parses with the regional settings ("1.234,56"); nullopt when it is not a number.
     static std::optional<Currency> parse(const QString& text);
     // Parses with "." as decimal separator and no grouping ("1234.56"), as stored in SQL.
     static std::optional<Currency> parseInvariant(const QString& text);
 
     constexpr int64_t raw() const { return m_raw; }
-    double toDouble() const { return static_cast<double>(m_raw) / kScale; }
+    // The double nearest to the exact decimal, as strtod reads its text: for a chart, a sheet's
+    // number cell, a caller that asks for a double by nature.
+    double toDouble() const;
     // Rounded half-to-even to the given number of decimals (0..4).
     Currency rounded(int decimals) const;
     // "1234.5600"-like text without grouping, "." decimal: what goes into SQL.

@@ -311,6 +311,7 @@ Currency CCur(const QVariant& v) {
             overflow("CCur");
         return Currency::fromInt(n);
     }
+    // A Double by nature (the runtime's CCur of a Double): its own rounding to four decimals.
     const double d = CDbl(v);
     if (std::fabs(d) >= 922337203685477.0) overflow("CCur");
     return Currency::fromDouble(d);

@@ -281,15 +281,25 @@ void FrmEnviarWeb::EnviarPyMail() {
     }
 
     const QStringList destinatarios = piezas(ParaEnvio());
+    if (destinatarios.isEmpty()) {
+        // Named as the missing "De" is; a send that did not go leaves its row like any other.
+        const QString texto = QStringLiteral("Por favor escriba el Email Para, y vuelva a intentar");
+        lstStatus << texto;
+        aviso(pSilencioso, texto, platform::mb::Information, titulo);
+        EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
+        reabre();
+        return;
+    }
     int aceptados = 0;
     for (const QString& d : destinatarios)
         if (correo->AgregarDestinatario(d)) ++aceptados;
     if (aceptados == 0) {
-        aviso(pSilencioso,
-              QStringLiteral(
-                  "No se ha podido agregar los destinatarios el correo con los parametros indicados, "
-                  "verifiquelo y vuelva a intentarlo"),
-              critico, titulo);
+        const QString texto = QStringLiteral(
+            "No se ha podido agregar los destinatarios el correo con los parametros indicados, "
+            "verifiquelo y vuelva a intentarlo");
+        lstStatus << texto;
+        aviso(pSilencioso, texto, critico, titulo);
+        EnvioMensajes::RegistrarEnvio(DatosEnvio(), true, texto, {}, false);
         reabre();
         return;
     }

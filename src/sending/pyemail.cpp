@@ -100,14 +100,31 @@ QString PyEmail::MensajeAutenticacion() {
 void PyEmail::anota(bool entrada, const QByteArray& linea) {
     const QString t = QString::fromUtf8(linea).trimmed();
     if (!entrada) {
+        m_mensajeEnCurso = false;
         if (t.startsWith(QLatin1String("RCPT TO:"), Qt::CaseInsensitive)) {
             m_rcptEnCurso = t.mid(8).trimmed();
             m_rcptEnCurso.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        } else if (t.startsWith(QLatin1String("MAIL FROM:"), Qt::CaseInsensitive) ||
+                   t.compare(QLatin1String("DATA"), Qt::CaseInsensitive) == 0) {
+            m_mensajeEnCurso = true;
         }
         return;
     }
-    if (m_rcptEnCurso.isEmpty() || t.size() < 4 || t[3] == QLatin1Char('-')) return;
-    if (t[0] == QLatin1Char('4') || t[0] == QLatin1Char('5')) m_rechazados << m_rcptEnCurso;
+    if (t.size() < 4 || t[3] == QLatin1Char('-')) return;
+    const bool negativa = t[0] == QLatin1Char('4') || t[0] == QLatin1Char('5');
+    // 354 opens the message's text: the next answer is the server's word on the message itself.
+    if (t.startsWith(QLatin1String("354"))) {
+        m_mensajeEnCurso = true;
+        return;
+    }
+    if (m_mensajeEnCurso) {
+        // The message refused as a whole (its size, its content, its sender), not a recipient.
+        if (negativa && m_rechazoMensaje.isEmpty()) m_rechazoMensaje = t;
+        m_mensajeEnCurso = false;
+        return;
+    }
+    if (m_rcptEnCurso.isEmpty()) return;
+    if (negativa) m_rechazados << m_rcptEnCurso;
     m_rcptEnCurso.clear();
 }
 
@@ -261,6 +278,8 @@ bool PyEmail::Enviar() {
     m_error.clear();
     m_rechazados.clear();
     m_rcptEnCurso.clear();
+    m_rechazoMensaje.clear();
+    m_mensajeEnCurso = false;
     if (!m_conectado) {
         m_error = QStringLiteral("Faltan Datos. Verifique su Configuracion");
         return false;
@@ -289,7 +308,9 @@ bool PyEmail::Enviar() {
     if (rc != CURLE_OK) {
         registraError(rc);
         // Every recipient refused: that, not the connection, is what the clerk must mend.
-        if (!m_rechazados.isEmpty() && m_rechazados.size() >= m_destinatarios.size())
+        if (!m_rechazoMensaje.isEmpty())
+            m_error = QStringLiteral("El servidor %1 rechazó el mensaje:\r\n%2").arg(m_servidor, m_rechazoMensaje);
+        else if (!m_rechazados.isEmpty() && m_rechazados.size() >= m_destinatarios.size())
             m_error = QStringLiteral("El servidor %1 rechazó todos los destinatarios:\r\n%2")
                           .arg(m_servidor, m_rechazados.join(QStringLiteral("\r\n")));
         return false;

@@ -63,6 +63,8 @@ private:
     QString m_remitente, m_responderA, m_motivo, m_texto, m_html;
     QStringList m_destinatarios, m_adjuntos, m_rechazados;
     QString m_rcptEnCurso;
+    QString m_rechazoMensaje; // the server's refusal of the message itself (MAIL FROM, DATA, its text)
+    bool m_mensajeEnCurso = false;
     QString m_error;
     bool m_loginRechazado = false;
     bool m_errorCertificado = false;

@@ -3,6 +3,9 @@
 #include "platform/errors.h"
 #include "platform/regional.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <gtest/gtest.h>
@@ -17,6 +20,28 @@ TEST(Currency, DoubleRoundsHalfToEvenAtFourthDecimal) {
     } cases[] = {{1.00005, 10000}, {1.00015, 10002}, {-1.00005, -10000}, {0.1, 1000}, {2.5, 25000}};
     for (const auto& c : cases)
         EXPECT_EQ(Currency::fromDouble(c.in).raw(), c.raw) << c.in;
+}
+
+// Amounts around 2^53 ten-thousandths, where a product by 10.000 in a double stops being exact.
+TEST(Currency, StoredRealAndNearestDoubleKeepTheDecimalAtAnySize) {
+    const char* const importes[] = {"900719925474.0992", "900719925474.0993", "5156015171001.05",
+                                    "6867240333270.48",  "9454603651631.1",   "99999999999999.99",
+                                    "922337203685477.58", "922337203685477.5807"};
+    for (const char* texto : importes)
+        for (const bool negativo : {false, true}) {
+            const QString t = (negativo ? QStringLiteral("-") : QString()) + QLatin1String(texto);
+            const Currency c = *Currency::parseInvariant(t);
+            const QByteArray b = t.toLatin1();
+            double cercano = 0;
+            std::from_chars(b.constData(), b.constData() + b.size(), cercano);
+            EXPECT_EQ(c.toDouble(), cercano) << texto;
+            // A REAL keeps up to 15 significant digits: those come back whole.
+            if (std::strlen(texto) <= 16) EXPECT_EQ(Currency::fromStoredReal(cercano), c) << texto;
+        }
+    // The last amounts have no REAL inside the range: the overflow error, never another amount.
+    EXPECT_THROW(Currency::fromStoredReal(922337203685477.58), platform::VbError);
+    EXPECT_THROW(Currency::fromStoredReal(std::nan("")), platform::VbError);
+    EXPECT_EQ(Currency::fromDouble(5156015171001.05).toSqlString(), "5156015171001.05");
 }
 
 TEST(Currency, ParsesRegionalAndInvariantText) {

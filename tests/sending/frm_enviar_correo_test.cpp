@@ -200,6 +200,32 @@ TEST_F(EnvioCorreo, ARefusedSendKeepsTheShownFormAndClosesTheUnshownOne) {
         EXPECT_TRUE(fila(QStringLiteral("status"), id).startsWith(QStringLiteral("ERROR AL ENVIAR: "))) << id;
 }
 
+// The server refusing the message itself (552, as for its size) is told and logged as that, not as
+// a lost connection; an empty "Para" is named and logged like any other send that did not go.
+TEST_F(EnvioCorreo, ARefusedMessageAndAnEmptyToAreToldAndLoggedAsSuch) {
+    f.Asunto = QStringLiteral("Rechazar mensaje");
+    f.MostrarAntes = true;
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    EXPECT_TRUE(smtp.correos().isEmpty());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const QString texto = dialogos->calls()[0].text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("rechazó el mensaje"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("552 5.3.4 Mensaje demasiado grande"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("cortó"))) << texto.toStdString();
+    EXPECT_TRUE(fila(QStringLiteral("status"), 1).contains(QStringLiteral("552 5.3.4"))) << fila(QStringLiteral("status"), 1).toStdString();
+
+    dialogos->clear();
+    f.Para = QStringLiteral(" ; ");
+    f.Asunto = QStringLiteral("ORDEN DE PAGO 12");
+    dialogos->answer(platform::mb::Ok);
+    f.cmdSend_Click();
+    EXPECT_TRUE(smtp.correos().isEmpty());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Por favor escriba el Email Para, y vuelva a intentar"));
+    EXPECT_EQ(fila(QStringLiteral("status"), 2), QStringLiteral("ERROR AL ENVIAR: Por favor escriba el Email Para, y vuelva a intentar"));
+}
+
 // A list the server takes only in part is no success: the refused address is named, the clerk is
 // never told it went, and the log keeps who got it apart from who did not.
 TEST_F(EnvioCorreo, RefusedRecipientsOfAListAreNamedAndNotLoggedAsSent) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """SMTP peer for the tests: aiosmtpd on a free loopback port with a certificate made by openssl.
 --mode starttls (STARTTLS required, AUTH only after it), tls (TLS at once) or plain (no TLS at
-all, AUTH in the clear); recipients starting with "rechazado@" are refused; every mail is
+all, AUTH in the clear); recipients starting with "rechazado@" are refused, and a message whose
+subject holds "RECHAZAR MENSAJE" is refused whole (552, as a size limit is); every mail is
 kept as NNN.eml with NNN.json (envelope, and the message read by Python's own MIME parser:
 its text and HTML parts and attachment names) in --root; AUTH attempts go to auth.log.
 Prints "SMTP <port> CERT <path>" once listening; ends when stdin closes."""
@@ -45,6 +46,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if b"RECHAZAR MENSAJE" in (envelope.original_content or b"").upper():
+            return "552 5.3.4 Mensaje demasiado grande"
         contador[0] += 1
         base = os.path.join(a.root, "%03d" % contador[0])
         with open(base + ".eml", "wb") as f:

@@ -369,7 +369,7 @@ void BxDbGridCFiltros::Image1_Click(int i) {
     if (tag.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
         if (exportador()) {
             const platform::DialogosSobre sobreLaHoja(window());
-            QString texto = m_q.TextoEnOrden();
+            QString texto = m_q.TextoEnOrden(dialecto());
             exportador()(texto, true, QString(), QString(), QString(), nullptr, 0, QString());
         }
         return;
@@ -442,7 +442,7 @@ void BxDbGridCFiltros::Toolbar1_ButtonClick(const QString& clave) {
         emit AjustarColumnas();
     } else if (clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0) {
         const platform::DialogosSobre sobreLaHoja(window());
-        QString texto = m_q.TextoEnOrden();
+        QString texto = m_q.TextoEnOrden(dialecto());
         ExportarExcelPorRS(texto, true, QString(), QString(), QString(), PicMsg, 0, QString());
     }
 }

@@ -26,31 +26,6 @@
 
 namespace celdas = ModExportarExcel::celdas;
 
-namespace {
-
-// Formats by kind and shading, made once per workbook (each enters the styles when first used).
-class Formatos {
-public:
-    explicit Formatos(lxw_workbook* libro) {
-        for (int f = 0; f < celdas::kFormatos; ++f)
-            for (int s = 0; s < 2; ++s) {
-                lxw_format* x = workbook_add_format(libro);
-                format_set_font_size(x, 11);
-                if (s == 1) {
-                    format_set_pattern(x, LXW_PATTERN_SOLID);
-                    format_set_bg_color(x, 0xC0C0C0);
-                }
-                if (const char* numero = celdas::textoFormato(celdas::Formato(f))) format_set_num_format(x, numero);
-                m_f[f][s] = x;
-            }
-    }
-    lxw_format* de(celdas::Formato f, bool sombra) const { return m_f[int(f)][sombra ? 1 : 0]; }
-
-private:
-    lxw_format* m_f[celdas::kFormatos][2] = {};
-};
-
-} // namespace
 
 void BxDbGridCFiltros::dibujaBarraProgreso(QLabel* picture, double porcentaje, const QString& texto) {
     const QString s =
@@ -141,7 +116,7 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     lxw_worksheet* hoja = m_hojaExcel;
     const QString ruta = m_libroEnCurso;
     FormatearTituloExcel(int(columnas.size()) + 1, nombres, anchos);
-    const Formatos formatos(libro);
+    const celdas::TablaFormatos formatos(libro);
 
     CmdCancel->show();
     Pbar->hide();
@@ -196,21 +171,7 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
             Columna& c = columnas[k];
             const lxw_col_t col = lxw_col_t(k);
             celdas::clasifica(c.campo.Value(), c.celda, celda);
-            lxw_format* formato = formatos.de(celda.formato, sombra);
-            switch (celda.tipo) {
-            case celdas::Celda::Tipo::Vacia:
-                worksheet_write_blank(hoja, fila, col, formato);
-                break;
-            case celdas::Celda::Tipo::Numero:
-                worksheet_write_number(hoja, fila, col, celda.numero, formato);
-                break;
-            case celdas::Celda::Tipo::Cadena:
-                if (celda.texto.isEmpty())
-                    worksheet_write_blank(hoja, fila, col, formato);
-                else
-                    worksheet_write_string(hoja, fila, col, celda.texto.left(32767).toUtf8().constData(), formato);
-                break;
-            }
+            celdas::escribeCelda(hoja, fila, col, celda, formatos, sombra);
             huboFecha = huboFecha || celda.fecha;
             c.largo = std::max(c.largo, celda.largo);
         }

@@ -7,6 +7,7 @@
 #include "platform/currency.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <mutex>
 
 namespace db {
@@ -299,7 +300,8 @@ private:
         case QMetaType::QDate:
             return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         case QMetaType::Double:
-            return QString::number(v.toDouble(), 'g', 17);
+            // the shortest text of the double: 9454603651631.1, not its 17 digits
+            return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
         default:
             return v.toString();
         }
@@ -541,7 +543,25 @@ private:
             if (col.numericScale <= 4)
                 if (const auto cur = platform::Currency::parseInvariant(text))
                     return QVariant::fromValue(*cur);
-            return text.toDouble();
+            // More decimals than money keeps: a double while its shortest text is this decimal
+            // (15 significant digits), else the exact digits, as the embedded engine gives them.
+            int significativos = 0;
+            bool inicio = false;
+            for (QChar ch : text) {
+                if (!ch.isDigit()) continue;
+                inicio = inicio || ch != u'0';
+                if (inicio) ++significativos;
+            }
+            QString sinCeros = text;
+            if (sinCeros.contains(u'.'))
+                while (sinCeros.endsWith(u'0')) {
+                    sinCeros.chop(1);
+                    --significativos;
+                }
+            bool leido = false;
+            const double d = text.toDouble(&leido);
+            if (leido && significativos <= 15) return d;
+            return text;
         }
         case adtype::DBTimeStamp:
         case adtype::DBDate:

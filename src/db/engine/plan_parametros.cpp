@@ -230,7 +230,7 @@ Parametros valoresDeSondeo(const Parametros& valores) {
                     t += u'.' + fraccion.rightJustified(despues, u'0');
                 }
                 if (v.tipo() == Tipo::Importe)
-                    otro = Valor(platform::Currency::fromRaw(qint64(std::llround(t.toDouble() * platform::Currency::kScale))));
+                    otro = Valor(platform::Currency::parseInvariant(t).value_or(platform::Currency{}));
                 else if (v.tipo() == Tipo::Real)
                     otro = Valor(t.toDouble());
                 else

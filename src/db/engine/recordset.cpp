@@ -181,8 +181,8 @@ void Field::setValue(QVariant&& value) {
         if (value.typeId() == QMetaType::QString)
             c = platform::Currency::parseInvariant(value.toString().trimmed());
         else if (value.typeId() == QMetaType::Double && std::fabs(value.toDouble()) < 922337203685477.0)
-            // Past an amount's range the cell keeps its double.
-            c = platform::Currency::fromDouble(value.toDouble());
+            // The decimal the double was written as; past an amount's range the cell keeps it.
+            c = platform::Currency::fromStoredReal(value.toDouble());
         else if (value.canConvert<qlonglong>())
             c = platform::Currency::fromInt(value.toLongLong());
         if (c) {
@@ -255,6 +255,7 @@ double Field::toDouble() const {
         if (st->readDouble(m_index, d)) return d;
     }
     const QVariant& v = ref();
+    // The caller asks for a double: the one nearest to the amount.
     if (v.metaType() == QMetaType::fromType<platform::Currency>())
         return v.value<platform::Currency>().toDouble();
     return v.toDouble();
@@ -274,7 +275,7 @@ platform::Currency Field::toCurrency() const {
     case QMetaType::Bool:
         return platform::Currency::fromInt(v.toLongLong());
     case QMetaType::Double:
-        return platform::Currency::fromDouble(v.toDouble());
+        return platform::Currency::fromStoredReal(v.toDouble());
     default:
         return platform::Currency::parseInvariant(v.toString().trimmed()).value_or(platform::Currency{});
     }

@@ -1630,6 +1630,10 @@ private:
         else
             runSql(node.sql, out);
         if (!node.table.isEmpty()) m_schemaOf = nullptr; // the column types may have changed
+        // so may a view's, made or dropped (the types of its computed columns live in its text)
+        static const QRegularExpression view(QStringLiteral(R"(^\s*(CREATE|DROP)\s+VIEW\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (node.table.isEmpty() && view.match(node.sql).hasMatch()) m_schemaOf = nullptr;
         if (!node.table.isEmpty() && out.errors.size() == errorsBefore && m_db) {
             QString why;
             if (!db::tsql::installChecks(m_db, node.table, false, &why))
@@ -2043,11 +2047,12 @@ private:
 #endif
             if (storage == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(st, c);
-                if (col.numericScale > 4) return d;
-                // Below 1e10 the nearest double of a decimal with four places scales back to it exactly.
-                if (std::fabs(d) < 1e10) return QVariant::fromValue(platform::Currency::fromDouble(d));
+                // A REAL holds the decimal its shortest text says (an amount past a double's digits
+                // is stored as its digits); past an amount's range, or with more than four
+                // decimals, the double stays.
+                if (col.numericScale > 4 || !(std::fabs(d) < 922337203685477.0)) return d;
+                return QVariant::fromValue(platform::Currency::fromStoredReal(d));
             }
-            // SQLite renders a REAL with 15 significant digits: the decimal the column was given.
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             int64_t raw = 0;
             if (parseDecimalRaw(p, sqlite3_column_bytes(st, c), raw))
@@ -2485,11 +2490,10 @@ bool SqliteStream::readCurrency(int c, platform::Currency& out) {
                 return true;
             }
             if (storage == SQLITE_FLOAT) {
-                // as readValueOf: a double for scales past four (Field turns it into Currency the
-                // same way), Currency below 1e10
+                // as readValueOf, and as Field turns the double of a scale past four into money
                 const double d = sqlite3_value_double(v);
-                if (col.numericScale > 4 || std::fabs(d) < 1e10) {
-                    out = platform::Currency::fromDouble(d);
+                if (std::fabs(d) < 922337203685477.0) {
+                    out = platform::Currency::fromStoredReal(d);
                     return true;
                 }
             }

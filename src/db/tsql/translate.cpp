@@ -160,6 +160,20 @@ QString arithType(const QString& a, const QString& b, QChar op) {
     }
 }
 
+// The type the server gives an aggregate of a value of `type`: SUM of a decimal widens to 38 digits
+// at its scale, AVG keeps at least 6 decimals, MIN and MAX keep the type; money stays money. Empty
+// for other aggregates or an unknown type (a whole number's SUM is told elsewhere).
+QString aggregateType(const QString& function, const QString& type) {
+    const auto x = exactParts(type);
+    if (!x || !(x->money || x->decimal)) return {};
+    if (function == u"MIN" || function == u"MAX" || x->money) return typeText(*x);
+    ExactParts r = *x;
+    if (function == u"SUM") r.precision = 38;
+    else if (function == u"AVG") r.precision = 38, r.scale = std::max(r.scale, 6);
+    else return {};
+    return typeText(r);
+}
+
 // The type of a value that takes one of several (CASE's results, COALESCE): money over decimal
 // over whole numbers, a decimal wide enough for each. NULL results count for nothing.
 QString commonType(const std::vector<QString>& types) {
@@ -391,6 +405,74 @@ public:
         return renderRange(b, e);
     }
 
+    // The exact types of the columns of the SELECT from b to e, as a view keeps them: "name:type"
+    // joined by ';' for each column whose every branch of a UNION / EXCEPT / INTERSECT gives one
+    // (a NULL gives none). `names` are the view's own column names, when it lists them.
+    QString selectTypes(int b, int e, QStringList names) {
+        scanFrom = b;
+        scanTo = e;
+        ++depth;
+        const std::vector<Piece> ps = pieces(b, e);
+        --depth;
+        std::vector<std::vector<QString>> types; // by column, one per branch
+        size_t k = 0;
+        bool first = true;
+        const size_t n = ps.size();
+        while (k < n) {
+            if (!(ps[k].k == Piece::K::Word && ps[k].upper == u"SELECT")) {
+                ++k;
+                continue;
+            }
+            size_t b0 = k + 1;
+            while (b0 < n && ps[b0].k == Piece::K::Word && (ps[b0].upper == u"DISTINCT" || ps[b0].upper == u"ALL"))
+                ++b0;
+            size_t column = 0;
+            for (size_t j = b0; j <= n; ++j) {
+                const bool end = j == n || ps[j].k == Piece::K::Comma ||
+                                 (ps[j].k == Piece::K::Word &&
+                                  (ps[j].upper == u"FROM" || ps[j].upper == u"UNION" || ps[j].upper == u"EXCEPT" ||
+                                   ps[j].upper == u"INTERSECT" || ps[j].upper == u"WHERE" || ps[j].upper == u"ORDER"));
+                if (!end) continue;
+                size_t exprEnd = j;
+                QString name;
+                if (j - b0 >= 3 && ps[j - 2].k == Piece::K::Word && ps[j - 2].upper == u"AS") {
+                    exprEnd = j - 2;
+                    name = lastNamePart(ps[j - 1].text);
+                } else if (j - b0 == 2 && ps[b0].k == Piece::K::Atom && ps[b0 + 1].k == Piece::K::Atom) {
+                    exprEnd = j - 1;
+                    name = lastNamePart(ps[j - 1].text);
+                } else if (j - b0 == 1 && ps[b0].k == Piece::K::Atom) {
+                    name = lastNamePart(ps[b0].text);
+                }
+                QString type;
+                if (exprEnd == b0 + 1 && ps[b0].text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                    type = QStringLiteral("NULL");
+                else if (exprEnd == b0 + 1 && ps[b0].k == Piece::K::Atom)
+                    type = ps[b0].type;
+                if (column >= types.size()) types.resize(column + 1);
+                types[column].push_back(type.isEmpty() ? QStringLiteral("?") : type);
+                if (first && int(column) >= names.size()) names << name;
+                ++column;
+                if (j == n || ps[j].k != Piece::K::Comma) {
+                    k = j;
+                    break;
+                }
+                b0 = j + 1;
+            }
+            first = false;
+            if (k < b0) k = n;
+        }
+        QStringList out;
+        for (size_t c = 0; c < types.size() && int(c) < names.size(); ++c) {
+            if (names[int(c)].isEmpty() ||
+                std::any_of(types[c].begin(), types[c].end(), [](const QString& x) { return x == u"?"; }))
+                continue;
+            const QString type = commonType(types[c]);
+            if (exactParts(type)) out << names[int(c)].toLower() + u':' + type;
+        }
+        return out.join(u';');
+    }
+
 private:
     // The tables the text being rendered names (FROM a, b / JOIN / UPDATE / INTO): their columns'
     // types come before those of the same name elsewhere. Looked for when first needed.
@@ -500,6 +582,8 @@ private:
     bool keepLiterals = false; // inside the rows of VALUES
     QString convertedTo;       // the exact type of the last CAST / CONVERT rendered
     QString calledType;        // the exact type of the last ISNULL / COALESCE rendered
+    QString aggregatedType;    // the exact type of the aggregate whose name is at aggregatedAt
+    int aggregatedAt = -1;
 
     void fail(int native, const QString& message) {
         if (!error.isEmpty()) return;
@@ -730,6 +814,7 @@ private:
                          p.text.startsWith(QLatin1String("tsql_max("));
             if (u == u"CAST" || u == u"CONVERT" || u == u"TRY_CAST" || u == u"TRY_CONVERT") p.type = convertedTo;
             if (u == u"ISNULL" || u == u"COALESCE") p.type = calledType;
+            if (aggregatedAt == i) p.type = aggregatedType;
             out.push_back(p);
             return j + 1;
         }
@@ -1002,6 +1087,7 @@ private:
     QString functionCall(int nameIdx, int b, int e) {
         const QString& u = t[nameIdx].upper;
         auto a = splitArgs(t, b, e);
+
         auto arg = [&](size_t n) { return n < a.size() ? render(a[n].first, a[n].second) : QString(); };
         auto rest = [&](size_t from) {
             QString s;
@@ -1022,13 +1108,27 @@ private:
             calledType = types.empty() ? QString() : u == u"ISNULL" ? types[0] : commonType(types);
             return (u == u"ISNULL" ? QStringLiteral("ifnull(") : t[nameIdx].text + u'(') + s + u')';
         }
-        // MIN / MAX of an amount column: compared as numbers, a wide value included
-        if ((u == u"MIN" || u == u"MAX") && a.size() == 1) {
+        // SUM / AVG / MIN / MAX of one value, rendered once: the server's type of the result (so
+        // that a CONVERT of it writes the server's decimals), told to the caller by aggregatedAt.
+        if ((u == u"SUM" || u == u"AVG" || u == u"MIN" || u == u"MAX") && a.size() == 1 &&
+            a[0].second > a[0].first && !t[a[0].first].is("DISTINCT") && !t[a[0].first].is("ALL")) {
             Piece info;
             const QString x = renderValue(a[0].first, a[0].second, info);
-            if (exactType(nameType(a[0].first, a[0].second)) || exactType(info.type) || info.computed)
-                return QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
-            return t[nameIdx].text + u'(' + x + u')';
+            const QString declared = nameType(a[0].first, a[0].second);
+            QString call = t[nameIdx].text + u'(' + x + u')';
+            if (u == u"MIN" || u == u"MAX") {
+                // of an amount: compared as numbers, a wide value included
+                if (exactType(declared) || exactType(info.type) || info.computed)
+                    call = QStringLiteral("tsql_") + u.toLower() + u'(' + x + u')';
+            } else if (u == u"SUM") {
+                // of money, int or bigint: the server's type and its overflow
+                const QString whole = declared.isEmpty() ? wholeType(a[0].first, a[0].second) : QString();
+                const char* fn = declared.startsWith(u'm') ? "tsql_summ(" : whole == u"int" ? "tsql_sumi(" : whole == u"bigint" ? "tsql_sumb(" : nullptr;
+                if (fn) call = QLatin1String(fn) + x + u')';
+            }
+            aggregatedType = aggregateType(u, declared.isEmpty() ? info.type : declared);
+            aggregatedAt = nameIdx;
+            return call;
         }
         // SUM of money, int or bigint: the server's type and its overflow
         if (u == u"SUM" && a.size() == 1) {
@@ -1406,6 +1506,49 @@ QString lastName(const Toks& t, int b, int e) {
 
 bool isTempName(const Toks& t, int b, int e) {
     return e > b && t[e - 1].text.startsWith(u'#');
+}
+
+// CREATE VIEW v AS SELECT ...: SQLite gives a computed column of a view no type, so the exact
+// types its SELECT gives (a SUM of money, a UNION of decimal(18,2)) go into the view's text, in a
+// comment readSchema reads back: a CONVERT of the view's column then writes the server's decimals.
+QString withViewTypes(const Toks& s, const QString& rendered) {
+    const int m = int(s.size());
+    const int ne = nameEnd(s, 2, m);
+    QStringList names;
+    int as = ne;
+    if (as < m && s[as].kind == TokenKind::LParen) {
+        const int close = matchParen(s, as, m);
+        for (auto [b, e] : splitArgs(s, as + 1, close))
+            names << (e > b ? s[e - 1].text : QString());
+        as = close + 1;
+    }
+    if (as >= m || !s[as].is("AS")) return rendered;
+    Renderer r(s);
+    const QString types = r.selectTypes(as + 1, m, names);
+    if (types.isEmpty() || types.contains(QLatin1String("*/"))) return rendered;
+    // after the AS that follows the name: SQLite keeps the view's text from its name on
+    static const QRegularExpression viewAs(QStringLiteral(R"(^\s*CREATE\s+VIEW\s.*?\bAS\b)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const auto match = viewAs.match(rendered);
+    if (!match.hasMatch()) return rendered;
+    const qsizetype at = match.capturedEnd();
+    return rendered.left(at) + QStringLiteral(" /*tsql-types ") + types + QStringLiteral("*/") + rendered.mid(at);
+}
+
+// The types withViewTypes wrote into a view's text, by lower-case column name.
+QHash<QString, QString> viewTypesOf(const QString& sql) {
+    QHash<QString, QString> out;
+    const qsizetype at = sql.indexOf(QLatin1String("/*tsql-types "));
+    if (at < 0) return out;
+    const qsizetype from = at + 13;
+    const qsizetype end = sql.indexOf(QLatin1String("*/"), from);
+    if (end < 0) return out;
+    for (const QString& entry : sql.mid(from, end - from).split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.lastIndexOf(u':');
+        if (colon > 0) out.insert(entry.left(colon), entry.mid(colon + 1));
+    }
+    return out;
 }
 
 // CREATE TABLE t (a varchar(10), ...): every text column compares as the server's default
@@ -1959,6 +2102,8 @@ private:
         Node node;
         node.kind = Node::Kind::Sql;
         node.sql = prefix + r.render(0, int(s.size()));
+        if (s.size() > 3 && s[0].is("CREATE") && s[1].is("VIEW") && r.error.isEmpty())
+            node.sql = withViewTypes(s, node.sql);
         node.original = orig;
         node.table = table;
         node.into = intoName;
@@ -2320,9 +2465,13 @@ Schema readSchema(sqlite3* db) {
     // Views: the types SQLite gives their columns (those taken straight from a table), nothing by
     // name. Each on its own, so that a view that no longer compiles leaves the others known.
     QStringList views;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
+    QHash<QString, QHash<QString, QString>> viewTexts; // the types written into each view's text
+    if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
             views << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            viewTexts.insert(views.last().toLower(),
+                             viewTypesOf(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))));
+        }
     sqlite3_finalize(st);
     st = nullptr;
     if (!views.isEmpty() && sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
@@ -2334,6 +2483,7 @@ Schema readSchema(sqlite3* db) {
             QHash<QString, QString> types;
             QHash<QString, QString> wholes;
             QSet<QString> national;
+            const QHash<QString, QString> written = viewTexts.value(table);
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 const QString column =
@@ -2346,9 +2496,26 @@ Schema readSchema(sqlite3* db) {
                 if (rule.startsWith(u'd')) types.insert(column, rule);
                 else if (rule == u"m") types.insert(column, QStringLiteral("m19,4"));
                 else if (rule == u"n") types.insert(column, QStringLiteral("m10,4"));
+                else if (declared.isEmpty() && written.contains(column)) types.insert(column, written.value(column));
             }
             sqlite3_reset(st);
             if (rc != SQLITE_DONE || schema.tables.contains(table)) continue;
+            if (types.size() < columns.size()) {
+                // A compound view's column computed in one arm: the statement's declared type tells
+                // what another arm declares (a typed arm kept for it), where the pragma tells nothing.
+                sqlite3_stmt* todo = nullptr;
+                const QByteArray sql = "SELECT * FROM \"" + name + "\"";
+                if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &todo, nullptr) == SQLITE_OK && todo)
+                    for (int c = 0; c < sqlite3_column_count(todo) && c < columns.size(); ++c) {
+                        const char* decl = sqlite3_column_decltype(todo, c);
+                        if (!decl || types.contains(columns[c])) continue;
+                        const QString rule = columnRule(QString::fromUtf8(decl));
+                        if (rule.startsWith(u'd')) types.insert(columns[c], rule);
+                        else if (rule == u"m") types.insert(columns[c], QStringLiteral("m19,4"));
+                        else if (rule == u"n") types.insert(columns[c], QStringLiteral("m10,4"));
+                    }
+                sqlite3_finalize(todo);
+            }
             schema.tables.insert(table, columns);
             if (!types.isEmpty()) schema.tableTypes.insert(table, types);
             if (!wholes.isEmpty()) {

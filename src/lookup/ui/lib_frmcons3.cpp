@@ -89,8 +89,9 @@ QString textoCelda(const db::Field& campo) {
         std::optional<platform::Currency> c;
         if (v.metaType() == QMetaType::fromType<platform::Currency>())
             c = v.value<platform::Currency>();
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            c = platform::Currency::fromDouble(v.toDouble());
+        else if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) &&
+                 std::fabs(v.toDouble()) < 922337203685477.0)
+            c = platform::Currency::fromStoredReal(v.toDouble());
         else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
             c = platform::Currency::fromInt(v.toLongLong());
         else if (!(c = platform::Currency::parseInvariant(v.toString().trimmed())))

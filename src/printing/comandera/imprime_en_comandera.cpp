@@ -81,8 +81,8 @@ QList<QByteArray> ArmaTicket(const RegistroComandera& r, const QString& TC, cons
             cantidad = i.cantidad - i.cantidadAFacturar;
             if (cantidad == 0 || !i.talleDefault.contains(u'B', Qt::CaseInsensitive)) continue;
         }
-        const platform::Currency importeLinea =
-            platform::Currency::fromDouble(platform::Round(i.importe.toDouble() * cantidad, 2));
+        // The quantity is a double by nature; the line's amount is the exact product, to the cent.
+        const platform::Currency importeLinea = (i.importe * platform::Currency::fromDouble(cantidad)).rounded(2);
         if (r.formatoItems) t << Modo(0, 0);
         if (unaSeccion) {
             t << linea(cantidadTexto(cantidad) + QStringLiteral("  ") + i.descripcion.mid(0, kAnchoPieza));

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,6 +22,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTextStream>
+#include <cmath>
 #include <limits>
 #include <tuple>
 #include <unordered_map>
@@ -127,7 +129,9 @@ std::optional<Currency> toCurrency(const QVariant& v) {
         return Currency::fromInt(v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return Currency::fromDouble(v.toDouble());
+        // a REAL of the print tables: the decimal it was stored from
+        if (!(std::fabs(v.toDouble()) < 922337203685477.0)) return std::nullopt;
+        return Currency::fromStoredReal(v.toDouble());
     default: {
         // Text columns of the print work table hold amounts in the regional form ("242000,00").
         const QString t = v.toString().trimmed();
@@ -274,7 +278,9 @@ QString formatReportValue(const QVariant& value, const QString& format) {
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const auto c = Currency::fromDouble(value.toDouble());
+        if (!(std::fabs(value.toDouble()) < 922337203685477.0))
+            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        const auto c = Currency::fromStoredReal(value.toDouble());
         QString s = c.toString(4, false);
         while (s.endsWith(u'0'))
             s.chop(1);

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+#include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -643,6 +645,46 @@ TEST_F(GrillaTest, LibroPropioConImportesExactosEnElOrdenDeLaCabecera) {
     for (; !rs.Eof(); rs.MoveNext())
         ids << rs.Fields(0).Value().toString();
     EXPECT_EQ(enviadaPorLaImagen("ID"), ids.join(u',').toStdString());
+}
+
+// The toolbar's own workbook writes its cells as the shared export does: around 2^53 ten-thousandths
+// each number cell is the double nearest to the exact figure, past 15 digits the figure as text.
+TEST_F(GrillaTest, LibroPropioConImportesGrandesExactos) {
+    RegistraLanzador lanzador;
+    struct Caso {
+        const char* importe;
+        const char* texto; // empty: a number cell
+    };
+    const Caso casos[] = {
+        {"9454603651631.10", ""},
+        {"-5156015171001.05", ""},
+        {"6867240333270.48", ""},
+        {"900719925474.0992", "900.719.925.474,0992"},
+        {"-922337203685477.58", "-922.337.203.685.477,58"},
+    };
+    gDB().gCnn.Execute(QStringLiteral("CREATE TABLE GRANDES (N int, Importe money)"));
+    int n = 0;
+    for (const Caso& c : casos)
+        gDB().gCnn.Execute(QStringLiteral("INSERT INTO GRANDES VALUES (%1, %2)").arg(++n).arg(QLatin1String(c.importe)));
+    QString sql = QStringLiteral("SELECT * FROM GRANDES ORDER BY N");
+    grilla->ExportarExcelPorRS(sql, false, {}, {}, {}, grilla->PicMsg, 0, {});
+    const QJsonObject libro = leeLibro(grilla->UltimoLibroExcel());
+    ASSERT_FALSE(libro.isEmpty());
+    n = 1;
+    for (const Caso& c : casos) {
+        const QJsonObject o = celda(libro, QStringLiteral("B%1").arg(++n).toLatin1().constData());
+        if (*c.texto) {
+            EXPECT_EQ(o[QStringLiteral("tipo")].toString().toStdString(), "str") << c.importe;
+            EXPECT_EQ(o[QStringLiteral("valor")].toString().toStdString(), c.texto) << c.importe;
+            continue;
+        }
+        const std::string_view t(c.importe);
+        double cercano = 0;
+        std::from_chars(t.data(), t.data() + t.size(), cercano);
+        EXPECT_EQ(o[QStringLiteral("tipo")].toString().toStdString(), "float") << c.importe;
+        EXPECT_EQ(o[QStringLiteral("valor")].toVariant().toDouble(), cercano) << c.importe;
+        EXPECT_EQ(o[QStringLiteral("formato")].toString().toStdString(), "#,##0.00") << c.importe;
+    }
 }
 
 TEST_F(GrillaTest, TextoDelProgreso) {

@@ -379,6 +379,69 @@ TEST_F(ExactValues, ColumnsComputeAndShowByTheirDeclaredType) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONVERT(varchar, Debe) FROM Mov WHERE id = 1")).toString(), QStringLiteral("7.00"));
 }
 
+// An aggregate or a view's computed column keeps the type of what it computes: as text it has the
+// server's decimals, so a search for the figure shown finds it.
+TEST_F(ExactValues, AggregatesAndComputedViewColumnsShowTheServersDecimals) {
+    cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Debe, Imp) VALUES (1, 1234567.80, 862.80);"
+                               "INSERT INTO Mov (id, Debe, Imp) VALUES (2, 100, 100);"
+                               "CREATE VIEW VSuma AS SELECT id, SUM(Debe) AS Total, MAX(Imp) AS Mayor FROM Mov GROUP BY id;"
+                               "CREATE VIEW VUnion AS SELECT id, Imp AS Monto FROM Mov WHERE id = 1 "
+                               "UNION ALL SELECT id, Debe FROM Mov WHERE id = 2;"
+                               "CREATE VIEW VLista (n, Monto) AS SELECT id, Debe FROM Mov WHERE id = 1 "
+                               "UNION ALL SELECT id, NULL FROM Mov WHERE id = 2"));
+    struct Case {
+        const char* sql;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SELECT CONVERT(NVARCHAR(4000), SUM(Debe)) FROM Mov WHERE id = 1", "1234567.80"},
+        {"SELECT CONVERT(NVARCHAR(4000), SUM(Imp)) FROM Mov WHERE id = 1", "862.80"},
+        {"SELECT CONVERT(NVARCHAR(4000), MIN(Imp)) FROM Mov", "100.00"},
+        {"SELECT CONVERT(NVARCHAR(4000), MAX(Debe)) FROM Mov", "1234567.80"},
+        {"SELECT CONVERT(NVARCHAR(4000), AVG(Debe)) FROM Mov WHERE id = 2", "100.000000"},
+        {"SELECT CONVERT(NVARCHAR(4000), Total) FROM VSuma WHERE id = 1", "1234567.80"},
+        {"SELECT CONVERT(NVARCHAR(4000), Mayor) FROM VSuma WHERE id = 2", "100.00"},
+        {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VUnion WHERE id = 1", "862.80"},
+        {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VUnion WHERE id = 2", "100.00"},
+        {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VLista WHERE n = 1", "1234567.80"},
+        {"SELECT COUNT(*) FROM VUnion WHERE CONVERT(NVARCHAR(4000), Monto) LIKE '%862.80%'", "1"},
+        // a view written straight on the file, its computed column typed by an arm of its own
+        {"SELECT CONVERT(NVARCHAR(4000), Monto) FROM VCruda WHERE id = 1", "1234567.80"},
+    };
+    ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(),
+                           "CREATE TABLE Tipos (Monto decimal(18,2)); CREATE VIEW VCruda AS SELECT id, Debe + 0 AS "
+                           "Monto FROM Mov UNION ALL SELECT 0, Monto FROM Tipos WHERE 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const Case& c : cases)
+        EXPECT_EQ(scalar(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.text)) << c.sql;
+}
+
+// Amounts around 2^53 ten-thousandths, stored as a REAL (up to 15 digits) or as their digits, come
+// back exact through every reading of a field, never another amount.
+TEST_F(ExactValues, LargeAmountsAreReadBackExactThroughEveryRoad) {
+    const char* const importes[] = {"900719925474.0992", "5156015171001.05", "6867240333270.48",
+                                    "9454603651631.1", "99999999999999.99", "922337203685477.58"};
+    int id = 0;
+    for (const char* importe : importes)
+        for (const char* signo : {"", "-"}) {
+            ++id;
+            cnn.Execute(QStringLiteral("INSERT INTO Mov (id, Imp) VALUES (%1, %2%3)").arg(id).arg(QLatin1String(signo), QLatin1String(importe)));
+            const Currency esperado = *Currency::parseInvariant(QLatin1String(signo) + QLatin1String(importe));
+            const QString sql = QStringLiteral("SELECT Imp, Imp * 1 AS Calc FROM Mov WHERE id = %1").arg(id);
+            db::Recordset rs = cnn.Execute(sql);
+            ASSERT_FALSE(rs.Eof()) << importe;
+            EXPECT_EQ(rs.Fields(0).toCurrency(), esperado) << signo << importe;
+            EXPECT_EQ(rs.Fields(0).Value().value<Currency>(), esperado) << signo << importe;
+            EXPECT_EQ(rs.Fields(1).toCurrency(), esperado) << signo << importe;
+            // the forward road reads the stream's cells without a variant
+            db::Recordset fw;
+            fw.Open(sql, cnn, db::adOpenForwardOnly, db::adLockReadOnly);
+            EXPECT_EQ(fw.Fields(0).toCurrency(), esperado) << signo << importe;
+            EXPECT_EQ(fw.Fields(0).toString(), esperado.toSqlString()) << signo << importe;
+        }
+}
+
 TEST_F(ExactValues, NumberTextsPastADoubleKeepEveryDigitInAmountColumns) {
     cnn.Execute(QStringLiteral("CREATE TABLE T (id int, Importe decimal(18,2), M money, Txt varchar(30))"));
     cnn.Execute(QStringLiteral(

@@ -7,6 +7,7 @@
 #include "db/engine/odbc_api.h"
 #include "db/engine/parametros.h"
 
+#include "platform/currency.h"
 #include "platform/errors.h"
 
 #include <cstring>
@@ -28,6 +29,8 @@ struct Step {
     SQLLEN rowCount = -1;
     std::vector<Diag> diags;
     std::vector<QStringList> texts;
+    // When set, each column is a SQL_DECIMAL of this scale whose texts the driver hands as SQL_C_CHAR.
+    std::vector<SQLSMALLINT> decimalScales;
     size_t rowTotal() const { return texts.empty() ? rows.size() : texts.size(); }
 };
 
@@ -77,9 +80,10 @@ public:
         std::memcpy(name, n.utf16(), size_t(n.size()) * 2);
         *nameLength = SQLSMALLINT(n.size());
         const bool texto = !steps[current].texts.empty();
-        *dataType = texto ? SQL_WVARCHAR : SQL_INTEGER;
-        *size = texto ? 128 : 10;
-        *digits = 0;
+        const auto& escalas = steps[current].decimalScales;
+        *dataType = !escalas.empty() ? SQL_DECIMAL : texto ? SQL_WVARCHAR : SQL_INTEGER;
+        *size = !escalas.empty() ? 38 : texto ? 128 : 10;
+        *digits = escalas.empty() ? 0 : escalas[column - 1];
         *nullable = SQL_NULLABLE;
         return SQL_SUCCESS;
     }
@@ -93,6 +97,13 @@ public:
     }
     SQLRETURN getData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN,
                       SQLLEN* ind) override {
+        if (!steps[current].decimalScales.empty()) {
+            EXPECT_EQ(cType, SQL_C_CHAR);
+            const QByteArray t = steps[current].texts[size_t(row)][column - 1].toLatin1();
+            std::memcpy(value, t.constData(), size_t(t.size() + 1));
+            *ind = SQLLEN(t.size());
+            return SQL_SUCCESS;
+        }
         if (!steps[current].texts.empty()) {
             EXPECT_EQ(cType, SQL_C_WCHAR);
             const QString t = steps[current].texts[size_t(row)][column - 1];
@@ -239,6 +250,28 @@ TEST_F(ScriptedDriver, ValuesBesideTheTextReachTheServerAsTheComposedText) {
                 &n);
     EXPECT_EQ(api->executed, hoy);
     EXPECT_EQ(n, 1);
+}
+
+// Decimals as the server writes them, around 2^53 ten-thousandths and past four decimals: each
+// comes back as its exact figure (money where it fits four decimals), never through a double.
+TEST_F(ScriptedDriver, DecimalsAreReadFromTheirTextExact) {
+    using platform::Currency;
+    const QStringList importes = {"900719925474.0992", "5156015171001.05", "9454603651631.10", "99999999999999.99",
+                                  "922337203685477.5807"};
+    for (const QString& importe : importes)
+        for (const QString& signo : {QString(), QStringLiteral("-")}) {
+            Step s;
+            s.columns = {QStringLiteral("Importe"), QStringLiteral("Tasa")};
+            s.decimalScales = {4, 6};
+            s.texts = {{signo + importe, signo + importe + QStringLiteral("000")}};
+            api->steps = {s};
+            db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Importe, Tasa FROM T"));
+            ASSERT_FALSE(rs.Eof());
+            const Currency esperado = *Currency::parseInvariant(signo + importe);
+            EXPECT_EQ(rs.Fields(0).toCurrency(), esperado) << importe.toStdString();
+            EXPECT_EQ(rs.Fields(1).toCurrency(), esperado) << importe.toStdString();
+            EXPECT_EQ(rs.Fields(1).toString().toDouble(), esperado.toDouble()) << importe.toStdString();
+        }
 }
 
 // On SQL Server the save and the certificates learn from the catalogue which of our own tables

@@ -95,5 +95,52 @@ TEST_F(CaminoDesbordes, AnOrderWhoseEveryFigureFitsIsTakenAndSaved) {
     EXPECT_EQ(aplicado(id, QStringLiteral("00009903")), importe("900000000000000"));
 }
 
+// Balances around 2^53 ten-thousandths and up to the largest amount: each is taken from the pending
+// list, paid with as much cash, saved and read back as it is, leaving nothing pending and no credit.
+TEST_F(CaminoDesbordes, LargeBalancesArePaidAndSavedExact) {
+    struct Caso {
+        const char* numero;
+        const char* saldo;
+        const char* tecleado;
+    };
+    const Caso casos[] = {
+        {"00009911", "900719925474.09", "900719925474,09"},
+        {"00009912", "5156015171001.05", "5156015171001,05"},
+        {"00009913", "6867240333270.48", "6867240333270,48"},
+        {"00009914", "9454603651631.10", "9454603651631,10"},
+        {"00009915", "99999999999999.99", "99999999999999,99"},
+        {"00009916", "922337203685477.58", "922337203685477,58"},
+    };
+    abreVentana();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.saldo);
+        const QString numero = QString::fromLatin1(c.numero);
+        // one at a time: together they would pass the largest amount
+        ejecuta(factura(numero, c.saldo));
+        eligeProveedor(QStringLiteral("2.1.01.104"));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), numero)) << textos();
+        EXPECT_EQ(celda(1, 1, 5), importe(c.saldo));
+        ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+        ASSERT_TRUE(escribe(2, 1, 7, QString::fromLatin1(c.tecleado))) << textos();
+        EXPECT_EQ(celda(2, 1, 7), importe(c.saldo));
+        frm->txtEdit2Box()->hide();
+        frm->BusquedaCodigo2()->hide();
+        const QString id = idEnPantalla();
+        aceptaCentrosDeCosto();
+        dialogos->clear();
+        grabar();
+        const QString donde = QStringLiteral(" WHERE TC = 'PG' AND IdComprobante = ") + db::sqlLiteral(id);
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE") + donde), QStringLiteral("1")) << textos();
+        EXPECT_EQ(monto(QStringLiteral("SELECT Importe FROM V_MV_CPTE") + donde), importe(c.saldo));
+        EXPECT_EQ(aplicado(id, numero), importe(c.saldo));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CO_cptes_impagos WHERE Cuenta = '2.1.01.104' AND "
+                                       "Numero = '%1'").arg(numero)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CO_cptes_impagos WHERE Cuenta = '2.1.01.104' AND TC = 'PG'")),
+                  QStringLiteral("0"));
+    }
+}
+
 } // namespace
 } // namespace caminotest

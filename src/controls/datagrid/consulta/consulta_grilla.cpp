@@ -389,22 +389,9 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
     QStringList claves = ClavesOrden();
     if (dialecto == Dialecto::Sqlite) {
         const qint64 k = qint64(std::max(pagina - 1, 0)) * PageSize;
-        static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
-        const QString origen = TablaOrigen();
         const qsizetype todasLasClaves = claves.size();
-        if (!ColumnasOrigen.isEmpty() && ColumnasDe.compare(origen, CI) == 0)
-            claves.removeIf([&](const QString& c) { return !ColumnasOrigen.contains(c, CI); });
-        const QString propio =
-            nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
-        QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
-        // A view, or a source without the row's key, places tied rows anyhow, and a page read
-        // from the end then met another order than the page before it: every other column of
-        // the source closes the order, so only rows alike in every column tie.
-        if ((OrigenVista || claves.size() != todasLasClaves || claves.isEmpty()) &&
-            ColumnasDe.compare(origen, CI) == 0 && !ColumnasOrigen.isEmpty()) {
-            orden = conOrden(orden, ColumnasOrigen, {});
-            if (nombreSimple.match(origen).hasMatch()) orden = OrdenSobreFechasOrigen(orden, origen + u'.');
-        }
+        const QString origen = TablaOrigen();
+        const QString orden = OrdenPaginasSqlite(claves);
         // SQLite, without statistics, takes an index for the filter whatever share of the table it
         // keeps, and fetches each row by its rowid before sorting them all: read straight instead.
         const bool sinIndice = LeerSinIndice(orden);
@@ -615,11 +602,55 @@ QString ConsultaGrilla::TextoCuenta(const QString& textoConteo) {
     return QStringLiteral("SELECT COUNT(*) FROM (") + t + QStringLiteral(") AS Conteo");
 }
 
-QString ConsultaGrilla::TextoEnOrden() const {
-    if ((OrdenSent != 1 && OrdenSent != 2) || OrderBy.trimmed().isEmpty() || ConsultaEntera() ||
-        tieneTop(SqlConteo))
-        return SqlConteo;
-    QString t = SqlConteo;
+QString ConsultaGrilla::OrdenPaginasSqlite(QStringList& claves) const {
+    static const QRegularExpression nombreSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    const QString origen = TablaOrigen();
+    const qsizetype todasLasClaves = claves.size();
+    if (!ColumnasOrigen.isEmpty() && ColumnasDe.compare(origen, CI) == 0)
+        claves.removeIf([&](const QString& c) { return !ColumnasOrigen.contains(c, CI); });
+    const QString propio =
+        nombreSimple.match(origen).hasMatch() ? OrdenSobreFechasOrigen(OrderBy, origen + u'.') : OrderBy;
+    QString orden = claves.isEmpty() ? propio : conOrden(propio, claves, {});
+    // A view, or a source without the row's key, places tied rows anyhow, and a page read
+    // from the end then met another order than the page before it: every other column of
+    // the source closes the order, so only rows alike in every column tie.
+    if ((OrigenVista || claves.size() != todasLasClaves || claves.isEmpty()) &&
+        ColumnasDe.compare(origen, CI) == 0 && !ColumnasOrigen.isEmpty()) {
+        orden = conOrden(orden, ColumnasOrigen, {});
+        if (nombreSimple.match(origen).hasMatch()) orden = OrdenSobreFechasOrigen(orden, origen + u'.');
+    }
+    return orden;
+}
+
+QString ConsultaGrilla::TextoExportable() const {
+    if (FiltroBusqueda.isEmpty() || contiene(sql, QStringLiteral("exec ")) || tieneTop(sql)) return SqlConteo;
+    // The search's rows with the query's own columns: the count's text lists the shown ones
+    // (dates and amounts made text), and its condition reads the columns themselves either way.
+    QString t = sql;
+    const int p = ordenFinal(t);
+    if (p >= 0) t = t.left(p);
+    return t + (contiene(t, QStringLiteral("Where")) ? QStringLiteral(" and ") : QStringLiteral(" where ")) +
+           FiltroBusqueda;
+}
+
+QString ConsultaGrilla::TextoEnOrden(Dialecto dialecto) const {
+    const QString base = TextoExportable();
+    if (ConsultaEntera() || tieneTop(base)) return base;
+    if (dialecto == Dialecto::Sqlite && !base.trimmed().isEmpty()) {
+        // The pages' own order, tie-closers included: a saved view without an ORDER BY too.
+        QString t = base;
+        const int p = ordenFinal(t);
+        if (p >= 0) t = t.left(p);
+        QStringList claves = ClavesOrden();
+        const QString orden = OrdenPaginasSqlite(claves);
+        // the query's own order when it is already the pages' one
+        if (orden.trimmed().isEmpty() ||
+            (p >= 0 && base.mid(p).simplified().compare(orden.simplified(), CI) == 0))
+            return base;
+        return t + u' ' + orden;
+    }
+    if ((OrdenSent != 1 && OrdenSent != 2) || OrderBy.trimmed().isEmpty()) return base;
+    QString t = base;
     const int p = ordenFinal(t);
     if (p >= 0) t = t.left(p);
     QStringList claves = ClavesOrden();

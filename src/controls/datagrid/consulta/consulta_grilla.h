@@ -148,7 +148,14 @@ public:
     // SqlConteo in the order the pages show: a header sort takes the place of the query's own
     // order, closed by the row's key where the query lists it. SqlConteo as it stands when the
     // pages keep the query's order (no header sort, a query read whole, a TOP).
-    QString TextoEnOrden() const;
+    // On SQLite, the order the pages follow whether or not a header sort is on (a saved view's
+    // rows tied on its ORDER BY, or without one, closed as the pages close them).
+    QString TextoEnOrden(Dialecto dialecto) const;
+    // What an export reads: SqlConteo, or with a search the query's own columns under its condition.
+    QString TextoExportable() const;
+    // The ORDER BY of SQLite's pages for the current state; `claves` leaves with the keys the
+    // source holds.
+    QString OrdenPaginasSqlite(QStringList& claves) const;
     static bool SeCuentaAbriendo(const QString& textoConteo);
     static int Paginas(long registros, long porPagina);
 

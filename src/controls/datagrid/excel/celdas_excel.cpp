@@ -6,6 +6,7 @@
 #include "platform/regional.h"
 
 #include <QRegularExpression>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,42 @@ const char* textoFormato(Formato f) {
         break;
     }
     return nullptr;
+}
+
+TablaFormatos::TablaFormatos(lxw_workbook* libro) {
+    for (int f = 0; f < kFormatos; ++f)
+        for (int s = 0; s < 2; ++s) {
+            lxw_format* x = workbook_add_format(libro);
+            format_set_font_size(x, 11);
+            if (s == 1) {
+                format_set_pattern(x, LXW_PATTERN_SOLID);
+                format_set_bg_color(x, 0xC0C0C0); // palette index 15
+            }
+            if (const char* numero = textoFormato(Formato(f))) format_set_num_format(x, numero);
+            m_f[f][s] = x;
+        }
+}
+
+void escribeCelda(lxw_worksheet* hoja, uint32_t fila, uint16_t col, const Celda& c, const TablaFormatos& formatos,
+                  bool sombra) {
+    constexpr int kMaxTexto = 32767; // Excel's limit for one cell
+    lxw_format* f = formatos.de(c.formato, sombra);
+    switch (c.tipo) {
+    case Celda::Tipo::Vacia:
+        worksheet_write_blank(hoja, fila, col, f);
+        break;
+    case Celda::Tipo::Numero:
+        worksheet_write_number(hoja, fila, col, c.numero, f);
+        break;
+    case Celda::Tipo::Cadena:
+        if (c.texto.isEmpty()) {
+            worksheet_write_blank(hoja, fila, col, f);
+        } else {
+            const QByteArray utf8 = c.texto.size() > kMaxTexto ? c.texto.left(kMaxTexto).toUtf8() : c.texto.toUtf8();
+            worksheet_write_string(hoja, fila, col, utf8.constData(), f);
+        }
+        break;
+    }
 }
 
 Columna columnaDe(const QString& nombre, int t) {

@@ -6,6 +6,11 @@
 #include <QVariant>
 #include <cstdint>
 
+// libxlsxwriter's own types (its structs carry the same names as their typedefs).
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
 namespace ModExportarExcel::celdas {
 
 enum class Formato : uint8_t { General, Importe, Texto, FechaHora, Fecha, Hora };
@@ -39,6 +44,20 @@ struct Celda {
     bool cifraComoTexto = false;
 };
 void clasifica(const QVariant& valor, const Columna& columna, Celda& celda);
+
+// The number formats of a workbook, plain and shaded, made once (each enters the styles when first
+// used): both exports write their cells with these.
+class TablaFormatos {
+public:
+    explicit TablaFormatos(lxw_workbook* libro);
+    lxw_format* de(Formato f, bool sombra) const { return m_f[int(f)][sombra ? 1 : 0]; }
+
+private:
+    lxw_format* m_f[kFormatos][2] = {};
+};
+// Writes a classified cell: a blank, the number, or the text (cut at Excel's 32.767 characters).
+void escribeCelda(lxw_worksheet* hoja, uint32_t fila, uint16_t columna, const Celda& celda,
+                  const TablaFormatos& formatos, bool sombra);
 
 // Significant digits of a decimal figure ("0.0100" has 1, "10000000000000.01" has 16).
 int digitosSignificativos(const QString& cifra);

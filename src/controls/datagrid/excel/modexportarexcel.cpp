@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <xlsxwriter.h>
 
 namespace ModExportarExcel {
@@ -35,17 +36,15 @@ using celdas::Celda;
 using celdas::Formato;
 using celdas::kFormatos;
 
-constexpr lxw_color_t kGris = 0xC0C0C0; // palette index 15
 constexpr lxw_color_t kAzul = 0x0000FF; // palette index 5
 constexpr lxw_color_t kRojo = 0xFF0000;
 constexpr lxw_color_t kBlanco = 0xFFFFFF;
-constexpr int kMaxTexto = 32767; // Excel's limit for one cell
 
 // The workbook of the export in progress.
 struct Libro {
     lxw_workbook* libro = nullptr;
     lxw_worksheet* hoja = nullptr;
-    lxw_format* formatos[kFormatos][2] = {}; // [format][shaded]
+    std::unique_ptr<celdas::TablaFormatos> formatos;
     lxw_format* cabecera = nullptr;
     lxw_format* titulo = nullptr;
     lxw_format* total[kFormatos] = {};
@@ -153,27 +152,6 @@ void cierraSinGuardar(Libro& l) {
     l.libro = nullptr;
 }
 
-void escribeCelda(Libro& l, lxw_row_t fila, lxw_col_t col, const Celda& c, bool sombra) {
-    lxw_format* f = l.formatos[int(c.formato)][sombra ? 1 : 0];
-    switch (c.tipo) {
-    case Celda::Tipo::Vacia:
-        worksheet_write_blank(l.hoja, fila, col, f);
-        break;
-    case Celda::Tipo::Numero:
-        worksheet_write_number(l.hoja, fila, col, c.numero, f);
-        break;
-    case Celda::Tipo::Cadena:
-        if (c.texto.isEmpty()) {
-            worksheet_write_blank(l.hoja, fila, col, f);
-        } else {
-            const QByteArray utf8 =
-                c.texto.size() > kMaxTexto ? c.texto.left(kMaxTexto).toUtf8() : c.texto.toUtf8();
-            worksheet_write_string(l.hoja, fila, col, utf8.constData(), f);
-        }
-        break;
-    }
-}
-
 struct Guardia {
     Guardia() { mEnCurso = true; }
     ~Guardia() {
@@ -223,17 +201,9 @@ bool CrearLibroExcel(int16_t& Hojas) {
         if (!h) return false;
         if (i == 1) l.hoja = h;
     }
+    l.formatos = std::make_unique<celdas::TablaFormatos>(l.libro);
     for (int f = 0; f < kFormatos; ++f) {
         const char* numero = celdas::textoFormato(Formato(f));
-        for (int s = 0; s < 2; ++s) {
-            lxw_format* fmt = workbook_add_format(l.libro);
-            if (numero) format_set_num_format(fmt, numero);
-            if (s == 1) {
-                format_set_pattern(fmt, LXW_PATTERN_SOLID);
-                format_set_bg_color(fmt, kGris);
-            }
-            l.formatos[f][s] = fmt;
-        }
         lxw_format* t = workbook_add_format(l.libro);
         if (numero) format_set_num_format(t, numero);
         format_set_bold(t);
@@ -420,7 +390,7 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
         const bool sombra = (fila + 1) % 2 == 1;
         for (int c = 0; c < n; ++c) {
             celdas::clasifica(campos[size_t(c)].Value(), columnas[size_t(c)], celda);
-            escribeCelda(l, r, lxw_col_t(c), celda, sombra);
+            celdas::escribeCelda(l.hoja, r, lxw_col_t(c), celda, *l.formatos, sombra);
             if (celda.largo > l.largos[size_t(c)]) l.largos[size_t(c)] = celda.largo;
             if (celda.fecha) ajustar = true;
             if (sumar[size_t(c)] && (celda.tipo == Celda::Tipo::Numero || celda.cifraComoTexto)) {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
 namespace printing::engine {
 namespace {
@@ -20,7 +21,8 @@ QString literal(const QVariant& v, db::Connection::Engine engine) {
     case QMetaType::Bool:
         return QString::number(v.toLongLong());
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
+        // the shortest text of the double, the decimal it was stored from
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::QDate:
         // Unambiguous on SQL Server; the embedded engine keeps "yyyy-mm-dd" for midnight.
         return db::sqlLiteral(

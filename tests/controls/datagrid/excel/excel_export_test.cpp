@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <charconv>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace ModExportarExcel;
 
@@ -263,6 +265,46 @@ TEST_F(ExcelExportTest, CadaImporteIgualAlDeLaBase) {
         EXPECT_EQ(o["type"].toString().toStdString(), c.tipo) << c.ref;
         EXPECT_EQ(o["value"].toVariant().toString().toStdString(), c.valor) << c.ref;
         EXPECT_EQ(o["format"].toString().toStdString(), c.formato) << c.ref;
+    }
+}
+
+// Amounts around 2^53 ten-thousandths: each number cell is the double nearest to the exact figure
+// (as strtod reads its text), and a figure past 15 significant digits goes whole, as text.
+TEST_F(ExcelExportTest, ImportesGrandesSonElDobleMasCercanoOSuTexto) {
+    struct Caso {
+        const char* importe;
+        const char* texto; // empty: a number cell
+    };
+    const Caso casos[] = {
+        {"5156015171001.05", ""},
+        {"-5156015171001.05", ""},
+        {"9454603651631.10", ""},
+        {"6867240333270.48", ""},
+        {"-6867240333270.48", ""},
+        {"900719925474.0992", "900.719.925.474,0992"},
+        {"-900719925474.0992", "-900.719.925.474,0992"},
+        {"922337203685477.58", "922.337.203.685.477,58"},
+        {"-922337203685477.58", "-922.337.203.685.477,58"},
+    };
+    ejecuta(QStringLiteral("CREATE TABLE grandes (N int, IMPORTE money)"));
+    int n = 0;
+    for (const Caso& c : casos)
+        ejecuta(QStringLiteral("INSERT INTO grandes VALUES (%1, %2)").arg(++n).arg(QLatin1String(c.importe)));
+    const QJsonObject l = exporta(QStringLiteral("SELECT * FROM grandes ORDER BY N"));
+    n = 1;
+    for (const Caso& c : casos) {
+        const QJsonObject o = celda(l, QStringLiteral("B%1").arg(++n).toLatin1().constData());
+        if (*c.texto) {
+            EXPECT_EQ(o["type"].toString().toStdString(), "str") << c.importe;
+            EXPECT_EQ(o["value"].toString().toStdString(), c.texto) << c.importe;
+            continue;
+        }
+        const std::string_view t(c.importe);
+        double cercano = 0;
+        std::from_chars(t.data(), t.data() + t.size(), cercano);
+        EXPECT_EQ(o["type"].toString().toStdString(), "float") << c.importe;
+        EXPECT_EQ(o["value"].toDouble(), cercano) << c.importe << " " << o["value"].toDouble();
+        EXPECT_EQ(o["format"].toString().toStdString(), "#,##0.00") << c.importe;
     }
 }
 

@@ -13,7 +13,13 @@
 #include "scripted_dialogs.h"
 #include "widgets/flexgrid.h"
 
+#include "platform/launcher.h"
+
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,6 +74,18 @@ protected:
     static QString valor(const QString& sql) {
         db::Recordset rs = gDB().gCnn.Execute(sql);
         return rs.Eof() ? QString() : rs.Fields(0).Value().toString();
+    }
+    // A column over every page, walked as the clerk walks them.
+    QStringList paginas(int c) const {
+        if (grilla->PaginaActual() > 1) grilla->cmdPrimero_Click();
+        QStringList r = columna(c);
+        while (grilla->PaginaActual() < grilla->UltimaPagina()) {
+            const int antes = grilla->PaginaActual();
+            grilla->cmdSiguiente_Click();
+            if (grilla->PaginaActual() == antes) break;
+            r << columna(c);
+        }
+        return r;
     }
     QStringList columna(int c) const {
         QStringList r;
@@ -184,4 +202,71 @@ TEST_F(VistasDemo, SeListanYSeAplican) {
     EXPECT_EQ(grilla->TotalRegistros(),
               valor(QStringLiteral("SELECT COUNT(*) FROM VTP_pagos_PLAN_PAGOS_Vencidos")).toInt());
     EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A saved view's workbook: its rows in the order of its pages, its amounts as the General view
+// writes them ("#,##0.00") and a due date with its time.
+TEST_F(VistasDemo, ElLibroDeUnaVistaGuardadaSigueSusPaginasYSusFormatos) {
+    const QDate vence = QDate::fromString(
+        valor(QStringLiteral("SELECT MAX(VENCIMIENTO) FROM CO_CPTES_IMPAGOS_2026")).left(10), Qt::ISODate);
+    ASSERT_TRUE(vence.isValid());
+    platform::Clock::setFixed(QDateTime(vence.addDays(1), QTime(10, 0)));
+    const QString comprobante = valor(QStringLiteral("SELECT MIN(IdComprobante) FROM CO_cptes_impagos"));
+    gDB().gCnn.Execute(QStringLiteral("UPDATE V_MV_CPTE SET Vencimiento = '%1 10:30:00' WHERE IdComprobante = '%2'")
+                           .arg(vence.addDays(-1).toString(Qt::ISODate), comprobante));
+    auto lanzador = std::make_shared<platform::RecordingLauncher>();
+    const auto anterior = platform::Launcher::install(lanzador);
+    grilla->cboVista->setEditText(QStringLiteral("Vencidos"));
+    grilla->ProcesaFiltros();
+    ASSERT_GT(grilla->TotalRegistros(), 1);
+    int cId = -1;
+    for (int c = 0; c < grilla->MSFlexGrid1->Cols(); ++c) {
+        const QString t = grilla->MSFlexGrid1->TextMatrix(0, c).trimmed().toUpper();
+        if (t == u"IDCOMPROBANTE") cId = c;
+    }
+    ASSERT_GE(cId, 0);
+    // Exported as the clerk does; the rows of IDCOMPROBANTE, and the IMPORTE and VENCIMIENTO cells of
+    // the changed voucher.
+    auto exporta = [&](QStringList& filas, QJsonObject& importe, QJsonObject& dia) {
+        grilla->Toolbar1_ButtonClick(QStringLiteral("Excel"));
+        ASSERT_FALSE(grilla->UltimoLibroExcel().isEmpty());
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(LEER_LIBRO_PY), grilla->UltimoLibroExcel()});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QJsonObject celdas =
+            QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("celdas")].toObject();
+        QHash<QString, QString> letra;
+        for (char l = 'A'; l <= 'Z'; ++l) {
+            const QJsonObject o = celdas[QString(QLatin1Char(l)) + u'1'].toObject();
+            if (!o.isEmpty()) letra.insert(o[QStringLiteral("valor")].toString().toUpper(), QString(QLatin1Char(l)));
+        }
+        for (int f = 2; celdas.contains(letra.value(QStringLiteral("IDCOMPROBANTE")) + QString::number(f)); ++f) {
+            filas << celdas[letra[QStringLiteral("IDCOMPROBANTE")] + QString::number(f)].toObject()[QStringLiteral("valor")].toString();
+            if (filas.last() != comprobante) continue;
+            importe = celdas[letra.value(QStringLiteral("IMPORTE")) + QString::number(f)].toObject();
+            dia = celdas[letra.value(QStringLiteral("VENCIMIENTO")) + QString::number(f)].toObject();
+        }
+    };
+    auto revisa = [&](const QJsonObject& importe, const QJsonObject& dia) {
+        EXPECT_EQ(importe[QStringLiteral("formato")].toString().toStdString(), "#,##0.00");
+        EXPECT_EQ(dia[QStringLiteral("formato")].toString().toStdString(), "dd/mm/yyyy hh:mm:ss");
+        EXPECT_TRUE(dia[QStringLiteral("valor")].toString().endsWith(QStringLiteral("10:30:00")))
+            << dia[QStringLiteral("valor")].toString().toStdString();
+    };
+    QStringList libro;
+    QJsonObject importe, dia;
+    exporta(libro, importe, dia);
+    EXPECT_EQ(libro, paginas(cId));
+    revisa(importe, dia);
+
+    // A search keeps the formats and the order of the pages.
+    const QString nombre = valor(QStringLiteral("SELECT Nombre FROM V_MV_CPTE WHERE IdComprobante = '%1'").arg(comprobante));
+    grilla->txtBuscar->setText(nombre.section(u' ', 0, 0));
+    grilla->BuscarTexto();
+    ASSERT_GT(grilla->TotalRegistros(), 0);
+    QStringList buscado;
+    exporta(buscado, importe, dia);
+    EXPECT_EQ(buscado, paginas(cId));
+    revisa(importe, dia);
+    platform::Launcher::install(anterior);
 }

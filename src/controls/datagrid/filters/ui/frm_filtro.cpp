@@ -283,8 +283,11 @@ void frmFiltro::conectar() {
     connect(cmdSiguienteFiltro, &QPushButton::clicked, this, [this] { cmdSiguienteFiltro_Click(); });
     connect(cboTablas, &QComboBox::activated, this, [this] { cboTablas_Click(); });
     connect(cboFiltros, &QComboBox::activated, this, [this] { cboFiltros_Click(); });
-    connect(cboFiltros, &QComboBox::editTextChanged, this,
-            [this](const QString& t) { grilla->NombreFiltro = t; });
+    // Every change of the name, typed or set, decides which tabs and buttons are available.
+    connect(cboFiltros, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        grilla->NombreFiltro = t;
+        detalleonoff();
+    });
 
     connect(CmdAgregarCampo, &QPushButton::clicked, this, [this] { CmdAgregarCampo_Click(); });
     connect(lstTodos, &QListWidget::itemDoubleClicked, this, [this] { CmdAgregarCampo_Click(); });

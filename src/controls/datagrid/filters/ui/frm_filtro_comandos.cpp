@@ -129,6 +129,13 @@ void frmFiltro::cmdBorrar_Click() {
 
 void frmFiltro::cmdOK_Click() {
     grilla->ErrorAlGrabar = false;
+    // A name of blanks makes the tabs available but names no view: nothing is saved, nothing lost.
+    if (cboFiltros->currentText().trimmed().isEmpty()) {
+        platform::MsgBox(QStringLiteral("Escriba un nombre para la vista antes de grabarla."),
+                         platform::mb::Exclamation, QStringLiteral("Atencion"));
+        cboFiltros->setFocus();
+        return;
+    }
     try {
         grilla->ActualizarDatos();
     } catch (...) {

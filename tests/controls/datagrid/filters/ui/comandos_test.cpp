@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace dialogotest;
 using namespace datagrid::filtros;
@@ -167,6 +169,45 @@ TEST_F(Comandos, NuevaHabilitaSiguiente) {
     EXPECT_TRUE(dlg->cboFiltros->currentText().isEmpty());
     EXPECT_TRUE(dlg->cmdSiguienteFiltro->isEnabled());
     EXPECT_FALSE(dlg->SSTab1->TabEnabled(1));
+}
+
+// "Nueva", a name typed: the tabs open as the name is typed (blanks count), "Siguiente >>" walks to
+// the last tab and "Grabar" saves a view that loads back; a name of blanks saves nothing.
+TEST_F(Comandos, NuevaConUnNombreEscritoLlegaAlUltimoTabYGraba) {
+    elegir(QStringLiteral("V1"));
+    dlg->CmdNueva_Click();
+    QLineEdit* nombre = dlg->cboFiltros->lineEdit();
+    ASSERT_NE(nombre, nullptr);
+    QTest::keyClicks(nombre, QStringLiteral("  "));
+    EXPECT_TRUE(dlg->SSTab1->TabEnabled(1));
+    EXPECT_TRUE(dlg->cmdOK->isEnabled());
+    const QStringList antes = columna(QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION ORDER BY CLAVE"));
+    dlg->cmdOK->click();
+    EXPECT_EQ(columna(QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION ORDER BY CLAVE")), antes);
+    EXPECT_EQ(dialogos->texts(), std::vector<QString>{QStringLiteral("Escriba un nombre para la vista antes de grabarla.")});
+    dialogos->clear();
+
+    nombre->clear();
+    EXPECT_FALSE(dlg->SSTab1->TabEnabled(1));
+    QTest::keyClicks(nombre, QStringLiteral("Mi vista"));
+    dlg->TxtComentario->setPlainText(QStringLiteral("hecha con Nueva"));
+    for (int tab = 1; tab <= 3; ++tab) {
+        ASSERT_TRUE(dlg->cmdSiguienteFiltro->isEnabled()) << tab;
+        dlg->cmdSiguienteFiltro->click();
+        ASSERT_EQ(dlg->SSTab1->Tab(), tab);
+        if (tab == 1) dlg->cmdTodosCampos_Click();
+    }
+    EXPECT_FALSE(dlg->cmdSiguienteFiltro->isEnabled());
+    ASSERT_TRUE(dlg->cmdOK->isEnabled());
+    dlg->cmdOK->click();
+    EXPECT_FALSE(grilla->ErrorAlGrabar);
+    EXPECT_EQ(dialogos->texts(), std::vector<QString>{QStringLiteral("Grabado correctamente")});
+    EXPECT_TRUE(texto(QStringLiteral("Mi vista")).contains(QStringLiteral("hecha con Nueva")));
+
+    elegir(QStringLiteral("Mi vista"));
+    EXPECT_EQ(dlg->TxtComentario->toPlainText(), QStringLiteral("hecha con Nueva"));
+    EXPECT_GT(dlg->lstSeleccionados->count(), 0);
+    EXPECT_TRUE(dlg->SSTab1->TabEnabled(3));
 }
 
 TEST_F(Comandos, EditarVistaMuestraLaTablaDelControl) {
