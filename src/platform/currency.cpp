@@ -213,11 +213,16 @@ Currency operator/(Currency a, Currency b) {
     return Currency::fromRaw(divRoundEven(num, den));
 }
 
-Currency Currency::mulDouble(double factor) const {
-    return fromDouble(toDouble() * factor);
-}
-Currency Currency::divDouble(double divisor) const {
-    return fromDouble(toDouble() / divisor);
+Currency Proporcion(Currency a, Currency b, Currency c) {
+    if (c.isZero()) throw std::domain_error("division by zero");
+    // Ten-thousandths times ten-thousandths over ten-thousandths: ten-thousandths.
+    __int128 n = static_cast<__int128>(a.raw()) * b.raw();
+    __int128 d = c.raw();
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return Currency::fromRaw(divRoundEven(n, d));
 }
 
 } // namespace platform

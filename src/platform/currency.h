@@ -70,8 +70,6 @@ public:
         return fromRaw(r);
     }
     friend Currency operator/(Currency a, Currency b);
-    Currency mulDouble(double factor) const;
-    Currency divDouble(double divisor) const;
     friend constexpr auto operator<=>(Currency, Currency) = default;
     friend constexpr bool operator==(Currency, Currency) = default;
     bool isZero() const { return m_raw == 0; }
@@ -81,5 +79,11 @@ private:
     [[noreturn]] static void desborde();
     int64_t m_raw = 0;
 };
+
+// A share of an amount, a × b ÷ c, as money computes it: the product held wide and rounded once,
+// half to even at the fourth decimal. Two Currency steps would round twice and overflow on a
+// product past the amounts' limit although the share itself fits. The overflow error (6) when the
+// share does not fit, a domain error for c = 0.
+Currency Proporcion(Currency a, Currency b, Currency c);
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // The money share the withholdings take and the date reader for stored and configured dates.
 #include "platform/dates.h"
 #include "platform/errors.h"
-#include "platform/proporcion.h"
+#include "platform/currency.h"
 
 #include <gtest/gtest.h>
 #include <limits>

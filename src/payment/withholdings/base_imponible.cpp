@@ -7,7 +7,7 @@
 #include "payment/withholdings/estado_retenciones.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include "platform/proporcion.h"
+#include "platform/currency.h"
 
 using platform::Currency;
 

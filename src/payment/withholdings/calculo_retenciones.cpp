@@ -13,7 +13,7 @@
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
-#include "platform/proporcion.h"
+#include "platform/currency.h"
 
 using platform::Currency;
 
