@@ -444,16 +444,21 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (ascii != 0 && igual(TxtBusqueda->property("Tag").toString(), QStringLiteral("FECHA"))) {
+                // A selection is typed over from its start, as in the header's date box: with the
+                // caret left at the end, a date typed over a whole selection became another date.
+                int caret = TxtBusqueda->hasSelectedText() ? TxtBusqueda->selectionStart()
+                                                           : TxtBusqueda->cursorPosition();
                 // A day picked shows its month without the zero: the mask works on the date whole.
-                const QString enMascara = codesearch::fechaEnMascara(TxtBusqueda->text());
-                if (enMascara != TxtBusqueda->text()) {
-                    const bool alFinal = TxtBusqueda->cursorPosition() >= TxtBusqueda->text().size();
-                    const int caret = TxtBusqueda->cursorPosition();
+                const QString antes = TxtBusqueda->text();
+                const QString enMascara = codesearch::fechaEnMascara(antes);
+                if (enMascara != antes) {
+                    if (caret >= antes.size())
+                        caret = int(enMascara.size());
+                    else if (caret > 0)
+                        caret = std::min(caret + int(enMascara.size() - antes.size()), int(enMascara.size()));
                     TxtBusqueda->setText(enMascara);
-                    TxtBusqueda->setCursorPosition(alFinal ? int(enMascara.size()) : caret);
                 }
-                const codesearch::Mascara m =
-                    codesearch::ClsDatosOk(TxtBusqueda->text(), TxtBusqueda->cursorPosition(), ascii);
+                const codesearch::Mascara m = codesearch::ClsDatosOk(TxtBusqueda->text(), caret, ascii);
                 TxtBusqueda->setText(m.texto);
                 TxtBusqueda->setCursorPosition(m.caret);
                 return true;

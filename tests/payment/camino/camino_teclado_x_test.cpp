@@ -311,6 +311,32 @@ TEST_F(TecladoX, AMonthFirstDateFromTheCalendarIsRefusedAndNothingIsSaved) {
 }
 
 
+// A date typed over the calendar's whole text, selected with Ctrl+A once the calendar is open,
+// replaces it digit by digit; each digit used to land on the year's last one, making another
+// date that Enter took without a word.
+TEST_F(TecladoX, ADateTypedOverTheCalendarsSelectionReplacesIt) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    abreConMarco();
+    aLaPantalla();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    dialogos->clear();
+    QLineEdit* fecha = campoDe("FECHA");
+    ASSERT_TRUE(fecha);
+    // Today's date: the cash box is open only for it.
+    const QDate hoy = QDate::fromString(fecha->text(), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(hoy.isValid()) << fecha->text().toStdString();
+    tecleaEn(fecha, QStringLiteral("0"));
+    ASSERT_TRUE(frm->BusquedaCodigo1()->calendarioVisible());
+    ASSERT_TRUE(teclaX(QStringLiteral("ctrl+a"), Qt::Key_A));
+    ASSERT_TRUE(escribeX(hoy.toString(QStringLiteral("ddMMyyyy"))));
+    EXPECT_EQ(frm->BusquedaCodigo1()->TxtBusqueda->text(), hoy.toString(QStringLiteral("dd/MM/yyyy")));
+    ASSERT_TRUE(teclaX(QStringLiteral("Return"), Qt::Key_Return));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frm->BusquedaCodigo1()->isVisible(); }, testsupport::plazo(5000)));
+    EXPECT_EQ(fecha->text(), hoy.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(mensajes(), std::string());
+}
+
+
 // Delete through the X server (whose text is DEL) deletes in the header's date box and in the
 // order mode's amount box, as Backspace does.
 TEST_F(TecladoX, DeleteAndBackspaceDeleteInTheDateAndAmountBoxes) {
