@@ -81,8 +81,12 @@ frmPlanillaDatos::frmPlanillaDatos(QWidget* parent) : QWidget(parent, Qt::Window
     connect(g, &BxDbGridCFiltros::VistaChange, this,
             [this](const QString& nombre) { BxDbGridCFiltros1_VistaChange(nombre); });
     if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
+        // Drawn for a wide screen: on a smaller one it takes what there is (room left for the
+        // manager's frame), or its left side, where the views are chosen, lay off the screen.
+        const QRect libre = pantalla->availableGeometry();
+        resize(size().boundedTo(QSize(libre.width() * 95 / 100, libre.height() * 90 / 100)));
         QRect r = frameGeometry();
-        r.moveCenter(pantalla->availableGeometry().center());
+        r.moveCenter(libre.center());
         move(r.topLeft());
     }
 }

@@ -4,6 +4,8 @@
 #include "camino_fixture.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "controls/datagrid/bxdbgridcfiltros.h"
+#include "controls/datagrid/frm_planilla_datos.h"
 #include "controls/toolbar/utilbrix.h"
 #include "pantalla_wm.h"
 #include "platform/dates.h"
@@ -98,6 +100,30 @@ TEST_F(EmergentesX, TheCalendarOfAnOrdersPaymentDateLiesWholeOnA1366Screen) {
 TEST_F(EmergentesX, TheCalendarOfAnOrdersPaymentDateLiesWholeOnA1024x600Screen) {
     if (!testsupport::enPantallaX(1024, 600)) return;
     calendarioEnPantalla();
+}
+
+// The data sheet, drawn for a wide screen, opened by F6 on a 1024x600 one: its frame lies inside
+// the screen, so its left side (where the view is chosen) is there to click.
+TEST_F(EmergentesX, TheDataSheetLiesWholeOnA1024x600Screen) {
+    if (!testsupport::enPantallaX(1024, 600)) return;
+    abreConMarco();
+    QLineEdit* cuenta = frm->campo(0);
+    ASSERT_TRUE(clicX(cuenta));
+    ASSERT_TRUE(teclas({QStringLiteral("key"), QStringLiteral("F6")}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmPlanillaDatos::Existente() && frmPlanillaDatos::Existente()->isVisible(); },
+                                testsupport::plazo(10000)));
+    frmPlanillaDatos* hoja = frmPlanillaDatos::Existente();
+    struct Borra {
+        frmPlanillaDatos* h;
+        ~Borra() { delete h; }
+    } borra{hoja};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hoja));
+    espera();
+    const QRect area = hoja->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(hoja->frameGeometry()))
+        << hoja->frameGeometry().x() << ',' << hoja->frameGeometry().y() << ' ' << hoja->frameGeometry().width()
+        << 'x' << hoja->frameGeometry().height();
+    EXPECT_TRUE(enPantalla(hoja->BxDbGridCFiltros1->MSFlexGrid1));
 }
 
 // Made as small as the manager lets it: every toolbar button, the toggles Imprimir and Compartir
