@@ -5,4 +5,6 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh pruebas
 PAGOS_TESTS=1 ./scripts/build.sh
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 300
+# Two tests a core: many wait on their X server, a child process or a timer. On two cores the
+# suite took 16 minutes one a core, under 13 two a core.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( 2 * $(nproc) ))" --timeout 300
