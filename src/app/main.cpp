@@ -358,19 +358,15 @@ int main(int argc, char** argv) {
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         const QStringList args = QCoreApplication::arguments().mid(1);
         // What the library throws is told in Spanish and ends the command with 1, never an abort.
-        try {
-            if (primero == QLatin1String("--crear-demo"))
-                return args.size() == 2 ? platform::salida::Termina(creaDemo(args[1])) : uso();
-            if (args.size() < 3) return uso();
-            return platform::salida::Termina(cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales));
-        } catch (const platform::VbError& e) {
-            std::fprintf(stderr, "pagos %s: no se pudo completar: %s (error %ld).\n", qPrintable(primero),
-                         qPrintable(e.description()), long(e.number()));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "pagos %s: no se pudo completar: %s.\n", qPrintable(primero), e.what());
-        }
-        app::CierraConexiones();
-        return platform::salida::Termina(1);
+        return platform::salida::Ejecuta(
+            QStringLiteral("pagos ") + primero, "no se pudo completar",
+            [&] {
+                if (primero == QLatin1String("--crear-demo"))
+                    return args.size() == 2 ? platform::salida::Termina(creaDemo(args[1])) : uso();
+                if (args.size() < 3) return uso();
+                return platform::salida::Termina(cambiaClave(args[1], args.mid(2).join(QLatin1Char(' ')), *senales));
+            },
+            [] { app::CierraConexiones(); });
     }
 
     app::InstalaSenales();

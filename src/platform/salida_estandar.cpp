@@ -1,9 +1,11 @@
 #include "platform/salida_estandar.h"
 
+#include "platform/errors.h"
 #include "platform/safe_files.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 namespace platform::salida {
@@ -56,6 +58,20 @@ int Termina(int codigo) {
     if (!gPrimerError) return codigo;
     dice();
     return 1;
+}
+
+int Ejecuta(const QString& quien, const char* que, const std::function<int()>& cuerpo,
+            const std::function<void()>& alFallar) {
+    try {
+        return cuerpo();
+    } catch (const VbError& e) {
+        std::fprintf(stderr, "%s: %s: %s (error %ld).\n", qPrintable(quien), que, qPrintable(e.description()),
+                     long(e.number()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s: %s.\n", qPrintable(quien), que, e.what());
+    }
+    if (alFallar) alFallar();
+    return Termina(1);
 }
 
 } // namespace platform::salida

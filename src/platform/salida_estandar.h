@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 namespace platform::salida {
 
@@ -19,5 +20,10 @@ bool Informa();
 // Ends a command that wrote to the standard output: flushes and closes it; when anything of it
 // failed, says so (unless already said) and answers 1; otherwise answers `codigo`.
 int Termina(int codigo);
+// Runs a console command's body. What a library throws past it is told on the error output in
+// Spanish ("<quien>: <que>: <what it says> (error N).") and the command ends with 1 after
+// `alFallar` (closing what it opened), never with an abort.
+int Ejecuta(const QString& quien, const char* que, const std::function<int()>& cuerpo,
+            const std::function<void()>& alFallar = {});
 
 } // namespace platform::salida

@@ -618,15 +618,8 @@ int ejecuta(int argc, char** argv);
 int main(int argc, char** argv) {
     // What the library throws past a batch is told in Spanish, never left to end the process with an
     // abort; the database closes as the stack unwinds.
-    try {
-        return ejecuta(argc, argv);
-    } catch (const platform::VbError& e) {
-        std::fprintf(stderr, "pagos-sql: el script se detuvo por un error: %s (error %ld).\n",
-                     qPrintable(e.description()), long(e.number()));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pagos-sql: el script se detuvo por un error: %s.\n", e.what());
-    }
-    return platform::salida::Termina(1);
+    return platform::salida::Ejecuta(QStringLiteral("pagos-sql"), "el script se detuvo por un error",
+                                     [&] { return ejecuta(argc, argv); });
 }
 
 namespace {

@@ -201,14 +201,6 @@ int consulta(int argc, char** argv) {
 int main(int argc, char** argv) {
     // What the library throws past the query (a date or value its routines cannot take) is told in
     // Spanish, never left to end the process with an abort.
-    try {
-        return consulta(argc, argv);
-    } catch (const platform::VbError& e) {
-        std::fprintf(stderr, "rentas-consulta: no se pudo completar la consulta: %s (error %ld).\n",
-                     qPrintable(e.description()), long(e.number()));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rentas-consulta: no se pudo completar la consulta: %s.\n", e.what());
-    }
-    app::CierraConexiones();
-    return platform::salida::Termina(1);
+    return platform::salida::Ejecuta(QStringLiteral("rentas-consulta"), "no se pudo completar la consulta",
+                                     [&] { return consulta(argc, argv); }, [] { app::CierraConexiones(); });
 }
