@@ -13,6 +13,10 @@ archives) and makes the map lie; this fails the suite then. It finds:
   reach through its links (a file belongs to the row of its nearest folder; the program's own
   files, `add_executable`, to the program with the links its CMake file gives; the files a plain
   `add_library` lists, to that library, which needs its own row like any other);
+- an `#include` under src/ of a project file outside src/ (no library owns it: tests/, tools/);
+- a link word that names no library: a `${variable}` no `set()` gives (those `set()` gives are
+  read, so a project library behind a variable is judged like one written out), or a plain word
+  that is neither a project library, an imported target (`Qt6::Core`) nor a system library;
 - with a build folder: a library whose archive uses a symbol that only another one defines,
   without reaching it through its links; a table library without its archive.
 
@@ -35,6 +39,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 FUENTES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tpp", ".cpp", ".cc", ".cxx", ".c")
 MOSTRADOS = 3
 PALABRAS_ADD_LIBRARY = ("STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "EXCLUDE_FROM_ALL")
+PALABRAS_ENLACE = ("PUBLIC", "PRIVATE", "INTERFACE", "debug", "optimized", "general")
+VARIABLE = re.compile(r"\$\{(\w+)\}")
+# CMake's own link variables, as it sets them on Linux.
+DE_CMAKE = {"CMAKE_DL_LIBS": ["dl"], "CMAKE_THREAD_LIBS_INIT": ["pthread"]}
+CARPETAS_DEL_SISTEMA = ("/usr/lib", "/usr/lib64", "/lib", "/lib64", "/usr/local/lib")
 
 
 def hallazgo(que, remedio):
@@ -88,11 +97,65 @@ def nombres_en(palabra):
     return re.findall(r"\w+", palabra) if palabra.startswith("$<") else [palabra]
 
 
-def lee_cmake(raiz):
+def lee_variables(raiz):
+    """{name: words} of every `set()` in the project's CMake files (the last one wins): enough to
+    read a link list written through a variable."""
+    rutas = [os.path.join(raiz, "CMakeLists.txt")]
+    cmake = os.path.join(raiz, "cmake")
+    if os.path.isdir(cmake):
+        rutas += [os.path.join(cmake, a) for a in sorted(os.listdir(cmake)) if a.endswith(".cmake")]
+    for carpeta, subcarpetas, archivos in os.walk(os.path.join(raiz, "src")):
+        subcarpetas.sort()
+        if "CMakeLists.txt" in archivos:
+            rutas.append(os.path.join(carpeta, "CMakeLists.txt"))
+    variables = dict(DE_CMAKE)
+    for ruta in rutas:
+        if not os.path.isfile(ruta):
+            continue
+        for ll in llamadas(ruta, os.path.relpath(ruta, raiz)):
+            if ll.nombre == "set" and ll.palabras:
+                valor = ll.palabras[1:]
+                if "CACHE" in valor:
+                    valor = valor[:valor.index("CACHE")]
+                variables[ll.palabras[0]] = [p for p in valor if p != "PARENT_SCOPE"]
+    return variables
+
+
+def expande(palabra, variables, hondo=0):
+    """The words a link word stands for, its variables read; None where one has no `set()`."""
+    palabra = palabra.strip('"')
+    m = VARIABLE.search(palabra)
+    if not m:
+        return [palabra]
+    if m.group(1) not in variables or hondo > 20:
+        return None
+    salida = []
+    for valor in variables[m.group(1)] or [""]:
+        partes = expande(palabra[:m.start()] + valor + palabra[m.end():], variables, hondo + 1)
+        if partes is None:
+            return None
+        salida += [p for p in partes if p]
+    return salida
+
+
+def de_sistema(palabra):
+    """A plain link word the linker finds as lib<word> in the system's folders."""
+    if not re.fullmatch(r"[\w.+-]+", palabra):
+        return False
+    for base in CARPETAS_DEL_SISTEMA:
+        for carpeta, subcarpetas, archivos in os.walk(base):
+            subcarpetas[:] = [d for d in subcarpetas if "linux-gnu" in d]
+            if any(a.startswith(f"lib{palabra}.so") or a == f"lib{palabra}.a" for a in archivos):
+                return True
+    return False
+
+
+def lee_cmake(raiz, hallazgos):
     """Libraries {name: (folder, link words, cmake file, line)}, programs
     {name: (sources, link words)} declared under src/, and {source: library} of the files a plain
     add_library names."""
     bibliotecas, programas, extras, de_biblioteca = {}, {}, [], {}
+    variables, palabras_vistas = lee_variables(raiz), []
     for carpeta, subcarpetas, archivos in os.walk(os.path.join(raiz, "src")):
         subcarpetas.sort()
         if "CMakeLists.txt" not in archivos:
@@ -108,6 +171,7 @@ def lee_cmake(raiz):
                         clave = p
                     elif clave in ("PUBLIC_LIBS", "PRIVATE_LIBS"):
                         enlaces.append(p)
+                        palabras_vistas.append((p, ll))
                 bibliotecas[ll.palabras[0]] = (dentro, enlaces, rel, ll.linea)
             elif ll.nombre == "add_executable" and ll.palabras:
                 programas[ll.palabras[0]] = (
@@ -123,15 +187,37 @@ def lee_cmake(raiz):
                         de_biblioteca[os.path.normpath(os.path.join(dentro, p))] = ll.palabras[0]
             elif ll.nombre == "target_link_libraries" and ll.palabras:
                 extras.append((ll.palabras[0], ll.palabras[1:]))
+                palabras_vistas += [(p, ll) for p in ll.palabras[1:]]
     for destino, palabras in extras:
         if destino in bibliotecas:
             bibliotecas[destino][1].extend(palabras)
         elif destino in programas:
             programas[destino][1].extend(palabras)
-    nuestras = set(bibliotecas)
+    nuestras, sistema = set(bibliotecas), {}
+    for p, ll in palabras_vistas:
+        if p in PALABRAS_ENLACE or p.startswith("$<"):
+            continue
+        partes = expande(p, variables)
+        if partes is None:
+            hallazgos.append(hallazgo(
+                f"{ll.archivo}:{ll.linea}: link word {p} names no library (no set() gives it)",
+                "write the libraries out in the link list, or set() the variable in that file"))
+            continue
+        for q in partes:
+            if q in nuestras or "::" in q or q in PALABRAS_ENLACE or q.startswith("$<"):
+                continue
+            if q not in sistema:
+                sistema[q] = de_sistema(q)
+            if not sistema[q]:
+                hallazgos.append(hallazgo(
+                    f"{ll.archivo}:{ll.linea}: link word {q} names no library of the project "
+                    f"nor of the system",
+                    "write the project library's name (or the imported target, Qt6::Core), or "
+                    "drop the word"))
 
     def propios(palabras):
-        return sorted({n for p in palabras for n in nombres_en(p) if n in nuestras})
+        return sorted({n for p in palabras for q in (expande(p, variables) or [])
+                       for n in nombres_en(q) if n in nuestras})
 
     return ({n: (d, propios(e), r, l) for n, (d, e, r, l) in bibliotecas.items()},
             {n: (f, propios(e), r) for n, (f, e, r) in programas.items()}, de_biblioteca)
@@ -283,6 +369,12 @@ def revisa_includes(raiz, filas, bibliotecas, programas, de_biblioteca, enlaces,
                     if drel.startswith(".."):
                         continue
                     otro = duenio(drel)
+                    if otro is None and not drel.startswith("src/"):
+                        hallazgos.append(hallazgo(
+                            f"{rel}:{n}: includes {drel}, a file outside src/ that no library "
+                            f"owns", f"move what {quien} needs of it into a library under src/ "
+                            f"that {quien} links, or drop the include"))
+                        continue
                     if otro is not None and otro not in llega:
                         hallazgos.append(hallazgo(
                             f"{rel}:{n}: includes {os.path.relpath(destino, src)} of {otro}, "
@@ -381,7 +473,7 @@ def main():
                            os.path.join(os.path.dirname(__file__), ".."))
     construccion = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     hallazgos = []
-    bibliotecas, programas, de_biblioteca = lee_cmake(raiz)
+    bibliotecas, programas, de_biblioteca = lee_cmake(raiz, hallazgos)
     filas = lee_tabla(raiz, hallazgos)
     enlaces = revisa_tabla(bibliotecas, filas, hallazgos)
     if filas:

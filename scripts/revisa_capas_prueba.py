@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Proves that scripts/revisa_capas.py fails where the map of libraries lies: an include that
 climbs in a copy of the project, a table row that differs from its CMake file, a second library in
-one folder, and a library that calls another's function without linking it (two archives built here
+one folder, a link written through a variable or naming no library, an include of a file outside
+src/, and a library that calls another's function without linking it (two archives built here
 with c++ and ar). Every finding says on its line what mends it.
 
 Usage: revisa_capas_prueba.py [unittest options]
@@ -245,6 +246,45 @@ class ProyectoChico(unittest.TestCase):
                 estado, hallazgos = revisa(self.raiz)
                 self.assertEqual(estado, 1)
                 self.assertIn(hallazgo, hallazgos)
+
+    def test_un_enlace_por_variable_se_lee(self):
+        # A library behind a variable is judged like one written out; a word that names no
+        # library is a finding of its own.
+        casos = [
+            ("set(MAS b)\npagos_library(a SOURCES a.cpp PUBLIC_LIBS ${MAS} Qt6::Core)\n",
+             "docs/architecture.md:10: `a` links b in src/a/CMakeLists.txt:2; the row says nothing. "
+             "Fix: make src/a/CMakeLists.txt and the row link the same libraries, those `a`'s code "
+             "uses"),
+            ("pagos_library(a SOURCES a.cpp PUBLIC_LIBS ${NADIE} Qt6::Core)\n",
+             "src/a/CMakeLists.txt:1: link word ${NADIE} names no library (no set() gives it). "
+             "Fix: write the libraries out in the link list, or set() the variable in that file"),
+            ("pagos_library(a SOURCES a.cpp PUBLIC_LIBS Qt6::Core)\n"
+             "target_link_libraries(a PRIVATE ninguna_biblioteca_asi)\n",
+             "src/a/CMakeLists.txt:2: link word ninguna_biblioteca_asi names no library of the "
+             "project nor of the system. Fix: write the project library's name (or the imported "
+             "target, Qt6::Core), or drop the word"),
+        ]
+        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | — |")
+        for cmake, hallazgo in casos:
+            with self.subTest(cmake=cmake):
+                escribe(os.path.join(self.raiz, "src/a/CMakeLists.txt"), cmake)
+                self.assertEqual(revisa(self.raiz), (1, [hallazgo]))
+        # Written through a variable and in the row, it passes; so do CMake's own and the system's.
+        escribe(os.path.join(self.raiz, "src/a/CMakeLists.txt"),
+                "set(MAS b)\npagos_library(a SOURCES a.cpp PUBLIC_LIBS ${MAS} ${CMAKE_DL_LIBS} m)\n")
+        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | `b` |")
+        self.assertEqual(revisa(self.raiz), (0, []))
+
+    def test_un_include_fuera_de_src(self):
+        escribe(os.path.join(self.raiz, "tests/support/demo_db.h"), "int demo();\n")
+        escribe(os.path.join(self.raiz, "src/b/b.cpp"), """\
+            #include "../../tests/support/demo_db.h"
+            int b_doble(int x) { return 2 * x; }
+            """)
+        self.assertEqual(revisa(self.raiz), (1, [
+            "src/b/b.cpp:1: includes tests/support/demo_db.h, a file outside src/ that no library "
+            "owns. Fix: move what b needs of it into a library under src/ that b links, or drop "
+            "the include"]))
 
     def test_una_carpeta_sin_biblioteca(self):
         escribe(os.path.join(self.raiz, "src/suelta/x.cpp"), "int x() { return 1; }\n")
