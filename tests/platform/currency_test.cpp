@@ -36,7 +36,9 @@ TEST(Currency, StoredRealAndNearestDoubleKeepTheDecimalAtAnySize) {
             std::from_chars(b.constData(), b.constData() + b.size(), cercano);
             EXPECT_EQ(c.toDouble(), cercano) << texto;
             // A REAL keeps up to 15 significant digits: those come back whole.
-            if (std::strlen(texto) <= 16) EXPECT_EQ(Currency::fromStoredReal(cercano), c) << texto;
+            if (std::strlen(texto) <= 16) {
+                EXPECT_EQ(Currency::fromStoredReal(cercano), c) << texto;
+            }
         }
     // The last amounts have no REAL inside the range: the overflow error, never another amount.
     EXPECT_THROW(Currency::fromStoredReal(922337203685477.58), platform::VbError);

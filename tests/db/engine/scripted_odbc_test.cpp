@@ -161,21 +161,21 @@ protected:
 
 TEST_F(ScriptedDriver, BatchWithAnErrorInItsThirdStatementIsDrainedToTheEnd) {
     api->steps = {
-        Step{SQL_SUCCESS, {QStringLiteral("a")}, {{1}, {2}}, -1, {}, {}},
-        Step{SQL_SUCCESS, {}, {}, 3, {}, {}},
+        Step{SQL_SUCCESS, {QStringLiteral("a")}, {{1}, {2}}, -1, {}, {}, {}},
+        Step{SQL_SUCCESS, {}, {}, 3, {}, {}, {}},
         Step{SQL_ERROR,
              {},
              {},
              -1,
              {{QStringLiteral("23000"), 2627, QStringLiteral("Violation of PRIMARY KEY constraint 'PK_X'.")},
-              {QStringLiteral("01000"), 3621, QStringLiteral("The statement has been terminated.")}}, {}},
-        Step{SQL_SUCCESS, {}, {}, 2, {}, {}},
+              {QStringLiteral("01000"), 3621, QStringLiteral("The statement has been terminated.")}}, {}, {}},
+        Step{SQL_SUCCESS, {}, {}, 2, {}, {}, {}},
         Step{SQL_ERROR,
              {},
              {},
              -1,
-             {{QStringLiteral("42S02"), 208, QStringLiteral("Invalid object name 'Nada'.")}}, {}},
-        Step{SQL_SUCCESS, {QStringLiteral("b")}, {{7}}, -1, {}, {}},
+             {{QStringLiteral("42S02"), 208, QStringLiteral("Invalid object name 'Nada'.")}}, {}, {}},
+        Step{SQL_SUCCESS, {QStringLiteral("b")}, {{7}}, -1, {}, {}, {}},
     };
     long affected = 0;
     EXPECT_THROW(
@@ -196,9 +196,9 @@ TEST_F(ScriptedDriver, BatchWithAnErrorInItsThirdStatementIsDrainedToTheEnd) {
 
 TEST_F(ScriptedDriver, ResultsOfAGoodBatchAndInformationalMessages) {
     api->steps = {
-        Step{SQL_SUCCESS_WITH_INFO, {}, {}, -1, {{QStringLiteral("01000"), 0, QStringLiteral("printed")}}, {}},
-        Step{SQL_SUCCESS, {QStringLiteral("x"), QStringLiteral("y")}, {{1, 2}, {3, 4}}, -1, {}, {}},
-        Step{SQL_SUCCESS, {}, {}, 0, {}, {}},
+        Step{SQL_SUCCESS_WITH_INFO, {}, {}, -1, {{QStringLiteral("01000"), 0, QStringLiteral("printed")}}, {}, {}},
+        Step{SQL_SUCCESS, {QStringLiteral("x"), QStringLiteral("y")}, {{1, 2}, {3, 4}}, -1, {}, {}, {}},
+        Step{SQL_SUCCESS, {}, {}, 0, {}, {}, {}},
     };
     auto rs = cnn.Execute(QStringLiteral("PRINT 'x'; SELECT x, y FROM t; UPDATE t SET x = 1 WHERE 0 = 1"));
     EXPECT_TRUE(cnn.errors().isEmpty());
@@ -214,7 +214,7 @@ TEST_F(ScriptedDriver, LinkFailureIsALostConnectionWithNative11) {
                        {},
                        {},
                        -1,
-                       {{QStringLiteral("08S01"), 20004, QStringLiteral("Communication link failure")}}, {}}};
+                       {{QStringLiteral("08S01"), 20004, QStringLiteral("Communication link failure")}}, {}, {}}};
     try {
         cnn.Execute(QStringLiteral("SELECT 1"));
         FAIL() << "no error";
@@ -242,7 +242,7 @@ TEST_F(ScriptedDriver, ValuesBesideTheTextReachTheServerAsTheComposedText) {
                                     db::sqlDateLiteral(QDateTime(QDate(2024, 4, 1), QTime(0, 0))), QStringLiteral("1")}
                             .join(QStringLiteral(", ")) +
                         u')';
-    api->steps = {Step{SQL_SUCCESS, {}, {}, 1, {}, {}}};
+    api->steps = {Step{SQL_SUCCESS, {}, {}, 1, {}, {}, {}}};
     long n = 0;
     cnn.Execute(texto,
                 {QStringLiteral("O'Brien"), QString(), db::Valor(), -42, Currency::fromRaw(-1234567),

@@ -401,7 +401,9 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
             segunda.Close();
         }
         cnn.Close();
-        if (c.otroEnSuLugar) EXPECT_EQ(huella(path), otro);
+        if (c.otroEnSuLugar) {
+            EXPECT_EQ(huella(path), otro);
+        }
         // SQLite leaves the side files of a moved file under the old name: its -wal holds nothing
         // that a file put under that name could be read through.
         EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);

@@ -96,13 +96,10 @@ TEST_F(UnaVez, EscAndClosingTheWindowAlwaysAct) {
     dialogos->clear();
     pulsaBoton(QStringLiteral("CERRAR"));
     EXPECT_TRUE(dialogos->calls().empty());
-    // The window's own close asks the same, and Yes ends it.
+    // The window's own close asks the same, and Yes ends it once the close is over.
     dialogos->answer(platform::mb::Yes);
-    try {
-        frm->close();
-    } catch (const platform::ProgramExitRequested&) {
-    }
-    espera();
+    EXPECT_TRUE(frm->close());
+    EXPECT_THROW(espera(), platform::ProgramExitRequested);
     EXPECT_TRUE(frm->isHidden());
     EXPECT_EQ(avisos(), 0);
 }

@@ -926,7 +926,11 @@ void FrmMvPagos::CierraPorSenal() {
 }
 
 void FrmMvPagos::Form_Unload() {
-    if (m_cerrando) return;
+    if (Descarga()) platform::ExitHook::exitProgram(0);
+}
+
+bool FrmMvPagos::Descarga() {
+    if (m_cerrando) return false;
     m_cerrando = true;
     platform::StepRunner runner([](const platform::VbError& e) {
         return gFunciones().TratarError(e, std::nullopt, QStringLiteral("Form_Unload"));
@@ -937,7 +941,7 @@ void FrmMvPagos::Form_Unload() {
                     if (m_rsTabla.State() != db::adStateClosed) m_rsTabla.Close();
                 },
                 [&] { hide(); }, [&] { platform::DialogService::setParentWindow(nullptr); }});
-    platform::ExitHook::exitProgram(0);
+    return true;
 }
 
 QString FrmMvPagos::ClaveVentana() {
@@ -1746,5 +1750,8 @@ void FrmMvPagos::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
-    Form_Unload();
+    // The program ends once Qt's close is over: ending from inside it would leave the guards Qt
+    // keeps on its stack behind.
+    if (Descarga())
+        QMetaObject::invokeMethod(this, [] { platform::ExitHook::exitProgram(0); }, Qt::QueuedConnection);
 }

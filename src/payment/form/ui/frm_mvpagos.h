@@ -216,6 +216,8 @@ private:
     ServiciosPago* m_servicios;
     EstadoPago m_estado;
     db::Recordset m_rsTabla;
+    // Unloads the window once (what no save confirmed rolled back); false when it was already.
+    bool Descarga();
     bool m_cerrando = false;
     int m_enComando = 0;            // toolbar commands under way (nested ones included)
     bool m_cierrePendiente = false; // a signal came during a command: the end follows it

@@ -223,9 +223,11 @@ TEST_F(ComandosPagos, NewDropsThePaymentWithoutAsking) {
 
 // The test's exit hook throws: the close event is sent straight to the window, so the exception
 // leaves no frame of QWidget::close behind (its guards would never be released).
+// The window's close, then the events after it: the program ends once the close is over.
 void cierraHastaLaSalida(FrmMvPagos& f) {
     QCloseEvent evento;
     QCoreApplication::sendEvent(&f, &evento);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ComandosPagos, ClosingTheWindowOnAnOrderAsksAsCancel) {
