@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/decimales.h"
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "controls/datagrid/excel/modexportarexcel.h"
 #include "controls/datagrid/excel/ui/cartel_exportacion.h"
@@ -550,6 +551,8 @@ void ConectaServiciosInicio() {
             return campo.isEmpty() ? gDB().TieneTablaPropia(tabla) : gDB().TieneCampoPropio(tabla, campo);
         }));
     printing::engine::gReportes().CarpetaSistema(platform::paths::programFolder() + QLatin1Char('/'));
+    // Amounts on paper with the decimals the company configures, as they were computed.
+    printing::engine::setAmountDecimals([] { return ModGlobal::DecimalesConfigurados(); });
     // Vouchers whose print settings name a ticket printer go to the serial line.
     ModImprimeEnComandera::InstalaComandera();
     // Reprints of other voucher kinds build their print data with the general builder.

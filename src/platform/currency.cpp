@@ -150,13 +150,36 @@ std::optional<Currency> Currency::parseInvariant(const QString& text) {
     return parseWith(text, u'.', QChar());
 }
 
-Currency Currency::rounded(int decimals) const {
-    if (decimals >= 4) return *this;
-    if (decimals < 0) decimals = 0;
+namespace {
+
+// The unit of the last decimal kept, in ten-thousandths.
+int64_t unidadDe(int decimals) {
     int64_t unit = 1;
     for (int i = decimals; i < 4; ++i)
         unit *= 10;
-    return fromRaw(divRoundEven(m_raw, unit) * unit);
+    return unit;
+}
+
+// The magnitude rounded half-to-even to a multiple of `unit`: unsigned, so the amounts at the
+// limit round to a figure past it without wrapping (a text may show it; an amount may not hold it).
+uint64_t magnitudRedondeada(uint64_t a, int64_t unit) {
+    const uint64_t u = uint64_t(unit);
+    uint64_t q = a / u;
+    const uint64_t r = a % u;
+    if (2 * r > u || (2 * r == u && (q & 1))) ++q;
+    return q * u;
+}
+
+} // namespace
+
+Currency Currency::rounded(int decimals) const {
+    if (decimals >= 4) return *this;
+    if (decimals < 0) decimals = 0;
+    const uint64_t a = m_raw < 0 ? 0 - uint64_t(m_raw) : uint64_t(m_raw);
+    const uint64_t m = magnitudRedondeada(a, unidadDe(decimals));
+    // Past the limit the runtime's overflow error, never a figure of the other sign.
+    if (m_raw < 0 ? m > uint64_t(INT64_MAX) + 1 : m > uint64_t(INT64_MAX)) desborde();
+    return fromRaw(m_raw < 0 ? int64_t(0 - m) : int64_t(m));
 }
 
 QString Currency::toSqlString() const {
@@ -177,9 +200,10 @@ QString Currency::toString(int decimals, bool grouping) const {
     const auto& rs = RegionalSettings::current();
     if (decimals < 0) decimals = 0;
     if (decimals > 4) decimals = 4;
-    const Currency r = rounded(decimals);
+    // Rounded on the magnitude: an amount at the limit is shown, never raises.
+    const uint64_t a =
+        magnitudRedondeada(m_raw < 0 ? 0 - uint64_t(m_raw) : uint64_t(m_raw), unidadDe(decimals));
     // Written from the end into one buffer: lists format thousands of amounts.
-    const uint64_t a = r.m_raw < 0 ? 0 - uint64_t(r.m_raw) : uint64_t(r.m_raw);
     char16_t buf[48];
     int pos = 48;
     if (decimals > 0) {
@@ -194,7 +218,7 @@ QString Currency::toString(int decimals, bool grouping) const {
         if (grouping && n > 0 && n % 3 == 0) buf[--pos] = rs.thousandsSeparator.unicode();
         buf[--pos] = char16_t(u'0' + entero % 10);
     }
-    if (r.m_raw < 0) buf[--pos] = u'-';
+    if (m_raw < 0 && a != 0) buf[--pos] = u'-';
     return QString(reinterpret_cast<const QChar*>(buf + pos), 48 - pos);
 }
 

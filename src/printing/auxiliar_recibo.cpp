@@ -113,9 +113,9 @@ bool unoDe(const QString& valor, std::initializer_list<const char*> lista) {
     return false;
 }
 
-// The cash-row amount form: two decimals, no grouping, regional separator.
+// The cash-row amount form: the configured decimals, as the order computed it; no grouping.
 QString formatoLinea(Currency c) {
-    return platform::Format(c, QStringLiteral("########0.00"));
+    return ModGlobal::FmtMoneda(c, -1, false);
 }
 
 // The printed form of an applied voucher's amount: configured decimals, no grouping.
@@ -806,7 +806,9 @@ void AuxiliarRecibo::retencionesCabecera() {
 }
 
 void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
-    const auto F = [](Currency c) { return ModGlobal::FmtMoneda(c, 2, true); };
+    // The totals as the order computed them: the configured decimals (a withholding of 105,026
+    // prints so, not 105,03).
+    const auto F = [](Currency c) { return ModGlobal::FmtMoneda(c, -1, true); };
     int16_t i = 0;
     const auto agrega = [&](const std::function<QString()>& formula) {
         ++i;

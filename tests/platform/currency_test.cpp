@@ -106,6 +106,9 @@ TEST(Currency, OverflowRaisesTheRuntimeErrorInsteadOfWrapping) {
         {"opuesto", [&] { return -min; }},
         {"doble", [&] { return Currency::fromDouble(1e20); }},
         {"cociente", [&] { return max / Currency::parse("0,5").value(); }},
+        {"redondeo a enteros", [&] { return max.rounded(0); }},
+        {"redondeo a un decimal", [&] { return max.rounded(1); }},
+        {"redondeo negativo", [&] { return min.rounded(0); }},
     };
     for (const auto& [nombre, operacion] : casos) {
         try {
@@ -123,6 +126,22 @@ TEST(Currency, OverflowRaisesTheRuntimeErrorInsteadOfWrapping) {
     EXPECT_EQ(min + uno - uno, min);
     EXPECT_EQ(max * Currency::fromInt(1), max);
     EXPECT_EQ(-max, Currency::fromRaw(-INT64_MAX));
+    EXPECT_EQ(max.rounded(2), Currency::fromRaw(INT64_MAX - 7));
+    // Formatting never raises: the text of an amount at the limit is shown, rounded as asked.
+    EXPECT_EQ(max.toString(0, true), "922.337.203.685.478");
+    EXPECT_EQ(max.toString(1, false), "922337203685477,6");
+    EXPECT_EQ(min.toString(0, true), "-922.337.203.685.478");
+    EXPECT_EQ(min.toString(3, true), "-922.337.203.685.477,581");
+}
+
+// A share is computed in one step: a whole of an amount near the limit fits, and so does a
+// share smaller than the unit its two factors would round away.
+TEST(Currency, ProporcionIsOneExactStep) {
+    const Currency linea = *Currency::parse("9454603651631,10");
+    EXPECT_EQ(platform::Proporcion(Currency::fromInt(100), linea, Currency::fromInt(100)), linea);
+    EXPECT_EQ(platform::Proporcion(linea, Currency::fromInt(100), linea), Currency::fromInt(100));
+    EXPECT_EQ(platform::Proporcion(*Currency::parse("50,0001"), Currency::fromRaw(1), Currency::fromInt(100)),
+              Currency::fromRaw(1));
 }
 
 TEST(StepRunner, RetryIgnoreAbortAndTransaction) {

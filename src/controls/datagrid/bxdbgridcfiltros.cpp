@@ -1650,6 +1650,15 @@ void BxDbGridCFiltros::ActualizarControlesPagina() {
         if (g->ColWidth(c) == 0) g->setColWidth(c, anchoX(2 * int(g->TextMatrix(0, c).size())));
 }
 
+namespace {
+
+// A totalled column's text widened to 15 characters, never cut: a longer amount shows whole.
+QString anchoTotal(const QString& texto) {
+    return texto.leftJustified(15, u' ');
+}
+
+} // namespace
+
 void BxDbGridCFiltros::PintarGrilla() {
     widgets::FlexGrid* g = MSFlexGrid1;
     const bool redibuja = g->Redraw();
@@ -1682,7 +1691,7 @@ void BxDbGridCFiltros::PintarGrilla() {
             if (t.funcion != 2) {
                 try {
                     g->setTextMatrix(j, t.columna,
-                                     fx.Rellenar(ModGlobal::FmtMoneda(g->TextMatrix(j, t.columna), 2, true), 15));
+                                     anchoTotal(ModGlobal::FmtMoneda(g->TextMatrix(j, t.columna), 2, true)));
                 } catch (const platform::VbError&) {
                 }
             }
@@ -1699,7 +1708,7 @@ void BxDbGridCFiltros::PintarGrilla() {
         for (const Total& t : totales) {
             bool desborda = false;
             g->setTextMatrix(R, t.columna,
-                             fx.Rellenar(datagrid::TotalColumna(t.celdas, t.funcion, 2, true, &desborda), 15));
+                             anchoTotal(datagrid::TotalColumna(t.celdas, t.funcion, 2, true, &desborda)));
             if (desborda) m_totalesDesbordados.push_back({QString(), t.columna});
             g->setCellBackColor(R, t.columna, QColor(255, 255, 0));
         }

@@ -46,15 +46,16 @@ Currency cien() {
     return Currency::fromInt(100);
 }
 
-// Share of the line: percentage x amount / 100.
+// Share of the line: percentage x amount / 100, in one exact step (two would round twice and
+// overflow on the product of a large line although the share fits).
 Currency parte(Currency porcentaje, Currency importe) {
-    return porcentaje * importe / cien();
+    return platform::Proporcion(porcentaje, importe, cien());
 }
 
-// The percentage an amount is of the line; 0 for a line of 0.
+// The percentage an amount is of the line, in one exact step; 0 for a line of 0.
 Currency porcentajeDe(Currency importe, Currency linea) {
     if (linea == Currency()) return {};
-    return importe * cien() / linea;
+    return platform::Proporcion(importe, cien(), linea);
 }
 
 // A truth value as stored or written: a non-zero number or a true word.

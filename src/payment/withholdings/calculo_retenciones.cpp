@@ -122,7 +122,9 @@ void escribeDetalle(FormularioPago& f, const CalculoImpuesto& c, Currency baseAn
         gFunciones().RellenaIzquierda(TextoAlicuota(c.alicuota) + u'%', 15),
         celdaDetalle(c.retencion),
         celdaDetalle(c.anteriores),
-        celdaDetalle(c.retencion - c.anteriores < c.minimoExcluido ? kCero : c.retencion - c.anteriores),
+        // What the box withholds: the amount rounded before the minimum is compared, as the box
+        // does, so the breakdown never says 0 beside a withholding.
+        celdaDetalle(c.importe),
     };
     for (int i = 0; i < 8; ++i) {
         f.setEtiqueta(QStringLiteral("lblDetalleRetencion"), TituloDetalle(i), i);

@@ -72,6 +72,7 @@ struct Reader {
         e.grow = o.value(u"grow").toBool();
         e.when = o.value(u"when").toString().trimmed();
         e.unless = o.value(u"unless").toString().trimmed();
+        e.less = o.value(u"less").toString().trimmed();
         e.file = o.value(u"file").toString();
         e.subreport = o.value(u"subreport").toString();
         const QJsonObject font = o.value(u"font").toObject();

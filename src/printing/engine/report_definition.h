@@ -32,6 +32,7 @@ struct Element {
     bool grow = false; // fields: the band grows to hold the wrapped text
     QString when;      // a formula or field: the element prints only when it holds a non-zero value
     QString unless;    // a formula or field: the element does not print when it holds one
+    QString less;      // fields with a number format: a field whose printed value is taken off
 };
 
 struct Band {

@@ -22,10 +22,12 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace printing::engine {
 
@@ -141,7 +143,17 @@ std::optional<Currency> toCurrency(const QVariant& v) {
     }
 }
 
+AmountDecimals& amountDecimals() {
+    static AmountDecimals provider;
+    return provider;
+}
+
+bool isAmountFormat(const QString& f) {
+    return f.compare(u"amount", Qt::CaseInsensitive) == 0;
+}
+
 bool isNumberPattern(const QString& f) {
+    if (isAmountFormat(f)) return true;
     if (!(f.contains(u'0') || f.contains(u'#'))) return false;
     for (QChar c : f)
         if (QStringLiteral("dMyHhmsz").contains(c)) return false;
@@ -159,7 +171,13 @@ QDateTime toDateTime(const QVariant& v) {
     return dt;
 }
 
+int decimalsOfAmounts() {
+    const AmountDecimals& provider = amountDecimals();
+    return provider ? std::clamp(provider(), 0, 4) : 2;
+}
+
 QString formatNumber(Currency c, const QString& format) {
+    if (isAmountFormat(format)) return c.toString(decimalsOfAmounts(), true);
     // Runs for every amount printed: a plain scan, no pattern compiled per call.
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < format.size(); ++i)
@@ -170,10 +188,31 @@ QString formatNumber(Currency c, const QString& format) {
     const QString core = format.mid(first, last - first + 1);
     const qsizetype dot = core.indexOf(u'.');
     const int decimals = dot < 0 ? 0 : static_cast<int>(core.size() - dot - 1);
-    return format.left(first) + c.toString(decimals, core.contains(u',')) + format.mid(last + 1);
+    // "0.00##": two decimals always, the next two when they are not trailing zeros (a rate of
+    // 1,7525 % prints whole, one of 2 % as 2,00 %).
+    const int required = dot < 0 ? 0 : static_cast<int>(core.mid(dot + 1).count(u'0'));
+    QString text = c.toString(decimals, core.contains(u','));
+    for (int shown = std::min(decimals, 4); shown > required && text.endsWith(u'0'); --shown)
+        text.chop(1);
+    if (required == 0 && decimals > 0 && !text.isEmpty() && !text.back().isDigit()) text.chop(1);
+    return format.left(first) + text + format.mid(last + 1);
+}
+
+// The value rounded as a number format prints it.
+Currency roundedAs(Currency c, const QString& format) {
+    if (isAmountFormat(format)) return c.rounded(decimalsOfAmounts());
+    const qsizetype dot = format.indexOf(u'.');
+    int decimals = 0;
+    for (qsizetype i = dot + 1; dot >= 0 && i < format.size() && (format[i] == u'0' || format[i] == u'#'); ++i)
+        ++decimals;
+    return c.rounded(decimals);
 }
 
 } // namespace
+
+AmountDecimals setAmountDecimals(AmountDecimals provider) {
+    return std::exchange(amountDecimals(), std::move(provider));
+}
 
 // Plain text of an RTF text: control words and destination groups dropped, \'hh as Windows-1252,
 // \par and \line as line breaks; a missing closing brace is tolerated. Other text is unchanged.
@@ -298,6 +337,15 @@ QString RenderedReport::Impl::elementText(const PlacedBand& pb, const Element& e
     case ElementKind::Text:
         return e.text;
     case ElementKind::Field:
+        if (!e.less.isEmpty() && isNumberPattern(e.format)) {
+            // A part printed as the printed whole less the printed other part: the paper adds up
+            // although each figure was rounded on its own.
+            const auto whole = toCurrency(valueOf(pb.rows, pb.row, e.field));
+            if (!whole) return {};
+            const auto other = toCurrency(valueOf(pb.rows, pb.row, e.less));
+            return formatNumber(roundedAs(*whole, e.format) - (other ? roundedAs(*other, e.format) : Currency()),
+                                e.format);
+        }
         return formatReportValue(valueOf(pb.rows, pb.row, e.field), e.format);
     case ElementKind::Formula:
         return formulaValue(*pb.def, e.formula);

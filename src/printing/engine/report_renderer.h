@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -74,8 +75,15 @@ private:
 // Runs the base query with the selection bound and lays out the pages. Throws platform::VbError.
 RenderedReport renderReport(const RenderRequest& request, ReportDataSource& source);
 
-// Value as the report shows it: "#,##0.00"-style number patterns, Qt date patterns, "rtf" for
-// the plain text of an RTF text.
+// Value as the report shows it: "#,##0.00"-style number patterns ("#" after the point: a decimal
+// shown only when it is not a trailing zero), "amount" (grouped, with the program's decimals of
+// amounts), Qt date patterns, "rtf" for the plain text of an RTF text.
 QString formatReportValue(const QVariant& value, const QString& format);
+
+// The decimals of the "amount" format: the program gives its configured decimals of amounts
+// (asked at each print, so a change of company is followed); 2 while none is given. Returns the
+// previous provider.
+using AmountDecimals = std::function<int()>;
+AmountDecimals setAmountDecimals(AmountDecimals provider);
 
 } // namespace printing::engine

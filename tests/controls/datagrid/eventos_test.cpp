@@ -313,6 +313,26 @@ TEST_F(GrillaTest, TotalGeneralYLeyendas) {
     EXPECT_EQ(g()->Rows(), 3);
 }
 
+// A saved view that totals Importe: amounts longer than the widened 15 characters show whole, and
+// the totals add the whole figures.
+TEST_F(GrillaTest, TotalesDeImportesLargosEnteros) {
+    gDB().gCnn.Execute(QStringLiteral("CREATE TABLE MOVL (ID int, Nombre varchar(20), Importe decimal(18,2)); "
+                                      "INSERT INTO MOVL VALUES (1, 'b', 5156015172157.85); "
+                                      "INSERT INTO MOVL VALUES (2, 'a', 333333333333.33); "
+                                      "INSERT INTO MOVL VALUES (3, 'c', 12.5)"));
+    grilla->gTotalFinal = true;
+    abre(QStringLiteral("SELECT ID, Nombre, Importe FROM MOVL ORDER BY ID"));
+    grilla->pCamposTotalizar = QStringLiteral("Importe");
+    grilla->ImgOrdenN_Click();
+    ASSERT_EQ(g()->Rows(), 6);
+    EXPECT_EQ(g()->TextMatrix(1, 3).trimmed().toStdString(), "5.156.015.172.157,85");
+    EXPECT_EQ(g()->TextMatrix(2, 3).trimmed().toStdString(), "333.333.333.333,33");
+    EXPECT_EQ(g()->TextMatrix(3, 3).trimmed().toStdString(), "12,50");
+    EXPECT_EQ(g()->TextMatrix(4, 3).trimmed().toStdString(), "5.489.348.505.503,68");
+    EXPECT_EQ(g()->cellBackColor(4, 3), QColor(255, 255, 0));
+    EXPECT_EQ(g()->TextMatrix(5, 3).toStdString(), "5.489.348.505.503,68");
+}
+
 TEST_F(GrillaTest, FuncionesYGrupoDelDialogo) {
     EXPECT_EQ(BxDbGridCFiltros::IndiceFuncionTotal(QStringLiteral(" count ")), 2);
     EXPECT_EQ(BxDbGridCFiltros::IndiceFuncionTotal(QStringLiteral("PROMEDIO")), 1);

@@ -458,6 +458,37 @@ TEST_F(CentrosCosto, EntryLineAndLabels) {
     EXPECT_EQ(m.lblRestoPorc, QStringLiteral("0,00"));
 }
 
+// Shares and percentages in one exact step: the whole of a line near the amounts' limit, and a
+// share smaller than a ten-thousandth's half of a tiny line.
+TEST_F(CentrosCosto, SharesAreOneExactStep) {
+    ConfirmaCCosto m;
+    m.Cargar();
+    m.lblImporte = QStringLiteral("9454603651631,10");
+    m.MsflexKey(45);
+    m.setCelda(1, ccosto::ColCCosto, QStringLiteral("101"));
+    m.txtCCosto = QStringLiteral("101");
+    m.TomarDatosgrid();
+    m.txtPorcentaje = QStringLiteral("100");
+    ASSERT_TRUE(m.EnterPorcentaje());
+    EXPECT_EQ(m.TxtImporte, QStringLiteral("9454603651631,10"));
+    ASSERT_TRUE(m.EnterImporte());
+    EXPECT_EQ(m.celda(1, ccosto::ColPorcentaje), QStringLiteral("100,00"));
+    EXPECT_EQ(m.celda(1, ccosto::ColImporte), QStringLiteral("9454603651631,10"));
+    EXPECT_EQ(m.lblRestoImporte, QStringLiteral("9454603651631,10"));
+    EXPECT_EQ(m.lblRestoPorc, QStringLiteral("100,00"));
+    EXPECT_EQ(m.lblSaldoImporte, QStringLiteral("0,00"));
+    EXPECT_TRUE(m.labelsVerdes);
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls()[0].text.toStdString();
+
+    ModGlobal::gCantidadDecimales = QStringLiteral("4");
+    m.lblImporte = QStringLiteral("0,0001");
+    m.txtCCosto = QStringLiteral("101");
+    m.TomarDatosgrid();
+    m.txtPorcentaje = QStringLiteral("50,0001");
+    ASSERT_TRUE(m.EnterPorcentaje());
+    EXPECT_EQ(m.TxtImporte, QStringLiteral("0,0001"));
+}
+
 TEST_F(CentrosCosto, GridKeys) {
     ConfirmaCCosto m;
     for (int i = 0; i < 4; ++i)

@@ -89,7 +89,7 @@ protected:
 
     // CAJA on the first free means line for what the order still owes after the credits and the
     // withholdings shown.
-    bool pagaElResto() {
+    bool pagaElResto(int decimales = 2) {
         int fila = 1;
         while (fila < frm->grid2()->Rows() && !frm->MSFlexGrid2().TextMatrix(fila, 0).trimmed().isEmpty())
             ++fila;
@@ -99,7 +99,7 @@ protected:
                          gFunciones().TextoAImporte(total(TotalPago::Creditos));
         for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS})
             resto -= gFunciones().TextoAImporte(total(t));
-        return escribe(2, fila, 7, resto.toString(2, false)) &&
+        return escribe(2, fila, 7, resto.toString(decimales, false)) &&
                frm->Etiqueta(QStringLiteral("lblTitulo"), 9) == QLatin1String("...");
     }
 
@@ -397,6 +397,77 @@ TEST_F(CaminoRetenciones, AManualAmountIsCertifiedAsInformed) {
     for (const char* e : {"Alícuota 3,00 %", "Retención calculada 300,00"})
         EXPECT_TRUE(antes.contains(QString::fromUtf8(e))) << e << "\n" << antes.toStdString();
     EXPECT_FALSE(antes.contains(QStringLiteral("informado manualmente")));
+}
+
+// A certificate prints the figures withheld: the IIBB rate with its own decimals (1,7525 % of
+// 5.992,90 gives the 105,03 printed, where 1,75 % would give 104,88), and under a scale the rate's
+// part beside the scale's, the two adding up to what is withheld although each was rounded apart.
+TEST_F(CaminoRetenciones, ACertificatePrintsTheFiguresItWithholds) {
+    codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13"), QStringLiteral("  14")});
+    alta << QStringLiteral("UPDATE V_TA_RETENCIONES SET Porcentaje = 1.7525 WHERE IDRETENCION = '  13'");
+    alta << QStringLiteral("INSERT INTO V_TA_ESCALARETENCIONES (IDRETENCION, Desde, Hasta, Importe, sobreExcedente, "
+                           "Porcentaje) VALUES ('  14', 0, 99999999, 7.514, 0, 0)");
+    comprobante(kMaderera, "FCC", "00009701", "A", "7251.41", "5992.90", "21");
+    FrmMvPagos& f = abre();
+    eligeProveedor(QLatin1String(kMaderera));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009701")));
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("105,03"));
+    // 629,2545 by the rate and 7,514 by the scale.
+    EXPECT_EQ(total(TotalPago::RetIVA), QStringLiteral("636,77"));
+    ASSERT_TRUE(pagaElResto());
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+        << juntos(dialogos->texts()).toStdString();
+
+    const QString iibb = certificado("Ingresos Brutos");
+    for (const char* e : {"Base imponible de este pago 5.992,90", "Alícuota 1,7525 %", "Retención calculada 105,03",
+                          "Importe retenido $ 105,03"})
+        EXPECT_TRUE(iibb.contains(QString::fromUtf8(e))) << e << "\n" << iibb.toStdString();
+    EXPECT_FALSE(iibb.contains(QStringLiteral("Importe según alícuota"))) << "no scale, no parts";
+    const QString iva = certificado("Valor Agregado");
+    for (const char* e : {"Alícuota 10,50 %", "Importe según alícuota 629,26", "Importe según escala 7,51",
+                          "Retención calculada 636,77", "Importe retenido $ 636,77"})
+        EXPECT_TRUE(iva.contains(QString::fromUtf8(e))) << e << "\n" << iva.toStdString();
+    // A reprint derives the same parts from what was stored.
+    impresos.clear();
+    f.serviciosPago().ImprimirComprobante(QStringLiteral("PG"), id, QStringLiteral("RETIVA"), {QString()});
+    EXPECT_EQ(certificado("Valor Agregado").toStdString(), iva.toStdString());
+}
+
+// With 3 configured decimals the boxes withhold 105,026 and the certificate and the order's paper
+// print it so, not 105,03.
+TEST_F(CaminoRetenciones, ThreeConfiguredDecimalsPrintAsWithheld) {
+    codigos(kMaderera, "30-71555123-4", {QString(), QStringLiteral("  13")});
+    alta << QStringLiteral("UPDATE V_TA_RETENCIONES SET Porcentaje = 1.7525 WHERE IDRETENCION = '  13'");
+    comprobante(kMaderera, "FCC", "00009702", "A", "7251.41", "5992.90", "21");
+    ModGlobal::gCantidadDecimales = QStringLiteral("3");
+    abre();
+    eligeProveedor(QLatin1String(kMaderera));
+    dialogos->clear();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009702")));
+    EXPECT_EQ(total(TotalPago::RetIB), QStringLiteral("105,026"));
+    ASSERT_TRUE(pagaElResto(3));
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    aceptaCentrosDeCosto();
+    grabar();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+        << juntos(dialogos->texts()).toStdString();
+    EXPECT_EQ(monto(QStringLiteral("SELECT RETIBR_Importe") + donde(id)), importe("105.026"));
+
+    const QString iibb = certificado("Ingresos Brutos");
+    for (const char* e : {"Base imponible de este pago 5.992,900", "Alícuota 1,7525 %",
+                          "Retención calculada 105,026", "Importe retenido $ 105,026"})
+        EXPECT_TRUE(iibb.contains(QString::fromUtf8(e))) << e << "\n" << iibb.toStdString();
+    QString orden;
+    for (const QString& pdf : impresos)
+        if (const QString t = textoPdf(pdf); t.contains(QLatin1String("ORDEN DE PAGO"))) orden = t;
+    for (const char* e : {"Ret. IIBB 105,026", "7.251,410", "7.146,384"})
+        EXPECT_TRUE(orden.contains(QString::fromUtf8(e))) << e << "\n" << orden.toStdString();
 }
 
 // An invoice of net 20.000,00 at 21 % and 40.000,00 non-taxed paid in two halves: each order

@@ -114,6 +114,24 @@ TEST_F(Retenciones, GananciasWithItsBreakdownAndColours) {
     EXPECT_EQ(f->estado().TotalBaseImponible, C("100000"));
 }
 
+// 239,995 against a minimum withholding of 240: the box rounds first and withholds 240,00, and the
+// breakdown's amount to withhold says the same.
+TEST_F(Retenciones, TheBreakdownWithholdsWhatTheBoxWithholds) {
+    codigos(QStringLiteral("90"));
+    const int fila = documento(QStringLiteral("95795,40"), QStringLiteral("79169,75"));
+    medio(QStringLiteral("CAJA"), QStringLiteral("95795,40"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("240,00"));
+    EXPECT_EQ(detalle().at(3), QStringLiteral("11.999,75"));
+    EXPECT_EQ(detalle().at(5), QStringLiteral("240,00"));
+    EXPECT_EQ(detalle().at(7), QStringLiteral("240,00"));
+    // Below it by a cent once rounded: nothing in the box and nothing to withhold.
+    f->MSFlexGrid1().setTextMatrix(fila, 6, QStringLiteral("79169,25"));
+    totales();
+    EXPECT_EQ(caja(TotalPago::RetGan), QStringLiteral("0,00"));
+    EXPECT_EQ(detalle().at(7), QStringLiteral("0,00"));
+}
+
 TEST_F(Retenciones, TheMonthsEarlierPaymentOfTheDemoSupplier) {
     // The demo's payment of this month: base 80.000,00, 256,60 withheld under code 11.
     f->setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));

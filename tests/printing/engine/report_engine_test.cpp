@@ -691,6 +691,27 @@ TEST(ReportValueFormat, NumbersAndDates) {
     EXPECT_EQ(formatReportValue(QVariant(), QStringLiteral("#,##0.00")), QString());
 }
 
+// A rate prints with its own decimals ("#" after the point: shown unless a trailing zero), an
+// amount with the decimals the program gives.
+TEST(ReportValueFormat, RatesWithTheirDecimalsAndAmountsWithTheProgramsDecimals) {
+    const QString tasa = QStringLiteral("#,##0.00## %");
+    const struct {
+        const char* valor;
+        const char* texto;
+    } tasas[] = {{"1.7525", "1,7525 %"}, {"2", "2,00 %"}, {"10.5", "10,50 %"}, {"1.753", "1,753 %"}};
+    for (const auto& t : tasas)
+        EXPECT_EQ(formatReportValue(QString::fromLatin1(t.valor), tasa), QString::fromUtf8(t.texto));
+    EXPECT_EQ(formatReportValue(QStringLiteral("10.5"), QStringLiteral("0.##")), QStringLiteral("10,5"));
+    EXPECT_EQ(formatReportValue(QStringLiteral("10"), QStringLiteral("0.##")), QStringLiteral("10"));
+
+    EXPECT_EQ(formatReportValue(QStringLiteral("105.0256"), QStringLiteral("amount")), QStringLiteral("105,03"));
+    const auto previo = setAmountDecimals([] { return 3; });
+    EXPECT_EQ(formatReportValue(QStringLiteral("105.0256"), QStringLiteral("amount")), QStringLiteral("105,026"));
+    EXPECT_EQ(formatReportValue(QStringLiteral("1234567"), QStringLiteral("amount")),
+              QStringLiteral("1.234.567,000"));
+    setAmountDecimals(previo);
+}
+
 } // namespace
 
 namespace {

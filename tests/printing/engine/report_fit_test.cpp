@@ -26,7 +26,7 @@ const QString kTextoLargo = QStringLiteral(
     "flete del mes, según remitos adjuntos y acuerdo con el proveedor");
 
 bool esImporte(const Element& e) {
-    return e.kind == ElementKind::Sum ||
+    return e.kind == ElementKind::Sum || e.format.compare(u"amount", Qt::CaseInsensitive) == 0 ||
            (!e.format.isEmpty() && (e.format.contains(u'0') || e.format.contains(u'#')) &&
             !e.format.contains(u'd') && !e.format.contains(u'y'));
 }
