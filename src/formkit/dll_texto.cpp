@@ -58,19 +58,6 @@ bool esDigito(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// The same rule as the forms' checks of a date, so Enter and leaving the box agree.
-bool esFechaValida(const QString& t) {
-    return platform::FechaTecleada(t).has_value();
-}
-
-bool esHoraValida(const QString& t) {
-    const QStringList partes = t.trimmed().split(u':');
-    if (partes.size() != 2) return false;
-    bool ok1, ok2;
-    const int h = partes[0].trimmed().toInt(&ok1), m = partes[1].trimmed().toInt(&ok2);
-    return ok1 && ok2 && QTime(h, m).isValid();
-}
-
 // p moves on after a typed character: one place while below MaxLength, else where the box left it.
 int avanza(const QLineEdit* box, int p) {
     return p < Dll_Texto::MaxLength(box) ? p + 1 : box->cursorPosition();
@@ -256,39 +243,19 @@ void Dll_Texto::ClsKeyDown(int& KeyCode, QWidget* desde) {
 
 void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
     const int k = KeyAscii;
-    int p = Textos->hasSelectedText() ? Textos->selectionStart() : Textos->cursorPosition();
-    if (p == 0) p = 1;
+    // A masked box writes the key into its frame itself; over a selection the key replaces it.
+    auto enMarco = [Textos](platform::Marco marco, int tecla) {
+        const bool seleccion = Textos->hasSelectedText();
+        const platform::TeclaEnMarco r = platform::PasoMarco(
+            marco, Textos->text(), Textos->cursorPosition(), seleccion ? Textos->selectionStart() : 0,
+            seleccion ? int(Textos->selectedText().size()) : 0, tecla, MaxLength(Textos));
+        if (r.sinCambio) return;
+        Textos->setText(r.texto);
+        Textos->setCursorPosition(r.caret);
+    };
 
     if (esTag(Textos, "FECHA")) {
-        QString s = ajusta(Textos->text(), 10);
-        s[2] = u'/';
-        s[5] = u'/';
-        if (k >= '0' && k <= '9') {
-            if (p == 3) p = 4;
-            if (p == 6) p = 7;
-            p = std::min(p, 10);
-            s[p - 1] = QChar(k);
-            Textos->setText(s);
-            p = avanza(Textos, p);
-        } else if (k == 8) {
-            if (p == 3) p = 2;
-            if (p == 6) p = 5;
-            p = std::min(p, 10);
-            s[p - 1] = u' ';
-            Textos->setText(s);
-            p = retrocede(Textos, p);
-        } else if (k == 13) {
-            if (!esFechaValida(Textos->text())) {
-                Textos->clear();
-                s.clear();
-            }
-        } else {
-            KeyAscii = 0;
-        }
-        for (int i = 0; i < s.size(); ++i)
-            if (i != 2 && i != 5 && !esDigito(s[i])) s[i] = u' ';
-        Textos->setText(s);
-        Textos->setCursorPosition(std::min<int>(p, s.size()));
+        enMarco(platform::Marco::Fecha, k);
         KeyAscii = 0;
         return;
     }
@@ -303,34 +270,12 @@ void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
     }
 
     if (esTag(Textos, "FMTHORA")) {
-        QString s = ajusta(Textos->text(), 5);
-        s[2] = u':';
-        if (KeyAscii >= '0' && KeyAscii <= '9') {
-            if (p == 3) p = 4;
-            p = std::min(p, 5);
-            s[p - 1] = QChar(KeyAscii);
-            Textos->setText(s);
-            p = avanza(Textos, p);
-        } else if (KeyAscii == 8) {
-            if (p == 3) p = 2;
-            p = std::min(p, 5);
-            s[p - 1] = u' ';
-            Textos->setText(s);
-            p = retrocede(Textos, p);
-        } else if (k == 13) {
-            if (!esHoraValida(Textos->text()) && !esFechaValida(Textos->text())) {
-                Textos->clear();
-                s.clear();
-            }
-        } else {
-            KeyAscii = 0;
-        }
-        for (int i = 0; i < s.size(); ++i)
-            if (i != 2 && !esDigito(s[i])) s[i] = u' ';
-        Textos->setText(s);
-        Textos->setCursorPosition(std::min<int>(p, s.size()));
+        enMarco(platform::Marco::Hora, k == 13 ? 13 : KeyAscii);
+        if (!(KeyAscii >= '0' && KeyAscii <= '9') && KeyAscii != 8) KeyAscii = 0;
     } else if (esTag(Textos, "FMTPATENTE")) {
         QString s = ajusta(Textos->text(), 7);
+        int p = Textos->hasSelectedText() ? Textos->selectionStart() : Textos->cursorPosition();
+        if (p == 0) p = 1;
         p = std::min(p, 7);
         s[3] = u' ';
         if (k == 8) {
@@ -418,7 +363,7 @@ bool Dll_Texto::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool Dll_Texto::FiltraTecla(QLineEdit* box, const QKeyEvent* ke, const std::function<void(int&)>& filtro) {
-    int ascii = platform::CaracterTecleado(ke);
+    int ascii = platform::CaracterTecleado(ke, box->hasSelectedText());
     if (ascii == 0) return false; // navigation and editing keys stay with the box
     const int antes = ascii;
     filtro(ascii);

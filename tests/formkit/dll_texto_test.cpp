@@ -66,6 +66,39 @@ TEST(DllTexto, TypingIntoTheDateBoxThroughTheEventFilter) {
     EXPECT_EQ(f->text(), "12/03/2024");
 }
 
+// Over a selection the masked boxes replace it whole: Ctrl+A then Backspace or Delete empties the
+// box (never " 7/12/2026"), digits start the frame afresh, Delete over part of it blanks that part.
+TEST(DllTexto, KeysOverASelectionOfAMaskedBoxReplaceItWhole) {
+    Dll_Texto t;
+    QWidget w;
+    const struct {
+        const char* nombre;
+        const char* tag;
+        const char* texto;
+        int selInicio, selLargo;
+        Qt::Key tecla;
+        const char* teclas;
+        const char* queda;
+    } casos[] = {
+        {"Backspace", "FECHA", "17/12/2026", 0, 10, Qt::Key_Backspace, "", ""},
+        {"Delete", "FECHA", "17/12/2026", 0, 10, Qt::Key_Delete, "", ""},
+        {"Delete sobre el mes", "FECHA", "17/12/2026", 3, 2, Qt::Key_Delete, "", "17/  /2026"},
+        {"Delete sobre el mes y un digito", "FECHA", "17/12/2026", 3, 2, Qt::Key_Delete, "0", "17/0 /2026"},
+        {"digitos", "FECHA", "17/12/2026", 0, 10, Qt::Key_unknown, "311226", "31/12/26  "},
+        {"hora", "FMTHORA", "09:30", 0, 5, Qt::Key_unknown, "1015", "10:15"},
+        {"Backspace en la hora", "FMTHORA", "09:30", 0, 5, Qt::Key_Backspace, "", ""},
+    };
+    for (const auto& c : casos) {
+        QLineEdit* f = caja(&w, QString::fromLatin1(c.tag), QLatin1String(c.tag) == QLatin1String("FECHA") ? 10 : 5);
+        t.Instalar(f);
+        f->setText(QString::fromLatin1(c.texto));
+        f->setSelection(c.selInicio, c.selLargo);
+        if (c.tecla != Qt::Key_unknown) QTest::keyClick(f, c.tecla);
+        QTest::keyClicks(f, c.teclas);
+        EXPECT_EQ(f->text(), QString::fromLatin1(c.queda)) << c.nombre;
+    }
+}
+
 // A number box takes a key only when the text stays an amount, or can still become one, as the
 // amount reader reads it; a digit, sign or separator refused is told, never changed into another.
 TEST(DllTexto, NumberBoxRefusesKeysThatWouldMakeNoAmount) {

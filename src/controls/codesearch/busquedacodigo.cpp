@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "platform/teclas.h"
 #include "widgets/vb.h"
 
 #include <QApplication>
@@ -427,7 +428,6 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TxtBusqueda) {
         if (tipo == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            const int ascii = widgets::keyAscii(k);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 teclaEnter();
                 return true;
@@ -443,24 +443,33 @@ bool BusquedaCodigo::eventFilter(QObject* watched, QEvent* event) {
                 }
                 return true;
             }
-            if (ascii != 0 && igual(TxtBusqueda->property("Tag").toString(), QStringLiteral("FECHA"))) {
-                // A selection is typed over from its start, as in the header's date box: with the
-                // caret left at the end, a date typed over a whole selection became another date.
-                int caret = TxtBusqueda->hasSelectedText() ? TxtBusqueda->selectionStart()
-                                                           : TxtBusqueda->cursorPosition();
+            const bool seleccion = TxtBusqueda->hasSelectedText();
+            const int tecla = platform::TeclaAscii(k, seleccion);
+            if (tecla != 0 && igual(TxtBusqueda->property("Tag").toString(), QStringLiteral("FECHA"))) {
+                int caret = TxtBusqueda->cursorPosition();
+                int selInicio = seleccion ? TxtBusqueda->selectionStart() : 0;
+                int selLargo = seleccion ? int(TxtBusqueda->selectedText().size()) : 0;
                 // A day picked shows its month without the zero: the mask works on the date whole.
                 const QString antes = TxtBusqueda->text();
                 const QString enMascara = codesearch::fechaEnMascara(antes);
                 if (enMascara != antes) {
-                    if (caret >= antes.size())
-                        caret = int(enMascara.size());
-                    else if (caret > 0)
-                        caret = std::min(caret + int(enMascara.size() - antes.size()), int(enMascara.size()));
+                    const int crece = int(enMascara.size() - antes.size());
+                    auto corre = [&](int pos) {
+                        if (pos >= antes.size()) return int(enMascara.size());
+                        return pos > 0 ? std::min(pos + crece, int(enMascara.size())) : 0;
+                    };
+                    const int selFin = corre(selInicio + selLargo);
+                    caret = corre(caret);
+                    selInicio = corre(selInicio);
+                    selLargo = seleccion ? selFin - selInicio : 0;
                     TxtBusqueda->setText(enMascara);
                 }
-                const codesearch::Mascara m = codesearch::ClsDatosOk(TxtBusqueda->text(), caret, ascii);
-                TxtBusqueda->setText(m.texto);
-                TxtBusqueda->setCursorPosition(m.caret);
+                const platform::TeclaEnMarco m =
+                    platform::PasoMarco(platform::Marco::Fecha, TxtBusqueda->text(), caret, selInicio, selLargo, tecla, 10);
+                if (!m.sinCambio) {
+                    TxtBusqueda->setText(m.texto);
+                    TxtBusqueda->setCursorPosition(m.caret);
+                }
                 return true;
             }
         } else if (tipo == QEvent::MouseButtonRelease) {

@@ -507,32 +507,4 @@ QString fechaEnMascara(const QString& texto) {
            partes[1].rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') + partes[2];
 }
 
-Mascara ClsDatosOk(const QString& texto, int caret, int keyAscii, int maxLength) {
-    QString t = gFunciones().AjustaIzquierda(texto, 10);
-    int p = caret == 0 ? 1 : caret;
-    t[2] = QLatin1Char('/');
-    t[5] = QLatin1Char('/');
-    if (keyAscii >= '0' && keyAscii <= '9') {
-        if (p == 3)
-            p = 4;
-        else if (p == 6)
-            p = 7;
-        if (p >= 1 && p <= t.size()) t[p - 1] = QChar(keyAscii);
-        // At the end the caret stays where the box leaves it: behind the last character.
-        p = p < maxLength ? p + 1 : int(t.size());
-    } else if (keyAscii == 8) {
-        if (p == 3)
-            p = 2;
-        else if (p == 6)
-            p = 5;
-        if (p >= 1 && p <= t.size()) t[p - 1] = QLatin1Char(' ');
-        p = p >= 2 ? p - 1 : 0;
-    } else if (keyAscii == 13) {
-        if (!platform::FechaTecleada(texto)) t.clear();
-    }
-    for (int i = 0; i < t.size(); ++i)
-        if (i != 2 && i != 5 && !t[i].isDigit()) t[i] = QLatin1Char(' ');
-    return Mascara{t, std::clamp(p, 0, int(t.size()))};
-}
-
 } // namespace codesearch

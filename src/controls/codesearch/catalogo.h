@@ -84,11 +84,4 @@ QString textoFecha(int dia, int mes, const QString& anio);
 // text is given back as it is.
 QString fechaEnMascara(const QString& texto);
 
-// The date mask of the search box: one key on the text and its caret (characters before it).
-struct Mascara {
-    QString texto;
-    int caret = 0;
-};
-Mascara ClsDatosOk(const QString& texto, int caret, int keyAscii, int maxLength = 10);
-
 } // namespace codesearch

@@ -179,18 +179,3 @@ TEST(CalendarioBusqueda, MesesYDias) {
     EXPECT_EQ(textoFecha(5, 11, QStringLiteral("2024")), QStringLiteral("05/11/2024"));
 }
 
-TEST(CalendarioBusqueda, MascaraDeFecha) {
-    Mascara m{QString(), 0};
-    for (char d : std::string("07032024"))
-        m = ClsDatosOk(m.texto, m.caret, d);
-    EXPECT_EQ(m.texto, QStringLiteral("07/03/2024"));
-    EXPECT_EQ(m.caret, 10);
-    const Mascara borra = ClsDatosOk(QStringLiteral("07/03/2024"), 10, 8);
-    EXPECT_EQ(borra.texto, QStringLiteral("07/03/202 "));
-    EXPECT_EQ(borra.caret, 9);
-    const Mascara letra = ClsDatosOk(QStringLiteral("07/0x"), 5, 'a');
-    EXPECT_EQ(letra.texto, QStringLiteral("07/0 /    "));
-    EXPECT_EQ(letra.caret, 5);
-    EXPECT_EQ(ClsDatosOk(QStringLiteral("31/02/2024"), 10, 13).texto, QString());
-    EXPECT_EQ(ClsDatosOk(QStringLiteral("29/02/2024"), 10, 13).texto, QStringLiteral("29/02/2024"));
-}

@@ -81,14 +81,10 @@ void EventosCampos::KeyPress(int Index, int& KeyAscii) {
     gTexto().ClsDatosOk(box, KeyAscii);
 }
 
-void EventosCampos::KeyUp(int Index, int KeyCode, int Shift) {
+// Ctrl, Alt and the function keys never reach it: the press decides (m_teclasSueltas).
+void EventosCampos::KeyUp(int Index, int KeyCode, int /*Shift*/) {
     BusquedaCodigo* b = m_form.BusquedaCodigo1();
     if (!b) return;
-    // Ctrl or Alt with a letter is an editing command (Ctrl+A, Ctrl+C), nothing typed to look up.
-    if (Shift & 6) return;
-    // A function key is a command of the form (F5 is the lookup, F6 the data sheet): its release
-    // opens no list beside the window that command opened.
-    if (KeyCode >= 112 && KeyCode <= 123) return;
     QLineEdit* box = m_campos[size_t(Index)];
     b->Buscar = box->text();
     int16_t codigo = int16_t(KeyCode);
@@ -123,7 +119,7 @@ bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
     if (i < 0) return false;
     switch (event->type()) {
     case QEvent::FocusIn:
-        m_teclasSueltas[size_t(i)].clear();
+        m_teclasSueltas[size_t(i)].olvida();
         GotFocus(i);
         break;
     case QEvent::FocusOut: {
@@ -139,11 +135,7 @@ bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int codigo = widgets::keyCode(ke);
         const int shift = widgets::shiftState(ke->modifiers());
-        QSet<int>& sueltas = m_teclasSueltas[size_t(i)];
-        if (shift & 6)
-            sueltas.remove(ke->key());
-        else
-            sueltas.insert(ke->key());
+        m_teclasSueltas[size_t(i)].presiona(ke);
         if (Dll_Texto::ClsValidar(codigo)) {
             // Enter also reaches the input rules, which complete a date before it is checked.
             if (codigo == 13) {
@@ -158,8 +150,7 @@ bool EventosCampos::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(event);
         // The press decides: Ctrl let go before A still leaves Ctrl+A an editing command.
-        QSet<int>& sueltas = m_teclasSueltas[size_t(i)];
-        if (sueltas.remove(ke->key()))
+        if (m_teclasSueltas[size_t(i)].suelta(ke))
             KeyUp(i, widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
         break;
     }

@@ -3,8 +3,9 @@
 // highlight it, filter typed characters, validate on Enter, Up or Down and move on only when the
 // value passed, and open the code search while the clerk types in a field whose Tag names a table.
 // Leaving a field by Tab or the mouse validates nothing: the save checks the whole order.
+#include "platform/teclas.h"
+
 #include <QObject>
-#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -41,8 +42,7 @@ private:
     std::vector<QLineEdit*> m_campos;
     std::vector<bool> m_validaAlSalir;
     std::function<void(QLineEdit*)> m_validar;
-    // Keys pressed in a field without Ctrl or Alt and not yet released: only their release may
-    // search. A release whose press went elsewhere (a window that closed, Ctrl held at the press
-    // and let go first) looks up nothing.
-    std::vector<QSet<int>> m_teclasSueltas;
+    // Only the release of a key typed in the field searches: never Ctrl or Alt with a key, a
+    // function key, nor a release whose press went elsewhere (a window that closed).
+    std::vector<platform::SueltaQueBusca> m_teclasSueltas;
 };

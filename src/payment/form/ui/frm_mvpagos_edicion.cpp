@@ -61,13 +61,19 @@ std::optional<GridCellEditor::Cell> aCelda(const std::optional<edicion::Celda>& 
 }
 
 // Keys of the editor boxes to the form's handlers. Installed after the editors' own filters, so it
-// sees the keys first.
+// sees the keys first; on the means grid too, whose key may open its box.
 class FiltroEditores : public QObject {
 public:
     explicit FiltroEditores(FrmMvPagos& f) : QObject(&f), m_f(f) { setObjectName(QStringLiteral("FiltroEditores")); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_f.grid2()) {
+            // A key typed on the grid that opens the box is typed in it: its release searches there.
+            if (event->type() == QEvent::KeyPress) m_sueltas.presiona(static_cast<QKeyEvent*>(event));
+            if (event->type() == QEvent::KeyRelease) m_sueltas.suelta(static_cast<QKeyEvent*>(event));
+            return false;
+        }
         const bool uno = watched == m_f.TxtEditBox();
         if (!uno && watched != m_f.txtEdit2Box()) return false;
         switch (event->type()) {
@@ -76,17 +82,22 @@ protected:
             break;
         case QEvent::FocusOut: {
             uno ? m_f.TxtEdit_LostFocus() : m_f.txtEdit2_LostFocus();
+            if (!uno) m_sueltas.olvida();
             // Another window coming up (a notice, a question) is no leaving of the box.
             const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
             if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) m_f.editorDejado(uno);
             break;
         }
         case QEvent::KeyPress:
+            if (!uno) m_sueltas.presiona(static_cast<QKeyEvent*>(event));
             return tecla(uno, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
             if (!uno) {
                 auto* ke = static_cast<QKeyEvent*>(event);
-                m_f.txtEdit2_KeyUp(widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
+                // As in the header's boxes: Ctrl, Alt and the function keys never search, and the
+                // press decides (Ctrl+A selects, whichever key is let go first).
+                if (m_sueltas.suelta(ke))
+                    m_f.txtEdit2_KeyUp(widgets::keyCode(ke), widgets::shiftState(ke->modifiers()));
             }
             break;
         default:
@@ -107,23 +118,15 @@ private:
         uno ? m_f.TxtEdit_KeyDown(codigo, shift) : m_f.txtEdit2_KeyDown(codigo, shift);
         // Enter, Up and Down belong to the engine, never to the box.
         if (Dll_Texto::ClsValidar(codigo)) return true;
-        int ascii = platform::CaracterTecleado(ke);
-        if (ascii == 0) return false;
-        const int antes = ascii;
-        uno ? m_f.TxtEdit_KeyPress(ascii) : m_f.txtEdit2_KeyPress(ascii);
-        QLineEdit* box = uno ? m_f.TxtEditBox() : m_f.txtEdit2Box();
-        // The date mask writes the character itself.
-        const bool mascara = box->property("Tag").toString().trimmed().compare(QLatin1String("FECHA"),
-                                                                               Qt::CaseInsensitive) == 0;
-        if (ascii == 0 || (!uno && mascara)) return true;
-        if (ascii != antes) {
-            box->insert(QString(QChar(ascii)));
-            return true;
-        }
-        return false;
+        // The box's input rule, as in the header's boxes: the date mask writes the key itself.
+        return Dll_Texto::FiltraTecla(uno ? m_f.TxtEditBox() : m_f.txtEdit2Box(), ke,
+                                      [this, uno](int& ascii) {
+                                          uno ? m_f.TxtEdit_KeyPress(ascii) : m_f.txtEdit2_KeyPress(ascii);
+                                      });
     }
 
     FrmMvPagos& m_f;
+    platform::SueltaQueBusca m_sueltas;
 };
 
 } // namespace
@@ -160,6 +163,7 @@ void FrmMvPagos::instalaEdicion() {
     m_filtroEditores = new FiltroEditores(*this);
     m_txtEdit->installEventFilter(m_filtroEditores);
     m_txtEdit2->installEventFilter(m_filtroEditores);
+    m_grid2->installEventFilter(m_filtroEditores);
     // Pasting goes through the keys, where a code too long for the box is refused.
     m_txtEdit2->setContextMenuPolicy(Qt::NoContextMenu);
 
