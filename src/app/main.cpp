@@ -283,6 +283,10 @@ int cambiaClave(const QString& usuario, const QString& parametros, const Senales
         return 1;
     }
     std::printf("Clave de %s actualizada.\n", qPrintable(usuario.trimmed()));
+    // An output that takes nothing must not hide that the password did change: said first on the
+    // error output, then the failure.
+    if (platform::salida::Error())
+        std::fprintf(stderr, "Clave de %s actualizada.\n", qPrintable(usuario.trimmed()));
     return 0;
 }
 
@@ -322,6 +326,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed output is held on the null device (no file opened later takes its number) and told
+    // at the end of a console command, which then ends with 1.
+    platform::salida::SostieneCerrados();
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.
     ::umask(077);

@@ -134,6 +134,44 @@ QString textoErrorArchivo(int error) {
         return QStringLiteral("no es un archivo común: es un dispositivo que no responde");
     case EIO:
         return QStringLiteral("el disco dio un error de lectura");
+    case EBADF:
+        return QStringLiteral("el archivo no está abierto (está cerrado)");
+    case EINVAL:
+        return QStringLiteral("el sistema no admite esa operación sobre este archivo o dispositivo");
+    case EROFS:
+        return QStringLiteral("el disco es de solo lectura");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("el disco está lleno");
+    case EFBIG:
+    case EOVERFLOW:
+        return QStringLiteral("el archivo es más grande de lo permitido");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("hay demasiados archivos abiertos");
+    case ENOMEM:
+        return QStringLiteral("falta memoria");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("el archivo está en uso");
+    case EEXIST:
+        return QStringLiteral("ya existe");
+    case ENOTEMPTY:
+        return QStringLiteral("la carpeta no está vacía");
+    case EXDEV:
+        return QStringLiteral("está en otro disco");
+    case ESPIPE:
+        return QStringLiteral("no se puede leer por partes (es una tubería o un dispositivo)");
+    case EAGAIN:
+        return QStringLiteral("no está disponible por ahora (otro programa lo tiene tomado)");
+    case EINTR:
+        return QStringLiteral("la operación fue interrumpida");
+    case EPIPE:
+        return QStringLiteral("quien lo leía lo cerró antes del final");
+    case ESTALE:
+        return QStringLiteral("el archivo de red ya no existe en el servidor");
+    case ETIMEDOUT:
+        return QStringLiteral("el disco de red no respondió a tiempo");
     default:
         return QStringLiteral("error %1 del sistema").arg(error);
     }

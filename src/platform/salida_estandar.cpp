@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <exception>
 #include <utility>
 
@@ -24,6 +26,22 @@ void dice() {
 
 } // namespace
 
+Cerrados SostieneCerrados() {
+    Cerrados c;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDIN_FILENO) c.entrada = true;
+        if (fd == STDOUT_FILENO) c.salida = true;
+        const int nulo = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (nulo >= 0 && nulo != fd) {
+            ::dup2(nulo, fd);
+            ::close(nulo);
+        }
+    }
+    if (c.salida) anota(EBADF);
+    return c;
+}
+
 bool Escribe(const char* datos, size_t largo) {
     errno = 0;
     if (std::fwrite(datos, 1, largo, stdout) == largo) return true;
@@ -41,6 +59,8 @@ int Error() {
 }
 
 QString Mensaje(int error) {
+    if (error == EBADF)
+        return QStringLiteral("No se pudo escribir la salida: está cerrada, nada de lo que se escribió llegó a ella.");
     return QStringLiteral("No se pudo escribir la salida: %1; quedó incompleta.")
         .arg(files::textoErrorEscritura(error));
 }

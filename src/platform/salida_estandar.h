@@ -8,6 +8,14 @@
 
 namespace platform::salida {
 
+// Standard descriptors found closed are held on the null device, so the next file opened never
+// takes their number (a database would receive what is printed); a closed output is kept as the
+// failure of its writes (EBADF), told and ending the command with 1 at Termina. Says which were
+// closed. Called first thing in main.
+struct Cerrados {
+    bool entrada = false, salida = false;
+};
+Cerrados SostieneCerrados();
 // Writes to the standard output, keeping the reason of a failure for Error.
 bool Escribe(const char* datos, size_t largo);
 // Flushes what is written so far: 0, or the error of the first write that failed (EIO when the

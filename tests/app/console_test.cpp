@@ -162,6 +162,70 @@ TEST(Consola, AnOutputThatCannotBeWrittenIsToldAndHelpGoesToTheOutput) {
               QStringLiteral("n\n0\n"));
 }
 
+// A closed standard output is no success either: every tool says so and ends with 1, and
+// pagos-sql runs nothing whose results would reach nowhere.
+TEST(Consola, AClosedOutputIsToldAndEndsWithOneInEveryTool) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString kRentas = QStringLiteral(RENTAS_CONSULTA_EXE);
+    const QString base = raiz.filePath(QStringLiteral("sql.db"));
+    {
+        QFile vacia(base);
+        ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QString programa;
+        QStringList args;
+        QByteArray entrada;
+    } casos[] = {
+        {kPagosSql, {QStringLiteral("--db"), base}, "CREATE TABLE T (Id int)\nGO\n"},
+        {kPagosSql, {QStringLiteral("--help")}, {}},
+        {kPagos, {QStringLiteral("--help")}, {}},
+        {kPagos, {QStringLiteral("--version")}, {}},
+        {kRentas, {QStringLiteral("--help")}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE((QFileInfo(c.programa).fileName() + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.filePath(QStringLiteral("datos")));
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        const Salida s = testsupport::correHastaElFin(p, c.programa, c.args, c.entrada, 60000);
+        EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("salida")) && s.err.contains(QStringLiteral("cerrada")))
+            << s.err.toStdString();
+        EXPECT_FALSE(s.err.contains(QStringLiteral("del sistema"))) << s.err.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(base).size(), 0) << "pagos-sql ran a batch for nobody";
+}
+
+// Under a file-size limit the demo's creation stops with the reason in Spanish and its remedy,
+// never the engine's English ("disk I/O error"), and leaves no file behind.
+TEST(Consola, ADemoCreationUnderAFileSizeLimitSaysItInSpanish) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    for (const rlim_t tope : {rlim_t(200 * 1024), rlim_t(16 * 1024)}) {
+        SCOPED_TRACE(tope);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.filePath(QStringLiteral("datos")));
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([tope] {
+            const rlimit limite{tope, tope};
+            ::setrlimit(RLIMIT_FSIZE, &limite);
+        });
+        const QString demo = raiz.filePath(QStringLiteral("demo%1.db").arg(tope));
+        const Salida s = testsupport::correHastaElFin(p, kPagos, {QStringLiteral("--crear-demo"), demo}, {}, 120000);
+        EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("No se pudo crear la base de datos ") + demo)) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("tamaño máximo de archivo permitido"))) << s.err.toStdString();
+        EXPECT_FALSE(s.err.contains(QStringLiteral("disk"))) << s.err.toStdString();
+        EXPECT_FALSE(s.err.contains(QStringLiteral("Error al actualizar"))) << s.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(demo));
+    }
+}
+
 // The arguments laid out as the kernel keeps them: one block, each ended by a NUL.
 TEST(Consola, ThePasswordLeavesTheArgumentsAndTheRestStays) {
     const struct {
@@ -388,6 +452,22 @@ TEST_F(BaseDemo, AChangedPasswordLivesInTheDatabaseFileAlone) {
     EXPECT_TRUE(sinArchivosLaterales(ruta));
     ASSERT_TRUE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("Nueva-2"))));
     QFile::remove(copia);
+}
+
+// A password changed with its output on a full device: the change is said first, on the error
+// output, then that the output failed; the new password signs in.
+TEST_F(BaseDemo, APasswordChangedToAFullOutputIsSaidChangedBeforeTheFailure) {
+    const QString texto = QStringLiteral("@Server=SQLITE;@DbName=%1;").arg(ruta);
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    const Salida s = testsupport::correHastaElFin(p, kPagos, {QStringLiteral("--clave"), QStringLiteral("cajero"), texto},
+                                                  "Nueva-3\n", 60000);
+    EXPECT_EQ(s.codigo, 1);
+    const qsizetype cambiada = s.err.indexOf(QStringLiteral("Clave de cajero actualizada."));
+    const qsizetype fallo = s.err.indexOf(QStringLiteral("No se pudo escribir la salida: el disco está lleno"));
+    EXPECT_GE(cambiada, 0) << s.err.toStdString();
+    EXPECT_GT(fallo, cambiada) << s.err.toStdString();
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("cajero"), QStringLiteral("Nueva-3"))));
 }
 
 TEST_F(BaseDemo, ACleanEndLeavesEveryChangeInTheFileAndNoSideFile) {

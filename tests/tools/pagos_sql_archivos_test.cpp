@@ -21,6 +21,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -182,26 +183,30 @@ TEST_F(PagosSqlArchivos, AStatementPastTheLimitIsRefusedUnreadWithItsBatch) {
     EXPECT_EQ(r.out, QStringLiteral("A\n0\n"));
 }
 
-// A NUL byte inside a quoted text or name would be stored, and the engine's text functions end the
-// value there ('a<NUL>b' reads as 'a'): the statement is refused with its batch, naming its line, and
-// the next batch runs. One in a comment harms nothing.
-TEST_F(PagosSqlArchivos, ANulByteInsideAQuotedTextIsRefusedNamingItsLine) {
-    static constexpr char kGuion[] = "CREATE TABLE T (a varchar(10))\nGO\n"
-                                     "INSERT INTO T VALUES ('uno')\n"
-                                     "INSERT INTO T VALUES ('a\0b')\nGO\n"
-                                     "INSERT INTO T VALUES ('dos') -- nota\0\nGO\n"
+// The engine reads a statement only up to a NUL byte, so "DELETE FROM T<NUL> WHERE ..." would run
+// without its WHERE, and its text functions end a value there ('a<NUL>b' reads as 'a'): a batch
+// holding one anywhere (between words, in a text, a name or a comment) is refused whole, naming the
+// byte's line, and the next batch runs.
+TEST_F(PagosSqlArchivos, ANulByteAnywhereRefusesItsBatchNamingItsLine) {
+    static constexpr char kGuion[] = "CREATE TABLE T (id int, a varchar(10))\nGO\n"
+                                     "INSERT INTO T VALUES (1, 'uno')\n"
+                                     "INSERT INTO T VALUES (2, 'dos')\nGO\n"
+                                     "DELETE FROM T\0 WHERE id = 1\nGO\n"
+                                     "INSERT INTO T VALUES (3, 'a\0b')\nGO\n"
+                                     "UPDATE T SET a = 'x'\n-- nota\0\nWHERE id = 2\nGO\n"
                                      "SELECT [a\0] FROM T\nGO\n"
-                                     "SELECT a FROM T\n";
+                                     "SELECT id, a FROM T ORDER BY id\n";
     const QByteArray guion(kGuion, sizeof kGuion - 1);
     const Corrida r = corre({QStringLiteral("--db"), base()}, guion);
     EXPECT_EQ(r.codigo, 1);
     const auto rechazo = [](int linea) {
-        return QStringLiteral("La sentencia de la línea %1 lleva un byte nulo dentro de un texto o nombre entre "
-                              "comillas: su lote no se ejecutó. Quite ese byte; un texto no puede llevarlo.\n")
+        return QStringLiteral("La línea %1 lleva un byte nulo (el carácter 0), que cortaría su sentencia: su lote "
+                              "no se ejecutó. Quite ese byte; ni una sentencia ni un texto pueden llevarlo.\n")
             .arg(linea);
     };
-    EXPECT_EQ(r.err, rechazo(4) + rechazo(8));
-    EXPECT_EQ(r.out, QStringLiteral("a\ndos\n"));
+    EXPECT_EQ(r.err, rechazo(6) + rechazo(8) + rechazo(11) + rechazo(14));
+    // Both rows kept as they were.
+    EXPECT_EQ(r.out, QStringLiteral("id\ta\n1\tuno\n2\tdos\n"));
 }
 
 // However a long statement is written, it is one statement where the adapter translates it, and so
@@ -575,6 +580,85 @@ TEST_F(PagosSqlArchivos, AFullDiskIsSaidInSpanishAndTheFileKeepsWhatWasWritten) 
                                               "no se ejecutaron.\n")
                                    .arg(150 - filas - 1)))
         << r.err.toStdString();
+}
+
+// An empty file on a full disk (here the file-size limit) is said in Spanish with its remedy, not
+// as the engine's "database or disk is full" or "disk I/O error".
+TEST_F(PagosSqlArchivos, AnEmptyFileOnAFullDiskIsSaidInSpanish) {
+    for (const rlim_t tope : {rlim_t(0), rlim_t(8 * 1024), rlim_t(64 * 1024)}) {
+        SCOPED_TRACE(tope);
+        QFile::remove(base());
+        for (const char* lateral : {"-wal", "-shm"})
+            QFile::remove(base() + QLatin1String(lateral));
+        {
+            QFile vacia(base());
+            ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
+        }
+        const Corrida r = corre({QStringLiteral("--db"), base()}, "SELECT 1 AS X\n", [tope] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite{tope, tope};
+            ::setrlimit(RLIMIT_FSIZE, &limite);
+        });
+        EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
+        const QString dicho = r.out + r.err;
+        EXPECT_TRUE(dicho.contains(QStringLiteral("No se pudo grabar en la base de datos t.db: el disco está lleno")))
+            << dicho.toStdString();
+        EXPECT_TRUE(dicho.contains(QStringLiteral("libere espacio en el disco"))) << dicho.toStdString();
+        EXPECT_FALSE(dicho.contains(QStringLiteral("disk"))) << dicho.toStdString();
+    }
+}
+
+// An option the tool does not know is no script's name: the usage, status 2, nothing opened.
+TEST_F(PagosSqlArchivos, AnUnknownOptionShowsTheUsage) {
+    for (const QStringList& args : {QStringList{QStringLiteral("--bogus")},
+                                    QStringList{QStringLiteral("--db"), base(), QStringLiteral("-x")},
+                                    QStringList{QStringLiteral("--db")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Corrida r = corre(args, "SELECT 1\n");
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("uso: pagos-sql"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(QFileInfo(base()).size(), 0);
+}
+
+// Without HOME (nor PAGOS_HOME, nor XDG_DATA_HOME) the data folder would be made at the root of the
+// file system: the tool refuses as the program does and makes nothing, the file it was given
+// included. Run as a user that is not root (nobody) when the test is root, so the refusal is the
+// tool's own and never a permission of the root folder.
+TEST_F(PagosSqlArchivos, WithoutHomeItRefusesAndMakesNothing) {
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    ::chmod(QFile::encodeName(carpeta.path()).constData(), 0777);
+    const QString archivo = carpeta.filePath(QStringLiteral("t.db"));
+    {
+        QFile vacia(archivo);
+        ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
+    }
+    ::chmod(QFile::encodeName(archivo).constData(), 0666);
+    const bool raiz = ::geteuid() == 0;
+    for (const QStringList& args : {QStringList{QStringLiteral("--db"), QStringLiteral("./t.db")},
+                                    QStringList{QStringLiteral("--db"), QStringLiteral("demo.db")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess p;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(carpeta.path());
+        if (raiz)
+            p.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(120);
+            });
+        const Corrida r = testsupport::correHastaElFin(p, kPagosSql, args, "CREATE TABLE T (a int)\n", 30000);
+        EXPECT_EQ(r.codigo, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("No se sabe dónde está la carpeta de datos: la variable HOME no "
+                                                    "está definida")))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(QFileInfo(archivo).size(), 0);
+        EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("t.db")});
+    }
 }
 
 // TERM, INT or HUP at seeded moments of a long script: the batch running ends, no other starts,

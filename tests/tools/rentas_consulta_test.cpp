@@ -14,6 +14,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -249,6 +252,79 @@ TEST(RentasConsulta, SaysWhyThereIsNoRate) {
         EXPECT_EQ(agencia.requests.size(), pedidos + (c.respuesta.isEmpty() ? 0 : 1));
         EXPECT_TRUE(quedaSolo(c.base));
     }
+}
+
+// A year of three digits (typed 15/02/0100) is a date the tool accepts: the agency is asked for
+// its month in the request's own form, eight digits year first, never the day/month/year text.
+TEST(RentasConsulta, AThreeDigitYearIsSentAsEightDigits) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QString base = raiz.filePath(QStringLiteral("demo.db"));
+    testsupport::HttpStub agencia;
+    preparaBase(base, agencia);
+    const struct {
+        const char* fecha;
+        const char* periodo;
+    } casos[] = {{"15/02/0100", "<fechaDesde>01000201</fechaDesde><fechaHasta>01000228</fechaHasta>"},
+                 {"03/12/0999", "<fechaDesde>09991201</fechaDesde><fechaHasta>09991231</fechaHasta>"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fecha);
+        agencia.answers.push_back(
+            {200, "<x><numeroComprobante>1</numeroComprobante><alicuotaRetencion>3.00</alicuotaRetencion></x>"});
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH), {base, QStringLiteral("PROVX"), QString::fromLatin1(c.fecha)});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QDeadlineTimer plazo(60000);
+        while (p.state() != QProcess::NotRunning && !plazo.hasExpired())
+            QTest::qWait(20);
+        ASSERT_EQ(p.state(), QProcess::NotRunning);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray("3.00\n"));
+        ASSERT_FALSE(agencia.requests.empty());
+        EXPECT_TRUE(agencia.requests.back().body.contains(c.periodo)) << agencia.requests.back().body.toStdString();
+    }
+}
+
+// An option the tool does not know is no database's name: the usage, status 2. Without HOME (nor
+// PAGOS_HOME, nor XDG_DATA_HOME) it refuses as the program does, before anything is looked at.
+TEST(RentasConsulta, AnUnknownOptionShowsTheUsageAndNoHomeIsRefused) {
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    ::chmod(QFile::encodeName(raiz.path()).constData(), 0777);
+    const auto corre = [&](const QStringList& args, bool sinCasa) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PAGOS_HOME"), raiz.path());
+        if (sinCasa)
+            for (const char* v : {"HOME", "PAGOS_HOME", "XDG_DATA_HOME"})
+                env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(raiz.path());
+        // Not as root: a refusal must be the tool's own, never the root folder's permission.
+        if (sinCasa && ::geteuid() == 0)
+            p.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(120);
+            });
+        p.start(QStringLiteral(RENTAS_CONSULTA_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    };
+    for (const QStringList& args : {QStringList{QStringLiteral("--bogus")},
+                                    QStringList{QStringLiteral("demo.db"), QStringLiteral("P001"), QStringLiteral("-x")}}) {
+        const auto [codigo, err] = corre(args, false);
+        EXPECT_EQ(codigo, 2);
+        EXPECT_EQ(err, QStringLiteral("uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n"));
+    }
+    const auto [codigo, err] = corre({QStringLiteral("demo.db"), QStringLiteral("P001")}, true);
+    EXPECT_EQ(codigo, 1);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("No se sabe dónde está la carpeta de datos"))) << err.toStdString();
+    EXPECT_TRUE(QDir(raiz.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 // What is not one of the program's databases is refused as the program refuses it, untouched:

@@ -204,8 +204,9 @@ public:
     // Where the batch's first statement begins (0 while none did).
     int lineaLote() const { return m_lineaLote; }
     bool excedido() const { return m_excedido; }
-    // What stopped the measure was a NUL byte inside a quoted text or name, not the size.
+    // What stopped the measure was a NUL byte, not the size; the line it stands on.
     bool nulo() const { return m_nulo; }
+    int lineaNulo() const { return m_lineaNulo; }
 
 private:
     enum class Modo { Normal, Comilla, ComillaDoble, Corchete, ComentarioLinea, ComentarioBloque };
@@ -336,17 +337,20 @@ private:
     }
     void byte(char ch) {
         const auto c = static_cast<unsigned char>(ch);
+        // The engine reads a statement only up to a NUL ("DELETE FROM t<NUL> WHERE ..." would lose
+        // its WHERE) and its text functions end a value there: wherever it stands, in a text, a
+        // name, a comment or between words, the batch is refused as one too long is.
+        if (ch == '\0') {
+            m_excedido = m_nulo = true;
+            m_lineaNulo = m_linea;
+            ++m_pos;
+            return;
+        }
         switch (m_modo) {
         case Modo::Comilla:
         case Modo::ComillaDoble:
         case Modo::Corchete: {
             const char cierre = m_modo == Modo::Comilla ? '\'' : m_modo == Modo::ComillaDoble ? '"' : ']';
-            // The engine would keep it, and its text functions end the value there ('a<NUL>b'
-            // reads as 'a'): the statement is refused as one too long is.
-            if (ch == '\0') {
-                m_excedido = m_nulo = true;
-                break;
-            }
             if (ch == cierre) {
                 m_modo = Modo::Normal;
                 token(m_pos + 1);
@@ -431,7 +435,7 @@ private:
     bool m_empezada = false, m_primerToken = false, m_excedido = false, m_excedidoTras = false, m_nulo = false;
     int m_indice = 0;
     std::optional<db::tsql::StatementRule> m_regla;
-    int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0;
+    int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0, m_lineaNulo = 0;
 };
 
 // The script, batch by batch: a file is never read whole, standard input and pipes as they come.
@@ -441,11 +445,11 @@ public:
     struct Lote {
         QString texto;
         bool excedido = false; // a statement over the limit: skipped up to its GO, nothing of it kept
-        int linea = 0;         // where that statement begins
+        int linea = 0;         // where that statement begins (for a NUL byte, the byte's line)
         int lineaLote = 0;     // where the batch's first statement begins
         bool tras = false;     // passed by blanks and comments after that statement, of `largo` bytes
         qsizetype largo = 0;
-        bool nulo = false;     // refused for a NUL byte inside a quoted text, not for its size
+        bool nulo = false;     // refused for a NUL byte, not for its size
     };
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
@@ -465,9 +469,9 @@ public:
                 const qsizetype medidos = excedido ? 0 : m_medidor.agrega(p, n);
                 if (!excedido && (medidos < n || m_medidor.excedido())) {
                     excedido = true;
-                    lineaExcedida = m_medidor.lineaSentencia();
-                    tras = m_medidor.excedidoTras();
                     nulo = m_medidor.nulo();
+                    lineaExcedida = nulo ? m_medidor.lineaNulo() : m_medidor.lineaSentencia();
+                    tras = m_medidor.excedidoTras();
                     largo = m_medidor.largoSentencia();
                     lote.clear();
                 }
@@ -630,15 +634,15 @@ int ejecuta(int argc, char** argv) {
     ::umask(077);
     // A closed standard descriptor would be taken by the next file opened (the signal pipe, a
     // database): each is held on the null device, and a closed input is refused as the script.
-    bool entradaCerrada = false;
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        if (fd == STDIN_FILENO) entradaCerrada = true;
-        const int nulo = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (nulo >= 0 && nulo != fd) {
-            ::dup2(nulo, fd);
-            ::close(nulo);
-        }
+    const platform::salida::Cerrados cerrados = platform::salida::SostieneCerrados();
+    const bool entradaCerrada = cerrados.entrada;
+    // Results that reach nowhere are no success: nothing runs, and the status says so.
+    if (cerrados.salida) {
+        QTextStream(stderr) << QStringLiteral("pagos-sql: la salida estándar está cerrada: no se ejecuta nada, sus "
+                                              "resultados no llegarían a ninguna parte. Dé una salida (por ejemplo "
+                                              "> resultado.txt, o > /dev/null para no verlos).")
+                            << '\n';
+        return 1;
     }
     // A connection text may hold a password: no core file, and out of the environment block.
     platform::secretos::SinVolcadoDeMemoria();
@@ -647,6 +651,13 @@ int ejecuta(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     gMensajesPrevios = qInstallMessageHandler(mensajesQt);
     QStringList args = app.arguments().mid(1);
+    const bool ayuda = args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"));
+    // Without HOME the data folder would be made at the root of the file system: refused as the
+    // program refuses it, before anything is looked at.
+    if (const QString falta = platform::paths::missingDataFolder(); !falta.isEmpty() && !ayuda) {
+        QTextStream(stderr) << falta << '\n';
+        return 1;
+    }
     QString connection = conexionEntorno ? QString::fromLocal8Bit(*conexionEntorno) : QString();
     QString script;
     for (int i = 0; i < args.size(); ++i) {
@@ -668,6 +679,9 @@ int ejecuta(int argc, char** argv) {
             // Asked for, the usage is the answer.
             std::fputs(kUso, stdout);
             return platform::salida::Termina(0);
+        } else if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
+            // An option this tool does not know is no script's name.
+            return usage();
         } else if (script.isEmpty()) {
             script = a;
         } else {
@@ -748,9 +762,9 @@ int ejecuta(int argc, char** argv) {
             out.flush();
             QTextStream(stderr)
                 << (batch->nulo
-                        ? QStringLiteral("La sentencia de la línea %1 lleva un byte nulo dentro de un texto o "
-                                         "nombre entre comillas: su lote no se ejecutó. Quite ese byte; un texto "
-                                         "no puede llevarlo.")
+                        ? QStringLiteral("La línea %1 lleva un byte nulo (el carácter 0), que cortaría su "
+                                         "sentencia: su lote no se ejecutó. Quite ese byte; ni una sentencia ni "
+                                         "un texto pueden llevarlo.")
                               .arg(batch->linea)
                     : batch->tras
                         ? QStringLiteral("La sentencia de la línea %1 (%3 bytes) va seguida de más de %2 KB de "

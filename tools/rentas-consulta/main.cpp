@@ -88,10 +88,25 @@ public:
 constexpr char kUso[] = "uso: rentas-consulta <base SQLite> <cuenta del proveedor> [dd/mm/aaaa]\n";
 
 int consulta(int argc, char** argv) {
+    // A closed output is held on the null device (no file opened later takes its number) and told
+    // at the end, which then is 1.
+    platform::salida::SostieneCerrados();
     // Asked for, the usage is the answer: on the standard output, status 0.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUso, stdout);
         return platform::salida::Termina(0);
+    }
+    // An option it does not know is no database's name: the usage, status 2.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fputs(kUso, stderr);
+            return 2;
+        }
+    // Without HOME the data folder would be made at the root of the file system: refused as the
+    // program refuses it, before anything is looked at.
+    if (const QString falta = platform::paths::missingDataFolder(); !falta.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(falta));
+        return 1;
     }
     // What the program writes (databases with password hashes, the connection list, logs) is the
     // user's alone.

@@ -221,6 +221,15 @@ QString discoLleno(const QString& path, const QString& error) {
                        (medido && libres < qulonglong(kEspacioDemoMb) * 1024 * 1024 &&
                         error.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))));
     if (!lleno) return {};
+    // Room enough on the disk: what stopped the write is the file-size limit (ulimit -f) or the disk
+    // itself, never said to be full.
+    if (medido && libres >= qulonglong(kEspacioDemoMb) * 1024 * 1024)
+        return QStringLiteral("No se pudo crear la base de datos %1: no se pudo grabar en la carpeta %2 aunque su "
+                              "disco tiene %3 KB libres: se llegó al tamaño máximo de archivo permitido a este "
+                              "programa (ulimit -f) o el disco no admitió la escritura. Quite ese límite o indique "
+                              "otra carpeta, y ejecute de nuevo pagos --crear-demo.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(carpeta))
+            .arg(libres / 1024);
     const QString libre = medido ? QStringLiteral(" (quedan %1 KB libres)").arg(libres / 1024) : QString();
     return QStringLiteral("No se pudo crear la base de datos %1: el disco de la carpeta %2 está lleno%3, y la "
                           "base de demostración necesita unos %4 MB. Libere espacio en ese disco o indique otra "

@@ -98,7 +98,11 @@ void Connection::Open(const QString& connectionText) {
         ProviderError e;
         e.number = -2146824582; // 800A0E7A: provider cannot be found
         e.sqlState = QStringLiteral("IM002");
-        e.description = QStringLiteral("Provider cannot be found. It may not be properly installed.");
+        // The text is never repeated: it may hold a password.
+        e.description = QStringLiteral("No se encuentra el proveedor: el texto de conexión no nombra un servidor "
+                                       "(Server= o Data Source=, SQLITE para un archivo) ni un proveedor conocido "
+                                       "(SQLOLEDB, OraOLEDB.Oracle) ni un controlador ODBC (Driver=). Revise el "
+                                       "texto de conexión.");
         e.source = kAdo;
         m->fail({e});
     }

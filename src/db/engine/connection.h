@@ -49,6 +49,13 @@ private:
 // (renamed, replaced or removed meanwhile), in Spanish with the remedy: not a lost connection.
 ProviderError ErrorArchivoCambiado(const QString& ruta);
 
+// A write the disk refused (no room, a quota, the file-size limit), by SQLite's extended result
+// code and the system's error number; its sentence for the clerk, naming the database file, with
+// the remedy; and that sentence for the last error of `db` when it was one (empty otherwise).
+bool EsDiscoLlenoSqlite(int codigoExtendido, int errorSistema);
+QString TextoDiscoLleno(const QString& archivo);
+QString DiscoLlenoSqlite(sqlite3* db);
+
 namespace detail {
 struct ConnectionImpl;
 struct BatchResult;

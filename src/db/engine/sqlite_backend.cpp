@@ -432,7 +432,10 @@ public:
         const char* setup = wal ? "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
                                 : "PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;";
         if (sqlite3_exec(m_db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-            errors.push_back(openError(QString::fromUtf8(err ? err : "")));
+            // A full disk is said as at any other write (the engine's text goes to the log).
+            const int rc = sqlite3_extended_errcode(m_db);
+            errors.push_back(EsDiscoLlenoSqlite(rc, sqlite3_system_errno(m_db)) ? mapError(rc)
+                                                                               : openError(QString::fromUtf8(err ? err : "")));
             sqlite3_free(err);
             close();
             return false;
@@ -514,7 +517,7 @@ public:
     void execute(const QString& text, int commandTimeout, BatchResult& out) override {
         const bool allowStream = std::exchange(m_allowStream, false);
         detachStreams();
-        if (rehusaPorDano(out.errors, text)) return;
+        if (rehusaPorDano(out.errors, text) || rehusaNulo(text, out)) return;
         m_keys.clear(); // a batch may change tables
         // Inside a transaction the file was looked at when it began and is again at its end (a
         // vanished file loses the transaction's writes either way), as for a row write.
@@ -579,7 +582,7 @@ public:
 
     void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
                       BatchResult& out) override {
-        if (rehusaPorDano(out.errors)) return;
+        if (rehusaPorDano(out.errors) || rehusaNulo(text, out)) return;
 #ifdef PAGOS_HAVE_TSQL
         QByteArray& firma = m_firma; // kept: its room serves the next run
         const PlanParametros* plan = m_db && firmaDeValores(values, firma) ? planDe(text, values, firma) : nullptr;
@@ -1085,10 +1088,7 @@ private:
         return QFileInfo(m_path).fileName();
     }
     QString textoDiscoLleno() const {
-        return QStringLiteral("No se pudo grabar en la base de datos %1: el disco está lleno, se llegó al "
-                              "tamaño máximo de archivo permitido o el disco no admitió la escritura. Lo último "
-                              "no se grabó; libere espacio en el disco y vuelva a intentarlo.")
-            .arg(nombreArchivo());
+        return TextoDiscoLleno(m_path);
     }
     QString textoSoloLectura() const {
         return QStringLiteral("No se puede escribir en la base de datos %1: el archivo o su carpeta son de "
@@ -1117,6 +1117,17 @@ private:
             return false;
         errors.push_back(make(kNativoDanado, QStringLiteral("42000"), platform::danos::Mensaje(),
                               adoerr::Unspecified));
+        return true;
+    }
+
+    // The engine reads a statement's text only up to a NUL: "DELETE FROM t<NUL> WHERE ..." would
+    // run without its WHERE. A text holding one is refused whole, before anything of it runs.
+    bool rehusaNulo(const QString& text, BatchResult& out) const {
+        if (!text.contains(QChar(0))) return false;
+        out.errors.push_back(make(native::Syntax, QStringLiteral("42000"),
+                                  QStringLiteral("La sentencia lleva un byte nulo (el carácter 0), que cortaría su "
+                                                 "texto: no se ejecutó nada de ella. Quite ese byte."),
+                                  adoerr::SyntaxOrAccess));
         return true;
     }
 
@@ -1342,13 +1353,7 @@ private:
         // What a clerk can meet on a file is said in Spanish with what to do; the engine's own
         // text goes to the log.
         const int errno_ = m_db ? sqlite3_system_errno(m_db) : 0;
-        // A write refused by the disk (no space, a quota, the file-size limit) is an I/O error of the
-        // write itself, or of a file growing, while the file is still there.
-        const bool escritura = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_TRUNCATE ||
-                               rc == SQLITE_IOERR_FSYNC || rc == SQLITE_IOERR_SHMSIZE;
-        if (!archivoCambiado() && ((rc & 0xff) == SQLITE_FULL || escritura ||
-                                ((rc & 0xff) == SQLITE_IOERR && (errno_ == ENOSPC || errno_ == EFBIG ||
-                                                                 errno_ == EDQUOT)))) {
+        if (!archivoCambiado() && EsDiscoLlenoSqlite(rc, errno_)) {
             anota(msg);
             return make(kNativoDiscoLleno, QStringLiteral("42000"), textoDiscoLleno(), adoerr::Unspecified);
         }
@@ -2593,6 +2598,29 @@ ProviderError ErrorArchivoCambiado(const QString& ruta) {
             .arg(ruta);
     e.source = detail::kSource;
     return e;
+}
+
+bool EsDiscoLlenoSqlite(int codigo, int errorSistema) {
+    // No space, a quota or the file-size limit: an I/O error of the write itself, or of a file
+    // growing, while the file is still there.
+    const bool escritura = codigo == SQLITE_IOERR_WRITE || codigo == SQLITE_IOERR_TRUNCATE ||
+                           codigo == SQLITE_IOERR_FSYNC || codigo == SQLITE_IOERR_SHMSIZE;
+    return (codigo & 0xff) == SQLITE_FULL || escritura ||
+           ((codigo & 0xff) == SQLITE_IOERR &&
+            (errorSistema == ENOSPC || errorSistema == EFBIG || errorSistema == EDQUOT));
+}
+
+QString TextoDiscoLleno(const QString& archivo) {
+    return QStringLiteral("No se pudo grabar en la base de datos %1: el disco está lleno, se llegó al tamaño máximo "
+                          "de archivo permitido o el disco no admitió la escritura. Lo último no se grabó; libere "
+                          "espacio en el disco y vuelva a intentarlo.")
+        .arg(QFileInfo(archivo).fileName());
+}
+
+QString DiscoLlenoSqlite(sqlite3* db) {
+    if (!db || !EsDiscoLlenoSqlite(sqlite3_extended_errcode(db), sqlite3_system_errno(db))) return {};
+    const char* archivo = sqlite3_db_filename(db, "main");
+    return TextoDiscoLleno(QString::fromUtf8(archivo ? archivo : ""));
 }
 
 } // namespace db

@@ -179,7 +179,7 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(
                            .arg(nombre.trimmed(), QDir::toNativeSeparators(info.absolutePath())));
     if (const QString motivo = platform::files::motivoNoComun(r.ruta); !motivo.isEmpty() || !info.isReadable())
         return rechazo(r, EstadoBaseLocal::NoEsArchivo,
-                       QStringLiteral("No se puede leer la base de datos %1: %2.")
+                       QStringLiteral("No se puede leer el archivo de la base de datos %1: %2.")
                            .arg(r.ruta, motivo.isEmpty() ? QStringLiteral("no hay permiso para leerlo") : motivo));
     // Two names of one file would be two databases: SQLite keeps each name's -wal and -shm (and
     // the locks in them) apart, so two stations would write without seeing each other. The one

@@ -25,10 +25,13 @@ int fileNumber(const QString& name) {
     return name.section(QLatin1Char('_'), 0, 0).toInt();
 }
 
-bool exec(sqlite3* db, const QString& sql, QString* error) {
+// A full disk is said in Spanish with its remedy, as every other write of the program says it.
+bool exec(sqlite3* db, const QString& sql, QString* error, bool* discoLleno = nullptr) {
     char* msg = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
-    if (error) *error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
+    const QString lleno = db::DiscoLlenoSqlite(db);
+    if (discoLleno) *discoLleno = !lleno.isEmpty();
+    if (error) *error = lleno.isEmpty() ? QString::fromUtf8(msg ? msg : sqlite3_errmsg(db)) : lleno;
     sqlite3_free(msg);
     return false;
 }
@@ -80,19 +83,27 @@ bool apply(sqlite3* db, QString* error, int hasta) {
         }
         const QString sql = QString::fromUtf8(file.readAll());
         QString why;
+        bool lleno = false;
         // From this version on stored dates and amounts keep one form: older rows are rewritten.
         const bool rewrite = number == kCanonicalFormsVersion && current > 0;
-        if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &why) || !exec(db, sql, &why) ||
+        if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &why, &lleno) || !exec(db, sql, &why, &lleno) ||
             (rewrite && !db::tsql::installAllChecks(db, true, &why)) ||
             !exec(db,
                   QStringLiteral("INSERT INTO SchemaVersion VALUES (%1, %2, datetime('now', 'localtime'))")
                       .arg(number)
                       .arg(db::sqlLiteral(name)),
-                  &why) ||
-            !exec(db, QStringLiteral("COMMIT"), &why)) {
+                  &why, &lleno) ||
+            !exec(db, QStringLiteral("COMMIT"), &why, &lleno)) {
+            // The checks' own failure on a full disk is told as one too.
+            if (!lleno) {
+                if (const QString t = db::DiscoLlenoSqlite(db); !t.isEmpty()) {
+                    why = t;
+                    lleno = true;
+                }
+            }
             exec(db, QStringLiteral("ROLLBACK"), nullptr);
             if (error)
-                *error = QStringLiteral("Error al actualizar la base de datos con %1: %2").arg(name, why);
+                *error = lleno ? why : QStringLiteral("Error al actualizar la base de datos con %1: %2").arg(name, why);
             return false;
         }
         changed = true;
@@ -105,7 +116,9 @@ bool apply(db::Connection& connection, QString* error) {
 }
 
 bool installSizeChecks(sqlite3* db, QString* error) {
-    return db::tsql::installAllChecks(db, false, error);
+    if (db::tsql::installAllChecks(db, false, error)) return true;
+    if (const QString lleno = db::DiscoLlenoSqlite(db); !lleno.isEmpty() && error) *error = lleno;
+    return false;
 }
 
 } // namespace db::schema

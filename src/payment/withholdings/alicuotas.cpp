@@ -95,25 +95,29 @@ private:
     std::shared_ptr<platform::DialogService> m_anterior;
 };
 
-// The supplier's retention rate in the padron of `carpeta` for the payment date (0 when missing).
-Currency retencionDelProveedor(FormularioPago& f, const QString& carpeta, const QDate& fecha) {
+// The supplier's retention rate in the padron of `carpeta` for the payment date (0 when missing);
+// nothing when the file was refused (the clerk was told why).
+std::optional<Currency> retencionDelProveedor(FormularioPago& f, const QString& carpeta, const QDate& fecha) {
     QString c = carpeta, e, d, h;
     QString cuit = gFunciones().CampoATexto(gDB().DatosTabla(QStringLiteral("vt_proveedores"), CuentaProveedor(f),
                                                              QStringLiteral("NUMERO_DOCUMENTO"),
                                                              QStringLiteral("CODIGO"), 8, QString(), true, false));
     Currency percepcion, retencion;
-    gFuentesAlicuota().BuscaPadron(c, cuit, e, d, h, percepcion, retencion, fecha);
+    if (gFuentesAlicuota().BuscaPadron(c, cuit, e, d, h, percepcion, retencion, fecha) < 0) return std::nullopt;
     return retencion;
 }
 
-// The padron fall-back: false when the file is out of date for the payment (message shown).
+// The padron fall-back: false when the file is out of date for the payment or cannot be read
+// (message shown): no rate then, never a 0 read from a file that is no padron.
 bool buscaEnPadron(FormularioPago& f) {
     const QString carpeta = ModGlobal::Cfg(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS")).trimmed();
     const QDate fecha = fechaPago(f);
     FuentesAlicuota& fuentes = gFuentesAlicuota();
     QString c = carpeta, cuit = QStringLiteral("ELPRIMERO"), emision, desde, hasta;
     Currency percepcion, retencion;
-    if (fuentes.BuscaPadron(c, cuit, emision, desde, hasta, percepcion, retencion, fecha) == 0) return true;
+    const int32_t primero = fuentes.BuscaPadron(c, cuit, emision, desde, hasta, percepcion, retencion, fecha);
+    if (primero < 0) return false;
+    if (primero == 0) return true;
     emision = conBarras(emision);
     desde = conBarras(desde);
     hasta = conBarras(hasta);
@@ -133,9 +137,10 @@ bool buscaEnPadron(FormularioPago& f) {
             return false;
         }
     }
-    retencion = retencionDelProveedor(f, carpeta, fecha);
+    const std::optional<Currency> delProveedor = retencionDelProveedor(f, carpeta, fecha);
+    if (!delProveedor) return false;
     // A supplier missing from the padron gets 0 for the rest of the order.
-    gAlicuotaIIBB() = retencion.toSqlString();
+    gAlicuotaIIBB() = delProveedor->toSqlString();
     return true;
 }
 
@@ -148,16 +153,16 @@ std::optional<Currency> padronCallado(FormularioPago& f, const QString& carpeta)
     FuentesAlicuota& fuentes = gFuentesAlicuota();
     QString c = carpeta, cuit = QStringLiteral("ELPRIMERO"), emision, desde, hasta;
     Currency percepcion, retencion;
-    if (fuentes.BuscaPadron(c, cuit, emision, desde, hasta, percepcion, retencion, fecha) == 0) return {};
+    if (fuentes.BuscaPadron(c, cuit, emision, desde, hasta, percepcion, retencion, fecha) <= 0) return {};
     const std::optional<QDate> vigeDesde = platform::FechaGuardada(conBarras(desde));
     const std::optional<QDate> vigeHasta = platform::FechaGuardada(conBarras(hasta));
     if (!vigeDesde || !vigeHasta) return {};
     if (!esSi(QStringLiteral("AgenteRecaudacionIIBBNoValidaFechaPadron")) &&
         (*vigeDesde > fecha || *vigeHasta < fecha))
         return {};
-    retencion = retencionDelProveedor(f, carpeta, fecha);
-    if (callados.dichos() > 0) return {};
-    return retencion;
+    const std::optional<Currency> delProveedor = retencionDelProveedor(f, carpeta, fecha);
+    if (!delProveedor || callados.dichos() > 0) return {};
+    return delProveedor;
 }
 
 } // namespace

@@ -303,7 +303,35 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
     if (resto * 2 > kLargoRegistro || (resto * 2 == kLargoRegistro && registros % 2 == 1)) ++registros;
 
     QByteArray registro;
-    // Record k (from 1), a short one completed with blanks; its CUIT.
+    // A record read at its computed place must end in CR LF (the last one may lack it): with other
+    // line ends or a record cut short every later column is misplaced and the rate read would be
+    // anybody's. Why it is not so, empty when it is.
+    auto defecto = [&](qint64 k) -> QString {
+        const bool ultimo = k == registros;
+        const qsizetype n = registro.size();
+        if (n == kLargoRegistro && registro.endsWith("\r\n")) return {};
+        const qsizetype lf = registro.indexOf('\n');
+        if (lf >= 0 && (lf == 0 || registro.at(lf - 1) != '\r'))
+            return QStringLiteral("sus líneas terminan en LF solo, no en CR LF (el registro %1 no termina en su "
+                                  "lugar)")
+                .arg(k);
+        if (lf >= 0 || registro.indexOf('\r') >= 0)
+            return QStringLiteral("el registro %1 tiene menos de %2 bytes").arg(k).arg(kLargoRegistro);
+        if (ultimo && n == kLargoRegistro - 2) return {};
+        if (n < kLargoRegistro) return QStringLiteral("el archivo está cortado dentro del registro %1").arg(k);
+        return QStringLiteral("el registro %1 no termina en CR LF").arg(k);
+    };
+    bool rechazado = false;
+    auto rechaza = [&](const QString& porque) {
+        rechazado = true;
+        platform::MsgBox(QStringLiteral("No se puede leer el padrón %1: %2; cada registro debe tener %3 bytes y "
+                                        "terminar en CR LF.")
+                             .arg(nombre, porque)
+                             .arg(kLargoRegistro),
+                         platform::mb::Critical, QStringLiteral("Atencion"));
+    };
+    // Record k (from 1), a short one completed with blanks; its CUIT. A record that is not one
+    // refuses the file.
     auto lee = [&](qint64 k) -> QString {
         for (;;) {
             ++gLecturas;
@@ -320,50 +348,56 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
                 break;
             }
         }
+        if (!registro.isEmpty() && !rechazado) {
+            if (const QString porque = defecto(k); !porque.isEmpty()) rechaza(porque);
+        }
         if (registro.size() < kLargoRegistro) registro.append(kLargoRegistro - registro.size(), ' ');
         return QString::fromLatin1(registro.constData() + 29, 11);
     };
     auto igual = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
 
     cuit = gFunciones().QuitaCaracteres(cuit, QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("."));
-    qint64 encontrado = 0;
-    if (registros > 0) {
+    // The record found (from 1), 0 when none or when the file was refused.
+    auto busca = [&]() -> qint64 {
         const QString primero = lee(1);
-        if (igual(cuit, QStringLiteral("ELPRIMERO")) || igual(cuit, primero)) {
-            encontrado = 1;
-        } else if (registros > 1) {
-            if (igual(cuit, lee(registros))) {
-                encontrado = registros;
-            } else {
-                qint64 bajo = 1, alto = registros;
-                bool primeraPasada = true;
-                for (int sondeos = 1; sondeos <= kMaxSondeos; ++sondeos) {
-                    const double medio =
-                        primeraPasada ? bajo + (alto - bajo + 1) / 2.0 : bajo + (alto - bajo) / 2.0;
-                    primeraPasada = false;
-                    const qint64 k = qint64(std::nearbyint(medio)); // half to even
-                    const QString leido = lee(k);
-                    if (igual(cuit, leido)) {
-                        encontrado = k;
-                        break;
-                    }
-                    if (leido.compare(cuit, Qt::CaseInsensitive) < 0)
-                        bajo = k;
-                    else
-                        alto = k;
-                }
-            }
+        // The length tells a cut file before any search: only whole records, the last one
+        // perhaps without its CR LF.
+        if (!rechazado && resto != 0 && resto != kLargoRegistro - 2)
+            rechaza(QStringLiteral("el archivo está cortado: sus %1 bytes no son registros enteros de %2")
+                        .arg(largo)
+                        .arg(kLargoRegistro));
+        if (rechazado) return 0;
+        if (igual(cuit, QStringLiteral("ELPRIMERO")) || igual(cuit, primero)) return 1;
+        if (registros == 1) return 0;
+        const QString ultimo = lee(registros);
+        if (rechazado) return 0;
+        if (igual(cuit, ultimo)) return registros;
+        qint64 bajo = 1, alto = registros;
+        bool primeraPasada = true;
+        for (int sondeos = 1; sondeos <= kMaxSondeos; ++sondeos) {
+            const double medio = primeraPasada ? bajo + (alto - bajo + 1) / 2.0 : bajo + (alto - bajo) / 2.0;
+            primeraPasada = false;
+            const qint64 k = qint64(std::nearbyint(medio)); // half to even
+            const QString leido = lee(k);
+            if (rechazado) return 0;
+            if (igual(cuit, leido)) return k;
+            if (leido.compare(cuit, Qt::CaseInsensitive) < 0)
+                bajo = k;
+            else
+                alto = k;
         }
-    }
+        return 0;
+    };
+    const qint64 encontrado = registros > 0 ? busca() : 0;
     f.close();
 
-    if (encontrado == 0) {
+    if (encontrado == 0 || rechazado) {
         fechaEmision.clear();
         vigenciaDesde.clear();
         vigenciaHasta.clear();
         alicuotaPercepcion = {};
         alicuotaRetencion = {};
-        return 0;
+        return rechazado ? -1 : 0;
     }
     fechaEmision = QString::fromLatin1(registro.constData() + 2, 8);
     vigenciaDesde = QString::fromLatin1(registro.constData() + 11, 8);

@@ -31,7 +31,10 @@ QString NombreArchivoPadron(const QString& carpeta, const QDate& fecha);
 // configured folder and goes out as the file's name; `cuit` goes out without "-", "/" and ".";
 // "ELPRIMERO" asks for record 1. Returns the record found (from 1) or 0, with its three dates
 // (DDMMYYYY) and its withholding rate; when nothing is found the dates are emptied and both
-// rates are 0. A missing file is reported and leaves the outputs as they were.
+// rates are 0. A missing file is reported and leaves the outputs as they were. A file whose
+// records are not 56 bytes ending in CR LF (other line ends, a record cut short; the last record
+// may lack its CR LF) is refused with a message naming it and what is wrong: -1, the dates emptied
+// and both rates 0, never a rate read from a misplaced column.
 int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fechaEmision,
                                     QString& vigenciaDesde, QString& vigenciaHasta,
                                     platform::Currency& alicuotaPercepcion,

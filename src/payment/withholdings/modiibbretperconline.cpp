@@ -37,10 +37,18 @@ const QString kPlantilla = QStringLiteral(
 std::function<std::unique_ptr<VentanaEstado>()> gFabrica;
 bool gEnCurso = false;
 
-// "d/m/yyyy" -> "yyyyMMdd"; a text that is no date goes as it is.
+// "d/m/y" -> "yyyyMMdd", the year of any width written with four digits (year 100 is 0100); empty
+// for a text that is no date, which the request never carries as it is.
 QString aYYYYMMDD(const QString& fecha) {
-    const std::optional<QDate> d = platform::FechaGuardada(fecha);
-    return d ? d->toString(QStringLiteral("yyyyMMdd")) : fecha;
+    static const QRegularExpression forma(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4})$"));
+    const QRegularExpressionMatch m = forma.match(fecha.trimmed());
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid() || d.year() < 1) return {};
+    return QStringLiteral("%1%2%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
 // The text between a tag and the next one, found without regard to case.
@@ -109,11 +117,13 @@ QString CalculaMD5(const QString& texto) {
 }
 
 QString ArmaPeticion(const QString& fechaDesde, const QString& fechaHasta, const QString& cuit) {
+    const QString desde = aYYYYMMDD(fechaDesde), hasta = aYYYYMMDD(fechaHasta);
+    if (desde.isEmpty() || hasta.isEmpty()) return {};
     QString limpio = cuit;
     limpio.remove(u'-');
     QString t = kPlantilla;
-    t.replace(QStringLiteral("#FECHADESDE#"), aYYYYMMDD(fechaDesde), Qt::CaseInsensitive);
-    t.replace(QStringLiteral("#FECHAHASTA#"), aYYYYMMDD(fechaHasta), Qt::CaseInsensitive);
+    t.replace(QStringLiteral("#FECHADESDE#"), desde, Qt::CaseInsensitive);
+    t.replace(QStringLiteral("#FECHAHASTA#"), hasta, Qt::CaseInsensitive);
     t.replace(QStringLiteral("#CUIT#"), limpio.trimmed(), Qt::CaseInsensitive);
     return t;
 }
@@ -149,6 +159,12 @@ bool ConsultaAlicuotaOnLine(Inet1& inet, const QString& fechaDesde, const QStrin
         return false;
     }
     const QString peticion = ArmaPeticion(fechaDesde, fechaHasta, cuit);
+    if (peticion.isEmpty()) {
+        if (motivo)
+            *motivo = QStringLiteral("Fecha no valida para la peticion: %1 a %2 (se espera dia/mes/año)")
+                          .arg(fechaDesde, fechaHasta);
+        return false;
+    }
     const QByteArray cuerpo = ArmaCuerpo(usuario, clave, peticion);
     const QList<QPair<QByteArray, QByteArray>> cabeceras{
         {"Content-Type", QByteArray("multipart/form-data; boundary=") + kBoundary}};
@@ -222,7 +238,8 @@ bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const Q
     } fin;
 
     const QString mes = QString::number(fecha.month());
-    const QString anio = QString::number(fecha.year());
+    // Four digits whatever the year: the request writes it so.
+    const QString anio = QStringLiteral("%1").arg(fecha.year(), 4, 10, QLatin1Char('0'));
     const QString desde = QStringLiteral("01/") + mes + u'/' + anio;
     const QString hasta = QString::number(ModGlobal::ObtieneDiasDelMes(mes, anio)) + u'/' + mes + u'/' + anio;
     const QString cuit = gFunciones().CampoATexto(

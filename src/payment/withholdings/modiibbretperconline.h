@@ -21,7 +21,8 @@ inline constexpr char kBoundary[] = "---------------------------7d74e718a0548";
 
 // Lower-case hexadecimal MD5 of the text's Latin-1 bytes.
 QString CalculaMD5(const QString& texto);
-// The request text; dates as d/m/yyyy, the CUIT as stored (dashes removed here).
+// The request text; dates as d/m/yyyy, the CUIT as stored (dashes removed here). Empty when a date
+// is no date: the request carries its dates as yyyymmdd, never another text.
 QString ArmaPeticion(const QString& fechaDesde, const QString& fechaHasta, const QString& cuit);
 // The multipart body around a request (user and password as UTF-8).
 QByteArray ArmaCuerpo(const QString& usuario, const QString& clave, const QString& peticion);

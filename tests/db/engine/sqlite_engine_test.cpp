@@ -424,6 +424,17 @@ TEST(SqliteOpen, MissingFileIsRefusedUnlessCreationIsAsked) {
     EXPECT_THROW(cnn.Open(text), platform::VbError) << "already open";
 }
 
+// A text that names no server, provider or driver is said in Spanish, without repeating the text
+// (it may hold a password).
+TEST(ConexionSinProveedor, IsSaidInSpanishWithoutTheText) {
+    db::Connection cnn;
+    EXPECT_THROW(cnn.Open(QStringLiteral("Provider=Nada;Clave=secreta")), platform::VbError);
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    const QString d = cnn.errors()[0].description;
+    EXPECT_TRUE(d.startsWith(QStringLiteral("No se encuentra el proveedor: el texto de conexión no nombra"))) << d.toStdString();
+    EXPECT_FALSE(d.contains(QStringLiteral("secreta")));
+}
+
 TEST_F(SqliteEngine, CommandTimeoutStopsALongStatement) {
     cnn.setCommandTimeout(1);
     const auto natives = failing(QStringLiteral(
@@ -514,6 +525,35 @@ TEST_F(SqliteEngine, ABusyOrDamagedFileIsSaidInSpanish) {
     ASSERT_FALSE(rota.errors().isEmpty());
     EXPECT_TRUE(rota.errors()[0].description.contains(QStringLiteral("está dañado o no es una base de datos")))
         << rota.errors()[0].description.toStdString();
+}
+
+// The engine reads a statement only up to a NUL: "DELETE FROM Pais<NUL> WHERE ..." would delete
+// every row. A text holding one anywhere is refused whole, before any statement of it runs, from
+// every caller (a batch, a streamed read, a statement with values).
+TEST_F(SqliteEngine, ATextHoldingANulIsRefusedBeforeAnythingOfItRuns) {
+    cnn.Execute(QStringLiteral("INSERT INTO Pais VALUES ('UY','Uruguay')"));
+    const QChar nul(0);
+    const QString textos[] = {
+        QStringLiteral("DELETE FROM Pais") + nul + QStringLiteral(" WHERE cod = 'UY'"),
+        QStringLiteral("INSERT INTO Pais VALUES ('CL','Chile'); DELETE FROM Pais -- x") + nul +
+            QStringLiteral("\nWHERE cod = 'UY'"),
+        QStringLiteral("UPDATE Pais SET nombre = 'a") + nul + QStringLiteral("b' WHERE cod = 'UY'"),
+    };
+    for (const QString& t : textos) {
+        SCOPED_TRACE(QString(t).replace(nul, u'@').toStdString());
+        EXPECT_EQ(failing(t), (std::vector<long>{102}));
+        EXPECT_TRUE(cnn.errors()[0].description.contains(QStringLiteral("byte nulo")));
+        cnn.errors().Clear();
+        db::Recordset rs;
+        EXPECT_FALSE(cnn.tryExecute(t, &rs, nullptr, true));
+        EXPECT_EQ(count(QStringLiteral("Pais")), 2);
+        EXPECT_EQ(cnn.Execute(QStringLiteral("SELECT nombre FROM Pais WHERE cod = 'UY'")).Fields(0).toText(),
+                  QStringLiteral("Uruguay"));
+    }
+    EXPECT_THROW(cnn.Execute(QStringLiteral("DELETE FROM Pais") + nul + QStringLiteral(" WHERE cod = ?"),
+                             db::Parametros{db::Valor(QStringLiteral("UY"))}),
+                 platform::VbError);
+    EXPECT_EQ(count(QStringLiteral("Pais")), 2);
 }
 
 TEST_F(SqliteEngine, ADoubleQuotedNameIsANameAsOnTheServer) {

@@ -335,6 +335,61 @@ TEST_F(Lectura, APadronOutOfDateLeavesOnlyIibbEmptyAndIsToldOnce) {
     EXPECT_TRUE(total(TotalPago::RetIB).isEmpty());
 }
 
+// This month's padron with its lines ending in LF alone, or cut inside a record: the clerk who asks
+// for it is told which file cannot be read and why, and IIBB is left without an amount, never
+// withheld at 0 in silence.
+TEST_F(Lectura, APadronThatIsNoRecordsOfCrLfIsToldAndNeverWithholdsZero) {
+    const QDate hoy = platform::Now().date();
+    const QDate desde(hoy.year(), hoy.month(), 1);
+    const QDate hasta = desde.addDays(desde.daysInMonth() - 1);
+    auto fecha = [](const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")).toLatin1(); };
+    QByteArray todo;
+    for (const char* cuit : {"20111111112", "30712345678", "30999999990"})
+        todo += "R;" + fecha(desde) + ';' + fecha(desde) + ';' + fecha(hasta) + ';' + cuit + ";N;0,002,50;  \r\n";
+    QByteArray soloLf = todo;
+    soloLf.replace("\r\n", "\n");
+    const struct {
+        const char* caso;
+        QByteArray contenido;
+        const char* dice;
+    } casos[] = {{"solo LF", soloLf, "sus líneas terminan en LF solo"},
+                 {"cortado", todo.left(56 + 40), "el archivo está cortado"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir carpeta;
+        const QString archivo = carpeta.filePath(QStringLiteral("PadronRGSRet") +
+                                                 hoy.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"));
+        {
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenido);
+        }
+        ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")
+                     .arg(db::sqlLiteral(carpeta.path() + u'/'))});
+        ModGlobal::CfgCacheQuitar({}, {});
+        rentas.answers.clear();
+        dialogos->clear();
+        dialogos->answer(platform::mb::Ok);  // the supplier's alerts
+        dialogos->answer(platform::mb::Ok);  // the agency gave no rate
+        dialogos->answer(platform::mb::Yes); // "Desea Buscar por Padron?"
+        abreVentana();
+        eligeProveedor(QStringLiteral("2.1.01.101"));
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+        int dicho = 0;
+        for (const auto& d : dialogos->calls())
+            if (d.text.startsWith(QStringLiteral("No se puede leer el padrón ") + archivo + QStringLiteral(": ") +
+                                  QString::fromUtf8(c.dice)))
+                ++dicho;
+        EXPECT_EQ(dicho, 1);
+        EXPECT_TRUE(total(TotalPago::RetIB).isEmpty()) << total(TotalPago::RetIB).toStdString();
+        EXPECT_FALSE(total(TotalPago::RetGan).isEmpty());
+        frm->hide();
+        delete frm;
+        frm = nullptr;
+        retenciones::gAlicuotaIIBB().clear();
+    }
+}
+
 // The site keeps its padron in "Padron/"; the demo's "padron/" beside it holds another month, and
 // the setting names the demo's folder: both folders are looked into, so the window withholds IIBB
 // at the site's rate (4,44 %), not at the code's own 3 %.

@@ -259,6 +259,63 @@ TEST_F(PadronTest, UltimoRegistroSinFinDeLinea) {
     EXPECT_EQ(retencion, pct("4.25"));
 }
 
+// Records read at their computed place must end in CR LF: with LF alone, or a record cut short,
+// every column after it is misplaced. The file is refused naming it and what is wrong, never read
+// as a padron that holds nobody (a silent 0); only the last record may lack its CR LF.
+TEST_F(PadronTest, UnPadronQueNoSonRegistrosConCrLfSeRechazaDiciendoloNuncaDaCero) {
+    QByteArray todo;
+    for (int i = 0; i < 10; ++i)
+        todo += registro(cuitNumero(i), "2,50");
+    QByteArray soloLf = todo;
+    soloLf.replace("\r\n", "\n");
+    QByteArray medioSinFin = todo;
+    medioSinFin.replace(5 * 56 + 54, 2, "  "); // record 6 ends in blanks: the size still fits
+    QByteArray ultimoSoloCr = todo;
+    ultimoSoloCr.chop(1);
+    const QStringList ambos{QStringLiteral("ELPRIMERO"), QStringLiteral("20000000035")};
+    const struct {
+        const char* caso;
+        QByteArray contenido;
+        const char* dice;
+        QStringList buscados;
+    } casos[] = {
+        {"solo LF", soloLf, "sus líneas terminan en LF solo, no en CR LF (el registro 1 no termina en su lugar)",
+         ambos},
+        {"56 registros solo LF, largo justo", QByteArray(registro(cuitNumero(0)).left(54) + "\n").repeated(56),
+         "sus líneas terminan en LF solo", ambos},
+        {"cortado dentro de un registro", todo.left(7 * 56 + 30),
+         "el archivo está cortado: sus 422 bytes no son registros enteros de 56", ambos},
+        {"el último con CR solo", ultimoSoloCr, "el archivo está cortado: sus 559 bytes", ambos},
+        // The first probe of this search reads record 6.
+        {"un registro sin CR LF en medio", medioSinFin, "el registro 6 no termina en CR LF",
+         {QStringLiteral("20000000035")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        padron(c.contenido);
+        for (const QString& buscado : c.buscados) {
+            SCOPED_TRACE(buscado.toStdString());
+            dialogos->clear();
+            EXPECT_EQ(busca(buscado), -1);
+            EXPECT_TRUE(emision.isEmpty() && desde.isEmpty() && hasta.isEmpty());
+            EXPECT_EQ(retencion, Currency{});
+            ASSERT_EQ(dialogos->calls().size(), 1u);
+            const auto& d = dialogos->calls()[0];
+            EXPECT_TRUE(d.text.startsWith(QStringLiteral("No se puede leer el padrón ") + nombre + QStringLiteral(": ") +
+                                          QString::fromUtf8(c.dice)))
+                << d.text.toStdString();
+            EXPECT_TRUE(d.text.endsWith(QStringLiteral("; cada registro debe tener 56 bytes y terminar en CR LF.")));
+            EXPECT_EQ(d.icon(), platform::mb::Critical);
+        }
+    }
+    // Record 6 is read only by a search that reaches it.
+    padron(medioSinFin);
+    dialogos->clear();
+    EXPECT_EQ(busca(QStringLiteral("ELPRIMERO")), 1);
+    EXPECT_EQ(busca(QString::fromLatin1(cuitNumero(9))), 10);
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
 TEST_F(PadronTest, LaTasaSeLeeConCualquierSeparadorDecimal) {
     padron(registro("20111111112") + registro("20123456786", "1,50"));
     platform::RegionalSettings::current().decimalSeparator = u'.';

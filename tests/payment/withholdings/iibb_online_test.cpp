@@ -179,6 +179,48 @@ TEST_F(IIBBOnLineTest, PuertoCerrado) {
     EXPECT_TRUE(alicuota.isEmpty());
 }
 
+// The cause of a failure reaches the clerk and the log in Spanish, with its meaning, never Qt's
+// English ("Connection refused", "server replied: Internal Server Error").
+TEST_F(IIBBOnLineTest, LaCausaDeUnaFallaSeDiceEnCastellano) {
+    const QString servidor = QStringLiteral("127.0.0.1:%1").arg(stub.port());
+    QString motivo;
+    stub.answers.push_back({500, "<html>boom</html>"});
+    EXPECT_FALSE(PideAlicuotaIIBB(alicuota, QStringLiteral("IB01"), QDate(2024, 2, 15), QStringLiteral("PROV1"), &motivo));
+    EXPECT_EQ(motivo, QStringLiteral("Rentas no respondió: el servidor %1 respondió con el estado HTTP 500 (error "
+                                     "interno del servidor)")
+                          .arg(servidor));
+    stub.server.close();
+    EXPECT_FALSE(PideAlicuotaIIBB(alicuota, QStringLiteral("IB01"), QDate(2024, 2, 15), QStringLiteral("PROV1"), &motivo));
+    EXPECT_EQ(motivo, QStringLiteral("Rentas no respondió: el servidor %1 no acepta la conexión (verifique la "
+                                     "dirección y el puerto)")
+                          .arg(servidor));
+    EXPECT_EQ(textos(), (QStringList{kOnLine, kOnLine}));
+    EXPECT_TRUE(alicuota.isEmpty());
+}
+
+// Every date the request is asked for goes as eight digits, year first: a year of three digits
+// too (100 is 0100), never the day/month/year text it came as; a text that is no date sends nothing.
+TEST_F(IIBBOnLineTest, CadaFechaVaConOchoCifrasAunConUnAnioDeTresCifras) {
+    const struct {
+        QDate fecha;
+        const char* periodo;
+    } casos[] = {{QDate(100, 2, 15), "<fechaDesde>01000201</fechaDesde><fechaHasta>01000228</fechaHasta>"},
+                 {QDate(999, 12, 3), "<fechaDesde>09991201</fechaDesde><fechaHasta>09991231</fechaHasta>"},
+                 {QDate(2024, 2, 15), "<fechaDesde>20240201</fechaDesde><fechaHasta>20240229</fechaHasta>"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.periodo);
+        stub.answers.push_back({200, exito("3.00")});
+        alicuota.clear();
+        EXPECT_TRUE(PideAlicuotaIIBB(alicuota, QStringLiteral("IB01"), c.fecha, QStringLiteral("PROV1")));
+        ASSERT_FALSE(stub.requests.empty());
+        EXPECT_TRUE(stub.requests.back().body.contains(c.periodo)) << stub.requests.back().body.toStdString();
+    }
+    EXPECT_TRUE(ArmaPeticion(QStringLiteral("01/2/100"), QStringLiteral("28/2/100"), QStringLiteral("1"))
+                    .contains(QStringLiteral("<fechaDesde>01000201</fechaDesde>")));
+    EXPECT_TRUE(ArmaPeticion(QStringLiteral("hoy"), QStringLiteral("28/2/2024"), QStringLiteral("1")).isEmpty());
+    EXPECT_TRUE(ArmaPeticion(QStringLiteral("30/2/2024"), QStringLiteral("28/2/2024"), QStringLiteral("1")).isEmpty());
+}
+
 TEST_F(IIBBOnLineTest, HttpHaciaOtraMaquinaNoSeEnvia) {
     config(QStringLiteral("URLRentas"), QStringLiteral("http://192.0.2.10:%1/servicio").arg(stub.port()));
     EXPECT_FALSE(pide());
