@@ -490,7 +490,8 @@ public:
                 sqlite3_busy_timeout(m_db, 0);
                 sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             }
-            if (avisa && m_varadas && !m_varadasDichas)
+            // Also after a refusal said it: that refusal may have met no clerk (a step of the end).
+            if (avisa && m_varadas)
                 agregaAviso({AvisoCierre::Tipo::Varado, m_path, m_real + QStringLiteral("-wal"), {}});
         } else if (m_db) {
             // A fold a reader kept from finishing is tried once more: SQLite folds on closing only
@@ -510,7 +511,7 @@ public:
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
-        m_plegar = m_cambiado = m_varadas = m_varadasDichas = false;
+        m_plegar = m_cambiado = m_varadas = false;
         m_rcPliegue = SQLITE_OK;
         const platform::files::IdArchivo id = std::exchange(m_archivo, {});
         platform::files::quitaBaseAbierta(id);
@@ -1201,9 +1202,7 @@ private:
     }
 
     ProviderError cambioError() const {
-        if (!m_varadas) return ErrorArchivoCambiado(m_path);
-        m_varadasDichas = true;
-        return ErrorArchivoCambiado(m_path, m_real + QStringLiteral("-wal"));
+        return ErrorArchivoCambiado(m_path, m_varadas ? m_real + QStringLiteral("-wal") : QString());
     }
 
     // The connections of the process open on a file, so that all of them are opened again together:
@@ -2346,8 +2345,7 @@ private:
     mutable bool m_cambiado = false; // the file's name was found leading elsewhere: refused until closed
     bool m_plegar = false;   // a commit not yet folded into the file
     int m_rcPliegue = SQLITE_OK; // what the last fold that did not finish met (SQLITE_OK: a reader)
-    mutable bool m_varadas = false;       // commits of its own were not folded when it found the change
-    mutable bool m_varadasDichas = false; // and a refusal said so
+    mutable bool m_varadas = false; // commits of its own were not folded when it found the change
     long long m_lastRowCount = 0;
     qint64 m_deadline = 0;
     int m_execDepth = 0;

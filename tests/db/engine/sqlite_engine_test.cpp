@@ -466,7 +466,11 @@ TEST(SqliteNombre, ACommitLeftUnderTheOldNameIsToldAndNoConnectionOfTheProcessFo
     cnn.Close();
     lector.Close(); // the last connection of the process on the file
     EXPECT_EQ(huella(path + QStringLiteral("-wal")), wal);
-    EXPECT_TRUE(db::TomaAvisosCierre().empty()) << "told by the refusal already";
+    // Told again at the end: the refusal may have met nobody.
+    const std::vector<db::AvisoCierre> avisos = db::TomaAvisosCierre();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].tipo, db::AvisoCierre::Tipo::Varado);
+    EXPECT_TRUE(db::TextoAvisoCierre(avisos[0], false).contains(QStringLiteral("conserve ese archivo")));
     EXPECT_EQ(testsupport::otroProgramaSqlite(nuevo, QStringLiteral("SELECT group_concat(n) FROM T; PRAGMA integrity_check;")),
               QStringLiteral("1,125\nok"));
 }
