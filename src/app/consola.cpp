@@ -5,7 +5,9 @@
 
 #include "core/login_context.h"
 #include "db/dbdll.h"
+#include "db/engine/connection.h"
 
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/pantalla.h"
 #include "platform/paths.h"
@@ -96,6 +98,10 @@ void CierraConexiones() {
     // The rest: the code-search controls', the lookups' and any other a window opened.
     db::Connection::CloseAll();
     if (usado != std::pair<quint64, quint64>{}) DejaSoloElArchivo(ruta, usado);
+    // What the end left outside the file is told: a box, or the log and the error output when a
+    // signal ends the program.
+    for (const db::AvisoCierre& aviso : db::TomaAvisosCierre())
+        platform::MsgBox(db::TextoAvisoCierre(aviso, false), platform::mb::Critical, QStringLiteral("Atencion!"));
 }
 
 namespace {

@@ -4,10 +4,16 @@
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -52,6 +58,45 @@ public:
 };
 
 std::atomic<bool> gCierre{false};
+
+// Refusals told once per action: the texts named, those shown in the action under way, and the
+// boxes on screen (whose keys and clicks are no new action).
+std::mutex gMutexAccion;
+QStringList gUnaVez, gDichos;
+int gCajas = 0;
+
+class FinDeAccion final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (gCajas == 0 && (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)) {
+            std::lock_guard<std::mutex> l(gMutexAccion);
+            gDichos.clear();
+        }
+        return false;
+    }
+};
+
+// True when `text` holds a refusal already shown in this action; else that refusal counts as
+// shown from now on.
+bool yaDichoEnLaAccion(const QString& text) {
+    std::lock_guard<std::mutex> l(gMutexAccion);
+    if (gUnaVez.isEmpty()) return false;
+    for (const QString& r : std::as_const(gUnaVez)) {
+        if (!text.contains(r)) continue;
+        if (gDichos.contains(r)) return true;
+        gDichos << r;
+        // The action ends at the clerk's next key or click: watched from the first refusal on.
+        static QPointer<QCoreApplication> vigilada;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && vigilada != app && app->thread() == QThread::currentThread()) {
+            vigilada = app;
+            app->installEventFilter(new FinDeAccion(app));
+        }
+    }
+    return false;
+}
 
 // The program is ending on a signal: nobody is there to answer.
 class CierreDialogService : public DialogService {
@@ -140,7 +185,17 @@ DialogosSobre::~DialogosSobre() {
     parentSlot() = m_anterior;
 }
 
+void UnaVezPorAccion(const QString& texto) {
+    std::lock_guard<std::mutex> l(gMutexAccion);
+    if (!gUnaVez.contains(texto)) gUnaVez << texto;
+}
+
 int MsgBox(const QString& text, int style, const QString& title) {
+    if (yaDichoEnLaAccion(text)) return mb::respuestaEsc(style);
+    ++gCajas;
+    struct Cierra {
+        ~Cierra() { --gCajas; }
+    } cierra;
     return DialogService::instance().msgBox(text, style, title);
 }
 

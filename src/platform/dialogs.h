@@ -109,6 +109,12 @@ void RegistraEnLog(const QString& rutina, const QString& texto);
 // folder) is left as it is and named once.
 bool AgregaAlLog(const QString& ruta, const QString& linea);
 
+// A refusal that every later step of the same action would meet again (the engine's, for a file
+// whose name no longer leads to the one opened): a box whose text holds it is shown once per
+// action of the clerk (a key pressed or a click outside a box); the later ones get the answer Esc
+// gives, unseen. Any thread may name one.
+void UnaVezPorAccion(const QString& texto);
+
 // Shorthands used throughout the program.
 int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});

@@ -8,7 +8,8 @@
 // lines, header first, as its rows are read (an error met among the rows follows the rows read
 // before it); every error as "native<TAB>Lote de la línea N: description", N where its batch
 // begins. The tool's own words go to the error output. A full disk stops the script. The exit
-// status is 1 when any batch failed. A SQLite file is checked as the program checks it; an empty one becomes a database of
+// status is 1 when any batch failed, 3 when every batch ran but the file could not take in what
+// they committed (it stays in the -wal beside it). A SQLite file is checked as the program checks it; an empty one becomes a database of
 // ours (the schema applied). SIGTERM, SIGINT or SIGHUP let the batch running end, run no further
 // one and close the database, so a SQLite file holds every batch printed and stands alone (status
 // 128 + signal).
@@ -581,6 +582,8 @@ bool entradaLegible(QString* motivo) {
 
 // The engine's number for a full disk (or a file-size limit).
 constexpr long kNativoDiscoLleno = 1105;
+// The status when every batch ran but what they committed is not in the .db itself at the end.
+constexpr int kSinPlegar = 3;
 
 // After a full disk (of the database or of the output): the rest of the script is read, not run,
 // and counted (not from a terminal, which would wait for a clerk who typed nothing more).
@@ -824,12 +827,19 @@ int ejecuta(int argc, char** argv) {
         if (cnn.State() != db::adStateClosed) cnn.Close();
     } catch (const platform::VbError&) {
     }
+    // What the end left outside the file is told: batches only in the -wal under the file's old
+    // name (1, as batches not run), or committed but not folded in (a status of its own).
+    bool varados = false, sinPlegar = false;
+    for (const db::AvisoCierre& aviso : db::TomaAvisosCierre()) {
+        QTextStream(stderr) << db::TextoAvisoCierre(aviso, true) << '\n';
+        (aviso.tipo == db::AvisoCierre::Tipo::Varado ? varados : sinPlegar) = true;
+    }
     if (senal()) {
         QTextStream(stderr) << QStringLiteral("pagos-sql: terminado por la señal ") << senal()
                             << "; los lotes mostrados quedaron grabados.\n";
         return 128 + senal();
     }
-    return platform::salida::Termina(failed ? 1 : 0);
+    return platform::salida::Termina(failed || varados ? 1 : sinPlegar ? kSinPlegar : 0);
 }
 
 } // namespace

@@ -47,7 +47,25 @@ private:
 
 // The refusal of an embedded file whose name no longer leads to the file a connection opened
 // (renamed, replaced or removed meanwhile), in Spanish with the remedy: not a lost connection.
-ProviderError ErrorArchivoCambiado(const QString& ruta);
+// `walVarado`: the -wal under the old name that alone holds this connection's last commits.
+ProviderError ErrorArchivoCambiado(const QString& ruta, const QString& walVarado = {});
+// Those commits, said with the operator's remedy.
+QString TextoVarado(const QString& wal);
+
+// What the end of an embedded connection left outside its file, for the station that ended it to
+// tell: its commits not folded into the file (a full disk, a file-size limit, a reader that never
+// ended), or only in the -wal under the file's old name.
+struct AvisoCierre {
+    enum class Tipo { SinPlegar, Varado };
+    Tipo tipo = Tipo::SinPlegar;
+    QString ruta;   // the file, as the connection named it
+    QString wal;    // its -wal
+    QString motivo; // SinPlegar: why, in Spanish
+};
+// The notices of the connections closed since the last call (any thread), taken.
+std::vector<AvisoCierre> TomaAvisosCierre();
+// In Spanish: `lotes` for pagos-sql's batches, else the program's orders.
+QString TextoAvisoCierre(const AvisoCierre& aviso, bool lotes);
 
 // A write the disk refused (no room, a quota, the file-size limit), by SQLite's extended result
 // code and the system's error number; its sentence for the clerk, naming the database file, with

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -473,20 +474,34 @@ public:
     }
 
     void close() override {
+        cierra(true);
+    }
+
+    // `avisa`: what the end leaves outside the file is noted for the station to tell (not when the
+    // connection is only opened again).
+    void cierra(bool avisa) {
         if (m_db) detachStreams();
-        if (m_db && (m_cambiado || archivoCambiado())) {
-            // SQLite leaves the side files of a file moved away where they are, under the old name,
-            // where they would be read as another file's: a -wal already folded whole is emptied
-            // (never waiting for another reader), so nothing of it can be. One not folded whole is
-            // left as it is: its frames may be older than what another station wrote since.
-            if (!m_plegar) {
+        if (m_db && (m_cambiado || archivoCambiado() || cambiadoEnElProceso())) {
+            notaCambio();
+            // The -wal and -shm under the name may be another file's now, or this file's under a
+            // new name may be another station's: nothing more is written into either, so no fold
+            // on closing, for this connection or (marked for the process) any other on the file.
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            // A -wal left under a name that leads nowhere would be read as the file of anyone who
+            // puts one there: emptied when it holds nothing the file lacks (never waiting).
+            if (!m_plegar && nadaBajoElNombre() && walPlegadoEntero()) {
                 sqlite3_busy_timeout(m_db, 0);
                 sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             }
+            // Also after a refusal said it: that refusal may have met no clerk (a step of the end).
+            if (avisa && m_varadas)
+                agregaAviso({AvisoCierre::Tipo::Varado, m_path, m_real + QStringLiteral("-wal"), {}});
         } else if (m_db) {
             // A fold a reader kept from finishing is tried once more: SQLite folds on closing only
             // when no other program has the file open.
             plegaSiHaceFalta();
+            if (avisa && m_plegar)
+                agregaAviso({AvisoCierre::Tipo::SinPlegar, m_path, m_real + QStringLiteral("-wal"), motivoSinPlegar()});
         }
         for (auto& [shape, st] : m_shapes)
             sqlite3_finalize(st);
@@ -499,9 +514,61 @@ public:
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_depth = 0;
-        m_plegar = m_cambiado = false;
-        platform::files::quitaBaseAbierta(std::exchange(m_archivo, {}));
-        quitaAbierta();
+        m_plegar = m_cambiado = m_varadas = false;
+        m_rcPliegue = SQLITE_OK;
+        const platform::files::IdArchivo id = std::exchange(m_archivo, {});
+        platform::files::quitaBaseAbierta(id);
+        quitaAbierta(id);
+    }
+
+    // What the end of a connection left outside its file, with the engine's own words in the log.
+    void agregaAviso(AvisoCierre aviso) const {
+        anota(aviso.tipo == AvisoCierre::Tipo::Varado
+                  ? QStringLiteral("closed after the file's name led elsewhere, with commits of this connection "
+                                   "only in %1 (kept as it is)")
+                        .arg(aviso.wal)
+                  : QStringLiteral("closed with commits of this connection not folded into the file (%1): they "
+                                   "are in %2")
+                        .arg(QString::fromUtf8(sqlite3_errstr(m_rcPliegue)), aviso.wal));
+        std::lock_guard<std::mutex> l(mutexAbiertas());
+        avisosCierre().push_back(std::move(aviso));
+    }
+
+    QString motivoSinPlegar() const {
+        const int rc = m_rcPliegue & 0xff;
+        if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return QStringLiteral("otro programa tenía una lectura abierta en la base");
+        if (rc == SQLITE_FULL || rc == SQLITE_IOERR)
+            return QStringLiteral("el disco está lleno o el archivo llegó al tamaño máximo permitido");
+        return QStringLiteral("el motor de la base no pudo hacerlo");
+    }
+
+    // The name leads to no file at all (removed, or renamed with nothing put in its place).
+    bool nadaBajoElNombre() const {
+        struct stat st {};
+        return ::stat(m_rutaLocal.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    }
+
+    // Every frame of the -wal is folded into the file, as its index (the -shm, whose header SQLite
+    // documents) says, read through SQLite's own mapping: opening the -shm again here would drop
+    // this process's locks on it. False when it cannot tell.
+    bool walPlegadoEntero() const {
+        sqlite3_file* f = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
+            f->pMethods->iVersion < 2 || !f->pMethods->xShmMap)
+            return false;
+        volatile void* p = nullptr;
+        if (f->pMethods->xShmMap(f, 0, 32768, 0, &p) != SQLITE_OK || !p) return false;
+        unsigned char cabecera[136];
+        std::memcpy(cabecera, const_cast<const void*>(p), sizeof cabecera);
+        const auto u32 = [&cabecera](int at) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, cabecera + at, sizeof v);
+            return v;
+        };
+        // Two equal copies of the header, initialised, of this version; mxFrame and nBackfill.
+        return std::memcmp(cabecera, cabecera + 48, 48) == 0 && u32(0) == 3007000 && cabecera[12] == 1 &&
+               u32(16) == u32(96);
     }
 
     bool isOpen() const override {
@@ -1146,7 +1213,7 @@ private:
     }
 
     ProviderError cambioError() const {
-        return ErrorArchivoCambiado(m_path);
+        return ErrorArchivoCambiado(m_path, m_varadas ? m_real + QStringLiteral("-wal") : QString());
     }
 
     // The connections of the process open on a file, so that all of them are opened again together:
@@ -1167,9 +1234,59 @@ private:
         std::lock_guard<std::mutex> l(mutexAbiertas());
         if (std::find(abiertas().begin(), abiertas().end(), this) == abiertas().end()) abiertas().push_back(this);
     }
-    void quitaAbierta() {
+    void quitaAbierta(platform::files::IdArchivo id) {
         std::lock_guard<std::mutex> l(mutexAbiertas());
         abiertas().erase(std::remove(abiertas().begin(), abiertas().end(), this), abiertas().end());
+        // The mark goes with the process's last connection on the file: its inode may be reused.
+        if (std::none_of(abiertas().begin(), abiertas().end(), [id](const SqliteBackend* b) { return b->m_archivo == id; })) {
+            auto& v = cambiados();
+            std::erase_if(v, [id](const auto& c) { return c.first == id; });
+            hayCambiados() = !v.empty();
+        }
+    }
+
+    // The files whose name a connection of the process found leading elsewhere, with that name:
+    // every connection of the process that opened the file under it is refused and folds
+    // nothing, whatever the name says later.
+    static std::vector<std::pair<platform::files::IdArchivo, QString>>& cambiados() {
+        static std::vector<std::pair<platform::files::IdArchivo, QString>> v;
+        return v;
+    }
+    static std::atomic<bool>& hayCambiados() {
+        static std::atomic<bool> hay{false};
+        return hay;
+    }
+    bool cambiadoEnElProceso() const {
+        if (!hayCambiados().load() || m_archivo == platform::files::IdArchivo{}) return false;
+        std::lock_guard<std::mutex> l(mutexAbiertas());
+        return std::find(cambiados().begin(), cambiados().end(), std::pair(m_archivo, m_real)) != cambiados().end();
+    }
+    static std::vector<AvisoCierre>& avisosCierre() {
+        static std::vector<AvisoCierre> v;
+        return v;
+    }
+
+public:
+    static std::vector<AvisoCierre> tomaAvisos() {
+        std::lock_guard<std::mutex> l(mutexAbiertas());
+        return std::exchange(avisosCierre(), {});
+    }
+
+private:
+    // The connection finds the file's name leading elsewhere, once: from then on it reads, writes
+    // and folds nothing. Commits of its own not yet folded are now only in the -wal under the old
+    // name, which is then told.
+    void notaCambio() const {
+        if (std::exchange(m_cambiado, true)) return;
+        m_varadas = m_plegar;
+        anota(QStringLiteral("the file's name no longer leads to the file opened (renamed, replaced or removed): "
+                             "nothing more is read, written or folded through this connection") +
+              (m_varadas ? QStringLiteral("; its last commits are only in %1-wal").arg(m_real) : QString()));
+        if (m_archivo == platform::files::IdArchivo{}) return;
+        std::lock_guard<std::mutex> l(mutexAbiertas());
+        if (std::find(cambiados().begin(), cambiados().end(), std::pair(m_archivo, m_real)) == cambiados().end())
+            cambiados().emplace_back(m_archivo, m_real);
+        hayCambiados() = true;
     }
 
     // Before a transaction begins: the locks and side files are this process's own, or every
@@ -1254,13 +1371,19 @@ private:
                 sqlite3_db_config(b->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
                 b->m_plegar = false;
             }
-        for (SqliteBackend* b : mismas)
-            b->close();
-        bool ok = true;
+        std::vector<bool> pendientes;
         for (SqliteBackend* b : mismas) {
+            pendientes.push_back(b->m_plegar);
+            b->cierra(false);
+        }
+        bool ok = true;
+        for (size_t i = 0; i < mismas.size(); ++i) {
+            SqliteBackend* b = mismas[i];
             std::vector<ProviderError> e;
             const ConnectionSpec destino = b->m_target;
-            if (!b->open(destino, b->m_connectTimeout, e)) {
+            if (b->open(destino, b->m_connectTimeout, e)) {
+                b->m_plegar = plegar && pendientes[i]; // its commits are still to be folded
+            } else {
                 ok = false;
                 motivo = e.empty() ? QStringLiteral("no se pudo abrir") : e.front().description;
             }
@@ -1300,10 +1423,8 @@ private:
     // under its new name, with side files this one does not see.
     bool checkAlive(std::vector<ProviderError>& errors) {
         if (!m_db) return false;
-        if (m_cambiado || archivoCambiado()) {
-            if (!std::exchange(m_cambiado, true))
-                anota(QStringLiteral("the file's name no longer leads to the file opened (renamed, replaced or "
-                                     "removed): nothing more is read or written through this connection"));
+        if (m_cambiado || archivoCambiado() || cambiadoEnElProceso()) {
+            notaCambio();
             errors.push_back(cambioError());
             return false;
         }
@@ -1318,11 +1439,17 @@ private:
     // At the end of a call that committed: the -wal folded into the file (a passive checkpoint,
     // which waits on nobody). One a reader kept from finishing is tried again at the end of the
     // next call and on closing.
+    // Never once the name leads elsewhere: the -wal under it may be another file's.
     void plegaSiHaceFalta() {
-        if (!m_plegar || !m_db || m_cambiado || !sqlite3_get_autocommit(m_db)) return;
+        if (!m_plegar || !m_db || !sqlite3_get_autocommit(m_db)) return;
+        if (m_cambiado || archivoCambiado() || cambiadoEnElProceso()) {
+            notaCambio();
+            return;
+        }
         int enLog = 0, plegados = 0;
         const int rc = sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, &enLog, &plegados);
         m_plegar = rc != SQLITE_OK || plegados < enLog;
+        m_rcPliegue = rc == SQLITE_OK ? rc : sqlite3_extended_errcode(m_db);
     }
 
     void syncDepth() {
@@ -1369,7 +1496,10 @@ private:
             e.connectionLost = (rc & 0xff) == SQLITE_NOTADB; // as before: nothing more can be read
             return e;
         }
-        if (archivoCambiado()) return cambioError();
+        if (archivoCambiado()) {
+            notaCambio();
+            return cambioError();
+        }
         if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
             ProviderError e = lostError();
             e.description += QStringLiteral(" (") + msg + QLatin1Char(')');
@@ -2217,8 +2347,10 @@ private:
     std::thread::id m_hilo; // the thread that opened it
     bool m_createIfMissing = false;
     int m_depth = 0;
-    bool m_cambiado = false; // the file's name was found leading elsewhere: refused until closed
+    mutable bool m_cambiado = false; // the file's name was found leading elsewhere: refused until closed
     bool m_plegar = false;   // a commit not yet folded into the file
+    int m_rcPliegue = SQLITE_OK; // what the last fold that did not finish met (SQLITE_OK: a reader)
+    mutable bool m_varadas = false; // commits of its own were not folded when it found the change
     long long m_lastRowCount = 0;
     qint64 m_deadline = 0;
     int m_execDepth = 0;
@@ -2585,7 +2717,7 @@ bool hasTsqlAdapter() {
 
 namespace db {
 
-ProviderError ErrorArchivoCambiado(const QString& ruta) {
+ProviderError ErrorArchivoCambiado(const QString& ruta, const QString& walVarado) {
     ProviderError e;
     e.number = adoerr::Unspecified;
     e.nativeError = detail::kNativoArchivoCambiado;
@@ -2593,10 +2725,14 @@ ProviderError ErrorArchivoCambiado(const QString& ruta) {
     e.description =
         QStringLiteral("El archivo de la base de datos %1 cambió de nombre o de lugar mientras el programa lo tenía "
                        "abierto (fue renombrado, reemplazado o borrado): no se lee ni se graba nada más en él, y lo "
-                       "último no se grabó. Cierre el programa en todas las terminales y vuelva a abrir la base con "
-                       "el nombre que tiene ahora.")
-            .arg(ruta);
+                       "último no se grabó. ")
+            .arg(ruta) +
+        (walVarado.isEmpty() ? QStringLiteral("Cierre el programa en todas las terminales y vuelva a abrir la base con "
+                                              "el nombre que tiene ahora.")
+                             : TextoVarado(walVarado));
     e.source = detail::kSource;
+    // Every later step of the clerk's action would be refused alike: one box tells it.
+    platform::UnaVezPorAccion(e.description);
     return e;
 }
 
@@ -2621,6 +2757,41 @@ QString DiscoLlenoSqlite(sqlite3* db) {
     if (!db || !EsDiscoLlenoSqlite(sqlite3_extended_errcode(db), sqlite3_system_errno(db))) return {};
     const char* archivo = sqlite3_db_filename(db, "main");
     return TextoDiscoLleno(QString::fromUtf8(archivo ? archivo : ""));
+}
+
+QString TextoVarado(const QString& wal) {
+    return QStringLiteral("Lo que esta terminal grabó antes y aún no había pasado al archivo está solo en %1, bajo el "
+                          "nombre anterior: conserve ese archivo; el programa no lo pasa al archivo que abrió ni a "
+                          "otro que tenga ahora ese nombre. Cierre el programa en todas las terminales; si ninguna "
+                          "abrió la base con su nombre nuevo, vuelva a ponerle el nombre anterior y ábrala una vez: "
+                          "lo grabado pasa entonces al archivo.")
+        .arg(wal);
+}
+
+std::vector<AvisoCierre> TomaAvisosCierre() {
+    std::vector<AvisoCierre> avisos = detail::SqliteBackend::tomaAvisos();
+    // Folded after all (by SQLite as the last connection closed, or by the program's end): the
+    // -wal is gone or empty.
+    std::erase_if(avisos, [](const AvisoCierre& a) {
+        return a.tipo == AvisoCierre::Tipo::SinPlegar && QFileInfo(a.wal).size() == 0;
+    });
+    return avisos;
+}
+
+QString TextoAvisoCierre(const AvisoCierre& aviso, bool lotes) {
+    if (aviso.tipo == AvisoCierre::Tipo::Varado)
+        return QStringLiteral("La base de datos %1 cambió de nombre o de lugar mientras estaba abierta. ").arg(aviso.ruta) +
+               TextoVarado(aviso.wal);
+    const QString shm = aviso.wal.left(aviso.wal.size() - 3) + QStringLiteral("shm");
+    return (lotes ? QStringLiteral("Los lotes ejecutados quedaron confirmados en la base de datos %1 y ninguno debe "
+                                   "volver a ejecutarse")
+                  : QStringLiteral("Las órdenes grabadas quedaron confirmadas en la base de datos %1 y ninguna debe "
+                                   "volver a grabarse"))
+               .arg(aviso.ruta) +
+           QStringLiteral(", pero no se pudieron pasar a su archivo (%1): están en %2, junto a él. La próxima vez que "
+                          "se abra la base con espacio se pasan al archivo; hasta entonces el archivo %3 solo no es "
+                          "una copia completa de la base (cópielo junto con %2 y %4).")
+               .arg(aviso.motivo, aviso.wal, aviso.ruta, shm);
 }
 
 } // namespace db

@@ -3,10 +3,13 @@
 
 #include "platform/errors.h"
 
+#include "candados.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using platform::Currency;
@@ -342,6 +345,7 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
                  {"linked, first name removed", true, false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        db::TomaAvisosCierre(); // another test's
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db")), nuevo = dir.filePath(QStringLiteral("nuevo.db"));
         db::Connection cnn;
@@ -400,14 +404,75 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
                       QStringLiteral("3/6"));
             segunda.Close();
         }
+        const QByteArray walAntes = huella(path + QStringLiteral("-wal"));
         cnn.Close();
         if (c.otroEnSuLugar) {
             EXPECT_EQ(huella(path), otro);
         }
-        // SQLite leaves the side files of a moved file under the old name: its -wal holds nothing
-        // that a file put under that name could be read through.
-        EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        // SQLite leaves the side files of a moved file under the old name. Under a name that leads
+        // nowhere, its -wal, folded whole, is emptied: nothing in it could be read as a file put
+        // there later. Under a name that leads to another file it is that file's, which another
+        // station may be using: left as it was.
+        if (c.otroEnSuLugar) {
+            EXPECT_EQ(huella(path + QStringLiteral("-wal")), walAntes);
+        } else {
+            EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        }
+        EXPECT_TRUE(db::TomaAvisosCierre().empty()) << "every commit was in the file";
     }
+}
+
+// A reader keeps a commit out of the file; then the file is renamed and another station writes into
+// it under its new name. The commit is only in the -wal under the old name: the refusal says so
+// with the remedy, and no connection of the process on the file folds it over the other station's
+// work or empties that -wal, the reader (which never saw the change) closing last included.
+TEST(SqliteNombre, ACommitLeftUnderTheOldNameIsToldAndNoConnectionOfTheProcessFoldsIt) {
+    const auto huella = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ninguno>");
+    };
+    db::TomaAvisosCierre(); // another test's
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db")), nuevo = dir.filePath(QStringLiteral("nuevo.db"));
+    const QString texto = QStringLiteral("Server=SQLITE;Database=%1;").arg(path);
+    db::Connection cnn, lector;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(texto);
+    // Plain SQLite, so that another program may write in it.
+    ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(), "CREATE TABLE T (n int)", nullptr, nullptr, nullptr), SQLITE_OK);
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    lector.Open(texto);
+    ASSERT_EQ(sqlite3_exec(lector.sqliteHandle(), "BEGIN; SELECT COUNT(*) FROM T;", nullptr, nullptr, nullptr), SQLITE_OK);
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+    ASSERT_TRUE(QFile::rename(path, nuevo));
+    // Another station on the new name, folding its commit into the file.
+    const QString pliegue =
+        testsupport::otroProgramaSqlite(nuevo, QStringLiteral("INSERT INTO T VALUES (125); PRAGMA wal_checkpoint;"));
+    EXPECT_TRUE(pliegue.startsWith(QStringLiteral("0|"))) << pliegue.toStdString();
+
+    cnn.errors().Clear();
+    EXPECT_THROW(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM T")), platform::VbError);
+    ASSERT_EQ(cnn.errors().Count(), 1);
+    const QString refusal = cnn.errors()[0].description;
+    EXPECT_EQ(cnn.errors()[0].nativeError, 5120);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("está solo en %1-wal, bajo el nombre anterior: conserve ese archivo")
+                                     .arg(QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/t.db"))) &&
+                refusal.contains(QStringLiteral("si ninguna abrió la base con su nombre nuevo, vuelva a ponerle el "
+                                                "nombre anterior y ábrala una vez")))
+        << refusal.toStdString();
+    ASSERT_EQ(sqlite3_exec(lector.sqliteHandle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QByteArray wal = huella(path + QStringLiteral("-wal"));
+    ASSERT_GT(wal.size(), 0);
+    cnn.Close();
+    lector.Close(); // the last connection of the process on the file
+    EXPECT_EQ(huella(path + QStringLiteral("-wal")), wal);
+    // Told again at the end: the refusal may have met nobody.
+    const std::vector<db::AvisoCierre> avisos = db::TomaAvisosCierre();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].tipo, db::AvisoCierre::Tipo::Varado);
+    EXPECT_TRUE(db::TextoAvisoCierre(avisos[0], false).contains(QStringLiteral("conserve ese archivo")));
+    EXPECT_EQ(testsupport::otroProgramaSqlite(nuevo, QStringLiteral("SELECT group_concat(n) FROM T; PRAGMA integrity_check;")),
+              QStringLiteral("1,125\nok"));
 }
 
 TEST(SqliteOpen, MissingFileIsRefusedUnlessCreationIsAsked) {

@@ -1,0 +1,266 @@
+// pagos-sql stations on one file while its name changes under them, and a fold that cannot finish:
+// what a station committed is never lost nor folded over another's, and what its end leaves
+// outside the .db is told.
+#include "proceso.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kHerramientaSql = QStringLiteral(PAGOS_SQL_PATH);
+
+QByteArray bytes(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ninguno>");
+}
+
+// Another program's look at the file (a read-write connection, closed at once).
+QString consulta(const QString& ruta, const char* sql) {
+    sqlite3* db = nullptr;
+    QString r = QStringLiteral("<error>");
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return r;
+}
+
+// A file of another program left in WAL mode: the tool uses it as it is, folding each commit.
+void creaBase(const QString& ruta) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE T (n int, quien text, relleno text);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A station: pagos-sql reading its script as it is typed. Each batch is followed by a mark, so
+// the test knows it ran.
+class Estacion {
+public:
+    explicit Estacion(const QString& ruta) {
+        m_p.start(kHerramientaSql, {QStringLiteral("--db"), ruta});
+        EXPECT_TRUE(m_p.waitForStarted(10000));
+    }
+    ~Estacion() {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished(10000);
+        }
+    }
+    // Runs a batch; its output lines (the mark's own left out).
+    QString lote(const QByteArray& sql) {
+        const QByteArray marca = "marca" + QByteArray::number(++m_lotes);
+        m_p.write(sql + "\nGO\nSELECT '" + marca + "' AS m\nGO\n");
+        QDeadlineTimer plazo(30000);
+        while (!m_salida.contains(marca + "\n") && !m_salida.contains("5120\t") && !plazo.hasExpired() &&
+               m_p.state() == QProcess::Running) {
+            m_p.waitForReadyRead(100);
+            m_salida += m_p.readAllStandardOutput();
+        }
+        return QString::fromUtf8(std::exchange(m_salida, {}));
+    }
+    // Ends its script: the tool closes the database and ends.
+    testsupport::Salida termina() {
+        m_p.closeWriteChannel();
+        EXPECT_TRUE(m_p.waitForFinished(30000));
+        testsupport::Salida r;
+        r.codigo = m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+        r.out = QString::fromUtf8(m_salida + m_p.readAllStandardOutput());
+        r.err = QString::fromUtf8(m_p.readAllStandardError());
+        return r;
+    }
+
+private:
+    QProcess m_p;
+    QByteArray m_salida;
+    int m_lotes = 0;
+};
+
+// Another program holding a read transaction on the file (sqlite3's own shell).
+class Lector {
+public:
+    explicit Lector(const QString& ruta) {
+        m_p.start(QStringLiteral("sqlite3"), {ruta});
+        EXPECT_TRUE(m_p.waitForStarted(10000));
+        m_p.write("BEGIN;\nSELECT 'leyendo', COUNT(*) FROM T;\n");
+        QByteArray visto;
+        QDeadlineTimer plazo(30000);
+        while (!visto.contains("leyendo") && !plazo.hasExpired() && m_p.state() == QProcess::Running) {
+            m_p.waitForReadyRead(100);
+            visto += m_p.readAllStandardOutput();
+        }
+        EXPECT_TRUE(visto.contains("leyendo")) << m_p.readAllStandardError().constData();
+    }
+    ~Lector() { termina(); }
+    void termina() {
+        if (m_p.state() == QProcess::NotRunning) return;
+        m_p.write("COMMIT;\n.quit\n");
+        m_p.closeWriteChannel();
+        EXPECT_TRUE(m_p.waitForFinished(30000));
+    }
+
+private:
+    QProcess m_p;
+};
+
+// A file replaced under a running station (a copy put in its place) while another program reads
+// the new one: the old station's end writes nothing into the -wal that the new file's station
+// uses, and the rows that station committed stay in the file.
+TEST(PagosSqlCambio, AReplacedFilesOldStationLeavesTheNewStationsRowsAlone) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("x.db"));
+    creaBase(base);
+    Estacion a(base);
+    EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', REPLICATE('a', 3000))"), QStringLiteral("m\nmarca1\n"));
+    ASSERT_TRUE(QFile::copy(base, copia));
+    ASSERT_TRUE(QFile::remove(base));
+    ASSERT_TRUE(QFile::rename(copia, base));
+
+    Lector lector(base);
+    Estacion b(base);
+    EXPECT_EQ(b.lote("INSERT INTO T VALUES (125, 'B', REPLICATE('b', 3000))\nINSERT INTO T VALUES (126, 'B', 'x')"),
+              QStringLiteral("m\nmarca1\n"));
+    lector.termina();
+
+    const testsupport::Salida finA = a.termina();
+    EXPECT_EQ(finA.codigo, 0) << finA.err.toStdString(); // nothing of its own was left outside the file
+    const testsupport::Salida finB = b.termina();
+    EXPECT_EQ(finB.codigo, 0) << finB.err.toStdString();
+    EXPECT_EQ(consulta(base, "SELECT group_concat(n) FROM (SELECT n FROM T ORDER BY n)"), QStringLiteral("1,125,126"));
+    EXPECT_EQ(consulta(base, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A file renamed while another program's read keeps the station's last commits out of it: they are
+// only in the -wal under the old name. The station never folds them into the renamed file (over
+// what another station wrote there since), leaves that -wal as it is, and says so with the remedy;
+// its status is 1. Put back under the old name before anyone opened it under the new one, the file
+// gets them at its next open.
+TEST(PagosSqlCambio, ARenamedFilesStrandedCommitsAreToldAndNeverFoldedOverAnothersWork) {
+    for (const bool otraEstacion : {true, false}) {
+        SCOPED_TRACE(otraEstacion ? "another station opened the new name" : "nobody opened the new name");
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("demo.db")), nuevo = dir.filePath(QStringLiteral("demo-ren.db"));
+        creaBase(base);
+        Estacion a(base);
+        EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', 'x')"), QStringLiteral("m\nmarca1\n"));
+        auto lector = std::make_unique<Lector>(base);
+        EXPECT_EQ(a.lote("INSERT INTO T VALUES (125, 'A', REPLICATE('a', 3000))\nINSERT INTO T VALUES (126, 'A', 'x')"),
+                  QStringLiteral("m\nmarca2\n"));
+        ASSERT_TRUE(QFile::rename(base, nuevo));
+        if (otraEstacion) {
+            Estacion b(nuevo);
+            EXPECT_EQ(b.lote("INSERT INTO T VALUES (125, 'B', REPLICATE('b', 3000))"), QStringLiteral("m\nmarca1\n"));
+            lector.reset();
+            const testsupport::Salida finB = b.termina();
+            EXPECT_EQ(finB.codigo, 0) << finB.err.toStdString();
+        } else {
+            lector.reset();
+        }
+        const QByteArray wal = bytes(base + QStringLiteral("-wal"));
+        ASSERT_GT(wal.size(), 0);
+
+        // A is now the last connection on its file.
+        const testsupport::Salida finA = a.termina();
+        EXPECT_EQ(finA.codigo, 1);
+        const QString real = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/demo.db");
+        EXPECT_TRUE(finA.err.contains(QStringLiteral("está solo en %1-wal").arg(real)) &&
+                    finA.err.contains(QStringLiteral("conserve ese archivo")) &&
+                    finA.err.contains(QStringLiteral("Cierre el programa en todas las terminales; si ninguna abrió "
+                                                     "la base con su nombre nuevo, vuelva a ponerle el nombre "
+                                                     "anterior y ábrala una vez")))
+            << finA.err.toStdString();
+        EXPECT_EQ(bytes(base + QStringLiteral("-wal")), wal) << "the old name's -wal is left as it was";
+        EXPECT_FALSE(QFileInfo::exists(base));
+        EXPECT_EQ(consulta(nuevo, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        if (otraEstacion) {
+            EXPECT_EQ(consulta(nuevo, "SELECT group_concat(n || quien) FROM (SELECT * FROM T ORDER BY n)"),
+                      QStringLiteral("1A,125B"));
+        } else {
+            // The operator's remedy: the old name back, one open.
+            EXPECT_EQ(consulta(nuevo, "SELECT group_concat(n || quien) FROM (SELECT * FROM T ORDER BY n)"),
+                      QStringLiteral("1A"));
+            ASSERT_TRUE(QFile::rename(nuevo, base));
+            EXPECT_EQ(consulta(base, "SELECT group_concat(n || quien) FROM (SELECT * FROM T ORDER BY n)"),
+                      QStringLiteral("1A,125A,126A"));
+            EXPECT_EQ(consulta(base, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        }
+    }
+}
+
+// A limit on the size of files a little above the database's: every batch commits into the -wal,
+// which the file itself cannot take in. The tool says the batches are committed, that none is to
+// be run again, that the next open with room folds them and that the .db alone is no copy until
+// then, and ends with a status of its own (3). Nothing is lost: the next open folds them in.
+TEST(PagosSqlCambio, AFoldThatCannotFinishIsToldWithItsOwnStatus) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("k.db"));
+    creaBase(base);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300) "
+                               "INSERT INTO T SELECT 0, 'previo', printf('%.3000c', 'p') FROM c;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const rlim_t tope = rlim_t(QFileInfo(base).size()) + 16 * 1024;
+    QByteArray guion;
+    for (int i = 1; i <= 40; ++i)
+        guion += "INSERT INTO T VALUES (" + QByteArray::number(i) + ", 'lote', REPLICATE('k', 3000))\nGO\n";
+    QProcess p;
+    p.setChildProcessModifier([tope] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{tope, tope};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    const testsupport::Salida r =
+        testsupport::correHastaElFin(p, kHerramientaSql, {QStringLiteral("--db"), base}, guion, 30000);
+    EXPECT_EQ(r.codigo, 3) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString(); // every batch ran without an error
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Los lotes ejecutados quedaron confirmados en la base de datos %1 y "
+                                              "ninguno debe volver a ejecutarse")
+                                   .arg(base)) &&
+                r.err.contains(QStringLiteral("el disco está lleno o el archivo llegó al tamaño máximo permitido")) &&
+                r.err.contains(QStringLiteral("La próxima vez que se abra la base con espacio se pasan al archivo")) &&
+                r.err.contains(QStringLiteral("hasta entonces el archivo %1 solo no es una copia completa").arg(base)))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("quedaron confirmados")), 1) << r.err.toStdString();
+    // The next open with room folds them in.
+    EXPECT_EQ(consulta(base, "SELECT COUNT(*) FROM T WHERE quien = 'lote'"), QStringLiteral("40"));
+    EXPECT_EQ(consulta(base, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("-wal")));
+}
+
+// Another station with the file open keeps nothing from being folded: nothing is told.
+TEST(PagosSqlCambio, AnotherStationOnTheFileIsNoReasonToTellAnything) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db"));
+    creaBase(base);
+    Estacion otra(base);
+    EXPECT_EQ(otra.lote("SELECT COUNT(*) AS c FROM T"), QStringLiteral("c\n0\nm\nmarca1\n"));
+    Estacion a(base);
+    EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', 'x')"), QStringLiteral("m\nmarca1\n"));
+    const testsupport::Salida fin = a.termina();
+    EXPECT_EQ(fin.codigo, 0);
+    EXPECT_TRUE(fin.err.isEmpty()) << fin.err.toStdString();
+    EXPECT_EQ(otra.termina().codigo, 0);
+}
+
+} // namespace
