@@ -1412,11 +1412,17 @@ TEST_F(Grabacion, ASignalWhileTheNoteListIsWaitedForBeforeTheTransactionSavesNot
     struct Limpia {
         int antes;
         ~Limpia() {
+            ccosto::setFabricaVentanaCCosto({});
             platform::files::alEsperarBloqueo({});
             platform::files::fijaEsperaBloqueo(antes);
             platform::OlvidaSenalesFin();
         }
     } limpia{antes};
+    // Shown only by a save that went on past the wait.
+    std::vector<int> transacciones;
+    int mostradas = 0;
+    ccosto::setFabricaVentanaCCosto(
+        [&] { return std::make_unique<VentanaCCostoFalsa>([] { return 0; }, transacciones, mostradas); });
     auto otro = std::make_unique<OtroBloquea>(lista);
     const QString huellaAntes = huella();
     auto mira = std::make_shared<MiraCajas>(ruta);
@@ -1437,6 +1443,7 @@ TEST_F(Grabacion, ASignalWhileTheNoteListIsWaitedForBeforeTheTransactionSavesNot
     EXPECT_EQ(f->MSFlexGrid2().TextMatrix(1, 7), QStringLiteral("950"));
     for (const auto& caja : mira->cajas)
         ADD_FAILURE() << caja.texto.toStdString();
+    EXPECT_EQ(mostradas, 0);
     EXPECT_TRUE(pago::LeeSinCentrosCosto().isEmpty());
     QFile::remove(lista);
 }
