@@ -84,17 +84,18 @@ public:
     // SinLista when it cannot be had (`motivo` says why: a link or special file under its name,
     // another program holding it past the bound).
     Resultado anota(const QString& orden);
-    // The note made to name `orden`, or taken out when `orden` is empty: without waiting (false when
-    // the list is not free at once), or after the transaction, waiting (`aunAlCerrar`: its bound runs
-    // even while the program is ending, for a committed order). False, with `motivo`, when not done.
+    // The note made to name `orden`, or taken out when `orden` is empty: inside the transaction
+    // without waiting (false when the list is not free at once), or after it, waiting (`aunAlCerrar`:
+    // its bound runs even while the program is ending, for a committed order; false, with `motivo`,
+    // when not done).
     bool cambiaSinEsperar(const QString& orden);
-    bool cambia(const QString& orden, bool aunAlCerrar = false);
+    bool cambia(const QString& orden, bool aunAlCerrar = false, bool sinEsperar = false);
     // The order the list holds for this save; empty when none.
     const QString& anotada() const { return m_anotada; }
     const QString& motivo() const { return m_motivo; }
 
 private:
-    bool cambiaEn(int fd, const QString& orden);
+    void cambiaEn(int fd, const QString& orden);
     QString m_anotada;
     QString m_motivo;
 };

@@ -335,27 +335,22 @@ NotaGrabacion::Resultado NotaGrabacion::anota(const QString& orden) {
 }
 
 bool NotaGrabacion::cambiaSinEsperar(const QString& orden) {
-    if (orden == m_anotada) return true;
-    QString porque;
-    const int fd = abreVigente(O_RDWR | O_CREAT, &porque, Espera::Nunca);
-    if (fd < 0) return false;
-    cambiaEn(fd, orden);
-    ::close(fd);
-    return true;
+    return cambia(orden, false, true);
 }
 
-bool NotaGrabacion::cambia(const QString& orden, bool aunAlCerrar) {
+bool NotaGrabacion::cambia(const QString& orden, bool aunAlCerrar, bool sinEsperar) {
     if (orden == m_anotada) return true;
     QString porque;
     const int fd = abreVigente(orden.isEmpty() ? O_RDWR : O_RDWR | O_CREAT, &porque,
-                               aunAlCerrar ? Espera::AunAlCerrar : Espera::Acotada);
+                               sinEsperar ? Espera::Nunca : aunAlCerrar ? Espera::AunAlCerrar : Espera::Acotada);
     if (fd < 0) {
         // No list at all under the name: nothing of this save is in it.
-        if (orden.isEmpty() && porque.isEmpty()) {
+        if (orden.isEmpty() && !platform::files::existeNombre(platform::paths::dataFile(QLatin1String(kSinCentros)))) {
             pendientesPropias().remove(m_anotada);
             m_anotada.clear();
             return true;
         }
+        if (sinEsperar) return false;
         m_motivo = porque.isEmpty() ? QStringLiteral("No se pudo abrir el archivo %1.")
                                           .arg(QDir::toNativeSeparators(
                                               platform::paths::dataFile(QLatin1String(kSinCentros))))
@@ -367,7 +362,7 @@ bool NotaGrabacion::cambia(const QString& orden, bool aunAlCerrar) {
     return true;
 }
 
-bool NotaGrabacion::cambiaEn(int fd, const QString& orden) {
+void NotaGrabacion::cambiaEn(int fd, const QString& orden) {
     const QString identidad = identidadBase(), propio = escritorPropio().texto();
     bool escrita = orden.isEmpty();
     if (!m_anotada.isEmpty() || !orden.isEmpty())
@@ -389,7 +384,6 @@ bool NotaGrabacion::cambiaEn(int fd, const QString& orden) {
     if (::fstat(fd, &abierto) == 0 && abierto.st_size == 0 && ::stat(ruta.constData(), &nombre) == 0 &&
         abierto.st_dev == nombre.st_dev && abierto.st_ino == nombre.st_ino)
         ::unlink(ruta.constData());
-    return true;
 }
 
 void AnotaPendienteCentrosCosto(const QString& orden) {
