@@ -314,9 +314,28 @@ QString avisoLectura(const QString& path, const QString& motivo) {
 }
 
 QString avisoEscritura(const QString& path, const QString& motivo) {
-    return QStringLiteral("No se graba el archivo %1: %2. Se deja como está; quite ese nombre (el programa "
-                          "graba allí un archivo común propio) para que se grabe.")
-        .arg(QDir::toNativeSeparators(path), motivo);
+    // The remedy follows what is under the name: a plain file of the program keeps its data (the
+    // other orders of a list, the other settings), so it is never to be removed, only made writable.
+    const QString dicho = QStringLiteral("No se graba el archivo %1: %2. ").arg(QDir::toNativeSeparators(path), motivo);
+    const QByteArray nativa = QFile::encodeName(path);
+    struct stat l {};
+    if (::lstat(nativa.constData(), &l) == 0 && !S_ISREG(l.st_mode))
+        return dicho + QStringLiteral("Se deja como está; quite ese nombre (el programa graba allí un archivo "
+                                      "común propio) para que se grabe.");
+    // Asked as this program writes (its effective identity), not as access(2) would for its user.
+    const auto sinPermiso = [](const QByteArray& ruta) {
+        return ::faccessat(AT_FDCWD, ruta.constData(), W_OK, AT_EACCESS) != 0 &&
+               (errno == EACCES || errno == EPERM || errno == EROFS);
+    };
+    const bool hay = ::lstat(nativa.constData(), &l) == 0;
+    if (hay && sinPermiso(nativa))
+        return dicho + QStringLiteral("Se deja como está, sin quitarlo: guarda datos del programa. Dé permiso de "
+                                      "escritura sobre ese archivo para que se grabe.");
+    const QString carpeta = QFileInfo(path).absolutePath();
+    if (sinPermiso(QFile::encodeName(carpeta)))
+        return dicho + QStringLiteral("Dé permiso de escritura sobre la carpeta %1 para que se grabe.")
+                           .arg(QDir::toNativeSeparators(carpeta));
+    return hay ? dicho + QStringLiteral("Se deja como está.") : dicho.trimmed();
 }
 
 int escribeTodo(int fd, const QByteArray& datos) {
@@ -443,7 +462,7 @@ QString quienBloquea(int fd) {
     return QStringLiteral("otro programa");
 }
 
-bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso) {
+bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso, bool esperaAlCerrar) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     // Asked again every few milliseconds, never blocked on: a blocking flock would outlive a
     // signal (the program's handlers restart interrupted calls) and have no bound.
@@ -451,14 +470,14 @@ bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso) {
     QDeadlineTimer plazo(espera);
     bool avisado = false;
     for (int e = errno; e == EWOULDBLOCK || e == EINTR; e = errno) {
-        if (SenalFin() != 0 || CierrePedido() || plazo.hasExpired()) break;
+        if ((!esperaAlCerrar && (SenalFin() != 0 || CierrePedido())) || plazo.hasExpired()) break;
         if (!std::exchange(avisado, true) && alEsperar()) alEsperar()();
         const struct timespec pausa {0, 10 * 1000 * 1000};
         ::nanosleep(&pausa, nullptr);
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     }
     if (aviso) {
-        const bool cierre = SenalFin() != 0 || CierrePedido();
+        const bool cierre = !plazo.hasExpired() && (SenalFin() != 0 || CierrePedido());
         *aviso = QStringLiteral("No se pudo usar el archivo %1: lo tiene bloqueado %2%3. Se deja como está; si "
                                 "ese programa no lo suelta, ciérrelo y vuelva a intentarlo.")
                      .arg(QDir::toNativeSeparators(path), quienBloquea(fd),

@@ -74,9 +74,10 @@ bool grabaArchivoPropio(const QString& path, const QByteArray& datos, QString* a
 int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* aviso = nullptr);
 // Takes the whole-file lock (flock, exclusive) on `fd`, a descriptor of such a file named `path`,
 // waiting a few seconds at most for another holder to let it go; a signal that ends the program,
-// or a close asked for, ends the wait at once. False otherwise, with `aviso` naming the file and
-// what holds it.
-bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso = nullptr);
+// or a close asked for, ends the wait at once (`esperaAlCerrar`: the wait runs its bound even then,
+// for a line that must be written before the end). False otherwise, with `aviso` naming the file
+// and what holds it.
+bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso = nullptr, bool esperaAlCerrar = false);
 // Who holds a lock on the file of `fd`, in Spanish ("el programa pagos (proceso 1234)"), read from
 // /proc/locks; "otro programa" when it cannot be told.
 QString quienBloquea(int fd);

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -173,6 +176,62 @@ TEST(SafeFiles, TheProgramsOwnFilesAreReadAndWrittenOnlyAsPlainFiles) {
     EXPECT_EQ(a.st_ino, b.st_ino);
     EXPECT_TRUE(files::grabaArchivoPropio(log, "tres\r\n"));
     EXPECT_EQ(lee(log), QByteArray("tres\r\n"));
+}
+
+// Runs `f` on a thread of its own that the permission bits bind: without the capabilities that let
+// the administrator write any file (capabilities belong to the thread that sets them).
+void sinPrivilegios(const std::function<void()>& f) {
+    std::thread t([&] {
+        __user_cap_header_struct cabecera{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct datos[2]{};
+        ASSERT_EQ(::syscall(SYS_capget, &cabecera, datos), 0);
+        for (const int c : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            datos[c / 32].effective &= ~(1u << (c % 32));
+        ASSERT_EQ(::syscall(SYS_capset, &cabecera, datos), 0);
+        f();
+    });
+    t.join();
+}
+
+// A read-only file of the program keeps data of its own (the other orders of a list): the refusal
+// asks for permission to write it, never to remove it; a read-only folder is named for the same;
+// a link under the name is still to be removed.
+TEST(SafeFiles, AReadOnlyFileOfTheProgramIsGivenPermissionNeverRemoved) {
+    namespace files = platform::files;
+    QTemporaryDir dir;
+    const QString lista = dir.filePath(QStringLiteral("CentrosCostoPendientes.txt"));
+    escribe(lista, "otra orden\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(lista).constData(), 0444), 0);
+    const QString cerrada = dir.filePath(QStringLiteral("cerrada"));
+    ASSERT_TRUE(QDir().mkdir(cerrada));
+    ASSERT_EQ(::chmod(QFile::encodeName(cerrada).constData(), 0555), 0);
+    const QString nueva = cerrada + QStringLiteral("/BXERR.LOG");
+    const QString enlace = dir.filePath(QStringLiteral("Comanderas.cfg"));
+    ASSERT_TRUE(QFile::link(lista, enlace));
+    QString agregando, abriendo, enCarpeta, grabandoEnCarpeta, enEnlace;
+    sinPrivilegios([&] {
+        EXPECT_FALSE(files::agregaArchivoPropio(lista, "linea\n", &agregando));
+        EXPECT_EQ(files::abreArchivoPropio(lista, O_RDWR | O_CREAT, 1024, &abriendo), -1);
+        EXPECT_FALSE(files::agregaArchivoPropio(nueva, "linea\n", &enCarpeta));
+        EXPECT_FALSE(files::grabaArchivoPropio(nueva, "linea\n", &grabandoEnCarpeta));
+        EXPECT_FALSE(files::agregaArchivoPropio(enlace, "linea\n", &enEnlace));
+    });
+    for (const QString& aviso : {agregando, abriendo}) {
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("No se graba el archivo ") + lista + QStringLiteral(": no hay permiso")))
+            << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("Dé permiso de escritura sobre ese archivo"))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("sin quitarlo"))) << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QStringLiteral("quite"))) << aviso.toStdString();
+    }
+    for (const QString& aviso : {enCarpeta, grabandoEnCarpeta}) {
+        EXPECT_TRUE(aviso.contains(QStringLiteral("Dé permiso de escritura sobre la carpeta ") + cerrada))
+            << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QStringLiteral("quite"))) << aviso.toStdString();
+    }
+    EXPECT_TRUE(enEnlace.contains(QStringLiteral("quite ese nombre"))) << enEnlace.toStdString();
+    EXPECT_EQ(lee(lista), QByteArray("otra orden\n"));
+    EXPECT_FALSE(QFileInfo::exists(nueva));
+    ::chmod(QFile::encodeName(cerrada).constData(), 0755);
 }
 
 } // namespace

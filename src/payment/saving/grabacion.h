@@ -71,25 +71,33 @@ QStringList LeeSinCentrosCosto();
 // Drops those orders of this database from the list, once the clerk accepted the notice that
 // named them; the lines of other databases stay.
 void QuitaSinCentrosCosto(const QStringList& ordenes);
-// The list opened and locked before a save's transaction begins, and held until its commit, so
-// that noting the order inside the transaction waits on no other program. When it cannot be had
-// (a link or special file under its name, another program holding it past the bound), `motivo`
-// says why, to be told after the commit.
-class ReservaSinCentros {
+// A save's own note on the pending list. The list is held only while a line is written, changed
+// or taken out, never across the transaction nor a wait for the database: the order is noted under
+// the number shown before the transaction begins (the list waited for a few seconds at most);
+// inside the transaction the note follows the number drawn under the lock and whether the order
+// has cost-centre accounts only when the list is free at that instant; what is left is done after
+// the transaction's end, waiting again.
+class NotaGrabacion {
 public:
-    ReservaSinCentros();
-    ~ReservaSinCentros();
-    ReservaSinCentros(const ReservaSinCentros&) = delete;
-    ReservaSinCentros& operator=(const ReservaSinCentros&) = delete;
-    bool tomada() const { return m_fd >= 0; }
+    enum class Resultado { Anotada, SinLista, Interrumpida };
+    // Before the transaction: Interrumpida when a signal or a close asked for ended the wait;
+    // SinLista when it cannot be had (`motivo` says why: a link or special file under its name,
+    // another program holding it past the bound).
+    Resultado anota(const QString& orden);
+    // The note made to name `orden`, or taken out when `orden` is empty: inside the transaction
+    // without waiting (false when the list is not free at once), or after it, waiting (`aunAlCerrar`:
+    // its bound runs even while the program is ending, for a committed order; false, with `motivo`,
+    // when not done).
+    bool cambiaSinEsperar(const QString& orden);
+    bool cambia(const QString& orden, bool aunAlCerrar = false, bool sinEsperar = false);
+    // The order the list holds for this save; empty when none.
+    const QString& anotada() const { return m_anotada; }
     const QString& motivo() const { return m_motivo; }
-    // AnotaPendienteCentrosCosto and QuitaPendienteCentrosCosto on the list held.
-    void anota(const QString& orden);
-    void quita(const QString& orden);
 
 private:
+    void cambiaEn(int fd, const QString& orden);
+    QString m_anotada;
     QString m_motivo;
-    int m_fd = -1;
 };
 // Tests: runs right after a save's commit, before anything else of the save.
 std::function<void()>& TrasConfirmarGrabacion();

@@ -77,18 +77,28 @@ namespace {
 
 const char kSinCentros[] = "CentrosCostoPendientes.txt";
 
+// How long the list's lock is waited for: never (inside a transaction), a few seconds that a
+// signal or a close asked for cuts short, or those seconds even then (a committed order's note).
+enum class Espera { Nunca, Acotada, AunAlCerrar };
+
 // The list, locked against another program appending or taking from it meanwhile (flock: the
-// database's own locks are POSIX ones and stay apart), waited for a few seconds at most. -1 when
-// it cannot be had: why goes into `aviso`, or without one is told once.
-int abreSinCentros(int modo, QString* aviso) {
+// database's own locks are POSIX ones and stay apart), waited for as `espera` says. -1 when it
+// cannot be had: why goes into `aviso`, or without one is told once.
+int abreSinCentros(int modo, QString* aviso, Espera espera = Espera::Acotada) {
     // The rule of the program's own files: no pipe waited on, no link written through, a bounded
     // plain file; anything else is named once and left as it is.
     const QString ruta = platform::paths::dataFile(QLatin1String(kSinCentros));
     QString porque;
     int fd = platform::files::abreArchivoPropio(ruta, modo, platform::kLimiteArchivoTexto, &porque);
-    if (fd >= 0 && !platform::files::bloqueaArchivoPropio(fd, ruta, &porque)) {
+    const bool bloqueada =
+        fd < 0 ? false
+        : espera == Espera::Nunca
+            ? ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            : platform::files::bloqueaArchivoPropio(fd, ruta, &porque, espera == Espera::AunAlCerrar);
+    if (fd >= 0 && !bloqueada) {
         ::close(fd);
         fd = -1;
+        if (espera == Espera::Nunca) return fd;
     }
     if (fd < 0) {
         if (aviso)
@@ -234,9 +244,9 @@ bool escritorEnCurso(const Nota& n) {
 
 // The list opened and locked as it stands under its name: a list removed and made again by
 // another program while this one waited for its lock is opened again.
-int abreVigente(int modo, QString* aviso = nullptr) {
+int abreVigente(int modo, QString* aviso = nullptr, Espera espera = Espera::Acotada) {
     for (int intento = 0; intento < 100; ++intento) {
-        const int fd = abreSinCentros(modo, aviso);
+        const int fd = abreSinCentros(modo, aviso, espera);
         if (fd < 0) return fd;
         struct stat abierto {}, nombre {};
         if (::fstat(fd, &abierto) == 0 &&
@@ -287,11 +297,12 @@ void reescribeEn(int fd, const std::function<bool(Nota&)>& cambia) {
     }
 }
 
-void reescribe(const std::function<bool(Nota&)>& cambia) {
-    const int fd = abreVigente(O_RDWR);
-    if (fd < 0) return;
+bool reescribe(const std::function<bool(Nota&)>& cambia, Espera espera = Espera::Acotada) {
+    const int fd = abreVigente(O_RDWR, nullptr, espera);
+    if (fd < 0) return false;
     reescribeEn(fd, cambia);
     ::close(fd);
+    return true;
 }
 
 void agregaEn(int fd, const Nota& n) {
@@ -299,8 +310,8 @@ void agregaEn(int fd, const Nota& n) {
     platform::files::escribeTodo(fd, (n.linea() + u'\n').toUtf8());
 }
 
-void agrega(const Nota& n) {
-    const int fd = abreVigente(O_WRONLY | O_APPEND | O_CREAT);
+void agrega(const Nota& n, Espera espera = Espera::Acotada) {
+    const int fd = abreVigente(O_WRONLY | O_APPEND | O_CREAT, nullptr, espera);
     if (fd < 0) return;
     agregaEn(fd, n);
     ::close(fd);
@@ -308,33 +319,71 @@ void agrega(const Nota& n) {
 
 } // namespace
 
-ReservaSinCentros::ReservaSinCentros() : m_fd(abreVigente(O_RDWR | O_CREAT, &m_motivo)) {
-    if (m_fd < 0 && m_motivo.isEmpty())
-        m_motivo = QStringLiteral("No se pudo abrir el archivo %1.")
-                       .arg(QDir::toNativeSeparators(platform::paths::dataFile(QLatin1String(kSinCentros))));
+NotaGrabacion::Resultado NotaGrabacion::anota(const QString& orden) {
+    m_motivo.clear();
+    const int fd = abreVigente(O_RDWR | O_CREAT, &m_motivo);
+    if (fd < 0) {
+        if (platform::SenalFin() != 0 || platform::CierrePedido()) return Resultado::Interrumpida;
+        if (m_motivo.isEmpty())
+            m_motivo = QStringLiteral("No se pudo abrir el archivo %1.")
+                           .arg(QDir::toNativeSeparators(platform::paths::dataFile(QLatin1String(kSinCentros))));
+        return Resultado::SinLista;
+    }
+    cambiaEn(fd, orden);
+    ::close(fd);
+    return Resultado::Anotada;
 }
 
-ReservaSinCentros::~ReservaSinCentros() {
-    if (m_fd < 0) return;
+bool NotaGrabacion::cambiaSinEsperar(const QString& orden) {
+    return cambia(orden, false, true);
+}
+
+bool NotaGrabacion::cambia(const QString& orden, bool aunAlCerrar, bool sinEsperar) {
+    if (orden == m_anotada) return true;
+    QString porque;
+    const int fd = abreVigente(orden.isEmpty() ? O_RDWR : O_RDWR | O_CREAT, &porque,
+                               sinEsperar ? Espera::Nunca : aunAlCerrar ? Espera::AunAlCerrar : Espera::Acotada);
+    if (fd < 0) {
+        // No list at all under the name: nothing of this save is in it.
+        if (orden.isEmpty() && !platform::files::existeNombre(platform::paths::dataFile(QLatin1String(kSinCentros)))) {
+            pendientesPropias().remove(m_anotada);
+            m_anotada.clear();
+            return true;
+        }
+        if (sinEsperar) return false;
+        m_motivo = porque.isEmpty() ? QStringLiteral("No se pudo abrir el archivo %1.")
+                                          .arg(QDir::toNativeSeparators(
+                                              platform::paths::dataFile(QLatin1String(kSinCentros))))
+                                    : porque;
+        return false;
+    }
+    cambiaEn(fd, orden);
+    ::close(fd);
+    return true;
+}
+
+void NotaGrabacion::cambiaEn(int fd, const QString& orden) {
+    const QString identidad = identidadBase(), propio = escritorPropio().texto();
+    bool escrita = orden.isEmpty();
+    if (!m_anotada.isEmpty() || !orden.isEmpty())
+        reescribeEn(fd, [&](Nota& n) {
+            if (m_anotada.isEmpty() || n.orden != m_anotada || n.escritor != propio || n.base != identidad)
+                return true;
+            if (orden.isEmpty() || escrita) return false;
+            n.orden = orden;
+            escrita = true;
+            return true;
+        });
+    if (!escrita) agregaEn(fd, Nota{identidad, orden, propio});
+    pendientesPropias().remove(m_anotada);
+    if (!orden.isEmpty()) pendientesPropias().insert(orden);
+    m_anotada = orden;
     // Made only to be held: an empty list goes, as an emptied one does.
     struct stat abierto {}, nombre {};
     const QByteArray ruta = QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros)));
-    if (::fstat(m_fd, &abierto) == 0 && abierto.st_size == 0 && ::stat(ruta.constData(), &nombre) == 0 &&
+    if (::fstat(fd, &abierto) == 0 && abierto.st_size == 0 && ::stat(ruta.constData(), &nombre) == 0 &&
         abierto.st_dev == nombre.st_dev && abierto.st_ino == nombre.st_ino)
         ::unlink(ruta.constData());
-    ::close(m_fd);
-}
-
-void ReservaSinCentros::anota(const QString& orden) {
-    if (m_fd < 0) return;
-    pendientesPropias().insert(orden);
-    agregaEn(m_fd, Nota{identidadBase(), orden, escritorPropio().texto()});
-}
-
-void ReservaSinCentros::quita(const QString& orden) {
-    if (m_fd < 0 || !pendientesPropias().remove(orden)) return;
-    const QString identidad = identidadBase(), propio = escritorPropio().texto();
-    reescribeEn(m_fd, [&](Nota& n) { return !(n.orden == orden && n.escritor == propio && n.base == identidad); });
 }
 
 void AnotaPendienteCentrosCosto(const QString& orden) {
@@ -352,25 +401,29 @@ void QuitaPendienteCentrosCosto(const QString& orden) {
 void AnotaSinCentrosCosto(const QString& orden) {
     platform::RegistraEnLog(QStringLiteral("centrosCosto"), MensajeSinCentrosCosto(orden));
     const QString identidad = identidadBase(), propio = escritorPropio().texto();
+    // The order is committed: a note is what the next start tells, so a list that holds none of it
+    // is waited for its few seconds even while the program is ending. One that holds it already
+    // tells it as it stands once this program has ended.
     if (!pendientesPropias().remove(orden)) {
-        agrega(Nota{identidad, orden, QString()});
+        agrega(Nota{identidad, orden, QString()}, Espera::AunAlCerrar);
         return;
     }
     // Its window ended: the note is anyone's to tell now (noted again if the list lost it).
     bool estaba = false;
-    reescribe([&](Nota& n) {
-        if (n.orden == orden && n.escritor == propio && n.base == identidad) {
-            n.escritor.clear();
-            estaba = true;
-        }
-        return true;
-    });
-    if (!estaba) agrega(Nota{identidad, orden, QString()});
+    const bool tenida = reescribe(
+        [&](Nota& n) {
+            if (n.orden == orden && n.escritor == propio && n.base == identidad) {
+                n.escritor.clear();
+                estaba = true;
+            }
+            return true;
+        });
+    if (tenida && !estaba) agrega(Nota{identidad, orden, QString()}, Espera::AunAlCerrar);
 }
 
 namespace {
 
-enum class EstadoOrden { Falta, SinCentros, ConCentros, Desconocido };
+enum class EstadoOrden { Falta, SinCentros, ConCentros, SinCuentasCentros, Desconocido };
 
 // Whether the order reached the database and has cost-centre rows; unknown when it cannot be read.
 EstadoOrden estadoOrden(const QString& orden) {
@@ -397,10 +450,44 @@ EstadoOrden estadoOrden(const QString& orden) {
                            "AND a.Sucursal = %2 AND a.Numero = %3 AND a.Letra = %4")
                 .arg(tc, suc, nro, letra));
         if (filas < 0) return EstadoOrden::Desconocido;
-        return filas == 0 ? EstadoOrden::SinCentros : EstadoOrden::ConCentros;
+        if (filas > 0) return EstadoOrden::ConCentros;
+        // Every save is noted before its transaction: one whose entry has no cost-centre account
+        // has nothing to complete.
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT DISTINCT Cuenta FROM MV_ASIENTOS WHERE TC = %1 AND Sucursal = %2 AND Numero = "
+                               "%3 AND Letra = %4")
+                    .arg(tc, suc, nro, letra),
+                gDB().gCnn);
+        bool conCuentas = false;
+        for (; !rs.Eof() && !conCuentas; rs.MoveNext())
+            conCuentas = EsCuentaCCosto(rs.Fields(0).Value().toString().trimmed(), false);
+        rs.Close();
+        return conCuentas ? EstadoOrden::SinCentros : EstadoOrden::SinCuentasCentros;
     } catch (const platform::VbError&) {
         return EstadoOrden::Desconocido;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The numbers of this database that a program under way has noted: another note of the same
+// number, left by a program that ended, may be of the same order, and waits without a word.
+QSet<QString> numerosEnCurso(const QList<Nota>& notas, const QString& identidad) {
+    QSet<QString> vivos;
+    for (const Nota& n : notas)
+        if (deEstaBase(n, identidad) && escritorEnCurso(n)) vivos.insert(n.orden);
+    return vivos;
+}
+
+// The list rewritten as `cambia` says, with the numbers under way at that moment.
+void reescribeConVivos(const std::function<bool(Nota&, const QSet<QString>&)>& cambia) {
+    const int fd = abreVigente(O_RDWR);
+    if (fd < 0) return;
+    const QSet<QString> vivos = numerosEnCurso(leeNotas(fd), identidadBase());
+    reescribeEn(fd, [&](Nota& n) { return cambia(n, vivos); });
+    ::close(fd);
 }
 
 } // namespace
@@ -411,14 +498,17 @@ QStringList LeeSinCentrosCosto() {
     const QList<Nota> notas = leeNotas(fd);
     ::close(fd);
     const QString identidad = identidadBase();
+    const QSet<QString> vivos = numerosEnCurso(notas, identidad);
     QStringList propias, sueltas;
     for (const Nota& n : notas) {
-        if (!deEstaBase(n, identidad) || escritorEnCurso(n)) continue;
+        if (!deEstaBase(n, identidad) || vivos.contains(n.orden)) continue;
         // Noted before its commit by a program that ended: an order that never reached the database
-        // is no order, and one whose rows were committed is settled; both notes go without a word.
+        // is no order, one whose rows were committed is settled, and one without cost-centre
+        // accounts has none to complete; those notes go without a word.
         if (!n.escritor.isEmpty()) {
             const EstadoOrden estado = estadoOrden(n.orden);
-            if (estado == EstadoOrden::Falta || estado == EstadoOrden::ConCentros) {
+            if (estado == EstadoOrden::Falta || estado == EstadoOrden::ConCentros ||
+                estado == EstadoOrden::SinCuentasCentros) {
                 sueltas << n.orden;
                 continue;
             }
@@ -426,9 +516,9 @@ QStringList LeeSinCentrosCosto() {
         if (!propias.contains(n.orden)) propias << n.orden;
     }
     if (!sueltas.isEmpty())
-        reescribe([&](Nota& n) {
+        reescribeConVivos([&](Nota& n, const QSet<QString>& ahora) {
             return !(sueltas.contains(n.orden) && !n.escritor.isEmpty() && deEstaBase(n, identidad) &&
-                     !escritorEnCurso(n));
+                     !ahora.contains(n.orden));
         });
     return propias;
 }
@@ -437,8 +527,10 @@ void QuitaSinCentrosCosto(const QStringList& ordenes) {
     if (ordenes.isEmpty()) return;
     const QString identidad = identidadBase();
     // Read again under the lock: a line added since the notice stays for the next start, and so
-    // does one whose window is under way; those of other databases wait for their own start.
-    reescribe([&](Nota& n) { return !(ordenes.contains(n.orden) && deEstaBase(n, identidad) && !escritorEnCurso(n)); });
+    // does any of a number whose window is under way; those of other databases wait for their own start.
+    reescribeConVivos([&](Nota& n, const QSet<QString>& vivos) {
+        return !(ordenes.contains(n.orden) && deEstaBase(n, identidad) && !vivos.contains(n.orden));
+    });
 }
 
 std::function<void()>& TrasConfirmarGrabacion() {
@@ -551,20 +643,21 @@ void GrabacionPago::paso(const std::function<void()>& sentencia) {
 
 void GrabacionPago::deshace() {
     vigilaPreguntas(false);
-    // The note goes with the transaction, and the list is let go before any box of the failure.
-    if (m_notadaCentros && m_reserva) {
-        m_reserva->quita(ordenCentros());
+    if (m_fase == Fase::Abierta) {
+        cnn().errors().Clear();
+        try {
+            cnn().tryExecute(QStringLiteral("ROLLBACK TRANSACTION"));
+        } catch (...) {
+        }
+        cnn().errors().Clear();
+        m_fase = Fase::Verificando;
+    }
+    // The note goes with the order not saved, once the transaction is over and before any box of
+    // the failure.
+    if (m_fase != Fase::Grabada && !m_nota.anotada().isEmpty()) {
+        m_nota.cambia(QString());
         m_notadaCentros = false;
     }
-    m_reserva.reset();
-    if (m_fase != Fase::Abierta) return;
-    cnn().errors().Clear();
-    try {
-        cnn().tryExecute(QStringLiteral("ROLLBACK TRANSACTION"));
-    } catch (...) {
-    }
-    cnn().errors().Clear();
-    m_fase = Fase::Verificando;
 }
 
 void GrabacionPago::falla(const QString& mensaje, int icono, const QString& titulo) {
@@ -1013,20 +1106,39 @@ QString GrabacionPago::ordenCentros() const {
     return m_e.mTC.trimmed() + u' ' + m_id.mid(0, 4) + u'-' + m_id.mid(4, 8) + u' ' + m_id.mid(12).trimmed();
 }
 
+void GrabacionPago::anotaAntes() {
+    const bool cerrando = platform::SenalFin() != 0 || platform::CierrePedido();
+    const NotaGrabacion::Resultado r = cerrando ? NotaGrabacion::Resultado::Interrumpida : m_nota.anota(ordenCentros());
+    if (r == NotaGrabacion::Resultado::SinLista) m_motivoSinNota = m_nota.motivo();
+    if (r != NotaGrabacion::Resultado::Interrumpida) return;
+    // The program is ending before anything was written: the order stays as the clerk left it.
+    platform::RegistraEnLog(QStringLiteral("ActualizarDatos"),
+                            QStringLiteral("No se grabó la orden ") + ordenCentros() +
+                                QStringLiteral(": el programa se cerró antes de empezar a grabarla."));
+    falla(QString(), 0, QString());
+}
+
 void GrabacionPago::notaCentrosCosto() {
     if (!m_e.mCCosto) m_e.mCCosto = std::make_shared<ClsCCosto>();
     auto* cc = static_cast<ClsCCosto*>(m_e.mCCosto.get());
     bool hay = false;
     paso([&] { hay = cc->HayCuentasCC(m_sentencias); });
-    if (!hay) return;
-    m_hayCentros = true;
-    // Nothing here waits: the list was had before the transaction, or why not is told after it.
-    if (!m_reserva || !m_reserva->tomada()) {
-        if (m_reserva) m_motivoSinNota = m_reserva->motivo();
-        return;
-    }
-    m_reserva->anota(ordenCentros());
-    m_notadaCentros = true;
+    m_hayCentros = hay;
+    // Nothing here waits: what the list does not take at once is done after the commit.
+    m_nota.cambiaSinEsperar(hay ? ordenCentros() : QString());
+    m_notadaCentros = hay && m_nota.anotada() == ordenCentros();
+}
+
+void GrabacionPago::ajustaNota() {
+    const QString debe = m_hayCentros ? ordenCentros() : QString();
+    if (m_nota.anotada() == debe) return;
+    // Noted under another number, or never: a list never had before the transaction is not waited
+    // for again here (why is told now), only at an end without the rows.
+    if (m_hayCentros && m_nota.anotada().isEmpty() && !m_motivoSinNota.isEmpty()) return;
+    if (m_nota.cambia(debe, m_hayCentros))
+        m_notadaCentros = m_hayCentros;
+    else if (m_hayCentros)
+        m_motivoSinNota = m_nota.motivo();
 }
 
 void GrabacionPago::avisaSinNota() {
@@ -1159,9 +1271,10 @@ void GrabacionPago::ActualizarDatos() {
         paso([&] { m_e.mTC = NumerarEnBaseA(m_e.mTC); });
         verificacionesAsiento();
 
-        // The pending cost-centre list is had before the transaction begins (a few seconds at
-        // most): noting the order inside it then waits on nobody.
-        m_reserva = std::make_unique<ReservaSinCentros>();
+        // The order is noted on the pending cost-centre list before the transaction begins (the
+        // list waited for a few seconds at most, and let go at once): inside it nothing waits for
+        // the list.
+        anotaAntes();
         abreTransaccion();
         numeroBajoBloqueo();
         numerosCertificado();
@@ -1182,13 +1295,13 @@ void GrabacionPago::ActualizarDatos() {
         // next start, which drops a note whose order never reached the database.
         notaCentrosCosto();
         confirma();
-        m_reserva.reset();
     } catch (const SalidaGrabacion&) {
         deshace();
         return;
     }
     if (TrasConfirmarGrabacion()) TrasConfirmarGrabacion()();
     try {
+        ajustaNota();
         avisaSinNota();
         if (m_libroFaltante)
             platform::MsgBox(QStringLiteral("Error en grabacion del Comprobante, no se ha encontrado el "

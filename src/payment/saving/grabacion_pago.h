@@ -119,10 +119,15 @@ private:
     void confirma();
     // The order as the pending cost-centre list names it ("PG 0001-00000125 A").
     QString ordenCentros() const;
-    // Before the commit: an order with cost-centre accounts is noted as pending, on the list
-    // held since before the transaction.
+    // Before the transaction: the order noted as pending under the number shown; a signal or a
+    // close asked for while the list is waited for ends the save there, nothing written.
+    void anotaAntes();
+    // Before the commit: the note made to follow the number drawn and whether the order has
+    // cost-centre accounts, only when the list is free at that instant.
     void notaCentrosCosto();
-    // After the commit: an order with cost-centre accounts that could not be noted says so.
+    // After the commit: what could not be done inside it, waiting for the list; an order with
+    // cost-centre accounts that could not be noted says so.
+    void ajustaNota();
     void avisaSinNota();
     void centrosCosto();
     // One step under the routine's error question; Retry repeats it; Ignore goes on only while
@@ -214,8 +219,8 @@ private:
     QString m_descripcionPosterior;
     // No book holds the voucher type: told after the commit.
     bool m_libroFaltante = false;
-    // The pending list, held from before the transaction until its end.
-    std::unique_ptr<ReservaSinCentros> m_reserva;
+    // This save's note on the pending list, written before the transaction.
+    NotaGrabacion m_nota;
     // The order has cost-centre accounts; noted as pending before the commit.
     bool m_hayCentros = false;
     bool m_notadaCentros = false;

@@ -11,10 +11,17 @@
 #include "db/demo/demo.h"
 #include "db/engine/connection_text.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+#include <utility>
 
 namespace pagostest {
 namespace {
@@ -130,6 +137,72 @@ void pagaElComprobanteQueMuestra() {
 [[maybe_unused]] const bool kPagaElComprobanteQueMuestra =
     registraEstacion("GrabacionEstacion", "PaysTheVoucherItsScreenShows", kVariablePago, pagaElComprobanteQueMuestra);
 
+const char* kVariableNota = "PAGOS_PRUEBA_ESTACION_NOTA";
+
+// A form that says once, on its output, that its save waits for another station.
+class FormularioQueEspera : public FormularioMemoria {
+public:
+    using FormularioMemoria::FormularioMemoria;
+    bool EsperandoOtraTerminal() override {
+        if (!std::exchange(m_dicho, true)) {
+            std::printf("ESPERANDO\n");
+            std::fflush(stdout);
+        }
+        return FormularioMemoria::EsperandoOtraTerminal();
+    }
+
+private:
+    bool m_dicho = false;
+};
+
+// One station saving an order with a cost-centre account (its Ganancias line) from the number its
+// screen shows, killed right after its commit: its note on the pending list is all that tells it.
+// Prints the order saved.
+void anotaSuOrden() {
+    const QStringList encargo = qEnvironmentVariable(kVariableNota).split(u'\n');
+    ASSERT_EQ(encargo.size(), 2);
+    qputenv("PAGOS_HOME", QFile::encodeName(encargo[0]));
+    auto operador = std::make_shared<Operador>();
+    auto previo = platform::DialogService::install(operador);
+    abreComoEstacion(encargo[1]);
+    ServiciosFijos servicios;
+    FormularioQueEspera f(&servicios);
+    f.InicializaGrids();
+    f.MSFlexGrid1().setCols(9);
+    f.MSFlexGrid1().setRows(2);
+    f.MSFlexGrid2().setCols(18);
+    f.MSFlexGrid2().setRows(2);
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
+    f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
+    const char* doc[] = {"FCC", "0001", "00001240", "A"};
+    for (int c = 0; c < 4; ++c)
+        f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
+    f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("300"));
+    f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
+    f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("290"));
+    f.Total(TotalPago::Cobrado).setText(QStringLiteral("300"));
+    f.Total(TotalPago::Debitos).setText(QStringLiteral("300"));
+    f.Total(TotalPago::RetGan).setText(QStringLiteral("10"));
+    QString suc, nro, let = QStringLiteral("X");
+    ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
+    f.setTextoCampo(QStringLiteral("SUCURSAL"), suc.rightJustified(4, u'0'));
+    f.setTextoCampo(QStringLiteral("NUMERO"), nro.rightJustified(8, u'0'));
+    f.setTextoCampo(QStringLiteral("LETRA"), let);
+    pago::TrasConfirmarGrabacion() = [&] {
+        std::printf("RESULTADO:PG %s-%s %s\n", qPrintable(f.TextoCampo(QStringLiteral("SUCURSAL"))),
+                    qPrintable(f.TextoCampo(QStringLiteral("NUMERO"))),
+                    qPrintable(f.TextoCampo(QStringLiteral("LETRA")).trimmed()));
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    };
+    pago::ActualizarDatos(f);
+    ADD_FAILURE() << "not saved: " << operador->ultimo.toStdString();
+    platform::DialogService::install(previo);
+}
+[[maybe_unused]] const bool kAnotaSuOrden =
+    registraEstacion("GrabacionEstacion", "NotesItsOrder", kVariableNota, anotaSuOrden);
+
 class GrabacionEstaciones : public BaseNumeracion {
 protected:
     // One station run to its end as its own process; what it printed of its save.
@@ -201,6 +274,55 @@ TEST_F(GrabacionEstaciones, AWithholdingTheSaveComputesAgainIsTold) {
     EXPECT_EQ(operador->textos.front(), QStringLiteral("Al grabar se recalcularon las retenciones:\r\n"
                                                        "Ganancias: 130,17 pasa a 130,16\r\n"
                                                        "Ingresos Brutos: 24,79 pasa a 24,80"));
+}
+
+// Another program holds the file's write lock while two stations save, both showing the same
+// number: each one's note on the pending list is written, whichever waited for the database, and
+// both orders are told as saved without their distribution.
+TEST_F(GrabacionEstaciones, TwoStationsSavingWhileAThirdProgramHoldsTheFileBothNoteTheirOrders) {
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    QFile::remove(lista);
+    cierraBase(gDB());
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::unique_ptr<QProcess>> estaciones;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kVariableNota), platform::paths::dataFolder() + u'\n' + ruta);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=GrabacionEstacion.NotesItsOrder")});
+        ASSERT_TRUE(p->waitForStarted(240000));
+        estaciones.push_back(std::move(p));
+    }
+    // Both wait for the database before the lock is let go.
+    for (auto& p : estaciones) {
+        QByteArray dicho;
+        while (!dicho.contains("ESPERANDO") && p->state() == QProcess::Running && p->waitForReadyRead(240000))
+            dicho += p->readAllStandardOutput();
+        ASSERT_TRUE(dicho.contains("ESPERANDO")) << dicho.toStdString() << p->readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(otro);
+    QStringList ordenes;
+    for (auto& p : estaciones) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+        const QString salida = QString::fromLocal8Bit(p->readAllStandardOutput());
+        const qsizetype i = salida.indexOf(QStringLiteral("RESULTADO:"));
+        ASSERT_GE(i, 0) << salida.toStdString() << p->readAllStandardError().toStdString();
+        ordenes << salida.mid(i + 10).section(u'\n', 0, 0).trimmed();
+    }
+    ordenes.sort();
+    ASSERT_NE(ordenes[0], ordenes[1]);
+    abreComoEstacion(ruta);
+    QStringList dichas = pago::LeeSinCentrosCosto();
+    dichas.sort();
+    EXPECT_EQ(dichas, ordenes);
+    pago::QuitaSinCentrosCosto(dichas);
+    EXPECT_FALSE(QFileInfo::exists(lista));
 }
 
 TEST_F(GrabacionEstaciones, EightStationsSaveFromOneBookStateAllServed) {

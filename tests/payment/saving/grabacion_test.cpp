@@ -264,6 +264,9 @@ protected:
                            "v_ta_motivovta)"));
     }
     QString ultimoMensaje() { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; }
+    // Saves the order of 1.000 with its Ganancias line on a cost-centre account, the distribution
+    // given up at its window: saved, without cost-centre rows.
+    void sinDistribucion();
 
     ServiciosFalsos servicios;
     std::unique_ptr<FormularioMemoria> f;
@@ -1021,6 +1024,21 @@ private:
     ccosto::ConfirmaCCosto m;
 };
 
+void Grabacion::sinDistribucion() {
+    std::vector<int> transacciones;
+    int mostradas = 0;
+    ccosto::setFabricaVentanaCCosto(
+        [&] { return std::make_unique<VentanaCCostoFalsa>([] { return 0; }, transacciones, mostradas); });
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "950");
+    f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+    totales("1000", "1000");
+    dialogos->answer(mb::Yes);
+    graba();
+    ccosto::setFabricaVentanaCCosto({});
+    EXPECT_EQ(mostradas, 1);
+}
+
 // The withholding lines are spread over cost centres after the commit, with every other line:
 // the dialog never waits inside the save's transaction, and cancelling it loses nothing saved.
 TEST_F(Grabacion, CostCentresAreAskedAfterTheCommitAndACancelLosesNothing) {
@@ -1378,15 +1396,123 @@ TEST_F(Grabacion, ASignalEndsTheWaitForTheNoteListAndTheOrderIsToldAtTheNextStar
     sqlite3_exec(gDB().gCnn.sqliteHandle(), "DROP TRIGGER sin_centros", nullptr, nullptr, nullptr);
 }
 
+// Another program holds the pending list, and a signal comes while the save waits for it, before
+// its transaction: the save ends there, nothing written, no box, the order left on the form.
+TEST_F(Grabacion, ASignalWhileTheNoteListIsWaitedForBeforeTheTransactionSavesNothing) {
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    QFile::remove(lista);
+    ASSERT_TRUE(platform::InstalaSenalesFin(false, true));
+    // No bound but the signal's: only it can end this wait.
+    const int antes = platform::files::fijaEsperaBloqueo(24 * 3600 * 1000);
+    int esperas = 0;
+    platform::files::alEsperarBloqueo([&] {
+        ++esperas;
+        ::raise(SIGTERM);
+    });
+    struct Limpia {
+        int antes;
+        ~Limpia() {
+            ccosto::setFabricaVentanaCCosto({});
+            platform::files::alEsperarBloqueo({});
+            platform::files::fijaEsperaBloqueo(antes);
+            platform::OlvidaSenalesFin();
+        }
+    } limpia{antes};
+    // Shown only by a save that went on past the wait.
+    std::vector<int> transacciones;
+    int mostradas = 0;
+    ccosto::setFabricaVentanaCCosto(
+        [&] { return std::make_unique<VentanaCCostoFalsa>([] { return 0; }, transacciones, mostradas); });
+    auto otro = std::make_unique<OtroBloquea>(lista);
+    const QString huellaAntes = huella();
+    auto mira = std::make_shared<MiraCajas>(ruta);
+    const auto previo = platform::DialogService::install(mira);
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "950");
+    f->Total(TotalPago::RetGan).setText(QStringLiteral("50"));
+    totales("1000", "1000");
+    graba();
+    platform::DialogService::install(previo);
+    otro.reset();
+    EXPECT_EQ(esperas, 1);
+    EXPECT_EQ(platform::SenalFin(), SIGTERM);
+    EXPECT_TRUE(f->estado().mErrorValidacion);
+    EXPECT_EQ(entero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG' AND IdComprobante = ") + q(kId)), 0);
+    EXPECT_EQ(huella(), huellaAntes);
+    EXPECT_EQ(f->TextoCampo(QStringLiteral("NUMERO")), QStringLiteral("00000012"));
+    EXPECT_EQ(f->MSFlexGrid2().TextMatrix(1, 7), QStringLiteral("950"));
+    for (const auto& caja : mira->cajas)
+        ADD_FAILURE() << caja.texto.toStdString();
+    EXPECT_EQ(mostradas, 0);
+    EXPECT_TRUE(pago::LeeSinCentrosCosto().isEmpty());
+    QFile::remove(lista);
+}
+
+// The writer of a note as the list keeps it: machine, boot, process and the process's start.
+QString escritorDe(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray linea = stat.readAll();
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+    QFile arranque(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!arranque.open(QIODevice::ReadOnly)) return {};
+    return QSysInfo::machineHostName().remove(u':').remove(u'\t') + u':' +
+           QString::fromLatin1(arranque.readAll()).trimmed() + u':' + QString::number(pid) + u':' +
+           QString::fromLatin1(campos.value(19));
+}
+
+// A program killed while saving left its note of number 12; another station, still under way, noted
+// its own order 12 (saved, its distribution not yet written): the dead note is kept without a word,
+// and told, once, only when no note of a program under way names that number.
+TEST_F(Grabacion, ADeadWritersNoteWaitsWhileAProgramUnderWayNotedTheSameNumber) {
+    const QString orden = QStringLiteral("PG 0001-00000012 X");
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    QFile::remove(lista);
+    // Saved with a cost-centre account, its distribution given up: no cost-centre rows.
+    sinDistribucion();
+    ASSERT_FALSE(f->estado().mErrorValidacion);
+    ASSERT_FALSE(QFileInfo::exists(lista));
+    // A dead writer: a process of this boot that ended and was collected.
+    const pid_t muerto = ::fork();
+    ASSERT_GE(muerto, 0);
+    if (muerto == 0) ::_exit(0);
+    const QString escritorMuerto = escritorDe(muerto);
+    ASSERT_EQ(::waitpid(muerto, nullptr, 0), muerto);
+    ASSERT_FALSE(escritorMuerto.isEmpty());
+    QProcess vivo;
+    vivo.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(vivo.waitForStarted());
+    const QString escritorVivo = escritorDe(vivo.processId());
+    ASSERT_FALSE(escritorVivo.isEmpty());
+    const QString identidad = QFileInfo(ruta).canonicalFilePath();
+    const QByteArray notaMuerta = (identidad + u'\t' + orden + u'\t' + escritorMuerto + u'\n').toUtf8();
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(notaMuerta);
+        f.write((identidad + u'\t' + orden + u'\t' + escritorVivo + u'\n').toUtf8());
+    }
+    const auto lee = [&] {
+        QFile f(lista);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(pago::LeeSinCentrosCosto(), QStringList());
+    pago::QuitaSinCentrosCosto({orden});
+    EXPECT_TRUE(lee().contains(notaMuerta)) << lee().toStdString();
+    vivo.kill();
+    ASSERT_TRUE(vivo.waitForFinished(30000));
+    EXPECT_EQ(pago::LeeSinCentrosCosto(), QStringList{orden});
+    pago::QuitaSinCentrosCosto({orden});
+    EXPECT_FALSE(QFileInfo::exists(lista)) << lee().toStdString();
+}
+
 // A program killed meanwhile stays a zombie until its parent collects it: its note is told.
 TEST_F(Grabacion, TheNoteOfAZombieWriterIsToldAtTheNextStart) {
     const QString orden = QStringLiteral("PG 0001-00000012 X");
     const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
     QFile::remove(lista);
-    documento("FCC", "0001", "00001234", "A", "1000");
-    medio("CAJA", "1000");
-    totales("1000", "1000");
-    graba();
+    // An order with a cost-centre account, whose distribution was given up.
+    sinDistribucion();
     ASSERT_FALSE(f->estado().mErrorValidacion);
     const pid_t hijo = ::fork();
     ASSERT_GE(hijo, 0);
