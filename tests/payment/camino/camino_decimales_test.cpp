@@ -107,13 +107,13 @@ protected:
     }
 };
 
-// A voucher of 1.234,5678 paid whole: the Diferencia offers the remainder with its decimals, and
-// cash taken from it, or typed with the shown decimals (over by less than a cent), settles it.
+// A voucher of 1.234,5678 paid whole: the Diferencia offers the remainder with its decimals; cash
+// typed with the shown decimals (over by less than a cent) or taken from it settles the voucher.
 TEST_F(CaminoDecimales, AFourDecimalBalancePaidWithTheDiferenciaLeavesNothingPending) {
     const struct {
         const char* tecleado;
         bool pegado;
-    } casos[] = {{"1.234,5678", true}, {"1234,57", false}};
+    } casos[] = {{"1234,57", false}, {"1.234,5678", true}};
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tecleado);
@@ -131,7 +131,7 @@ TEST_F(CaminoDecimales, AFourDecimalBalancePaidWithTheDiferenciaLeavesNothingPen
         EXPECT_EQ(total(TotalPago::Debitos), QStringLiteral("1.234,57"));
         ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
         EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("Diferencia"));
-        ASSERT_EQ(total(TotalPago::Anticipo), QStringLiteral("1.234,5678"));
+        EXPECT_EQ(total(TotalPago::Anticipo), QStringLiteral("1.234,5678"));
         const QString efectivo = QString::fromLatin1(c.tecleado);
         ASSERT_TRUE(c.pegado ? pega(1, 7, efectivo) : escribe(2, 1, 7, efectivo)) << textos();
         EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
