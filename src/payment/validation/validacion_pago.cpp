@@ -1107,9 +1107,9 @@ void reglaImporteMedio(Validacion& v) {
         // no amount (the totals show a line whose amount was never typed as 0).
         if (importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
         if (const auto m = desbordaTotales(v.f, v.f.MSFlexGrid2(), *importe)) return v.rechaza(*m);
-        // Typed with more decimals than the order keeps it would be rounded: refused instead. The
-        // save reads cells the program wrote too, with the decimals it gave them.
-        // The remainder the Diferencia offers is taken with its decimals: it pays the vouchers whole.
+        // Typed with more decimals than the order keeps it would be rounded: refused instead, but
+        // for the remainder the Diferencia offers, which pays the vouchers whole. The save reads
+        // cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();
         if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales &&
             *importe != RestoAPagar(v.f))

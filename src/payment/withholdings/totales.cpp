@@ -235,13 +235,16 @@ Currency ObtieneTotales(FormularioPago& f) {
         f.Total(TotalPago::Anticipo).setText(validacion::TextoExacto(mostrada < Currency() ? -mostrada : mostrada));
     });
 
-    platform::StepRunner runner([](const platform::VbError& err) {
+    bool conError = false;
+    platform::StepRunner runner([&conError](const platform::VbError& err) {
+        conError = true;
         return gFunciones().TratarError(err, std::nullopt, QStringLiteral("ObtieneTotales"));
     });
     e.mTotalesSumados.hechos = false;
-    runner.run(pasos);
-    e.mTotalesSumados = {debitos, creditos, cobrado, diferencia, f.Total(TotalPago::Debitos).Text(),
-                         f.Total(TotalPago::Creditos).Text(), f.Total(TotalPago::Cobrado).Text(), true};
+    // Sums of a pass that met an error are not kept: the boxes are read as they show.
+    if (runner.run(pasos) && !conError)
+        e.mTotalesSumados = {debitos, creditos, cobrado, diferencia, f.Total(TotalPago::Debitos).Text(),
+                             f.Total(TotalPago::Creditos).Text(), f.Total(TotalPago::Cobrado).Text(), true};
     st.ultimoMedios = resultado;
     return resultado;
 }
