@@ -134,6 +134,7 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
                  {TotalPago::Cobrado, TotalPago::Creditos, TotalPago::RetIB, TotalPago::RetIVA,
                   TotalPago::RetGan, TotalPago::RetSUSS, TotalPago::Debitos, TotalPago::Descuentos})
                 f.Total(t).setText(ModGlobal::FmtMoneda(platform::Currency(), -1, true));
+            f.estado().mTotalesSumados = {};
             // The new order's boxes start on their normal colours, whatever the last one showed.
             for (TotalPago t : {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA, TotalPago::RetSUSS,
                                 TotalPago::Anticipo})

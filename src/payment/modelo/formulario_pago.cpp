@@ -12,6 +12,26 @@ QString& gAlicuotaIIBBEnLinea() {
     return alicuota;
 }
 
+std::optional<platform::Currency> TotalSumado(FormularioPago& f, TotalPago cual) {
+    const EstadoPago::TotalesSumados& t = f.estado().mTotalesSumados;
+    if (!t.hechos) return std::nullopt;
+    const QString texto = f.Total(cual).Text();
+    switch (cual) {
+    case TotalPago::Cobrado:
+        if (texto == t.textoCobrado) return t.cobrado;
+        break;
+    case TotalPago::Creditos:
+        if (texto == t.textoCreditos) return t.creditos;
+        break;
+    case TotalPago::Debitos:
+        if (texto == t.textoDebitos) return t.debitos;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 CajaTexto* FormularioPago::Campo(const QString& dataField) {
     for (int i = 0; i < txtfieldsCount(); ++i)
         if (txtfields(i).DataField().compare(dataField, Qt::CaseInsensitive) == 0) return &txtfields(i);

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct EstadoRetenciones;
 class Lib_ClsCons3;
@@ -74,6 +75,16 @@ struct EstadoPago {
     platform::Currency TotalNoGravado;
     platform::Currency TotalCobrado;
     bool OrdenConImportes = false;
+    // The totals as the computation summed them, to the ten-thousandth, beside the texts it gave
+    // their boxes (which show the configured decimals); read through TotalSumado.
+    struct TotalesSumados {
+        platform::Currency debitos, creditos, cobrado;
+        // Means + discounts + withholdings less what the debits leave after the credits: below
+        // zero a remainder to pay, above zero what is paid beyond the debits.
+        platform::Currency diferencia;
+        QString textoDebitos, textoCreditos, textoCobrado;
+        bool hechos = false;
+    } mTotalesSumados;
     // Bases and withholdings already taken from the supplier in the payment's month, per tax.
     platform::Currency BaseGanAnterior, BaseIbrAnterior, BaseIvaAnterior, BaseSussAnterior;
     platform::Currency RetGanAnterior, RetIbrAnterior, RetIvaAnterior, RetSussAnterior;
@@ -110,6 +121,11 @@ QString& gAlicuotaIIBBEnLinea();
 
 // Totals boxes of the form.
 enum class TotalPago { Cobrado, Creditos, RetIB, RetIVA, RetGan, RetSUSS, Debitos, Descuentos, Anticipo };
+
+class FormularioPago;
+// The paid total, the credits or the debits as summed, while their box still shows what the
+// computation gave it; none for another box or one written since.
+std::optional<platform::Currency> TotalSumado(FormularioPago& f, TotalPago cual);
 
 class FormularioPago {
 public:

@@ -11,4 +11,8 @@ namespace validacion {
 // decimals only where the amount has them, so the cell reads back as the same amount.
 QString TextoCelda(platform::Currency importe);
 
+// The same with thousands separators, as a box or a message shows an amount that must be read
+// whole (a remainder to pay, a balance): 0,0022 is never shown as 0,00.
+QString TextoExacto(platform::Currency importe, bool separadores = true);
+
 } // namespace validacion

@@ -9,6 +9,7 @@
 #include "payment/accounts/saldo_comprobante.h"
 #include "payment/accounts/tipos_credito.h"
 #include "payment/modelo/formulario_pago.h"
+#include "payment/modelo/texto_celda.h"
 
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
@@ -56,19 +57,28 @@ void GrabacionPago::escribeAplicacion(const QString& tc, const QString& suc, con
                   m_id});
 }
 
+Currency GrabacionPago::saldoAPagar(const QString& tc, const QString& suc, const QString& nro,
+                                    const QString& let) {
+    Currency saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, tc, suc, nro, let, m_ladosTipo);
+    // A credit voucher applied beyond its amount owes what it passed by (a remainder below a cent
+    // included): the unpaid vouchers hold that, not the pending credits.
+    const QString lado = m_ladosTipo.value(gFunciones().FormatoCodigo(tc.trimmed(), 4));
+    if (saldo <= Currency() && lado.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
+        saldo = saldoVista(consultaVista(QStringLiteral("CO_Cptes_Impagos"), m_fija.cuenta, tc, suc, nro, let));
+    return saldo;
+}
+
 void GrabacionPago::aplicaComprobante(int fila, const QString& tc, const QString& suc, const QString& nro,
                                       const QString& let, Currency& importe) {
     importe -= aImporte(m_f.MSFlexGrid1().TextMatrix(fila, 8));
     Currency saldo;
-    paso([&] {
-        saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, tc, suc, nro, let, m_ladosTipo);
-    });
+    paso([&] { saldo = saldoAPagar(tc, suc, nro, let); });
     // Read under the lock: less than this order pays means another station paid it meanwhile. The
     // supplier would be paid twice; nothing is written and the clerk corrects the order.
     if (saldo < importe)
         falla(QStringLiteral("El comprobante ") + tc + QLatin1Char(' ') + suc + QLatin1Char('-') + nro +
                   QLatin1Char(' ') + let + QStringLiteral(" tiene saldo ") +
-                  ModGlobal::FmtMoneda(saldo, -1, true) + QStringLiteral(": fue pagado por otra orden."),
+                  validacion::TextoExacto(saldo) + QStringLiteral(": fue pagado por otra orden."),
               platform::mb::Critical, QStringLiteral("Atencion"));
     if (importe > Currency())
         escribeAplicacion(m_e.mTC, m_fija.sucursal, m_fija.numero, m_fija.letra, tc, suc, nro, let, importe);
@@ -87,10 +97,7 @@ void GrabacionPago::aplicaCredito(int filaMedio, const QString& tc, const QStrin
             Currency x;
             paso([&] { x = aMoneda(celda(5)) - aImporte(celda(8)); });
             Currency saldo;
-            paso([&] {
-                saldo = ast::ObtieneSaldoComprobante(m_fija.cuenta, celda(0), celda(1),
-                                                     celda(2), celda(3), m_ladosTipo);
-            });
+            paso([&] { saldo = saldoAPagar(celda(0), celda(1), celda(2), celda(3)); });
             if (saldo < x) x = saldo;
             const Currency linea = aImporte(m_f.MSFlexGrid2().TextMatrix(filaMedio, 7));
             if (x > linea) x = linea;

@@ -12,6 +12,8 @@
 #include "payment/accounts/tipos_credito.h"
 #include "payment/modelo/formulario_pago.h"
 #include "payment/modelo/servicios_formulario.h"
+#include "payment/modelo/texto_celda.h"
+#include "payment/withholdings/totales.h"
 
 #include "core/config_preload.h"
 #include "core/login_context.h"
@@ -85,10 +87,14 @@ void GrabacionPago::verificacionesAsiento() {
     });
     paso([&] { m_asiento.Tipo_Reg = ObtieneTipoRegCont(); });
 
+    // The sums to the ten-thousandth: the boxes' rounded texts would leave the order's amount
+    // apart from what it applies.
     paso([&] {
-        m_pagado = aMoneda(m_f.Total(TotalPago::Cobrado).Text());
+        m_pagado = pagado();
         m_e.TotalCobrado = m_pagado;
     });
+    m_sobrante = Currency();
+    m_filaSobrante = 0;
     auto creditos = [&] { return total(int(TotalPago::Creditos)); };
     auto debitos = [&] { return total(int(TotalPago::Debitos)); };
     if (m_pagado + creditos() == debitos()) return;
@@ -108,19 +114,46 @@ void GrabacionPago::verificacionesAsiento() {
         }
         return;
     }
-    if (m_e.mDiferenciaConfirmada) return;
     // Only the means make an advance: a credit applies what the debits leave and keeps the rest of
     // its balance.
     const Currency restan = std::max(debitos() - creditos(), Currency());
     const Currency anticipo = m_pagado - restan;
     if (anticipo <= Currency()) return;
+    // Cash that passes the debits by less than a shown unit settles them: what it passes by is no
+    // advance and asks nothing.
+    if (retenciones::SobraMenosDeUnaUnidad(anticipo)) {
+        const int fila = filaEfectivoQueCubre(anticipo);
+        if (fila > 0) {
+            m_sobrante = anticipo;
+            m_filaSobrante = fila;
+            m_pagado -= anticipo;
+            m_e.TotalCobrado = m_pagado;
+            return;
+        }
+    }
+    if (m_e.mDiferenciaConfirmada) return;
     const int r = platform::MsgBox(QStringLiteral("Se genera un anticipo por: ") +
-                                       ModGlobal::FmtMoneda(anticipo, -1, true) +
+                                       validacion::TextoExacto(anticipo) +
                                        QStringLiteral("\rConfirma?"),
                                    mb::YesNo + mb::Information, QStringLiteral("Atencion"));
     if (r == mb::No)
         falla(QStringLiteral("Corrija los Importes y vuelva a intentarlo!"), mb::Critical, kTituloConfig);
     m_e.mDiferenciaConfirmada = true;
+}
+
+int GrabacionPago::filaEfectivoQueCubre(Currency importe) {
+    GrillaPago& g = m_f.MSFlexGrid2();
+    for (int i = g.Rows() - 1; i >= 1; --i) {
+        const QString codigo = g.TextMatrix(i, 0).trimmed();
+        if (codigo.isEmpty() || ast::EsTipoCredito(codigo) || aImporte(g.TextMatrix(i, 7)) <= importe) continue;
+        bool efectivo = false;
+        paso([&] {
+            QString descripcion;
+            efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString());
+        });
+        if (efectivo) return i;
+    }
+    return 0;
 }
 
 void GrabacionPago::construyeSentencias() {
@@ -261,7 +294,8 @@ void GrabacionPago::lineasMedios() {
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
         }
         if (m_linea.Cuenta.trimmed().isEmpty()) continue;
-        const Currency a = aImporte(celda(7));
+        Currency a = aImporte(celda(7));
+        if (i == m_filaSobrante) a -= m_sobrante;
         if (a == Currency()) continue;
         m_linea.DebeHaber = a < Currency() ? QStringLiteral("D") : QStringLiteral("H");
         m_linea.Importe = a < Currency() ? -a : a;
@@ -294,7 +328,7 @@ void GrabacionPago::pasadaComprobantes() {
     Currency acumulado = m_creditosAplicados;
     const int filas = g.Rows();
     // The totals stay as they are while the vouchers are applied.
-    const Currency dinero = total(int(TotalPago::Cobrado));
+    const Currency dinero = m_pagado;
     const Currency limite = dinero + total(int(TotalPago::Creditos));
     for (int i = 1; i < filas; ++i) {
         auto celda = [&](int c) { return g.TextMatrix(i, c).trimmed(); };

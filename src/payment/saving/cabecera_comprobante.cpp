@@ -166,7 +166,7 @@ void GrabacionPago::cabecera() {
         texto("ComprobanteOrigen", m_e.mLiquidacion ? m_e.mIdOrdenALiquidar : m_id);
         l.literal("Finalizada", QStringLiteral("1"));
     }
-    importe("Importe", total(int(TotalPago::Cobrado)));
+    importe("Importe", m_pagado);
     importe("ImpDescuento1", total(int(TotalPago::Descuentos)));
     l.literal("idreparto", QStringLiteral("0"));
     texto("sucursal", m_id.mid(0, 4));

@@ -605,7 +605,14 @@ QString GrabacionPago::campo(const char* dataField) {
 }
 
 platform::Currency GrabacionPago::total(int cual) {
+    // The sums themselves where the computation left them: its boxes show them rounded.
+    if (const auto sumado = TotalSumado(m_f, TotalPago(cual))) return *sumado;
     return aImporte(m_f.Total(TotalPago(cual)).Text());
+}
+
+platform::Currency GrabacionPago::pagado() {
+    if (const auto sumado = TotalSumado(m_f, TotalPago::Cobrado)) return *sumado;
+    return aMoneda(m_f.Total(TotalPago::Cobrado).Text());
 }
 
 platform::Currency GrabacionPago::aImporte(const QString& texto) {
@@ -824,7 +831,7 @@ void GrabacionPago::preparacion() {
 void GrabacionPago::controlesLiquidacion() {
     platform::Currency medios;
     paso([&] { m_f.ObtieneTotales(medios); });
-    paso([&] { m_e.TotalCobrado = aMoneda(m_f.Total(TotalPago::Cobrado).Text()); });
+    paso([&] { m_e.TotalCobrado = pagado(); });
     const platform::Currency creditos = total(int(TotalPago::Creditos));
     const platform::Currency debitos = total(int(TotalPago::Debitos));
     if (m_e.TotalCobrado + creditos == debitos) return;

@@ -158,6 +158,8 @@ private:
     void cierreLiquidacion();
     void lineaAsiento();
     QString cuentaDelCodigo(const QString& codigo);
+    // The last cash line of the means grid whose amount passes `importe`; 0 for none.
+    int filaEfectivoQueCubre(platform::Currency importe);
 
     // Appends the INSERT to the save's list, its values written in as SQL Server is sent them.
     void agregaInsert(const QString& tabla, InsertConValores& insert);
@@ -169,6 +171,9 @@ private:
     void escribeAplicacion(const QString& tc, const QString& suc, const QString& nro, const QString& let,
                            const QString& tco, const QString& sucO, const QString& nroO, const QString& letO,
                            platform::Currency importe);
+    // The open balance of a voucher the order pays (a documents line).
+    platform::Currency saldoAPagar(const QString& tc, const QString& suc, const QString& nro,
+                                   const QString& let);
     void aplicaComprobante(int fila, const QString& tc, const QString& suc, const QString& nro,
                            const QString& let, platform::Currency& importe);
     void aplicaCredito(int filaMedio, const QString& tc, const QString& suc, const QString& nro,
@@ -181,7 +186,11 @@ private:
 
     // ---- helpers ----
     QString campo(const char* dataField);
+    // A totals box's amount: the paid total, the credits and the debits to the ten-thousandth as
+    // summed, the other boxes as they show.
     platform::Currency total(int cual);
+    // P, the paid total, to the ten-thousandth; CCur of the box when it was written otherwise.
+    platform::Currency pagado();
     // Two amount readers that differ on a lone point: aImporte reads as the clerk types
     // (platform::LeeImporte: "1.5" is one and a half, a text that is no amount is 0); aMoneda
     // reads as the old runtime's CCur ("." always groups thousands, so "1.5" is fifteen, and a text
@@ -208,6 +217,10 @@ private:
     QString m_advertencias;
     QString m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS;
     platform::Currency m_pagado; // P, the paid total
+    // Cash beyond the debits by less than one shown unit, taken off the cash line `m_filaSobrante`
+    // (and off P): no advance is made of it.
+    platform::Currency m_sobrante;
+    int m_filaSobrante = 0;
     // Credited so far per documents line (column 8 of the grid keeps the same amounts).
     platform::Currency m_creditosAplicados;
     int m_filaInicioCredito = 0;

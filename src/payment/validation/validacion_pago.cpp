@@ -1089,6 +1089,14 @@ void reglaCuentaMedio(Validacion& v) {
     });
 }
 
+// What the means line being edited must hold for the order to owe nothing, by the last totals.
+Currency RestoAPagar(FormularioPago& f) {
+    const EstadoPago::TotalesSumados& t = f.estado().mTotalesSumados;
+    if (!t.hechos) return Currency();
+    GrillaPago& g = f.MSFlexGrid2();
+    return gFunciones().TextoAImporte(g.TextMatrix(g.Row(), 7)) - t.diferencia;
+}
+
 void reglaImporteMedio(Validacion& v) {
     v.paso([&v] {
         if (v.valor.isEmpty()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
@@ -1099,10 +1107,12 @@ void reglaImporteMedio(Validacion& v) {
         // no amount (the totals show a line whose amount was never typed as 0).
         if (importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
         if (const auto m = desbordaTotales(v.f, v.f.MSFlexGrid2(), *importe)) return v.rechaza(*m);
-        // Typed with more decimals than the order keeps it would be rounded: refused instead. The
-        // save reads cells the program wrote too, with the decimals it gave them.
+        // Typed with more decimals than the order keeps it would be rounded: refused instead, but
+        // for the remainder the Diferencia offers, which pays the vouchers whole. The save reads
+        // cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();
-        if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales)
+        if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales &&
+            *importe != RestoAPagar(v.f))
             return v.rechaza(MensajeDecimales(decimales));
         // The cell shows the amount as it keeps it ("12.5" typed with the keypad's point reads
         // 12,50), not the separators it was typed with. The save leaves the program's own cells as

@@ -67,6 +67,18 @@ bool esCredito(const QString& codigo) {
 
 } // namespace
 
+Currency UnidadMostrada() {
+    const int decimales = std::clamp(ModGlobal::DecimalesConfigurados(), 0, 4);
+    int64_t unidad = 1;
+    for (int d = decimales; d < 4; ++d)
+        unidad *= 10;
+    return Currency::fromRaw(unidad);
+}
+
+bool SobraMenosDeUnaUnidad(Currency diferencia) {
+    return diferencia > Currency() && diferencia < UnidadMostrada();
+}
+
 Currency ObtieneTotales(FormularioPago& f) {
     EstadoPago& e = f.estado();
     Estado(f);
@@ -147,10 +159,9 @@ Currency ObtieneTotales(FormularioPago& f) {
             // The validation's text: a balance with more decimals than configured is applied whole.
             g2.setTextMatrix(r, 7, validacion::TextoCelda(importe));
         });
-    pasos.push_back([&] {
-        const Currency mostrados = debitos.rounded(ModGlobal::DecimalesConfigurados());
-        setTotal(ModGlobal::FmtMoneda(mostrados - creditos, -1, false));
-    });
+    // What the debits leave after the credits, from the sums themselves: the box rounds it only
+    // to show it.
+    pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(debitos - creditos, -1, false)); });
     pasos.push_back([&] {
         st.basePorPagado = false;
         if (!e.mAgenteRetencion) return;
@@ -180,13 +191,17 @@ Currency ObtieneTotales(FormularioPago& f) {
                             TotalPago::RetSUSS})
             s += lee(f.Total(t).Text());
     });
+    Currency cobrado;
     pasos.push_back([&] {
+        cobrado = s;
         if (e.mOrdenDePago) {
             e.OrdenConImportes = s > Currency();
-            if (medios > Currency())
+            if (medios > Currency()) {
                 f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
-            else
+            } else {
                 f.Total(TotalPago::Cobrado).setText(totalTexto());
+                cobrado = debitos - creditos;
+            }
         } else {
             f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
         }
@@ -196,14 +211,18 @@ Currency ObtieneTotales(FormularioPago& f) {
     pasos.push_back([&] {
         // A credit applies what the debits leave and keeps the rest of its balance: only what is
         // paid beyond the debits the credits leave makes an advance, as the save asks.
-        diferencia = s - std::max(lee(f.Total(TotalPago::Debitos).Text()) - creditos, Currency());
-        diferencia = diferencia.rounded(ModGlobal::DecimalesConfigurados());
+        // The sums as they are: a remainder below a shown unit is still a remainder to pay.
+        diferencia = s - std::max(debitos - creditos, Currency());
     });
+    Currency mostrada;
     pasos.push_back([&] {
-        if (diferencia < Currency()) {
+        // Paid beyond the debits by less than a shown unit makes no advance (the save takes it
+        // off the cash).
+        mostrada = SobraMenosDeUnaUnidad(diferencia) ? Currency() : diferencia;
+        if (mostrada < Currency()) {
             f.setColoresTotal(TotalPago::Anticipo, QColor(255, 0, 0), QColor(Qt::white));
             f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Diferencia"), 9);
-        } else if (diferencia > Currency()) {
+        } else if (mostrada > Currency()) {
             f.setColoresTotal(TotalPago::Anticipo, QColor(Qt::black), QColor(0, 255, 0));
             f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Genera Anticipo"), 9);
         } else {
@@ -211,15 +230,21 @@ Currency ObtieneTotales(FormularioPago& f) {
             f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("..."), 9);
         }
     });
+    // With its decimals, as the cells show an amount: cash typed from it pays the remainder whole.
     pasos.push_back([&] {
-        f.Total(TotalPago::Anticipo)
-            .setText(ModGlobal::FmtMoneda(diferencia < Currency() ? -diferencia : diferencia, -1, true));
+        f.Total(TotalPago::Anticipo).setText(validacion::TextoExacto(mostrada < Currency() ? -mostrada : mostrada));
     });
 
-    platform::StepRunner runner([](const platform::VbError& err) {
+    bool conError = false;
+    platform::StepRunner runner([&conError](const platform::VbError& err) {
+        conError = true;
         return gFunciones().TratarError(err, std::nullopt, QStringLiteral("ObtieneTotales"));
     });
-    runner.run(pasos);
+    e.mTotalesSumados.hechos = false;
+    // Sums of a pass that met an error are not kept: the boxes are read as they show.
+    if (runner.run(pasos) && !conError)
+        e.mTotalesSumados = {debitos, creditos, cobrado, diferencia, f.Total(TotalPago::Debitos).Text(),
+                             f.Total(TotalPago::Creditos).Text(), f.Total(TotalPago::Cobrado).Text(), true};
     st.ultimoMedios = resultado;
     return resultado;
 }

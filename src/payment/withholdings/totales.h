@@ -13,4 +13,9 @@ namespace retenciones {
 // pass that starts while another runs (events during a wait) returns at once.
 platform::Currency ObtieneTotales(FormularioPago& f);
 
+// One unit of the configured decimals (0,01 with two).
+platform::Currency UnidadMostrada();
+// Paid beyond the debits by less than one shown unit: no advance is made of it.
+bool SobraMenosDeUnaUnidad(platform::Currency diferencia);
+
 } // namespace retenciones
