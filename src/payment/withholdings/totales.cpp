@@ -185,8 +185,11 @@ Currency ObtieneTotales(FormularioPago& f) {
             e.OrdenConImportes = s > Currency();
             if (medios > Currency())
                 f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
+            else if (totalTexto().trimmed().isEmpty())
+                f.Total(TotalPago::Cobrado).setText(QString());
             else
-                f.Total(TotalPago::Cobrado).setText(totalTexto());
+                // The order's total as every amount box shows its figure, thousands grouped.
+                f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(lee(totalTexto()), -1, true));
         } else {
             f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
         }

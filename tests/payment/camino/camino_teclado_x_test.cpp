@@ -108,7 +108,9 @@ protected:
     }
     // The digit typed into the next box taken back: Esc in the code search it opened there.
     void dejaSiguiente() {
-        if (frm->BusquedaCodigo1()->isVisible()) ASSERT_TRUE(teclaX(QStringLiteral("Escape"), Qt::Key_Escape));
+        if (frm->BusquedaCodigo1()->isVisible()) {
+            ASSERT_TRUE(teclaX(QStringLiteral("Escape"), Qt::Key_Escape));
+        }
         EXPECT_FALSE(frm->BusquedaCodigo1()->isVisible());
     }
     // The clerk's click on the box, all of it selected and the text typed over it: the first key
