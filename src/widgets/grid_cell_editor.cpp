@@ -27,10 +27,13 @@ GridCellEditor::GridCellEditor(FlexGrid* grid, QLineEdit* editor, QObject* paren
     m_editor->hide();
     m_editor->installEventFilter(this);
     // The cell being left, or the grid taking the focus back, receives the open box's text.
-    connect(m_grid, &FlexGrid::LeaveCell, this, [this] { leave(WriteBack::LeaveCell); });
+    // A parked box waits for the clerk: the grid's cursor and focus may go elsewhere meanwhile.
+    connect(m_grid, &FlexGrid::LeaveCell, this, [this] {
+        if (!m_parked) leave(WriteBack::LeaveCell);
+    });
     connect(m_grid, &FlexGrid::GotFocus, this, [this] {
         // Taken by a press: the press itself decides, once it reaches what it was made on.
-        if (!m_focusByPress) leave(WriteBack::GotFocus);
+        if (!m_focusByPress && !m_parked) leave(WriteBack::GotFocus);
     });
     connect(m_grid, &FlexGrid::KeyPress, this, [this](int& keyAscii) {
         if (!m_canEdit || keyAscii == 27 || keyAscii == 9) return;
@@ -90,6 +93,7 @@ void GridCellEditor::followLine() {
     if (!m_line.isValid()) {
         // Its line is gone: the box goes with it, writing nowhere.
         m_open = false;
+        m_parked = false;
         m_editor->hide();
         return;
     }
@@ -173,6 +177,8 @@ bool GridCellEditor::open(int keyAscii) {
     showCurrentCell();
     m_cell = {row, col};
     m_open = true;
+    m_parked = false;
+    m_refused.reset();
     place();
     if (keyAscii >= 0 && keyAscii <= 32) {
         m_editor->setText(m_grid->TextMatrix(row, col));
@@ -194,6 +200,8 @@ bool GridCellEditor::commit(WriteBack cause) {
     if (!isOpen()) return false;
     if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
     m_open = false;
+    m_parked = false;
+    m_refused.reset();
     m_line = QPersistentModelIndex();
     const QString text = m_editor->text();
     if (m_cell.row < m_grid->Rows() && m_cell.col < m_grid->Cols())
@@ -205,9 +213,56 @@ bool GridCellEditor::commit(WriteBack cause) {
     return true;
 }
 
+void GridCellEditor::unpark() {
+    if (!std::exchange(m_parked, false) || !m_open) return;
+    if (m_cell.row >= m_grid->Rows() || m_cell.col >= m_grid->Cols()) return;
+    const QScopedValueRollback<bool> checking(m_checking, true);
+    if (m_grid->Row() != m_cell.row) m_grid->setRow(m_cell.row);
+    if (m_grid->Col() != m_cell.col) m_grid->setCol(m_cell.col);
+}
+
+void GridCellEditor::markRefused() {
+    if (isOpen()) m_refused = m_editor->text();
+}
+
+bool GridCellEditor::leaveOutside(WriteBack cause) {
+    if (!isOpen()) return true;
+    if (m_checking || m_returning) return false;
+    if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
+    // Its message was told for this very text.
+    if (m_refused && *m_refused == m_editor->text()) {
+        m_open = true;
+        m_parked = true;
+        return false;
+    }
+    // Judged on its own cell, wherever the cursor went meanwhile.
+    unpark();
+    if (m_validate) {
+        m_checking = true;
+        bool ok = false;
+        try {
+            ok = m_validate(0);
+        } catch (...) {
+            m_checking = false;
+            throw;
+        }
+        m_checking = false;
+        if (!ok) {
+            // Refused: the box keeps its text over its cell, and the clerk goes where he went.
+            m_open = true;
+            m_parked = true;
+            m_refused = m_editor->text();
+            return false;
+        }
+    }
+    return commit(cause);
+}
+
 bool GridCellEditor::leave(WriteBack cause) {
     if (!isOpen()) return true;
     if (m_checking || m_returning) return false;
+    // Judged on its own cell, wherever the cursor went meanwhile.
+    unpark();
     if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
     if (m_validate) {
         m_checking = true;
@@ -220,6 +275,7 @@ bool GridCellEditor::leave(WriteBack cause) {
         }
         m_checking = false;
         if (!ok) {
+            m_refused = m_editor->text();
             returnToCell();
             return false;
         }
@@ -297,7 +353,7 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
             m_focusByPress = true;
             // A press that reaches none of them (a frame, a corner) is a leaving as any other.
             QTimer::singleShot(0, this, [this] {
-                if (std::exchange(m_focusByPress, false)) leave(WriteBack::GotFocus);
+                if (std::exchange(m_focusByPress, false) && !m_parked) leave(WriteBack::GotFocus);
             });
         }
     }
@@ -305,13 +361,35 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
         std::exchange(m_focusByPress, false)) {
         // On a cell the box is left; on the bars or titles only the view moves, and the box keeps
         // its text and the focus.
-        if (watched == m_view)
-            leave(WriteBack::GotFocus);
-        else if (isOpen())
+        // A parked box lets the press go where it was made.
+        if (!m_parked) {
+            if (watched == m_view)
+                leave(WriteBack::GotFocus);
+            else if (isOpen())
+                m_editor->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    // On the grid beside a parked box, what types goes to the box; the grid keeps its own keys
+    // (Delete takes the line away, the arrows move) and the commands theirs.
+    if (watched == m_grid && m_parked && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        const bool tipea = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Backspace ||
+                           (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+        if (tipea && !((k == Qt::Key_Return || k == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier))) {
+            unpark();
             m_editor->setFocus(Qt::OtherFocusReason);
+            QKeyEvent copia(key->type(), k, key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+            QCoreApplication::sendEvent(m_editor, &copia);
+            return true;
+        }
     }
     if (watched == m_grid || watched == m_view) return false;
     if (watched != m_editor) return false;
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress ||
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        unpark();
     if (event->type() == QEvent::Wheel && m_open) {
         // The box lies on the grid: the wheel over it scrolls the grid, as over any other cell.
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -330,6 +408,8 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
     // The host hiding the box itself closes it: its text is thrown away.
     if (event->type() == QEvent::Hide && m_editor->isHidden()) {
         m_open = false;
+        m_parked = false;
+        m_refused.reset();
         drawWhole();
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -356,7 +436,10 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool GridCellEditor::handleKey(int keyCode) {
-    if (m_validate && !m_validate(keyCode)) return false;
+    if (m_validate && !m_validate(keyCode)) {
+        markRefused();
+        return false;
+    }
     acceptKey(keyCode);
     return true;
 }

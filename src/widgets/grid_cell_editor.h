@@ -50,6 +50,20 @@ public:
     // Refused, the box stays open on its cell with the focus, the grid's current cell goes back
     // to it and nothing reaches the cell. True when no box was open or the text was taken.
     bool leave(WriteBack cause);
+    // Left for a control outside the grid: the rule runs as in leave(); refused, the box stays
+    // open on its cell without the focus (parked) and the leaving goes on. A parked box is not
+    // judged again until the clerk comes back to it (a key typed on the grid goes to it) or the
+    // host calls leave(). True when the text was taken.
+    bool leaveOutside(WriteBack cause);
+    // Open without the focus, refused, left for another control.
+    bool parked() const { return m_parked; }
+    // The clerk is back at a parked box (a key or a press in it): it is no longer parked, and the
+    // grid's cursor goes back to its cell, unjudged. The focus alone (a tab shown again) is no
+    // coming back.
+    void unpark();
+    // The host's rule just refused the box's text (its own key handling): left for another control
+    // with that text, the box is parked without being judged again.
+    void markRefused();
     // Enter (13), Up (38) or Down (40) as if pressed in the box, also when called by code (a lookup
     // that filled the box): the validator runs, then the write-back and the move. False when refused.
     bool handleKey(int keyCode);
@@ -132,6 +146,9 @@ private:
     bool m_showing = false;
     // The grid took the focus from the open box by a press not yet delivered.
     bool m_focusByPress = false;
+    bool m_parked = false;
+    // The text last refused, while the box stays open.
+    std::optional<QString> m_refused;
     Cell m_cell;
     // The line the box was opened on, by identity.
     QPersistentModelIndex m_line;

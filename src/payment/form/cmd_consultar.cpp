@@ -66,7 +66,8 @@ void FormularioPagoComun::CmdConsultar() {
     setVisible(QStringLiteral("BusquedaCodigo1"), false);
     setVisible(QStringLiteral("BusquedaCodigo2"), false);
     CajaTexto* caja = e.mTextoActual;
-    if (!caja) return;
+    // A greyed box is the program's: nothing is looked up for it, nor written into it.
+    if (!caja || !caja->Enabled()) return;
     // The grids' lines belong to a supplier: without one confirmed no editor is looked up for,
     // nor shown.
     if ((caja == &TxtEdit() || caja == &txtEdit2()) && e.mCuentaCargada.trimmed().isEmpty()) return;

@@ -6,6 +6,7 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "platform/dates.h"
 
 #include <optional>
 
@@ -42,7 +43,9 @@ void FormularioPagoComun::AgregaCheque(const QString& banco, const QString& cheq
         Cheque c;
         const db::Field imp = rs[QStringLiteral("Importe")];
         c.importe = imp.isNull() ? Currency() : imp.toCurrency();
-        c.vencimiento = fn.CampoATexto(rs[QStringLiteral("vencimiento")].Value());
+        // The cell holds a date as the clerk types it, day first, whatever the engine gives back.
+        const std::optional<QDate> vence = platform::FechaGuardada(rs[QStringLiteral("vencimiento")].Value());
+        c.vencimiento = vence ? vence->toString(QStringLiteral("dd/MM/yyyy")) : QString();
         c.clearing = fn.CampoATexto(rs[QStringLiteral("Clearing")].Value());
         c.cuentaOrigen = fn.TextoCampo(rs[QStringLiteral("CuentaOrigen")].Value());
         c.cuenta = fn.CampoATexto(rs[QStringLiteral("Cuenta")].Value());

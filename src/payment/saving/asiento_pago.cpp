@@ -260,7 +260,7 @@ void GrabacionPago::lineasMedios() {
                     m_linea.NroComprobanteBancario =
                         celda(4).isEmpty() ? comprobante : celda(4) + QLatin1Char('-') + comprobante;
                     m_linea.Vencimiento.reset();
-                    if (platform::IsDate(celda(6))) m_linea.Vencimiento = platform::CDate(celda(6)).date();
+                    if (const auto vence = platform::FechaTecleada(celda(6))) m_linea.Vencimiento = *vence;
                     m_linea.Tj_Observaciones = celda(13);
                     m_linea.CuentaOrigen = m_linea.Cuenta;
                 });
@@ -277,7 +277,7 @@ void GrabacionPago::lineasMedios() {
                 m_linea.ChPropio = clase->chPropio;
                 // A cheque without a valid due date carries none, never an earlier line's.
                 m_linea.Vencimiento.reset();
-                if (platform::IsDate(celda(6))) m_linea.Vencimiento = platform::CDate(celda(6)).date();
+                if (const auto vence = platform::FechaTecleada(celda(6))) m_linea.Vencimiento = *vence;
                 m_linea.NroComprobanteBancario = celda(4) + QLatin1Char('-') + comprobante;
                 m_linea.Tj_Observaciones = celda(13);
             });

@@ -1221,9 +1221,10 @@ void reglaVencimientoMedio(Validacion& v) {
                 v.rechaza(QStringLiteral("Campo Vencimiento: Se requiere una Fecha"));
             return;
         }
-        if (!platform::IsDate(QVariant(v.valor)))
-            return v.rechaza(QStringLiteral("Campo Vencimiento: Se requiere una Fecha"));
-        if (!v.grabando() && platform::CDate(QVariant(v.valor)).date() < platform::Date())
+        // Typed day first as every date of the window: 05/13/2026 is no date, never the 13th of May.
+        const std::optional<QDate> vence = platform::FechaTecleada(v.valor);
+        if (!vence) return v.rechaza(QStringLiteral("Campo Vencimiento: Se requiere una Fecha"));
+        if (!v.grabando() && *vence < platform::Date())
             platform::MsgBox(QStringLiteral("Aviso: La Fecha Ingresada en Menor a la Fecha Actual"),
                              mb::Information, QStringLiteral("Aviso!"));
     });

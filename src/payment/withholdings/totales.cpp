@@ -199,7 +199,10 @@ Currency ObtieneTotales(FormularioPago& f) {
             if (medios > Currency()) {
                 f.Total(TotalPago::Cobrado).setText(ModGlobal::FmtMoneda(s, -1, true));
             } else {
-                f.Total(TotalPago::Cobrado).setText(totalTexto());
+                // The order's total as every amount box shows its figure, thousands grouped.
+                const QString total = totalTexto();
+                f.Total(TotalPago::Cobrado)
+                    .setText(total.trimmed().isEmpty() ? QString() : ModGlobal::FmtMoneda(lee(total), -1, true));
                 cobrado = debitos - creditos;
             }
         } else {

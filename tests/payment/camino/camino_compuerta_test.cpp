@@ -5,6 +5,7 @@
 
 #include "formkit/status_bar.h"
 #include "payment/form/edicion_grillas.h"
+#include "widgets/grid_cell_editor.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -89,6 +90,9 @@ struct Valor {
 struct Camino {
     const char* nombre;
     std::function<void(QLineEdit*)> deja;
+    // Leaves for a control outside the grid: a refused means box stays open there, without the
+    // focus, for the clerk to come back to.
+    bool fuera = false;
 };
 
 TEST_F(Compuerta, AGridCellRefusesOrTakesItsValueOnEveryRoad) {
@@ -115,12 +119,12 @@ TEST_F(Compuerta, AGridCellRefusesOrTakesItsValueOnEveryRoad) {
         const int otraFila = celda.grilla == 1 ? 1 : 2;
         const Camino caminos[] = {
             {"Enter", [](QLineEdit* c) { QTest::keyClick(c, Qt::Key_Return); }},
-            {"Tab", [](QLineEdit* c) { QTest::keyClick(c, Qt::Key_Tab); }},
+            {"Tab", [](QLineEdit* c) { QTest::keyClick(c, Qt::Key_Tab); }, true},
             {"Abajo", [](QLineEdit* c) { QTest::keyClick(c, Qt::Key_Down); }},
             {"clic en otra celda", [&](QLineEdit*) { clicCelda(celda.grilla, otraFila, 0); }},
-            {"clic en otra caja", [&](QLineEdit*) { clic(frm->TxtTot(TotalPago::Descuentos)); }},
+            {"clic en otra caja", [&](QLineEdit*) { clic(frm->TxtTot(TotalPago::Descuentos)); }, true},
             {"Shift+Enter", [](QLineEdit* c) { QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier); }},
-            {"pestana", [&](QLineEdit*) { frm->setTab(celda.grilla == 1 ? 1 : 0); }},
+            {"pestana", [&](QLineEdit*) { frm->setTab(celda.grilla == 1 ? 1 : 0); }, true},
         };
         for (const auto& camino : caminos)
             for (const Valor& v : celda.valores) {
@@ -142,8 +146,13 @@ TEST_F(Compuerta, AGridCellRefusesOrTakesItsValueOnEveryRoad) {
                 }
                 EXPECT_EQ(ultimoMensaje(), v.mensaje) << caso.toStdString();
                 EXPECT_FALSE(caja->isHidden()) << caso.toStdString();
-                EXPECT_EQ(QApplication::focusWidget(), caja) << caso.toStdString();
-                EXPECT_EQ(frm->Tab(), celda.grilla - 1) << caso.toStdString();
+                if (celda.grilla == 2 && camino.fuera) {
+                    EXPECT_NE(QApplication::focusWidget(), caja) << caso.toStdString();
+                    EXPECT_TRUE(frm->editor2()->parked()) << caso.toStdString();
+                } else {
+                    EXPECT_EQ(QApplication::focusWidget(), caja) << caso.toStdString();
+                    EXPECT_EQ(frm->Tab(), celda.grilla - 1) << caso.toStdString();
+                }
                 EXPECT_EQ(celdaActual(celda.grilla), QStringLiteral("%1,%2").arg(celda.fila).arg(celda.col))
                     << caso.toStdString();
                 EXPECT_EQ(g->TextMatrix(celda.fila, celda.col), antes) << caso.toStdString();

@@ -1,5 +1,6 @@
-// A value refused in an open box holds the clerk with its message once per action, never in a
-// loop: another click is told once more; a press on the toolbar's Nuevo, Cancelar or Cerrar is
+// A value refused in an open box is told at most once per action, never in a loop: the means box
+// is told once for its text and left for a control outside its grid, and Shift+Enter judges it
+// again and takes the clerk back to it; a press on the toolbar's Nuevo, Cancelar or Cerrar is
 // never refused, and Esc and Cerrar always act.
 #include "camino_fixture.h"
 
@@ -62,20 +63,23 @@ TEST_F(UnaVez, EachActionIsToldOnce) {
     const struct {
         const char* nombre;
         std::function<void()> accion;
+        int avisos;
+        bool enLaCaja;
     } acciones[] = {
-        {"pestana", [&] { clic(pestanas, pestanas->tabRect(0).center()); }},
-        {"otra caja", [&] { clic(frm->TxtTot(TotalPago::Descuentos), frm->TxtTot(TotalPago::Descuentos)->rect().center()); }},
-        {"proveedor", [&] { clic(frm->campo(0), frm->campo(0)->rect().center()); }},
-        {"Shift+Enter", [&] { QTest::keyClick(caja, Qt::Key_Return, Qt::ShiftModifier); espera(); }},
+        {"pestana", [&] { clic(pestanas, pestanas->tabRect(0).center()); }, 1, false},
+        {"otra caja", [&] { clic(frm->TxtTot(TotalPago::Descuentos), frm->TxtTot(TotalPago::Descuentos)->rect().center()); }, 0, false},
+        {"proveedor", [&] { clic(frm->campo(0), frm->campo(0)->rect().center()); }, 0, false},
+        {"Shift+Enter", [&] { QTest::keyClick(caja, Qt::Key_Return, Qt::ShiftModifier); espera(); }, 1, true},
     };
     for (const auto& a : acciones) {
         dialogos->clear();
         a.accion();
         // Whatever the focus did meanwhile, no message comes by itself afterwards.
         espera();
-        EXPECT_EQ(avisos(), 1) << a.nombre;
-        EXPECT_EQ(dialogos->calls().size(), 1u) << a.nombre;
-        EXPECT_EQ(QApplication::focusWidget(), caja) << a.nombre;
+        EXPECT_EQ(avisos(), a.avisos) << a.nombre;
+        EXPECT_EQ(dialogos->calls().size(), size_t(a.avisos)) << a.nombre;
+        EXPECT_FALSE(caja->isHidden()) << a.nombre;
+        EXPECT_EQ(QApplication::focusWidget() == caja, a.enLaCaja) << a.nombre;
     }
     // Nuevo, which waits while an order is on screen, is no action to refuse: nothing told.
     ASSERT_FALSE(frm->BotonHabilitado(QStringLiteral("NUEVO")));

@@ -69,8 +69,10 @@ protected:
         ModGlobal::CfgCacheQuitar({}, {});
     }
     // The header field of a column as the box the clerk is in.
+    // The clerk in a header box, which a supplier confirmed has enabled.
     CajaTexto& enCampo(const char* campo) {
         CajaTexto* c = f.Campo(QLatin1String(campo));
+        c->setEnabled(true);
         f.estado().mTextoActual = c;
         for (int i = 0; i < f.txtfieldsCount(); ++i)
             if (&f.txtfields(i) == c) f.estado().IndiceCampoActual = i;
@@ -184,6 +186,23 @@ TEST_F(Consultas, ACancelledLookupLeavesTheBoxAndConfirmsNothing) {
         f.CmdConsultar();
         EXPECT_EQ(c.Text(), QLatin1String(k.antes)) << k.campo;
     }
+    EXPECT_TRUE(f.teclas.isEmpty());
+    EXPECT_TRUE(servicios.validados.isEmpty());
+}
+
+// A greyed box (after a save, all but the supplier's) is looked up for nothing and written nothing.
+TEST_F(Consultas, AGreyedBoxIsLookedUpForNothing) {
+    for (const char* campo : {"Fecha", "RETGAN_IdRetencion"}) {
+        CajaTexto& c = enCampo(campo);
+        c.setText(QStringLiteral("   1"));
+        c.setEnabled(false);
+        guion().elegir = donde("IDRETENCION", {QStringLiteral("3")});
+        const int mostradas = guion().mostradas;
+        f.CmdConsultar();
+        EXPECT_EQ(c.Text(), QStringLiteral("   1")) << campo;
+        EXPECT_EQ(guion().mostradas, mostradas) << campo;
+    }
+    EXPECT_TRUE(dialogos->calls().empty());
     EXPECT_TRUE(f.teclas.isEmpty());
     EXPECT_TRUE(servicios.validados.isEmpty());
 }

@@ -101,6 +101,9 @@ void EventosCampos::LostFocus(int Index) {
 }
 
 void EventosCampos::MouseDown(int Index) {
+    // A greyed box takes no press (its filter still sees it): the box the clerk works in stays the
+    // current one, and no command writes into the greyed one.
+    if (!m_campos[size_t(Index)]->isEnabled()) return;
     m_form.estado().mTextoActual = &m_form.txtfields(Index);
 }
 

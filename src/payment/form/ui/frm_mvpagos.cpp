@@ -50,6 +50,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -300,7 +301,12 @@ void FrmMvPagos::construye() {
     // taking a chosen code has the focus back already), which is then judged as the box is.
     connect(m_busqueda1, &BusquedaCodigo::PerdioFoco, this, [this] {
         const bool suya = m_campoTecleado && QApplication::focusWidget() == m_campoTecleado;
-        if (m_campoTecleado && !suya && !m_busqueda1->Cerrado) tomaBusquedaCampo(m_campoTecleado);
+        if (m_campoTecleado && !suya && !m_busqueda1->Cerrado && !tomaBusquedaCampo(m_campoTecleado)) return;
+        // The supplier's code, typed longer than its box, is refused there too.
+        if (QLineEdit* duena = duenaBusquedaCabecera(); duena && duena != m_campoTecleado && !m_busqueda1->Cerrado &&
+                                                        QApplication::focusWidget() != duena &&
+                                                        !codigoCabeEnCampo(duena, m_busqueda1->TextoIngresado))
+            return;
         m_busqueda1->hide();
         if (!m_campoTecleado || suya) return;
         QTimer::singleShot(0, this, [this] {
@@ -1089,11 +1095,22 @@ void FrmMvPagos::AbrirComprobanteDesdePlanilla(const QString& tipo, const QStrin
     });
 }
 
+void FrmMvPagos::vuelveAlEditorMedios() {
+    if (!m_editor2->isOpen()) return;
+    if (m_tab->Tab() != 1) {
+        const QScopedValueRollback<bool> volviendo(m_volviendoDeTab, true);
+        silencioso([&] { m_tab->setTab(1); });
+    }
+    m_txtEdit2->setFocus(Qt::OtherFocusReason);
+}
+
 void FrmMvPagos::SSTab1_Click(int anterior) {
     // The box left open on the tab the clerk leaves passes its cell's rule first; refused, the
     // clerk is taken back to it.
     if (m_volviendoDeTab) return;
-    widgets::GridCellEditor* abierto = anterior == 0 ? m_editor1 : anterior == 1 ? m_editor2 : nullptr;
+    // A means box refused stays open on its cell for the clerk to come back to.
+    if (anterior == 1 && m_editor2->isOpen()) m_editor2->leaveOutside(widgets::GridCellEditor::WriteBack::GotFocus);
+    widgets::GridCellEditor* abierto = anterior == 0 ? m_editor1 : nullptr;
     if (abierto && abierto->isOpen() && !abierto->leave(widgets::GridCellEditor::WriteBack::GotFocus)) {
         m_volviendoDeTab = true;
         silencioso([&] { m_tab->setTab(anterior); });
@@ -1110,10 +1127,12 @@ void FrmMvPagos::SSTab1_Click(int anterior) {
         silencioso([&] { m_grid1->setFocus(); });
     } else if (tab == 1) {
         silencioso([&] { servicios().CalculaRetencionAnterior(*this); });
-        silencioso([&] {
-            m_grid2->setCol(0);
-            m_grid2->setRow(1);
-        });
+        // Back to a box left open: the cursor stays on its line (Delete takes it away).
+        if (!m_editor2->isOpen())
+            silencioso([&] {
+                m_grid2->setCol(0);
+                m_grid2->setRow(1);
+            });
         silencioso([&] { m_grid2->setFocus(); });
         silencioso([&] {
             platform::Currency cero;
@@ -1678,8 +1697,14 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
         }
         if (KeyCode == 113) {
             // F2 saves from an open search too: the header's hands its date or code to its box,
-            // the means box takes its own when the save closes it, and each is judged there.
-            dejaBusquedaCabecera();
+            // the means box takes its own when the save closes it, and each is judged there. A
+            // code too long for its box keeps the clerk there: nothing is saved.
+            bool rechazado = false;
+            dejaBusquedaCabecera(&rechazado);
+            if (rechazado) {
+                KeyCode = 0;
+                return;
+            }
             m_barra->KeyAnalisis(int16_t(KeyCode));
             return;
         }
@@ -1698,8 +1723,15 @@ void FrmMvPagos::Form_KeyDown(int& KeyCode, int Shift) {
             m_txtEdit2Caja->setText(escrito);
             m_estado.mTextoActual = m_txtEdit2Caja.get();
         }
-        if (!m_busqueda1->isHidden() && m_estado.mTextoActual)
+        if (!m_busqueda1->isHidden() && m_estado.mTextoActual) {
+            // A code typed too long for its header box is refused, never cut; no lookup follows.
+            QLineEdit* duena = duenaBusquedaCabecera();
+            if (duena && !codigoCabeEnCampo(duena, m_busqueda1->TextoIngresado)) {
+                KeyCode = 0;
+                return;
+            }
             m_estado.mTextoActual->setText(m_busqueda1->TextoIngresado.trimmed());
+        }
         m_barra->KeyAnalisis(int16_t(KeyCode));
     });
 }

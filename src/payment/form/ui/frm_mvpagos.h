@@ -371,12 +371,25 @@ private:
     // when refused.
     bool juzgaCampo();
     // The search open over the header box `campo` closes, its calendar's date or typed code going
-    // into the box; with `oculta` false it stays open (the caller moves the focus first).
-    void tomaBusquedaCampo(QLineEdit* campo, bool oculta = true);
+    // into the box; with `oculta` false it stays open (the caller moves the focus first). False
+    // when the code was longer than the box (codigoCabeEnCampo).
+    bool tomaBusquedaCampo(QLineEdit* campo, bool oculta = true);
+    // A code typed or chosen for a header box that is longer than the box is refused whole with a
+    // message, never cut: the box gets back the code it held before the typing, the search closes
+    // and the clerk stays on the box. True when it fits.
+    bool codigoCabeEnCampo(QLineEdit* campo, const QString& codigo);
+    // The header code box (not a date's) whose code search is open, or null.
+    QLineEdit* duenaBusquedaCabecera() const;
     // The header's code search left by a key of the form (Tab, Shift+Tab, F2): a date or code typed
     // or picked in it goes into its box, which takes the focus back as the search closes; the box,
-    // or null when no header box owns the search.
-    QLineEdit* dejaBusquedaCabecera();
+    // or null when no header box owns the search or its code was refused (`rechazado` set).
+    QLineEdit* dejaBusquedaCabecera(bool* rechazado = nullptr);
+    // The header box a key last went to while no code search was open, and its text then: what a
+    // box typed over gets back when its code is refused.
+    struct {
+        QPointer<QLineEdit> campo;
+        QString texto;
+    } m_antesBusqueda;
     // A text pasted or dropped into a judged box or the means box at the caret: refused whole with
     // a message when longer than the box (or a code on more than one line), never cut.
     bool pegaTexto(QLineEdit* box, QString texto);
@@ -384,6 +397,8 @@ private:
     QString rechazoPegado(QLineEdit* box, QString& pegado) const;
     // A drop on those boxes takes the road of a paste.
     bool suelta(QLineEdit* box, QDropEvent* event);
+    // The means box left open with a refused text, shown again with the focus (its tab first).
+    void vuelveAlEditorMedios();
     // The window-level side of compuerta: presses and keys seen before their control.
     bool filtraCompuerta(QObject* watched, QEvent* event);
     bool m_juzgando = false;

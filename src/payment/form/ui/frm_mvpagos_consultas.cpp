@@ -100,6 +100,9 @@ void FrmMvPagos::BusquedaCodigo1_CodigoSeleccionado() {
         cadaPaso([&] { m_busqueda1->hide(); }, [&] { box->setFocus(); });
         return;
     }
+    // A code longer than the box is refused whole: the box would cut it into another code.
+    if (!m_busqueda1->calendarioVisible() && !campoFecha(box) && !codigoCabeEnCampo(box, m_busqueda1->codigo))
+        return;
     cadaPaso([&] { box->setText(m_busqueda1->codigo.trimmed()); }, [&] { box->setFocus(); },
              [&] { CampoTeclaAbajo(i, 13, 0); }, [&] { m_busqueda1->hide(); });
 }

@@ -351,21 +351,53 @@ void FrmMvPagos::campoTecleado(QLineEdit* campo, const QString& antes) {
     m_campoRechazado = false;
 }
 
-void FrmMvPagos::tomaBusquedaCampo(QLineEdit* campo, bool oculta) {
-    if (m_busqueda1->isHidden()) return;
+bool FrmMvPagos::tomaBusquedaCampo(QLineEdit* campo, bool oculta) {
+    if (m_busqueda1->isHidden()) return true;
     if (m_busqueda1->calendarioVisible()) {
         campo->setText(codesearch::fechaEnMascara(m_busqueda1->TxtBusqueda->text()));
     } else if (!campoFecha(campo)) {
-        // A code typed in the search is the box's, as the means box takes its own; one longer than
-        // the box was never the box's.
+        // A code typed in the search is the box's, as the means box takes its own.
         const QString texto = m_busqueda1->TextoIngresado.trimmed();
-        const int maximo = Dll_Texto::MaxLength(campo);
-        if (!texto.isEmpty() && (maximo <= 0 || texto.size() <= maximo)) campo->setText(texto);
+        if (!codigoCabeEnCampo(campo, texto)) return false;
+        if (!texto.isEmpty()) campo->setText(texto);
     }
     if (oculta) m_busqueda1->hide();
+    return true;
 }
 
-QLineEdit* FrmMvPagos::dejaBusquedaCabecera() {
+bool FrmMvPagos::codigoCabeEnCampo(QLineEdit* campo, const QString& codigo) {
+    const int maximo = Dll_Texto::MaxLength(campo);
+    if (maximo <= 0 || codigo.trimmed().size() <= maximo) return true;
+    // Never cut into another code, nor left as the key typed before the search opened: the box
+    // gets back the code it held before the clerk started typing.
+    if (m_campoTecleado == campo) {
+        campo->setText(m_campoAntes);
+        // A value refused before stays to be judged.
+        if (!m_campoRechazado) m_campoTecleado = nullptr;
+    } else if (m_antesBusqueda.campo == campo) {
+        campo->setText(m_antesBusqueda.texto);
+    }
+    // The box first: the search hidden with the focus would hand it on, a leaving unjudged.
+    {
+        const QScopedValueRollback<bool> devuelve(m_devuelveFoco, true);
+        campo->setFocus(Qt::OtherFocusReason);
+    }
+    m_busqueda1->hide();
+    platform::MsgBox(MensajeCodigoLargo(maximo, QString()), mb::Exclamation, QStringLiteral("Aviso al Operador"));
+    if (campo) campo->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+QLineEdit* FrmMvPagos::duenaBusquedaCabecera() const {
+    if (!m_busqueda1 || m_busqueda1->isHidden() || m_busqueda1->calendarioVisible()) return nullptr;
+    const int i = m_estado.IndiceCampoActual;
+    if (i < 0 || size_t(i) >= m_txtfields.size()) return nullptr;
+    QLineEdit* box = m_txtfields[size_t(i)];
+    return campoFecha(box) ? nullptr : box;
+}
+
+QLineEdit* FrmMvPagos::dejaBusquedaCabecera(bool* rechazado) {
+    if (rechazado) *rechazado = false;
     if (!m_busqueda1 || m_busqueda1->isHidden()) return nullptr;
     const int i = m_estado.IndiceCampoActual;
     if (i < 0 || size_t(i) >= m_txtfields.size()) {
@@ -373,7 +405,17 @@ QLineEdit* FrmMvPagos::dejaBusquedaCabecera() {
         return nullptr;
     }
     QLineEdit* box = m_txtfields[size_t(i)];
-    if (m_campoTecleado == box && !m_busqueda1->Cerrado) tomaBusquedaCampo(box, false);
+    // A date or code typed in the search is the box's value; every code box refuses one longer
+    // than itself, the supplier's too.
+    if (!m_busqueda1->Cerrado) {
+        const bool cabe = m_campoTecleado == box ? tomaBusquedaCampo(box, false)
+                          : box == duenaBusquedaCabecera() ? codigoCabeEnCampo(box, m_busqueda1->TextoIngresado)
+                                                           : true;
+        if (!cabe) {
+            if (rechazado) *rechazado = true;
+            return nullptr;
+        }
+    }
     // The box first: the search hidden with the focus would hand it on, a leaving unjudged.
     box->setFocus(Qt::OtherFocusReason);
     m_busqueda1->hide();
@@ -383,7 +425,7 @@ QLineEdit* FrmMvPagos::dejaBusquedaCabecera() {
 bool FrmMvPagos::juzgaCampo() {
     QPointer<QLineEdit> campo = m_campoTecleado;
     if (!campo) return true;
-    tomaBusquedaCampo(campo);
+    if (!tomaBusquedaCampo(campo)) return false;
     if (validaCampo(campo)) return true;
     // Refused with its message: the clerk stays on the box. A press elsewhere may have given its
     // control the focus already; that one was never left by the clerk.
@@ -407,9 +449,23 @@ bool FrmMvPagos::compuerta(QWidget* destino) {
     } editores[] = {{m_editor1, m_txtEdit, m_grid1, nullptr}, {m_editor2, m_txtEdit2, m_grid2, m_busqueda2}};
     for (const auto& e : editores) {
         if (!e.ed || !e.ed->isOpen() || dentro(e.box) || dentro(e.grid) || dentro(e.busqueda)) continue;
-        if (!e.ed->leave(GridCellEditor::WriteBack::GotFocus)) return false;
+        // One wrong means line never holds the clerk (nor costs the order): refused, its box stays
+        // open on its cell, and the save refuses the order until the line is mended or deleted.
+        if (destino && e.ed == m_editor2) {
+            e.ed->leaveOutside(GridCellEditor::WriteBack::GotFocus);
+            continue;
+        }
+        if (!e.ed->leave(GridCellEditor::WriteBack::GotFocus)) {
+            if (e.ed == m_editor2) vuelveAlEditorMedios();
+            return false;
+        }
     }
     if (m_campoTecleado && !dentro(m_campoTecleado) && !dentro(m_busqueda1) && !juzgaCampo()) return false;
+    // The supplier's code search left with a code longer than its box: refused, the clerk stays.
+    if (QLineEdit* duena = duenaBusquedaCabecera(); duena && duena != m_campoTecleado && !dentro(duena) &&
+                                                    !dentro(m_busqueda1) && !m_busqueda1->Cerrado &&
+                                                    !codigoCabeEnCampo(duena, m_busqueda1->TextoIngresado))
+        return false;
     TotalPago cual{};
     QWidget* foco = QApplication::focusWidget();
     if (foco && esCajaTotal(foco, cual) && !dentro(foco)) {
@@ -434,6 +490,9 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     QLineEdit* juzgado = campoJuzgado(w);
     // Whatever the clerk does next may change the box: its text now is the one to give back.
     if (juzgado && m_campoTecleado != juzgado) m_campoPrevio = juzgado->text();
+    if (tipo == QEvent::KeyPress && m_busqueda1 && m_busqueda1->isHidden())
+        for (QLineEdit* c : m_txtfields)
+            if (c == w) m_antesBusqueda = {c, c->text()};
     if (tipo == QEvent::ContextMenu) {
         if (!juzgado) return false;
         menuCampo(juzgado, static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -484,6 +543,15 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
                 QKeyEvent otra(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat());
                 QApplication::sendEvent(box, &otra);
             }
+            return true;
+        }
+        // The same in the means box's calendar or code search: the box takes what was typed or
+        // picked there, and the key goes on from the box, which is judged as it is left.
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && m_busqueda2 && !m_busqueda2->isHidden() &&
+            m_busqueda2->isAncestorOf(w) && m_editor2->isOpen()) {
+            tomaBusqueda(m_busqueda2, m_txtEdit2, true);
+            QKeyEvent otra(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat());
+            QApplication::sendEvent(m_txtEdit2, &otra);
             return true;
         }
         // Tab and Shift+Tab leave the box as a click away does: typed, pasted, dropped or refused,
@@ -551,7 +619,10 @@ void FrmMvPagos::editorDejado(bool documentos) {
         if (foco == m_barra) return;
         for (QWidget* busqueda : {static_cast<QWidget*>(m_busqueda1), static_cast<QWidget*>(m_busqueda2)})
             if (foco == busqueda || busqueda->isAncestorOf(foco)) return;
-        ed->leave(GridCellEditor::WriteBack::GotFocus);
+        if (documentos)
+            ed->leave(GridCellEditor::WriteBack::GotFocus);
+        else
+            ed->leaveOutside(GridCellEditor::WriteBack::GotFocus);
     });
 }
 
@@ -577,6 +648,8 @@ void FrmMvPagos::MsflexKey(widgets::FlexGrid* grid, int KeyCode) {
         } else if (grid == m_grid1) {
             CpteVaciaLinea(fila);
         } else if (grid == m_grid2) {
+            // A box left open on the line goes with it, its text unwritten.
+            if (m_editor2->isOpen() && m_editor2->openedCell().row == fila) m_txtEdit2->hide();
             CpteMPVaciaLinea(fila);
         }
     }});
@@ -652,9 +725,14 @@ void FrmMvPagos::txtEdit2_GotFocus() {
 }
 
 void FrmMvPagos::txtEdit2_KeyDown(int KeyCode, int Shift) {
+    // A key in a box left open is the clerk coming back to it.
+    m_editor2->unpark();
     m_busqueda2->CodigoAnt = m_txtEdit2->text();
     if (!Dll_Texto::ClsValidar(KeyCode) || Shift != 0) return;
-    if (!validaEditor(*m_txtEdit2Caja, m_grid2)) return;
+    if (!validaEditor(*m_txtEdit2Caja, m_grid2)) {
+        m_editor2->markRefused();
+        return;
+    }
     EditKeyCode(m_grid2, m_txtEdit2, KeyCode);
     // The search served the box just accepted; left open it would hold back the function keys.
     if (m_txtEdit2->isHidden()) m_busqueda2->hide();

@@ -247,20 +247,25 @@ TEST_F(EdicionVentana, EveryWayOfLeavingTheBoxRunsItsRule) {
     // Where the other cell is when the clerk clicks it: a refused box brings its own cell into
     // view, which may scroll the grid.
     auto otraCelda = [&] { return g2->visualRect(g2->model()->index(1, 8)).center(); };
+    // Left for a control outside the grid (`fuera`), a refused box stays open on its cell without
+    // the focus, for the clerk to come back to; on the grid, Shift+Enter or GRABAR it keeps him.
     const struct {
         const char* camino;
         std::function<void()> deja;
+        bool fuera;
     } caminos[] = {
-        {"otro control", [&] { otroControl()->setFocus(); }},
-        {"clic en otra celda", [&] { QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda()); }},
+        {"otro control", [&] { otroControl()->setFocus(); }, true},
+        {"clic en otra celda", [&] { QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda()); }, false},
         {"otro control y clic en la grilla",
          [&] {
              otroControl()->setFocus();
+             QApplication::processEvents();
              QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, otraCelda());
-         }},
-        {"Shift+Enter", [&] { QTest::keyClick(box2, Qt::Key_Return, Qt::ShiftModifier); }},
-        {"pestana", [&] { f.setTab(0); }},
-        {"GRABAR", [&] { f.UtilBrix1_click(QStringLiteral("GRABAR")); }},
+         },
+         true},
+        {"Shift+Enter", [&] { QTest::keyClick(box2, Qt::Key_Return, Qt::ShiftModifier); }, false},
+        {"pestana", [&] { f.setTab(0); }, true},
+        {"GRABAR", [&] { f.UtilBrix1_click(QStringLiteral("GRABAR")); }, false},
     };
     for (const auto& c : caminos) {
         f.setTab(1);
@@ -278,11 +283,20 @@ TEST_F(EdicionVentana, EveryWayOfLeavingTheBoxRunsItsRule) {
             QApplication::processEvents();
         EXPECT_EQ(serv.validadas, QStringList{QStringLiteral("MP_Importe=7")}) << c.camino;
         EXPECT_FALSE(box2->isHidden()) << c.camino;
-        EXPECT_EQ(QApplication::focusWidget(), box2) << c.camino;
-        EXPECT_EQ(f.Tab(), 1) << c.camino;
-        EXPECT_EQ(QStringLiteral("%1,%2").arg(g2->Row()).arg(g2->Col()), QStringLiteral("1,7")) << c.camino;
+        EXPECT_EQ(frm->editor2()->openedCell(), (widgets::GridCellEditor::Cell{1, 7})) << c.camino;
         EXPECT_TRUE(g2->TextMatrix(1, 7).isEmpty()) << c.camino;
         EXPECT_EQ(serv.totales, 0) << c.camino;
+        if (c.fuera) {
+            EXPECT_NE(QApplication::focusWidget(), box2) << c.camino;
+            EXPECT_TRUE(frm->editor2()->parked()) << c.camino;
+            // Back in the box: the clerk mends it.
+            f.setTab(1);
+            box2->setFocus();
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), box2) << c.camino;
+            EXPECT_EQ(f.Tab(), 1) << c.camino;
+            EXPECT_EQ(QStringLiteral("%1,%2").arg(g2->Row()).arg(g2->Col()), QStringLiteral("1,7")) << c.camino;
+        }
 
         // Corrected in the box, the same road takes it into the cell it was opened on.
         box2->setText(QStringLiteral("8"));
