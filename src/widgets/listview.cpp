@@ -239,7 +239,7 @@ bool ListItem::operator<(const QTreeWidgetItem& other) const {
 }
 
 // Made once per sort of thousands of items, not at each of their comparisons.
-const QCollatorSortKey& ListItem::sortKey(int column) const {
+const platform::ClaveOrden& ListItem::sortKey(int column) const {
     if (m_sortColumn != column || !m_sortKey) {
         m_sortKey = platform::ClaveTexto(textView(column).toString());
         m_sortColumn = column;
