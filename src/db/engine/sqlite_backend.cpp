@@ -37,7 +37,6 @@
 #include <list>
 #include <sqlite3.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -1278,10 +1277,9 @@ private:
         // Asked before every statement: the file's name in the system's encoding is kept from the
         // open, so the check is the bare system call.
         if (m_path.isEmpty() || m_path == QLatin1String(":memory:")) return false;
-        struct stat st {};
-        if (::stat(m_rutaLocal.constData(), &st) != 0) return true;
-        return m_archivo != platform::files::IdArchivo{} &&
-               m_archivo != platform::files::IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
+        const std::optional<platform::files::IdArchivo> id = platform::files::IdDeRuta(m_rutaLocal);
+        if (!id) return true;
+        return m_archivo != platform::files::IdArchivo{} && m_archivo != *id;
     }
 
     // Before a statement: the file's name still leads to the file opened (by device and inode).
