@@ -14,6 +14,7 @@
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
 #include "platform/currency.h"
+#include "platform/dates.h"
 
 using platform::Currency;
 
@@ -251,7 +252,7 @@ void CalculaRetenciones(FormularioPago& f) {
     }
     if (f.Marcado(QStringLiteral("chkProforma"))) return;
     if (const auto vence = VencimientoExencion(st, CuentaProveedor(f)))
-        if (ComoFecha(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) {
+        if (platform::FechaGuardadaOError(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) {
             st.ultimo.exento = true;
             return;
         }
