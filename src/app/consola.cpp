@@ -12,14 +12,14 @@
 #include "platform/safe_files.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
 #include <sqlite3.h>
-#include <QElapsedTimer>
 #include <unistd.h>
 
 namespace app {

@@ -231,8 +231,9 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
                        literalBusqueda(ValorBuscado, tipo, false) + QStringLiteral("' ");
             else if (tipo == 7)
                 sql += QStringLiteral(" with(nolock)  WHERE ") + campo + QStringLiteral(" = ") +
-                       (platform::MomentoGuardado(QVariant(ValorBuscado)) ? literalFecha(ValorBuscado)
-                                                                 : db::sqlLiteral(ValorBuscado.trimmed())) +
+                       (platform::MomentoGuardado(QVariant(ValorBuscado))
+                            ? literalFecha(ValorBuscado)
+                            : db::sqlLiteral(ValorBuscado.trimmed())) +
                        QStringLiteral(" ");
             else if (esNumero(tipo))
                 sql += QStringLiteral(" with(nolock)  WHERE ") + campo + QStringLiteral(" = ") +

@@ -293,7 +293,8 @@ bool ExisteCuenta(QString& Cuenta, db::Recordset* LRCS, bool SoloLectura, bool& 
 
 int16_t ObtienePeriodo(const QString& Fecha) {
     DB_Dll& db = gDB();
-    const QString fecha = literalFecha(QDateTime(platform::FechaGuardadaOError(QVariant(Fecha)), QTime(0, 0)));
+    const QString fecha =
+        literalFecha(QDateTime(platform::FechaGuardadaOError(QVariant(Fecha)), QTime(0, 0)));
     db::Recordset rs;
     db.AbrirRecordset(QStringLiteral("Select * from MV_EJERCICIOS  with(nolock)  where [FECHA DESDE] <= ") +
                           fecha + QStringLiteral(" and [FECHA HASTA] >= ") + fecha,

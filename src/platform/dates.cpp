@@ -372,7 +372,8 @@ std::optional<QDateTime> MomentoGuardado(const QVariant& valor) {
     if (!m.hasMatch()) return std::nullopt;
     QTime hora(0, 0);
     if (m.hasCaptured(2)) {
-        hora = QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.hasCaptured(4) ? m.captured(4).toInt() : 0);
+        hora =
+            QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.hasCaptured(4) ? m.captured(4).toInt() : 0);
         if (!hora.isValid()) return std::nullopt;
     }
     std::optional<QDate> fecha;

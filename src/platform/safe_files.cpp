@@ -425,7 +425,8 @@ QString quienBloquea(int fd) {
     if (pid <= 0) return QStringLiteral("otro programa");
     if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    const QString nombre = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+    const QString nombre =
+        comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
     return nombre.isEmpty() ? QStringLiteral("el proceso %1").arg(pid)
                             : QStringLiteral("el programa %1 (proceso %2)").arg(nombre).arg(pid);
 }

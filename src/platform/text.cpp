@@ -2,8 +2,8 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 
-#include <array>
 #include <QRegularExpression>
+#include <array>
 
 namespace platform {
 

@@ -210,7 +210,10 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
             }
             if (!carpeta.isEmpty()) {
                 QString forma = f.Carpeta(carpeta) + QStringLiteral("e") + plano + QStringLiteral(".RPT");
-                if (trampa.condicion([&] { return platform::FechaGuardadaOError(QVariant(inicioQR)) > platform::FechaGuardadaOError(fechaCpte); }))
+                if (trampa.condicion([&] {
+                        return platform::FechaGuardadaOError(QVariant(inicioQR)) >
+                               platform::FechaGuardadaOError(fechaCpte);
+                    }))
                     forma = f.Reemplaza(forma, QStringLiteral(".RPT"), QStringLiteral("_SINQR.RPT"));
                 trampa.paso([&] {
                     resultado = ResuelveRutaReporte(forma, plano);

@@ -231,7 +231,7 @@ void ListItem::setData(int column, int role, const QVariant& value) {
     if (view && !view->programTick() && before != Checked()) emit view->ItemCheck(this);
 }
 
-// Sorting is by text in the regional order without case, as StrComp compares.
+// Sorting is by text in the order of text, the engine's, as StrComp compares.
 bool ListItem::operator<(const QTreeWidgetItem& other) const {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
     if (const auto* o = dynamic_cast<const ListItem*>(&other)) return sortKey(column).compare(o->sortKey(column)) < 0;

@@ -3,8 +3,8 @@
 #include "platform/errors.h"
 #include "platform/currency.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 
@@ -83,8 +83,9 @@ TEST(FechaGuardada, MomentKeepsTheTimeAndNoneIsErrorThirteen) {
     EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("12/31/2026 10:30")), std::nullopt);
     EXPECT_EQ(platform::FechaGuardadaOError(QStringLiteral("2026-12-31")), fin);
     EXPECT_EQ(platform::FechaTecleadaOError(QStringLiteral("31/12/2026")), fin);
-    for (const auto& leer : {std::function<void()>([] { platform::FechaGuardadaOError(QStringLiteral("12/31/2026")); }),
-                             std::function<void()>([] { platform::FechaTecleadaOError(QStringLiteral("2026-12-31")); })}) {
+    for (const auto& leer :
+         {std::function<void()>([] { platform::FechaGuardadaOError(QStringLiteral("12/31/2026")); }),
+          std::function<void()>([] { platform::FechaTecleadaOError(QStringLiteral("2026-12-31")); })}) {
         try {
             leer();
             ADD_FAILURE() << "a date was read";

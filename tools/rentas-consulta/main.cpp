@@ -186,12 +186,13 @@ int consulta(int argc, char** argv) {
     } else {
         ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, QStringLiteral("IIBB"), fecha, cuenta, &motivo);
     }
-    if (!alicuota && !platform::SenalFin())
-        std::fprintf(stderr, "Sin alícuota: %s.\n", qPrintable(motivo));
+    if (!alicuota && !platform::SenalFin()) std::fprintf(stderr, "Sin alícuota: %s.\n", qPrintable(motivo));
     // The rate with "." and at least two decimals ("3.00", "2.125").
     QString texto = alicuota ? alicuota->toSqlString() : QStringLiteral("sin alicuota");
-    if (alicuota && !texto.contains(u'.')) texto += QStringLiteral(".00");
-    else if (alicuota && texto.size() - texto.indexOf(u'.') == 2) texto += u'0';
+    if (alicuota && !texto.contains(u'.'))
+        texto += QStringLiteral(".00");
+    else if (alicuota && texto.size() - texto.indexOf(u'.') == 2)
+        texto += u'0';
     std::printf("%s\n", qPrintable(texto));
     if (platform::SenalFin()) {
         std::fflush(stdout);

@@ -1,7 +1,7 @@
 #include "db/engine/archivos_propios.h"
 
-#include "platform/encoding.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 

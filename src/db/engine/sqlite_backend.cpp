@@ -26,19 +26,19 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <utility>
 #include <list>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace db::detail {
 

@@ -1,8 +1,8 @@
 // The credits list and the means-grid lines made from it.
-#include "payment/form/formulario_comun.h"
-#include "payment/form/listas_pago.h"
 #include "payment/accounts/chequeras.h"
 #include "payment/accounts/tipos_credito.h"
+#include "payment/form/formulario_comun.h"
+#include "payment/form/listas_pago.h"
 
 #include "core/config_store.h"
 #include "core/login_context.h"

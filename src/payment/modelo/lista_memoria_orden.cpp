@@ -1,4 +1,4 @@
-// Sorting of the in-memory list: by the text of one column in the regional order without case,
+// Sorting of the in-memory list: by the text of one column in the order of text (the engine's),
 // stable; the window's list sorts by the same rule (platform::StrComp's Text mode).
 #include "payment/modelo/controles_pago.h"
 

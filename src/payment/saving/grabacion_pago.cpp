@@ -239,7 +239,8 @@ int abreVigente(int modo, QString* aviso = nullptr) {
         const int fd = abreSinCentros(modo, aviso);
         if (fd < 0) return fd;
         const auto abierto = platform::files::IdDeDescriptor(fd);
-        if (abierto && abierto == platform::files::IdDeRuta(platform::paths::dataFile(QLatin1String(kSinCentros))))
+        if (abierto &&
+            abierto == platform::files::IdDeRuta(platform::paths::dataFile(QLatin1String(kSinCentros))))
             return fd;
         ::close(fd);
     }

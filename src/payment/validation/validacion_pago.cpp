@@ -1038,11 +1038,10 @@ void reglaCuentaMedio(Validacion& v) {
         }
         if (clase != ast::ClaseCredito::Ninguna) {
             if (!v.grabando())
-                ponCelda(
-                    v, 1,
-                    ast::PalabrasCredito(clase, ast::OrigenDescripcion::CeldaTipo) +
-                        datoTabla(QStringLiteral("ma_cuentas"), textoCampo(v.f, "CABCUENTA"),
-                                  QStringLiteral("descripcion"), QStringLiteral("Codigo")));
+                ponCelda(v, 1,
+                         ast::PalabrasCredito(clase, ast::OrigenDescripcion::CeldaTipo) +
+                             datoTabla(QStringLiteral("ma_cuentas"), textoCampo(v.f, "CABCUENTA"),
+                                       QStringLiteral("descripcion"), QStringLiteral("Codigo")));
             return;
         }
         // Saving, an account of that code is all the line needs.

@@ -19,8 +19,8 @@ Currency FuentesAlicuota::AlicuotaArchivo(const QString& codigo, const QString& 
     return AlicuotaArchivoRetencion(codigo, cuenta, mensaje);
 }
 
-void FuentesAlicuota::PideAlicuotaIIBB(std::optional<Currency>& alicuota, const QString& codigo, const QDate& fecha,
-                                       const QString& cuenta) {
+void FuentesAlicuota::PideAlicuotaIIBB(std::optional<Currency>& alicuota, const QString& codigo,
+                                       const QDate& fecha, const QString& cuenta) {
     ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, codigo, fecha, cuenta);
 }
 

@@ -203,8 +203,8 @@ bool ConsultaEnLinea() {
                .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 
-bool PideAlicuotaIIBB(std::optional<platform::Currency>& gAlicuotaIIBB, const QString& codigoIIBB, const QDate& fecha,
-                      const QString& cuenta, QString* motivoFinal) {
+bool PideAlicuotaIIBB(std::optional<platform::Currency>& gAlicuotaIIBB, const QString& codigoIIBB,
+                      const QDate& fecha, const QString& cuenta, QString* motivoFinal) {
     const auto sinTasa = [motivoFinal](const QString& porque) {
         if (motivoFinal) *motivoFinal = porque;
         return false;

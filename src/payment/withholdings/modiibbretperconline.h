@@ -50,8 +50,8 @@ void setFabricaVentanaEstado(std::function<std::unique_ptr<VentanaEstado>()> fab
 // `fecha` and the supplier `cuenta` (its document number in vt_proveedores), waits behind the
 // status window and leaves the answer's rate in `gAlicuotaIIBB`, or shows why there is none.
 // True when a rate was obtained now; otherwise `motivo` (when given) says why, in Spanish.
-bool PideAlicuotaIIBB(std::optional<platform::Currency>& gAlicuotaIIBB, const QString& codigoIIBB, const QDate& fecha,
-                      const QString& cuenta, QString* motivo = nullptr);
+bool PideAlicuotaIIBB(std::optional<platform::Currency>& gAlicuotaIIBB, const QString& codigoIIBB,
+                      const QDate& fecha, const QString& cuenta, QString* motivo = nullptr);
 
 // "UsaIIBBRetPercOnLine" is "SI" (in any case): the rate is asked on line.
 bool ConsultaEnLinea();

@@ -619,8 +619,7 @@ void Generador::qr(const db::Recordset& rs) {
             ModGlobal::GrabaDfg(QStringLiteral("cfgFechaInicioeFacARCA"), inicio);
         }
         const std::optional<QDate> desde = platform::FechaGuardada(QVariant(inicio));
-        if (desde && *desde <= fecha)
-            logoAfip = gFunciones().CarpetaPrograma() + QStringLiteral("ARCA.PNG");
+        if (desde && *desde <= fecha) logoAfip = gFunciones().CarpetaPrograma() + QStringLiteral("ARCA.PNG");
     });
     QString logo;
     paso(QStringLiteral("Logo de la empresa"), [&] {

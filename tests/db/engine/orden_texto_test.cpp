@@ -58,18 +58,22 @@ TEST_F(OrdenTexto, NamesSortAsInSpanishByEveryRoad) {
 TEST_F(OrdenTexto, TheListsOrderIsTheEngines) {
     cnn.Execute(QStringLiteral("CREATE TABLE T (Texto nvarchar(40))"));
     const QStringList textos = {
-        QStringLiteral("A_B"), QStringLiteral("a2"), QStringLiteral("A-B"), QStringLiteral("a b"),
-        QStringLiteral("a.b"), QStringLiteral("a~b"), QStringLiteral("a[b"), QStringLiteral("a{b"),
-        QStringLiteral("ab"), QStringLiteral("Ab1"), QStringLiteral("@lba"), QStringLiteral("1000"),
-        QStringLiteral("999"), QStringLiteral("Zorro"), QStringLiteral("Ñandú"), QStringLiteral("Nube"),
-        QStringLiteral("Álvarez"), QStringLiteral("abeja"), QStringLiteral("Alvarez"),
-        QStringLiteral("Nun\u0303ez"), QStringLiteral("Nuñeza"), QStringLiteral("Ωmega"),
-        QStringLiteral("éclair"), QStringLiteral("Eclairs"), QStringLiteral("canción  "),
-        QStringLiteral("cancionero"), QStringLiteral("O'Hara"), QStringLiteral("Oh")};
+        QStringLiteral("A_B"),       QStringLiteral("a2"),          QStringLiteral("A-B"),
+        QStringLiteral("a b"),       QStringLiteral("a.b"),         QStringLiteral("a~b"),
+        QStringLiteral("a[b"),       QStringLiteral("a{b"),         QStringLiteral("ab"),
+        QStringLiteral("Ab1"),       QStringLiteral("@lba"),        QStringLiteral("1000"),
+        QStringLiteral("999"),       QStringLiteral("Zorro"),       QStringLiteral("Ñandú"),
+        QStringLiteral("Nube"),      QStringLiteral("Álvarez"),     QStringLiteral("abeja"),
+        QStringLiteral("Alvarez"),   QStringLiteral("Nun\u0303ez"), QStringLiteral("Nuñeza"),
+        QStringLiteral("Ωmega"),     QStringLiteral("éclair"),      QStringLiteral("Eclairs"),
+        QStringLiteral("canción  "), QStringLiteral("cancionero"),  QStringLiteral("O'Hara"),
+        QStringLiteral("Oh")};
     for (const QString& t : textos)
-        cnn.Execute(QStringLiteral("INSERT INTO T (Texto) VALUES (N'%1')").arg(QString(t).replace(u'\'', QStringLiteral("''"))));
+        cnn.Execute(QStringLiteral("INSERT INTO T (Texto) VALUES (N'%1')")
+                        .arg(QString(t).replace(u'\'', QStringLiteral("''"))));
     QStringList motor;
-    for (db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Texto FROM T ORDER BY Texto")); !rs.Eof(); rs.MoveNext())
+    for (db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Texto FROM T ORDER BY Texto")); !rs.Eof();
+         rs.MoveNext())
         motor << rs.Fields(0).toString();
     ASSERT_EQ(motor.size(), textos.size());
     for (QStringList lista : {textos, motor}) {

@@ -9,7 +9,6 @@
 #include "widgets/vb.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using lookupui::UiTest;
 

@@ -389,7 +389,8 @@ TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedOncePerSupplierAndDate) {
 // empty, as for a padron out of date, and the other taxes are computed.
 TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     struct SoloPadron : retenciones::FuentesAlicuota {
-        void PideAlicuotaIIBB(std::optional<platform::Currency>&, const QString&, const QDate&, const QString&) override {}
+        void PideAlicuotaIIBB(std::optional<platform::Currency>&, const QString&, const QDate&,
+                              const QString&) override {}
     };
     retenciones::instalaFuentesAlicuota(std::make_shared<SoloPadron>());
     QTemporaryDir carpeta;

@@ -220,7 +220,8 @@ void FormatearTituloExcel(int16_t Columnas, const QStringList& Titulos, const st
     l.largos.assign(size_t(n), 0);
     for (int c = 1; c <= n; ++c) {
         const QString titulo = Titulos.value(c);
-        worksheet_write_string(l.hoja, r, lxw_col_t(c - 1), titulo.toUtf8().constData(), l.formatos->cabecera());
+        worksheet_write_string(l.hoja, r, lxw_col_t(c - 1), titulo.toUtf8().constData(),
+                               l.formatos->cabecera());
         l.anchos[size_t(c - 1)] = celdas::anchoPorTamano(c < int(Anchos.size()) ? Anchos[size_t(c)] : 0);
         l.largos[size_t(c - 1)] = int(titulo.size());
     }
@@ -409,14 +410,16 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
                     if (conTexto[size_t(c)] || celdas::digitosSignificativos(cifra) > 15) {
                         // The exact total, as text: Excel would change it.
                         const bool importe = f == Formato::Importe;
-                        worksheet_write_string(l.hoja, lxw_row_t(fila), lxw_col_t(c),
-                                               celdas::cifraRegional(cifra, importe, importe ? 2 : 0).toUtf8().constData(),
-                                               l.formatos->total(Formato::Texto));
+                        worksheet_write_string(
+                            l.hoja, lxw_row_t(fila), lxw_col_t(c),
+                            celdas::cifraRegional(cifra, importe, importe ? 2 : 0).toUtf8().constData(),
+                            l.formatos->total(Formato::Texto));
                         continue;
                     }
                 }
                 worksheet_write_formula_num(l.hoja, lxw_row_t(fila), lxw_col_t(c),
-                                            formula.toUtf8().constData(), l.formatos->total(f), sumas[size_t(c)]);
+                                            formula.toUtf8().constData(), l.formatos->total(f),
+                                            sumas[size_t(c)]);
             }
         }
     }
