@@ -11,17 +11,17 @@
 #include "platform/errors.h"
 #include "platform/pantalla.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
 #include <sqlite3.h>
-#include <QElapsedTimer>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -111,18 +111,10 @@ namespace {
 // still in use. Opening the file to test its locks would drop every lock this process holds on it.
 // -1 when the kernel's list cannot be read.
 int enUso(const QByteArray& archivo) {
-    struct stat st {};
-    if (::stat(archivo.constData(), &st) != 0) return 0;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return -1;
-    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128" ("1: -> ..." for a waiter). The inode
-    // alone is compared: under an overlay the device shown may not be the one stat gives.
-    const QByteArray inodo = ':' + QByteArray::number(qulonglong(st.st_ino));
-    for (const QByteArray& linea : locks.readAll().split('\n')) {
-        const QList<QByteArray> c = linea.simplified().split(' ');
-        if (c.size() >= 6 && c[1] != "->" && c[5].endsWith(inodo)) return 1;
-    }
-    return 0;
+    const std::optional<platform::files::IdArchivo> id = platform::files::IdDeRuta(archivo);
+    if (!id) return 0;
+    const platform::files::Bloqueo b = platform::files::BloqueoDe(id->second);
+    return !b.leido ? -1 : b.hay ? 1 : 0;
 }
 
 } // namespace
@@ -136,11 +128,7 @@ void DejaSoloElArchivo(const QString& ruta, std::pair<quint64, quint64> archivo)
     const QByteArray shm = QFile::encodeName(ruta + QStringLiteral("-shm"));
     constexpr int kEsperaMs = 1000, kIntentos = 10;
     // Only while the name still leads to that file (by device and inode).
-    const auto esElMismo = [&] {
-        struct stat st {};
-        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 &&
-               archivo == std::pair<quint64, quint64>{quint64(st.st_dev), quint64(st.st_ino)};
-    };
+    const auto esElMismo = [&] { return platform::files::IdDeRuta(ruta) == archivo; };
     QElapsedTimer reloj;
     reloj.start();
     for (int intento = 0; ::access(wal.constData(), F_OK) == 0 && esElMismo();) {

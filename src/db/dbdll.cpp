@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <array>
-#include <sys/stat.h>
 
 namespace {
 
@@ -416,9 +416,7 @@ bool DB_Dll::ReintentaConectar() {
         // not the one to write, whatever now lies under that name.
         if (m_archivoAceptado != std::pair<quint64, quint64>{}) {
             const QString ruta = db::resolveConnectionText(texto).sqlitePath;
-            struct stat st {};
-            if (::stat(QFile::encodeName(ruta).constData(), &st) != 0 ||
-                m_archivoAceptado != std::pair<quint64, quint64>{quint64(st.st_dev), quint64(st.st_ino)}) {
+            if (platform::files::IdDeRuta(ruta) != m_archivoAceptado) {
                 gCnn.errors().replaceWith({db::ErrorArchivoCambiado(ruta)});
                 return false;
             }

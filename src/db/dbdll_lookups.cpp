@@ -30,8 +30,8 @@ QString textoNumero(const QString& valor) {
 // A date the engine understands, whatever the regional form of the value.
 QString literalFecha(const QString& valor) {
     const QString v = valor.trimmed();
-    if (platform::IsDate(v)) {
-        const QDateTime f = platform::CDate(v);
+    if (const std::optional<QDateTime> momento = platform::MomentoGuardado(QVariant(v))) {
+        const QDateTime& f = *momento;
         return QStringLiteral("CONVERT(DATETIME, '") + f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                QStringLiteral("', 120)");
     }
@@ -231,8 +231,9 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, c
                        literalBusqueda(ValorBuscado, tipo, false) + QStringLiteral("' ");
             else if (tipo == 7)
                 sql += QStringLiteral(" with(nolock)  WHERE ") + campo + QStringLiteral(" = ") +
-                       (platform::IsDate(ValorBuscado.trimmed()) ? literalFecha(ValorBuscado)
-                                                                 : db::sqlLiteral(ValorBuscado.trimmed())) +
+                       (platform::MomentoGuardado(QVariant(ValorBuscado))
+                            ? literalFecha(ValorBuscado)
+                            : db::sqlLiteral(ValorBuscado.trimmed())) +
                        QStringLiteral(" ");
             else if (esNumero(tipo))
                 sql += QStringLiteral(" with(nolock)  WHERE ") + campo + QStringLiteral(" = ") +

@@ -70,8 +70,8 @@ QString fechasLiterales(const QString& original, QString texto) {
         const int b = int(original.indexOf(u'\'', a + 1));
         if (b < 0) argumentoInvalido(); // odd number of apostrophes
         const QString literal = original.mid(a + 1, b - a - 1);
-        if (!literal.isEmpty() && platform::IsDate(literal)) {
-            const QString fecha = platform::CDate(literal).date().toString(mascara);
+        if (const std::optional<QDate> dia = platform::FechaGuardada(QVariant(literal))) {
+            const QString fecha = dia->toString(mascara);
             texto = reemplazar(texto, u'\'' + literal + u'\'',
                                QStringLiteral("TO_DATE('") + fecha + QStringLiteral("','DD/MM/YYYY')"));
         }

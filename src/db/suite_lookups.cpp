@@ -162,8 +162,9 @@ std::optional<platform::Currency> ObtieneCotizacion(QString& Moneda, QString& Mo
     bool numero = false;
     const int codigo = Moneda.toInt(&numero);
     if (!numero || columnaCotizacion(codigo).isEmpty()) return std::nullopt;
-    if (!platform::IsDate(Momento)) return std::nullopt;
-    const QString fecha = literalFecha(platform::CDate(Momento));
+    const std::optional<QDateTime> momento = platform::MomentoGuardado(QVariant(Momento));
+    if (!momento) return std::nullopt;
+    const QString fecha = literalFecha(*momento);
 
     DB_Dll& db = gDB();
     db::Recordset rs;
@@ -292,7 +293,8 @@ bool ExisteCuenta(QString& Cuenta, db::Recordset* LRCS, bool SoloLectura, bool& 
 
 int16_t ObtienePeriodo(const QString& Fecha) {
     DB_Dll& db = gDB();
-    const QString fecha = literalFecha(QDateTime(platform::CDate(Fecha).date(), QTime(0, 0)));
+    const QString fecha =
+        literalFecha(QDateTime(platform::FechaGuardadaOError(QVariant(Fecha)), QTime(0, 0)));
     db::Recordset rs;
     db.AbrirRecordset(QStringLiteral("Select * from MV_EJERCICIOS  with(nolock)  where [FECHA DESDE] <= ") +
                           fecha + QStringLiteral(" and [FECHA HASTA] >= ") + fecha,
@@ -341,7 +343,8 @@ QDateTime ObtieneFechaServidor() {
     cierra(rs);
     if (db::contexto::utilizarFechaDia()) {
         const QString hasta = db::contexto::Cfg(QStringLiteral("FECHAOPERHASTA"));
-        if (platform::IsDate(platform::Trim(hasta))) return platform::CDate(platform::Trim(hasta));
+        if (const std::optional<QDate> dia = platform::FechaGuardada(QVariant(hasta)))
+            return QDateTime(*dia, QTime(0, 0));
     }
     return platform::Now();
 }

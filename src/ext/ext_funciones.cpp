@@ -2,6 +2,7 @@
 
 #include "ext/ext_cifrado.h"
 #include "platform/archivo_danado.h"
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -147,7 +148,7 @@ ExtFunciones::RegistroPregunta& registroPreguntas() {
 bool ExtFunciones::DialogoFecha(QString& fecha) const {
     platform::DateDialogRequest pedido;
     pedido.title = QStringLiteral("Seleccione la Fecha");
-    pedido.initial = QDate::fromString(fecha.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    pedido.initial = platform::FechaTecleada(fecha).value_or(QDate());
     const std::optional<QDate> elegida = platform::DialogService::instance().dateDialog(pedido);
     if (!elegida || !elegida->isValid()) return false;
     fecha = elegida->toString(QStringLiteral("dd/MM/yyyy"));

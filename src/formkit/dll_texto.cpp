@@ -67,10 +67,8 @@ int retrocede(const QLineEdit* box, int p) {
 }
 
 QString formatoFecha(const QVariant& v) {
-    QDate d = v.toDate();
-    if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    if (!d.isValid()) d = QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString().trimmed();
+    const std::optional<QDate> d = platform::FechaGuardada(v);
+    return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : v.toString().trimmed();
 }
 
 QString formatoImporte(const QVariant& v) {

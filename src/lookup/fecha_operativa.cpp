@@ -17,12 +17,9 @@ QString lee(const char* clave) {
     }
 }
 
+// A setting that is no date keeps day zero: the window then admits nothing.
 QDate comoFecha(const QString& texto) {
-    try {
-        if (platform::IsDate(QVariant(texto))) return platform::CDate(QVariant(texto)).date();
-    } catch (...) {
-    }
-    return kDiaCero;
+    return platform::FechaGuardada(QVariant(texto)).value_or(kDiaCero);
 }
 
 } // namespace
@@ -30,11 +27,11 @@ QDate comoFecha(const QString& texto) {
 namespace Def_QConsulta {
 
 bool ValidarFechaOperativa(const QDate& Fecha) {
-    if (!platform::IsDate(QVariant(lee("FECHAOPERDESDE"))))
+    if (!platform::FechaGuardada(QVariant(lee("FECHAOPERDESDE"))))
         platform::MsgBox(
             QStringLiteral("Verifique la configuracion FECHA DESDE en Fechas Operativas Posibles"),
             platform::mb::Critical, QStringLiteral("AVISO AL OPERADOR"));
-    if (!platform::IsDate(QVariant(lee("FECHAOPERHASTA"))))
+    if (!platform::FechaGuardada(QVariant(lee("FECHAOPERHASTA"))))
         platform::MsgBox(
             QStringLiteral("Verifique la configuracion FECHA HASTA en Fechas Operativas Posibles"),
             platform::mb::Critical, QStringLiteral("AVISO AL OPERADOR"));

@@ -347,12 +347,17 @@ QString Time() {
 }
 
 std::optional<QDate> FechaGuardada(const QVariant& valor) {
+    if (const std::optional<QDateTime> momento = MomentoGuardado(valor)) return momento->date();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> MomentoGuardado(const QVariant& valor) {
     switch (valor.typeId()) {
     case QMetaType::QDate:
-        if (valor.toDate().isValid()) return valor.toDate();
+        if (valor.toDate().isValid()) return QDateTime(valor.toDate(), QTime(0, 0));
         return std::nullopt;
     case QMetaType::QDateTime:
-        if (valor.toDateTime().date().isValid()) return valor.toDateTime().date();
+        if (valor.toDateTime().date().isValid()) return valor.toDateTime();
         return std::nullopt;
     case QMetaType::QString:
     case QMetaType::QByteArray:
@@ -365,16 +370,31 @@ std::optional<QDate> FechaGuardada(const QVariant& valor) {
     static const QRegularExpression iso(QStringLiteral(R"(^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$)"));
     const QRegularExpressionMatch m = forma.match(valor.toString().trimmed());
     if (!m.hasMatch()) return std::nullopt;
-    if (m.hasCaptured(2) &&
-        !QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.hasCaptured(4) ? m.captured(4).toInt() : 0)
-             .isValid())
-        return std::nullopt;
-    if (const QRegularExpressionMatch d = iso.match(m.captured(1)); d.hasMatch()) {
-        const QDate fecha(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
-        if (fecha.isValid() && fecha.year() >= 100) return fecha;
-        return std::nullopt;
+    QTime hora(0, 0);
+    if (m.hasCaptured(2)) {
+        hora =
+            QTime(m.captured(2).toInt(), m.captured(3).toInt(), m.hasCaptured(4) ? m.captured(4).toInt() : 0);
+        if (!hora.isValid()) return std::nullopt;
     }
-    return FechaTecleada(m.captured(1));
+    std::optional<QDate> fecha;
+    if (const QRegularExpressionMatch d = iso.match(m.captured(1)); d.hasMatch()) {
+        const QDate dia(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
+        if (dia.isValid() && dia.year() >= 100) fecha = dia;
+    } else {
+        fecha = FechaTecleada(m.captured(1));
+    }
+    if (!fecha) return std::nullopt;
+    return QDateTime(*fecha, hora);
+}
+
+QDate FechaTecleadaOError(const QString& texto) {
+    if (const std::optional<QDate> fecha = FechaTecleada(texto)) return *fecha;
+    typeMismatch();
+}
+
+QDate FechaGuardadaOError(const QVariant& valor) {
+    if (const std::optional<QDate> fecha = FechaGuardada(valor)) return *fecha;
+    typeMismatch();
 }
 
 } // namespace platform

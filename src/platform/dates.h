@@ -23,6 +23,12 @@ QDate DateSerial(int year, int month, int day);
 // yyyy-mm-dd, either with a time after a blank or a "T" (hh:mm[:ss[.fff]]), which is dropped.
 // Anything else, an impossible day included, is no date.
 std::optional<QDate> FechaGuardada(const QVariant& valor);
+// The same rule keeping the time a stored moment has (00:00 when none; its fraction of a second is
+// dropped): a moment looked up or printed as it was stored.
+std::optional<QDateTime> MomentoGuardado(const QVariant& valor);
+// The same two readers where a date that is none stops the step: error 13, as CDate raises it.
+QDate FechaTecleadaOError(const QString& texto);
+QDate FechaGuardadaOError(const QVariant& valor);
 // interval: "d", "y", "w", "ww", "m", "q", "yyyy", "h", "n", "s".
 QDateTime DateAdd(const QString& interval, double number, const QDateTime& date);
 long long DateDiff(const QString& interval, const QDateTime& d1, const QDateTime& d2);

@@ -439,27 +439,53 @@ void alEsperarBloqueo(std::function<void()> f) {
     alEsperar() = std::move(f);
 }
 
-QString quienBloquea(int fd) {
+std::optional<IdArchivo> IdDeRuta(const QByteArray& rutaSistema) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return QStringLiteral("otro programa");
+    if (::stat(rutaSistema.constData(), &st) != 0) return std::nullopt;
+    return IdDeStat(st);
+}
+
+std::optional<IdArchivo> IdDeRuta(const QString& ruta) {
+    return IdDeRuta(QFile::encodeName(ruta));
+}
+
+std::optional<IdArchivo> IdDeDescriptor(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return IdDeStat(st);
+}
+
+Bloqueo BloqueoDe(quint64 inodo) {
+    Bloqueo b;
     QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return QStringLiteral("otro programa");
-    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF" ("1: -> ..." for a waiter). The inode alone
-    // is compared: under an overlay the device shown may not be the one stat gives.
-    const QByteArray inodo = ':' + QByteArray::number(qulonglong(st.st_ino));
+    if (!locks.open(QIODevice::ReadOnly)) return b;
+    b.leido = true;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF", "1: POSIX  ADVISORY  READ 1234 08:01:5678
+    // 128 128" ("1: -> ..." for a waiter).
+    const QByteArray fin = ':' + QByteArray::number(qulonglong(inodo));
     for (const QByteArray& linea : locks.readAll().split('\n')) {
         const QList<QByteArray> c = linea.simplified().split(' ');
-        if (c.size() < 6 || c[1] == "->" || !c[5].endsWith(inodo)) continue;
+        if (c.size() < 6 || c[1] == "->" || !c[5].endsWith(fin)) continue;
+        b.hay = true;
         bool ok = false;
         const qint64 pid = c[4].toLongLong(&ok);
-        if (!ok || pid <= 0) break;
-        if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        const QString nombre = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
-        return nombre.isEmpty() ? QStringLiteral("el proceso %1").arg(pid)
-                                : QStringLiteral("el programa %1 (proceso %2)").arg(nombre).arg(pid);
+        if (ok && pid > 0) b.proceso = pid;
+        break;
     }
-    return QStringLiteral("otro programa");
+    return b;
+}
+
+QString quienBloquea(int fd) {
+    const std::optional<IdArchivo> id = IdDeDescriptor(fd);
+    if (!id) return QStringLiteral("otro programa");
+    const long long pid = BloqueoDe(id->second).proceso;
+    if (pid <= 0) return QStringLiteral("otro programa");
+    if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString nombre =
+        comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+    return nombre.isEmpty() ? QStringLiteral("el proceso %1").arg(pid)
+                            : QStringLiteral("el programa %1 (proceso %2)").arg(nombre).arg(pid);
 }
 
 bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso, bool esperaAlCerrar) {
@@ -540,9 +566,7 @@ std::map<IdArchivo, BaseAbierta>& basesAbiertas() {
 }
 
 std::optional<IdArchivo> idDe(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
+    return IdDeRuta(path);
 }
 
 } // namespace
@@ -606,7 +630,7 @@ Sello selloDe(const QString& path) {
     s.tamano = st.st_size;
     s.modificado = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
     s.estado = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
-    s.nodo = st.st_ino;
+    s.id = IdDeStat(st);
     return s;
 }
 

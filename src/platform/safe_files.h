@@ -13,6 +13,29 @@ class QFile;
 
 namespace platform::files {
 
+// A file's identity: its device and inode. Of what a name leads to (links followed; the name as
+// the system spells it, or a QString), or of an open descriptor; none when it cannot be seen.
+using IdArchivo = std::pair<quint64, quint64>;
+std::optional<IdArchivo> IdDeRuta(const QByteArray& rutaSistema);
+std::optional<IdArchivo> IdDeRuta(const QString& ruta);
+std::optional<IdArchivo> IdDeDescriptor(int fd);
+// The identity in a stat(2) result already at hand.
+template <class Stat> IdArchivo IdDeStat(const Stat& st) {
+    return IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// A lock (granted, not waited for) on the file of inode `inodo`, from the kernel's table of file
+// locks: whether the table could be read, whether one is held, and by which process (0 when the
+// kernel does not name it). The inode alone is compared: under an overlay the device shown may not
+// be the one stat gives. Only looks: opening the file to test its locks would drop every lock this
+// process holds on it.
+struct Bloqueo {
+    bool leido = false;
+    bool hay = false;
+    long long proceso = 0;
+};
+Bloqueo BloqueoDe(quint64 inodo);
+
 // Creates `path` new (mode 0600, O_EXCL, never through a link) and leaves it open for writing in
 // `file`. When the name is taken, "<name>_1.<ext>", "<name>_2.<ext>"... are tried; with
 // `replaceOwn`, a plain file of this user at that name is removed first, as the old program
@@ -93,12 +116,12 @@ void avisaUnaVez(const QString& path, const QString& texto);
 void olvidaAvisos();
 
 // What tells that a file or folder changed without reading it, in one stat: whether it is there,
-// its size, its inode, and the times of its contents (a folder's: of its names) and of its status
+// its size, its identity, and the times of its contents (a folder's: of its names) and of its status
 // to the nanosecond. No tool sets the status time back.
 struct Sello {
     bool existe = false;
     long long tamano = 0, modificado = 0, estado = 0;
-    unsigned long long nodo = 0;
+    IdArchivo id{};
     bool operator==(const Sello&) const = default;
 };
 Sello selloDe(const QString& path);
@@ -107,9 +130,8 @@ Sello selloDe(const QString& path);
 // a file (or its -wal/-shm), once closed, would drop every lock the connections hold on it (POSIX
 // locks belong to the process): file utilities refuse them. The engine registers each file as a
 // connection opens it and lets it go as the connection closes.
-// The identity registered (device and inode; zeros when the file cannot be seen), handed back on
-// closing: the file may have been renamed or removed meanwhile.
-using IdArchivo = std::pair<quint64, quint64>;
+// The identity registered (zeros when the file cannot be seen), handed back on closing: the file
+// may have been renamed or removed meanwhile.
 IdArchivo registraBaseAbierta(const QString& path);
 void quitaBaseAbierta(IdArchivo id);
 // True when `path` is, through any name or link, such a file or one of its side files.

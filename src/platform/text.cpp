@@ -2,8 +2,8 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 
-#include <QCollator>
 #include <QRegularExpression>
+#include <array>
 
 namespace platform {
 
@@ -118,28 +118,95 @@ QString LCase(const QString& s) {
 }
 
 namespace {
-// Text order is the regional collation without case, as the old runtime sorted ("á" before "b").
-const QCollator& collatorTexto() {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Spanish, QLocale::Argentina));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
+
+bool marcaCombinada(char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || QChar::category(c) == QChar::Mark_NonSpacing;
 }
+
+// Weights of the first 0x250 code points (Latin-1 and the Latin extensions), found once.
+const PesoLetra* pesosLatinos() {
+    static const auto tabla = [] {
+        std::array<PesoLetra, 0x250> t{};
+        for (char32_t c = 0; c < 0x250; ++c)
+            t[c] = PesoDeLetra(c);
+        return t;
+    }();
+    return tabla.data();
+}
+
+// The next code point of UTF-8 text at p; advances p.
+char32_t siguienteCodigo(const unsigned char*& p, const unsigned char* fin) {
+    const unsigned c = *p++;
+    if (c < 0x80) return c;
+    int mas = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = mas == 3 ? c & 0x07 : mas == 2 ? c & 0x0F : c & 0x1F;
+    while (mas-- > 0 && p < fin && (*p & 0xC0) == 0x80)
+        cp = (cp << 6) | (*p++ & 0x3F);
+    return cp;
+}
+
 } // namespace
 
-int StrComp(const QString& a, const QString& b, CompareMode mode) {
-    if (mode == CompareMode::Text) {
-        const int c = collatorTexto().compare(a, b);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+PesoLetra PesoDeLetra(char32_t c) {
+    if (c < 0x80) return {unsigned(c >= 'A' && c <= 'Z' ? c + 32 : c) * 2, 0};
+    if (c == 0xD1 || c == 0xF1) return {unsigned('n') * 2 + 1, 0}; // Ñ ñ
+    if (QChar::requiresSurrogates(c) == false && QChar::decompositionTag(c) == QChar::Canonical) {
+        const QString partes = QChar::decomposition(c);
+        if (!partes.isEmpty() && partes[0].unicode() < 0x80 && partes.size() > 1) {
+            const PesoLetra base = PesoDeLetra(partes[0].unicode());
+            unsigned acento = 0;
+            for (qsizetype i = 1; i < partes.size(); ++i)
+                acento = acento * 0x400 + (partes[i].unicode() & 0x3FF);
+            return {base.primary, acento};
+        }
     }
-    const int c = QString::compare(a, b, Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return {(0x100u + unsigned(QChar::toLower(c))) * 2, 0};
 }
 
-QCollatorSortKey ClaveTexto(const QString& s) {
-    return collatorTexto().sortKey(s);
+void PesaTextoUtf8(const char* texto, int n, std::vector<PesoLetra>& out) {
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(texto);
+    const unsigned char* fin = p + n;
+    const PesoLetra* latinos = pesosLatinos();
+    while (p < fin) {
+        const char32_t c = siguienteCodigo(p, fin);
+        if (c >= 0x300 && !out.empty() && marcaCombinada(c)) {
+            if (c == 0x303 && out.back().primary == unsigned('n') * 2 && out.back().secondary == 0)
+                out.back().primary += 1; // n and a combining tilde: ñ
+            else
+                out.back().secondary = out.back().secondary * 0x400 + (c & 0x3FF);
+            continue;
+        }
+        out.push_back(c < 0x250 ? latinos[c] : PesoDeLetra(c));
+    }
+}
+
+int ClaveOrden::compare(const ClaveOrden& otra) const {
+    const auto r = m_pesos <=> otra.m_pesos;
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+ClaveOrden ClaveTexto(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    const QByteArray utf8 = QStringView(s).left(n).toUtf8();
+    thread_local std::vector<PesoLetra> pesos;
+    PesaTextoUtf8(utf8.constData(), int(utf8.size()), pesos);
+    ClaveOrden clave;
+    clave.m_pesos.reserve(pesos.size() * 2 + 1);
+    for (const PesoLetra& p : pesos)
+        clave.m_pesos.push_back(p.primary);
+    clave.m_pesos.push_back(0);
+    for (const PesoLetra& p : pesos)
+        clave.m_pesos.push_back(p.secondary);
+    return clave;
+}
+
+int StrComp(const QString& a, const QString& b, CompareMode mode) {
+    if (mode == CompareMode::Text) return ClaveTexto(a).compare(ClaveTexto(b));
+    const int c = QString::compare(a, b, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 QStringList Split(const QString& s, const QString& delimiter, int limit, CompareMode mode) {

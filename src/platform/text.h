@@ -1,9 +1,9 @@
 #pragma once
 // Text functions with the old runtime's semantics: positions are 1-based, out-of-range
 // arguments clamp like the old runtime did, invalid ones raise VbError(5).
-#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace platform {
 
@@ -30,8 +30,28 @@ QString UCase(const QString& s);
 QString LCase(const QString& s);
 // -1, 0, 1.
 int StrComp(const QString& a, const QString& b, CompareMode mode = CompareMode::Binary);
+// The order of text, the database engine's too: without case, trailing blanks ignored; a letter
+// weighs as its lower-case base letter (ASCII by its code, so "A-B" < "a2" < "A_B"), ñ a letter of
+// its own between n and o, and an accent only tells apart texts whose letters are all alike
+// ("abeja" < "Álvarez" < "Nube" < "Ñandú" < "Zorro").
+struct PesoLetra {
+    unsigned primary = 0;   // the letter
+    unsigned secondary = 0; // its accent, 0 for none
+};
+PesoLetra PesoDeLetra(char32_t c);
+// The weights of UTF-8 text, a combining mark added to the accent of the letter before it.
+void PesaTextoUtf8(const char* p, int n, std::vector<PesoLetra>& out);
 // The key that orders texts as StrComp's Text mode does, made once for a sort of many.
-QCollatorSortKey ClaveTexto(const QString& s);
+class ClaveOrden {
+public:
+    int compare(const ClaveOrden& otra) const;
+    bool operator<(const ClaveOrden& otra) const { return compare(otra) < 0; }
+
+private:
+    friend ClaveOrden ClaveTexto(const QString& s);
+    std::vector<unsigned> m_pesos; // the letters, a 0, then the accents
+};
+ClaveOrden ClaveTexto(const QString& s);
 // Split("", ",") gives an empty list; limit -1 = all.
 QStringList Split(const QString& s, const QString& delimiter = QStringLiteral(" "), int limit = -1,
                   CompareMode mode = CompareMode::Binary);

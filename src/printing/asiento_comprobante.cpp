@@ -14,7 +14,7 @@ namespace {
 
 // The voucher's date as the text CONVERT(DATETIME, ?, 120) reads; a text that is no date is error 13.
 QString textoFecha(const QString& fecha) {
-    const QDateTime f = platform::CDate(QVariant(fecha.trimmed()));
+    const QDateTime f(platform::FechaGuardadaOError(QVariant(fecha)), QTime(0, 0));
     return f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

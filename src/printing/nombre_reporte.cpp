@@ -16,18 +16,6 @@ QString texto(const db::Recordset& rs, const QString& campo) {
     return gFunciones().CampoATexto(rs[campo].Value());
 }
 
-// A date column or a day/month/year text; error 13 when it is neither.
-QDate comoFecha(const QVariant& valor) {
-    if (valor.typeId() == QMetaType::QDate) return valor.toDate();
-    if (valor.typeId() == QMetaType::QDateTime) return valor.toDateTime().date();
-    const QString t = valor.toString().trimmed();
-    const QDateTime iso = QDateTime::fromString(t.left(19), Qt::ISODate);
-    if (iso.isValid()) return iso.date();
-    const QDate dia = QDate::fromString(t.left(10), Qt::ISODate);
-    if (dia.isValid()) return dia;
-    return platform::CDate(QVariant(t)).date();
-}
-
 bool esVerdadero(const QString& valor) {
     const QString v = valor.trimmed();
     return v == u"1" || v.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
@@ -222,7 +210,10 @@ QString NombreReporte(const QString& nombre, const QString& usuario, printing::L
             }
             if (!carpeta.isEmpty()) {
                 QString forma = f.Carpeta(carpeta) + QStringLiteral("e") + plano + QStringLiteral(".RPT");
-                if (trampa.condicion([&] { return comoFecha(QVariant(inicioQR)) > comoFecha(fechaCpte); }))
+                if (trampa.condicion([&] {
+                        return platform::FechaGuardadaOError(QVariant(inicioQR)) >
+                               platform::FechaGuardadaOError(fechaCpte);
+                    }))
                     forma = f.Reemplaza(forma, QStringLiteral(".RPT"), QStringLiteral("_SINQR.RPT"));
                 trampa.paso([&] {
                     resultado = ResuelveRutaReporte(forma, plano);

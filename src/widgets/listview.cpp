@@ -231,7 +231,7 @@ void ListItem::setData(int column, int role, const QVariant& value) {
     if (view && !view->programTick() && before != Checked()) emit view->ItemCheck(this);
 }
 
-// Sorting is by text in the regional order without case, as StrComp compares.
+// Sorting is by text in the order of text, the engine's, as StrComp compares.
 bool ListItem::operator<(const QTreeWidgetItem& other) const {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
     if (const auto* o = dynamic_cast<const ListItem*>(&other)) return sortKey(column).compare(o->sortKey(column)) < 0;
@@ -239,7 +239,7 @@ bool ListItem::operator<(const QTreeWidgetItem& other) const {
 }
 
 // Made once per sort of thousands of items, not at each of their comparisons.
-const QCollatorSortKey& ListItem::sortKey(int column) const {
+const platform::ClaveOrden& ListItem::sortKey(int column) const {
     if (m_sortColumn != column || !m_sortKey) {
         m_sortKey = platform::ClaveTexto(textView(column).toString());
         m_sortColumn = column;

@@ -3,7 +3,7 @@
 // column, check boxes whose ticks made by the program raise no event.
 // A load between BeginLoad and EndLoad reaches the view as one insertion; an item keeps its texts,
 // colour and tooltip itself and answers them through `data` for every column.
-#include <QCollatorSortKey>
+#include "platform/text.h"
 #include <QColor>
 #include <QHash>
 #include <QTreeWidget>
@@ -65,7 +65,7 @@ private:
     // The item's colour or tooltip, shown in each of its columns.
     QVariant lookOf(int role) const;
     void changeLook(int role);
-    const QCollatorSortKey& sortKey(int column) const;
+    const platform::ClaveOrden& sortKey(int column) const;
     QStringView textView(int column) const;
     void setTextAt(int column, const QString& text);
 
@@ -78,7 +78,7 @@ private:
     QString m_toolTip;
     QColor m_foreColor;
     bool m_bold = false;
-    mutable std::optional<QCollatorSortKey> m_sortKey; // the order of m_sortColumn's text
+    mutable std::optional<platform::ClaveOrden> m_sortKey; // the order of m_sortColumn's text
     mutable int m_sortColumn = -1;
     // While a load holds it back: the list it will join and its place among the held items.
     ListView* m_loadView = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/currency.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
@@ -70,4 +71,26 @@ TEST(FechaGuardada, ReadsDayFirstOrAsTheDatabaseWritesItAndNothingElse) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(platform::FechaGuardada(c.valor), c.fecha) << c.valor.toString().toStdString();
+}
+
+// The same rule keeping a stored moment's time; and its error-13 forms where none stops a step.
+TEST(FechaGuardada, MomentKeepsTheTimeAndNoneIsErrorThirteen) {
+    const QDate fin(2026, 12, 31);
+    EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("2026-12-31 10:30:15.125")),
+              QDateTime(fin, QTime(10, 30, 15)));
+    EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("31/12/2026 7:05")), QDateTime(fin, QTime(7, 5)));
+    EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("31/12/2026")), QDateTime(fin, QTime(0, 0)));
+    EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("12/31/2026 10:30")), std::nullopt);
+    EXPECT_EQ(platform::FechaGuardadaOError(QStringLiteral("2026-12-31")), fin);
+    EXPECT_EQ(platform::FechaTecleadaOError(QStringLiteral("31/12/2026")), fin);
+    for (const auto& leer :
+         {std::function<void()>([] { platform::FechaGuardadaOError(QStringLiteral("12/31/2026")); }),
+          std::function<void()>([] { platform::FechaTecleadaOError(QStringLiteral("2026-12-31")); })}) {
+        try {
+            leer();
+            ADD_FAILURE() << "a date was read";
+        } catch (const platform::VbError& e) {
+            EXPECT_EQ(e.number(), platform::err::TypeMismatch);
+        }
+    }
 }

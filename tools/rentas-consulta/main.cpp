@@ -178,7 +178,7 @@ int consulta(int argc, char** argv) {
     }
     base.gEsAdmin = true;
     ModIIBBRetPercOnLine::RegistraFrmStatusPeticionRentas();
-    QString alicuota;
+    std::optional<platform::Currency> alicuota;
     motivo.clear();
     const QString cuenta = args[1].trimmed();
     // Why there is no rate is said: the service switched off, a supplier that is not there or has
@@ -201,14 +201,19 @@ int consulta(int argc, char** argv) {
     } else {
         ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, QStringLiteral("IIBB"), fecha, cuenta, &motivo);
     }
-    if (alicuota.isEmpty() && !platform::SenalFin())
-        std::fprintf(stderr, "Sin alícuota: %s.\n", qPrintable(motivo));
-    std::printf("%s\n", alicuota.isEmpty() ? "sin alicuota" : qPrintable(alicuota));
+    if (!alicuota && !platform::SenalFin()) std::fprintf(stderr, "Sin alícuota: %s.\n", qPrintable(motivo));
+    // The rate with "." and at least two decimals ("3.00", "2.125").
+    QString texto = alicuota ? alicuota->toSqlString() : QStringLiteral("sin alicuota");
+    if (alicuota && !texto.contains(u'.'))
+        texto += QStringLiteral(".00");
+    else if (alicuota && texto.size() - texto.indexOf(u'.') == 2)
+        texto += u'0';
+    std::printf("%s\n", qPrintable(texto));
     if (platform::SenalFin()) {
         std::fflush(stdout);
         return terminadoPorSenal();
     }
-    return platform::salida::Termina(alicuota.isEmpty() ? 1 : 0);
+    return platform::salida::Termina(alicuota ? 0 : 1);
 }
 
 } // namespace

@@ -34,6 +34,9 @@ class QPixmap;
 struct lxw_workbook;
 struct lxw_worksheet;
 
+namespace ModExportarExcel::celdas {
+class TablaFormatos;
+}
 namespace db {
 class Recordset;
 struct ProviderError;
@@ -575,9 +578,10 @@ private:
     // A new workbook of `hojas` sheets (0 means 2) in the temporary folder; false when none could
     // be made.
     bool CrearLibroExcel(int16_t& hojas);
-    // The header row: `columnas` is the number of exported fields + 1; the names and the widths
-    // (defined sizes) of entries 1..N. Leaves the header's row in FilaExcel.
-    void FormatearTituloExcel(int columnas, const QStringList& nombres, const std::vector<long>& anchos);
+    // The header row: `columnas` is the number of exported fields + 1; the names of entries 1..N,
+    // in the workbook's header format. Leaves the header's row in FilaExcel.
+    void FormatearTituloExcel(int columnas, const QStringList& nombres,
+                              const ModExportarExcel::celdas::TablaFormatos& formatos);
     lxw_worksheet* m_hojaExcel = nullptr;
     QString m_libroEnCurso;
     QString m_ultimoLibro;

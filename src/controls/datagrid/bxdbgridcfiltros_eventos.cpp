@@ -764,10 +764,6 @@ void BxDbGridCFiltros::BuscarTexto() {
         return u' ' + nombre + QStringLiteral(" = CONVERT(DATETIME, '") +
                d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00', 120)");
     };
-    auto comoFecha = [](const QString& t) -> std::optional<QDate> {
-        if (!platform::IsDate(t)) return std::nullopt;
-        return platform::CDate(t).date();
-    };
     auto nombreCampo = [this](const QString& encabezado) {
         return m_q.EquiCampo(u'[' + encabezado + u']', false);
     };
@@ -778,7 +774,7 @@ void BxDbGridCFiltros::BuscarTexto() {
     const QString filtroAntes = m_q.FiltroBusqueda;
     if (!texto.trimmed().isEmpty()) {
         QString condicion;
-        const auto fecha = comoFecha(texto);
+        const std::optional<QDate> fecha = platform::FechaTecleada(texto);
         if (!todos) {
             const int ordinal = CboFiltroCampo->currentData().isValid()
                                     ? CboFiltroCampo->currentData().toInt()

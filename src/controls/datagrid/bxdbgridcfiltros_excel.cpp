@@ -67,14 +67,8 @@ bool BxDbGridCFiltros::CrearLibroExcel(int16_t& hojas) {
 }
 
 void BxDbGridCFiltros::FormatearTituloExcel(int columnas, const QStringList& nombres,
-                                            const std::vector<long>&) {
-    lxw_format* cabecera = workbook_add_format(AppExcel);
-    format_set_font_size(cabecera, 11);
-    format_set_border(cabecera, LXW_BORDER_THIN);
-    format_set_pattern(cabecera, LXW_PATTERN_SOLID);
-    format_set_bg_color(cabecera, 0x0000FF);
-    format_set_font_color(cabecera, 0xFFFFFF);
-    format_set_bold(cabecera);
+                                            const celdas::TablaFormatos& formatos) {
+    lxw_format* cabecera = formatos.cabecera();
     const lxw_row_t fila = lxw_row_t(FilaExcel) - 1;
     for (int k = 1; k < columnas && k < nombres.size(); ++k)
         worksheet_write_string(m_hojaExcel, fila, lxw_col_t(k - 1), nombres[k].toUtf8().constData(), cabecera);
@@ -104,10 +98,8 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     }
 
     QStringList nombres{QString()};
-    std::vector<long> anchos{0};
     for (const Columna& c : columnas) {
         nombres << c.nombre;
-        anchos.push_back(c.ancho);
     }
     FilaExcel = 1;
     int16_t hojas = 0;
@@ -115,8 +107,8 @@ void BxDbGridCFiltros::ExportarExcelPorRS(QString& sql, bool mostrar, const QStr
     lxw_workbook* libro = AppExcel;
     lxw_worksheet* hoja = m_hojaExcel;
     const QString ruta = m_libroEnCurso;
-    FormatearTituloExcel(int(columnas.size()) + 1, nombres, anchos);
     const celdas::TablaFormatos formatos(libro);
+    FormatearTituloExcel(int(columnas.size()) + 1, nombres, formatos);
 
     CmdCancel->show();
     Pbar->hide();

@@ -1,8 +1,9 @@
 #include "db/engine/archivos_propios.h"
 
-#include "platform/encoding.h"
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,16 +23,10 @@
 namespace db::detail {
 namespace {
 
-struct Id {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool operator==(const Id& o) const { return dev == o.dev && ino == o.ino; }
-};
+using Id = platform::files::IdArchivo;
 
 std::optional<Id> idDe(const QByteArray& ruta) {
-    struct stat st {};
-    if (::stat(ruta.constData(), &st) != 0) return std::nullopt;
-    return Id{st.st_dev, st.st_ino};
+    return platform::files::IdDeRuta(ruta);
 }
 
 // True when /proc/self/fdinfo of `fd` lists a POSIX lock this process holds (granted, not waited for).
@@ -121,7 +116,7 @@ bool vistaVigente(const Vista& v, const std::optional<Id>& base, const std::opti
     if (!base || !wal || !shm || !(*base == v.base) || !(*wal == v.wal) || !(*shm == v.shm)) return false;
     for (const auto& [fd, id] : v.descriptores) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || !(Id{st.st_dev, st.st_ino} == id)) return false;
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0 || platform::files::IdDeStat(st) != id) return false;
     }
     return true;
 }
@@ -196,8 +191,9 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
             if (fin == e->d_name || *fin || fd == propio) continue;
             struct stat st {};
             // fstat looks at the open descriptor: nothing is opened or closed.
-            if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != idBase->dev) continue;
-            const Id id{st.st_dev, st.st_ino};
+            if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            const Id id = platform::files::IdDeStat(st);
+            if (id.first != idBase->first) continue;
             if (id == *idBase) {
                 if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
                 vistos.emplace_back(int(fd), id);

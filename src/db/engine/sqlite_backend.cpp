@@ -26,21 +26,20 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <utility>
 #include <list>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace db::detail {
 
@@ -1412,10 +1411,9 @@ private:
         // Asked before every statement: the file's name in the system's encoding is kept from the
         // open, so the check is the bare system call.
         if (m_path.isEmpty() || m_path == QLatin1String(":memory:")) return false;
-        struct stat st {};
-        if (::stat(m_rutaLocal.constData(), &st) != 0) return true;
-        return m_archivo != platform::files::IdArchivo{} &&
-               m_archivo != platform::files::IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
+        const std::optional<platform::files::IdArchivo> id = platform::files::IdDeRuta(m_rutaLocal);
+        if (!id) return true;
+        return m_archivo != platform::files::IdArchivo{} && m_archivo != *id;
     }
 
     // Before a statement: the file's name still leads to the file opened (by device and inode).

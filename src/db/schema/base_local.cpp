@@ -36,15 +36,14 @@ RevisionBaseLocal rechazo(RevisionBaseLocal r, EstadoBaseLocal estado, const QSt
 QByteArray identidad(const QString& ruta) {
     QByteArray id;
     for (const QString& f : {ruta, ruta + QStringLiteral("-wal"), QFileInfo(ruta).absolutePath()}) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(f).constData(), &st) != 0) {
+        const platform::files::Sello s = platform::files::selloDe(f);
+        if (!s.existe) {
             id += "-;";
             continue;
         }
-        id += QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
-              QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-              QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) +
-              '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ';';
+        id += QByteArray::number(s.id.first) + ':' + QByteArray::number(s.id.second) + ':' +
+              QByteArray::number(s.tamano) + ':' + QByteArray::number(s.modificado) + ':' +
+              QByteArray::number(s.estado) + ';';
     }
     return id;
 }

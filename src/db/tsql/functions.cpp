@@ -4,6 +4,7 @@
 #include "db/tsql/internal.h"
 #include "db/tsql/tsql.h"
 #include "platform/dates.h"
+#include "platform/text.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -67,72 +68,16 @@ std::optional<QDateTime> dateOf(sqlite3_value* v, DateOrder order = DateOrder::D
 }
 
 // ---- collation: the server's Spanish case-insensitive, accent-sensitive order, trailing blanks
-// ignored. A letter weighs as its lower-case base letter (ASCII text compares byte by byte, case
-// folded); ñ is a letter of its own between n and o; an accent only tells apart texts whose letters
-// are all alike ("Alvarez" before "Álvarez"). TSQL_AI leaves accents out.
-struct Weight {
-    unsigned primary = 0;   // the letter
-    unsigned secondary = 0; // its accent, 0 for none
-};
-
-bool combiningMark(char32_t c) {
-    return (c >= 0x300 && c <= 0x36F) || QChar::category(c) == QChar::Mark_NonSpacing;
-}
+// ignored; the weights are the text order's (platform::PesoLetra), which in-memory lists share.
+// TSQL_AI leaves accents out.
+using Weight = platform::PesoLetra;
 
 Weight weightOf(char32_t c) {
-    if (c < 0x80) return {unsigned(c >= 'A' && c <= 'Z' ? c + 32 : c) * 2, 0};
-    if (c == 0xD1 || c == 0xF1) return {unsigned('n') * 2 + 1, 0}; // Ñ ñ
-    if (QChar::requiresSurrogates(c) == false && QChar::decompositionTag(c) == QChar::Canonical) {
-        const QString parts = QChar::decomposition(c);
-        if (!parts.isEmpty() && parts[0].unicode() < 0x80 && parts.size() > 1) {
-            const Weight base = weightOf(parts[0].unicode());
-            unsigned accent = 0;
-            for (qsizetype i = 1; i < parts.size(); ++i)
-                accent = accent * 0x400 + (parts[i].unicode() & 0x3FF);
-            return {base.primary, accent};
-        }
-    }
-    return {(0x100u + unsigned(QChar::toLower(c))) * 2, 0};
+    return platform::PesoDeLetra(c);
 }
 
-// Weights of the first 0x250 code points (Latin-1 and the Latin extensions), found once.
-const Weight* latinWeights() {
-    static const auto table = [] {
-        std::array<Weight, 0x250> t{};
-        for (char32_t c = 0; c < 0x250; ++c)
-            t[c] = weightOf(c);
-        return t;
-    }();
-    return table.data();
-}
-
-// The next code point of UTF-8 text at p (n bytes left); advances p.
-char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
-    const unsigned c = *p++;
-    if (c < 0x80) return c;
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : c & 0x1F;
-    while (more-- > 0 && p < end && (*p & 0xC0) == 0x80)
-        cp = (cp << 6) | (*p++ & 0x3F);
-    return cp;
-}
-
-// The weights of a text, a combining mark added to the accent of the letter before it.
 void weighText(const unsigned char* p, int n, std::vector<Weight>& out) {
-    out.clear();
-    const unsigned char* end = p + n;
-    const Weight* latin = latinWeights();
-    while (p < end) {
-        const char32_t c = nextCodePoint(p, end);
-        if (c >= 0x300 && !out.empty() && combiningMark(c)) {
-            if (c == 0x303 && out.back().primary == unsigned('n') * 2 && out.back().secondary == 0)
-                out.back().primary += 1; // n and a combining tilde: ñ
-            else
-                out.back().secondary = out.back().secondary * 0x400 + (c & 0x3FF);
-            continue;
-        }
-        out.push_back(c < 0x250 ? latin[c] : weightOf(c));
-    }
+    platform::PesaTextoUtf8(reinterpret_cast<const char*>(p), n, out);
 }
 
 int compareWeighed(int n1, const void* p1, int n2, const void* p2, bool accents) {

@@ -7,8 +7,19 @@
 
 namespace ast {
 
-// Advances (PG, PGFP, OPG), credit notes (NCC, NCCP) and the supplier's debit notes (ND): what the
-// credits list puts on the grid. Trimmed, any case.
+// The credit's sub-kind: advances (PG, PGFP, OPG), credit notes (NCC, NCCP) and the supplier's
+// debit notes (ND); none for any other type. Trimmed, any case.
+enum class ClaseCredito { Ninguna, Anticipo, NotaCredito, DebitoProveedor };
+ClaseCredito ClaseDeCredito(const QString& tipo);
+
+// Where a credit line's description is written: the credits list or the type cell's check.
+enum class OrigenDescripcion { ListaCreditos, CeldaTipo };
+// The words before the supplier's account name in a credit note's or debit note's description
+// ("Nota de Credito de ", "Debito proveedor " from the list, "Debito Proveedor de " from the cell);
+// empty for an advance, described by its account alone.
+QString PalabrasCredito(ClaseCredito clase, OrigenDescripcion origen);
+
+// What the credits list puts on the grid: a type with a sub-kind.
 bool EsTipoCredito(const QString& tipo);
 
 // The credits that settle the order's own open balance once it is saved: the above but ND, since a

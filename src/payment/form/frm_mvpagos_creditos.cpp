@@ -1,7 +1,8 @@
 // The credits list and the means-grid lines made from it.
+#include "payment/accounts/chequeras.h"
+#include "payment/accounts/tipos_credito.h"
 #include "payment/form/formulario_comun.h"
 #include "payment/form/listas_pago.h"
-#include "payment/accounts/chequeras.h"
 
 #include "core/config_store.h"
 #include "core/login_context.h"
@@ -178,14 +179,11 @@ void FormularioPagoComun::AgregaGridMP(const QString& tco, const QString& suc, c
         g.setTextMatrix(fila, 0, tipo);
         QString descripcion;
         // An order paid on account is an advance too, described as the means cell's rule does.
-        if (igual(tipo, QStringLiteral("PG")) || igual(tipo, QStringLiteral("PGFP")) ||
-            igual(tipo, QStringLiteral("OPG")))
+        const ast::ClaseCredito clase = ast::ClaseDeCredito(tipo);
+        if (clase == ast::ClaseCredito::Anticipo)
             descripcion = descripcionCuenta(ModGlobal::Cfg(QStringLiteral("TituloAnticipoClientes")));
-        else if (igual(tipo, QStringLiteral("NCC")) || igual(tipo, QStringLiteral("NCCP")))
-            descripcion = QStringLiteral("Nota de Credito de ") +
-                          descripcionCuenta(TextoCampo(QStringLiteral("CABCUENTA")));
-        else if (igual(tipo, QStringLiteral("ND")))
-            descripcion = QStringLiteral("Debito proveedor ") +
+        else if (clase != ast::ClaseCredito::Ninguna)
+            descripcion = ast::PalabrasCredito(clase, ast::OrigenDescripcion::ListaCreditos) +
                           descripcionCuenta(TextoCampo(QStringLiteral("CABCUENTA")));
         g.setTextMatrix(fila, 1, descripcion);
         g.setTextMatrix(fila, 4, letra);

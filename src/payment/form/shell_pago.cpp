@@ -122,11 +122,11 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
             e.mChequesXUNegocio = esSi(QStringLiteral("chequesxunegocio"));
         },
         [&] {
-            gAlicuotaIIBBEnLinea().clear();
-            e.mAlicuotaGan.clear();
-            e.mAlicuotaIIBB.clear();
-            e.mAlicuotaIVA.clear();
-            e.mAlicuotaSUSS.clear();
+            gAlicuotaIIBBEnLinea().reset();
+            e.mAlicuotaGan.reset();
+            e.mAlicuotaIIBB.reset();
+            e.mAlicuotaIVA.reset();
+            e.mAlicuotaSUSS.reset();
             e.mRetenciones.reset();
         },
         [&] {

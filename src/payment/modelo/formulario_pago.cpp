@@ -7,8 +7,8 @@
 
 #include <QRegularExpression>
 
-QString& gAlicuotaIIBBEnLinea() {
-    static QString alicuota;
+std::optional<platform::Currency>& gAlicuotaIIBBEnLinea() {
+    static std::optional<platform::Currency> alicuota;
     return alicuota;
 }
 

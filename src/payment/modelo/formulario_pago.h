@@ -90,8 +90,8 @@ struct EstadoPago {
     platform::Currency RetGanAnterior, RetIbrAnterior, RetIvaAnterior, RetSussAnterior;
 
     // Withholding-rate caches of the form (emptied by every reset): the per-tax rates read from
-    // the rate files. The on-line IIBB rate is program-wide: gAlicuotaIIBBEnLinea().
-    QString mAlicuotaGan, mAlicuotaIIBB, mAlicuotaIVA, mAlicuotaSUSS;
+    // the rate files, kept as read. The on-line IIBB rate is program-wide: gAlicuotaIIBBEnLinea().
+    std::optional<platform::Currency> mAlicuotaGan, mAlicuotaIIBB, mAlicuotaIVA, mAlicuotaSUSS;
 
     // The cost-centre distribution used by the save, created on first use by its owner.
     std::shared_ptr<void> mCCosto;
@@ -116,8 +116,9 @@ struct EstadoPago {
     std::shared_ptr<Lib_ClsCons3> mConsultaCheques;
 };
 
-// The on-line IIBB rate obtained from the revenue agency, kept for the whole program.
-QString& gAlicuotaIIBBEnLinea();
+// The on-line IIBB rate obtained from the revenue agency (or the padron's), kept for the whole
+// program as the amount read; none while no rate was obtained.
+std::optional<platform::Currency>& gAlicuotaIIBBEnLinea();
 
 // Totals boxes of the form.
 enum class TotalPago { Cobrado, Creditos, RetIB, RetIVA, RetGan, RetSUSS, Debitos, Descuentos, Anticipo };

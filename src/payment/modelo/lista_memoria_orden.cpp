@@ -1,10 +1,9 @@
-// Sorting of the in-memory list: by the text of one column in the regional order without case,
+// Sorting of the in-memory list: by the text of one column in the order of text (the engine's),
 // stable; the window's list sorts by the same rule (platform::StrComp's Text mode).
 #include "payment/modelo/controles_pago.h"
 
 #include "platform/text.h"
 
-#include <QCollatorSortKey>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -24,7 +23,7 @@ void ListaMemoria::ordena() {
     const int col = m_sortKey;
     auto texto = [col](const Item& it) { return col == 0 ? it.text : it.subItems.value(col - 1); };
     // Each text's key is made once, not at each comparison.
-    std::vector<QCollatorSortKey> claves;
+    std::vector<platform::ClaveOrden> claves;
     claves.reserve(m_items.size());
     for (const Item& it : m_items)
         claves.push_back(platform::ClaveTexto(texto(it)));

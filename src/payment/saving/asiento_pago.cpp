@@ -159,7 +159,7 @@ int GrabacionPago::filaEfectivoQueCubre(Currency importe) {
 void GrabacionPago::construyeSentencias() {
     std::optional<int32_t> numero;
     paso([&] {
-        numero = ast::ValidaTCRegistraciones(platform::CDate(m_asiento.Fecha).date().month(),
+        numero = ast::ValidaTCRegistraciones(platform::FechaTecleadaOError(m_asiento.Fecha).month(),
                                              m_asiento.Periodo, m_asiento.Tipo_Reg, true);
     });
     if (!numero) falla(QString(), 0, QString());
@@ -172,7 +172,7 @@ void GrabacionPago::construyeSentencias() {
         m_fija.concepto = campo("CONCEPTO").trimmed();
         m_fija.nombre = campo("CABNOMBRE").trimmed();
         m_fija.fecha = fechaCampo("Fecha");
-        m_fija.mes = platform::CDate(m_asiento.Fecha).date().month();
+        m_fija.mes = platform::FechaTecleadaOError(m_asiento.Fecha).month();
     });
     lineaProveedor();
     lineasMedios();

@@ -24,8 +24,8 @@ QString texto(const db::Recordset& rs, const char* columna) {
 
 // The literal a date value of the statement stands for: the same date in the one date form.
 QString literalFecha(const QString& valor) {
-    if (platform::IsDate(valor))
-        return db::sqlDateLiteral(QDateTime(platform::CDate(valor).date(), QTime(0, 0)));
+    if (const std::optional<QDate> fecha = platform::FechaGuardada(QVariant(valor)))
+        return db::sqlDateLiteral(QDateTime(*fecha, QTime(0, 0)));
     return ast::detalle::lit(valor);
 }
 
@@ -51,8 +51,8 @@ QString revisa(const QString& sentencia, QHash<QString, QString>& vistas) {
     if (!rs.Eof()) {
         auto dia = [&](const char* c) {
             const QVariant v = rs.Fields(QString::fromLatin1(c)).Value();
-            return platform::IsDate(v) ? platform::CDate(v).date().toString(QStringLiteral("dd/MM/yyyy"))
-                                       : gFunciones().CampoATexto(v);
+            const std::optional<QDate> fecha = platform::FechaGuardada(v);
+            return fecha ? fecha->toString(QStringLiteral("dd/MM/yyyy")) : gFunciones().CampoATexto(v);
         };
         mensaje =
             QStringLiteral("La cuenta ") + cuenta.trimmed() +

@@ -197,8 +197,9 @@ bool ValidaNumeracionComprobante(const QString& tc, const QString& sucursal, con
     bool veredicto = mayorACero;
     if (!fecha.trimmed().isEmpty()) {
         const QString vence = texto(rs, detalle::columnaVence(let));
-        if (!vence.trimmed().isEmpty() && platform::IsDate(fecha.trimmed()) &&
-            rs.Fields(detalle::columnaVence(let)).toDateTime() < platform::CDate(fecha.trimmed())) {
+        const std::optional<QDate> dia = platform::FechaTecleada(fecha);
+        if (!vence.trimmed().isEmpty() && dia &&
+            rs.Fields(detalle::columnaVence(let)).toDateTime() < QDateTime(*dia, QTime(0, 0))) {
             mensaje =
                 QStringLiteral("El rango de numeracion del comprobante ") + tc +
                 QStringLiteral(" Control nro: ") + talonario +

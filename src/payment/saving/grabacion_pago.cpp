@@ -248,11 +248,9 @@ int abreVigente(int modo, QString* aviso = nullptr, Espera espera = Espera::Acot
     for (int intento = 0; intento < 100; ++intento) {
         const int fd = abreSinCentros(modo, aviso, espera);
         if (fd < 0) return fd;
-        struct stat abierto {}, nombre {};
-        if (::fstat(fd, &abierto) == 0 &&
-            ::stat(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData(), &nombre) ==
-                0 &&
-            abierto.st_dev == nombre.st_dev && abierto.st_ino == nombre.st_ino)
+        const auto abierto = platform::files::IdDeDescriptor(fd);
+        if (abierto &&
+            abierto == platform::files::IdDeRuta(platform::paths::dataFile(QLatin1String(kSinCentros))))
             return fd;
         ::close(fd);
     }
@@ -379,10 +377,10 @@ void NotaGrabacion::cambiaEn(int fd, const QString& orden) {
     if (!orden.isEmpty()) pendientesPropias().insert(orden);
     m_anotada = orden;
     // Made only to be held: an empty list goes, as an emptied one does.
-    struct stat abierto {}, nombre {};
+    struct stat abierto {};
     const QByteArray ruta = QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros)));
-    if (::fstat(fd, &abierto) == 0 && abierto.st_size == 0 && ::stat(ruta.constData(), &nombre) == 0 &&
-        abierto.st_dev == nombre.st_dev && abierto.st_ino == nombre.st_ino)
+    if (::fstat(fd, &abierto) == 0 && abierto.st_size == 0 &&
+        platform::files::IdDeRuta(ruta) == platform::files::IdDeStat(abierto))
         ::unlink(ruta.constData());
 }
 
@@ -624,7 +622,7 @@ platform::Currency GrabacionPago::aMoneda(const QString& texto) {
 }
 
 QDateTime GrabacionPago::fechaCampo(const char* dataField) {
-    return QDateTime(platform::CDate(campo(dataField)).date(), QTime(0, 0));
+    return QDateTime(platform::FechaTecleadaOError(campo(dataField)), QTime(0, 0));
 }
 
 // ---- error handling ----

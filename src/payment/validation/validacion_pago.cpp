@@ -48,9 +48,11 @@ const QString kRequeridos = QStringLiteral(
     "SUCURSAL , NUMERO , LETRA , NOMBRE , DOMICILIO , LOCALIDAD , CODIGOPOSTAL , CondicionIVA , "
     "DOCUMENTOTIPO , IDCOND_CPRA_VTA , IDPROVINCIA , CLASEPR , IdMotivoVta");
 
+QDate fechaDeCabecera(const QString& texto);
+
 // A date as the engine reads it whatever the workstation's order; error 13 when it is none.
 QString litFecha(const QString& fecha) {
-    const QDateTime f(platform::CDate(QVariant(fecha.trimmed())).date(), QTime(0, 0));
+    const QDateTime f(fechaDeCabecera(fecha), QTime(0, 0));
     return QStringLiteral("CONVERT(DATETIME, '") + f.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
            QStringLiteral("', 120)");
 }
@@ -227,9 +229,7 @@ std::optional<QString> desbordaTotales(FormularioPago& f, GrillaPago& g, Currenc
 // A header date as its box's Enter reads it, so Enter, leaving the box and saving agree; one that
 // is none is the conversion error the field's error treatment expects.
 QDate fechaDeCabecera(const QString& texto) {
-    if (const std::optional<QDate> d = platform::FechaTecleada(texto)) return *d;
-    throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"),
-                            QStringLiteral("CDate"));
+    return platform::FechaTecleadaOError(texto);
 }
 
 void reglaFecha(Validacion& v) {
@@ -327,11 +327,11 @@ void reglaCuenta(Validacion& v) {
     auto vacio = std::make_shared<bool>(false);
     v.paso([&v] {
         if (v.grabando()) return;
-        gAlicuotaIIBBEnLinea().clear();
-        v.e.mAlicuotaGan.clear();
-        v.e.mAlicuotaIIBB.clear();
-        v.e.mAlicuotaIVA.clear();
-        v.e.mAlicuotaSUSS.clear();
+        gAlicuotaIIBBEnLinea().reset();
+        v.e.mAlicuotaGan.reset();
+        v.e.mAlicuotaIIBB.reset();
+        v.e.mAlicuotaIVA.reset();
+        v.e.mAlicuotaSUSS.reset();
     });
     v.paso([&v, vacio] {
         *vacio = v.valor.isEmpty();
@@ -1027,8 +1027,8 @@ void reglaCuentaMedio(Validacion& v) {
             return v.rechaza(
                 QStringLiteral("Debe informar el Medio de Pago\rEF:Efectivo \rCH:Cheques Propios "
                                "\rCT:Cheques de Terceros \rPG:Anticipos \rNC:Notas de Credito"));
-        if (igual(v.valor, QStringLiteral("PG")) || igual(v.valor, QStringLiteral("OPG")) ||
-            igual(v.valor, QStringLiteral("PGFP"))) {
+        const ast::ClaseCredito clase = ast::ClaseDeCredito(v.valor);
+        if (clase == ast::ClaseCredito::Anticipo) {
             if (!v.grabando())
                 ponCelda(v, 1,
                          datoTabla(QStringLiteral("ma_cuentas"),
@@ -1036,14 +1036,12 @@ void reglaCuentaMedio(Validacion& v) {
                                    QStringLiteral("descripcion"), QStringLiteral("Codigo")));
             return;
         }
-        const bool nd = igual(v.valor, QStringLiteral("ND"));
-        if (nd || igual(v.valor, QStringLiteral("NCC")) || igual(v.valor, QStringLiteral("NCCP"))) {
+        if (clase != ast::ClaseCredito::Ninguna) {
             if (!v.grabando())
-                ponCelda(
-                    v, 1,
-                    (nd ? QStringLiteral("Debito Proveedor de ") : QStringLiteral("Nota de Credito de ")) +
-                        datoTabla(QStringLiteral("ma_cuentas"), textoCampo(v.f, "CABCUENTA"),
-                                  QStringLiteral("descripcion"), QStringLiteral("Codigo")));
+                ponCelda(v, 1,
+                         ast::PalabrasCredito(clase, ast::OrigenDescripcion::CeldaTipo) +
+                             datoTabla(QStringLiteral("ma_cuentas"), textoCampo(v.f, "CABCUENTA"),
+                                       QStringLiteral("descripcion"), QStringLiteral("Codigo")));
             return;
         }
         // Saving, an account of that code is all the line needs.

@@ -19,8 +19,8 @@ Currency FuentesAlicuota::AlicuotaArchivo(const QString& codigo, const QString& 
     return AlicuotaArchivoRetencion(codigo, cuenta, mensaje);
 }
 
-void FuentesAlicuota::PideAlicuotaIIBB(QString& alicuota, const QString& codigo, const QDate& fecha,
-                                       const QString& cuenta) {
+void FuentesAlicuota::PideAlicuotaIIBB(std::optional<Currency>& alicuota, const QString& codigo,
+                                       const QDate& fecha, const QString& cuenta) {
     ModIIBBRetPercOnLine::PideAlicuotaIIBB(alicuota, codigo, fecha, cuenta);
 }
 
@@ -47,7 +47,7 @@ QString conBarras(const QString& d) {
 }
 
 QDate fechaPago(FormularioPago& f) {
-    return ComoFecha(f.TextoCampo(QStringLiteral("FECHA")));
+    return platform::FechaGuardadaOError(f.TextoCampo(QStringLiteral("FECHA")));
 }
 
 // While it lives no dialog is shown: each gets the answer Esc gives, as from a clerk who says
@@ -140,7 +140,7 @@ bool buscaEnPadron(FormularioPago& f) {
     const std::optional<Currency> delProveedor = retencionDelProveedor(f, carpeta, fecha);
     if (!delProveedor) return false;
     // A supplier missing from the padron gets 0 for the rest of the order.
-    gAlicuotaIIBB() = delProveedor->toSqlString();
+    gAlicuotaIIBB() = *delProveedor;
     return true;
 }
 
@@ -193,9 +193,9 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
     EstadoRetenciones& estado = Estado(f);
     if (impuesto == Impuesto::IIBB) {
         if (!esSi(QStringLiteral("UsaIIBBRetPercOnLine"))) return Alicuota{codigo.porcentaje};
-        QString& cache = gAlicuotaIIBB();
+        std::optional<Currency>& cache = gAlicuotaIIBB();
         FuenteAlicuota fuente = FuenteAlicuota::Cache;
-        if (cache.isEmpty() && callado) {
+        if (!cache && callado) {
             // Amounts typed by hand: no request, status window or question, and nothing kept in the
             // order's rate, so that unticking the switch asks as usual. The padron, when it serves
             // the payment, else the code's own rate; read once per supplier, date and settings.
@@ -211,7 +211,7 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
             if (estado.padronCallado) return Alicuota{*estado.padronCallado, FuenteAlicuota::Padron};
             return Alicuota{codigo.porcentaje};
         }
-        if (cache.isEmpty()) {
+        if (!cache) {
             // The request, its failure message, the padron question and the out-of-date message
             // come once per supplier, date and padron settings, not at every recomputation of the
             // order (each change of a cell and the save's own would ask them again): what they gave
@@ -225,7 +225,7 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
                 estado.padronVencido = false;
                 gFuentesAlicuota().PideAlicuotaIIBB(cache, codigo.id, fechaPago(f), CuentaProveedor(f));
                 fuente = FuenteAlicuota::EnLinea;
-                if (cache.isEmpty() && !carpeta.isEmpty() &&
+                if (!cache && !carpeta.isEmpty() &&
                     platform::MsgBox(QStringLiteral("Desea Buscar por Padron?"), platform::mb::YesNo,
                                      QStringLiteral("Aviso al operador")) == platform::mb::Yes) {
                     estado.padronVencido = !buscaEnPadron(f);
@@ -234,23 +234,24 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
             }
             if (estado.padronVencido) return std::nullopt;
         }
-        if (cache.isEmpty()) return Alicuota{codigo.porcentaje};
-        return Alicuota{LeeAlicuota(cache), fuente};
+        if (!cache) return Alicuota{codigo.porcentaje};
+        return Alicuota{*cache, fuente};
     }
 
-    QString* caches[kImpuestos] = {&e.mAlicuotaGan, &e.mAlicuotaIIBB, &e.mAlicuotaIVA, &e.mAlicuotaSUSS};
-    QString& cache = *caches[size_t(impuesto)];
+    std::optional<Currency>* caches[kImpuestos] = {&e.mAlicuotaGan, &e.mAlicuotaIIBB, &e.mAlicuotaIVA,
+                                                   &e.mAlicuotaSUSS};
+    std::optional<Currency>& cache = *caches[size_t(impuesto)];
     QString& codigoCache = estado.codigoAlicuota[size_t(impuesto)];
-    QHash<QString, QString>& porCodigo = estado.alicuotasPorCodigo[size_t(impuesto)];
+    QHash<QString, Currency>& porCodigo = estado.alicuotasPorCodigo[size_t(impuesto)];
     // The form empties its cache when the supplier is accepted again: every code is chosen anew.
-    if (cache.isEmpty()) porCodigo.clear();
+    if (!cache) porCodigo.clear();
     // Each code keeps the rate first chosen for it in the order, however the code changes between.
     const QString id = codigo.id.trimmed();
     const QString clave = id.toUpper();
     if (const auto elegida = porCodigo.constFind(clave); elegida != porCodigo.constEnd()) {
         cache = *elegida;
         codigoCache = id;
-        return Alicuota{LeeAlicuota(cache), FuenteAlicuota::Cache};
+        return Alicuota{*elegida, FuenteAlicuota::Cache};
     }
     Alicuota a{Currency(), FuenteAlicuota::Archivo};
     int dichos = 0;
@@ -264,9 +265,9 @@ std::optional<Alicuota> EligeAlicuota(FormularioPago& f, Impuesto impuesto, cons
     // A file that had something to say (missing, unreadable) while the clerk types the amounts
     // leaves no rate for the order: once the switch is off it is read, and told, as usual.
     if (dichos > 0) return a;
-    cache = TextoAlicuota(a.valor);
+    cache = a.valor;
     codigoCache = id;
-    porCodigo.insert(clave, cache);
+    porCodigo.insert(clave, a.valor);
     return a;
 }
 

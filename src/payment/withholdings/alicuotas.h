@@ -18,8 +18,8 @@ public:
     virtual platform::Currency AlicuotaArchivo(const QString& codigo, const QString& cuenta,
                                                const std::function<void(const QString&)>& mensaje);
     // The on-line request: leaves the answer's rate in `alicuota` when one came back.
-    virtual void PideAlicuotaIIBB(QString& alicuota, const QString& codigo, const QDate& fecha,
-                                  const QString& cuenta);
+    virtual void PideAlicuotaIIBB(std::optional<platform::Currency>& alicuota, const QString& codigo,
+                                  const QDate& fecha, const QString& cuenta);
     // The padron search (CUIT or "ELPRIMERO"); the record found or 0.
     virtual int32_t BuscaPadron(QString& carpeta, QString& cuit, QString& emision, QString& desde,
                                 QString& hasta, platform::Currency& percepcion, platform::Currency& retencion,

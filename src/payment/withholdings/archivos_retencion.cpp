@@ -4,6 +4,7 @@
 #include "core/modglobal_files.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
+#include "payment/withholdings/estado_retenciones.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
@@ -237,8 +238,8 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         } else {
             const char* c5 = campos[4];
             const char* f5 = separadores >= 5 ? campos[5] - 1 : fin;
-            alicuota = gFunciones().TextoANumero(platform::fromCp1252(QByteArray(c5, f5 - c5))) /
-                       Currency::fromInt(10);
+            // The field holds tenths of a point.
+            alicuota = LeeAlicuota(platform::fromCp1252(QByteArray(c5, f5 - c5))) / Currency::fromInt(10);
         }
         avisa(QStringLiteral("Archivo leido: ") + ruta + QLatin1Char(' '));
         return alicuota;
@@ -279,7 +280,6 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
     gLecturas = 0;
     const QString nombre = NombreArchivoPadron(carpeta, fecha);
     carpeta = nombre;
-    const QChar separador = platform::RegionalSettings::current().decimalSeparator;
     const QString real = rutaLocal(nombre);
     if (const QString motivo = platform::files::motivoNoComun(real, false); !motivo.isEmpty()) {
         platform::MsgBox(QStringLiteral("El archivo ") + nombre + QLatin1Char(' ') + motivo + QLatin1Char('.'),
@@ -402,9 +402,7 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
     fechaEmision = QString::fromLatin1(registro.constData() + 2, 8);
     vigenciaDesde = QString::fromLatin1(registro.constData() + 11, 8);
     vigenciaHasta = QString::fromLatin1(registro.constData() + 20, 8);
-    QString tasa = QString::fromLatin1(registro.constData() + 47, 4);
-    if (separador == u'.') tasa.replace(u',', u'.');
-    alicuotaRetencion = gFunciones().TextoANumero(tasa);
+    alicuotaRetencion = LeeAlicuota(QString::fromLatin1(registro.constData() + 47, 4));
     return int32_t(encontrado);
 }
 

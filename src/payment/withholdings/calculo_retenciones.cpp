@@ -6,14 +6,15 @@
 #include "payment/withholdings/retencion_anterior.h"
 #include "payment/accounts/tipos_credito.h"
 
-#include "core/login_context.h"
 #include "core/decimales.h"
+#include "core/login_context.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
-#include "platform/errors.h"
 #include "platform/currency.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
 
 using platform::Currency;
 
@@ -253,7 +254,7 @@ void CalculaRetenciones(FormularioPago& f) {
     }
     if (f.Marcado(QStringLiteral("chkProforma"))) return;
     if (const auto vence = VencimientoExencion(st, CuentaProveedor(f)))
-        if (ComoFecha(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) {
+        if (platform::FechaGuardadaOError(f.TextoCampo(QStringLiteral("FECHA"))) < *vence) {
             st.ultimo.exento = true;
             return;
         }

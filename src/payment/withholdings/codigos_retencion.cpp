@@ -20,11 +20,6 @@ std::optional<Currency> importe(const db::Recordset& rs, const char* campo) {
 
 } // namespace
 
-QDate ComoFecha(const QVariant& valor) {
-    if (const std::optional<QDate> fecha = platform::FechaGuardada(valor)) return *fecha;
-    throw platform::VbError(platform::err::TypeMismatch, QStringLiteral("No coinciden los tipos"));
-}
-
 const std::optional<CodigoRetencion>& LeeCodigo(EstadoRetenciones& estado, const QString& codigo) {
     const QString id = gFunciones().FormatoCodigo(codigo.trimmed(), 4);
     auto it = estado.codigos.find(id.toUpper());
@@ -78,7 +73,7 @@ std::optional<QDate> VencimientoExencion(EstadoRetenciones& estado, const QStrin
     }
     const QVariant& v = estado.exencion;
     if (v.isNull() || !v.isValid() || gFunciones().CampoATexto(v).trimmed().isEmpty()) return std::nullopt;
-    return ComoFecha(v);
+    return platform::FechaGuardadaOError(v);
 }
 
 } // namespace retenciones

@@ -15,7 +15,4 @@ const std::optional<CodigoRetencion>& LeeCodigo(EstadoRetenciones& estado, const
 // value that is not a date raises error 13.
 std::optional<QDate> VencimientoExencion(EstadoRetenciones& estado, const QString& cuenta);
 
-// A text taken as a date (error 13 when it is not one).
-QDate ComoFecha(const QVariant& valor);
-
 } // namespace retenciones

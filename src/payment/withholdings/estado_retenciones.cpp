@@ -22,7 +22,7 @@ void EstadoRetenciones::limpiaOrden() {
 
 namespace retenciones {
 
-QString& gAlicuotaIIBB() {
+std::optional<Currency>& gAlicuotaIIBB() {
     return gAlicuotaIIBBEnLinea();
 }
 
@@ -34,11 +34,11 @@ namespace {
 
 void vaciaAlicuotas(FormularioPago& f) {
     EstadoPago& e = f.estado();
-    gAlicuotaIIBB().clear();
-    e.mAlicuotaGan.clear();
-    e.mAlicuotaIIBB.clear();
-    e.mAlicuotaIVA.clear();
-    e.mAlicuotaSUSS.clear();
+    gAlicuotaIIBB().reset();
+    e.mAlicuotaGan.reset();
+    e.mAlicuotaIIBB.reset();
+    e.mAlicuotaIVA.reset();
+    e.mAlicuotaSUSS.reset();
 }
 
 } // namespace

@@ -96,7 +96,7 @@ struct EstadoRetenciones {
     // The code each rate cache of the form was chosen for, and every code's rate chosen in the order
     // (by tax, then by trimmed upper-case code): a code chosen again keeps its first rate.
     std::array<QString, retenciones::kImpuestos> codigoAlicuota;
-    std::array<QHash<QString, QString>, retenciones::kImpuestos> alicuotasPorCodigo;
+    std::array<QHash<QString, platform::Currency>, retenciones::kImpuestos> alicuotasPorCodigo;
     // What the IIBB rate's questions were asked for (supplier, date, padron settings) and whether
     // the padron was found out of date: asked once, they stand for every later pass of the order.
     QString consultaIIBB;
@@ -124,12 +124,13 @@ EstadoRetenciones& Estado(FormularioPago& f);
 // A new supplier was accepted: the order's reads and the four rate caches are emptied.
 void NuevoProveedor(FormularioPago& f);
 
-// The program-wide on-line IIBB rate (the same text the form's reset empties).
-QString& gAlicuotaIIBB();
+// The program-wide on-line IIBB rate (the same one the form's reset empties).
+std::optional<platform::Currency>& gAlicuotaIIBB();
 
 // Rates as text: "2", "10,5" (the regional decimal separator, no trailing zeros).
 QString TextoAlicuota(platform::Currency alicuota);
-// A rate text back to a number: "3.00", "3,5", "10,5" and "2" all read as the rate; "" reads 0.
+// The one reader of a rate text (the rate files, the padron, the web service's answer): "3.00",
+// "3,5", "10,5" and "2" all read as the rate; "" reads 0.
 platform::Currency LeeAlicuota(const QString& texto);
 
 // The supplier account typed in the header, untrimmed and trimmed.

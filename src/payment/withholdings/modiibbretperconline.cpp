@@ -5,6 +5,7 @@
 #include "core/modglobal_errors.h"
 #include "db/dbdll.h"
 #include "ext/ext_funciones.h"
+#include "payment/withholdings/estado_retenciones.h"
 #include "payment/withholdings/inet1.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
@@ -175,12 +176,12 @@ bool ConsultaAlicuotaOnLine(Inet1& inet, const QString& fechaDesde, const QStrin
     return true;
 }
 
-QString LeeRespuesta(const QByteArray& bytes, QString* motivo) {
+std::optional<platform::Currency> LeeRespuesta(const QByteArray& bytes, QString* motivo) {
     const QString respuesta = QString::fromUtf8(bytes);
     auto sinTasa = [&](const QString& porque) {
         if (motivo) *motivo = porque;
         falla(porque);
-        return QString();
+        return std::optional<platform::Currency>();
     };
     if (respuesta.contains(QLatin1String("<numeroComprobante>"), Qt::CaseInsensitive)) {
         const qsizetype i = respuesta.indexOf(QLatin1String("<alicuotaRetencion>"), 0, Qt::CaseInsensitive);
@@ -191,11 +192,10 @@ QString LeeRespuesta(const QByteArray& bytes, QString* motivo) {
         if (hasta < 0) return sinTasa(QStringLiteral("Respuesta sin el cierre de alicuotaRetencion"));
         const QString tasa = respuesta.mid(desde, hasta - desde).trimmed();
         static const QRegularExpression numero(QStringLiteral("^\\d{1,3}([.,]\\d+)?$"));
-        bool ok = numero.match(tasa).hasMatch();
-        const double valor = ok ? QString(tasa).replace(u',', u'.').toDouble(&ok) : 0;
-        if (!ok || valor < 0 || valor > 100)
+        const platform::Currency valor = retenciones::LeeAlicuota(tasa);
+        if (!numero.match(tasa).hasMatch() || valor > platform::Currency::fromInt(100))
             return sinTasa(QStringLiteral("Alicuota no valida en la respuesta: ") + tasa.left(40));
-        return tasa;
+        return valor;
     }
     if (respuesta.trimmed().size() < 11) return sinTasa(QStringLiteral("Respuesta vacia o demasiado corta"));
     const bool hayTipo = respuesta.contains(QLatin1String("<tipoError>"), Qt::CaseInsensitive) &&
@@ -219,8 +219,8 @@ bool ConsultaEnLinea() {
                .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 
-bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const QDate& fecha,
-                      const QString& cuenta, QString* motivoFinal) {
+bool PideAlicuotaIIBB(std::optional<platform::Currency>& gAlicuotaIIBB, const QString& codigoIIBB,
+                      const QDate& fecha, const QString& cuenta, QString* motivoFinal) {
     const auto sinTasa = [motivoFinal](const QString& porque) {
         if (motivoFinal) *motivoFinal = porque;
         return false;
@@ -229,7 +229,7 @@ bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const Q
     if (!ConsultaEnLinea())
         return sinTasa(QStringLiteral("la consulta en línea está apagada: UsaIIBBRetPercOnLine no es SI en "
                                       "TA_CONFIGURACION"));
-    if (!gAlicuotaIIBB.isEmpty()) return sinTasa(QStringLiteral("la orden ya tiene su alícuota"));
+    if (gAlicuotaIIBB) return sinTasa(QStringLiteral("la orden ya tiene su alícuota"));
     // The wait lets events run: a second computation must not start another request.
     if (gEnCurso) return sinTasa(QStringLiteral("ya hay una consulta en curso"));
     gEnCurso = true;
@@ -268,8 +268,8 @@ bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const Q
         falla(QStringLiteral("Transferencia fallida: ") + inet.error());
         return sinTasa(QStringLiteral("Rentas no respondió: ") + inet.error());
     }
-    const QString tasa = LeeRespuesta(inet.GetChunk(Inet1::kMaxRespuesta), &motivo);
-    if (tasa.isEmpty()) return sinTasa(QStringLiteral("Rentas respondió: ") + motivo);
+    const std::optional<platform::Currency> tasa = LeeRespuesta(inet.GetChunk(Inet1::kMaxRespuesta), &motivo);
+    if (!tasa) return sinTasa(QStringLiteral("Rentas respondió: ") + motivo);
     gAlicuotaIIBB = tasa;
     return true;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The IIBB withholding rate asked of the provincial revenue agency's web service: the request,
 // its multipart POST, the wait behind a status window and the reading of the answer.
+#include "platform/currency.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Inet1;
 
@@ -48,13 +51,13 @@ void setFabricaVentanaEstado(std::function<std::unique_ptr<VentanaEstado>()> fab
 // `fecha` and the supplier `cuenta` (its document number in vt_proveedores), waits behind the
 // status window and leaves the answer's rate in `gAlicuotaIIBB`, or shows why there is none.
 // True when a rate was obtained now; otherwise `motivo` (when given) says why, in Spanish.
-bool PideAlicuotaIIBB(QString& gAlicuotaIIBB, const QString& codigoIIBB, const QDate& fecha,
-                      const QString& cuenta, QString* motivo = nullptr);
+bool PideAlicuotaIIBB(std::optional<platform::Currency>& gAlicuotaIIBB, const QString& codigoIIBB,
+                      const QDate& fecha, const QString& cuenta, QString* motivo = nullptr);
 
 // "UsaIIBBRetPercOnLine" is "SI" (in any case): the rate is asked on line.
 bool ConsultaEnLinea();
 
-// Reading an answer: the rate, or empty with the message shown (exposed for tests).
-QString LeeRespuesta(const QByteArray& respuesta, QString* motivo = nullptr);
+// Reading an answer: the rate, or none with the message shown (exposed for tests).
+std::optional<platform::Currency> LeeRespuesta(const QByteArray& respuesta, QString* motivo = nullptr);
 
 } // namespace ModIIBBRetPercOnLine

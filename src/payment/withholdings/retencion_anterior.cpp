@@ -5,6 +5,7 @@
 #include "db/dbdll.h"
 #include "db/engine/recordset.h"
 #include "ext/ext_funciones.h"
+#include "platform/dates.h"
 
 using platform::Currency;
 
@@ -31,7 +32,7 @@ Clave claveActual(FormularioPago& f) {
     Clave k;
     k.cuenta = CuentaProveedor(f).trimmed();
     k.cuit = f.Etiqueta(QStringLiteral("LblCuit")).trimmed();
-    const QDate fecha = ComoFecha(f.TextoCampo(QStringLiteral("FECHA")));
+    const QDate fecha = platform::FechaGuardadaOError(f.TextoCampo(QStringLiteral("FECHA")));
     k.mes = fecha.month();
     k.anio = fecha.year();
     for (int i = 0; i < kImpuestos; ++i)
@@ -68,7 +69,7 @@ void CalculaRetencionAnterior(FormularioPago& f) {
     FigurasMes& m = estado.mes;
     m.leidas = false;
 
-    const QDate fecha = ComoFecha(f.TextoCampo(QStringLiteral("FECHA")));
+    const QDate fecha = platform::FechaGuardadaOError(f.TextoCampo(QStringLiteral("FECHA")));
     QDate desde(fecha.year(), fecha.month(), 1);
     if (const auto vence = VencimientoExencion(estado, CuentaProveedor(f)))
         if (vence->month() == fecha.month() && vence->year() == fecha.year()) desde = *vence;

@@ -12,6 +12,7 @@
 #include "db/statements.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
@@ -617,11 +618,8 @@ void Generador::qr(const db::Recordset& rs) {
             inicio = QStringLiteral("01/12/2024");
             ModGlobal::GrabaDfg(QStringLiteral("cfgFechaInicioeFacARCA"), inicio);
         }
-        // The key may come back in the engine's stored form of dates.
-        QDate desde = QDate::fromString(inicio, QStringLiteral("dd/MM/yyyy"));
-        if (!desde.isValid()) desde = QDate::fromString(inicio.left(10), Qt::ISODate);
-        if (desde.isValid() && desde <= fecha)
-            logoAfip = gFunciones().CarpetaPrograma() + QStringLiteral("ARCA.PNG");
+        const std::optional<QDate> desde = platform::FechaGuardada(QVariant(inicio));
+        if (desde && *desde <= fecha) logoAfip = gFunciones().CarpetaPrograma() + QStringLiteral("ARCA.PNG");
     });
     QString logo;
     paso(QStringLiteral("Logo de la empresa"), [&] {

@@ -1,6 +1,7 @@
 #include "printing/engine/report_renderer.h"
 
 #include "platform/currency.h"
+#include "platform/dates.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/safe_files.h"
@@ -160,15 +161,9 @@ bool isNumberPattern(const QString& f) {
     return true;
 }
 
+// A date or moment by the stored-date rule; none for anything else.
 QDateTime toDateTime(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return dt;
+    return platform::MomentoGuardado(v).value_or(QDateTime());
 }
 
 int decimalsOfAmounts() {

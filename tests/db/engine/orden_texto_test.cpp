@@ -1,8 +1,10 @@
 // Text on the embedded engine is ordered and compared as the server's Spanish case-insensitive,
 // accent-sensitive collation: ñ a letter between n and o, an accent a lesser difference.
 #include "db/engine/connection.h"
+#include "platform/text.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,42 @@ TEST_F(OrdenTexto, NamesSortAsInSpanishByEveryRoad) {
     cnn.Execute(QStringLiteral("ALTER TABLE P ADD Alias varchar(20)"));
     cnn.Execute(QStringLiteral("UPDATE P SET Alias = Nombre"));
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM P WHERE Alias IN ('ALVAREZ')")), "7");
+}
+
+// The program's own lists sort by the same order: whatever the engine sorted, sorted again by the
+// text's key, comes out the same (punctuation by its code, digits, letters, accents, ñ written
+// either way, symbols past "z", other scripts, trailing blanks).
+TEST_F(OrdenTexto, TheListsOrderIsTheEngines) {
+    cnn.Execute(QStringLiteral("CREATE TABLE T (Texto nvarchar(40))"));
+    const QStringList textos = {
+        QStringLiteral("A_B"),       QStringLiteral("a2"),          QStringLiteral("A-B"),
+        QStringLiteral("a b"),       QStringLiteral("a.b"),         QStringLiteral("a~b"),
+        QStringLiteral("a[b"),       QStringLiteral("a{b"),         QStringLiteral("ab"),
+        QStringLiteral("Ab1"),       QStringLiteral("@lba"),        QStringLiteral("1000"),
+        QStringLiteral("999"),       QStringLiteral("Zorro"),       QStringLiteral("Ñandú"),
+        QStringLiteral("Nube"),      QStringLiteral("Álvarez"),     QStringLiteral("abeja"),
+        QStringLiteral("Alvarez"),   QStringLiteral("Nun\u0303ez"), QStringLiteral("Nuñeza"),
+        QStringLiteral("Ωmega"),     QStringLiteral("éclair"),      QStringLiteral("Eclairs"),
+        QStringLiteral("canción  "), QStringLiteral("cancionero"),  QStringLiteral("O'Hara"),
+        QStringLiteral("Oh")};
+    for (const QString& t : textos)
+        cnn.Execute(QStringLiteral("INSERT INTO T (Texto) VALUES (N'%1')")
+                        .arg(QString(t).replace(u'\'', QStringLiteral("''"))));
+    QStringList motor;
+    for (db::Recordset rs = cnn.Execute(QStringLiteral("SELECT Texto FROM T ORDER BY Texto")); !rs.Eof();
+         rs.MoveNext())
+        motor << rs.Fields(0).toString();
+    ASSERT_EQ(motor.size(), textos.size());
+    for (QStringList lista : {textos, motor}) {
+        std::reverse(lista.begin(), lista.end());
+        std::stable_sort(lista.begin(), lista.end(), [](const QString& a, const QString& b) {
+            return platform::ClaveTexto(a) < platform::ClaveTexto(b);
+        });
+        EXPECT_EQ(lista, motor);
+    }
+    for (qsizetype i = 1; i < motor.size(); ++i)
+        EXPECT_LT(platform::StrComp(motor[i - 1], motor[i], platform::CompareMode::Text), 0)
+            << motor[i - 1].toStdString() << " / " << motor[i].toStdString();
 }
 
 TEST_F(OrdenTexto, ComparisonsLikeUpperAndLowerAgree) {

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using lookupui::UiTest;
 
@@ -523,6 +524,27 @@ TEST_F(ListaTest, DateHeaderReloadsInDateOrderAndKeepsTheQuery) {
     EXPECT_EQ(columna(*v, 1), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     EXPECT_EQ(v->sql, antes); // back as it was before the click
     EXPECT_FALSE(v->OrdenarPorLwv);
+}
+
+// A list the engine sorted keeps that order when its header sorts it again by the same column:
+// the list and the engine share one order of text (punctuation by its code, accents and ñ in
+// their place, case left out).
+TEST_F(ListaTest, HeaderSortKeepsTheEnginesOrder) {
+    exec(QStringLiteral("CREATE TABLE NOM (Nombre VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO NOM VALUES ('A_B'),('Zorro'),('a2'),('Ñandú'),('A-B'),('Nube'),"
+                        "('Álvarez'),('abeja'),('a b'),('a.b'),('Alvarez'),('a~b'),('a[b')"));
+    auto v = ventana(QStringLiteral("SELECT Nombre FROM NOM ORDER BY Nombre"));
+    v->cargar();
+    const QStringList motor = columna(*v, 1);
+    ASSERT_EQ(motor.size(), 13);
+    EXPECT_LT(motor.indexOf(QStringLiteral("A-B")), motor.indexOf(QStringLiteral("a2")));
+    EXPECT_LT(motor.indexOf(QStringLiteral("a2")), motor.indexOf(QStringLiteral("A_B")));
+    v->ListView1_ColumnClick(0);
+    QStringList alReves = motor;
+    std::reverse(alReves.begin(), alReves.end());
+    EXPECT_EQ(columna(*v, 1), alReves);
+    v->ListView1_ColumnClick(0);
+    EXPECT_EQ(columna(*v, 1), motor);
 }
 
 // The window opened by the request takes the keys from the start, never on a button: typed words,

@@ -107,7 +107,7 @@ protected:
         for (const char* n : {"consultas.bxw", "BASES.TXT", "Vk712ds.INI"})
             QFile::remove(
                 platform::paths::findCaseInsensitive(platform::paths::dataFile(QString::fromLatin1(n))));
-        retenciones::gAlicuotaIIBB().clear();
+        retenciones::gAlicuotaIIBB().reset();
 
         // The revenue agency answers the on-line IIBB rate of the supplier.
         rentas.answers.push_back({200, respuestaRentas("2.50")});
@@ -166,7 +166,7 @@ protected:
         ModGlobal::DescargaFrmAcceso();
         cierra(gDB());
         cierra(ModGlobal::gDBEstadisticas());
-        retenciones::gAlicuotaIIBB().clear();
+        retenciones::gAlicuotaIIBB().reset();
         platform::Clock::reset();
         QFile::remove(ruta);
         EXPECT_TRUE(dialogos->allAnswersUsed());

@@ -330,8 +330,8 @@ TEST_F(Retenciones, RateFilesAreReadOncePerCodeAndFallBackOnPorcentaje) {
     // IVA's file gives 0: the code's own 10,5 %.
     EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("10.500,00"));
     EXPECT_EQ(fuentes->archivos, 2);
-    EXPECT_EQ(f->estado().mAlicuotaGan, QStringLiteral("3"));
-    EXPECT_EQ(f->estado().mAlicuotaIVA, QStringLiteral("10,5"));
+    EXPECT_EQ(f->estado().mAlicuotaGan, platform::Currency::fromInt(3));
+    EXPECT_EQ(f->estado().mAlicuotaIVA, platform::Currency::parseInvariant("10.5"));
     // Another code chooses anew; the same code keeps its rate though the table changes.
     codigo(QStringLiteral("  94"), "67170", "1", "0");
     codigos(QStringLiteral("94"), {}, QStringLiteral("92"));
@@ -353,8 +353,8 @@ TEST_F(Retenciones, RateFilesAreReadOncePerCodeAndFallBackOnPorcentaje) {
     EXPECT_EQ(fuentes->archivos, 3);
     // Accepting the supplier again chooses anew.
     ASSERT_TRUE(gServiciosPago().CampoValida(*f, f->txtfields(0)));
-    EXPECT_TRUE(f->estado().mAlicuotaGan.isEmpty());
-    EXPECT_TRUE(f->estado().mAlicuotaIVA.isEmpty());
+    EXPECT_FALSE(f->estado().mAlicuotaGan.has_value());
+    EXPECT_FALSE(f->estado().mAlicuotaIVA.has_value());
 }
 
 TEST_F(Retenciones, OnLineIibbRateServesTheWholeOrder) {
@@ -368,7 +368,7 @@ TEST_F(Retenciones, OnLineIibbRateServesTheWholeOrder) {
     EXPECT_EQ(fuentes->pedidos, 1);
     // A new order asks again.
     f->Inicializa();
-    EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
+    EXPECT_FALSE(retenciones::gAlicuotaIIBB().has_value());
 }
 
 // Without an answer the padron is offered once for the supplier and the date: every later pass
@@ -407,7 +407,8 @@ TEST_F(Retenciones, WithoutAnAnswerThePadronIsOfferedOncePerSupplierAndDate) {
 // empty, as for a padron out of date, and the other taxes are computed.
 TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     struct SoloPadron : retenciones::FuentesAlicuota {
-        void PideAlicuotaIIBB(QString&, const QString&, const QDate&, const QString&) override {}
+        void PideAlicuotaIIBB(std::optional<platform::Currency>&, const QString&, const QDate&,
+                              const QString&) override {}
     };
     retenciones::instalaFuentesAlicuota(std::make_shared<SoloPadron>());
     QTemporaryDir carpeta;
@@ -429,7 +430,7 @@ TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     EXPECT_EQ(dialogos->calls()[1].icon(), platform::mb::Critical);
     EXPECT_EQ(caja(TotalPago::RetIB), QString());
     EXPECT_EQ(caja(TotalPago::RetIVA), QStringLiteral("1.050,00"));
-    EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
+    EXPECT_FALSE(retenciones::gAlicuotaIIBB().has_value());
     totales();
     EXPECT_EQ(dialogos->calls().size(), 2u);
     retenciones::instalaFuentesAlicuota(fuentes);
@@ -469,7 +470,7 @@ TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
     totales();
     EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("250,00"));
     EXPECT_EQ(fuentes->cuitsBuscados, QStringList{QStringLiteral("30-71234567-8")});
-    EXPECT_EQ(retenciones::gAlicuotaIIBB(), QStringLiteral("2.5"));
+    EXPECT_EQ(retenciones::gAlicuotaIIBB(), platform::Currency::parseInvariant("2.5"));
 
     // A supplier not in the padron: 0 for the rest of the order, no more questions.
     retenciones::NuevoProveedor(*f);
@@ -575,8 +576,8 @@ TEST_F(Retenciones, TheManualSwitchAsksNothingAboutRates) {
     EXPECT_EQ(alicuota(Impuesto::Ganancias), C("2"));
     EXPECT_EQ(retenciones::UltimoCalculo(*f)[Impuesto::IIBB].propia, C("100000"));
     EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("1,00"));
-    EXPECT_TRUE(retenciones::gAlicuotaIIBB().isEmpty());
-    EXPECT_TRUE(f->estado().mAlicuotaGan.isEmpty());
+    EXPECT_FALSE(retenciones::gAlicuotaIIBB().has_value());
+    EXPECT_FALSE(f->estado().mAlicuotaGan.has_value());
     // A padron that does not serve the payment's date: the code's own rate, still without a word.
     f->setTextoCampo(QStringLiteral("Fecha"), QStringLiteral("16/03/2024"));
     totales();

@@ -74,13 +74,13 @@ protected:
     testsupport::HttpStub stub;
     Ajustes guardados;
     FakeVentana::Registro ventanas;
-    QString alicuota;
+    std::optional<platform::Currency> alicuota;
 };
 
 TEST_F(IIBBOnLineTest, PeticionByteAByteYTasaDeLaRespuesta) {
     stub.answers.push_back({200, exito("3.00")});
     EXPECT_TRUE(pide());
-    EXPECT_EQ(alicuota, "3.00");
+    EXPECT_EQ(alicuota, platform::Currency::parseInvariant("3.00"));
     EXPECT_TRUE(dialogos->calls().empty());
     EXPECT_EQ(ventanas.mostradas, 1);
     EXPECT_EQ(ventanas.cerradas, 1);
@@ -113,20 +113,20 @@ TEST_F(IIBBOnLineTest, PeticionByteAByteYTasaDeLaRespuesta) {
     // The order keeps its rate: a second computation sends nothing.
     EXPECT_FALSE(pide());
     EXPECT_EQ(stub.requests.size(), 1u);
-    EXPECT_EQ(alicuota, "3.00");
+    EXPECT_EQ(alicuota, platform::Currency::parseInvariant("3.00"));
 }
 
 TEST_F(IIBBOnLineTest, DiezPorCiento) {
     stub.answers.push_back({200, exito("10.00")});
     EXPECT_TRUE(pide());
-    EXPECT_EQ(alicuota, "10.00");
+    EXPECT_EQ(alicuota, platform::Currency::parseInvariant("10.00"));
 }
 
 TEST_F(IIBBOnLineTest, RespuestaDeErrorMuestraTipoYMensaje) {
     stub.answers.push_back({200, "<respuesta><tipoError>ERROR_VALIDACION</tipoError><mensajeError>CUIT "
                                  "inexistente</mensajeError></respuesta>"});
     EXPECT_FALSE(pide());
-    EXPECT_TRUE(alicuota.isEmpty());
+    EXPECT_FALSE(alicuota.has_value());
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_EQ(dialogos->calls()[0].text,
               QStringLiteral(
@@ -143,10 +143,10 @@ TEST_F(IIBBOnLineTest, RespuestasSinTasaDanElMensajeOnLine) {
     };
     for (const QByteArray& r : respuestas) {
         dialogos->clear();
-        alicuota.clear();
+        alicuota.reset();
         stub.answers.push_back({200, r});
         EXPECT_FALSE(pide()) << r.toStdString();
-        EXPECT_TRUE(alicuota.isEmpty()) << r.toStdString();
+        EXPECT_FALSE(alicuota.has_value()) << r.toStdString();
         EXPECT_EQ(textos(), QStringList{kOnLine}) << r.toStdString();
         EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
     }
@@ -160,7 +160,7 @@ TEST_F(IIBBOnLineTest, SinRespuestaTerminaAlVencerElLimite) {
     EXPECT_FALSE(pide());
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(textos(), QStringList{kOnLine});
-    EXPECT_TRUE(alicuota.isEmpty());
+    EXPECT_FALSE(alicuota.has_value());
     EXPECT_EQ(ventanas.cerradas, 1);
     // The reason is logged, never the password.
     QFile log(ModGlobal::ArchivoLogErrores());
@@ -176,7 +176,7 @@ TEST_F(IIBBOnLineTest, PuertoCerrado) {
     config(QStringLiteral("URLRentas"), url);
     EXPECT_FALSE(pide());
     EXPECT_EQ(textos(), QStringList{kOnLine});
-    EXPECT_TRUE(alicuota.isEmpty());
+    EXPECT_FALSE(alicuota.has_value());
 }
 
 // The cause of a failure reaches the clerk and the log in Spanish, with its meaning, never Qt's
@@ -257,7 +257,7 @@ TEST_F(IIBBOnLineTest, ElScriptDeRentasContesta) {
     ASSERT_TRUE(primera.startsWith("http://127.0.0.1:")) << primera.toStdString();
     config(QStringLiteral("URLRentas"), QString::fromLatin1(primera));
     EXPECT_TRUE(pide());
-    EXPECT_EQ(alicuota, "2.50");
+    EXPECT_EQ(alicuota, platform::Currency::parseInvariant("2.50"));
     py.terminate();
     py.waitForFinished(5000);
 }
@@ -283,16 +283,16 @@ TEST_F(IIBBOnLineTest, UnaRespuestaCortadaOConOtroEstadoNoDaTasa) {
         ASSERT_TRUE(py.waitForReadyRead(10000));
         config(QStringLiteral("URLRentas"), QString::fromLatin1(py.readLine().trimmed()));
         dialogos->clear();
-        alicuota.clear();
+        alicuota.reset();
         const bool tasa = pide();
         const QString caso = extra.join(u' ');
         // A cut that keeps the closing tag lost only the document's end: the rate is whole.
         if (extra.contains(QStringLiteral("12.50</alicuotaRetencion>"))) {
             EXPECT_TRUE(tasa) << caso.toStdString();
-            EXPECT_EQ(alicuota, QStringLiteral("12.50")) << caso.toStdString();
+            EXPECT_EQ(alicuota, platform::Currency::parseInvariant("12.50")) << caso.toStdString();
         } else {
             EXPECT_FALSE(tasa) << caso.toStdString();
-            EXPECT_TRUE(alicuota.isEmpty()) << caso.toStdString() << " " << alicuota.toStdString();
+            EXPECT_FALSE(alicuota.has_value()) << caso.toStdString();
             EXPECT_EQ(textos(), QStringList{kOnLine}) << caso.toStdString();
         }
         py.terminate();

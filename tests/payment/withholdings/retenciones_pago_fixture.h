@@ -32,10 +32,11 @@ public:
         ++archivos;
         return archivo.value(codigo.trimmed());
     }
-    void PideAlicuotaIIBB(QString& alicuota, const QString&, const QDate&, const QString&) override {
+    void PideAlicuotaIIBB(std::optional<Currency>& alicuota, const QString&, const QDate&,
+                          const QString&) override {
         ++pedidos;
         if (durante) std::exchange(durante, nullptr)();
-        if (!respuesta.isEmpty()) alicuota = respuesta;
+        if (!respuesta.isEmpty()) alicuota = Currency::parseInvariant(respuesta);
     }
     int32_t BuscaPadron(QString&, QString& cuit, QString& emision, QString& desde, QString& hasta, Currency&,
                         Currency& retencion, const QDate&) override {
@@ -74,7 +75,7 @@ protected:
         retenciones::InstalaCalculoRetenciones();
         fuentes = std::make_shared<FuentesFalsas>();
         retenciones::instalaFuentesAlicuota(fuentes);
-        retenciones::gAlicuotaIIBB().clear();
+        retenciones::gAlicuotaIIBB().reset();
         f = std::make_unique<FormularioMemoria>();
         f->estado().mAgenteRetencion = true;
         f->InicializaGrids();
@@ -85,7 +86,7 @@ protected:
         f.reset();
         retenciones::instalaFuentesAlicuota(nullptr);
         instalaCalculoRetenciones(nullptr);
-        retenciones::gAlicuotaIIBB().clear();
+        retenciones::gAlicuotaIIBB().reset();
         BaseDemoPagos::TearDown();
     }
 

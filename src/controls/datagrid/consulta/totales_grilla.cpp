@@ -15,18 +15,15 @@ QString ClaveGrupoPeriodo(const QString& texto, const QString& funcion) {
     const QString f = funcion.trimmed().toUpper();
     if (f.isEmpty()) return texto;
     if (f != u"SEMANA" && f != u"MES" && f != u"ANIO") return texto;
-    try {
-        if (!platform::IsDate(texto)) return texto;
-        const QDate d = platform::CDate(texto).date();
-        const QString anio = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-        const QString mes = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
-        if (f == u"SEMANA")
-            return anio + u'-' + mes + QStringLiteral("-S") + QString::number(1 + (d.day() - 1) / 7);
-        if (f == u"MES") return anio + u'-' + mes;
-        return anio;
-    } catch (...) {
-        return texto;
-    }
+    const std::optional<QDate> fecha = platform::FechaGuardada(QVariant(texto));
+    if (!fecha) return texto;
+    const QDate d = *fecha;
+    const QString anio = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    const QString mes = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+    if (f == u"SEMANA")
+        return anio + u'-' + mes + QStringLiteral("-S") + QString::number(1 + (d.day() - 1) / 7);
+    if (f == u"MES") return anio + u'-' + mes;
+    return anio;
 }
 
 namespace {

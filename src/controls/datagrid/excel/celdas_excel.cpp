@@ -202,6 +202,23 @@ TablaFormatos::TablaFormatos(lxw_workbook* libro) {
             if (const char* numero = textoFormato(Formato(f))) format_set_num_format(x, numero);
             m_f[f][s] = x;
         }
+    for (int f = 0; f < kFormatos; ++f) {
+        lxw_format* t = workbook_add_format(libro);
+        if (const char* numero = textoFormato(Formato(f))) format_set_num_format(t, numero);
+        format_set_bold(t);
+        m_total[f] = t;
+    }
+    m_cabecera = workbook_add_format(libro);
+    format_set_font_size(m_cabecera, 11);
+    format_set_border(m_cabecera, LXW_BORDER_THIN);
+    format_set_pattern(m_cabecera, LXW_PATTERN_SOLID);
+    format_set_bg_color(m_cabecera, 0x0000FF); // palette index 5
+    format_set_font_color(m_cabecera, 0xFFFFFF);
+    format_set_bold(m_cabecera);
+    m_titulo = workbook_add_format(libro);
+    format_set_font_color(m_titulo, 0xFF0000);
+    format_set_font_size(m_titulo, 16);
+    format_set_bold(m_titulo);
 }
 
 void escribeCelda(lxw_worksheet* hoja, uint32_t fila, uint16_t col, const Celda& c, const TablaFormatos& formatos,

@@ -45,15 +45,25 @@ struct Celda {
 };
 void clasifica(const QVariant& valor, const Columna& columna, Celda& celda);
 
-// The number formats of a workbook, plain and shaded, made once (each enters the styles when first
-// used): both exports write their cells with these.
+// The formats of a workbook, made once (each enters the styles when first used): both exports
+// write their cells, header and totals with these.
 class TablaFormatos {
 public:
     explicit TablaFormatos(lxw_workbook* libro);
+    // A data cell's number format, plain or shaded.
     lxw_format* de(Formato f, bool sombra) const { return m_f[int(f)][sombra ? 1 : 0]; }
+    // The column names: bold white on blue, thin borders.
+    lxw_format* cabecera() const { return m_cabecera; }
+    // The sheet's title and subtitle: bold red, 16 points.
+    lxw_format* titulo() const { return m_titulo; }
+    // A total row's cell: the column's number format, bold.
+    lxw_format* total(Formato f) const { return m_total[int(f)]; }
 
 private:
     lxw_format* m_f[kFormatos][2] = {};
+    lxw_format* m_total[kFormatos] = {};
+    lxw_format* m_cabecera = nullptr;
+    lxw_format* m_titulo = nullptr;
 };
 // Writes a classified cell: a blank, the number, or the text (cut at Excel's 32.767 characters).
 void escribeCelda(lxw_worksheet* hoja, uint32_t fila, uint16_t columna, const Celda& celda,

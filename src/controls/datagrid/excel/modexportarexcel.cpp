@@ -36,18 +36,11 @@ using celdas::Celda;
 using celdas::Formato;
 using celdas::kFormatos;
 
-constexpr lxw_color_t kAzul = 0x0000FF; // palette index 5
-constexpr lxw_color_t kRojo = 0xFF0000;
-constexpr lxw_color_t kBlanco = 0xFFFFFF;
-
 // The workbook of the export in progress.
 struct Libro {
     lxw_workbook* libro = nullptr;
     lxw_worksheet* hoja = nullptr;
     std::unique_ptr<celdas::TablaFormatos> formatos;
-    lxw_format* cabecera = nullptr;
-    lxw_format* titulo = nullptr;
-    lxw_format* total[kFormatos] = {};
     QByteArray ruta; // the file libxlsxwriter writes
     QByteArray carpetaTemporal;
     int columnas = 0;
@@ -202,23 +195,6 @@ bool CrearLibroExcel(int16_t& Hojas) {
         if (i == 1) l.hoja = h;
     }
     l.formatos = std::make_unique<celdas::TablaFormatos>(l.libro);
-    for (int f = 0; f < kFormatos; ++f) {
-        const char* numero = celdas::textoFormato(Formato(f));
-        lxw_format* t = workbook_add_format(l.libro);
-        if (numero) format_set_num_format(t, numero);
-        format_set_bold(t);
-        l.total[f] = t;
-    }
-    l.cabecera = workbook_add_format(l.libro);
-    format_set_border(l.cabecera, LXW_BORDER_THIN);
-    format_set_pattern(l.cabecera, LXW_PATTERN_SOLID);
-    format_set_bg_color(l.cabecera, kAzul);
-    format_set_font_color(l.cabecera, kBlanco);
-    format_set_bold(l.cabecera);
-    l.titulo = workbook_add_format(l.libro);
-    format_set_font_color(l.titulo, kRojo);
-    format_set_font_size(l.titulo, 16);
-    format_set_bold(l.titulo);
     return true;
 }
 
@@ -229,22 +205,23 @@ void FormatearTituloExcel(int16_t Columnas, const QStringList& Titulos, const st
     l.columnas = n;
     lxw_row_t r = 0;
     if (!mTitulo.isEmpty()) {
-        worksheet_write_string(l.hoja, r, 1, mTitulo.toUtf8().constData(), l.titulo);
+        worksheet_write_string(l.hoja, r, 1, mTitulo.toUtf8().constData(), l.formatos->titulo());
         const QString fecha = ModGlobal::ObtieneFechaServidor().toString(QStringLiteral("dd/MM"));
         // The date never lands on the title's own cell.
         worksheet_write_string(l.hoja, r, lxw_col_t(std::max(n, 3) - 1), fecha.toUtf8().constData(),
-                               l.titulo);
+                               l.formatos->titulo());
         ++r;
     }
     if (!mSubtitulo.isEmpty()) {
-        worksheet_write_string(l.hoja, r, 0, mSubtitulo.toUtf8().constData(), l.titulo);
+        worksheet_write_string(l.hoja, r, 0, mSubtitulo.toUtf8().constData(), l.formatos->titulo());
         ++r;
     }
     l.anchos.assign(size_t(n), 0);
     l.largos.assign(size_t(n), 0);
     for (int c = 1; c <= n; ++c) {
         const QString titulo = Titulos.value(c);
-        worksheet_write_string(l.hoja, r, lxw_col_t(c - 1), titulo.toUtf8().constData(), l.cabecera);
+        worksheet_write_string(l.hoja, r, lxw_col_t(c - 1), titulo.toUtf8().constData(),
+                               l.formatos->cabecera());
         l.anchos[size_t(c - 1)] = celdas::anchoPorTamano(c < int(Anchos.size()) ? Anchos[size_t(c)] : 0);
         l.largos[size_t(c - 1)] = int(titulo.size());
     }
@@ -433,14 +410,16 @@ ResultadoExportacion ExportarExcelPorRS(QString& Sql, int16_t Mostrar, const QSt
                     if (conTexto[size_t(c)] || celdas::digitosSignificativos(cifra) > 15) {
                         // The exact total, as text: Excel would change it.
                         const bool importe = f == Formato::Importe;
-                        worksheet_write_string(l.hoja, lxw_row_t(fila), lxw_col_t(c),
-                                               celdas::cifraRegional(cifra, importe, importe ? 2 : 0).toUtf8().constData(),
-                                               l.total[int(Formato::Texto)]);
+                        worksheet_write_string(
+                            l.hoja, lxw_row_t(fila), lxw_col_t(c),
+                            celdas::cifraRegional(cifra, importe, importe ? 2 : 0).toUtf8().constData(),
+                            l.formatos->total(Formato::Texto));
                         continue;
                     }
                 }
                 worksheet_write_formula_num(l.hoja, lxw_row_t(fila), lxw_col_t(c),
-                                            formula.toUtf8().constData(), l.total[int(f)], sumas[size_t(c)]);
+                                            formula.toUtf8().constData(), l.formatos->total(f),
+                                            sumas[size_t(c)]);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "formkit/dll_texto.h"
 #include "formkit/form_theme.h"
 #include "lookup/lib_clscons3.h"
+#include "platform/teclas.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
 
@@ -391,9 +392,9 @@ bool FrmConfirmaCCosto::eventFilter(QObject* watched, QEvent* event) {
         } else if (tipo == QEvent::KeyPress) {
             m_aceptado = false;
             auto* k = static_cast<QKeyEvent*>(event);
-            const QString t = k->text();
+            const int c = platform::CaracterTecleado(k);
             const QString dec = Dll_Texto::SimboloDec();
-            if (FgCCosto->Col() > 0 && (t == QStringLiteral(",") || t == QStringLiteral("."))) {
+            if (FgCCosto->Col() > 0 && (c == ',' || c == '.')) {
                 if (!txtEdit2->text().trimmed().contains(dec)) txtEdit2->insert(dec);
                 return true;
             }

@@ -1408,9 +1408,8 @@ void FrmMvPagos::CargarUnidadesNegocio(bool todas) {
     QSignalBlocker bloqueo(m_cboUnegocio);
     silencioso([&] { m_cboUnegocio->clear(); });
     silencioso([&] {
-        // The embedded engine compares every text column without case already.
-        const bool embebido = gDB().gCnn.engine() == db::Connection::Engine::Sqlite;
-        const QString collate = embebido ? QString() : QStringLiteral("  COLLATE Latin1_General_CI_AI");
+        // Without case and accents on every engine: the SQLite adapter maps the collation to its own.
+        const QString collate = QStringLiteral("  COLLATE Latin1_General_CI_AI");
         db::Recordset rs;
         gDB().AbrirRecordset(
             QStringLiteral(

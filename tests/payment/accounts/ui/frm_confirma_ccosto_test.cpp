@@ -131,6 +131,24 @@ TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
     EXPECT_EQ(f->FgCCosto->Col(), 1);
 }
 
+// The amount cell's decimal point comes through the key step: "." or "," types the regional one,
+// once; held with Ctrl, the key types nothing.
+TEST_F(FrmConfirmaCCostoTest, TheDecimalPointIsTheKeyStepsOnce) {
+    auto f = descuentos();
+    f->FgCCosto->setFocus();
+    f->FgCCosto->setRow(1);
+    f->FgCCosto->setCol(4);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("5"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClick(f->txtEdit2, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(f->txtEdit2->text(), QStringLiteral("5"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Period);
+    EXPECT_EQ(f->txtEdit2->text(), QStringLiteral("5,"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Comma);
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("5"));
+    EXPECT_EQ(f->txtEdit2->text(), QStringLiteral("5,5"));
+}
+
 // The remaining and balance labels follow every change of an amount: a percentage typed into a
 // row and a row deleted refresh them; a row inserted, which changes no amount, leaves them.
 TEST_F(FrmConfirmaCCostoTest, TheLabelsFollowEveryChangeOfAnAmount) {

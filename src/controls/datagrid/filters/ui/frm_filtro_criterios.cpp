@@ -9,6 +9,7 @@
 #include "ext/ext_sistema.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "widgets/listview.h"
 
 #include <QApplication>
@@ -19,10 +20,11 @@ namespace fl = datagrid::filtros;
 
 namespace {
 
-// The value list keeps itself sorted as text, ignoring case.
+// The value list keeps itself in the order of text, as the engine sorts the same values.
 void agregaOrdenado(QComboBox* c, const QString& t) {
+    const platform::ClaveOrden clave = platform::ClaveTexto(t);
     int i = 0;
-    while (i < c->count() && QString::compare(c->itemText(i), t, Qt::CaseInsensitive) <= 0)
+    while (i < c->count() && platform::ClaveTexto(c->itemText(i)).compare(clave) <= 0)
         ++i;
     c->insertItem(i, t);
 }

@@ -178,4 +178,23 @@ TEST_F(Criterios, ListaDePosiblesValores) {
     EXPECT_EQ(columna(QStringLiteral("SELECT COUNT(*) FROM T_LOGICO")), QStringList({"4"}));
 }
 
+// The value list is in the order of text, the one the engine sorts the column by: accents and
+// ñ in their place, case left out, ASCII punctuation by its code.
+TEST_F(Criterios, ValoresEnElOrdenDelTexto) {
+    ejecuta(QStringLiteral("CREATE TABLE T_NOMBRES (ID int, NOMBRE varchar(40))"));
+    ejecuta(QStringLiteral("INSERT INTO T_NOMBRES VALUES (1, 'Zorro'), (2, 'Ñandú'), (3, 'abeja'), "
+                           "(4, 'Nube'), (5, 'Álvarez')"));
+    grilla->Tabla = QStringLiteral("T_NOMBRES");
+    campo(QStringLiteral("NOMBRE"));
+    dlg->cmdGetValues_Click();
+    EXPECT_EQ(textos(dlg->cboValue), QStringList({"abeja", "Álvarez", "Nube", "Ñandú", "Zorro"}));
+
+    ejecuta(QStringLiteral("DELETE FROM T_NOMBRES"));
+    ejecuta(QStringLiteral("INSERT INTO T_NOMBRES VALUES (1, 'A_B'), (2, 'a2'), (3, 'A-B'), (4, 'ab')"));
+    dlg->cmdGetValues_Click();
+    const QStringList motor = columna(QStringLiteral("SELECT NOMBRE FROM T_NOMBRES ORDER BY NOMBRE"));
+    EXPECT_EQ(motor, QStringList({"A-B", "a2", "A_B", "ab"}));
+    EXPECT_EQ(textos(dlg->cboValue), motor);
+}
+
 } // namespace
