@@ -18,6 +18,8 @@
 #include <mutex>
 #include <set>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -420,11 +422,46 @@ void alEsperarBloqueo(std::function<void()> f) {
     alEsperar() = std::move(f);
 }
 
-QString quienBloquea(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return QStringLiteral("otro programa");
+namespace {
+
+// The process holding a lock on the file, from each process's own descriptors of it: /proc/locks
+// is printed a page per read, and a lock another program drops between two reads shifts the rest
+// up, so a holder there all along can be left out. A descriptor's fdinfo lists the locks taken
+// through it at once. 0 when none of the processes this one may look into holds one.
+qint64 titularPorDescriptores(const struct stat& st) {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 0;
+    qint64 titular = 0;
+    while (titular == 0) {
+        const dirent* p = ::readdir(proc);
+        if (!p) break;
+        char* resto = nullptr;
+        const long pid = std::strtol(p->d_name, &resto, 10);
+        if (pid <= 0 || *resto != '\0') continue;
+        const QByteArray carpeta = QByteArray("/proc/") + p->d_name + '/';
+        DIR* fds = ::opendir((carpeta + "fd").constData());
+        if (!fds) continue;
+        while (const dirent* e = ::readdir(fds)) {
+            struct stat de {};
+            if (e->d_name[0] == '.' || ::stat((carpeta + "fd/" + e->d_name).constData(), &de) != 0 ||
+                de.st_dev != st.st_dev || de.st_ino != st.st_ino)
+                continue;
+            QFile info(QString::fromLatin1(carpeta + "fdinfo/" + e->d_name));
+            if (info.open(QIODevice::ReadOnly) && info.readAll().contains("\nlock:")) {
+                titular = pid;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return titular;
+}
+
+// The same from /proc/locks, for a holder whose descriptors this process may not look into.
+qint64 titularPorLista(const struct stat& st) {
     QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return QStringLiteral("otro programa");
+    if (!locks.open(QIODevice::ReadOnly)) return 0;
     // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF" ("1: -> ..." for a waiter). The inode alone
     // is compared: under an overlay the device shown may not be the one stat gives.
     const QByteArray inodo = ':' + QByteArray::number(qulonglong(st.st_ino));
@@ -433,14 +470,24 @@ QString quienBloquea(int fd) {
         if (c.size() < 6 || c[1] == "->" || !c[5].endsWith(inodo)) continue;
         bool ok = false;
         const qint64 pid = c[4].toLongLong(&ok);
-        if (!ok || pid <= 0) break;
-        if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        const QString nombre = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
-        return nombre.isEmpty() ? QStringLiteral("el proceso %1").arg(pid)
-                                : QStringLiteral("el programa %1 (proceso %2)").arg(nombre).arg(pid);
+        return ok && pid > 0 ? pid : 0;
     }
-    return QStringLiteral("otro programa");
+    return 0;
+}
+
+} // namespace
+
+QString quienBloquea(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return QStringLiteral("otro programa");
+    qint64 pid = titularPorDescriptores(st);
+    if (pid == 0) pid = titularPorLista(st);
+    if (pid == 0) return QStringLiteral("otro programa");
+    if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString nombre = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+    return nombre.isEmpty() ? QStringLiteral("el proceso %1").arg(pid)
+                            : QStringLiteral("el programa %1 (proceso %2)").arg(nombre).arg(pid);
 }
 
 bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso) {
