@@ -18,6 +18,8 @@
 #include <mutex>
 #include <set>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -439,6 +441,44 @@ void alEsperarBloqueo(std::function<void()> f) {
     alEsperar() = std::move(f);
 }
 
+namespace {
+
+// The process holding a lock on the file, from each process's own descriptors of it: /proc/locks
+// is printed a page per read, and a lock another program drops between two reads shifts the rest
+// up, so a holder there all along can be left out. A descriptor's fdinfo lists the locks taken
+// through it at once. 0 when none of the processes this one may look into holds one.
+qint64 titularPorDescriptores(const struct stat& st) {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 0;
+    qint64 titular = 0;
+    while (titular == 0) {
+        const dirent* p = ::readdir(proc);
+        if (!p) break;
+        char* resto = nullptr;
+        const long pid = std::strtol(p->d_name, &resto, 10);
+        if (pid <= 0 || *resto != '\0') continue;
+        const QByteArray carpeta = QByteArray("/proc/") + p->d_name + '/';
+        DIR* fds = ::opendir((carpeta + "fd").constData());
+        if (!fds) continue;
+        while (const dirent* e = ::readdir(fds)) {
+            struct stat de {};
+            if (e->d_name[0] == '.' || ::stat((carpeta + "fd/" + e->d_name).constData(), &de) != 0 ||
+                de.st_dev != st.st_dev || de.st_ino != st.st_ino)
+                continue;
+            QFile info(QString::fromLatin1(carpeta + "fdinfo/" + e->d_name));
+            if (info.open(QIODevice::ReadOnly) && info.readAll().contains("\nlock:")) {
+                titular = pid;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return titular;
+}
+
+} // namespace
+
 std::optional<IdArchivo> IdDeRuta(const QByteArray& rutaSistema) {
     struct stat st {};
     if (::stat(rutaSistema.constData(), &st) != 0) return std::nullopt;
@@ -476,9 +516,11 @@ Bloqueo BloqueoDe(quint64 inodo) {
 }
 
 QString quienBloquea(int fd) {
-    const std::optional<IdArchivo> id = IdDeDescriptor(fd);
-    if (!id) return QStringLiteral("otro programa");
-    const long long pid = BloqueoDe(id->second).proceso;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return QStringLiteral("otro programa");
+    qint64 pid = titularPorDescriptores(st);
+    // A holder whose descriptors this process may not look into: the kernel's table.
+    if (pid == 0) pid = BloqueoDe(quint64(st.st_ino)).proceso;
     if (pid <= 0) return QStringLiteral("otro programa");
     if (pid == ::getpid()) return QStringLiteral("este mismo programa (proceso %1)").arg(pid);
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));

@@ -102,7 +102,7 @@ int abreArchivoPropio(const QString& path, int flags, qint64 limite, QString* av
 // and what holds it.
 bool bloqueaArchivoPropio(int fd, const QString& path, QString* aviso = nullptr, bool esperaAlCerrar = false);
 // Who holds a lock on the file of `fd`, in Spanish ("el programa pagos (proceso 1234)"), read from
-// /proc/locks; "otro programa" when it cannot be told.
+// the processes' descriptors of it, or /proc/locks; "otro programa" when it cannot be told.
 QString quienBloquea(int fd);
 // Tests: the longest wait in milliseconds (the one before is returned), and a call made each time
 // a wait begins.

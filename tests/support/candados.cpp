@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace testsupport {
@@ -12,17 +13,32 @@ namespace testsupport {
 bool tieneCandado(qint64 pid, const QString& ruta) {
     struct stat st {};
     if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return false;
-    const QString inodo = QStringLiteral(":%1").arg(qulonglong(st.st_ino));
-    for (const QByteArray& l : locks.readAll().split('\n')) {
-        const QStringList c = QString::fromLatin1(l).simplified().split(u' ');
-        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
-        if (c.size() >= 6 && c[1] == QLatin1String("POSIX") && c[4] == QString::number(pid) &&
-            c[5].endsWith(inodo))
-            return true;
+    // Read from the process's own descriptors of the file, never from /proc/locks: the kernel prints
+    // that list a page per read, and a lock another program drops between two reads shifts the rest
+    // up, so a lock held all along can be left out. A descriptor's fdinfo lists the locks taken
+    // through it at once; a POSIX lock is dropped when any descriptor of its file is closed, so the
+    // one it was taken through is still open while it is held.
+    const QByteArray carpeta = QStringLiteral("/proc/%1/").arg(pid).toLatin1();
+    DIR* fds = ::opendir((carpeta + "fd").constData());
+    if (!fds) return false;
+    bool tiene = false;
+    while (const dirent* e = ::readdir(fds)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat de {};
+        if (::stat((carpeta + "fd/" + e->d_name).constData(), &de) != 0 || de.st_dev != st.st_dev ||
+            de.st_ino != st.st_ino)
+            continue;
+        QFile info(QString::fromLatin1(carpeta + "fdinfo/" + e->d_name));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& l : info.readAll().split('\n')) {
+            // "lock:\t1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"
+            const QList<QByteArray> c = l.simplified().split(' ');
+            if (c.size() >= 6 && c[0] == "lock:" && c[2] == "POSIX" && c[5] == QByteArray::number(pid)) tiene = true;
+        }
+        if (tiene) break;
     }
-    return false;
+    ::closedir(fds);
+    return tiene;
 }
 
 QString otroProgramaSqlite(const QString& ruta, const QString& sql) {

@@ -1,5 +1,5 @@
 #pragma once
-// The POSIX locks a process holds on a file, as lslocks lists them (from /proc/locks): a test of
+// The POSIX locks a process holds on a file, as lslocks lists them (from its descriptors): a test of
 // the database file's locks reads them for the program it started, or for itself.
 #include <QString>
 
