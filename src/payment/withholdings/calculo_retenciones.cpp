@@ -79,6 +79,12 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
 }
 
 // Step B: the order's base after the applied credits, bounded by the means.
+// The debits the totals summed, to the ten-thousandth, while their box shows what they wrote.
+Currency debitosDe(FormularioPago& f, const EstadoRetenciones& st) {
+    const QString texto = f.Total(TotalPago::Debitos).Text();
+    return !st.textoDebitos.isEmpty() && texto == st.textoDebitos ? st.debitosSumados : lee(texto);
+}
+
 Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
     EstadoPago& e = f.estado();
     GrillaPago& g = f.MSFlexGrid2();
@@ -95,7 +101,7 @@ Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
         else if (importe > kCero)
             creditos += creditoSinIva(f, st, g, r, codigo, importe);
     }
-    const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
+    const Currency debitos = debitosDe(f, st);
     if (debitos < medios) {
         e.TotalBaseImponible = medios;
         creditos = kCero;
@@ -276,7 +282,7 @@ void CalculaRetenciones(FormularioPago& f) {
         return i == Impuesto::Ganancias ? st.agente->ganancias : st.agente->retPerc;
     };
 
-    const Currency debitos = lee(f.Total(TotalPago::Debitos).Text());
+    const Currency debitos = debitosDe(f, st);
     bool hayFiguras = false;
     bool algunoCorrio = false;
     for (int i = 0; i < kImpuestos; ++i) {

@@ -141,7 +141,11 @@ Currency ObtieneTotales(FormularioPago& f) {
                     pagadoSinBase += pagado;
             });
     }
-    pasos.push_back([&] { f.Total(TotalPago::Debitos).setText(ModGlobal::FmtMoneda(debitos, -1, true)); });
+    pasos.push_back([&] {
+        st.textoDebitos = ModGlobal::FmtMoneda(debitos, -1, true);
+        st.debitosSumados = debitos;
+        f.Total(TotalPago::Debitos).setText(st.textoDebitos);
+    });
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(debitos, -1, true)); });
     pasos.push_back([&] { medios = creditos = Currency(); });
     const int filas2 = g2.Rows();
