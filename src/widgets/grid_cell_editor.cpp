@@ -225,6 +225,16 @@ void GridCellEditor::markRefused() {
     if (isOpen()) m_refused = m_editor->text();
 }
 
+bool GridCellEditor::judgesCell() {
+    // A box the rule opens meanwhile must not judge the cell again.
+    m_checking = true;
+    struct Fin {
+        bool& checking;
+        ~Fin() { checking = false; }
+    } fin{m_checking};
+    return m_validate(0);
+}
+
 bool GridCellEditor::leaveOutside(WriteBack cause) {
     if (!isOpen()) return true;
     if (m_checking || m_returning) return false;
@@ -238,16 +248,7 @@ bool GridCellEditor::leaveOutside(WriteBack cause) {
     // Judged on its own cell, wherever the cursor went meanwhile.
     unpark();
     if (m_validate) {
-        m_checking = true;
-        bool ok = false;
-        try {
-            ok = m_validate(0);
-        } catch (...) {
-            m_checking = false;
-            throw;
-        }
-        m_checking = false;
-        if (!ok) {
+        if (!judgesCell()) {
             // Refused: the box keeps its text over its cell, and the clerk goes where he went.
             m_open = true;
             m_parked = true;
@@ -265,16 +266,7 @@ bool GridCellEditor::leave(WriteBack cause) {
     unpark();
     if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
     if (m_validate) {
-        m_checking = true;
-        bool ok = false;
-        try {
-            ok = m_validate(0);
-        } catch (...) {
-            m_checking = false;
-            throw;
-        }
-        m_checking = false;
-        if (!ok) {
+        if (!judgesCell()) {
             m_refused = m_editor->text();
             returnToCell();
             return false;

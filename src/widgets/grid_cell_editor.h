@@ -137,6 +137,8 @@ private:
     bool m_open = false;
     // A rule running, or a refused box on its way back to its cell: the grid's own moves meanwhile
     // are no leaving.
+    // The cell's rule on leaving, guarded by m_checking.
+    bool judgesCell();
     bool m_checking = false;
     bool m_returning = false;
     bool m_following = false;
