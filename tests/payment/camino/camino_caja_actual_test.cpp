@@ -80,7 +80,9 @@ TEST_F(CajaActualX, AfterASaveF5InTheSupplierBoxOpensTheSupplierList) {
     ASSERT_TRUE(tecla(QStringLiteral("F2")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG'")) != antes; },
                                 testsupport::plazo(30000)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frm->campo(0); }, testsupport::plazo(10000)));
+    // The save leaves the window's focus in the supplier's box; when the manager gives the window
+    // back its activation is its own affair (the next key activates it and waits).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->focusWidget() == frm->campo(0); }, testsupport::plazo(10000)));
     espera();
     EXPECT_GE(vigia.centros, 1);
 
