@@ -1,7 +1,7 @@
 // The box the clerk last worked in is the one every command acts on, on a real X screen with a
 // window manager, keys through the X server: after a save F5 in the supplier's box opens the
 // supplier list, never the lookup of the means box the save closed.
-#include "camino_fixture.h"
+#include "camino_teclas_x.h"
 
 #include "lookup/ui/lib_frmcons3.h"
 #include "pantalla_wm.h"
@@ -13,10 +13,13 @@ namespace caminotest {
 namespace {
 
 // Every list a lookup opens is named by its title and cancelled; a cost-centre window is accepted
-// with F2 through the X server, as the clerk does.
+// with F2 through the X server, as the clerk does. `teclas` sends keys to the window that holds the
+// clerk once the manager has given it the focus: the window is shown before it has it, and a key
+// sent meanwhile reaches the main window, which the modal one blocks, and is lost.
 class Vigia : public QObject {
 public:
-    Vigia(QObject* padre, std::function<bool(const QStringList&)> xdo) : QObject(padre), m_xdo(std::move(xdo)) {
+    Vigia(QObject* padre, std::function<bool(const QStringList&)> teclas)
+        : QObject(padre), m_teclas(std::move(teclas)) {
         auto* reloj = new QTimer(this);
         connect(reloj, &QTimer::timeout, this, [this] { mira(); });
         reloj->start(20);
@@ -41,22 +44,25 @@ private:
                 }
             listas << nombre;
             lista->cmdCancelar_Click();
-        } else if (qobject_cast<FrmConfirmaCCosto*>(w)) {
+        } else if (auto* centro = qobject_cast<FrmConfirmaCCosto*>(w)) {
             ++centros;
-            m_xdo({QStringLiteral("key"), QStringLiteral("F2")});
+            const QPointer<FrmConfirmaCCosto> d = centro;
+            m_teclas({QStringLiteral("key"), QStringLiteral("F2")});
+            // A window its key never reached is told and closed: the save waits in it, and the
+            // road would hang there instead of failing.
+            if (!QTest::qWaitFor([&] { return !d || !d->isVisible(); }, testsupport::plazo(10000))) {
+                ADD_FAILURE() << "F2 never reached the cost-centre window";
+                d->cmdCancelar->click();
+            }
         }
     }
-    std::function<bool(const QStringList&)> m_xdo;
+    std::function<bool(const QStringList&)> m_teclas;
     QPointer<QWidget> m_ultima;
 };
 
-class CajaActualX : public CaminoX {
+class CajaActualX : public TeclasX {
 protected:
-    bool tecla(const QString& t) {
-        frm->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frm));
-        return xdo({QStringLiteral("key"), t});
-    }
+    bool tecla(const QString& t) { return teclas({QStringLiteral("key"), t}); }
 };
 
 TEST_F(CajaActualX, AfterASaveF5InTheSupplierBoxOpensTheSupplierList) {
@@ -68,13 +74,15 @@ TEST_F(CajaActualX, AfterASaveF5InTheSupplierBoxOpensTheSupplierList) {
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
     ASSERT_TRUE(pagaEnEfectivo());
     frm->BusquedaCodigo2()->hide();
-    Vigia vigia(frm, [this](const QStringList& o) { return xdo(o); });
+    Vigia vigia(frm, [this](const QStringList& o) { return teclas(o); });
     // F2 with the focus in the means grid, F2 in the cost-centre window.
     ASSERT_EQ(QApplication::focusWidget(), frm->grid2());
     ASSERT_TRUE(tecla(QStringLiteral("F2")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PG'")) != antes; },
                                 testsupport::plazo(30000)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frm->campo(0); }, testsupport::plazo(10000)));
+    // The save leaves the window's focus in the supplier's box; when the manager gives the window
+    // back its activation is its own affair (the next key activates it and waits).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->focusWidget() == frm->campo(0); }, testsupport::plazo(10000)));
     espera();
     EXPECT_GE(vigia.centros, 1);
 
