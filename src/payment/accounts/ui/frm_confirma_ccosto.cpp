@@ -409,12 +409,15 @@ bool FrmConfirmaCCosto::eventFilter(QObject* watched, QEvent* event) {
             if (caja == txtCCosto && !m.EnLista) list->hide(), list->clear();
         }
         if (tipo == QEvent::KeyRelease && caja == txtCCosto) {
-            const int tecla = static_cast<QKeyEvent*>(event)->key();
-            if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter && tecla != Qt::Key_Down)
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int tecla = k->key();
+            if (m_buscaAlSoltar.suelta(k) && tecla != Qt::Key_Return && tecla != Qt::Key_Enter &&
+                tecla != Qt::Key_Down)
                 buscaSugerencias();
         }
         if (tipo == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(event)->key();
+            if (caja == txtCCosto) m_buscaAlSoltar.presiona(static_cast<QKeyEvent*>(event));
             const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
             if (caja == txtCCosto && tecla == Qt::Key_Down) {
                 m.EnLista = true;

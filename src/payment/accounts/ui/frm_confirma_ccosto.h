@@ -3,6 +3,7 @@
 // to be confirmed or changed. The computing lives in ccosto::ConfirmaCCosto; this window shows its
 // state and hands it the user's keys.
 #include "payment/accounts/confirma_ccosto.h"
+#include "platform/teclas.h"
 
 #include <QDialog>
 #include <QPalette>
@@ -88,6 +89,8 @@ private:
     widgets::GridCellEditor* m_editor = nullptr;
     QLineEdit* m_textoActivo = nullptr;
     bool m_aceptado = false;
+    // The keys typed in the cost-centre box whose release may search: never Ctrl, Alt nor an F-key.
+    platform::SueltaQueBusca m_buscaAlSoltar;
     bool m_mostrada = false;
     bool m_sincronizando = false;
 };

@@ -85,6 +85,22 @@ TEST_F(FrmConfirmaCCostoTest, ShowsTheDemoDiscountsAndTakesACentre) {
     f->grab().save(QDir(QDir::tempPath()).filePath(QStringLiteral("frm_confirma_ccosto.png")));
 }
 
+// The centre box searches on the release of a key it typed: Ctrl, Alt and the F-keys never search.
+TEST_F(FrmConfirmaCCostoTest, OnlyATypedKeySearchesTheCentres) {
+    auto f = descuentos();
+    f->txtCCosto->setFocus();
+    QTest::keyClicks(f->txtCCosto, QStringLiteral("ger"));
+    ASSERT_EQ(f->list->count(), 1);
+    f->list->clear();
+    QTest::keyClick(f->txtCCosto, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f->txtCCosto, Qt::Key_F3);
+    QTest::keyClick(f->txtCCosto, Qt::Key_Home, Qt::AltModifier);
+    EXPECT_EQ(f->list->count(), 0);
+    QTest::keyClick(f->txtCCosto, Qt::Key_End);
+    QTest::keyClicks(f->txtCCosto, QStringLiteral("e"));
+    EXPECT_EQ(f->list->count(), 1);
+}
+
 // The line-number column has its heading on screen: the grid's corner cell is drawn with its text.
 TEST_F(FrmConfirmaCCostoTest, TheLineColumnShowsItsHeading) {
     auto f = descuentos();
