@@ -117,6 +117,7 @@ pagos_unity_group(src_db_engine_1
 pagos_unity_group(src_db_engine_2
   src/db/engine/odbc_backend.cpp
   src/db/engine/procedures.cpp
+  src/db/engine/sqlite_archivo.cpp
   src/db/engine/sqlite_backend.cpp)
 pagos_unity_group(src_db_schema_0
   src/db/schema/base_local.cpp
