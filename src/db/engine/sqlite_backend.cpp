@@ -29,7 +29,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <sys/stat.h>
 #include <ctime>
 #include <list>
 #include <mutex>
