@@ -36,6 +36,7 @@
 #include <list>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <unistd.h>

@@ -386,7 +386,7 @@ TEST_F(Lectura, APadronThatIsNoRecordsOfCrLfIsToldAndNeverWithholdsZero) {
         frm->hide();
         delete frm;
         frm = nullptr;
-        retenciones::gAlicuotaIIBB().clear();
+        retenciones::gAlicuotaIIBB().reset();
     }
 }
 

@@ -195,7 +195,7 @@ TEST_F(IIBBOnLineTest, LaCausaDeUnaFallaSeDiceEnCastellano) {
                                      "dirección y el puerto)")
                           .arg(servidor));
     EXPECT_EQ(textos(), (QStringList{kOnLine, kOnLine}));
-    EXPECT_TRUE(alicuota.isEmpty());
+    EXPECT_FALSE(alicuota.has_value());
 }
 
 // Every date the request is asked for goes as eight digits, year first: a year of three digits
@@ -210,7 +210,7 @@ TEST_F(IIBBOnLineTest, CadaFechaVaConOchoCifrasAunConUnAnioDeTresCifras) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.periodo);
         stub.answers.push_back({200, exito("3.00")});
-        alicuota.clear();
+        alicuota.reset();
         EXPECT_TRUE(PideAlicuotaIIBB(alicuota, QStringLiteral("IB01"), c.fecha, QStringLiteral("PROV1")));
         ASSERT_FALSE(stub.requests.empty());
         EXPECT_TRUE(stub.requests.back().body.contains(c.periodo)) << stub.requests.back().body.toStdString();
