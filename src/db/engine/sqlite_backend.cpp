@@ -36,8 +36,8 @@
 #include <list>
 #include <mutex>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>

@@ -68,7 +68,8 @@ bool ServiciosPago::UnidadNegocioDelUsuario(const QString& usuario, QString& cod
     const QString collate = QStringLiteral("  COLLATE Latin1_General_CI_AI");
     db::Recordset rs;
     gDB().AbrirRecordset(
-        QStringLiteral("Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio") +
+        QStringLiteral(
+            "Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio") +
             collate + QStringLiteral(" = codigo") + collate + QStringLiteral(" where nombre = ") +
             db::sqlLiteral(usuario),
         rs);
@@ -84,7 +85,8 @@ bool ServiciosPago::UnidadNegocioDelUsuario(const QString& usuario, QString& cod
 void ServiciosPago::UnidadesDeNegocio(ListaCodigos& lista) {
     ExtFunciones& fn = gFunciones();
     db::Recordset rs;
-    gDB().AbrirRecordset(QStringLiteral("Select * from v_ta_unidadnegocio  with(nolock)  order by codigo"), rs);
+    gDB().AbrirRecordset(QStringLiteral("Select * from v_ta_unidadnegocio  with(nolock)  order by codigo"),
+                         rs);
     for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
         QString codigo = fn.CampoATexto(rs[QStringLiteral("codigo")].Value());
         lista.emplace_back(std::move(codigo), fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
@@ -96,10 +98,11 @@ bool ServiciosPago::CajaDelUsuario(const QString& usuario, QString& idCaja, QStr
     ExtFunciones& fn = gFunciones();
     bool hallada = false;
     db::Recordset rs;
-    gDB().AbrirRecordset(QStringLiteral("SELECT IDCAJA,DESCRIPCION FROM TA_USUARIOS INNER JOIN V_TA_CAJAS ON IDCAJA = "
-                                        "IDCAJAS WHERE NOMBRE = ") +
-                             db::sqlLiteral(usuario),
-                         rs);
+    gDB().AbrirRecordset(
+        QStringLiteral("SELECT IDCAJA,DESCRIPCION FROM TA_USUARIOS INNER JOIN V_TA_CAJAS ON IDCAJA = "
+                       "IDCAJAS WHERE NOMBRE = ") +
+            db::sqlLiteral(usuario),
+        rs);
     if (rs.State() != db::adStateClosed && !rs.Eof()) {
         idCaja = fn.CampoATexto(rs[QStringLiteral("IdCaja")].Value());
         descripcion = fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value());
