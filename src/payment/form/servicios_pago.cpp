@@ -61,6 +61,72 @@ bool ServiciosPago::EsAdminCentral(const QString& usuario) {
            t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
+bool ServiciosPago::UnidadNegocioDelUsuario(const QString& usuario, QString& codigo, QString& descripcion) {
+    ExtFunciones& fn = gFunciones();
+    bool hallada = false;
+    // Without case and accents on every engine: the SQLite adapter maps the collation to its own.
+    const QString collate = QStringLiteral("  COLLATE Latin1_General_CI_AI");
+    db::Recordset rs;
+    gDB().AbrirRecordset(
+        QStringLiteral(
+            "Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio") +
+            collate + QStringLiteral(" = codigo") + collate + QStringLiteral(" where nombre = ") +
+            db::sqlLiteral(usuario),
+        rs);
+    if (rs.State() != db::adStateClosed && !rs.Eof()) {
+        codigo = fn.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
+        descripcion = fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value());
+        hallada = true;
+    }
+    gDB().CierraRecordset(rs);
+    return hallada;
+}
+
+void ServiciosPago::UnidadesDeNegocio(ListaCodigos& lista) {
+    ExtFunciones& fn = gFunciones();
+    db::Recordset rs;
+    gDB().AbrirRecordset(QStringLiteral("Select * from v_ta_unidadnegocio  with(nolock)  order by codigo"),
+                         rs);
+    for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
+        QString codigo = fn.CampoATexto(rs[QStringLiteral("codigo")].Value());
+        lista.emplace_back(std::move(codigo), fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
+    }
+    gDB().CierraRecordset(rs);
+}
+
+bool ServiciosPago::CajaDelUsuario(const QString& usuario, QString& idCaja, QString& descripcion) {
+    ExtFunciones& fn = gFunciones();
+    bool hallada = false;
+    db::Recordset rs;
+    gDB().AbrirRecordset(
+        QStringLiteral("SELECT IDCAJA,DESCRIPCION FROM TA_USUARIOS INNER JOIN V_TA_CAJAS ON IDCAJA = "
+                       "IDCAJAS WHERE NOMBRE = ") +
+            db::sqlLiteral(usuario),
+        rs);
+    if (rs.State() != db::adStateClosed && !rs.Eof()) {
+        idCaja = fn.CampoATexto(rs[QStringLiteral("IdCaja")].Value());
+        descripcion = fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value());
+        hallada = true;
+    }
+    gDB().CierraRecordset(rs);
+    return hallada;
+}
+
+void ServiciosPago::CajasDeLaUnidad(const QString& unidad, ListaCodigos& lista) {
+    ExtFunciones& fn = gFunciones();
+    db::Recordset rs;
+    gDB().AbrirRecordset(
+        QStringLiteral("Select * from @ADMIN_v_ta_cajas  with(nolock)  WHERE (LTRIM(UNIDADNEGOCIO) = ") +
+            db::sqlLiteral(unidad) +
+            QStringLiteral(" OR LTRIM(UNIDADNEGOCIO) = '' OR UNIDADNEGOCIO IS NULL ) order by idcajas"),
+        rs);
+    for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
+        QString id = fn.CampoATexto(rs[QStringLiteral("idcajas")].Value());
+        lista.emplace_back(std::move(id), fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
+    }
+    gDB().CierraRecordset(rs);
+}
+
 void ServiciosPago::ConfirmaTransacciones(bool cierreFormulario) {
     ModGlobal::ConfirmaTransacciones(cierreFormulario);
 }

@@ -61,6 +61,10 @@ public:
 
     // Login context and database.
     bool EsAdminCentral(const QString& usuario) override;
+    bool UnidadNegocioDelUsuario(const QString& usuario, QString& codigo, QString& descripcion) override;
+    void UnidadesDeNegocio(ListaCodigos& lista) override;
+    bool CajaDelUsuario(const QString& usuario, QString& idCaja, QString& descripcion) override;
+    void CajasDeLaUnidad(const QString& unidad, ListaCodigos& lista) override;
     void ConfirmaTransacciones(bool cierreFormulario) override;
 
     // --- Saving (payment/saving) ---

@@ -12,6 +12,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
+
+// (code, description) pairs, as the lists of the login's business units and cash boxes.
+using ListaCodigos = std::vector<std::pair<QString, QString>>;
 
 class ServiciosFormulario {
 public:
@@ -57,6 +62,14 @@ public:
 
     // Login context and database.
     virtual bool EsAdminCentral(const QString& usuario) = 0;
+    // The business unit and cash box a login may work in. The user's own one comes back in
+    // `codigo` and `descripcion` (true when found); the lists append (code, description) pairs in
+    // the database's order as they are read, so after an error the pairs read so far remain.
+    virtual bool UnidadNegocioDelUsuario(const QString& usuario, QString& codigo, QString& descripcion) = 0;
+    virtual void UnidadesDeNegocio(ListaCodigos& lista) = 0;
+    virtual bool CajaDelUsuario(const QString& usuario, QString& idCaja, QString& descripcion) = 0;
+    // The cash boxes of `unidad` and those of no unit.
+    virtual void CajasDeLaUnidad(const QString& unidad, ListaCodigos& lista) = 0;
     virtual void ConfirmaTransacciones(bool cierreFormulario) = 0;
 
     // --- Saving (payment/saving) ---

@@ -1368,6 +1368,18 @@ bool DatosValidos(FormularioPago& f, ServiciosFormulario& s) {
         CampoValida(f, s, f.txtfields(i));
         if (e.mErrorValidacion) return termina();
     }
+    // One grid cell through the same check as when typed, its editor bound to the column; true when
+    // refused. Where the column's properties go before the text, the text is cut to that column's
+    // length rather than the previous one's.
+    auto celdaRechazada = [&](GrillaPago& g, EditorDelChequeo& ed, int fila, int col,
+                              bool propiedadesAntes = false) {
+        g.setCol(col);
+        if (propiedadesAntes) f.TextPropiedades(ed, g, col);
+        ed.setText(g.TextMatrix(fila, col));
+        if (!propiedadesAntes) f.TextPropiedades(ed, g, col);
+        CampoValida(f, s, ed);
+        return e.mErrorValidacion;
+    };
     IndiceDelChequeo indice(g1);
     CuentasRetenidas cuentas;
     struct Chequeo {
@@ -1378,18 +1390,10 @@ bool DatosValidos(FormularioPago& f, ServiciosFormulario& s) {
         if (g1.TextMatrix(fila, 5).trimmed().isEmpty()) continue;
         barra.pon(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
         g1.setRow(fila);
-        g1.setCol(3);
-        ed1.setText(g1.TextMatrix(fila, 3));
-        f.TextPropiedades(ed1, g1, 3);
-        CampoValida(f, s, ed1);
-        if (e.mErrorValidacion) return termina();
+        if (celdaRechazada(g1, ed1, fila, 3)) return termina();
         // The amount paid by the same rule as when typed: numeric, its decimals, not above the
         // voucher's balance. Its base stays as the screen showed it.
-        g1.setCol(5);
-        ed1.setText(g1.TextMatrix(fila, 5));
-        f.TextPropiedades(ed1, g1, 5);
-        CampoValida(f, s, ed1);
-        if (e.mErrorValidacion) return termina();
+        if (celdaRechazada(g1, ed1, fila, 5)) return termina();
     }
     // The discount and the withholdings the clerk may type, with the decimals the order keeps.
     const int decimales = ModGlobal::DecimalesConfigurados();
@@ -1435,29 +1439,15 @@ bool DatosValidos(FormularioPago& f, ServiciosFormulario& s) {
     for (int fila = 1; fila < g2.Rows(); ++fila) {
         barra.pon(QStringLiteral("ACTUALIZANDO DATOS ") + QString::number(fila));
         g2.setRow(fila);
+        // The type decides whether the line counts; the check's own move to the cell is then a no-op.
         g2.setCol(0);
         if (g2.TextMatrix(fila, 0).trimmed().isEmpty()) continue;
-        ed2.setText(g2.TextMatrix(fila, 0));
-        f.TextPropiedades(ed2, g2, 0);
-        CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return enCelda();
-        g2.setCol(5);
-        f.TextPropiedades(ed2, g2, 5);
-        ed2.setText(g2.TextMatrix(fila, 5));
-        CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return enCelda();
+        if (celdaRechazada(g2, ed2, fila, 0)) return enCelda();
+        if (celdaRechazada(g2, ed2, fila, 5, true)) return enCelda();
         // The amount as the cell holds it: an empty or unreadable cell is refused, never read as 0
         // and dropped from the entry.
-        g2.setCol(7);
-        ed2.setText(g2.TextMatrix(fila, 7));
-        f.TextPropiedades(ed2, g2, 7);
-        CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return enCelda();
-        g2.setCol(6);
-        ed2.setText(g2.TextMatrix(fila, 6));
-        f.TextPropiedades(ed2, g2, 6);
-        CampoValida(f, s, ed2);
-        if (e.mErrorValidacion) return enCelda();
+        if (celdaRechazada(g2, ed2, fila, 7)) return enCelda();
+        if (celdaRechazada(g2, ed2, fila, 6)) return enCelda();
     }
     // Nothing paid, no means and no withholding: saving would only use up a number. A credit pays
     // nothing by itself: it is only applied to the vouchers paid.

@@ -1408,36 +1408,18 @@ void FrmMvPagos::CargarUnidadesNegocio(bool todas) {
     QSignalBlocker bloqueo(m_cboUnegocio);
     silencioso([&] { m_cboUnegocio->clear(); });
     silencioso([&] {
-        // Without case and accents on every engine: the SQLite adapter maps the collation to its own.
-        const QString collate = QStringLiteral("  COLLATE Latin1_General_CI_AI");
-        db::Recordset rs;
-        gDB().AbrirRecordset(
-            QStringLiteral(
-                "Select unegocio,descripcion from ta_usuarios inner join v_ta_unidadnegocio on unegocio") +
-                collate + QStringLiteral(" = codigo") + collate + QStringLiteral(" where nombre = ") +
-                db::sqlLiteral(ModGlobal::gUsuarioSistema),
-            rs);
-        if (rs.State() != db::adStateClosed && !rs.Eof()) {
-            propia = fn.CampoATexto(rs[QStringLiteral("UNegocio")].Value());
-            m_cboUnegocio->addItem(fn.Rellenar(propia, 4) + QLatin1Char(' ') +
-                                   fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
-            m_estado.mUNegocio = fn.CodigoFijo(propia, 4);
-        }
-        gDB().CierraRecordset(rs);
+        QString descripcion;
+        if (!servicios().UnidadNegocioDelUsuario(ModGlobal::gUsuarioSistema, propia, descripcion)) return;
+        m_cboUnegocio->addItem(fn.Rellenar(propia, 4) + QLatin1Char(' ') + descripcion);
+        m_estado.mUNegocio = fn.CodigoFijo(propia, 4);
     });
     if (todas) {
-        silencioso([&] {
-            db::Recordset rs;
-            gDB().AbrirRecordset(
-                QStringLiteral("Select * from v_ta_unidadnegocio  with(nolock)  order by codigo"), rs);
-            for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
-                const QString codigo = fn.CampoATexto(rs[QStringLiteral("codigo")].Value());
-                if (codigo.compare(propia, Qt::CaseInsensitive) == 0) continue;
-                m_cboUnegocio->addItem(fn.Rellenar(codigo, 4) + QLatin1Char(' ') +
-                                       fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
-            }
-            gDB().CierraRecordset(rs);
-        });
+        ListaCodigos unidades;
+        silencioso([&] { servicios().UnidadesDeNegocio(unidades); });
+        for (const auto& [codigo, descripcion] : unidades) {
+            if (codigo.compare(propia, Qt::CaseInsensitive) == 0) continue;
+            m_cboUnegocio->addItem(fn.Rellenar(codigo, 4) + QLatin1Char(' ') + descripcion);
+        }
     }
     silencioso([&] {
         if (m_cboUnegocio->count() > 0) {
@@ -1453,41 +1435,21 @@ void FrmMvPagos::CargarCajas(bool todas) {
     silencioso([&] { m_cboCaja->clear(); });
     QString itemPropio, cajaPropia;
     silencioso([&] {
-        db::Recordset rs;
-        gDB().AbrirRecordset(
-            QStringLiteral("SELECT IDCAJA,DESCRIPCION FROM TA_USUARIOS INNER JOIN V_TA_CAJAS ON IDCAJA = "
-                           "IDCAJAS WHERE NOMBRE = ") +
-                db::sqlLiteral(ModGlobal::gUsuarioSistema),
-            rs);
-        if (rs.State() != db::adStateClosed && !rs.Eof()) {
-            const QString id = fn.CampoATexto(rs[QStringLiteral("IdCaja")].Value());
-            itemPropio = fn.Rellenar(id, 4) + QLatin1Char(' ') +
-                         fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value());
-            cajaPropia = fn.CodigoFijo(id, 4);
-        }
-        gDB().CierraRecordset(rs);
+        QString id, descripcion;
+        if (!servicios().CajaDelUsuario(ModGlobal::gUsuarioSistema, id, descripcion)) return;
+        itemPropio = fn.Rellenar(id, 4) + QLatin1Char(' ') + descripcion;
+        cajaPropia = fn.CodigoFijo(id, 4);
     });
     if (todas) {
-        silencioso([&] {
-            const QString unidad = m_cboUnegocio->currentText().left(4).trimmed();
-            db::Recordset rs;
-            gDB().AbrirRecordset(
-                QStringLiteral(
-                    "Select * from @ADMIN_v_ta_cajas  with(nolock)  WHERE (LTRIM(UNIDADNEGOCIO) = ") +
-                    db::sqlLiteral(unidad) +
-                    QStringLiteral(
-                        " OR LTRIM(UNIDADNEGOCIO) = '' OR UNIDADNEGOCIO IS NULL ) order by idcajas"),
-                rs);
-            for (; rs.State() != db::adStateClosed && !rs.Eof(); rs.MoveNext()) {
-                const QString id = fn.CampoATexto(rs[QStringLiteral("idcajas")].Value());
-                if (!cajaPropia.isEmpty() && id.compare(cajaPropia, Qt::CaseInsensitive) == 0)
-                    m_cboCaja->insertItem(0, itemPropio);
-                else
-                    m_cboCaja->addItem(fn.Rellenar(id, 4) + QLatin1Char(' ') +
-                                       fn.CampoATexto(rs[QStringLiteral("Descripcion")].Value()));
-            }
-            gDB().CierraRecordset(rs);
-        });
+        const QString unidad = m_cboUnegocio->currentText().left(4).trimmed();
+        ListaCodigos cajas;
+        silencioso([&] { servicios().CajasDeLaUnidad(unidad, cajas); });
+        for (const auto& [id, descripcion] : cajas) {
+            if (!cajaPropia.isEmpty() && id.compare(cajaPropia, Qt::CaseInsensitive) == 0)
+                m_cboCaja->insertItem(0, itemPropio);
+            else
+                m_cboCaja->addItem(fn.Rellenar(id, 4) + QLatin1Char(' ') + descripcion);
+        }
     }
     silencioso([&] {
         if (m_cboCaja->count() > 0) m_cboCaja->setCurrentIndex(0);
