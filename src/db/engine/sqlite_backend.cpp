@@ -34,7 +34,6 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
