@@ -2,7 +2,7 @@
 // screen with a window manager: a header code longer than its box is refused whole on every way
 // out, a means line's due date is read day first, one refused means line never costs the order,
 // and a greyed box is nobody's current box.
-#include "camino_fixture.h"
+#include "camino_teclas_x.h"
 
 #include "herramientas.h"
 #include "pantalla_wm.h"
@@ -16,77 +16,15 @@
 namespace caminotest {
 namespace {
 
-// Tells when the release of a key has reached the program, whatever control took it.
-class SueltaVista : public QObject {
-public:
-    explicit SueltaVista(int tecla) : m_tecla(tecla) { qApp->installEventFilter(this); }
-    ~SueltaVista() override { qApp->removeEventFilter(this); }
-    bool vista = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == m_tecla) vista = true;
-        return false;
-    }
-
-private:
-    int m_tecla;
-};
-
 const QString kCodigoLargoCabecera = QStringLiteral("El codigo no puede tener mas de 4 caracteres.");
 const QString kVencimientoSinFecha = QStringLiteral("Campo Vencimiento: Se requiere una Fecha");
 const QString kChequeInexistente = QStringLiteral("El Cheque Informado es Inexistente!!");
 
-class RechazosX : public CaminoX {
+class RechazosX : public TeclasX {
 protected:
-    // A key pressed, and waited for until its release has reached the program.
-    bool teclaX(const QString& tecla, int clave) {
-        SueltaVista vigia(clave);
-        QWidget* activa = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : frm;
-        activa->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(activa));
-        if (!xdo({QStringLiteral("key"), tecla})) return false;
-        const bool llego = QTest::qWaitFor([&] { return vigia.vista; }, testsupport::plazo(10000));
-        EXPECT_TRUE(llego) << tecla.toStdString() << " never reached the program";
-        espera();
-        return llego;
-    }
-    // A text typed key after key, each waited for.
-    bool escribeX(const QString& texto) {
-        for (const QChar c : texto) {
-            const QString tecla = c == u'/' ? QStringLiteral("slash") : QString(c);
-            const int clave = c == u'/' ? int(Qt::Key_Slash) : c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
-            if (!teclaX(tecla, clave)) return false;
-        }
-        return true;
-    }
-    bool clicEn(const QPoint& global) {
-        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    bool clicX(QWidget* w) { return clicEn(w->mapToGlobal(w->rect().center())); }
     bool clicPestana(int i) {
         QTabBar* barra = frm->SSTab1()->tabBar();
         return clicEn(barra->mapToGlobal(barra->tabRect(i).center()));
-    }
-    // The window made as large as the screen through the manager, so every box can be clicked.
-    void aLaPantalla() {
-        ASSERT_TRUE(xdo({QStringLiteral("windowsize"), QString::number(frm->winId()), QStringLiteral("1366"),
-                         QStringLiteral("740")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->width() <= 1366 && frm->height() <= 740; },
-                                    testsupport::plazo(10000)));
-        espera();
-    }
-    QLineEdit* campoDe(const char* dataField) {
-        for (int i = 0; i < 13; ++i)
-            if (frm->campo(i)->property("DataField").toString().compare(QLatin1String(dataField),
-                                                                         Qt::CaseInsensitive) == 0)
-                return frm->campo(i);
-        return nullptr;
-    }
-    std::string mensajes() {
-        QStringList t;
-        for (const auto& c : dialogos->calls())
-            t << c.text;
-        return t.join(u'|').toStdString();
     }
     bool esperaMensaje() {
         return QTest::qWaitFor([&] { return !dialogos->calls().empty(); }, testsupport::plazo(5000));

@@ -2,7 +2,7 @@
 // window manager, keys through the X server: Tab and Shift+Tab leave a date or withholding code
 // typed into its code search or calendar, judged, and the next key goes to the next box; F2 with
 // the search open saves, or says why not.
-#include "camino_fixture.h"
+#include "camino_teclas_x.h"
 
 #include "herramientas.h"
 #include "pantalla_wm.h"
@@ -18,76 +18,9 @@
 namespace caminotest {
 namespace {
 
-// Tells when the release of a key has reached the program, whatever control took it.
-class VigiaSuelta : public QObject {
-public:
-    explicit VigiaSuelta(int tecla) : m_tecla(tecla) { qApp->installEventFilter(this); }
-    ~VigiaSuelta() override { qApp->removeEventFilter(this); }
-    bool vista = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyRelease) return false;
-        const int k = static_cast<QKeyEvent*>(event)->key();
-        // Shift+Tab comes up as Tab, or as Shift last.
-        if (k == m_tecla || (m_tecla == Qt::Key_Backtab && (k == Qt::Key_Tab || k == Qt::Key_Shift))) vista = true;
-        return false;
-    }
-
-private:
-    int m_tecla;
-};
-
-class TecladoX : public CaminoX {
+class TecladoX : public TeclasX {
 protected:
-    bool teclas(const QStringList& orden) {
-        QWidget* activa = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : frm;
-        activa->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(activa));
-        return xdo(orden);
-    }
-    // A key pressed, and waited for until its release has reached the program.
-    bool teclaX(const QString& tecla, int clave) {
-        VigiaSuelta vigia(clave);
-        if (!teclas({QStringLiteral("key"), tecla})) return false;
-        const bool llego = QTest::qWaitFor([&] { return vigia.vista; }, testsupport::plazo(10000));
-        EXPECT_TRUE(llego) << tecla.toStdString() << " never reached the program";
-        espera();
-        return llego;
-    }
-    // A text typed, each key waited for in turn.
-    bool escribeX(const QString& texto) {
-        for (const QChar c : texto) {
-            const QString tecla = c == u' ' ? QStringLiteral("space") : c == u'-' ? QStringLiteral("minus") : QString(c);
-            const int clave = c.isLetter() ? c.toUpper().unicode() : c.unicode();
-            if (!teclaX(tecla, clave)) return false;
-        }
-        return true;
-    }
-    // The window made as large as the screen through the manager, so every box can be clicked.
-    void aLaPantalla() {
-        ASSERT_TRUE(xdo({QStringLiteral("windowsize"), QString::number(frm->winId()), QStringLiteral("1366"),
-                         QStringLiteral("740")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->width() <= 1366 && frm->height() <= 740; }, testsupport::plazo(10000)));
-        espera();
-    }
-    bool clicX(QWidget* w) {
-        const QPoint p = w->mapToGlobal(w->rect().center());
-        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                    QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    QLineEdit* campoDe(const char* dataField) {
-        for (int i = 0; i < 13; ++i)
-            if (frm->campo(i)->property("DataField").toString().compare(QLatin1String(dataField),
-                                                                         Qt::CaseInsensitive) == 0)
-                return frm->campo(i);
-        return nullptr;
-    }
     QString ultimoMensaje() { return dialogos->calls().empty() ? QString() : dialogos->calls().back().text; }
-    std::string mensajes() {
-        QStringList t;
-        for (const QString& m : dialogos->texts())
-            t << m;
-        return t.join(u'|').toStdString();
-    }
     static QString nombre(const QWidget* w) {
         if (!w) return QStringLiteral("<none>");
         return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() + u' ' +

@@ -46,8 +46,11 @@ protected:
     // A text typed, each key waited for in turn.
     bool escribeX(const QString& texto) {
         for (const QChar c : texto) {
-            const QString tecla = c == u' ' ? QStringLiteral("space") : c == u'-' ? QStringLiteral("minus") : QString(c);
-            const int clave = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+            const QString tecla = c == u' '   ? QStringLiteral("space")
+                                  : c == u'-' ? QStringLiteral("minus")
+                                  : c == u'/' ? QStringLiteral("slash")
+                                              : QString(c);
+            const int clave = c == u'/' ? int(Qt::Key_Slash) : c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
             if (!teclaX(tecla, clave)) return false;
         }
         return true;
