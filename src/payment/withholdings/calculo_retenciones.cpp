@@ -80,9 +80,10 @@ Currency creditoSinIva(FormularioPago& f, EstadoRetenciones& st, GrillaPago& g, 
 
 // Step B: the order's base after the applied credits, bounded by the means.
 // The debits the totals summed, to the ten-thousandth, while their box shows what they wrote.
-Currency debitosDe(FormularioPago& f, const EstadoRetenciones& st) {
+Currency debitosDe(FormularioPago& f) {
+    const EstadoPago::TotalesSumados& t = f.estado().mTotalesSumados;
     const QString texto = f.Total(TotalPago::Debitos).Text();
-    return !st.textoDebitos.isEmpty() && texto == st.textoDebitos ? st.debitosSumados : lee(texto);
+    return !t.textoDebitos.isEmpty() && texto == t.textoDebitos ? t.debitos : lee(texto);
 }
 
 Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
@@ -101,7 +102,7 @@ Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
         else if (importe > kCero)
             creditos += creditoSinIva(f, st, g, r, codigo, importe);
     }
-    const Currency debitos = debitosDe(f, st);
+    const Currency debitos = debitosDe(f);
     if (debitos < medios) {
         e.TotalBaseImponible = medios;
         creditos = kCero;
@@ -282,7 +283,7 @@ void CalculaRetenciones(FormularioPago& f) {
         return i == Impuesto::Ganancias ? st.agente->ganancias : st.agente->retPerc;
     };
 
-    const Currency debitos = debitosDe(f, st);
+    const Currency debitos = debitosDe(f);
     bool hayFiguras = false;
     bool algunoCorrio = false;
     for (int i = 0; i < kImpuestos; ++i) {

@@ -112,10 +112,6 @@ struct EstadoRetenciones {
     retenciones::ResultadoRetenciones ultimo;
     platform::Currency ultimoMedios;
     bool enCurso = false;
-    // The debits as summed and the text their box was given: the withholdings compare the sum
-    // while the box still shows that text, never its rounded figure.
-    QString textoDebitos;
-    platform::Currency debitosSumados;
 
     // Empties what was read for the order (not the month figures).
     void limpiaOrden();

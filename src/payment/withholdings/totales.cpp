@@ -142,9 +142,10 @@ Currency ObtieneTotales(FormularioPago& f) {
             });
     }
     pasos.push_back([&] {
-        st.textoDebitos = ModGlobal::FmtMoneda(debitos, -1, true);
-        st.debitosSumados = debitos;
-        f.Total(TotalPago::Debitos).setText(st.textoDebitos);
+        // Kept at once: the withholdings of this pass compare the sum, not the box's rounded figure.
+        e.mTotalesSumados.debitos = debitos;
+        e.mTotalesSumados.textoDebitos = ModGlobal::FmtMoneda(debitos, -1, true);
+        f.Total(TotalPago::Debitos).setText(e.mTotalesSumados.textoDebitos);
     });
     pasos.push_back([&] { setTotal(ModGlobal::FmtMoneda(debitos, -1, true)); });
     pasos.push_back([&] { medios = creditos = Currency(); });
