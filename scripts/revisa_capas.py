@@ -9,22 +9,37 @@ archives) and makes the map lie; this fails the suite then. It finds:
 - a row that links a library not in an earlier row (the table runs bottom up, so no cycle);
 - two rows with one folder: a file belongs to the row of its folder, so a second library there
   would have its files judged by the first one's links (a library lives in a folder of its own);
+- a library that lists a source outside its folder (`../b/x.cpp`, or `target_sources` written in
+  another folder): the file is judged by the libraries that list it, and reported;
 - an `#include` under src/ of a file of a library that the including file's library does not
-  reach through its links (a file belongs to the row of its nearest folder; the program's own
-  files, `add_executable`, to the program with the links its CMake file gives; the files a plain
-  `add_library` lists, to that library, which needs its own row like any other);
+  reach through its links (a file belongs to the targets that list it, else to the row of its
+  nearest folder; the program's own files, `add_executable`, to the program with the links its
+  CMake files give; the files a plain `add_library` lists, to that library, which needs its own row
+  like any other), the file found as the compiler finds it: its own folder, src/, and the folders
+  `target_include_directories`/`include_directories` give;
 - an `#include` under src/ of a project file outside src/ (no library owns it: tests/, tools/);
-- a link word that names no library: a `${variable}` no `set()` gives (those `set()` gives are
-  read, so a project library behind a variable is judged like one written out), or a plain word
-  that is neither a project library, an imported target (`Qt6::Core`) nor a system library;
+- a link word that names no library: a `${variable}` nothing gives (`set()`, `list()`, `option()`,
+  `file(GLOB)` and `foreach()` are read, folder by folder as CMake scopes them, so a project library
+  behind a variable is judged like one written out; a generator expression counts every word it
+  may yield, whatever its condition), a generator expression whose libraries its text does not
+  show, or a plain word that is neither a project library, an imported target (`Qt6::Core`) nor a
+  system library;
 - with a build folder: a library whose archive uses a symbol that only another one defines,
   without reaching it through its links; a table library without its archive.
+
+CMake is read as CMake reads it: command names in any letter case, bracket comments skipped, and
+links written anywhere in the project's CMake files (the root's, cmake/*.cmake, tests/, tools/...):
+`target_link_libraries`, `link_libraries`, `set_property`/`set_target_properties` of
+`LINK_LIBRARIES` or `INTERFACE_LINK_LIBRARIES`. A function's body is read at its calls, so only
+what it does to a target named outright counts; `pagos_library` is read at each call.
 
 Each finding is one line: where, what is wrong, and after "Fix:" what mends it.
 
 Usage: revisa_capas.py [project folder] [build folder]   (default: the folder above this script)
 """
 import concurrent.futures
+import fnmatch
+import glob
 import os
 import re
 import shutil
@@ -58,75 +73,107 @@ def sube(quien, otro, cmake):
 
 
 class Llamada:
-    """One CMake command: its name, words and where it starts."""
+    """One CMake command: its name (in lower case, as CMake matches it), words and where it
+    starts; `en_funcion` when it lies in the body of a function() or macro(), which runs only at
+    its calls."""
 
-    def __init__(self, nombre, palabras, archivo, linea):
+    def __init__(self, nombre, palabras, archivo, linea, en_funcion=False, en_if=False):
         self.nombre, self.palabras, self.archivo, self.linea = nombre, palabras, archivo, linea
+        self.en_funcion, self.en_if = en_funcion, en_if
 
 
-def sin_comentario(linea):
-    """A CMake line without its comment (a '#' inside quotes is text)."""
-    comillas = False
-    for i, c in enumerate(linea):
-        if c == '"':
-            comillas = not comillas
-        elif c == "#" and not comillas:
-            return linea[:i] + "\n"
-    return linea
+CORCHETE = re.compile(r"\[(=*)\[")
+COMANDO = re.compile(r"([A-Za-z_]\w*)[ \t]*\(")
+PALABRA = re.compile(r'"(?:\\.|[^"\\])*"|(?:[^\s()"]|"(?:\\.|[^"\\])*")+')
+
+
+def sin_comentarios(texto):
+    """CMake text without its comments, bracket comments (#[[ ... ]], #[=[ ... ]=]) included; a '#'
+    inside quotes is text, and every line keeps its number."""
+    salida, i, n, comillas = [], 0, len(texto), False
+    while i < n:
+        c = texto[i]
+        if comillas:
+            if c == "\\":
+                salida.append(texto[i:i + 2])
+                i += 2
+                continue
+            comillas = c != '"'
+        elif c == '"':
+            comillas = True
+        elif c == "#":
+            m = CORCHETE.match(texto, i + 1)
+            if m:
+                fin = texto.find("]" + m.group(1) + "]", m.end())
+                fin = n if fin < 0 else fin + len(m.group(1)) + 2
+            else:
+                fin = texto.find("\n", i)
+                fin = n if fin < 0 else fin
+            salida.append("\n" * texto.count("\n", i, fin))
+            i = fin
+            continue
+        salida.append(c)
+        i += 1
+    return "".join(salida)
+
+
+def palabras_de(argumentos):
+    """The arguments of a command: a quoted one is one word without its quotes."""
+    salida = []
+    for p in PALABRA.findall(argumentos):
+        salida.append(p[1:-1] if len(p) > 1 and p[0] == p[-1] == '"' else p)
+    return salida
 
 
 def llamadas(ruta, rel):
     """The commands of a CMake file, parentheses balanced; `if` blocks are not followed: a target
-    declared inside one is declared all the same."""
+    declared inside one is declared all the same, whatever the condition."""
     with open(ruta, encoding="utf-8") as f:
-        texto = "".join(sin_comentario(l) for l in f)
-    salida = []
-    for m in re.finditer(r"\b([A-Za-z_]\w*)\s*\(", texto):
-        hondo, i = 1, m.end()
+        texto = sin_comentarios(f.read())
+    salida, funciones, ifs, i = [], 0, 0, 0
+    while True:
+        m = COMANDO.search(texto, i)
+        if not m:
+            break
+        hondo, i, comillas = 1, m.end(), False
         while i < len(texto) and hondo:
-            hondo += {"(": 1, ")": -1}.get(texto[i], 0)
+            c = texto[i]
+            if comillas:
+                if c == "\\":
+                    i += 1
+                comillas = c != '"'
+            elif c == '"':
+                comillas = True
+            else:
+                hondo += {"(": 1, ")": -1}.get(c, 0)
             i += 1
+        nombre = m.group(1).lower()
+        if nombre in ("endfunction", "endmacro"):
+            funciones = max(0, funciones - 1)
+        elif nombre == "endif":
+            ifs = max(0, ifs - 1)
         linea = texto.count("\n", 0, m.start()) + 1
-        salida.append(Llamada(m.group(1), texto[m.end():i - 1].split(), rel, linea))
+        salida.append(Llamada(nombre, palabras_de(texto[m.end():i - 1]), rel, linea, funciones > 0,
+                              ifs > 0))
+        if nombre in ("function", "macro"):
+            funciones += 1
+        elif nombre == "if":
+            ifs += 1
     return salida
 
 
 def nombres_en(palabra):
-    """The target names a link word can stand for: itself, or those inside a generator
-    expression such as $<TARGET_NAME_IF_EXISTS:db_tsql>."""
-    return re.findall(r"\w+", palabra) if palabra.startswith("$<") else [palabra]
-
-
-def lee_variables(raiz):
-    """{name: words} of every `set()` in the project's CMake files (the last one wins): enough to
-    read a link list written through a variable."""
-    rutas = [os.path.join(raiz, "CMakeLists.txt")]
-    cmake = os.path.join(raiz, "cmake")
-    if os.path.isdir(cmake):
-        rutas += [os.path.join(cmake, a) for a in sorted(os.listdir(cmake)) if a.endswith(".cmake")]
-    for carpeta, subcarpetas, archivos in os.walk(os.path.join(raiz, "src")):
-        subcarpetas.sort()
-        if "CMakeLists.txt" in archivos:
-            rutas.append(os.path.join(carpeta, "CMakeLists.txt"))
-    variables = dict(DE_CMAKE)
-    for ruta in rutas:
-        if not os.path.isfile(ruta):
-            continue
-        for ll in llamadas(ruta, os.path.relpath(ruta, raiz)):
-            if ll.nombre == "set" and ll.palabras:
-                valor = ll.palabras[1:]
-                if "CACHE" in valor:
-                    valor = valor[:valor.index("CACHE")]
-                variables[ll.palabras[0]] = [p for p in valor if p != "PARENT_SCOPE"]
-    return variables
+    """The target names a link word can stand for: itself, or every word a generator expression
+    such as $<TARGET_NAME_IF_EXISTS:db_tsql> or $<$<BOOL:...>:core> may yield, whatever its
+    condition."""
+    return re.findall(r"\w+", palabra) if "$<" in palabra else [palabra]
 
 
 def expande(palabra, variables, hondo=0):
-    """The words a link word stands for, its variables read; None where one has no `set()`."""
-    palabra = palabra.strip('"')
+    """The words a word stands for, its variables read; None where one is given by nothing."""
     m = VARIABLE.search(palabra)
     if not m:
-        return [palabra]
+        return [q for q in (palabra.split(";") if "$<" not in palabra else [palabra]) if q]
     if m.group(1) not in variables or hondo > 20:
         return None
     salida = []
@@ -134,7 +181,7 @@ def expande(palabra, variables, hondo=0):
         partes = expande(palabra[:m.start()] + valor + palabra[m.end():], variables, hondo + 1)
         if partes is None:
             return None
-        salida += [p for p in partes if p]
+        salida += partes
     return salida
 
 
@@ -150,77 +197,337 @@ def de_sistema(palabra):
     return False
 
 
+def archivos_cmake(raiz):
+    """[(CMake file, the folder whose variables it reads and sets)]: the root's CMakeLists.txt and
+    cmake/*.cmake first (the root includes them), then every other one in the project, parents
+    before their subfolders; build folders (those with a CMakeCache.txt) and hidden ones left out."""
+    salida = [(os.path.join(raiz, "CMakeLists.txt"), raiz)]
+    propios = os.path.join(raiz, "cmake")
+    if os.path.isdir(propios):
+        salida += [(os.path.join(propios, a), raiz) for a in sorted(os.listdir(propios))
+                   if a.endswith(".cmake")]
+    for carpeta, subcarpetas, archivos in os.walk(raiz):
+        subcarpetas[:] = sorted(
+            d for d in subcarpetas if not d.startswith(".") and d != "CMakeFiles"
+            and not os.path.isfile(os.path.join(carpeta, d, "CMakeCache.txt"))
+            and os.path.join(carpeta, d) != propios)
+        if carpeta != raiz and "CMakeLists.txt" in archivos:
+            salida.append((os.path.join(carpeta, "CMakeLists.txt"), carpeta))
+        salida += [(os.path.join(carpeta, a), carpeta) for a in sorted(archivos) if a.endswith(".cmake")
+                   and carpeta != raiz]
+    return [(r, c) for r, c in salida if os.path.isfile(r)]
+
+
+class Destino:
+    """A library or program declared under src/: its folder, where it is declared, and the include
+    folders [(folder, given to those that link it)] its CMake gives it."""
+
+    def __init__(self, carpeta, rel, linea):
+        self.carpeta, self.rel, self.linea = carpeta, rel, linea
+        self.incluye = []
+
+
+PROPIEDADES_ENLACE = ("LINK_LIBRARIES", "INTERFACE_LINK_LIBRARIES", "INTERFACE_LINK_LIBRARIES_DIRECT")
+PROPIEDADES_INCLUDE = ("INCLUDE_DIRECTORIES", "INTERFACE_INCLUDE_DIRECTORIES")
+# What a generator expression yields that its text does not show.
+ILEGIBLES = ("$<TARGET_PROPERTY:", "$<GENEX_EVAL:", "$<TARGET_GENEX_EVAL:")
+
+
+class LectorCMake:
+    """Reads the project's CMake files as CMake runs them, as far as links, sources and include
+    folders go: each folder's variables (set, option, list, file(GLOB), foreach) inherited from its
+    parent's, and every command that links, lists sources or adds include folders, in any letter
+    case and from any file."""
+
+    def __init__(self, raiz, hallazgos):
+        self.raiz, self.hallazgos = raiz, hallazgos
+        self.bibliotecas, self.programas = {}, {}
+        self.ambitos = {}
+        # (targets or a folder for link_libraries/include_directories, words expanded, call)
+        self.enlaces, self.fuentes, self.incluye = [], [], []
+
+    # --- variables -------------------------------------------------------------------------
+    def ambito(self, carpeta):
+        if carpeta not in self.ambitos:
+            padre = os.path.dirname(carpeta)
+            base = self.ambito(padre) if carpeta != self.raiz and padre != carpeta else dict(DE_CMAKE)
+            self.ambitos[carpeta] = dict(base)
+        return self.ambitos[carpeta]
+
+    def valores(self, palabras, variables):
+        """The words expanded; one no variable gives is kept as written."""
+        salida = []
+        for p in palabras:
+            e = expande(p, variables)
+            salida += [p] if e is None else e
+        return salida
+
+    def pon(self, variables, nombre, valor, ll):
+        """A variable set: inside an if block it may keep its old value too, whatever the
+        condition."""
+        if ll.en_if and nombre in variables:
+            valor = variables[nombre] + [v for v in valor if v not in variables[nombre]]
+        variables[nombre] = valor
+
+    def archivos_glob(self, palabras, carpeta, recursivo):
+        relativa, patrones, i = None, [], 0
+        while i < len(palabras):
+            p = palabras[i]
+            if p in ("LIST_DIRECTORIES", "RELATIVE"):
+                if p == "RELATIVE" and i + 1 < len(palabras):
+                    relativa = palabras[i + 1]
+                i += 2
+                continue
+            if p not in ("CONFIGURE_DEPENDS", "FOLLOW_SYMLINKS"):
+                patrones.append(p if os.path.isabs(p) else os.path.join(carpeta, p))
+            i += 1
+        salida = []
+        for patron in patrones:
+            if recursivo:
+                base, nombre = os.path.split(patron)
+                for c, _, archivos in os.walk(base):
+                    salida += [os.path.join(c, a) for a in archivos if fnmatch.fnmatch(a, nombre)]
+            else:
+                salida += glob.glob(patron)
+        salida = sorted(os.path.normpath(a) for a in salida)
+        return [os.path.relpath(a, relativa) for a in salida] if relativa else salida
+
+    def variables_de(self, ll, variables, carpeta):
+        """The commands that give variables."""
+        w = ll.palabras
+        if ll.nombre == "set" and w:
+            valor = [v for v in w[1:] if v != "PARENT_SCOPE"]
+            if "CACHE" in valor:
+                if w[0] in variables:
+                    return
+                valor = valor[:valor.index("CACHE")]
+            # A variable that names itself before it has a value starts empty, as in CMake.
+            previo = variables.get(w[0])
+            variables.setdefault(w[0], [])
+            valor = self.valores(valor, variables)
+            if previo is None:
+                del variables[w[0]]
+            self.pon(variables, w[0], valor, ll)
+            if "PARENT_SCOPE" in w[1:]:
+                padre = os.path.dirname(carpeta)
+                if padre != carpeta and carpeta != self.raiz:
+                    self.pon(self.ambito(padre), w[0], valor, ll)
+        elif ll.nombre == "option" and w:
+            variables.setdefault(w[0], self.valores(w[2:3], variables) or ["OFF"])
+        elif ll.nombre == "list" and len(w) >= 2:
+            actual = list(variables.get(w[1], []))
+            resto = self.valores(w[2:], variables)
+            if w[0] in ("APPEND", "PREPEND", "INSERT"):
+                resto = resto[1:] if w[0] == "INSERT" else resto
+                variables[w[1]] = resto + actual if w[0] == "PREPEND" else actual + resto
+            elif w[0] == "REMOVE_ITEM" and not ll.en_if:
+                variables[w[1]] = [v for v in actual if v not in resto]
+        elif ll.nombre == "file" and len(w) >= 2 and w[0] in ("GLOB", "GLOB_RECURSE"):
+            self.pon(variables, w[1],
+                     self.archivos_glob(self.valores(w[2:], variables), carpeta, w[0] == "GLOB_RECURSE"), ll)
+        elif ll.nombre == "foreach" and len(w) >= 2 and w[1] != "RANGE":
+            if w[1] == "IN":
+                valor, modo = [], None
+                for p in w[2:]:
+                    if p in ("LISTS", "ITEMS", "ZIP_LISTS"):
+                        modo = p
+                    elif modo == "LISTS":
+                        valor += variables.get(p, [])
+                    elif modo == "ITEMS":
+                        valor += self.valores([p], variables)
+            else:
+                valor = self.valores(w[1:], variables)
+            variables[w[0]] = valor
+
+    # --- targets and what they get ---------------------------------------------------------
+    def objetivos(self, palabra, variables, ll):
+        """The targets a target word names; a variable given by nothing is a finding."""
+        e = expande(palabra, variables)
+        if e is None:
+            self.hallazgos.append(hallazgo(
+                f"{ll.archivo}:{ll.linea}: target {palabra} names no target (no set() gives it)",
+                "write the target's name"))
+            return []
+        return e
+
+    def enlace(self, destinos, palabras, variables, ll):
+        for p in palabras:
+            if p not in PALABRAS_ENLACE:
+                self.enlaces.append((destinos, p, expande(p, variables), ll))
+
+    def rutas(self, palabras, variables, carpeta):
+        """Files or folders as CMake takes them: a relative one from the folder of the command's
+        CMake file; one that holds what cannot be read here (a generator expression, a variable
+        given by nothing, the build folder's) is left out."""
+        salida = []
+        for p in palabras:
+            for q in expande(p, variables) or []:
+                if "$<" not in q and "${" not in q:
+                    salida.append(os.path.normpath(os.path.join(carpeta, q)))
+        return salida
+
+    def lee(self):
+        for ruta, carpeta in archivos_cmake(self.raiz):
+            rel = os.path.relpath(ruta, self.raiz)
+            variables = self.ambito(carpeta)
+            variables.update({"PROJECT_SOURCE_DIR": [self.raiz], "CMAKE_SOURCE_DIR": [self.raiz],
+                              "CMAKE_CURRENT_SOURCE_DIR": [carpeta],
+                              "CMAKE_CURRENT_LIST_DIR": [os.path.dirname(ruta)]})
+            for ll in llamadas(ruta, rel):
+                self.comando(ll, variables, carpeta, ruta)
+        return self
+
+    def comando(self, ll, variables, carpeta, ruta):
+        w, n = ll.palabras, ll.nombre
+        if ll.en_funcion:
+            # A function's body runs at its calls, with its own arguments: only what it does to a
+            # target named outright is read here (pagos_library's are read at each call).
+            if not w or "${" in w[0] or n not in (
+                    "target_link_libraries", "target_sources", "target_include_directories"):
+                return
+        else:
+            self.variables_de(ll, variables, carpeta)
+        en_src = os.path.relpath(ruta, self.raiz).startswith("src" + os.sep)
+        dentro = os.path.relpath(carpeta, self.raiz) + "/"
+        if n == "pagos_library" and w and en_src:
+            d = self.bibliotecas[w[0]] = Destino(dentro, ll.archivo, ll.linea)
+            clave = None
+            for p in w[1:]:
+                if p in ("SOURCES", "SEPARATE", "PUBLIC_LIBS", "PRIVATE_LIBS"):
+                    clave = p
+                elif clave in ("PUBLIC_LIBS", "PRIVATE_LIBS"):
+                    self.enlace([w[0]], [p], variables, ll)
+                elif clave:
+                    self.fuentes += [(w[0], f, ll) for f in self.rutas([p], variables, carpeta)]
+        elif n in ("add_library", "add_executable") and w and en_src and not (
+                {"IMPORTED", "ALIAS"} & set(w[1:])):
+            # A library declared without pagos_library is a library all the same: it must not
+            # pass as the one whose folder it shares.
+            tabla = self.bibliotecas if n == "add_library" else self.programas
+            tabla[w[0]] = Destino(dentro, ll.archivo, ll.linea)
+            fuentes = [p for p in w[1:] if p not in PALABRAS_ADD_LIBRARY + ("WIN32", "MACOSX_BUNDLE")]
+            self.fuentes += [(w[0], f, ll) for f in self.rutas(fuentes, variables, carpeta)]
+        elif n == "target_link_libraries" and w:
+            self.enlace(self.objetivos(w[0], variables, ll), w[1:], variables, ll)
+        elif n == "link_libraries":
+            self.enlace(carpeta, w, variables, ll)
+        elif n == "target_sources" and w:
+            fuentes = [p for p in w[1:] if p not in ("PUBLIC", "PRIVATE", "INTERFACE", "FILE_SET",
+                                                    "TYPE", "BASE_DIRS", "FILES", "HEADERS",
+                                                    "CXX_MODULES")]
+            for t in self.objetivos(w[0], variables, ll):
+                self.fuentes += [(t, f, ll) for f in self.rutas(fuentes, variables, carpeta)]
+        elif n == "target_include_directories" and w:
+            dirs = [p for p in w[1:] if p not in ("SYSTEM", "AFTER", "BEFORE", "PUBLIC", "PRIVATE",
+                                                 "INTERFACE")]
+            publico = any(p in ("PUBLIC", "INTERFACE") for p in w[1:])
+            for t in self.objetivos(w[0], variables, ll):
+                self.incluye += [([t], d, publico) for d in self.rutas(dirs, variables, carpeta)]
+        elif n == "include_directories":
+            dirs = [p for p in w if p not in ("SYSTEM", "AFTER", "BEFORE")]
+            self.incluye += [(carpeta, d, False) for d in self.rutas(dirs, variables, carpeta)]
+        elif n in ("set_property", "set_target_properties") and w:
+            self.propiedades(ll, variables, carpeta)
+
+    def propiedades(self, ll, variables, carpeta):
+        """set_property(TARGET ... PROPERTY <p> ...) and set_target_properties(... PROPERTIES
+        <p> <v> ...): the links, sources and include folders they give."""
+        w, pares = ll.palabras, []
+        if ll.nombre == "set_property":
+            if w[0] != "TARGET" or "PROPERTY" not in w:
+                return
+            i = w.index("PROPERTY")
+            destinos = [p for p in w[1:i] if p not in ("APPEND", "APPEND_STRING")]
+            if i + 1 < len(w):
+                pares = [(w[i + 1], w[i + 2:])]
+        else:
+            if "PROPERTIES" not in w:
+                return
+            i = w.index("PROPERTIES")
+            destinos = w[:i]
+            pares = [(w[j], w[j + 1:j + 2]) for j in range(i + 1, len(w) - 1, 2)]
+        objetivos = [t for p in destinos for t in self.objetivos(p, variables, ll)]
+        for propiedad, valor in pares:
+            if propiedad in PROPIEDADES_ENLACE:
+                self.enlace(objetivos, valor, variables, ll)
+            elif propiedad == "SOURCES":
+                self.fuentes += [(t, f, ll) for t in objetivos
+                                 for f in self.rutas(valor, variables, carpeta)]
+            elif propiedad in PROPIEDADES_INCLUDE:
+                self.incluye += [([t], d, propiedad.startswith("INTERFACE")) for t in objetivos
+                                 for d in self.rutas(valor, variables, carpeta)]
+
+    def alcanza(self, destino):
+        """The libraries and programs a link's or include folder's target stands for: a name, or a
+        folder whose targets (declared there or below) link_libraries()/include_directories()
+        reach."""
+        todos = {**self.bibliotecas, **self.programas}
+        if isinstance(destino, list):
+            return [t for t in destino if t in todos]
+        base = os.path.relpath(destino, self.raiz)
+        base = "" if base == "." else base + "/"
+        return [t for t, d in todos.items() if d.carpeta.startswith(base)]
+
+
 def lee_cmake(raiz, hallazgos):
-    """Libraries {name: (folder, link words, cmake file, line)}, programs
-    {name: (sources, link words)} declared under src/, and {source: library} of the files a plain
-    add_library names."""
-    bibliotecas, programas, extras, de_biblioteca = {}, {}, [], {}
-    variables, palabras_vistas = lee_variables(raiz), []
-    for carpeta, subcarpetas, archivos in os.walk(os.path.join(raiz, "src")):
-        subcarpetas.sort()
-        if "CMakeLists.txt" not in archivos:
+    """Libraries and programs {name: Destino} declared under src/, their links {name: {library:
+    [where]}} and the owners {source: [names]} of the files they list."""
+    lector = LectorCMake(raiz, hallazgos).lee()
+    todos = {**lector.bibliotecas, **lector.programas}
+    nuestras, sistema = set(lector.bibliotecas), {}
+    propios = {t: {} for t in todos}
+    for destino, p, partes, ll in lector.enlaces:
+        quienes = lector.alcanza(destino)
+        if not quienes:
             continue
-        ruta = os.path.join(carpeta, "CMakeLists.txt")
-        rel = os.path.relpath(ruta, raiz)
-        dentro = os.path.relpath(carpeta, raiz) + "/"
-        for ll in llamadas(ruta, rel):
-            if ll.nombre == "pagos_library" and ll.palabras:
-                enlaces, clave = [], None
-                for p in ll.palabras[1:]:
-                    if p in ("SOURCES", "SEPARATE", "PUBLIC_LIBS", "PRIVATE_LIBS"):
-                        clave = p
-                    elif clave in ("PUBLIC_LIBS", "PRIVATE_LIBS"):
-                        enlaces.append(p)
-                        palabras_vistas.append((p, ll))
-                bibliotecas[ll.palabras[0]] = (dentro, enlaces, rel, ll.linea)
-            elif ll.nombre == "add_executable" and ll.palabras:
-                programas[ll.palabras[0]] = (
-                    [os.path.normpath(os.path.join(dentro, p)) for p in ll.palabras[1:]
-                     if "$" not in p and p not in ("WIN32", "MACOSX_BUNDLE")], [], rel)
-            elif ll.nombre == "add_library" and ll.palabras and not (
-                    {"IMPORTED", "ALIAS"} & set(ll.palabras[1:])):
-                # A library declared without pagos_library is a library all the same: it must not
-                # pass as the one whose folder it shares.
-                bibliotecas[ll.palabras[0]] = (dentro, [], rel, ll.linea)
-                for p in ll.palabras[1:]:
-                    if "$" not in p and p not in PALABRAS_ADD_LIBRARY:
-                        de_biblioteca[os.path.normpath(os.path.join(dentro, p))] = ll.palabras[0]
-            elif ll.nombre == "target_link_libraries" and ll.palabras:
-                extras.append((ll.palabras[0], ll.palabras[1:]))
-                palabras_vistas += [(p, ll) for p in ll.palabras[1:]]
-    for destino, palabras in extras:
-        if destino in bibliotecas:
-            bibliotecas[destino][1].extend(palabras)
-        elif destino in programas:
-            programas[destino][1].extend(palabras)
-    nuestras, sistema = set(bibliotecas), {}
-    for p, ll in palabras_vistas:
-        if p in PALABRAS_ENLACE or p.startswith("$<"):
-            continue
-        partes = expande(p, variables)
         if partes is None:
             hallazgos.append(hallazgo(
                 f"{ll.archivo}:{ll.linea}: link word {p} names no library (no set() gives it)",
                 "write the libraries out in the link list, or set() the variable in that file"))
             continue
         for q in partes:
-            if q in nuestras or "::" in q or q in PALABRAS_ENLACE or q.startswith("$<"):
+            if "$<" in q:
+                if any(x in q for x in ILEGIBLES):
+                    hallazgos.append(hallazgo(
+                        f"{ll.archivo}:{ll.linea}: link word {p} is a generator expression whose "
+                        f"libraries the check cannot read",
+                        "write the libraries out in the link list ($<TARGET_NAME_IF_EXISTS:x> and "
+                        "$<$<condition>:x> are read)"))
+                    continue
+            elif q not in nuestras and "::" not in q and q not in PALABRAS_ENLACE:
+                if q not in sistema:
+                    sistema[q] = de_sistema(q)
+                if not sistema[q]:
+                    hallazgos.append(hallazgo(
+                        f"{ll.archivo}:{ll.linea}: link word {q} names no library of the project "
+                        f"nor of the system",
+                        "write the project library's name (or the imported target, Qt6::Core), or "
+                        "drop the word"))
                 continue
-            if q not in sistema:
-                sistema[q] = de_sistema(q)
-            if not sistema[q]:
-                hallazgos.append(hallazgo(
-                    f"{ll.archivo}:{ll.linea}: link word {q} names no library of the project "
-                    f"nor of the system",
-                    "write the project library's name (or the imported target, Qt6::Core), or "
-                    "drop the word"))
-
-    def propios(palabras):
-        return sorted({n for p in palabras for q in (expande(p, variables) or [])
-                       for n in nombres_en(q) if n in nuestras})
-
-    return ({n: (d, propios(e), r, l) for n, (d, e, r, l) in bibliotecas.items()},
-            {n: (f, propios(e), r) for n, (f, e, r) in programas.items()}, de_biblioteca)
+            for nombre in nombres_en(q):
+                if nombre in nuestras:
+                    for t in quienes:
+                        if nombre != t:
+                            propios[t].setdefault(nombre, []).append(f"{ll.archivo}:{ll.linea}")
+    for destino, carpeta, publico in lector.incluye:
+        for t in lector.alcanza(destino):
+            todos[t].incluye.append((carpeta, publico))
+    duenios = {}
+    for t, ruta, ll in lector.fuentes:
+        if t not in todos:
+            continue
+        rel = os.path.relpath(ruta, raiz)
+        if rel.startswith(".."):
+            continue
+        duenios.setdefault(rel, [])
+        if t not in duenios[rel]:
+            duenios[rel].append(t)
+        d = todos[t]
+        if t in lector.bibliotecas and not rel.startswith(d.carpeta):
+            hallazgos.append(hallazgo(
+                f"{ll.archivo}:{ll.linea}: `{t}` lists {rel}, a file outside its folder {d.carpeta}",
+                f"move {rel} into {d.carpeta}, or leave it to the library of its own folder"))
+    return lector.bibliotecas, lector.programas, propios, duenios
 
 
 def lee_tabla(raiz, hallazgos):
@@ -253,7 +560,7 @@ def lee_tabla(raiz, hallazgos):
     return filas
 
 
-def revisa_tabla(bibliotecas, filas, hallazgos):
+def revisa_tabla(bibliotecas, propios_de, filas, hallazgos):
     """Table against CMake, and every link to an earlier row. Gives each row's links."""
     enlaces, vistas, carpetas = {}, set(), {}
     for nombre, carpeta, links, n in filas:
@@ -283,20 +590,27 @@ def revisa_tabla(bibliotecas, filas, hallazgos):
                                       f"remove the row, or declare `{nombre}` with pagos_library "
                                       f"in {carpeta}CMakeLists.txt"))
             continue
-        dentro, propios, rel, linea = bibliotecas[nombre]
+        d = bibliotecas[nombre]
+        dentro, rel, linea = d.carpeta, d.rel, d.linea
+        propios = sorted(propios_de[nombre])
+        # Links written in another file than the library's own (the root's, cmake/, a property).
+        fuera = sorted(f"{m} linked in {w}" for m, donde_m in propios_de[nombre].items()
+                       for w in sorted(set(donde_m)) if not w.startswith(rel + ":"))
         if carpeta != dentro:
             hallazgos.append(hallazgo(f"{donde}: `{nombre}` is declared in {dentro} ({rel}:{linea}), "
                                       f"the row says {carpeta}",
                                       f"write {dentro} in the row, or declare `{nombre}` in {carpeta}"))
         if set(propios) != set(links):
             hallazgos.append(hallazgo(
-                f"{donde}: `{nombre}` links {', '.join(propios) or 'nothing'} in {rel}:{linea}; "
+                f"{donde}: `{nombre}` links {', '.join(propios) or 'nothing'} in {rel}:{linea}"
+                f"{' (' + '; '.join(fuera) + ')' if fuera else ''}; "
                 f"the row says {', '.join(links) or 'nothing'}",
-                f"make {rel} and the row link the same libraries, those `{nombre}`'s code uses"))
-    for nombre, (dentro, _, rel, linea) in sorted(bibliotecas.items()):
+                f"make {rel} and the row link the same libraries, those `{nombre}`'s code uses"
+                f"{f', and write its links in {rel} alone' if fuera else ''}"))
+    for nombre, d in sorted(bibliotecas.items()):
         if nombre not in enlaces:
-            hallazgos.append(hallazgo(f"{rel}:{linea}: library `{nombre}` has no row in {MAPA}",
-                                      f"add | `{nombre}` | `{dentro}` | its links | below the rows "
+            hallazgos.append(hallazgo(f"{d.rel}:{d.linea}: library `{nombre}` has no row in {MAPA}",
+                                      f"add | `{nombre}` | `{d.carpeta}` | its links | below the rows "
                                       f"of the libraries it links"))
     return enlaces
 
@@ -312,73 +626,86 @@ def cierre(enlaces, nombre):
     return visto
 
 
-def revisa_includes(raiz, filas, bibliotecas, programas, de_biblioteca, enlaces, hallazgos):
+def revisa_includes(raiz, filas, bibliotecas, programas, propios, duenios, enlaces, hallazgos):
     carpetas = sorted(((c.rstrip("/"), nombre) for nombre, c, _, _ in filas),
                       key=lambda x: -len(x[0]))
-    del_programa = {f: p for p, (fuentes, _, _) in programas.items() for f in fuentes}
-    del_programa.update(de_biblioteca)
     alcance = dict(enlaces)
-    for p, (_, links, _) in programas.items():
-        alcance[p] = set(links)
+    for p in programas:
+        alcance[p] = set(propios[p])
+    todos = {**bibliotecas, **programas}
 
     def cmake(nombre):
-        if nombre in programas:
-            return programas[nombre][2]
-        return bibliotecas[nombre][2] if nombre in bibliotecas else "its CMakeLists.txt"
+        return todos[nombre].rel if nombre in todos else "its CMakeLists.txt"
 
-    def duenio(rel):
-        if rel in del_programa:
-            return del_programa[rel]
+    def de(rel):
+        """Who compiles a file: the libraries and programs that list it, else its folder's row."""
+        if rel in duenios:
+            return duenios[rel]
         for c, nombre in carpetas:
             if rel.startswith(c + "/"):
-                return nombre
+                return [nombre]
+        return []
+
+    def busca(quien, llega, carpeta, comillas, nombre):
+        """The file an include names, as the compiler looks: the file's own folder first (quotes
+        only), then src/, then the include folders of its target and those the libraries it links
+        give it."""
+        bases = ([carpeta] if comillas else []) + [src]
+        if quien in todos:
+            bases += [c for c, _ in todos[quien].incluye]
+        bases += [c for otro in sorted(llega - {quien}) if otro in todos
+                  for c, publico in todos[otro].incluye if publico]
+        for base in bases:
+            destino = os.path.normpath(os.path.join(base, nombre))
+            if os.path.isfile(destino):
+                return destino
         return None
 
     src, avisadas = os.path.join(raiz, "src"), set()
+    rutas = []
     for carpeta, subcarpetas, archivos in os.walk(src):
         subcarpetas.sort()
-        for archivo in sorted(archivos):
-            if not archivo.endswith(FUENTES):
-                continue
-            ruta = os.path.join(carpeta, archivo)
-            rel = os.path.relpath(ruta, raiz)
-            quien = duenio(rel)
-            if quien is None:
-                huerfana = os.path.relpath(carpeta, raiz) + "/"
-                if huerfana not in avisadas:
-                    avisadas.add(huerfana)
-                    hallazgos.append(hallazgo(
-                        f"{huerfana}: its files belong to no library of {MAPA}",
-                        "declare a library there with its row, or move the files into the folder "
-                        "of the library they belong to"))
-                continue
+        rutas += [os.path.join(carpeta, a) for a in sorted(archivos) if a.endswith(FUENTES)]
+    rutas += sorted(os.path.join(raiz, r) for r in duenios
+                    if r.endswith(FUENTES) and not r.startswith("src/")
+                    and os.path.isfile(os.path.join(raiz, r)))
+    for ruta in rutas:
+        carpeta = os.path.dirname(ruta)
+        rel = os.path.relpath(ruta, raiz)
+        quienes = de(rel)
+        if not quienes:
+            huerfana = os.path.relpath(carpeta, raiz) + "/"
+            if huerfana not in avisadas:
+                avisadas.add(huerfana)
+                hallazgos.append(hallazgo(
+                    f"{huerfana}: its files belong to no library of {MAPA}",
+                    "declare a library there with its row, or move the files into the folder "
+                    "of the library they belong to"))
+            continue
+        with open(ruta, encoding="utf-8", errors="replace") as f:
+            lineas = [(n, INCLUDE.match(linea)) for n, linea in enumerate(f, 1)]
+        for quien in quienes:
             llega = cierre(alcance, quien)
-            with open(ruta, encoding="utf-8", errors="replace") as f:
-                for n, linea in enumerate(f, 1):
-                    m = INCLUDE.match(linea)
-                    if not m:
-                        continue
-                    # As the compiler looks: the file's own folder first (quotes only), then src/.
-                    for base in (carpeta, src) if m.group(1) == '"' else (src,):
-                        destino = os.path.normpath(os.path.join(base, m.group(2)))
-                        if os.path.isfile(destino):
-                            break
-                    else:
-                        continue
-                    drel = os.path.relpath(destino, raiz)
-                    if drel.startswith(".."):
-                        continue
-                    otro = duenio(drel)
-                    if otro is None and not drel.startswith("src/"):
-                        hallazgos.append(hallazgo(
-                            f"{rel}:{n}: includes {drel}, a file outside src/ that no library "
-                            f"owns", f"move what {quien} needs of it into a library under src/ "
-                            f"that {quien} links, or drop the include"))
-                        continue
-                    if otro is not None and otro not in llega:
-                        hallazgos.append(hallazgo(
-                            f"{rel}:{n}: includes {os.path.relpath(destino, src)} of {otro}, "
-                            f"which {quien} does not link", sube(quien, otro, cmake(quien))))
+            for n, m in lineas:
+                if not m:
+                    continue
+                destino = busca(quien, llega, carpeta, m.group(1) == '"', m.group(2))
+                if destino is None:
+                    continue
+                drel = os.path.relpath(destino, raiz)
+                if drel.startswith(".."):
+                    continue
+                otros = de(drel)
+                if not otros and not drel.startswith("src/"):
+                    hallazgos.append(hallazgo(
+                        f"{rel}:{n}: includes {drel}, a file outside src/ that no library "
+                        f"owns", f"move what {quien} needs of it into a library under src/ "
+                        f"that {quien} links, or drop the include"))
+                    continue
+                if otros and not set(otros) & llega:
+                    hallazgos.append(hallazgo(
+                        f"{rel}:{n}: includes {os.path.relpath(destino, src)} of {otros[0]}, "
+                        f"which {quien} does not link", sube(quien, otros[0], cmake(quien))))
 
 
 def busca_archivos(construccion, filas, hallazgos):
@@ -462,7 +789,7 @@ def revisa_simbolos(construccion, filas, bibliotecas, enlaces, hallazgos):
         usados.sort()
         resto = f" and {len(usados) - MOSTRADOS} more" if len(usados) > MOSTRADOS else ""
         donde = os.path.relpath(archivos[nombre], construccion)
-        cmake = bibliotecas[nombre][2] if nombre in bibliotecas else "its CMakeLists.txt"
+        cmake = bibliotecas[nombre].rel if nombre in bibliotecas else "its CMakeLists.txt"
         hallazgos.append(hallazgo(f"{donde}: {nombre} uses {len(usados)} symbol(s) of {otro}, "
                                   f"which it does not link: {'; '.join(legibles(usados[:MOSTRADOS]))}"
                                   f"{resto}", sube(nombre, otro, cmake)))
@@ -473,11 +800,11 @@ def main():
                            os.path.join(os.path.dirname(__file__), ".."))
     construccion = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     hallazgos = []
-    bibliotecas, programas, de_biblioteca = lee_cmake(raiz, hallazgos)
+    bibliotecas, programas, propios, duenios = lee_cmake(raiz, hallazgos)
     filas = lee_tabla(raiz, hallazgos)
-    enlaces = revisa_tabla(bibliotecas, filas, hallazgos)
+    enlaces = revisa_tabla(bibliotecas, propios, filas, hallazgos)
     if filas:
-        revisa_includes(raiz, filas, bibliotecas, programas, de_biblioteca, enlaces, hallazgos)
+        revisa_includes(raiz, filas, bibliotecas, programas, propios, duenios, enlaces, hallazgos)
     if construccion and filas:
         revisa_simbolos(construccion, filas, bibliotecas, enlaces, hallazgos)
     for h in hallazgos:

@@ -2,8 +2,9 @@
 """Proves that scripts/revisa_capas.py fails where the map of libraries lies: an include that
 climbs in a copy of the project, a table row that differs from its CMake file, a second library in
 one folder, a link written through a variable or naming no library, an include of a file outside
-src/, and a library that calls another's function without linking it (two archives built here
-with c++ and ar). Every finding says on its line what mends it.
+src/, a library that calls another's function without linking it (two archives built here
+with c++ and ar), and every way CMake has to link, list a source or add an include folder. Every
+finding says on its line what mends it.
 
 Usage: revisa_capas_prueba.py [unittest options]
 """
@@ -292,6 +293,119 @@ class ProyectoChico(unittest.TestCase):
             "src/suelta/: its files belong to no library of docs/architecture.md. Fix: declare a "
             "library there with its row, or move the files into the folder of the library they "
             "belong to"]))
+
+
+class LecturaDeCMake(unittest.TestCase):
+    """Every way CMake links, lists a source or adds an include folder is read: `a` gets to `b`
+    (which its row does not link) through each of them in a small tree of its own, and the check
+    says so with its remedy."""
+
+    BASE = {
+        "src/b/b.cpp": "int b_doble(int x) { return 2 * x; }\n",
+        "src/b/b.h": "int b_doble(int x);\n",
+        "src/b/CMakeLists.txt": "pagos_library(b SOURCES b.cpp b.h PUBLIC_LIBS Qt6::Core)\n",
+        "src/a/a.cpp": "int a_uno() { return 1; }\n",
+        "src/a/CMakeLists.txt": "pagos_library(a SOURCES a.cpp PUBLIC_LIBS Qt6::Core)\n",
+        MAPA: textwrap.dedent(ProyectoChico.TABLA).replace(
+            "{filas}", "| `b` | `src/b/` | — |\n| `a` | `src/a/` | — |"),
+    }
+    PROPIA = "pagos_library(a SOURCES a.cpp PUBLIC_LIBS Qt6::Core)\n"
+
+    @staticmethod
+    def enlaza_b(linea, fuera=""):
+        """`a` links b, declared on `linea` of its file; `fuera`: where else the link is written."""
+        return (f"docs/architecture.md:10: `a` links b in src/a/CMakeLists.txt:{linea}"
+                f"{f' (b linked in {fuera})' if fuera else ''}; the row says nothing. Fix: make "
+                f"src/a/CMakeLists.txt and the row link the same libraries, those `a`'s code uses"
+                f"{', and write its links in src/a/CMakeLists.txt alone' if fuera else ''}")
+
+    def revisa_arbol(self, archivos):
+        with tempfile.TemporaryDirectory() as raiz:
+            for ruta, texto in {**self.BASE, **archivos}.items():
+                escribe(os.path.join(raiz, ruta), texto)
+            return revisa(raiz)
+
+    def test_cada_camino_de_cmake_se_lee(self):
+        ajena = ("`a` lists src/b/x.cpp, a file outside its folder src/a/. Fix: move src/b/x.cpp "
+                 "into src/a/, or leave it to the library of its own folder")
+        incluye_b = ("src/b/x.cpp:1: includes b/b.h of b, which a does not link. " + SUBE_A_B)
+        casos = [
+            # (what, files over the base tree, findings)
+            ("a command in capitals", {"src/a/CMakeLists.txt": self.PROPIA +
+                                       "TARGET_LINK_LIBRARIES(a PUBLIC b)\n"},
+             [self.enlaza_b(1)]),
+            ("a library declared in capitals in a's folder",
+             {"src/a/CMakeLists.txt": self.PROPIA +
+              "PAGOS_LIBRARY(a_extra SOURCES extra.cpp PUBLIC_LIBS Qt6::Core)\n",
+              "src/a/extra.cpp": "int a_extra() { return 2; }\n"},
+             ["src/a/CMakeLists.txt:2: library `a_extra` has no row in docs/architecture.md. Fix: "
+              "add | `a_extra` | `src/a/` | its links | below the rows of the libraries it links"]),
+            ("list(APPEND) after set()", {"src/a/CMakeLists.txt":
+                                          "set(V Qt6::Core)\nlist(APPEND V b)\n"
+                                          "pagos_library(a SOURCES a.cpp PUBLIC_LIBS ${V})\n"},
+             [self.enlaza_b(3)]),
+            ("list(PREPEND) after set()", {"src/a/CMakeLists.txt":
+                                           "set(V Qt6::Core)\nlist(PREPEND V b)\n"
+                                           "pagos_library(a SOURCES a.cpp PUBLIC_LIBS ${V})\n"},
+             [self.enlaza_b(3)]),
+            ("an option() in a generator expression, whatever its value",
+             {"src/a/CMakeLists.txt": 'option(CON_B "b too" OFF)\n'
+                                      "pagos_library(a SOURCES a.cpp PUBLIC_LIBS Qt6::Core "
+                                      "$<$<BOOL:${CON_B}>:b>)\n"},
+             [self.enlaza_b(2)]),
+            ("a generator expression of a variable nothing gives",
+             {"src/a/CMakeLists.txt": "pagos_library(a SOURCES a.cpp PUBLIC_LIBS Qt6::Core "
+                                      "$<$<BOOL:${NADIE}>:b>)\n"},
+             ["src/a/CMakeLists.txt:1: link word $<$<BOOL:${NADIE}>:b> names no library (no set() "
+              "gives it). Fix: write the libraries out in the link list, or set() the variable in "
+              "that file"]),
+            ("a source of b's folder listed by a",
+             {"src/a/CMakeLists.txt": "pagos_library(a SOURCES a.cpp ../b/x.cpp PUBLIC_LIBS "
+                                      "Qt6::Core)\n",
+              "src/b/x.cpp": '#include "b/b.h"\n'},
+             ["src/a/CMakeLists.txt:1: " + ajena, incluye_b]),
+            ("a source given to a by target_sources() in b's folder",
+             {"src/b/CMakeLists.txt": self.BASE["src/b/CMakeLists.txt"] +
+              "target_sources(a PRIVATE x.cpp)\n",
+              "src/b/x.cpp": '#include "b/b.h"\n'},
+             ["src/b/CMakeLists.txt:2: " + ajena, incluye_b]),
+            ("a link in the root's CMakeLists.txt",
+             {"CMakeLists.txt": "project(p)\ntarget_link_libraries(a PUBLIC b)\n"},
+             [self.enlaza_b(1, "CMakeLists.txt:2")]),
+            ("a link in cmake/", {"cmake/enlaces.cmake": "target_link_libraries(a PRIVATE b)\n"},
+             [self.enlaza_b(1, "cmake/enlaces.cmake:1")]),
+            ("set_property() of LINK_LIBRARIES",
+             {"src/a/CMakeLists.txt": self.PROPIA +
+              "set_property(TARGET a APPEND PROPERTY LINK_LIBRARIES b)\n"},
+             [self.enlaza_b(1)]),
+            ("set_target_properties() of INTERFACE_LINK_LIBRARIES",
+             {"src/a/CMakeLists.txt": self.PROPIA +
+              "set_target_properties(a PROPERTIES INTERFACE_LINK_LIBRARIES b)\n"},
+             [self.enlaza_b(1)]),
+            ("link_libraries()", {"src/a/CMakeLists.txt": "link_libraries(b)\n" + self.PROPIA},
+             [self.enlaza_b(2)]),
+            ("an include found through target_include_directories()",
+             {"src/a/CMakeLists.txt": self.PROPIA + "target_include_directories(a PRIVATE ../b)\n",
+              "src/a/a.cpp": '#include "b.h"\nint a_uno() { return b_doble(1); }\n'},
+             ["src/a/a.cpp:1: includes b/b.h of b, which a does not link. " + SUBE_A_B]),
+            # Read before too: the library an existing target's name stands for.
+            ("$<TARGET_NAME_IF_EXISTS:b>",
+             {"src/a/CMakeLists.txt": self.PROPIA +
+              "target_link_libraries(a PRIVATE $<TARGET_NAME_IF_EXISTS:b>)\n"},
+             [self.enlaza_b(1)]),
+        ]
+        for que, archivos, hallazgos in casos:
+            with self.subTest(que):
+                self.assertEqual(self.revisa_arbol(archivos), (1, hallazgos))
+
+    def test_un_enlace_en_un_comentario_de_corchetes_no_cuenta(self):
+        for comentario in ("#[[\ntarget_link_libraries(a PUBLIC b)\n]]",
+                           "#[==[ ]]\ntarget_link_libraries(a PUBLIC b)\n]==]",
+                           "# target_link_libraries(a PUBLIC b)"):
+            with self.subTest(comentario=comentario):
+                self.assertEqual(self.revisa_arbol(
+                    {"src/a/CMakeLists.txt": comentario + "\n" + self.PROPIA.replace(
+                        "(a ", "(a #[[ b ]] ")}), (0, []))
 
 
 if __name__ == "__main__":
