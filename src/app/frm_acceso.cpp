@@ -37,6 +37,11 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "db/engine/connection.h"
 #include "db/engine/connection_text.h"
 
@@ -485,9 +490,13 @@ void frmAcceso::CrearAccesoDirecto() {
                              platform::mb::Exclamation, QStringLiteral("Acceso Directo"));
             return;
         }
-        if (QFileInfo::exists(ruta)) {
+        auto yaExiste = [] {
             platform::MsgBox(QStringLiteral("El acceso directo ya existe."), platform::mb::Information,
                              QStringLiteral("Acceso Directo"));
+        };
+        // A link counts as the name taken, even one that leads nowhere: nothing is written through it.
+        if (platform::files::existeNombre(ruta)) {
+            yaExiste();
             return;
         }
         const QString parametros =
@@ -510,11 +519,30 @@ void frmAcceso::CrearAccesoDirecto() {
         const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + titulo +
                               QStringLiteral("\nExec=") + exec + QStringLiteral("\nIcon=") + ejecutable +
                               QStringLiteral("\nTerminal=false\n");
-        QFile archivo(ruta);
-        if (!archivo.open(QIODevice::WriteOnly) || archivo.write(texto.toUtf8()) < 0)
-            throw platform::VbError(75, archivo.errorString());
-        archivo.close();
-        archivo.setPermissions(archivo.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        // Made new, never through a link, and made executable on what was opened: a name planted
+        // after the look above is not replaced either.
+        const QByteArray nombre = QFile::encodeName(ruta);
+        const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EEXIST || error == ELOOP) {
+                yaExiste();
+                return;
+            }
+            throw platform::VbError(75, platform::files::textoErrorArchivo(error));
+        }
+        int error = 0;
+        if (::fchmod(fd, 0700) != 0) {
+            error = errno;
+            ::close(fd);
+        } else {
+            error = platform::files::escribeYCierra(fd, texto.toUtf8());
+        }
+        if (error != 0) {
+            // Not half a shortcut left behind, which would then be taken as existing.
+            ::unlink(nombre.constData());
+            throw platform::VbError(75, platform::files::textoErrorEscritura(error));
+        }
         platform::MsgBox(QStringLiteral("Acceso directo creado correctamente en el escritorio."),
                          platform::mb::Information, QStringLiteral("Acceso Directo"));
     } catch (const platform::VbError& e) {

@@ -5,7 +5,6 @@
 #include "db/statements.h"
 
 #include "ext/ext_funciones.h"
-#include "ext/ext_ini.h"
 #include "ext/ext_sistema.h"
 #include "platform/pagos_ini.h"
 #include "platform/dates.h"
@@ -193,9 +192,7 @@ void modoSentencias(const QStringList& lineas, Progreso* form, bool& Permiso) {
 } // namespace
 
 QString ClaveAdministrador() {
-    constexpr platform::pagosini::Clave kClave = platform::pagosini::clave("Scripts", "ClaveAdministrador");
-    return gIni().LeerClave(QStringLiteral("pagos.ini"), platform::pagosini::Seccion(kClave),
-                            platform::pagosini::Nombre(kClave), QStringLiteral("KWEZ@"));
+    return platform::pagosini::Lee(platform::pagosini::clave("Scripts", "ClaveAdministrador"), QStringLiteral("KWEZ@"));
 }
 
 QString UltimoLog() {

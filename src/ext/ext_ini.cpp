@@ -1,6 +1,7 @@
 #include "ext/ext_ini.h"
 
 #include "platform/ini.h"
+#include "platform/pagos_ini.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -25,7 +26,11 @@ QString ExtIni::RutaEscritura(const QString& archivo) {
 
 QString ExtIni::RutaLectura(const QString& archivo) {
     const QString escritura = RutaEscritura(archivo);
-    if (!esNombreSolo(archivo) || QFileInfo::exists(escritura)) return escritura;
+    // A copy shipped beside the program serves the suite's shared INI; the program's own pagos.ini is
+    // the data folder's alone.
+    if (!esNombreSolo(archivo) || QFileInfo::exists(escritura) ||
+        archivo.compare(platform::pagosini::NombreArchivo(), Qt::CaseInsensitive) == 0)
+        return escritura;
     const QString programa = platform::paths::findCaseInsensitive(
         platform::paths::joinPath(platform::paths::programFolder(), archivo));
     return QFileInfo::exists(programa) ? programa : escritura;

@@ -40,8 +40,12 @@ QString Nombre(const Clave& c, int numero) {
     return n + QString::number(numero);
 }
 
+QString NombreArchivo() {
+    return QStringLiteral("pagos.ini");
+}
+
 QString Ruta() {
-    return paths::findCaseInsensitive(paths::dataFile(QStringLiteral("pagos.ini")));
+    return paths::findCaseInsensitive(paths::dataFile(NombreArchivo()));
 }
 
 QString Lee(const Clave& c, const QString& defecto) {

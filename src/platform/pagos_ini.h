@@ -86,6 +86,8 @@ QString Nombre(const Clave& c);
 // The name of a numbered key ("COM#" with 3: "COM3").
 QString Nombre(const Clave& c, int numero);
 
+// The file's name, "pagos.ini"; it lies in the data folder alone (never looked for beside the program).
+QString NombreArchivo();
 // The file, found in any letter case in the data folder.
 QString Ruta();
 // The key's value in the file; `defecto` when the file, section or key is missing.

@@ -82,7 +82,7 @@ ServidorDocumentos ServidorDocumentos::Lee() {
 bool ServidorDocumentos::Graba(const ServidorDocumentos& s) {
     for (const QString& v : {s.servidor, s.puerto, s.usuario, s.password})
         if (!SWFTPc::ValorAdmisibleEnComando(v, false)) return false;
-    platform::IniFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    platform::IniFile ini(archivoIni());
     return ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Servidor")), s.servidor) &&
            ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Puerto")), s.puerto) &&
            ini.write(kSeccion, claveDocumentos(pi::clave("ServidorDocumentos", "Usuario")), s.usuario) &&

@@ -288,4 +288,28 @@ TEST_F(BaseDemo, DesktopShortcutCarriesNoPasswordAndIsNotOverwritten) {
     frmAcceso::setCarpetaEscritorio(QString());
 }
 
+// A link under the shortcut's name, even one that leads nowhere, is a name that exists: nothing is
+// written through it, nor the file it names made.
+TEST_F(BaseDemo, ALinkUnderTheShortcutsNameIsNotWrittenThrough) {
+    QTemporaryDir escritorio;
+    frmAcceso::setCarpetaEscritorio(escritorio.path());
+    frmAcceso& form = ModGlobal::gFrmAcceso();
+    form.CrearAccesoDirecto();
+    const QStringList hechos = QDir(escritorio.path()).entryList(QDir::Files);
+    ASSERT_EQ(hechos.size(), 1);
+    const QString nombre = escritorio.filePath(hechos[0]);
+    EXPECT_EQ(QFileInfo(nombre).permissions() & (QFileDevice::ExeOwner | QFileDevice::WriteOther),
+              QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::remove(nombre));
+    const QString destino = escritorio.filePath(QStringLiteral("destino.desktop"));
+    ASSERT_TRUE(QFile::link(destino, nombre));
+    dialogos->clear();
+    form.CrearAccesoDirecto();
+    ASSERT_EQ(dialogos->texts().size(), 1u);
+    EXPECT_EQ(dialogos->texts()[0], QStringLiteral("El acceso directo ya existe."));
+    EXPECT_FALSE(QFileInfo::exists(destino));
+    EXPECT_EQ(QFileInfo(nombre).symLinkTarget(), destino);
+    frmAcceso::setCarpetaEscritorio(QString());
+}
+
 } // namespace

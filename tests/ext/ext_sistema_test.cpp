@@ -71,6 +71,10 @@ TEST(ExtIni, ACopyShippedInTheProgramFolderIsReadUntilOneIsWritten) {
     ASSERT_TRUE(gIni().GrabarClave(nombre, "Estilos", "Color", "Rojo"));
     EXPECT_EQ(platform::GetIni(programa.filePath(nombre), "Estilos", "Color"), QStringLiteral("Azul"));
     EXPECT_EQ(gIni().LeerClave(nombre, "Estilos", "Color", "def"), QStringLiteral("Rojo"));
+    // The program's own pagos.ini is the data folder's alone: one beside the program is not it.
+    QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    ASSERT_TRUE(platform::PutIni(programa.filePath(QStringLiteral("pagos.ini")), "Scripts", "ClaveAdministrador", "AJENA"));
+    EXPECT_EQ(gIni().LeerClave(QStringLiteral("PAGOS.INI"), "Scripts", "ClaveAdministrador", "def"), QStringLiteral("def"));
     platform::paths::setProgramFolderForTests(QString());
 }
 

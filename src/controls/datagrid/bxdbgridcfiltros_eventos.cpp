@@ -379,12 +379,11 @@ void BxDbGridCFiltros::Image1_Click(int i) {
         ProcesaFiltros();
     } else if (tag.compare(QStringLiteral("Mapa"), Qt::CaseInsensitive) == 0) {
         CrearAux();
-        // The map tool: pagos.ini [Mapas] Programa, in the program folder, any case.
-        constexpr platform::pagosini::Clave kMapa = platform::pagosini::clave("Mapas", "Programa");
-        const QString nombre = gIni()
-                                   .LeerClave(QStringLiteral("pagos.ini"), platform::pagosini::Seccion(kMapa),
-                                              platform::pagosini::Nombre(kMapa), QStringLiteral("Quorin_Brix_Maps"))
-                                   .trimmed();
+        // The map tool: pagos.ini [Mapas] Programa; a bare name lies in the program folder, found
+        // in any case.
+        const QString nombre =
+            platform::pagosini::Lee(platform::pagosini::clave("Mapas", "Programa"), QStringLiteral("Quorin_Brix_Maps"))
+                .trimmed();
         const QString ruta = platform::paths::findCaseInsensitive(
             QFileInfo(nombre).isAbsolute()
                 ? nombre

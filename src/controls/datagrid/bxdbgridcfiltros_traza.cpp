@@ -33,7 +33,7 @@ bool BxDbGridCFiltros::TrazaActiva() {
     static QString carpeta, ruta;
     static platform::files::Sello selloCarpeta, selloArchivo;
     static bool conocida = false, activa = false;
-    const QString nombre = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    const QString nombre = platform::paths::dataFile(platform::pagosini::NombreArchivo());
     const QString dir = QFileInfo(nombre).absolutePath();
     const platform::files::Sello sc = platform::files::selloDe(dir);
     bool leer = false;

@@ -152,6 +152,25 @@ TEST_F(MapaTest, SinMarcasYSinHerramienta) {
     EXPECT_EQ(grilla->PaginaActual(), 2);
 }
 
+// The tool is named in the program's own pagos.ini, in the data folder; one beside the program is
+// another file and names nothing: the default name is looked for, and missed.
+TEST_F(MapaTest, UnPagosIniJuntoAlProgramaNoNombraLaHerramienta) {
+    Lanzador lanzador;
+    QTemporaryDir programa;
+    platform::paths::setProgramFolderForTests(programa.path());
+    QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    QFile ini(programa.filePath(QStringLiteral("pagos.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Mapas]\r\nPrograma=%1\r\n").arg(herramienta).toUtf8());
+    ini.close();
+    grilla->Image1_Click(11);
+    platform::paths::setProgramFolderForTests({});
+    EXPECT_TRUE(lanzador.l->requests.empty());
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("No se encuentra el programa de mapas: ") +
+                                             programa.filePath(QStringLiteral("Quorin_Brix_Maps")));
+}
+
 TEST(AbrirDocumento, CasosDeLaApertura) {
     testsupport::ScopedDialogs dialogos;
     Lanzador lanzador;

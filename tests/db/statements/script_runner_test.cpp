@@ -4,6 +4,7 @@
 #include "db/script_runner.h"
 #include "platform/dates.h"
 #include "platform/launcher.h"
+#include "platform/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +202,26 @@ TEST_F(Guion, ALinkPlantedAtTheLogNameIsNotFollowed) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("NO_EXISTE"));
     EXPECT_FALSE(QFileInfo(propio).isSymLink());
+}
+
+// The administrator password is a setting of the program's own pagos.ini, in the data folder: a
+// pagos.ini beside the program is not that file, and gives nothing.
+TEST_F(Guion, TheAdministratorPasswordIsReadFromTheDataFolderOnly) {
+    QTemporaryDir programa;
+    platform::paths::setProgramFolderForTests(programa.path());
+    auto escribe = [](const QString& ruta, const QByteArray& texto) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    const QString propio = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    QFile::remove(propio);
+    escribe(programa.filePath(QStringLiteral("pagos.ini")), "[Scripts]\r\nClaveAdministrador=AJENA\r\n");
+    EXPECT_EQ(stuff3::ClaveAdministrador(), QStringLiteral("KWEZ@"));
+    escribe(propio, "[Scripts]\r\nClaveAdministrador=PROPIA\r\n");
+    EXPECT_EQ(stuff3::ClaveAdministrador(), QStringLiteral("PROPIA"));
+    QFile::remove(propio);
+    platform::paths::setProgramFolderForTests({});
 }
 
 } // namespace

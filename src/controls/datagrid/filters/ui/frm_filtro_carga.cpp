@@ -4,7 +4,6 @@
 #include "controls/datagrid/filters/ui/cargando.h"
 #include "controls/datagrid/filters/ui/frm_filtro.h"
 #include "db/dbdll.h"
-#include "ext/ext_ini.h"
 #include "platform/pagos_ini.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -25,13 +24,12 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The column tool: pagos.ini [Programas] HerramientaColumnas, in the program folder, any case.
+// The column tool: pagos.ini [Programas] HerramientaColumnas; a bare name lies in the program
+// folder, found in any case.
 QString rutaHerramienta() {
-    constexpr platform::pagosini::Clave kHerramienta = platform::pagosini::clave("Programas", "HerramientaColumnas");
-    const QString nombre = gIni()
-                               .LeerClave(QStringLiteral("pagos.ini"), platform::pagosini::Seccion(kHerramienta),
-                                          platform::pagosini::Nombre(kHerramienta), QStringLiteral("CFGConsBXW"))
-                               .trimmed();
+    const QString nombre =
+        platform::pagosini::Lee(platform::pagosini::clave("Programas", "HerramientaColumnas"), QStringLiteral("CFGConsBXW"))
+            .trimmed();
     if (nombre.isEmpty()) return {};
     const QString base = QFileInfo(nombre).isAbsolute()
                              ? nombre

@@ -5,8 +5,11 @@
 #include "core/login_context.h"
 #include "ext/ext_ini.h"
 #include "platform/launcher.h"
+#include "platform/paths.h"
 
+#include <QFile>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 using namespace dialogotest;
@@ -186,6 +189,24 @@ TEST_F(HerramientaColumnas, SinElProgramaNoSeEjecutaNadaYVuelveGeneral) {
     elegir(QStringLiteral("General"));
     EXPECT_TRUE(lanzador->requests.empty());
     EXPECT_TRUE(dlg->isHidden());
+    EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("General"));
+}
+
+// The tool is named in the program's own pagos.ini, in the data folder; one beside the program is
+// another file and names nothing.
+TEST_F(HerramientaColumnas, UnPagosIniJuntoAlProgramaNoLaNombra) {
+    QTemporaryDir carpeta;
+    platform::paths::setProgramFolderForTests(carpeta.path());
+    QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
+    QTemporaryFile programa;
+    ASSERT_TRUE(programa.open());
+    QFile ini(carpeta.filePath(QStringLiteral("pagos.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Programas]\r\nHerramientaColumnas=%1\r\n").arg(programa.fileName()).toUtf8());
+    ini.close();
+    elegir(QStringLiteral("General"));
+    platform::paths::setProgramFolderForTests({});
+    EXPECT_TRUE(lanzador->requests.empty());
     EXPECT_EQ(grilla->cboVista->currentText(), QStringLiteral("General"));
 }
 
