@@ -248,6 +248,8 @@ class LectorCMake:
 
     # --- variables -------------------------------------------------------------------------
     def ambito(self, carpeta):
+        """A folder's variables: a copy of its parent's as they stood when the folder was first
+        read (CMake gives a subfolder its parent's at add_subdirectory)."""
         if carpeta not in self.ambitos:
             padre = os.path.dirname(carpeta)
             base = self.ambito(padre) if carpeta != self.raiz and padre != carpeta else dict(DE_CMAKE)
