@@ -157,12 +157,12 @@ TEST_F(MapaTest, SinMarcasYSinHerramienta) {
 TEST_F(MapaTest, UnPagosIniJuntoAlProgramaNoNombraLaHerramienta) {
     Lanzador lanzador;
     QTemporaryDir programa;
-    platform::paths::setProgramFolderForTests(programa.path());
     QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
     QFile ini(programa.filePath(QStringLiteral("pagos.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Mapas]\r\nPrograma=%1\r\n").arg(herramienta).toUtf8());
     ini.close();
+    platform::paths::setProgramFolderForTests(programa.path());
     grilla->Image1_Click(11);
     platform::paths::setProgramFolderForTests({});
     EXPECT_TRUE(lanzador.l->requests.empty());

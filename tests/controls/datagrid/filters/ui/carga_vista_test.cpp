@@ -196,7 +196,6 @@ TEST_F(HerramientaColumnas, SinElProgramaNoSeEjecutaNadaYVuelveGeneral) {
 // another file and names nothing.
 TEST_F(HerramientaColumnas, UnPagosIniJuntoAlProgramaNoLaNombra) {
     QTemporaryDir carpeta;
-    platform::paths::setProgramFolderForTests(carpeta.path());
     QFile::remove(platform::paths::dataFile(QStringLiteral("pagos.ini")));
     QTemporaryFile programa;
     ASSERT_TRUE(programa.open());
@@ -204,6 +203,7 @@ TEST_F(HerramientaColumnas, UnPagosIniJuntoAlProgramaNoLaNombra) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Programas]\r\nHerramientaColumnas=%1\r\n").arg(programa.fileName()).toUtf8());
     ini.close();
+    platform::paths::setProgramFolderForTests(carpeta.path());
     elegir(QStringLiteral("General"));
     platform::paths::setProgramFolderForTests({});
     EXPECT_TRUE(lanzador->requests.empty());
