@@ -124,7 +124,8 @@ void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales,
     }
     queda.insert(caret, c);
     const int d = decimales < 0 ? ModGlobal::DecimalesConfigurados() : decimales;
-    if (platform::PuedeSerImporte(queda, d) || (exacto && platform::PuedeSerElImporte(queda, *exacto))) return;
+    if (platform::PuedeSerImporte(queda, d) || (exacto && platform::PuedeSerElImporte(queda, *exacto)))
+        return;
     // Refused as typed, never taken as something else: the box keeps its text and says why.
     KeyAscii = 0;
     const QString texto = platform::PuedeSerImporte(queda, 4)

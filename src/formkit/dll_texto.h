@@ -52,7 +52,8 @@ public:
     void ClsKeyDown(int& KeyCode, QWidget* desde = nullptr);
     // KeyAscii is the typed character's code; 0 afterwards cancels the key. `exacto`: the amount
     // a number box also takes with all its decimals (TeclaImporte).
-    void ClsDatosOk(QLineEdit* Textos, int& KeyAscii, std::optional<platform::Currency> exacto = std::nullopt);
+    void ClsDatosOk(QLineEdit* Textos, int& KeyAscii,
+                    std::optional<platform::Currency> exacto = std::nullopt);
     static QString SimboloDec();
     // The key rule of an amount box: a key passes when the text it makes is an amount, or can still
     // become one, as the amount reader (platform::LeeImporte) reads it, with at most `decimales`

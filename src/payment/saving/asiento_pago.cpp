@@ -157,7 +157,8 @@ const ClaseMedio& GrabacionPago::claseMedio(const QString& codigo) {
                        ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
         });
     if (!codigo.isEmpty()) paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
-    if (c.cheque) paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
+    if (c.cheque)
+        paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
     c.cartera = deCheques && !c.chPropio;
     return *m_clasesMedio.insert(codigo, c);
 }

@@ -1,11 +1,11 @@
 #include "payment/withholdings/calculo_retenciones.h"
 
+#include "payment/accounts/tipos_credito.h"
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/codigos_retencion.h"
 #include "payment/withholdings/retencion_anterior.h"
 #include "payment/withholdings/totales.h"
-#include "payment/accounts/tipos_credito.h"
 
 #include "core/decimales.h"
 #include "core/login_context.h"

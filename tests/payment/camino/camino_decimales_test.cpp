@@ -228,7 +228,6 @@ TEST_F(CaminoDecimales, AStoredRemainderIsPaidAndAVoucherPaidMeanwhileIsRefusedW
         << textos();
 }
 
-
 // The remainder the Diferencia shows typed key by key into the cash, as it can be pasted: a third
 // decimal of another figure is still refused at its key.
 TEST_F(CaminoDecimales, TheDiferenciasRemainderCanBeTypedKeyByKey) {
@@ -264,7 +263,6 @@ TEST_F(CaminoDecimales, TheDiferenciasRemainderCanBeTypedKeyByKey) {
     saldada(id, importe("970.0049"), {QStringLiteral("00009961")});
 }
 
-
 // Cash and then a cheque from the portfolio 0,0049 over the debits: the cash takes the excess, the
 // cheque leaves the portfolio by its whole amount.
 TEST_F(CaminoDecimales, AChequeFromThePortfolioLeavesItWhole) {
@@ -280,14 +278,16 @@ TEST_F(CaminoDecimales, AChequeFromThePortfolioLeavesItWhole) {
     const QString id = idEnPantalla();
     grabaSinMas();
     saldada(id, importe("42600.0051"), {QStringLiteral("00009971")});
-    const QString lineas = QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + "
-                                          "Letra = %1 AND [DEBE-HABER] = 'H' AND Importe = ")
-                               .arg(db::sqlLiteral(id));
+    const QString lineas =
+        QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + "
+                       "Letra = %1 AND [DEBE-HABER] = 'H' AND Importe = ")
+            .arg(db::sqlLiteral(id));
     EXPECT_EQ(valor(lineas + importe("42500").toSqlString()), QStringLiteral("1"));
     EXPECT_EQ(valor(lineas + importe("100.0051").toSqlString()), QStringLiteral("1"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_ChequesEnCartera WHERE NroComprobanteBancario LIKE "
-                                   "'%778899'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_ChequesEnCartera WHERE NroComprobanteBancario LIKE "
+                             "'%778899'")),
+        QStringLiteral("0"));
 }
 
 } // namespace

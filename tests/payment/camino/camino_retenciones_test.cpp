@@ -135,17 +135,19 @@ protected:
     // shown or asked, and the order saves what it applies.
     struct PagoJusto {
         const char* factura;
-        const char* nota; // a credit note without VAT applied, or none
+        const char* nota;  // a credit note without VAT applied, or none
         const char* medio; // "CAJA" or an own cheque's code
         const char* importe;
         int decimales;
         const char* debe; // what the order owes after the credit, exact
     };
     void pagaSinAnticipo(const PagoJusto& c) {
-        codigos(kMendez, "20-28765432-1", {QStringLiteral("  11"), QString(), QString(), QStringLiteral("  43")});
-        alta << QStringLiteral("INSERT INTO V_TA_RETENCIONES (IDRETENCION, DESCRIPCION, Tipo, MINIMONOIMPONIBLE, "
-                               "Porcentaje, MinimoExcluido, Cuenta) VALUES ('  43', 'SUSS - SERVICIOS', 'SUSS', "
-                               "77170, 2, 40, '2.1.03.004')");
+        codigos(kMendez, "20-28765432-1",
+                {QStringLiteral("  11"), QString(), QString(), QStringLiteral("  43")});
+        alta << QStringLiteral(
+            "INSERT INTO V_TA_RETENCIONES (IDRETENCION, DESCRIPCION, Tipo, MINIMONOIMPONIBLE, "
+            "Porcentaje, MinimoExcluido, Cuenta) VALUES ('  43', 'SUSS - SERVICIOS', 'SUSS', "
+            "77170, 2, 40, '2.1.03.004')");
         comprobante(kMendez, "FCC", "00009801", "B", c.factura, "0", "0");
         if (c.nota) comprobante(kMendez, "NCC", "00009802", "C", c.nota, c.nota, "0");
         ModGlobal::gCantidadDecimales = QString::number(c.decimales);
@@ -163,7 +165,8 @@ protected:
         if (medio != QLatin1String("CAJA")) {
             ASSERT_TRUE(escribe(2, fila, 4, QStringLiteral("A")));
             ASSERT_TRUE(escribe(2, fila, 5, QStringLiteral("13"))) << juntos(dialogos->texts()).toStdString();
-            ASSERT_TRUE(escribe(2, fila, 6, platform::Date().addDays(5).toString(QStringLiteral("dd/MM/yyyy"))));
+            ASSERT_TRUE(
+                escribe(2, fila, 6, platform::Date().addDays(5).toString(QStringLiteral("dd/MM/yyyy"))));
         }
         ASSERT_TRUE(escribe(2, fila, 7, QLatin1String(c.importe))) << juntos(dialogos->texts()).toStdString();
         frm->BusquedaCodigo2()->hide();
@@ -185,13 +188,18 @@ protected:
             EXPECT_EQ(monto(QStringLiteral("SELECT ") + QLatin1String(col) + donde(id)), Currency()) << col;
         EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde(id)), debe);
         const QString asiento =
-            QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") + db::sqlLiteral(id);
-        const Currency haber = monto(QStringLiteral("SELECT SUM(Importe)") + asiento + QStringLiteral(" AND [DEBE-HABER] = 'H'"));
-        EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe)") + asiento + QStringLiteral(" AND [DEBE-HABER] = 'D'")), haber);
-        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CO_cptes_creditos_pendientes WHERE Cuenta = %1 AND "
-                                       "TC = 'PG'")
-                            .arg(db::sqlLiteral(QLatin1String(kMendez)))),
-                  QStringLiteral("0"));
+            QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+            db::sqlLiteral(id);
+        const Currency haber = monto(QStringLiteral("SELECT SUM(Importe)") + asiento +
+                                     QStringLiteral(" AND [DEBE-HABER] = 'H'"));
+        EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe)") + asiento +
+                        QStringLiteral(" AND [DEBE-HABER] = 'D'")),
+                  haber);
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM CO_cptes_creditos_pendientes WHERE Cuenta = %1 AND "
+                                 "TC = 'PG'")
+                      .arg(db::sqlLiteral(QLatin1String(kMendez)))),
+            QStringLiteral("0"));
     }
 };
 
@@ -587,7 +595,6 @@ TEST_F(CaminoRetenciones, AVoucherPaidInPartsCountsItsNonTaxedShareOnce) {
                             .arg(db::sqlLiteral(id));
     EXPECT_EQ(monto(QStringLiteral("SELECT BaseAnterior") + gan), importe("30000"));
 }
-
 
 // 79.169,7451 paid with 79.169,75 in cash: the base is the debits (239,99 and 39,99, under the
 // minimums), not the cash that passes them by less than a cent.
