@@ -106,7 +106,8 @@ QString Dll_Texto::SimboloDec() {
     return QString(platform::RegionalSettings::current().decimalSeparator);
 }
 
-void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales) {
+void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales,
+                             std::optional<platform::Currency> exacto) {
     if (KeyAscii < 32) return;
     const QChar c(KeyAscii);
     // Anything but digits, signs and separators is no part of an amount.
@@ -123,7 +124,8 @@ void Dll_Texto::TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales)
     }
     queda.insert(caret, c);
     const int d = decimales < 0 ? ModGlobal::DecimalesConfigurados() : decimales;
-    if (platform::PuedeSerImporte(queda, d)) return;
+    if (platform::PuedeSerImporte(queda, d) || (exacto && platform::PuedeSerElImporte(queda, *exacto)))
+        return;
     // Refused as typed, never taken as something else: the box keeps its text and says why.
     KeyAscii = 0;
     const QString texto = platform::PuedeSerImporte(queda, 4)
@@ -239,7 +241,7 @@ void Dll_Texto::ClsKeyDown(int& KeyCode, QWidget* desde) {
     }
 }
 
-void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
+void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii, std::optional<platform::Currency> exacto) {
     const int k = KeyAscii;
     // A masked box writes the key into its frame itself; over a selection the key replaces it.
     auto enMarco = [Textos](platform::Marco marco, int tecla) {
@@ -263,7 +265,7 @@ void Dll_Texto::ClsDatosOk(QLineEdit* Textos, int& KeyAscii) {
         if (esTag(Textos, "FMTHORA")) {
             if (!(k >= '0' && k <= '9') && k != '-' && k != 8) KeyAscii = 0;
         } else {
-            TeclaImporte(Textos, KeyAscii);
+            TeclaImporte(Textos, KeyAscii, -1, exacto);
         }
     }
 

@@ -8,6 +8,7 @@
 // meaning: 0 = no limit, which is also the number mask). A control array is a vector of boxes whose
 // position is the index; a null entry is a gap.
 #include "core/cajas_enlazadas.h"
+#include "platform/currency.h"
 
 #include <QObject>
 #include <QString>
@@ -49,15 +50,19 @@ public:
     // Enter and Down move to the next control, Up to the previous. `desde` is the box the key came
     // from (the focused widget when null).
     void ClsKeyDown(int& KeyCode, QWidget* desde = nullptr);
-    // KeyAscii is the typed character's code; 0 afterwards cancels the key.
-    void ClsDatosOk(QLineEdit* Textos, int& KeyAscii);
+    // KeyAscii is the typed character's code; 0 afterwards cancels the key. `exacto`: the amount
+    // a number box also takes with all its decimals (TeclaImporte).
+    void ClsDatosOk(QLineEdit* Textos, int& KeyAscii,
+                    std::optional<platform::Currency> exacto = std::nullopt);
     static QString SimboloDec();
     // The key rule of an amount box: a key passes when the text it makes is an amount, or can still
     // become one, as the amount reader (platform::LeeImporte) reads it, with at most `decimales`
     // decimals (-1: the configured ones). A digit, sign or separator refused is told in a timed
     // notice; other characters are refused quietly. KeyAscii 0 refuses the key; the key is never
-    // changed into another.
-    static void TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales = -1);
+    // changed into another. `exacto`, when given, is an amount the box also takes with all its
+    // decimals: a key passes while the text can still become it.
+    static void TeclaImporte(const QLineEdit* box, int& KeyAscii, int decimales = -1,
+                             std::optional<platform::Currency> exacto = std::nullopt);
     // The index of the box bound to the column, or NoEncontrado (after the message when MostrarError).
     int ClsID(const QString& NombreField, const TextArray& texto, bool MostrarError = true);
     // The box bound to the column, or null.

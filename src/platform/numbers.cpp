@@ -429,6 +429,17 @@ bool PuedeSerImporte(const QString& texto, int decimales) {
     return false;
 }
 
+bool PuedeSerElImporte(const QString& texto, Currency importe) {
+    const std::optional<int> d = DecimalesTecleados(texto);
+    const std::optional<Currency> leido = LeeImporte(texto);
+    if (!d || !leido || *d > 4) return false;
+    int64_t paso = 1;
+    for (int i = *d; i < 4; ++i)
+        paso *= 10;
+    // Cut toward zero: what is still to be typed only adds digits.
+    return leido->raw() == importe.raw() - importe.raw() % paso;
+}
+
 double Int(double value) {
     return std::floor(value);
 }

@@ -119,10 +119,10 @@ void GrabacionPago::verificacionesAsiento() {
     const Currency restan = std::max(debitos() - creditos(), Currency());
     const Currency anticipo = m_pagado - restan;
     if (anticipo <= Currency()) return;
-    // Cash that passes the debits by less than a shown unit settles them: what it passes by is no
+    // Means that pass the debits by less than a shown unit settle them: what they pass by is no
     // advance and asks nothing.
     if (retenciones::SobraMenosDeUnaUnidad(anticipo)) {
-        const int fila = filaEfectivoQueCubre(anticipo);
+        const int fila = filaQueCubre(anticipo);
         if (fila > 0) {
             m_sobrante = anticipo;
             m_filaSobrante = fila;
@@ -141,19 +141,42 @@ void GrabacionPago::verificacionesAsiento() {
     m_e.mDiferenciaConfirmada = true;
 }
 
-int GrabacionPago::filaEfectivoQueCubre(Currency importe) {
+// Lines of one means code read its accounts once per save: nothing the save writes changes them.
+const ClaseMedio& GrabacionPago::claseMedio(const QString& codigo) {
+    auto clase = m_clasesMedio.constFind(codigo);
+    if (clase != m_clasesMedio.constEnd()) return *clase;
+    ClaseMedio c;
+    QString descripcion, cuenta;
+    paso([&] { c.efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
+    if (!c.efectivo) paso([&] { c.dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
+    bool deCheques = false;
+    if (!c.efectivo && !c.dc)
+        paso([&] {
+            deCheques = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString());
+            c.cheque = deCheques || ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
+                       ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
+        });
+    if (!codigo.isEmpty()) paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
+    if (c.cheque)
+        paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
+    c.cartera = deCheques && !c.chPropio;
+    return *m_clasesMedio.insert(codigo, c);
+}
+
+int GrabacionPago::filaQueCubre(Currency importe) {
     GrillaPago& g = m_f.MSFlexGrid2();
+    int chequePropio = 0;
     for (int i = g.Rows() - 1; i >= 1; --i) {
         const QString codigo = g.TextMatrix(i, 0).trimmed();
         if (codigo.isEmpty() || ast::EsTipoCredito(codigo) || aImporte(g.TextMatrix(i, 7)) <= importe) continue;
-        bool efectivo = false;
-        paso([&] {
-            QString descripcion;
-            efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString());
-        });
-        if (efectivo) return i;
+        const ClaseMedio& c = claseMedio(codigo);
+        // A cheque from the portfolio leaves it only by its whole amount; an own cheque is written
+        // for its figure, so it takes the excess only when no other line can.
+        if (c.cartera) continue;
+        if (!c.chPropio) return i;
+        if (chequePropio == 0) chequePropio = i;
     }
-    return 0;
+    return chequePropio;
 }
 
 void GrabacionPago::construyeSentencias() {
@@ -228,24 +251,7 @@ void GrabacionPago::lineasMedios() {
             aplicaCredito(i, codigo.left(4), comprobante.mid(0, 4), comprobante.mid(4, 8), celda(4), importe);
             continue;
         }
-        // Lines of one means code read its accounts once per save: nothing the save writes changes them.
-        auto clase = m_clasesMedio.constFind(codigo);
-        if (clase == m_clasesMedio.constEnd()) {
-            ClaseMedio c;
-            QString descripcion, cuenta;
-            paso([&] { c.efectivo = ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString()); });
-            if (!c.efectivo) paso([&] { c.dc = ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion); });
-            if (!c.efectivo && !c.dc)
-                paso([&] {
-                    c.cheque = ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) ||
-                               ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion) ||
-                               ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion);
-                });
-            if (!codigo.isEmpty()) paso([&] { c.cuenta = cuentaDelCodigo(codigo); });
-            if (c.cheque)
-                paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
-            clase = m_clasesMedio.insert(codigo, c);
-        }
+        const ClaseMedio* clase = &claseMedio(codigo);
         const bool efectivo = clase->efectivo, dc = clase->dc, cheque = clase->cheque;
         const QString faltaCaja =
             QStringLiteral("No se ha informado la Cuenta Caja Efectivo, corrija esto desde "

@@ -58,6 +58,7 @@ struct DatosAsiento {
 struct ClaseMedio {
     bool efectivo = false, dc = false, cheque = false;
     bool chPropio = false;
+    bool cartera = false; // a cheque received from others, taken from the portfolio
     QString propia; // the own bank account of a cheque
     QString cuenta; // the account whose optional code it is
 };
@@ -158,8 +159,12 @@ private:
     void cierreLiquidacion();
     void lineaAsiento();
     QString cuentaDelCodigo(const QString& codigo);
-    // The last cash line of the means grid whose amount passes `importe`; 0 for none.
-    int filaEfectivoQueCubre(platform::Currency importe);
+    // What a means code is, read once per save.
+    const ClaseMedio& claseMedio(const QString& codigo);
+    // The means line that takes an excess of `importe` off its amount: the last line that passes
+    // it, but a cheque (an own cheque when no other line can; never one from the portfolio); 0
+    // for none.
+    int filaQueCubre(platform::Currency importe);
 
     // Appends the INSERT to the save's list, its values written in as SQL Server is sent them.
     void agregaInsert(const QString& tabla, InsertConValores& insert);
@@ -217,8 +222,8 @@ private:
     QString m_advertencias;
     QString m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS;
     platform::Currency m_pagado; // P, the paid total
-    // Cash beyond the debits by less than one shown unit, taken off the cash line `m_filaSobrante`
-    // (and off P): no advance is made of it.
+    // Means beyond the debits by less than one shown unit, taken off the means line
+    // `m_filaSobrante` (and off P): no advance is made of it.
     platform::Currency m_sobrante;
     int m_filaSobrante = 0;
     // Credited so far per documents line (column 8 of the grid keeps the same amounts).

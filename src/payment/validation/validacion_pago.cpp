@@ -1087,14 +1087,6 @@ void reglaCuentaMedio(Validacion& v) {
     });
 }
 
-// What the means line being edited must hold for the order to owe nothing, by the last totals.
-Currency RestoAPagar(FormularioPago& f) {
-    const EstadoPago::TotalesSumados& t = f.estado().mTotalesSumados;
-    if (!t.hechos) return Currency();
-    GrillaPago& g = f.MSFlexGrid2();
-    return gFunciones().TextoAImporte(g.TextMatrix(g.Row(), 7)) - t.diferencia;
-}
-
 void reglaImporteMedio(Validacion& v) {
     v.paso([&v] {
         if (v.valor.isEmpty()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
@@ -1110,7 +1102,7 @@ void reglaImporteMedio(Validacion& v) {
         // cells the program wrote too, with the decimals it gave them.
         const int decimales = ModGlobal::DecimalesConfigurados();
         if (!v.grabando() && platform::DecimalesTecleados(v.valor).value_or(0) > decimales &&
-            *importe != RestoAPagar(v.f))
+            *importe != validacion::RestoAPagar(v.f))
             return v.rechaza(MensajeDecimales(decimales));
         // The cell shows the amount as it keeps it ("12.5" typed with the keypad's point reads
         // 12,50), not the separators it was typed with. The save leaves the program's own cells as
@@ -1262,6 +1254,13 @@ const Entrada kDespacho[] = {
 } // namespace
 
 namespace validacion {
+
+Currency RestoAPagar(FormularioPago& f) {
+    const EstadoPago::TotalesSumados& t = f.estado().mTotalesSumados;
+    if (!t.hechos) return Currency();
+    GrillaPago& g = f.MSFlexGrid2();
+    return gFunciones().TextoAImporte(g.TextMatrix(g.Row(), 7)) - t.diferencia;
+}
 
 Currency ImporteInicial(const QString& texto) {
     const auto& rs = platform::RegionalSettings::current();

@@ -25,6 +25,9 @@ bool EmpiezaConImporte(const QString& texto);
 platform::Currency ImporteInicial(const QString& texto);
 // The whole text is a number (regional separators); an empty text is none.
 bool EsNumero(const QString& texto);
+// What the means line being edited must hold for the order to owe nothing, by the last totals: the
+// one amount its cell takes, typed or pasted, with more decimals than configured.
+platform::Currency RestoAPagar(FormularioPago& f);
 
 } // namespace validacion
 

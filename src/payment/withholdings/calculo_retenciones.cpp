@@ -1,10 +1,11 @@
 #include "payment/withholdings/calculo_retenciones.h"
 
+#include "payment/accounts/tipos_credito.h"
 #include "payment/withholdings/agente_retencion.h"
 #include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/codigos_retencion.h"
 #include "payment/withholdings/retencion_anterior.h"
-#include "payment/accounts/tipos_credito.h"
+#include "payment/withholdings/totales.h"
 
 #include "core/decimales.h"
 #include "core/login_context.h"
@@ -15,6 +16,8 @@
 #include "platform/currency.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
+
+#include <algorithm>
 
 using platform::Currency;
 
@@ -103,6 +106,12 @@ Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
             creditos += creditoSinIva(f, st, g, r, codigo, importe);
     }
     const Currency debitos = debitosDe(f);
+    // Means that pass what they pay by less than a shown unit pay it and no more, as the totals
+    // show and the save stores: the excess neither makes them the base nor lowers the credits.
+    if (SobraMenosDeUnaUnidad(medios - debitos))
+        medios = debitos;
+    else if (SobraMenosDeUnaUnidad(medios - std::max(debitos - creditos, kCero)))
+        medios = std::max(debitos - creditos, kCero);
     if (debitos < medios) {
         e.TotalBaseImponible = medios;
         creditos = kCero;

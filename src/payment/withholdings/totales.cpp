@@ -224,8 +224,8 @@ Currency ObtieneTotales(FormularioPago& f) {
     });
     Currency mostrada;
     pasos.push_back([&] {
-        // Paid beyond the debits by less than a shown unit makes no advance (the save takes it
-        // off the cash).
+        // Paid beyond the debits by less than a shown unit makes no advance (the withholdings'
+        // base ignores it and the save takes it off a means line).
         mostrada = SobraMenosDeUnaUnidad(diferencia) ? Currency() : diferencia;
         if (mostrada < Currency()) {
             f.setColoresTotal(TotalPago::Anticipo, QColor(255, 0, 0), QColor(Qt::white));

@@ -15,7 +15,8 @@ platform::Currency ObtieneTotales(FormularioPago& f);
 
 // One unit of the configured decimals (0,01 with two).
 platform::Currency UnidadMostrada();
-// Paid beyond the debits by less than one shown unit: no advance is made of it.
+// Paid beyond the debits by less than one shown unit: no advance is made of it, by the totals,
+// the withholdings' base and the save alike.
 bool SobraMenosDeUnaUnidad(platform::Currency diferencia);
 
 } // namespace retenciones

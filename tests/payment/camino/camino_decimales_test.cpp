@@ -228,5 +228,67 @@ TEST_F(CaminoDecimales, AStoredRemainderIsPaidAndAVoucherPaidMeanwhileIsRefusedW
         << textos();
 }
 
+// The remainder the Diferencia shows typed key by key into the cash, as it can be pasted: a third
+// decimal of another figure is still refused at its key.
+TEST_F(CaminoDecimales, TheDiferenciasRemainderCanBeTypedKeyByKey) {
+    ejecuta(comprobante("FCC", QStringLiteral("00009961"), "970.0049", "H"));
+    abreProveedor();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009961"))) << textos();
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    EXPECT_EQ(total(TotalPago::Anticipo), QStringLiteral("970,0049"));
+    const QString decimales = QStringLiteral("Campo Importe: Se admiten hasta 2 decimales");
+    const struct {
+        const char* teclas;
+        QStringList avisos;
+        const char* queda;
+    } casos[] = {
+        {"970,005", {decimales}, "970"},
+        {"971,0049", {decimales, decimales}, "971"},
+        {"970.0049", {}, "970.0049"}, // the keypad's point
+        {"970,0049", {}, "970.0049"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        dialogos->clear();
+        EXPECT_TRUE(escribe(2, 1, 7, QString::fromLatin1(c.teclas))) << textos();
+        QStringList avisos;
+        for (const auto& d : dialogos->calls())
+            if (d.kind == testsupport::RecordedDialog::Kind::TimedNotice) avisos << d.text;
+        EXPECT_EQ(avisos.join(u'|').toStdString(), c.avisos.join(u'|').toStdString());
+        EXPECT_EQ(celda(2, 1, 7), importe(c.queda));
+    }
+    EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    const QString id = idEnPantalla();
+    grabaSinMas();
+    saldada(id, importe("970.0049"), {QStringLiteral("00009961")});
+}
+
+// Cash and then a cheque from the portfolio 0,0049 over the debits: the cash takes the excess, the
+// cheque leaves the portfolio by its whole amount.
+TEST_F(CaminoDecimales, AChequeFromThePortfolioLeavesItWhole) {
+    ejecuta(comprobante("FCC", QStringLiteral("00009971"), "42600.0051", "H"));
+    abreProveedor();
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009971"))) << textos();
+    ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("100,01"))) << textos();
+    for (const auto& [col, texto] : {std::pair{0, "VALT"}, {2, "3"}, {4, "C"}, {5, "778899"}})
+        ASSERT_TRUE(escribe(2, 2, col, QString::fromLatin1(texto))) << texto << textos();
+    ASSERT_EQ(celda(2, 2, 7), importe("42500"));
+    EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    const QString id = idEnPantalla();
+    grabaSinMas();
+    saldada(id, importe("42600.0051"), {QStringLiteral("00009971")});
+    const QString lineas =
+        QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + "
+                       "Letra = %1 AND [DEBE-HABER] = 'H' AND Importe = ")
+            .arg(db::sqlLiteral(id));
+    EXPECT_EQ(valor(lineas + importe("42500").toSqlString()), QStringLiteral("1"));
+    EXPECT_EQ(valor(lineas + importe("100.0051").toSqlString()), QStringLiteral("1"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_ChequesEnCartera WHERE NroComprobanteBancario LIKE "
+                             "'%778899'")),
+        QStringLiteral("0"));
+}
+
 } // namespace
 } // namespace caminotest

@@ -128,6 +128,79 @@ protected:
     }
 
     QStringList alta;
+
+    // One invoice of the supplier booked without a VAT book (Ganancias code 11, SUSS code 43:
+    // withholdings of at least 240 and 40), perhaps a credit note applied, and a means line that
+    // passes what the order owes by less than one shown unit: nothing is withheld, no advance is
+    // shown or asked, and the order saves what it applies.
+    struct PagoJusto {
+        const char* factura;
+        const char* nota;  // a credit note without VAT applied, or none
+        const char* medio; // "CAJA" or an own cheque's code
+        const char* importe;
+        int decimales;
+        const char* debe; // what the order owes after the credit, exact
+    };
+    void pagaSinAnticipo(const PagoJusto& c) {
+        codigos(kMendez, "20-28765432-1",
+                {QStringLiteral("  11"), QString(), QString(), QStringLiteral("  43")});
+        alta << QStringLiteral(
+            "INSERT INTO V_TA_RETENCIONES (IDRETENCION, DESCRIPCION, Tipo, MINIMONOIMPONIBLE, "
+            "Porcentaje, MinimoExcluido, Cuenta) VALUES ('  43', 'SUSS - SERVICIOS', 'SUSS', "
+            "77170, 2, 40, '2.1.03.004')");
+        comprobante(kMendez, "FCC", "00009801", "B", c.factura, "0", "0");
+        if (c.nota) comprobante(kMendez, "NCC", "00009802", "C", c.nota, c.nota, "0");
+        ModGlobal::gCantidadDecimales = QString::number(c.decimales);
+        abre();
+        eligeProveedor(QLatin1String(kMendez));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009801")));
+        int fila = 1;
+        if (c.nota) {
+            ASSERT_TRUE(aplicaCredito("00009802"));
+            fila = 2;
+        }
+        const QString medio = QLatin1String(c.medio);
+        ASSERT_TRUE(escribe(2, fila, 0, medio)) << juntos(dialogos->texts()).toStdString();
+        if (medio != QLatin1String("CAJA")) {
+            ASSERT_TRUE(escribe(2, fila, 4, QStringLiteral("A")));
+            ASSERT_TRUE(escribe(2, fila, 5, QStringLiteral("13"))) << juntos(dialogos->texts()).toStdString();
+            ASSERT_TRUE(
+                escribe(2, fila, 6, platform::Date().addDays(5).toString(QStringLiteral("dd/MM/yyyy"))));
+        }
+        ASSERT_TRUE(escribe(2, fila, 7, QLatin1String(c.importe))) << juntos(dialogos->texts()).toStdString();
+        frm->BusquedaCodigo2()->hide();
+        const QString cero = Currency().toString(c.decimales, false);
+        EXPECT_EQ(total(TotalPago::RetGan).toStdString(), cero.toStdString());
+        EXPECT_EQ(total(TotalPago::RetSUSS).toStdString(), cero.toStdString());
+        EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9).toStdString(), "...");
+        const QString id = idEnPantalla();
+        aceptaCentrosDeCosto();
+        dialogos->clear();
+        grabar();
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+            << juntos(dialogos->texts()).toStdString();
+        for (const QString& t : dialogos->texts())
+            EXPECT_FALSE(t.contains(QStringLiteral("anticipo"))) << t.toStdString();
+        const Currency debe = importe(c.debe);
+        EXPECT_EQ(monto(QStringLiteral("SELECT Importe") + donde(id)), debe);
+        for (const char* col : {"RETGAN_Importe", "RETSUSS_Importe"})
+            EXPECT_EQ(monto(QStringLiteral("SELECT ") + QLatin1String(col) + donde(id)), Currency()) << col;
+        EXPECT_EQ(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde(id)), debe);
+        const QString asiento =
+            QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+            db::sqlLiteral(id);
+        const Currency haber = monto(QStringLiteral("SELECT SUM(Importe)") + asiento +
+                                     QStringLiteral(" AND [DEBE-HABER] = 'H'"));
+        EXPECT_EQ(monto(QStringLiteral("SELECT SUM(Importe)") + asiento +
+                        QStringLiteral(" AND [DEBE-HABER] = 'D'")),
+                  haber);
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM CO_cptes_creditos_pendientes WHERE Cuenta = %1 AND "
+                                 "TC = 'PG'")
+                      .arg(db::sqlLiteral(QLatin1String(kMendez)))),
+            QStringLiteral("0"));
+    }
 };
 
 // An invoice of 5.000,00 whose entry carries no taxed amount, paid with credit notes and cash:
@@ -521,6 +594,28 @@ TEST_F(CaminoRetenciones, AVoucherPaidInPartsCountsItsNonTaxedShareOnce) {
                                        "IdComprobante = %1")
                             .arg(db::sqlLiteral(id));
     EXPECT_EQ(monto(QStringLiteral("SELECT BaseAnterior") + gan), importe("30000"));
+}
+
+// 79.169,7451 paid with 79.169,75 in cash: the base is the debits (239,99 and 39,99, under the
+// minimums), not the cash that passes them by less than a cent.
+TEST_F(CaminoRetenciones, CashOverTheDebitsByLessThanAUnitIsNoBase) {
+    pagaSinAnticipo({"79169.7451", nullptr, "CAJA", "79169,75", 2, "79169.7451"});
+}
+
+// The same with a credit note of 10.000,00 applied: the credit comes off whole.
+TEST_F(CaminoRetenciones, CashOverWhatACreditLeavesByLessThanAUnitIsNoBase) {
+    pagaSinAnticipo({"89169.7451", "10000", "CAJA", "79169,75", 2, "79169.7451"});
+}
+
+// Paid by an own cheque alone: the save makes no advance of the 0,0049 either.
+TEST_F(CaminoRetenciones, AChequeOverTheDebitsByLessThanAUnitMakesNoAdvance) {
+    pagaSinAnticipo({"79169.7451", nullptr, "BNA", "79169,75", 2, "79169.7451"});
+}
+
+// Three configured decimals: 0,0006 over is under one unit (239,9994 withholds nothing, where
+// 79.169,973 would give 240,000).
+TEST_F(CaminoRetenciones, ThreeDecimalsCashOverByLessThanAUnitIsNoBase) {
+    pagaSinAnticipo({"79169.9724", nullptr, "CAJA", "79169,973", 3, "79169.9724"});
 }
 
 } // namespace

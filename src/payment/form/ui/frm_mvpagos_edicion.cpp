@@ -4,6 +4,7 @@
 #include "payment/form/edicion_grillas.h"
 #include "payment/form/servicios_pago.h"
 #include "payment/form/ui/frm_mvpagos.h"
+#include "payment/validation/validacion_pago.h"
 
 #include "controls/codesearch/busquedacodigo.h"
 #include "controls/codesearch/catalogo.h"
@@ -740,7 +741,11 @@ void FrmMvPagos::txtEdit2_KeyDown(int KeyCode, int Shift) {
 
 void FrmMvPagos::txtEdit2_KeyPress(int& KeyAscii) {
     MSFlexGrid2_Click();
-    gTexto().ClsDatosOk(m_txtEdit2, KeyAscii);
+    // The amount takes the remainder the Diferencia offers key by key, with its decimals, as the
+    // cell's check takes it pasted.
+    std::optional<platform::Currency> resto;
+    if (m_grid2->Col() == 7) resto = validacion::RestoAPagar(*this);
+    gTexto().ClsDatosOk(m_txtEdit2, KeyAscii, resto);
     // A code longer than the box is refused, never cut into another: the box starts again.
     const int maximo = m_txtEdit2Caja->MaxLength();
     const bool mascara =
