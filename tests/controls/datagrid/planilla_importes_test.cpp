@@ -193,7 +193,7 @@ TEST_F(PlanillaImportes, LaBusquedaEncuentraLosImportesGrandesConCentavos) {
 }
 
 // A half cent rounds to the even cent, as the payment window and the paper round it; the sheet
-// keeps its two decimals and its totals add the cells it shows.
+// keeps its two decimals.
 TEST_F(PlanillaImportes, UnMedioCentavoVaAlCentavoPar) {
     factura(QStringLiteral("00009231"), QStringLiteral("100500.005"));
     factura(QStringLiteral("00009232"), QStringLiteral("100500.015"));
