@@ -814,7 +814,7 @@ void Generador::insumos(const db::Recordset& cpte) {
                           igual(campo(c, "IdComprobante").right(1), QStringLiteral("B"));
                     if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
                 }
-                // The amount with its VAT in one exact share: v + v * alic / 100 rounded twice.
+                // The amount with its VAT as one exact share, v × (100 + alic) ÷ 100, rounded once.
                 auto conIva = [&](Currency v) {
                     const Currency cien = Currency::fromInt(100);
                     return db::Valor(
