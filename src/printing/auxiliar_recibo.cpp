@@ -318,7 +318,11 @@ void AuxiliarRecibo::recorrido() {
         Fila fila;
         if (!fin(m_aplicaciones)) {
             columnasAplicacion(fila);
-            paso([&] { fila[3] = formatoCpte(importe(m_aplicaciones, "IMPORTE")); });
+            paso([&] {
+                const Currency aplicado = importe(m_aplicaciones, "IMPORTE");
+                fila[3] = formatoCpte(aplicado);
+                m_aplicadoExacto += aplicado;
+            });
         }
         const auto suma = [&](int n) { return fila[n] ? gFunciones().TextoANumero(*fila[n]) : Currency(); };
         m_totalCpte += suma(9);
@@ -851,8 +855,10 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
     agrega(
         [&] { return QStringLiteral("Prm_Concepto = '") + gFunciones().LimpiarTexto(m_concepto) + u'\''; });
     agrega([&] {
+        // What the means pay over what was applied, both exact: the printed rows are each rounded
+        // and their sum would show an advance of a cent the database does not hold.
         const Currency diferencia = m_mediosPago + m_descuentos + m_retGanancias + m_retIIBB + m_retIVA +
-                                    m_retOtras + m_retSUSS - m_aplicado;
+                                    m_retOtras + m_retSUSS - m_aplicadoExacto;
         if (m_p.tc.left(2).compare(QStringLiteral("CB"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("TOTAL =  '") + F(diferencia) + u'\'';
         if (diferencia > Currency()) return QStringLiteral("Anticipo =  '") + F(diferencia) + u'\'';

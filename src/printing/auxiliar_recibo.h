@@ -124,8 +124,10 @@ private:
     // Per account, each withholding kind's answer: 0 not asked yet, 1 it is, 2 it is not.
     QHash<QString, std::array<char, 4>> m_retenciones;
     QHash<QString, Cuenta> m_cuentas;
+    // m_totalCpte, m_aplicado and m_saldo add the printed rows, so the columns add up on paper;
+    // m_aplicadoExacto adds what was applied as stored.
     platform::Currency m_totalCpte, m_aplicado, m_saldo, m_mediosPago, m_retGanancias, m_retIVA, m_retOtras,
-        m_retIIBB, m_retSUSS, m_descuentos;
+        m_retIIBB, m_retSUSS, m_descuentos, m_aplicadoExacto;
 };
 
 } // namespace printing

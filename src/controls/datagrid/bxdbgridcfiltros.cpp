@@ -1529,6 +1529,10 @@ void BxDbGridCFiltros::volcarRecordset(db::Recordset& rs, bool alReves) {
     const int campos = rs.fieldCount();
     std::vector<QStringList> lineas;
     lineas.reserve(size_t(std::max(rs.RecordCount(), 0L)));
+    // The amounts the page brings at four decimals show two, half to even.
+    std::vector<bool> aDos(size_t(std::max(campos, 0)));
+    for (int i = 0; i < campos; ++i)
+        aDos[size_t(i)] = m_q.ColumnasDosDecimales.contains(rs.Fields(i).Name(), Qt::CaseInsensitive);
     rs.MoveFirst();
     while (!rs.Eof()) {
         QStringList l;
@@ -1536,7 +1540,19 @@ void BxDbGridCFiltros::volcarRecordset(db::Recordset& rs, bool alReves) {
         l << QString();
         for (int i = 0; i < campos; ++i) {
             const QVariant v = rs.Fields(i).Value();
-            l << ((!v.isValid() || v.isNull()) ? QString() : platform::CStr(v));
+            if (!v.isValid() || v.isNull()) {
+                l << QString();
+                continue;
+            }
+            QString texto;
+            if (aDos[size_t(i)]) {
+                try {
+                    texto = platform::Format(rs.Fields(i).toCurrency().rounded(2), QString());
+                } catch (const platform::VbError&) {
+                    // Past what an amount holds: shown as the server gave it.
+                }
+            }
+            l << (texto.isEmpty() ? platform::CStr(v) : texto);
         }
         lineas.push_back(std::move(l));
         rs.MoveNext();

@@ -252,8 +252,9 @@ bool ConfirmaCCosto::CargarCcostos(const QString& Cuenta, Currency Importe, cons
                     base.DatosTabla(QStringLiteral("MA_CUENTAS"), Cuenta, QStringLiteral("Descripcion"),
                                     QStringLiteral("Codigo"), 8, {}, true, false)
                         .toString();
-        // Shown as every amount, with its decimals ("256,60"); read back by the same rule.
-        lblImporte = Fmt(Importe);
+        // The line's own figure, every decimal of it ("380615,0745"): the shares, the combo and
+        // the labels read the line back from here, and a rounded caption would share another.
+        lblImporte = textoImporte(Importe);
     };
 
     if (!CCostoActual.isEmpty()) {
@@ -560,6 +561,8 @@ bool ConfirmaCCosto::ejecutaCampoValida(QString& valorEditor, const QString& Dat
             if (*v > linea) return no(QStringLiteral("El importe no puede ser mayor al importe total!!!"));
             setCelda(fila, ColPorcentaje, Fmt(porcentajeDe(*v, linea)));
             valorEditor = Fmt(*v);
+            // The labels count the amount typed: the editor writes it back only after the rules.
+            setCelda(fila, ColImporte, valorEditor);
             ObtenerRestoImporte();
         });
     } else if (regla.compare(QStringLiteral("CCosto"), Qt::CaseInsensitive) == 0) {

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/currency.h"
+#include "platform/numbers.h"
 
 using platform::Currency;
 
@@ -22,8 +23,10 @@ std::optional<Currency> importe(const db::Recordset& rs, const char* campo) {
     return f.toCurrency();
 }
 
+// A figure of the voucher's line as the line holds it, every decimal ("1066593,5618"): the base
+// the withholdings take is this text read back, and the configured decimals would cut it.
 QString texto(const std::optional<Currency>& v) {
-    return v ? ModGlobal::FmtMoneda(*v, -1, false) : QString();
+    return v ? platform::Format(*v, QString()) : QString();
 }
 
 } // namespace

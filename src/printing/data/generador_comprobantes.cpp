@@ -14,6 +14,7 @@
 #include "ext/ext_sistema.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/currency.h"
 #include "platform/errors.h"
 
 #include <QDate>
@@ -813,9 +814,11 @@ void Generador::insumos(const db::Recordset& cpte) {
                           igual(campo(c, "IdComprobante").right(1), QStringLiteral("B"));
                     if (iva) iva = !nulos && imp == sin && alic > Currency::fromInt(0);
                 }
+                // The amount with its VAT as one exact share, v × (100 + alic) ÷ 100, rounded once.
                 auto conIva = [&](Currency v) {
+                    const Currency cien = Currency::fromInt(100);
                     return db::Valor(
-                        importeTexto((v + v * alic / Currency::fromInt(100)).toString(4, false)));
+                        importeTexto(platform::Proporcion(v, cien + alic, cien).toString(4, false)));
                 };
                 auto p = paresClave(QStringLiteral("IN"));
                 p.insert(

@@ -521,6 +521,17 @@ TEST(ConsultaCampos, ListaDesdeLosCampos) {
     EXPECT_TRUE(q.ColumnaNumerica(QStringLiteral("Saldo")));
     EXPECT_FALSE(q.ColumnaNumerica(QStringLiteral("FechaAlta")));
 
+    // The page asks for money's four decimals and names the columns the grid rounds to two; a
+    // saved list's conversions alike, an expression inside one included.
+    EXPECT_EQ(s(q.ListaSelect()), "[ID], [Nombre], CONVERT(NVARCHAR,[FechaAlta],103) AS [FechaAlta], "
+                                  "CONVERT(Decimal(19,4),[Saldo]) AS [Saldo], [Total]");
+    EXPECT_EQ(q.ColumnasDosDecimales, QStringList{QStringLiteral("Saldo")});
+    q.Campos = QStringLiteral("CONVERT(decimal(14,2), ISNULL([Debe], 0) - ([Haber])) AS Neto, "
+                              "convert(DECIMAL(19,2),[Saldo]) as [Saldo Final], [Total]");
+    EXPECT_EQ(s(q.ListaSelect()), "CONVERT(Decimal(19,4), ISNULL([Debe], 0) - ([Haber])) AS Neto, "
+                                  "convert(Decimal(19,4),[Saldo]) as [Saldo Final], [Total]");
+    EXPECT_EQ(q.ColumnasDosDecimales, (QStringList{QStringLiteral("Neto"), QStringLiteral("Saldo Final")}));
+
     ConsultaGrilla d;
     d.sql = QStringLiteral("SELECT DISTINCT A FROM X WHERE B IN (SELECT B FROM Y) ");
     EXPECT_EQ(s(d.TextoCampos()), "SELECT DISTINCT TOP 1 A FROM X WHERE B IN (SELECT TOP 1 B FROM Y) ");

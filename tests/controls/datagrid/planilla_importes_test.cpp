@@ -192,6 +192,21 @@ TEST_F(PlanillaImportes, LaBusquedaEncuentraLosImportesGrandesConCentavos) {
     }
 }
 
+// A half cent rounds to the even cent, as the payment window and the paper round it; the sheet
+// keeps its two decimals.
+TEST_F(PlanillaImportes, UnMedioCentavoVaAlCentavoPar) {
+    factura(QStringLiteral("00009231"), QStringLiteral("100500.005"));
+    factura(QStringLiteral("00009232"), QStringLiteral("100500.015"));
+    factura(QStringLiteral("00009233"), QStringLiteral("100500.025"));
+    factura(QStringLiteral("00009234"), QStringLiteral("0.0049"));
+    abrePlanilla();
+    EXPECT_EQ(importeDe(QStringLiteral("000100009231A")), "100.500,00");
+    EXPECT_EQ(importeDe(QStringLiteral("000100009232A")), "100.500,02");
+    EXPECT_EQ(importeDe(QStringLiteral("000100009233A")), "100.500,02");
+    EXPECT_EQ(importeDe(QStringLiteral("000100009234A")), "0,00");
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->calls().front().text.toStdString();
+}
+
 // A page the database refuses (an amount no column of money holds, written by another program)
 // is told once in Spanish; the title, the view and the rows stay those the sheet showed.
 TEST_F(PlanillaImportes, UnaPaginaRechazadaDejaTituloYFilasConUnSoloAviso) {

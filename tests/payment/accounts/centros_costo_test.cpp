@@ -336,11 +336,14 @@ TEST_F(CentrosCosto, LoadsTheDistributionFromItsSource) {
     EXPECT_EQ(columna(*m, ccosto::ColCCosto), (QStringList{"101", "102", "201"}));
     EXPECT_EQ(columna(*m, ccosto::ColImporte), (QStringList{"33,33", "33,33", "33,34"}));
     EXPECT_EQ(m->lblCuenta, QStringLiteral("4.1.01.001 Compras de mercaderia"));
-    EXPECT_EQ(m->lblImporte, QStringLiteral("100,00"));
+    EXPECT_EQ(m->lblImporte, QStringLiteral("100"));
     EXPECT_EQ(m->cboIndex, -1);
-    // The amount to share reads as every amount does, with its decimals.
+    // The amount to share is the line's own figure, no digit added or dropped.
     m = carga(QStringLiteral("4.1.01.001"), C("256.6"));
-    EXPECT_EQ(m->lblImporte, QStringLiteral("256,60"));
+    EXPECT_EQ(m->lblImporte, QStringLiteral("256,6"));
+    m = carga(QStringLiteral("4.1.01.001"), C("380615.0745"));
+    EXPECT_EQ(m->lblImporte, QStringLiteral("380615,0745"));
+    EXPECT_EQ(columna(*m, ccosto::ColImporte), (QStringList{"126859,00", "126859,00", "126897,07"}));
 
     // A table named by the account beats its own rows and is chosen in the list.
     exec(QStringLiteral("UPDATE MA_CUENTAS SET CC_DIST = '   1' WHERE CODIGO = '4.1.01.001'"));

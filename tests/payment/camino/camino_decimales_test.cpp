@@ -183,6 +183,47 @@ TEST_F(CaminoDecimales, AMixedOrderAppliesExactlyItsAmount) {
               importe("77.7777"));
 }
 
+// Invoices of 1.234,5678, 0,0044, 33,3333 and 0,9999 with a credit of 0,0001, cash of 100,12 and
+// the Diferencia pasted, printed: the rows print to the cent (1.268,90 applied) while the means
+// pay the exact 1.268,9054; the paper shows no advance, as the database holds none.
+TEST_F(CaminoDecimales, APrintedOrderShowsNoAdvanceTheDatabaseDoesNotHold) {
+    const char* facturas[][2] = {
+        {"00009961", "1234.5678"}, {"00009962", "0.0044"}, {"00009963", "33.3333"}, {"00009964", "0.9999"}};
+    QStringList sentencias = comprobante("NCC", QStringLiteral("00009965"), "0.0001", "D");
+    for (const auto& f : facturas)
+        sentencias += comprobante("FCC", QString::fromLatin1(f[0]), f[1], "H");
+    ejecuta(sentencias);
+    abreProveedor();
+    for (const auto& f : facturas)
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QString::fromLatin1(f[0]))) << f[0] << textos();
+    frm->setTab(1);
+    widgets::ListView* l = frm->lvwCreditos();
+    widgets::ListItem* nota = nullptr;
+    for (int i = 1; i <= l->ListItemsCount(); ++i)
+        if (l->ListItems(i)->SubItems(2) == QStringLiteral("00009965")) nota = l->ListItems(i);
+    ASSERT_TRUE(nota);
+    nota->setCheckState(0, Qt::Checked);
+    QApplication::processEvents();
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("100,12"))) << textos();
+    frm->BusquedaCodigo2()->hide();
+    EXPECT_EQ(total(TotalPago::Anticipo), QStringLiteral("1.168,7853"));
+    ASSERT_TRUE(escribe(2, 3, 0, QStringLiteral("CAJA")));
+    ASSERT_TRUE(pega(3, 7, total(TotalPago::Anticipo))) << textos();
+    EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9), QStringLiteral("..."));
+    const QString id = idEnPantalla();
+    pulsa(QStringLiteral("IMPRESORA"));
+    ASSERT_TRUE(frm->ImpresoraChecked());
+    grabaSinMas();
+    saldada(id, importe("1268.9053"), {QStringLiteral("00009961"), QStringLiteral("00009962"),
+                                       QStringLiteral("00009963"), QStringLiteral("00009964"),
+                                       QStringLiteral("00009965")});
+    ASSERT_FALSE(impresos.isEmpty());
+    const QString papel = textoPdf(impresos.front());
+    EXPECT_TRUE(papel.contains(QStringLiteral("Total aplicado 1.268,90"))) << papel.toStdString();
+    EXPECT_FALSE(papel.contains(QStringLiteral("Anticipo"))) << papel.toStdString();
+}
+
 // A remainder of 0,0001 already stored (an order that applied a cent's fraction more than its
 // amount) is ticked and paid; a voucher another order paid meanwhile is refused with its balance.
 TEST_F(CaminoDecimales, AStoredRemainderIsPaidAndAVoucherPaidMeanwhileIsRefusedWithItsBalance) {

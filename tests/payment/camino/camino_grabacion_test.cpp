@@ -198,9 +198,9 @@ TEST_F(CaminoGrabacion, AnInvoiceIsSavedOnTheBaseAndWithholdingsShown) {
     eligeProveedor(QStringLiteral("2.1.01.105"));
     dialogos->clear();
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009050")));
-    EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000,00"));
+    EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000"));
     ASSERT_TRUE(escribe(1, 1, 5, QString()));
-    EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000,00"));
+    EXPECT_EQ(frm->grid1()->TextMatrix(1, 6), QStringLiteral("10000000"));
     ASSERT_TRUE(pagaEnEfectivo());
     EXPECT_EQ(frm->grid2()->TextMatrix(1, 7), QStringLiteral("10651343,40"));
     const QStringList vistas = {total(TotalPago::RetGan), total(TotalPago::RetIB), total(TotalPago::RetIVA),

@@ -83,8 +83,10 @@ TEST_F(CaminoPago, AmountsAreShownInTheRegionalFormWithTheConfiguredDecimals) {
 
     ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
     GrillaPago& docs = frm->MSFlexGrid1();
-    for (int c : {4, 5, 6})
+    for (int c : {4, 5})
         EXPECT_TRUE(enCelda(docs.TextMatrix(1, c))) << c << " " << docs.TextMatrix(1, c).toStdString();
+    // The base holds the VAT book's figure as its line does: no grouping, its own decimals.
+    EXPECT_EQ(docs.TextMatrix(1, 6).toStdString(), "200000");
     ASSERT_TRUE(escribe(1, 1, 5, QStringLiteral("60.500,00")));
     EXPECT_EQ(docs.TextMatrix(1, 5), QStringLiteral("60500,00")) << docs.TextMatrix(1, 5).toStdString();
     EXPECT_EQ(docs.TextMatrix(1, 6), QStringLiteral("50000,00"));

@@ -172,16 +172,36 @@ protected:
 
 TEST_F(BaseDeLinea, ANewVoucherTakesItsVatBook) {
     calcula("0");
-    EXPECT_EQ(celda(6), QStringLiteral("100,00"));
-    EXPECT_EQ(celda(7), QStringLiteral("5,00"));
+    EXPECT_EQ(celda(6), QStringLiteral("100"));
+    EXPECT_EQ(celda(7), QStringLiteral("5"));
     f->estado().mRetSobreImpInt = true;
     calcula("0");
-    EXPECT_EQ(celda(6), QStringLiteral("120,00"));
+    EXPECT_EQ(celda(6), QStringLiteral("120"));
     // Condition "5": the total, which holds the non-taxed amount.
     f->estado().mCondIvaProveedor = QStringLiteral("   5");
     calcula("0");
-    EXPECT_EQ(celda(6), QStringLiteral("146,20"));
-    EXPECT_EQ(celda(7), QStringLiteral("0,00"));
+    EXPECT_EQ(celda(6), QStringLiteral("146,2"));
+    EXPECT_EQ(celda(7), QStringLiteral("0"));
+}
+
+// The cells hold the VAT book's figures whole, as the voucher's own line holds them: a base of
+// 1.066.593,5618 is not cut to the cent, neither on a new voucher nor on one paid whole.
+TEST_F(BaseDeLinea, TheCellsKeepTheBooksFiguresWhole) {
+    ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET Importe = 1365059.4567, liva_impnetograv = 1066593.5618, "
+                           "LIVA_ImpNetoNGrav = 75170.0049, LIVA_TOTAL = 1365059.4567 WHERE Sucursal = '0008'"));
+    for (const char* pagos : {"0", "1365059.4567"}) {
+        f->MSFlexGrid1().setTextMatrix(fila, 7, QString());
+        calcula(pagos);
+        EXPECT_EQ(celda(6), QStringLiteral("1066593,5618")) << pagos;
+        EXPECT_EQ(gFunciones().TextoANumero(celda(6)), C("1066593.5618")) << pagos;
+    }
+    calcula("0");
+    EXPECT_EQ(celda(7), QStringLiteral("75170,0049"));
+    // Condition "5": the book's total as it stands.
+    f->estado().mCondIvaProveedor = QStringLiteral("   5");
+    calcula("0");
+    EXPECT_EQ(celda(6), QStringLiteral("1365059,4567"));
+    EXPECT_EQ(celda(7), QStringLiteral("0"));
 }
 
 // The base inside a partial payment is its taxed share by the VAT book: net 100,00 of a total of
@@ -211,7 +231,7 @@ TEST_F(BaseDeLinea, APartialPaymentTakesTheBaseInsideIt) {
     ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET liva_impnetograv = 0, LIVA_ImpNetoNGrav = 0, Importe = 80, "
                            "LIVA_TOTAL = 80 WHERE Sucursal = '0008'"));
     calcula("80");
-    EXPECT_EQ(celda(6), QStringLiteral("0,00"));
+    EXPECT_EQ(celda(6), QStringLiteral("0"));
     calcula("1");
     EXPECT_EQ(celda(6), QStringLiteral("0,00"));
     // No VAT-book figures at all: no base in the cell, which the totals read as the amount paid.
@@ -294,11 +314,11 @@ TEST_F(BaseDeLinea, EachRowTakesTheFirstLineOfItsOwnVoucher) {
         return celdas;
     };
     const QStringList solas = pasada();
-    EXPECT_EQ(solas[0], QStringLiteral("100,00|0,00"));
+    EXPECT_EQ(solas[0], QStringLiteral("100|0"));
     // The first line of the supplier, the other account's left aside.
-    EXPECT_EQ(solas[2 * 230], QStringLiteral("50,00|1,00"));
+    EXPECT_EQ(solas[2 * 230], QStringLiteral("50|1"));
     // Case and trailing blanks as the server compares them.
-    EXPECT_EQ(solas[2 * 231], QStringLiteral("101,00|1,00"));
+    EXPECT_EQ(solas[2 * 231], QStringLiteral("101|1"));
     EXPECT_EQ(solas[2 * 232], QStringLiteral("x|y")); // no line: the cells as they were
 }
 

@@ -203,9 +203,9 @@ TEST_F(GrabacionRetenciones, TheSaveKeepsTheBaseAndWithholdingsTheScreenShowed) 
         const char* baseGuardada; // each tax's
         QStringList retenciones;  // Ganancias, IIBB, IVA, SUSS as shown
     } casos[] = {
-        {"invoice with a perception", "2.1.01.105", "00009050", "10000000,00", "10000000",
+        {"invoice with a perception", "2.1.01.105", "00009050", "10000000", "10000000",
          {"198.656,60", "300.000,00", "1.050.000,00", "200.000,00"}},
-        {"VAT condition 5: the VAT-book total", "2.1.01.102", "00000099", "9680,00", "9680",
+        {"VAT condition 5: the VAT-book total", "2.1.01.102", "00000099", "9680", "9680",
          {"0,00", "290,40", "", ""}},
         // Its amount paid is taxed, not the cash left after the withholding.
         {"an entry without VAT-book figures", "2.1.01.102", "00000346", "", "30500", {"0,00", "915,00", "", ""}},

@@ -407,6 +407,20 @@ TEST_F(GeneradorTest, InsumosPreciosEntregadoYMaderera) {
     EXPECT_EQ(in[0].at(QStringLiteral("PIEDEPAGINA")), kNulo);
 }
 
+// The price with VAT of a B invoice's line is one exact share: 1,2081 at 10,5 % is 1,3349505,
+// 1,34 (through the VAT rounded first it was 1,3349, 1,33).
+TEST_F(GeneradorTest, ElPrecioConIvaEsUnaSolaCuenta) {
+    const QString b = QStringLiteral("000100000053B");
+    cpte(QStringLiteral("FC"), b);
+    linea(QStringLiteral("FC"), b, QStringLiteral("Arandela"), QStringLiteral("1.2081"), QStringLiteral("1.2081"),
+          QStringLiteral("10.5"), QStringLiteral("2.4162"));
+    genera(QStringLiteral("FC"), b);
+    const auto in = deTipo(QStringLiteral("IN"));
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].at(QStringLiteral("COLUMNA5")).toStdString(), "1,34");
+    EXPECT_EQ(in[0].at(QStringLiteral("COLUMNA6")).toStdString(), "2,67");
+}
+
 TEST_F(GeneradorTest, PendientesDelPedidoEnRemitos) {
     QString tc = QStringLiteral("RM");
     cfg(QStringLiteral("RETAIL"), QStringLiteral("SI"));

@@ -254,7 +254,35 @@ QString ConsultaGrilla::ListaSelect() {
     }
     QString copia = *lista;
     QString expandida = ArmarCamposSelect(copia);
-    return expandida.replace(QLatin1Char('|'), QLatin1Char(','));
+    expandida.replace(QLatin1Char('|'), QLatin1Char(','));
+    // The server's conversion to two decimals rounds half away from zero (100.500,005 would show
+    // 100.500,01): amounts come with money's four and the grid rounds them half to even, as the
+    // payment window and the paper do.
+    expandida.replace(QStringLiteral("Decimal(19,2)"), QStringLiteral("Decimal(19,4)"), CI);
+    ColumnasDosDecimales = ConvertidasADecimal194(expandida);
+    return expandida;
+}
+
+QStringList ConsultaGrilla::ConvertidasADecimal194(const QString& lista) {
+    static const QRegularExpression conversion(
+        QStringLiteral("CONVERT\\s*\\(\\s*Decimal\\s*\\(\\s*19\\s*,\\s*4\\s*\\)\\s*,"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("\\s+AS\\s+(?:\\[([^\\]]+)\\]|(\\w+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList nombres;
+    for (auto it = conversion.globalMatch(lista); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // The conversion's closing parenthesis, past those of the expression inside it.
+        qsizetype i = m.capturedEnd();
+        for (int abiertos = 1; i < lista.size() && abiertos > 0; ++i) {
+            if (lista[i] == u'(') ++abiertos;
+            if (lista[i] == u')') --abiertos;
+        }
+        const QRegularExpressionMatch a =
+            alias.match(lista, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (a.hasMatch()) nombres << (a.captured(1).isEmpty() ? a.captured(2) : a.captured(1)).trimmed();
+    }
+    return nombres;
 }
 
 bool ConsultaGrilla::LeerSinIndice(const QString& orden) const {
@@ -375,6 +403,7 @@ QString ConsultaGrilla::ArmarConsultaPagina(Dialecto dialecto, int pagina,
     const QString lista = ListaSelect();
     const QString desde = ArmarSqlPaginado(dialecto, pagina);
     if (ConsultaEntera()) {
+        ColumnasDosDecimales.clear(); // read as the query gives them
         // SQLite pages any query by wrapping it, in the query's own order; a procedure call
         // (and any text on the other engines) is read whole.
         if (dialecto != Dialecto::Sqlite || contiene(sql, QStringLiteral("exec "))) return sql;

@@ -82,6 +82,9 @@ public:
     std::vector<std::pair<QString, QString>> Equivalencias{{}};
     QString ColumnasFecha;
     QString ColumnasNumericas;
+    // The amount columns the page's list brings at money's four decimals for the grid to show them
+    // at two (their names as the page gives them); empty for a query read whole.
+    QStringList ColumnasDosDecimales;
     QStringList NombresCampos;
     QString SqlConteo;
     // The columns of the source (ColumnasDe) where the grid read them: the SQLite page order
@@ -139,6 +142,8 @@ public:
     QString ArmarCamposSelect(QString& lista) const;
     // The select list of the page query, with "|" back to "," (the list only).
     QString ListaSelect();
+    // The names a select list gives its CONVERT(Decimal(19,4), ...) items, in order.
+    static QStringList ConvertidasADecimal194(const QString& lista);
 
     // --- count
     // The unpaged text the count opens (sql, or the search's text).

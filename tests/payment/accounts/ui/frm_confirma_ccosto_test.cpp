@@ -60,7 +60,7 @@ TEST_F(FrmConfirmaCCostoTest, ShowsTheDemoDiscountsAndTakesACentre) {
     EXPECT_EQ(f->FgCCosto->TextMatrix(1, 1), QStringLiteral("101"));
     EXPECT_EQ(f->FgCCosto->TextMatrix(3, 4), QStringLiteral("33,34"));
     EXPECT_EQ(f->lblCuenta->text(), QStringLiteral("4.1.01.001 Compras de mercaderia"));
-    EXPECT_EQ(f->lblImporte->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(f->lblImporte->text(), QStringLiteral("100"));
     EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("..."));
 
     // Typing shows the account's centres; Down and Enter take one into the entry line.
@@ -192,6 +192,66 @@ TEST_F(FrmConfirmaCCostoTest, TheLabelsFollowEveryChangeOfAnAmount) {
     EXPECT_EQ(f->FgCCosto->Rows(), 4);
     EXPECT_EQ(f->lblRestoImporte->text(), QStringLiteral("83,34"));
     EXPECT_EQ(f->lblSaldoImporte->text(), QStringLiteral("16,66"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A line of 380.615,0745 is shown whole and shared whole: 75 % typed of it is 285.461,31 (of the
+// rounded 380.615,07 it would be 285.461,30). An amount typed into the same row then moves the
+// labels at once, as the percentage did.
+TEST_F(FrmConfirmaCCostoTest, ALineIsSharedAsItIsAndTheLabelsFollowATypedAmount) {
+    auto f = std::make_unique<FrmConfirmaCCosto>();
+    const Currency linea = Currency::parseInvariant(QStringLiteral("380615.0745")).value();
+    f->modelo().CargarCcostos(QStringLiteral("4.1.01.001"), linea, {}, {});
+    f->sincroniza();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    EXPECT_EQ(f->lblImporte->text().toStdString(), "380615,0745");
+    EXPECT_EQ(f->FgCCosto->TextMatrix(3, 4).toStdString(), "126897,07");
+
+    // Percentage 75 and Enter: the editor goes on to the row's amount.
+    f->FgCCosto->setFocus();
+    f->FgCCosto->setRow(1);
+    f->FgCCosto->setCol(3);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("7"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("5"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ(f->FgCCosto->TextMatrix(1, 4).toStdString(), "285461,31");
+    EXPECT_EQ(f->lblRestoImporte->text().toStdString(), "539217,38");
+    ASSERT_EQ(f->FgCCosto->Col(), 4);
+
+    // 60 of a line of 5.000 on its one row, then 5.000 typed as the row's amount: the labels say
+    // the whole line.
+    f = std::make_unique<FrmConfirmaCCosto>();
+    f->modelo().CargarCcostos(QStringLiteral("4.1.01.001"), Currency::fromInt(5000), {}, {});
+    f->sincroniza();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->FgCCosto->setFocus();
+    f->FgCCosto->setRow(2);
+    f->FgCCosto->setCol(1);
+    QTest::keyClick(f->FgCCosto, Qt::Key_Delete);
+    QTest::keyClick(f->FgCCosto, Qt::Key_Delete);
+    ASSERT_EQ(f->FgCCosto->Rows(), 2);
+    f->FgCCosto->setRow(1);
+    f->FgCCosto->setCol(3);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("6"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("0"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ((f->lblRestoPorc->text() + u' ' + f->lblRestoImporte->text()).toStdString(), "60,00 3000,00");
+    ASSERT_EQ(f->FgCCosto->Col(), 4);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("5"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("000"));
+    QTest::keyClick(f->txtEdit2, Qt::Key_Return);
+    EXPECT_EQ((f->FgCCosto->TextMatrix(1, 3) + u' ' + f->FgCCosto->TextMatrix(1, 4)).toStdString(),
+              "100,00 5000,00");
+    EXPECT_EQ((f->lblRestoPorc->text() + u' ' + f->lblRestoImporte->text()).toStdString(), "100,00 5000,00");
+    EXPECT_EQ((f->lblSaldoPorc->text() + u' ' + f->lblSaldoImporte->text()).toStdString(), "0,00 0,00");
+    EXPECT_EQ(f->lblSaldoImporte->palette().color(QPalette::WindowText), QColor(Qt::green));
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
