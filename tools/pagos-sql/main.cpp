@@ -8,7 +8,8 @@
 // lines, header first, as its rows are read (an error met among the rows follows the rows read
 // before it); every error as "native<TAB>Lote de la línea N: description", N where its batch
 // begins. The tool's own words go to the error output. A full disk stops the script. The exit
-// status is 1 when any batch failed, 3 when every batch ran but the file could not take in what
+// status is 1 when any batch failed or was lost (its -wal removed, the file emptied: named by its
+// line), 3 when every batch ran but the file could not take in what
 // they committed (it stays in the -wal beside it). A SQLite file is checked as the program checks it; an empty one becomes a database of
 // ours (the schema applied). SIGTERM, SIGINT or SIGHUP let the batch running end, run no further
 // one and close the database, so a SQLite file holds every batch printed and stands alone (status

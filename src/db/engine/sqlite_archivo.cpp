@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -423,7 +424,10 @@ void GuardiaArchivo::plegaAlCerrar(bool avisa) {
         // puts one there: emptied when it holds nothing the file lacks (never waiting).
         if (!m_plegar && nadaBajoElNombre() && walPlegadoEntero()) {
             sqlite3_busy_timeout(m_db, 0);
-            sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            // Emptied, the -wal can harm nobody: the note that it was this file's goes with it.
+            if (sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK &&
+                QFileInfo(m_real + QStringLiteral("-wal")).size() == 0)
+                QFile::remove(marcaDe(m_real));
         }
         // Also after a refusal said it: that refusal may have met no clerk (a step of the end).
         if (avisa && m_varadas)
@@ -469,12 +473,12 @@ ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas) {
     e.number = adoerr::Unspecified;
     e.nativeError = detail::kNativoArchivoCambiado;
     e.sqlState = QStringLiteral("42000");
-    const QString suyas = cuantas == 1 ? QStringLiteral("la última transacción que confirmó esta terminal")
-                                       : QStringLiteral("las %1 últimas transacciones que confirmó esta terminal").arg(cuantas);
+    const QString suyas = cuantas == 1 ? QStringLiteral("se perdió la última transacción que confirmó esta terminal")
+                                       : QStringLiteral("se perdieron las %1 últimas transacciones que confirmó esta terminal")
+                                             .arg(cuantas);
     e.description =
         wal ? QStringLiteral("El -wal de la base de datos %1 fue borrado o reemplazado mientras el programa lo tenía "
-                             "abierto, con lo que esta terminal grabó último y aún no había pasado al archivo: se perdió "
-                             "%2. No se lee ni se graba nada más por esta conexión, y nada de lo que siga se da por "
+                             "abierto, con lo que esta terminal grabó último y aún no había pasado al archivo: %2. No se lee ni se graba nada más por esta conexión, y nada de lo que siga se da por "
                              "grabado. Cierre el programa, busque en la base qué falta y vuelva a grabarlo.")
                   .arg(ruta, suyas)
             : QStringLiteral("El archivo de la base de datos %1 fue vaciado o acortado mientras el programa lo tenía "
