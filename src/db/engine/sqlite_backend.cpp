@@ -382,7 +382,9 @@ public:
             const RevisionWalAnterior anterior = RevisaWalAnterior(m_path);
             if (anterior.estado == RevisionWalAnterior::Estado::Retenido ||
                 anterior.estado == RevisionWalAnterior::Estado::Cambiado) {
-                errors.push_back(openError(anterior.mensaje));
+                ProviderError e = openError(QString());
+                e.description = anterior.mensaje; // whole: it names the files and the holder
+                errors.push_back(std::move(e));
                 return false;
             }
         }
