@@ -136,6 +136,8 @@ void RegistraEnLog(const QString& rutina, const QString& texto) {
 }
 
 bool AgregaAlLog(const QString& ruta, const QString& linea) {
+    // The data folder moved away: the line is said on the error output instead.
+    if (!paths::ensureFolderOf(ruta, linea)) return false;
     QString aviso;
     if (files::agregaArchivoPropio(ruta, linea.isNull() ? QByteArray() : toCp1252(linea + QStringLiteral("\r\n")),
                                    &aviso))

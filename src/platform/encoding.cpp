@@ -1,4 +1,5 @@
 #include "platform/encoding.h"
+#include "platform/paths.h"
 #include "platform/safe_files.h"
 
 #include <QDir>
@@ -89,8 +90,7 @@ QStringList splitCp1252Lines(const QByteArray& bytes) {
 }
 
 bool writeCp1252Lines(const QString& path, const QStringList& lines, QString* aviso) {
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
+    if (!paths::ensureFolderOf(path)) {
         if (aviso) *aviso = files::avisoEscritura(path, QStringLiteral("no se pudo crear su carpeta"));
         return false;
     }

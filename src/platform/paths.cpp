@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,21 @@ QString ensureFolder(const QString& folder) {
     return folder;
 }
 
+// The data folders this process has seen in place (made or found), by any thread: one gone later
+// is not made again.
+std::mutex& mutexVistas() {
+    static std::mutex m;
+    return m;
+}
+QStringList& carpetasVistas() {
+    static QStringList v;
+    return v;
+}
+bool vista(const QString& folder) {
+    const std::lock_guard<std::mutex> lock(mutexVistas());
+    return carpetasVistas().contains(folder);
+}
+
 // The data folder holds password hashes, enciphered credentials and the connection list: only the
 // user may enter it. One made by an earlier version (0755) is narrowed too, unless the user
 // pointed PAGOS_HOME at a folder of their own that the program did not make.
@@ -41,6 +57,8 @@ QString ensurePrivateFolder(const QString& folder, bool narrowExisting) {
     if (folder == ensured) return folder;
     const QByteArray native = QFile::encodeName(folder);
     const bool existed = QFileInfo(folder).isDir();
+    // Seen before and gone: moved away while the program runs. Its writers say what they lose.
+    if (!existed && vista(folder)) return folder;
     if (!existed) {
         QDir().mkpath(QFileInfo(folder).absolutePath());
         QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -50,6 +68,10 @@ QString ensurePrivateFolder(const QString& folder, bool narrowExisting) {
         st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
         ::chmod(native.constData(), 0700);
     ensured = folder;
+    if (QFileInfo(folder).isDir()) {
+        const std::lock_guard<std::mutex> lock(mutexVistas());
+        if (!carpetasVistas().contains(folder)) carpetasVistas().append(folder);
+    }
     return folder;
 }
 
@@ -99,6 +121,25 @@ QString dataFolder() {
 
 QString dataFile(const QString& name) {
     return joinPath(dataFolder(), name);
+}
+
+bool ensureFolderOf(const QString& path, const QString& que) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir()) return true;
+    QString perdida;
+    {
+        const std::lock_guard<std::mutex> lock(mutexVistas());
+        for (const QString& v : carpetasVistas())
+            if ((folder == v || folder.startsWith(v + u'/')) && !QFileInfo(v).isDir()) perdida = v;
+    }
+    if (perdida.isEmpty()) return QDir().mkpath(folder);
+    const QString texto =
+        QStringLiteral("No se escribió %1: la carpeta de datos %2 ya no está (se movió o se borró mientras el "
+                       "programa estaba abierto) y no se crea de nuevo.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(perdida)) +
+        (que.isEmpty() ? QString() : QStringLiteral(" Decía: ") + que);
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+    return false;
 }
 
 QString tempFolder() {

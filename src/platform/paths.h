@@ -12,6 +12,12 @@ QString dataFolder();                  // created when missing; a relative PAGOS
 // the remedy; empty when one can.
 QString missingDataFolder();
 QString dataFile(const QString& name); // dataFolder() + "/" + name
+// Makes the folder of the file `path` when missing, unless it lies under a data folder this process
+// saw that is gone now (moved or removed while the program runs): nothing is made again under its
+// old path, where it would take the moved folder's place (and moving it back would nest it inside).
+// False then, with the error output saying what was not written: `que` (the line itself, for a log)
+// or else the file's name.
+bool ensureFolderOf(const QString& path, const QString& que = {});
 QString tempFolder();                  // created when missing; no trailing separator
 // The existing entry whose name matches ignoring case, else the path as given. Each component is matched.
 QString findCaseInsensitive(const QString& path);

@@ -1,6 +1,7 @@
 #include "platform/safe_files.h"
 
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "platform/senales_fin.h"
 
 #include <QDeadlineTimer>
@@ -50,8 +51,7 @@ bool isOwnPlainFile(const QByteArray& native) {
 } // namespace
 
 QString createNew(const QString& path, QFile& file, bool replaceOwn) {
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists()) QDir().mkpath(info.absolutePath());
+    if (!paths::ensureFolderOf(path)) return {};
     for (int n = 0; n < kMaxSuffix; ++n) {
         const QString candidate = withSuffix(path, n);
         const QByteArray native = QFile::encodeName(candidate);
@@ -76,7 +76,7 @@ bool writeAtomic(const QString& path, const QByteArray& data) {
     // Renamed over the database in use, an export would take the place of every order in it.
     if (esBaseAbierta(path)) return false;
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) return false;
+    if (!paths::ensureFolderOf(path)) return false;
     QTemporaryFile work(
         info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
     work.setAutoRemove(true);
@@ -487,6 +487,14 @@ std::optional<IdArchivo> IdDeRuta(const QByteArray& rutaSistema) {
 
 std::optional<IdArchivo> IdDeRuta(const QString& ruta) {
     return IdDeRuta(QFile::encodeName(ruta));
+}
+
+long long NacimientoDe(const QString& ruta) {
+    struct statx stx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), 0, STATX_BTIME, &stx) != 0 ||
+        !(stx.stx_mask & STATX_BTIME))
+        return 0;
+    return (long long)stx.stx_btime.tv_sec * 1000000000LL + stx.stx_btime.tv_nsec;
 }
 
 std::optional<IdArchivo> IdDeDescriptor(int fd) {

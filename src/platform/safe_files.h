@@ -24,6 +24,10 @@ template <class Stat> IdArchivo IdDeStat(const Stat& st) {
     return IdArchivo{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
+// When the file a name leads to was made, in nanoseconds (statx's birth time): with the identity it
+// tells a file apart from a later one that took its freed inode. 0 when the file system does not say.
+long long NacimientoDe(const QString& ruta);
+
 // A lock (granted, not waited for) on the file of inode `inodo`, from the kernel's table of file
 // locks: whether the table could be read, whether one is held, and by which process (0 when the
 // kernel does not name it). The inode alone is compared: under an overlay the device shown may not

@@ -1,6 +1,8 @@
+#include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "scoped_env.h"
 
 #include <QCoreApplication>
@@ -8,8 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -287,4 +293,44 @@ TEST(Paths, DataTempAndProgramFolders) {
     EXPECT_EQ(paths::programFolder(), dir.path());
     paths::setProgramFolderForTests({});
     EXPECT_EQ(paths::programFolder(), QCoreApplication::applicationDirPath());
+}
+
+// The data folder moved away while the program runs: nothing is made again under its old path,
+// whatever writes there and from whichever thread (a folder made there would take the moved one's
+// place, and moving it back would nest it inside); each write says on the error output what it
+// could not write.
+TEST(Paths, ADataFolderMovedAwayIsNeverMadeAgain) {
+    QTemporaryDir dir;
+    testsupport::ScopedEnv env("PAGOS_HOME", dir.filePath("datos").toUtf8());
+    const QString datos = paths::dataFolder();
+    ASSERT_TRUE(QFileInfo(datos).isDir());
+    ASSERT_TRUE(QDir().rename(datos, dir.filePath("movida")));
+
+    // The error output, read back.
+    QTemporaryFile salida;
+    ASSERT_TRUE(salida.open());
+    std::fflush(stderr);
+    const int antes = ::dup(2);
+    ::dup2(salida.handle(), 2);
+    QFile nuevo;
+    const QString creado = files::createNew(paths::dataFile("sub/nuevo.txt"), nuevo);
+    const bool entero = files::writeAtomic(paths::dataFile("entero.txt"), "x");
+    const bool lineas = writeCp1252Lines(paths::dataFile("pagos.ini"), {"[Impresion]"});
+    const bool log = AgregaAlLog(paths::dataFile("BXERR.LOG"), QStringLiteral("una línea"));
+    std::thread([] { paths::dataFile("BXERR.LOG"); }).join();
+    std::fflush(stderr);
+    ::dup2(antes, 2);
+    ::close(antes);
+
+    EXPECT_TRUE(creado.isEmpty());
+    EXPECT_FALSE(entero);
+    EXPECT_FALSE(lineas);
+    EXPECT_FALSE(log);
+    EXPECT_FALSE(QFileInfo::exists(datos));
+    EXPECT_EQ(QDir(dir.filePath("movida")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QString dicho = QString::fromUtf8(bytesOf(salida.fileName()));
+    for (const char* archivo : {"sub/nuevo.txt", "entero.txt", "pagos.ini", "BXERR.LOG"})
+        EXPECT_TRUE(dicho.contains(QStringLiteral("No se escribió %1").arg(paths::dataFile(QString::fromLatin1(archivo)))))
+            << archivo << "\n" << dicho.toStdString();
+    EXPECT_TRUE(dicho.contains(QStringLiteral("una línea"))) << dicho.toStdString();
 }

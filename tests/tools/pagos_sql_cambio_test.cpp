@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,6 +74,11 @@ public:
             m_salida += m_p.readAllStandardOutput();
         }
         return QString::fromUtf8(std::exchange(m_salida, {}));
+    }
+    // Killed as a crash or the operator's kill -9 would end it: it never reaches its end.
+    void mata() {
+        m_p.kill();
+        EXPECT_TRUE(m_p.waitForFinished(10000));
     }
     // Ends its script: the tool closes the database and ends.
     testsupport::Salida termina() {
@@ -246,6 +252,193 @@ TEST(PagosSqlCambio, AFoldThatCannotFinishIsToldWithItsOwnStatus) {
     EXPECT_EQ(consulta(base, "SELECT COUNT(*) FROM T WHERE quien = 'lote'"), QStringLiteral("40"));
     EXPECT_EQ(consulta(base, "PRAGMA integrity_check"), QStringLiteral("ok"));
     EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("-wal")));
+}
+
+// A script run to its end on the file, as an operator opens it after the stations.
+testsupport::Salida abre(const QString& ruta, const QByteArray& guion) {
+    QProcess p;
+    return testsupport::correHastaElFin(p, kHerramientaSql, {QStringLiteral("--db"), ruta}, guion, 30000);
+}
+
+// The side files set aside beside `ruta` ("<name>-wal.apartado-...", "<name>-shm.apartado-...").
+QStringList apartados(const QString& ruta) {
+    const QFileInfo info(ruta);
+    return info.dir().entryList({info.fileName() + QStringLiteral("-*.apartado-*")}, QDir::Files, QDir::Name);
+}
+
+const QByteArray kLeeTodo = "SELECT group_concat(n) AS filas FROM (SELECT n FROM T ORDER BY n)\nGO\nPRAGMA integrity_check\nGO\n";
+
+// An older copy moved over the file while two stations write: both refuse and are killed (they
+// never reach their end). The old file's -wal is still under the name, not empty; the next open
+// reads the copy as it is, and that -wal is kept aside, with its -shm, under names that say so.
+TEST(PagosSqlCambio, AnOlderCopyMovedOverTheFileNeverGetsTheOldFilesWal) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+    creaBase(base);
+    Estacion a(base), b(base);
+    EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', 'x')"), QStringLiteral("m\nmarca1\n"));
+    ASSERT_TRUE(QFile::copy(base, copia));
+    EXPECT_EQ(a.lote("INSERT INTO T VALUES (2, 'A', REPLICATE('a', 3000))"), QStringLiteral("m\nmarca2\n"));
+    EXPECT_EQ(b.lote("INSERT INTO T VALUES (3, 'B', REPLICATE('b', 3000))"), QStringLiteral("m\nmarca1\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(copia).constData(), QFile::encodeName(base).constData()), 0);
+    EXPECT_TRUE(a.lote("INSERT INTO T VALUES (4, 'A', 'x')").contains(QStringLiteral("5120\t")));
+    EXPECT_TRUE(b.lote("INSERT INTO T VALUES (5, 'B', 'x')").contains(QStringLiteral("5120\t")));
+    a.mata();
+    b.mata();
+    const QByteArray wal = bytes(base + QStringLiteral("-wal"));
+    ASSERT_GT(QFileInfo(base + QStringLiteral("-wal")).size(), 0);
+
+    const testsupport::Salida r = abre(base, kLeeTodo);
+    EXPECT_EQ(r.codigo, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("filas\n1\nintegrity_check\nok\n")) << r.err.toStdString();
+    const QStringList aparte = apartados(base);
+    ASSERT_EQ(aparte.size(), 2) << aparte.join(' ').toStdString();
+    EXPECT_TRUE(aparte[1].startsWith(QStringLiteral("demo.db-wal.apartado-")));
+    EXPECT_EQ(bytes(dir.filePath(aparte[1])), wal) << "kept as it was";
+    EXPECT_TRUE(r.err.contains(QStringLiteral("quedó aparte como %1").arg(dir.filePath(aparte[1]))))
+        << r.err.toStdString();
+    EXPECT_EQ(consulta(base, "SELECT group_concat(n) FROM T"), QStringLiteral("1"));
+}
+
+// The same while another program still holds the old file's -shm (a station that saw the change
+// and was not closed): the open is refused naming it, reads nothing and moves nothing. Once it is
+// closed, the next open sets the -wal aside.
+TEST(PagosSqlCambio, AnOldWalSomeoneStillHoldsIsRefusedNamingTheHolder) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+    creaBase(base);
+    Estacion a(base);
+    EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', 'x')"), QStringLiteral("m\nmarca1\n"));
+    ASSERT_TRUE(QFile::copy(base, copia));
+    EXPECT_EQ(a.lote("INSERT INTO T VALUES (2, 'A', REPLICATE('a', 3000))"), QStringLiteral("m\nmarca2\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(copia).constData(), QFile::encodeName(base).constData()), 0);
+    EXPECT_TRUE(a.lote("SELECT 1 AS x").contains(QStringLiteral("5120\t")));
+
+    const testsupport::Salida r = abre(base, kLeeTodo);
+    EXPECT_EQ(r.codigo, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("lo tiene abierto el programa pagos-sql (proceso "))) << r.err.toStdString();
+    EXPECT_TRUE(apartados(base).isEmpty());
+    EXPECT_EQ(a.termina().codigo, 1);
+    const testsupport::Salida luego = abre(base, kLeeTodo);
+    EXPECT_EQ(luego.out, QStringLiteral("filas\n1\nintegrity_check\nok\n")) << luego.err.toStdString();
+    EXPECT_EQ(apartados(base).size(), 2);
+}
+
+// A copy restored together with its own -wal (the file first, a station noticing between the two
+// moves): the copy's commits are read and nothing is set aside. The old file put back under its
+// name after a stranded commit, its station killed: the commit is folded in.
+TEST(PagosSqlCambio, ACopysOwnWalAndTheOldFilePutBackAreFoldedAsEver) {
+    {
+        SCOPED_TRACE("a copy with its own -wal");
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+        creaBase(base);
+        Estacion a(base), b(base);
+        EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', 'x')"), QStringLiteral("m\nmarca1\n"));
+        {
+            Lector lector(base);
+            EXPECT_EQ(a.lote("INSERT INTO T VALUES (2, 'A', REPLICATE('a', 3000))"), QStringLiteral("m\nmarca2\n"));
+            // The copy with its side file, as the program's advice on copying says.
+            ASSERT_TRUE(QFile::copy(base, copia));
+            ASSERT_TRUE(QFile::copy(base + QStringLiteral("-wal"), copia + QStringLiteral("-wal")));
+        }
+        EXPECT_EQ(a.lote("INSERT INTO T VALUES (3, 'A', REPLICATE('a', 3000))"), QStringLiteral("m\nmarca3\n"));
+        EXPECT_EQ(b.lote("INSERT INTO T VALUES (4, 'B', REPLICATE('b', 3000))"), QStringLiteral("m\nmarca1\n"));
+        ASSERT_EQ(::rename(QFile::encodeName(copia).constData(), QFile::encodeName(base).constData()), 0);
+        EXPECT_TRUE(a.lote("SELECT 1 AS x").contains(QStringLiteral("5120\t")));
+        ASSERT_EQ(::rename(QFile::encodeName(copia + QStringLiteral("-wal")).constData(),
+                           QFile::encodeName(base + QStringLiteral("-wal")).constData()),
+                  0);
+        EXPECT_TRUE(b.lote("SELECT 1 AS x").contains(QStringLiteral("5120\t")));
+        a.mata();
+        EXPECT_EQ(b.termina().codigo, 1);
+        const testsupport::Salida r = abre(base, kLeeTodo);
+        EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("filas\n1,2\nintegrity_check\nok\n")) << r.err.toStdString();
+        EXPECT_TRUE(apartados(base).isEmpty());
+    }
+    {
+        SCOPED_TRACE("the old file put back");
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("demo.db")), nuevo = dir.filePath(QStringLiteral("demo-ren.db"));
+        creaBase(base);
+        Estacion a(base);
+        EXPECT_EQ(a.lote("INSERT INTO T VALUES (1, 'A', 'x')"), QStringLiteral("m\nmarca1\n"));
+        auto lector = std::make_unique<Lector>(base);
+        EXPECT_EQ(a.lote("INSERT INTO T VALUES (2, 'A', REPLICATE('a', 3000))"), QStringLiteral("m\nmarca2\n"));
+        ASSERT_TRUE(QFile::rename(base, nuevo));
+        EXPECT_TRUE(a.lote("SELECT 1 AS x").contains(QStringLiteral("5120\t")));
+        lector.reset(); // while the station still has the file: nobody folds the commit
+        a.mata();
+        ASSERT_GT(QFileInfo(base + QStringLiteral("-wal")).size(), 0);
+        ASSERT_TRUE(QFile::rename(nuevo, base));
+        const testsupport::Salida r = abre(base, kLeeTodo);
+        EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("filas\n1,2\nintegrity_check\nok\n")) << r.err.toStdString();
+        EXPECT_TRUE(apartados(base).isEmpty());
+    }
+}
+
+// A -wal removed while it holds a commit not yet folded (another program's read kept it out of the
+// file): the station says that commit is lost, naming its batch, refuses every later batch and ends
+// with 1.
+TEST(PagosSqlCambio, ARemovedWalWithCommitsNotYetFoldedIsToldAsALoss) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db"));
+    creaBase(base);
+    Estacion w(base);
+    EXPECT_EQ(w.lote("INSERT INTO T VALUES (1, 'W', 'x')"), QStringLiteral("m\nmarca1\n"));
+    Lector lector(base);
+    EXPECT_EQ(w.lote("BEGIN TRAN\nINSERT INTO T VALUES (2, 'W', 'x')\nCOMMIT"), QStringLiteral("m\nmarca2\n"));
+    ASSERT_TRUE(QFile::remove(base + QStringLiteral("-wal")));
+    const QString siguiente = w.lote("BEGIN TRAN\nINSERT INTO T VALUES (3, 'W', 'x')\nCOMMIT");
+    EXPECT_TRUE(siguiente.contains(QStringLiteral("5120\t")) && siguiente.contains(QStringLiteral("se perdió")))
+        << siguiente.toStdString();
+    EXPECT_TRUE(w.lote("SELECT COUNT(*) AS c FROM T").contains(QStringLiteral("5120\t")));
+    lector.termina();
+    const testsupport::Salida fin = w.termina();
+    EXPECT_EQ(fin.codigo, 1) << fin.err.toStdString();
+    EXPECT_TRUE(fin.err.contains(QStringLiteral("se perdió")) && fin.err.contains(QStringLiteral("línea 5")))
+        << fin.err.toStdString();
+}
+
+// A file emptied under a station: the station says it, refuses every later batch and ends with 1.
+// A VACUUM that shrinks the file, seen by another station, is no loss: both end with 0.
+TEST(PagosSqlCambio, AFileEmptiedIsToldAndAVacuumIsNot) {
+    {
+        SCOPED_TRACE("emptied");
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("demo.db"));
+        creaBase(base);
+        Estacion w(base);
+        EXPECT_EQ(w.lote("INSERT INTO T VALUES (1, 'W', REPLICATE('w', 9000))"), QStringLiteral("m\nmarca1\n"));
+        ASSERT_TRUE(QFile::resize(base, 0));
+        const QString siguiente = w.lote("INSERT INTO T VALUES (2, 'W', 'x')");
+        EXPECT_TRUE(siguiente.contains(QStringLiteral("5120\t")) && siguiente.contains(QStringLiteral("vaciado o acortado")))
+            << siguiente.toStdString();
+        const testsupport::Salida fin = w.termina();
+        EXPECT_EQ(fin.codigo, 1) << fin.out.toStdString() << fin.err.toStdString();
+        EXPECT_TRUE(fin.err.contains(QStringLiteral("vaciado o acortado"))) << fin.err.toStdString();
+    }
+    {
+        SCOPED_TRACE("vacuum");
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("demo.db"));
+        creaBase(base);
+        Estacion w(base), otra(base);
+        for (int i = 0; i < 20; ++i)
+            w.lote("INSERT INTO T VALUES (" + QByteArray::number(i) + ", 'W', REPLICATE('w', 9000))");
+        EXPECT_EQ(otra.lote("SELECT COUNT(*) AS c FROM T"), QStringLiteral("c\n20\nm\nmarca1\n"));
+        const qint64 antes = QFileInfo(base).size();
+        EXPECT_EQ(w.lote("DELETE FROM T WHERE n > 0\nGO\nVACUUM"), QStringLiteral("m\nmarca21\n"));
+        EXPECT_LT(QFileInfo(base).size(), antes);
+        EXPECT_EQ(otra.lote("SELECT COUNT(*) AS c FROM T"), QStringLiteral("c\n1\nm\nmarca2\n"));
+        EXPECT_EQ(w.lote("INSERT INTO T VALUES (99, 'W', 'x')"), QStringLiteral("m\nmarca22\n"));
+        const testsupport::Salida fin = w.termina(), finOtra = otra.termina();
+        EXPECT_EQ(fin.codigo, 0) << fin.err.toStdString();
+        EXPECT_EQ(finOtra.codigo, 0) << finOtra.err.toStdString();
+    }
 }
 
 // Another station with the file open keeps nothing from being folded: nothing is told.

@@ -8,7 +8,8 @@
 // lines, header first, as its rows are read (an error met among the rows follows the rows read
 // before it); every error as "native<TAB>Lote de la línea N: description", N where its batch
 // begins. The tool's own words go to the error output. A full disk stops the script. The exit
-// status is 1 when any batch failed, 3 when every batch ran but the file could not take in what
+// status is 1 when any batch failed or was lost (its -wal removed, the file emptied: named by its
+// line), 3 when every batch ran but the file could not take in what
 // they committed (it stays in the -wal beside it). A SQLite file is checked as the program checks it; an empty one becomes a database of
 // ours (the schema applied). SIGTERM, SIGINT or SIGHUP let the batch running end, run no further
 // one and close the database, so a SQLite file holds every batch printed and stands alone (status
@@ -580,6 +581,21 @@ bool entradaLegible(QString* motivo) {
     return false;
 }
 
+// The batches that committed, by the connection's count of commits: a loss the engine tells by those
+// numbers is said by the batches' lines.
+struct Confirmado {
+    long long desde = 0, hasta = 0;
+    int linea = 0;
+};
+QString lotesPerdidos(const std::vector<Confirmado>& confirmados, long long primera, long long ultima) {
+    QStringList lineas;
+    for (const Confirmado& c : confirmados)
+        if (c.hasta >= primera && c.desde <= ultima) lineas << QString::number(c.linea);
+    if (lineas.isEmpty()) return {};
+    return lineas.size() == 1 ? QStringLiteral("Se perdió el lote de la línea %1.").arg(lineas.front())
+                              : QStringLiteral("Se perdieron los lotes de las líneas %1.").arg(lineas.join(QStringLiteral(", ")));
+}
+
 // The engine's number for a full disk (or a file-size limit).
 constexpr long kNativoDiscoLleno = 1105;
 // The status when every batch ran but what they committed is not in the .db itself at the end.
@@ -756,6 +772,7 @@ int ejecuta(int argc, char** argv) {
     // streams its rows, and with that cache its memory would grow with the table it reads.
     if (sqlite3* h = cnn.sqliteHandle()) sqlite3_exec(h, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
     bool failed = false;
+    std::vector<Confirmado> confirmados;
     while (!senal()) {
         const std::optional<LectorLotes::Lote> batch = lector.siguiente();
         if (!batch) break;
@@ -789,6 +806,7 @@ int ejecuta(int argc, char** argv) {
                                     : QString();
         db::Recordset rs;
         cnn.errors().Clear();
+        const long long confirmadasAntes = cnn.confirmacionesLocales();
         try {
             // A lone SELECT's rows are printed as they are read: memory stays flat in the rows.
             if (!cnn.tryExecute(batch->texto, &rs, nullptr, true)) failed = true;
@@ -798,6 +816,8 @@ int ejecuta(int argc, char** argv) {
             break;
         }
         if (!printResults(rs, out)) failed = true;
+        if (const long long ahora = cnn.confirmacionesLocales(); ahora > confirmadasAntes)
+            confirmados.push_back({confirmadasAntes + 1, ahora, batch->lineaLote});
         // A damage met in this batch stops only it: the next one reads the file again.
         platform::danos::Olvida();
         bool discoLleno = false;
@@ -829,10 +849,16 @@ int ejecuta(int argc, char** argv) {
     }
     // What the end left outside the file is told: batches only in the -wal under the file's old
     // name (1, as batches not run), or committed but not folded in (a status of its own).
+    // Batches lost (their -wal removed, the file emptied) are named by their lines, and never
+    // counted as run (1).
     bool varados = false, sinPlegar = false;
     for (const db::AvisoCierre& aviso : db::TomaAvisosCierre()) {
-        QTextStream(stderr) << db::TextoAvisoCierre(aviso, true) << '\n';
-        (aviso.tipo == db::AvisoCierre::Tipo::Varado ? varados : sinPlegar) = true;
+        QString texto = db::TextoAvisoCierre(aviso, true);
+        if (aviso.tipo == db::AvisoCierre::Tipo::Perdido)
+            if (const QString lotes = lotesPerdidos(confirmados, aviso.primera, aviso.ultima); !lotes.isEmpty())
+                texto += QLatin1Char(' ') + lotes;
+        QTextStream(stderr) << texto << '\n';
+        (aviso.tipo == db::AvisoCierre::Tipo::SinPlegar ? sinPlegar : varados) = true;
     }
     if (senal()) {
         QTextStream(stderr) << QStringLiteral("pagos-sql: terminado por la señal ") << senal()

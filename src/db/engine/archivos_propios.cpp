@@ -219,8 +219,10 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
             if (destino.endsWith(" (deleted)")) destino.chop(10);
             if (destino == wal) {
                 walAbierto = true;
-                if (st.st_nlink == 0 || !idWal || !(*idWal == id))
+                if (st.st_nlink == 0 || !idWal || !(*idWal == id)) {
                     hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
+                    r.walAjeno = true;
+                }
             } else if (destino == shm) {
                 if (st.st_nlink == 0 || !idShm || !(*idShm == id))
                     hallazgos << QStringLiteral("el -shm abierto ya no es el del disco");
@@ -256,6 +258,26 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
         vista.fdShm = fdShm;
     }
     return r;
+}
+
+bool AbiertoEnElProceso(const Id& id) {
+    const int propio = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (propio < 0) return false;
+    bool abierto = false;
+    alignas(alignof(dirent64)) char lista[4096];
+    for (ssize_t leidos; !abierto && (leidos = ::getdents64(propio, lista, sizeof lista)) > 0;) {
+        for (ssize_t en = 0; en < leidos && !abierto;) {
+            const auto* e = reinterpret_cast<const dirent64*>(lista + en);
+            en += e->d_reclen;
+            char* fin = nullptr;
+            const long fd = std::strtol(e->d_name, &fin, 10);
+            if (fin == e->d_name || *fin || fd == propio) continue;
+            struct stat st {};
+            abierto = ::fstat(int(fd), &st) == 0 && platform::files::IdDeStat(st) == id;
+        }
+    }
+    ::close(propio);
+    return abierto;
 }
 
 void RegistraAvisoArchivos(const QString& texto) {

@@ -4,6 +4,8 @@
 // the connections hold, and the next program to close the file then folds and deletes the -wal the
 // connections still write into (the writes end up in a deleted file). Looked at through /proc
 // only, so the look itself opens nothing of the database.
+#include "platform/safe_files.h"
+
 #include <QString>
 
 namespace db::detail {
@@ -17,11 +19,15 @@ enum class EstadoArchivos {
 struct RevisionArchivos {
     EstadoArchivos estado = EstadoArchivos::Propios;
     QString detalle; // what was found, for the log
+    bool walAjeno = false; // Ajenos: the -wal open is no longer the one on disk (what went into it is gone)
 };
 
 // `rutaReal`: the database file's real path (links resolved), as SQLite names the -wal and -shm
 // after it.
 RevisionArchivos RevisaArchivosPropios(const QString& rutaReal);
+
+// Whether a descriptor of this process is open on the file `id` (looked at through /proc only).
+bool AbiertoEnElProceso(const platform::files::IdArchivo& id);
 
 // One line in the data folder's BXERR.LOG (and on stderr): what the connection found and did.
 void RegistraAvisoArchivos(const QString& texto);

@@ -116,6 +116,7 @@ std::unique_ptr<Backend> makeSqliteBackend(bool createIfMissing);
 sqlite3* sqliteHandle(Backend* backend);
 // The device and inode of the file a SQLite engine opened; zeros otherwise.
 std::pair<quint64, quint64> archivoSqlite(Backend* backend);
+long long confirmacionesSqlite(Backend* backend);
 bool hasTsqlAdapter();
 std::unique_ptr<Backend> makeOdbcBackend();
 

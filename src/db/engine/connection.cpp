@@ -319,6 +319,10 @@ std::pair<quint64, quint64> Connection::archivoLocal() const {
     return m->isOpen() ? detail::archivoSqlite(m->backend.get()) : std::pair<quint64, quint64>{};
 }
 
+long long Connection::confirmacionesLocales() const {
+    return m->isOpen() ? detail::confirmacionesSqlite(m->backend.get()) : 0;
+}
+
 QString sqlLiteral(const QString& value) {
     // One allocation: the print data and the save build thousands of these.
     QString out;

@@ -51,21 +51,41 @@ private:
 ProviderError ErrorArchivoCambiado(const QString& ruta, const QString& walVarado = {});
 // Those commits, said with the operator's remedy.
 QString TextoVarado(const QString& wal);
+// The refusal of a connection whose commits were lost under it (same native number): `wal`, the
+// last `cuantas` went with their -wal (removed or replaced); otherwise the file was emptied or cut
+// short, with the `cuantas` it made since it was opened.
+ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas);
 
 // What the end of an embedded connection left outside its file, for the station that ended it to
 // tell: its commits not folded into the file (a full disk, a file-size limit, a reader that never
-// ended), or only in the -wal under the file's old name.
+// ended), only in the -wal under the file's old name, or lost (their -wal removed or replaced, or
+// the file emptied or cut short, under the connection).
 struct AvisoCierre {
-    enum class Tipo { SinPlegar, Varado };
+    enum class Tipo { SinPlegar, Varado, Perdido };
     Tipo tipo = Tipo::SinPlegar;
     QString ruta;   // the file, as the connection named it
     QString wal;    // its -wal
-    QString motivo; // SinPlegar: why, in Spanish
+    QString motivo; // SinPlegar: why; Perdido: what was lost, in Spanish
+    // Perdido: the connection's commits lost, by their number (Connection::confirmacionesLocales).
+    long long primera = 0, ultima = 0;
 };
 // The notices of the connections closed since the last call (any thread), taken.
 std::vector<AvisoCierre> TomaAvisosCierre();
 // In Spanish: `lotes` for pagos-sql's batches, else the program's orders.
 QString TextoAvisoCierre(const AvisoCierre& aviso, bool lotes);
+
+// Before anything reads a SQLite file: a -wal beside it that a station marked as the one of the
+// file that had this name before (replaced or renamed away while open) is never read into it. When
+// the mark still holds and no process has that -wal open, it is set aside with its -shm under names
+// that say so (kept, never removed), and the log says so; one a process holds, or one changed since
+// it was marked, is refused. The old file put back under its name, or another -wal under the name
+// (a copy's own), is read as ever.
+struct RevisionWalAnterior {
+    enum class Estado { Nada, Apartado, Retenido, Cambiado };
+    Estado estado = Estado::Nada;
+    QString mensaje; // Apartado: what was set aside; Retenido, Cambiado: the refusal, in Spanish
+};
+RevisionWalAnterior RevisaWalAnterior(const QString& ruta);
 
 // A write the disk refused (no room, a quota, the file-size limit), by SQLite's extended result
 // code and the system's error number; its sentence for the clerk, naming the database file, with
@@ -152,6 +172,9 @@ public:
     // SQLite only: the device and inode of the file this opening took as its own (zeros when
     // closed, in memory, or another engine). A name may lead elsewhere later; this does not.
     std::pair<quint64, quint64> archivoLocal() const;
+    // SQLite only: how many commits this connection made since it was opened (0 otherwise); a lost
+    // commit is told by this number.
+    long long confirmacionesLocales() const;
 
     std::shared_ptr<detail::ConnectionImpl> impl() const { return m; }
 

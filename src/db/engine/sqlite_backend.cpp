@@ -377,6 +377,17 @@ public:
                     .arg(QFileInfo(m_path).fileName())));
             return false;
         }
+        // A -wal another file left under this name is never read into this one.
+        if (!memory) {
+            const RevisionWalAnterior anterior = RevisaWalAnterior(m_path);
+            if (anterior.estado == RevisionWalAnterior::Estado::Retenido ||
+                anterior.estado == RevisionWalAnterior::Estado::Cambiado) {
+                ProviderError e = openError(QString());
+                e.description = anterior.mensaje; // whole: it names the files and the holder
+                errors.push_back(std::move(e));
+                return false;
+            }
+        }
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         const QByteArray path = memory ? QByteArray(":memory:") : m_path.toUtf8();
         if (sqlite3_open_v2(path.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
@@ -393,7 +404,10 @@ public:
             close();
             return false;
         }
-        if (!memory) m_archivo = platform::files::registraBaseAbierta(m_path);
+        if (!memory) {
+            m_archivo = platform::files::registraBaseAbierta(m_path);
+            m_nacido = platform::files::NacimientoDe(m_path);
+        }
         // A double-quoted name is a name, as on the server: one that names no column is refused
         // instead of being read as a text constant.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -489,6 +503,8 @@ public:
         m_depth = 0;
         m_plegar = m_cambiado = m_varadas = false;
         m_rcPliegue = SQLITE_OK;
+        m_perdida = Perdida::Ninguna;
+        m_tamanoVisto = 0;
         const platform::files::IdArchivo id = std::exchange(m_archivo, {});
         platform::files::quitaBaseAbierta(id);
         quitaAbierta(id);
@@ -558,7 +574,7 @@ public:
     // The end of every run: no deadline left watching, and a stream that began hands itself over
     // only when the run reported no error.
     void terminaEjecucion(BatchResult& out) {
-        plegaSiHaceFalta();
+        plegaSiHaceFalta(&out.errors);
         if (m_deadline && m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         m_deadline = 0;
         m_streamCandidate = false;
@@ -747,7 +763,7 @@ public:
         }
         if (m_depth == 1) {
             const bool ok = confirmaEnArchivosPropios(errors);
-            if (ok) plegaSiHaceFalta();
+            if (ok) plegaSiHaceFalta(&errors);
             return ok;
         }
         --m_depth;
@@ -976,6 +992,9 @@ public:
     platform::files::IdArchivo archivo() const {
         return m_db ? m_archivo : platform::files::IdArchivo{};
     }
+    long long confirmaciones() const {
+        return m_confirmadas;
+    }
 
     sqlite3* handle() {
         detachStreams(); // whoever takes the handle may run anything on it
@@ -1127,29 +1146,15 @@ private:
         return e;
     }
 
-    // The connections of the process open on a file, so that all of them are opened again together:
-    // SQLite shares one lock state and one -shm map among a process's connections on a file.
-    static std::vector<SqliteBackend*>& abiertas() {
-        static std::vector<SqliteBackend*> v;
-        return v;
+    // What the reopening of every connection on the file asks of this one.
+    void cierraConexion(bool avisa) override {
+        cierra(avisa);
     }
-    void registraAbierta(const ConnectionSpec& target, int connectTimeout) {
-        m_target = target;
-        m_connectTimeout = connectTimeout;
-        m_real = QFileInfo(m_path).canonicalFilePath();
-        m_hilo = std::this_thread::get_id();
-        std::lock_guard<std::mutex> l(mutexAbiertas());
-        if (std::find(abiertas().begin(), abiertas().end(), this) == abiertas().end()) abiertas().push_back(this);
+    bool abreConexion(const ConnectionSpec& target, int connectTimeout, std::vector<ProviderError>& errors) override {
+        return open(target, connectTimeout, errors);
     }
-    void quitaAbierta(platform::files::IdArchivo id) {
-        std::lock_guard<std::mutex> l(mutexAbiertas());
-        abiertas().erase(std::remove(abiertas().begin(), abiertas().end(), this), abiertas().end());
-        // The mark goes with the process's last connection on the file: its inode may be reused.
-        if (std::none_of(abiertas().begin(), abiertas().end(), [id](const SqliteBackend* b) { return b->m_archivo == id; })) {
-            auto& v = cambiados();
-            std::erase_if(v, [id](const auto& c) { return c.first == id; });
-            hayCambiados() = !v.empty();
-        }
+    int transaccionesAbiertas() const override {
+        return m_depth;
     }
 
     // Before a transaction begins: the locks and side files are this process's own, or every
@@ -1160,6 +1165,15 @@ private:
         if (m_archivo == platform::files::IdArchivo{}) return true;
         const RevisionArchivos r = RevisaArchivosPropios(m_real);
         if (r.estado == EstadoArchivos::Propios) return true;
+        // Commits of the process's connections not yet folded went into the -wal that is gone:
+        // lost, and said; reopened, the station would hand out their numbers again as saved.
+        if (r.walAjeno) {
+            notaPerdidaEnElProceso();
+            if (m_perdida != Perdida::Ninguna) {
+                errors.push_back(perdidaError());
+                return false;
+            }
+        }
         QString motivo;
         const bool ok = reabreTodas(r.estado == EstadoArchivos::SinCandados, motivo);
         RegistraAvisoArchivos(
@@ -1182,6 +1196,13 @@ private:
             std::vector<ProviderError> ignorados;
             m_depth = 0;
             exec("ROLLBACK", ignorados);
+            if (r.walAjeno) {
+                notaPerdidaEnElProceso();
+                if (m_perdida != Perdida::Ninguna) {
+                    errors.push_back(perdidaError());
+                    return false;
+                }
+            }
             QString motivo;
             const bool ok = reabreTodas(false, motivo);
             RegistraAvisoArchivos(QStringLiteral("La base de datos %1 dejó de ser del programa durante una "
@@ -1205,60 +1226,6 @@ private:
                             : QStringLiteral("no se pudo abrir de nuevo: ") + motivo));
         }
         return true;
-    }
-
-    // Closes every connection of the process on this file and opens each again. `plegar`: the
-    // -wal is still the file's own, and the last to close folds it in as usual.
-    bool reabreTodas(bool plegar, QString& motivo) {
-        std::vector<SqliteBackend*> mismas;
-        {
-            // Another thread's connection is never touched (nor looked into past its thread).
-            std::lock_guard<std::mutex> l(mutexAbiertas());
-            for (SqliteBackend* b : abiertas()) {
-                if (b->m_archivo != m_archivo) continue;
-                if (b->m_hilo != std::this_thread::get_id()) {
-                    motivo = QStringLiteral("otra conexión del programa la usa en otro hilo");
-                    return false;
-                }
-                mismas.push_back(b);
-            }
-        }
-        for (SqliteBackend* b : mismas) {
-            if (b->m_depth > 0) {
-                motivo = QStringLiteral("otra conexión del programa tiene una transacción abierta");
-                return false;
-            }
-        }
-        for (SqliteBackend* b : mismas)
-            if (!plegar && b->m_db) {
-                sqlite3_db_config(b->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-                b->m_plegar = false;
-            }
-        std::vector<bool> pendientes;
-        for (SqliteBackend* b : mismas) {
-            pendientes.push_back(b->m_plegar);
-            b->cierra(false);
-        }
-        bool ok = true;
-        for (size_t i = 0; i < mismas.size(); ++i) {
-            SqliteBackend* b = mismas[i];
-            std::vector<ProviderError> e;
-            const ConnectionSpec destino = b->m_target;
-            if (b->open(destino, b->m_connectTimeout, e)) {
-                b->m_plegar = plegar && pendientes[i]; // its commits are still to be folded
-            } else {
-                ok = false;
-                motivo = e.empty() ? QStringLiteral("no se pudo abrir") : e.front().description;
-            }
-        }
-        if (ok) {
-            const RevisionArchivos r = RevisaArchivosPropios(m_real);
-            if (r.estado != EstadoArchivos::Propios) {
-                ok = false;
-                motivo = r.detalle;
-            }
-        }
-        return ok;
     }
 
     ProviderError archivosAjenos(const QString& detalle) const {
@@ -1299,23 +1266,29 @@ private:
         // What a clerk can meet on a file is said in Spanish with what to do; the engine's own
         // text goes to the log.
         const int errno_ = m_db ? sqlite3_system_errno(m_db) : 0;
-        if (!archivoCambiado() && EsDiscoLlenoSqlite(rc, errno_)) {
+        const Mirada mirada = mira();
+        if (m_perdida != Perdida::Ninguna || mirada == Mirada::Acortado) {
+            notaPerdida(Perdida::Archivo);
+            anota(msg);
+            return perdidaError();
+        }
+        if (mirada != Mirada::Cambiado && EsDiscoLlenoSqlite(rc, errno_)) {
             anota(msg);
             return make(kNativoDiscoLleno, QStringLiteral("42000"), textoDiscoLleno(), adoerr::Unspecified);
         }
-        if (!archivoCambiado() && (rc & 0xff) == SQLITE_READONLY) {
+        if (mirada != Mirada::Cambiado && (rc & 0xff) == SQLITE_READONLY) {
             anota(msg);
             return make(kNativoSoloLectura, QStringLiteral("25000"), textoSoloLectura(),
                         adoerr::Unspecified);
         }
-        if (!archivoCambiado() && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)) {
+        if (mirada != Mirada::Cambiado && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)) {
             anota(msg);
             ProviderError e = make(kNativoDanado, QStringLiteral("42000"), textoDanado(), adoerr::Unspecified);
             platform::danos::Marca(m_path, e.description);
             e.connectionLost = (rc & 0xff) == SQLITE_NOTADB; // as before: nothing more can be read
             return e;
         }
-        if (archivoCambiado()) {
+        if (mirada == Mirada::Cambiado) {
             notaCambio();
             return cambioError();
         }
@@ -1519,6 +1492,9 @@ private:
     bool runNodes(const std::vector<Node>& nodes, BatchResult& out) {
         for (const auto& node : nodes) {
             if (!m_db) return false; // the connection was lost inside the batch
+            // Refused from a step of this batch on (its file changed, or its commits were lost):
+            // nothing after it runs.
+            if (m_cambiado || m_perdida != Perdida::Ninguna) return false;
             const size_t errorsBefore = out.errors.size();
             switch (node.kind) {
             case Node::Kind::Sql:
@@ -2155,10 +2131,7 @@ private:
     };
     std::vector<LastWrite> m_writes; // the last row-write shapes, newest first
     std::vector<std::string> m_textScratch; // UTF-8 of the texts a row write binds
-    ConnectionSpec m_target;                  // as opened, to open it again
-    int m_connectTimeout = 0;
     int m_esperaMs = 0; // the busy time-out in force
-    std::thread::id m_hilo; // the thread that opened it
     bool m_createIfMissing = false;
     int m_depth = 0;
     long long m_lastRowCount = 0;
@@ -2513,6 +2486,13 @@ std::pair<quint64, quint64> archivoSqlite(Backend* backend) {
         backend = backend->wrapped();
     auto* s = dynamic_cast<SqliteBackend*>(backend);
     return s ? s->archivo() : std::pair<quint64, quint64>{};
+}
+
+long long confirmacionesSqlite(Backend* backend) {
+    while (backend && !dynamic_cast<SqliteBackend*>(backend))
+        backend = backend->wrapped();
+    auto* s = dynamic_cast<SqliteBackend*>(backend);
+    return s ? s->confirmaciones() : 0;
 }
 
 bool hasTsqlAdapter() {

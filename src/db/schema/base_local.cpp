@@ -1,5 +1,6 @@
 #include "db/schema/base_local.h"
 
+#include "db/engine/connection.h"
 #include "db/schema/schema.h"
 
 #include "platform/paths.h"
@@ -63,6 +64,13 @@ UltimaValida& ultimaValida() {
 
 RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(sqlite3*)>& mientrasAbierta);
 
+// A -wal of the file that had this name before, beside it, that could not be set aside: nothing
+// reads the file.
+bool walAnteriorRehusado(const QString& ruta) {
+    const db::RevisionWalAnterior w = db::RevisaWalAnterior(ruta);
+    return w.estado == db::RevisionWalAnterior::Estado::Retenido || w.estado == db::RevisionWalAnterior::Estado::Cambiado;
+}
+
 // How many names the file (through a symbolic link, its target) has on disk.
 nlink_t cantidadDeNombres(const QString& ruta) {
     struct stat st {};
@@ -90,6 +98,7 @@ QString RutaBaseLocal(const QString& nombre) {
 }
 
 sqlite3* AbreParaMirar(const QString& ruta) {
+    if (walAnteriorRehusado(ruta)) return nullptr;
     QUrl uri = QUrl::fromLocalFile(ruta);
     // Only a -wal with its -shm is read through them: a reader leaves the -wal as it is (it only
     // rebuilds the -shm's index), whoever wrote it. A -wal alone would get a new -shm, and a -shm
@@ -110,6 +119,7 @@ sqlite3* AbreParaMirar(const QString& ruta) {
 void FundeLaterales(const QString& ruta) {
     if (!QFileInfo::exists(ruta + QStringLiteral("-wal")) && !QFileInfo::exists(ruta + QStringLiteral("-shm")))
         return;
+    if (walAnteriorRehusado(ruta)) return;
     QUrl uri = QUrl::fromLocalFile(ruta);
     uri.setQuery(QStringLiteral("mode=rw"));
     sqlite3* db = nullptr;
@@ -141,6 +151,15 @@ void QuitaCreacionesMuertas(const QString& ruta) {
 RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
                                   const std::function<void(sqlite3*)>& mientrasAbierta) {
     const QString ruta = RutaBaseLocal(nombre);
+    // Ahead of every reader: a -wal another file left under this name is set aside or refused.
+    if (!ruta.isEmpty()) {
+        const db::RevisionWalAnterior w = db::RevisaWalAnterior(ruta);
+        if (w.estado == db::RevisionWalAnterior::Estado::Retenido || w.estado == db::RevisionWalAnterior::Estado::Cambiado) {
+            RevisionBaseLocal r;
+            r.ruta = ruta;
+            return rechazo(r, EstadoBaseLocal::WalAnterior, w.mensaje);
+        }
+    }
     const QByteArray antes = ruta.isEmpty() ? QByteArray() : identidad(ruta);
     UltimaValida& u = ultimaValida();
     {

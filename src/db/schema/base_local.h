@@ -29,6 +29,7 @@ enum class EstadoBaseLocal {
     Ajena,       // a SQLite file without the program's SchemaVersion table
     MasNueva,    // written by a newer program
     VariosNombres, // a file with more than one name (hard links) on disk
+    WalAnterior,   // beside it, the -wal of the file that had its name before, held by a process or changed
 };
 
 struct RevisionBaseLocal {
@@ -39,7 +40,8 @@ struct RevisionBaseLocal {
     QString mensaje;
 };
 
-// A read-only connection for a look at the file, or null. With its -wal and -shm beside it, it
+// A read-only connection for a look at the file, or null (also when a -wal of the file that had its
+// name before is beside it and cannot be set aside, db::RevisaWalAnterior). With its -wal and -shm beside it, it
 // reads through them as any reader does and closes leaving the -wal as it was; otherwise the file
 // alone is read as it stands, creating no side file and taking no lock. It waits for another
 // program closing the file. Within this process it leaves the locks of the other connections as
@@ -53,7 +55,9 @@ void FundeLaterales(const QString& ruta);
 void QuitaCreacionesMuertas(const QString& ruta);
 
 // Looks at the file read-only and only through SQLite, so it may run while the program's own
-// connections have the file open; a file with a second name (hard link) is refused unread. Only
+// connections have the file open; a file with a second name (hard link) is refused unread. Before
+// anything reads it, a -wal the file that had its name before left beside it is set aside, or the
+// file refused (db::RevisaWalAnterior). Only
 // a file found ours has a -wal left beside it folded in (FundeLaterales). `mientrasAbierta`, when given, reads
 // what it needs on the look's own connection once the file proved Valida (its schema already
 // read); it is not called when the answer is the last look's, kept while the file is unchanged.

@@ -5,6 +5,7 @@
 
 #include "candados.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -473,6 +474,45 @@ TEST(SqliteNombre, ACommitLeftUnderTheOldNameIsToldAndNoConnectionOfTheProcessFo
     EXPECT_TRUE(db::TextoAvisoCierre(avisos[0], false).contains(QStringLiteral("conserve ese archivo")));
     EXPECT_EQ(testsupport::otroProgramaSqlite(nuevo, QStringLiteral("SELECT group_concat(n) FROM T; PRAGMA integrity_check;")),
               QStringLiteral("1,125\nok"));
+}
+
+// A copy put over the file while a connection has it: a second connection of the same process
+// opening the name is refused naming this program (its own locks keep nothing of the process out,
+// so no look could tell), and the old -wal stays where it is. Once the first is closed, the open
+// sets that -wal aside and reads the copy as it is.
+TEST(SqliteNombre, AnOldWalThisProcessStillHoldsIsNeverSetAsideUnderIt) {
+    db::TomaAvisosCierre(); // another test's
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+    const QString texto = QStringLiteral("Server=SQLITE;Database=%1;").arg(path);
+    const auto aparte = [&dir] {
+        return QDir(dir.path()).entryList({QStringLiteral("t.db-*.apartado-*")}, QDir::Files);
+    };
+    db::Connection cnn;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(texto);
+    ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(), "CREATE TABLE T (n int)", nullptr, nullptr, nullptr), SQLITE_OK);
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    ASSERT_TRUE(QFile::copy(path, copia));
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+    ASSERT_EQ(::rename(QFile::encodeName(copia).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_THROW(cnn.Execute(QStringLiteral("SELECT 1")), platform::VbError);
+
+    db::Connection segunda;
+    EXPECT_THROW(segunda.Open(texto), platform::VbError);
+    ASSERT_EQ(segunda.errors().Count(), 1);
+    EXPECT_TRUE(segunda.errors()[0].description.contains(
+        QStringLiteral("lo tiene abierto este mismo programa (proceso %1)").arg(::getpid())))
+        << segunda.errors()[0].description.toStdString();
+    EXPECT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    EXPECT_TRUE(aparte().isEmpty());
+
+    cnn.Close();
+    segunda.Open(texto);
+    EXPECT_EQ(segunda.Execute(QStringLiteral("SELECT COUNT(*) FROM T")).Fields(0).toInt(), 1);
+    EXPECT_EQ(aparte().size(), 2);
+    segunda.Close();
+    EXPECT_TRUE(db::TomaAvisosCierre().empty());
 }
 
 TEST(SqliteOpen, MissingFileIsRefusedUnlessCreationIsAsked) {
