@@ -18,16 +18,21 @@ pagos_unity_group(src_controls_datagrid_0
   src/controls/datagrid/bxdbgridcfiltros_combo.cpp
   src/controls/datagrid/bxdbgridcfiltros_eventos.cpp
   src/controls/datagrid/bxdbgridcfiltros_guardar.cpp
-  src/controls/datagrid/frm_planilla_datos.cpp
+  src/controls/datagrid/bxdbgridcfiltros_totales.cpp
+  src/controls/datagrid/bxdbgridcfiltros_vistas.cpp
   src/controls/datagrid/frm_planilla_datos_documentos.cpp)
 pagos_unity_group(src_controls_datagrid_1
   src/controls/datagrid/bxdbgridcfiltros_aplicar.cpp
   src/controls/datagrid/bxdbgridcfiltros_editor.cpp
   src/controls/datagrid/bxdbgridcfiltros_excel.cpp
-  src/controls/datagrid/bxdbgridcfiltros_vistas.cpp
+  src/controls/datagrid/bxdbgridcfiltros_programas.cpp
+  src/controls/datagrid/bxdbgridcfiltros_traza.cpp
+  src/controls/datagrid/frm_planilla_datos.cpp
   src/controls/datagrid/frm_planilla_datos_ia.cpp)
 pagos_unity_group(src_controls_datagrid_consulta_0
   src/controls/datagrid/consulta/consulta_grilla.cpp
+  src/controls/datagrid/consulta/medidas_imagen.cpp
+  src/controls/datagrid/consulta/registro_traza.cpp
   src/controls/datagrid/consulta/totales_grilla.cpp)
 pagos_unity_group(src_controls_datagrid_excel_0
   src/controls/datagrid/excel/celdas_excel.cpp
@@ -127,12 +132,13 @@ pagos_unity_group(src_db_tsql_0
   src/db/tsql/datetext.cpp
   src/db/tsql/functions.cpp
   src/db/tsql/shape.cpp
-  src/db/tsql/translate.cpp)
+  src/db/tsql/statement_rule.cpp)
 pagos_unity_group(src_db_tsql_1
   src/db/tsql/checks.cpp
   src/db/tsql/exact.cpp
-  src/db/tsql/statement_rule.cpp
-  src/db/tsql/tokenizer.cpp)
+  src/db/tsql/read_schema.cpp
+  src/db/tsql/tokenizer.cpp
+  src/db/tsql/translate.cpp)
 pagos_unity_group(src_ext_0
   src/ext/clave_usuario.cpp
   src/ext/ext_dialogo.cpp

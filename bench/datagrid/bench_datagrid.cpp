@@ -16,6 +16,7 @@
 #include "controls/datagrid/bxdbgridcfiltros.h"
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/recordset.h"
 #include "db/tsql/tsql.h"
 #include "platform/currency.h"
@@ -43,7 +44,7 @@ const QString kConsulta = QStringLiteral("SELECT * FROM t WHERE Activo = 1 ORDER
 constexpr long kPorPagina = 50;
 
 QString textoConexion() {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(g_path);
+    return db::sqliteConnectionText(g_path);
 }
 
 void prepararArchivo() {

@@ -15,6 +15,7 @@
 // compared, and with one name in ten holding ñ or an accent, where they differ by design. Each
 // case's outputs are compared once before the timing.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/recordset.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ double cpuMs() {
 db::Connection openLayer() {
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(g_path));
+    cnn.Open(db::sqliteConnectionText(g_path));
     return cnn;
 }
 

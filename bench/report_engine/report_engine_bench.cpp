@@ -6,6 +6,7 @@
 #include "../alternado.h"
 #include "printing/engine/ext_reportes.h"
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/tsql/tsql.h"
 #include "printing/engine/db/connection_report_source.h"
 
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
     // The rows come through the program's own data source: its connection and recordset.
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(base));
+    cnn.Open(db::sqliteConnectionText(base));
     cnn.Execute(QStringLiteral("CREATE TABLE RENGLONES (ID INTEGER PRIMARY KEY, CUENTA TEXT, DESCRIPCION TEXT,"
                                " IMPORTE NUMERIC, FECHA TEXT, GRUPO INTEGER)"));
     {

@@ -2,6 +2,8 @@
 
 #include "widgets/flexgrid.h"
 
+#include "platform/teclas.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -361,15 +363,15 @@ bool GridCellEditor::eventFilter(QObject* watched, QEvent* event) {
                 m_editor->setFocus(Qt::OtherFocusReason);
         }
     }
-    // On the grid beside a parked box, what types goes to the box; the grid keeps its own keys
-    // (Delete takes the line away, the arrows move) and the commands theirs.
+    // On the grid beside a parked box, what types goes to the box, by the key step's rule as a
+    // closed grid opens its box; the grid keeps its own keys (Delete takes the line away, the
+    // arrows move, Tab and Esc) and Ctrl's, and Shift+Enter stays a leaving.
     if (watched == m_grid && m_parked && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
-        const bool tipea = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Backspace ||
-                           (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
-        if (tipea && !((k == Qt::Key_Return || k == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier))) {
+        const int tecla = platform::TeclaAscii(key);
+        const bool tipea = tecla != 0 && tecla != 27 && tecla != 9;
+        if (tipea && !(tecla == 13 && (key->modifiers() & Qt::ShiftModifier))) {
             unpark();
             m_editor->setFocus(Qt::OtherFocusReason);
             QKeyEvent copia(key->type(), k, key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));

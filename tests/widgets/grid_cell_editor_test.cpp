@@ -169,6 +169,43 @@ TEST(GridCellEditor, LeavingForAnotherControlKeepsTheTextUntilTheGridIsBack) {
     EXPECT_EQ(form.grid->TextMatrix(2, 3), "7");
 }
 
+// Beside a parked box the grid hands on what types by the rule a closed grid opens its box by: a
+// character typed with Alt or Meta goes to the box as well; Tab, Esc, Delete and Ctrl's keys stay
+// the grid's, and the box stays parked.
+TEST(GridCellEditor, AKeyTypedBesideAParkedBoxGoesToItAsToAClosedGrid) {
+    const struct {
+        const char* caso;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        bool tipea;
+    } casos[] = {
+        {"8", Qt::Key_8, Qt::NoModifier, true},
+        {"Alt+8", Qt::Key_8, Qt::AltModifier, true},
+        {"Meta+8", Qt::Key_8, Qt::MetaModifier, true},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, false},
+        {"Supr", Qt::Key_Delete, Qt::NoModifier, false},
+        {"Ctrl+8", Qt::Key_8, Qt::ControlModifier, false},
+    };
+    for (const auto& c : casos) {
+        EditorForm form;
+        form.editor.setValidator([](int) { return false; });
+        form.moveTo(2, 3);
+        QTest::keyClick(form.grid, Qt::Key_7);
+        // Left for another control as the host leaves it: refused, the box is parked.
+        form.other->setFocus();
+        EXPECT_FALSE(form.editor.leaveOutside(GridCellEditor::WriteBack::GotFocus));
+        QApplication::processEvents();
+        ASSERT_TRUE(form.editor.parked()) << c.caso;
+        form.grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(form.grid, c.tecla, c.mod);
+        EXPECT_EQ(form.editor.parked(), !c.tipea) << c.caso;
+        EXPECT_EQ(form.box->text(), c.tipea ? QStringLiteral("78") : QStringLiteral("7")) << c.caso;
+        EXPECT_EQ(form.grid->TextMatrix(2, 3), QStringLiteral("23")) << c.caso;
+    }
+}
+
 TEST(GridCellEditor, ACellCutByTheBottomEdgeScrollsOneRowBeforeOpening) {
     EditorForm form;
     form.grid->setRows(40);

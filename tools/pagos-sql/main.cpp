@@ -147,6 +147,9 @@ QString localFile(const QString& name) {
     return platform::paths::dataFile(n);
 }
 
+// Seconds a batch waits for a file another program is writing.
+constexpr int kEsperaOcupada = 15;
+
 // One error to a line, whatever its text holds.
 QString oneLine(QString text) {
     return text.replace(QLatin1Char('\t'), QLatin1Char(' '))
@@ -682,9 +685,9 @@ int ejecuta(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--db") && i + 1 < args.size()) {
-            const QString file = localFile(args[++i]);
-            connection =
-                QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(db::odbcValue(file));
+            // A script waits on a busy file as long as a connection does by default, longer than
+            // a station: its batches run beside the stations' saves.
+            connection = db::sqliteConnectionText(localFile(args[++i]), kEsperaOcupada);
         } else if (a == QLatin1String("--connection-file") && i + 1 < args.size()) {
             // A connection text is small: a device, a pipe or a large file is refused unread.
             QString motivo;

@@ -498,13 +498,11 @@ QString textoFecha(int dia, int mes, const QString& anio) {
 }
 
 QString fechaEnMascara(const QString& texto) {
+    // Only a whole date: a year of two digits may be one still being typed into the frame.
     const QString t = texto.trimmed();
-    const QStringList partes = t.split(QLatin1Char('/'));
-    if (partes.size() != 3 || partes[0].size() > 2 || partes[1].size() > 2 || partes[2].size() != 4) return texto;
-    for (const QString& p : partes)
-        if (p.isEmpty() || !std::all_of(p.begin(), p.end(), [](QChar c) { return c.isDigit(); })) return texto;
-    return partes[0].rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') +
-           partes[1].rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') + partes[2];
+    const std::optional<QDate> fecha = platform::FechaTecleada(t);
+    if (!fecha || t.section(u'/', 2).size() != 4) return texto;
+    return fecha->toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace codesearch

@@ -80,8 +80,9 @@ int desplazamientoMes(int mes, int anio);
 bool esFinDeSemana(int dia, int mes, int anio);
 // The date handed back: dd/mm/yyyy.
 QString textoFecha(int dia, int mes, const QString& anio);
-// A date as a masked date box holds it (dd/mm/yyyy): "17/1/2027" becomes "17/01/2027"; any other
-// text is given back as it is.
+// A date as a masked date box holds it (dd/mm/yyyy): a date typed day first (platform::FechaTecleada)
+// with its four-digit year, "17/1/2027" becomes "17/01/2027"; any other text, an impossible day or
+// month or a two-digit year included, is given back as it is.
 QString fechaEnMascara(const QString& texto);
 
 } // namespace codesearch

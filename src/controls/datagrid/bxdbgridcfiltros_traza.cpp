@@ -1,6 +1,6 @@
 // The grid's SQL trace: asked for in pagos.ini, written as one of the program's own files.
 #include "controls/datagrid/bxdbgridcfiltros.h"
-#include "controls/datagrid/consulta/totales_grilla.h"
+#include "controls/datagrid/consulta/registro_traza.h"
 #include "platform/ini.h"
 #include "platform/pagos_ini.h"
 #include "platform/paths.h"

@@ -73,9 +73,11 @@ QString odbcValue(const QString& value) {
     return value;
 }
 
-QString sqliteConnectionText(const QString& path) {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
-        .arg(odbcValue(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())));
+QString sqliteConnectionText(const QString& path, int esperaSegundos) {
+    // ":memory:" is already absolute to QFileInfo (a resource's form): it stays as it is.
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=%2;")
+        .arg(odbcValue(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())),
+             QString::number(esperaSegundos));
 }
 
 QString sqlServerOdbcDriver() {

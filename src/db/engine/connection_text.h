@@ -45,7 +45,9 @@ void setOracleOdbcDriver(const QString& driver);
 QString odbcValue(const QString& value);
 
 // The connection text that opens a SQLite file through the embedded engine: the file's absolute
-// path as one value, whatever it holds. Every SQLite text the program and its tools build is this.
-QString sqliteConnectionText(const QString& path);
+// path as one value, whatever it holds (":memory:", a database in memory, as it stands), and how
+// long a busy file is waited for. Every SQLite text the program, its tools, the benchmarks and the
+// tests build is this.
+QString sqliteConnectionText(const QString& path, int esperaSegundos = 5);
 
 } // namespace db

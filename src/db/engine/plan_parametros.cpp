@@ -1,8 +1,6 @@
 #include "db/engine/plan_parametros.h"
 
-#ifdef PAGOS_HAVE_TSQL
 #include "db/tsql/shape.h"
-#endif
 
 #include <QSet>
 #include <array>
@@ -145,9 +143,7 @@ bool firmaDeValores(const Parametros& valores, QByteArray& firma) {
                 firma += 'E';
                 break;
             }
-#ifdef PAGOS_HAVE_TSQL
             if (db::tsql::stringReadByTranslation(v.texto())) return false;
-#endif
             firma += v.texto().contains(u'\'') ? 'Q' : 'T';
             break;
         case Tipo::Fecha:

@@ -13,10 +13,8 @@
 #include "platform/encoding.h"
 #include "platform/safe_files.h"
 
-#ifdef PAGOS_HAVE_TSQL
 #include "db/tsql/exact.h"
 #include "db/tsql/tsql.h"
-#endif
 
 #include <QDateTime>
 #include <QFile>
@@ -55,70 +53,7 @@ const int kJournalDeSentencia = [] {
 // The server's numbers for a full disk, a read-only database and a damaged page.
 constexpr long kNativoDiscoLleno = 1105, kNativoSoloLectura = 3906, kNativoDanado = native::ArchivoDanado;
 
-#ifndef PAGOS_HAVE_TSQL
-// Until the dialect adapter links: plain SQLite text, split into statements, with the
-// transaction statements recognised, and a stand-in of its collation so the schema loads.
-struct Node {
-    enum class Kind { Sql, If, BeginTran, CommitTran, RollbackTran, Exec, ExecText, Noop, Error };
-    Kind kind = Kind::Noop;
-    QString sql;
-    std::vector<Node> thenBlock, elseBlock;
-    QString procedure;
-    QStringList arguments;
-    QString original;
-    int nativeError = 0;
-    QString message;
-};
-struct Script {
-    std::vector<Node> nodes;
-};
-
-std::shared_ptr<const Script> translatePlain(const QString& text) {
-    static const QRegularExpression tran(
-        QStringLiteral(
-            R"(^\s*(BEGIN\s+TRAN(?:SACTION)?|COMMIT(?:\s+TRAN(?:SACTION)?)?|ROLLBACK(?:\s+TRAN(?:SACTION)?)?)\s*;?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    auto script = std::make_shared<Script>();
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray current;
-    auto flush = [&] {
-        const QString stmt = QString::fromUtf8(current).trimmed();
-        current.clear();
-        if (stmt.isEmpty() || stmt == QLatin1String(";")) return;
-        Node n;
-        n.original = stmt;
-        const auto m = tran.match(stmt);
-        if (m.hasMatch()) {
-            const QString w = m.captured(1).toUpper();
-            n.kind = w.startsWith(QLatin1String("BEGIN"))    ? Node::Kind::BeginTran
-                     : w.startsWith(QLatin1String("COMMIT")) ? Node::Kind::CommitTran
-                                                             : Node::Kind::RollbackTran;
-        } else {
-            n.kind = Node::Kind::Sql;
-            n.sql = stmt;
-        }
-        script->nodes.push_back(std::move(n));
-    };
-    for (char ch : utf8) {
-        current.append(ch);
-        if (ch == ';' && sqlite3_complete(current.constData())) flush();
-    }
-    flush();
-    return script;
-}
-
-int plainCollation(void*, int n1, const void* p1, int n2, const void* p2) {
-    QString a = QString::fromUtf8(static_cast<const char*>(p1), n1);
-    QString b = QString::fromUtf8(static_cast<const char*>(p2), n2);
-    while (a.endsWith(QLatin1Char(' ')))
-        a.chop(1);
-    while (b.endsWith(QLatin1Char(' ')))
-        b.chop(1);
-    return a.compare(b, Qt::CaseInsensitive);
-}
-#else
 using Node = db::tsql::Node;
-#endif
 
 bool startsWithDml(const char* sql) {
     while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r' || *sql == '(')
@@ -456,16 +391,11 @@ public:
         // another program's one left in it.)
         if (!memory) sqlite3_wal_hook(m_db, &SqliteBackend::alConfirmar, static_cast<GuardiaArchivo*>(this));
         bool registered = true;
-#ifdef PAGOS_HAVE_TSQL
         db::tsql::ConnectionHooks hooks;
         hooks.tranCount = [this] { return m_depth; };
         hooks.rowCount = [this] { return m_lastRowCount; };
         hooks.identity = [this] { return static_cast<long long>(sqlite3_last_insert_rowid(m_db)); };
         registered = db::tsql::registerOn(m_db, hooks);
-#else
-        registered =
-            sqlite3_create_collation(m_db, "TSQL", SQLITE_UTF8, nullptr, plainCollation) == SQLITE_OK;
-#endif
         if (!registered) {
             errors.push_back(
                 openError(QStringLiteral("The SQL Server dialect could not be registered on the database.")));
@@ -532,17 +462,11 @@ public:
         m_deadline =
             commandTimeout > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(commandTimeout) * 1000 : 0;
         if (m_deadline) sqlite3_progress_handler(m_db, 1000, &SqliteBackend::progress, this);
-#ifdef PAGOS_HAVE_TSQL
         const auto script = db::tsql::translate(text, &schema());
-#else
-        const auto script = translatePlain(text);
-#endif
         const int depthBefore = m_depth;
         m_streamCandidate = allowStream && script && script->nodes.size() == 1 &&
                             script->nodes.front().kind == Node::Kind::Sql
-#ifdef PAGOS_HAVE_TSQL
                             && script->nodes.front().into.isEmpty() && script->nodes.front().table.isEmpty()
-#endif
             ;
         m_stream.reset();
         // a lone statement has nothing before it that could have run
@@ -590,15 +514,12 @@ public:
     void executeBound(const QString& text, const Parametros& values, int commandTimeout, bool streamed,
                       BatchResult& out) override {
         if (rehusaPorDano(out.errors) || rehusaNulo(text, out)) return;
-#ifdef PAGOS_HAVE_TSQL
         QByteArray& firma = m_firma; // kept: its room serves the next run
         const PlanParametros* plan = m_db && firmaDeValores(values, firma) ? planDe(text, values, firma) : nullptr;
         if (plan && runPlan(*plan, text, values, commandTimeout, streamed, out)) return;
-#endif
         Backend::executeBound(text, values, commandTimeout, streamed, out);
     }
 
-#ifdef PAGOS_HAVE_TSQL
     // PAGOS_TSQL_COMPARA_FORMA=1: every run by a plan is checked against its composed text's own
     // translation, and the program stops at the first difference.
     static bool comparaPlanes() {
@@ -706,7 +627,6 @@ public:
             enlazaValores(st, plan, values, m_bindBuffers, streamed);
         });
     }
-#endif
 
     // Before anything else runs: every stream still stepping fetches its rows.
     void detachStreams() {
@@ -839,7 +759,6 @@ public:
             // neither copies it nor copies it again when the checks read it.
             if (v.typeId() == QMetaType::QString) {
                 const QString& text = *static_cast<const QString*>(v.constData());
-#ifdef PAGOS_HAVE_TSQL
                 // a number past a double given as text for an amount column: the column's affinity
                 // would make a REAL of it, its digits go in as the wide form (db/tsql/exact.h)
                 if (text.size() > 15 && k < row.types.size() && isMoneyType(row.types[k]))
@@ -848,7 +767,6 @@ public:
                         sqlite3_bind_blob(st, idx++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
                         continue;
                     }
-#endif
                 if (!text.isNull()) {
                     std::string& buf = m_textScratch[texts++];
                     const int n = utf8Into(text, buf);
@@ -861,12 +779,10 @@ public:
         for (const auto& v : row.keyValues) {
             if (v.isNull()) continue;
             bind(st, idx++, v);
-#ifdef PAGOS_HAVE_TSQL
             if (keyForm(v) == kKeyWide) { // the same number as an amount column stores it
                 const QByteArray b = db::tsql::wideBytes(*db::tsql::Decimal::fromText(v.toString()));
                 sqlite3_bind_blob(st, idx++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             }
-#endif
         }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) out.errors.push_back(mapError(sqlite3_extended_errcode(m_db)));
@@ -924,13 +840,11 @@ public:
     static constexpr char kKeyPlain = 0, kKeyNull = 1, kKeyWide = 2;
     static char keyForm(const QVariant& v) {
         if (v.isNull()) return kKeyNull;
-#ifdef PAGOS_HAVE_TSQL
         if (v.typeId() == QMetaType::QString) {
             const QString& t = *static_cast<const QString*>(v.constData());
             if (t.size() > 15)
                 if (const auto d = db::tsql::Decimal::fromText(t); d && d->wide()) return kKeyWide;
         }
-#endif
         return kKeyPlain;
     }
 
@@ -998,10 +912,8 @@ public:
 
     sqlite3* handle() {
         detachStreams(); // whoever takes the handle may run anything on it
-#ifdef PAGOS_HAVE_TSQL
         // tables included: the schema's version tells at the next statement whether they changed
         m_schemaUncertain = true;
-#endif
         return m_db;
     }
 
@@ -1035,14 +947,12 @@ private:
             char text[32];
             const int64_t raw = v.value<platform::Currency>().raw();
             const int n = currencyText(raw, text);
-#ifdef PAGOS_HAVE_TSQL
             // past 15 digits an amount column's affinity would make a REAL of the text: its digits
             // go in as the wide form (db/tsql/exact.h)
             if (db::tsql::Decimal{raw, 4}.wide()) {
                 sqlite3_bind_blob(st, i, text, n, SQLITE_TRANSIENT);
                 return;
             }
-#endif
             sqlite3_bind_text(st, i, text, n, SQLITE_TRANSIENT);
             return;
         }
@@ -1252,7 +1162,6 @@ private:
 
     ProviderError mapError(int rc) const {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-#ifdef PAGOS_HAVE_TSQL
         {
             int tagNative = 0;
             QString tagText;
@@ -1262,7 +1171,6 @@ private:
                             tagText, truncation ? -2147217833 /* 80040E57 */ : adoerr::SyntaxOrAccess);
             }
         }
-#endif
         // What a clerk can meet on a file is said in Spanish with what to do; the engine's own
         // text goes to the log.
         const int errno_ = m_db ? sqlite3_system_errno(m_db) : 0;
@@ -1526,11 +1434,7 @@ private:
                                             "view nesting level exceeded (limit 32).")));
                     break;
                 }
-#ifdef PAGOS_HAVE_TSQL
                 const auto inner = db::tsql::translate(node.sql, &schema());
-#else
-                const auto inner = translatePlain(node.sql);
-#endif
                 ++m_execDepth;
                 const bool goOn = !inner || runNodes(inner->nodes, out);
                 --m_execDepth;
@@ -1552,7 +1456,6 @@ private:
     }
 
     void runSqlNode(const Node& node, BatchResult& out) {
-#ifdef PAGOS_HAVE_TSQL
         if (!node.into.isEmpty()) return selectInto(node, out);
         const size_t errorsBefore = out.errors.size();
         if (Parsed* p = m_parsed.empty() ? nullptr : parsedOf(node))
@@ -1569,12 +1472,8 @@ private:
             if (!db::tsql::installChecks(m_db, node.table, false, &why))
                 out.errors.push_back(make(50000, QStringLiteral("42000"), cut(why)));
         }
-#else
-        runSql(node.sql, out);
-#endif
     }
 
-#ifdef PAGOS_HAVE_TSQL
     // SELECT ... INTO t: the new table takes the declared types of the selected columns.
     void selectInto(const Node& node, BatchResult& out) {
         m_schemaOf = nullptr; // a new table
@@ -1628,7 +1527,6 @@ private:
                                              QRegularExpression::CaseInsensitiveOption);
         return text.match(declared).hasMatch();
     }
-#endif
 
     void runProcedure(const Node& node, BatchResult& out) {
         const Procedure fn = findProcedure(node.procedure);
@@ -1926,11 +1824,9 @@ private:
             case SQLITE_FLOAT:
                 return sqlite3_column_double(st, c);
             case SQLITE_BLOB:
-#ifdef PAGOS_HAVE_TSQL
                 // an exact value past a double (db/tsql/exact.h): its digits
                 if (const auto wide = db::tsql::wideOf(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c)))
                     return wide->toText();
-#endif
                 return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
                                   sqlite3_column_bytes(st, c));
             default:
@@ -1965,7 +1861,6 @@ private:
         case adtype::Decimal: {
             if (storage == SQLITE_INTEGER)
                 return QVariant::fromValue(platform::Currency::fromInt(sqlite3_column_int64(st, c)));
-#ifdef PAGOS_HAVE_TSQL
             if (storage == SQLITE_BLOB)
                 if (const auto wide = db::tsql::wideOf(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c))) {
                     // an exact value past a double: Currency where it holds it, else its digits
@@ -1974,7 +1869,6 @@ private:
                         return QVariant::fromValue(platform::Currency::fromRaw(static_cast<int64_t>(at4->mantissa)));
                     return wide->toText();
                 }
-#endif
             if (storage == SQLITE_FLOAT) {
                 const double d = sqlite3_column_double(st, c);
                 // A REAL holds the decimal its shortest text says (an amount past a double's digits
@@ -2067,7 +1961,6 @@ private:
                             [&](const KeptRead& k) { return k.textHash == h && k.text == text; });
     }
 
-#ifdef PAGOS_HAVE_TSQL
     // The column types the translation reads (db::tsql::Schema), read again for another handle
     // (a handle reopened at the same address names its file) or once this one created or altered
     // a table.
@@ -2103,7 +1996,6 @@ private:
     QByteArray m_schemaFile;
     long long m_schemaVersion = -1;
     bool m_schemaUncertain = false;
-#endif
     // The plans of texts run with values, by text and kinds of values (db/engine/plan_parametros.h),
     // for the schema they were learnt on.
     QHash<QString, QHash<QByteArray, std::shared_ptr<const PlanParametros>>> m_planes;
@@ -2496,11 +2388,7 @@ long long confirmacionesSqlite(Backend* backend) {
 }
 
 bool hasTsqlAdapter() {
-#ifdef PAGOS_HAVE_TSQL
     return true;
-#else
-    return false;
-#endif
 }
 
 } // namespace db::detail

@@ -1,5 +1,6 @@
 #pragma once
-// Inside the adapter: registrations split across its files.
+// Inside the adapter: what its files share.
+#include <QHash>
 #include <QString>
 
 struct sqlite3;
@@ -8,6 +9,8 @@ namespace db::tsql {
 
 // The check rule of a declared column type ("i4", "d18,2", "v30", ...); empty when unchecked.
 QString columnRule(const QString& declared);
+// The exact types a CREATE VIEW's translation wrote into the view's text, by lower-case column.
+QHash<QString, QString> viewTypesOf(const QString& sql);
 bool registerChecks(sqlite3* db);
 bool registerArithmetic(sqlite3* db);
 

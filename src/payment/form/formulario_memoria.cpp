@@ -75,10 +75,7 @@ void FormularioMemoria::Inicializa() {
     c.verProforma = verProforma;
     // The field sizes come from the form's table, as on the window.
     db::Recordset tabla;
-    if (gDB().gOpenFlag)
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + m_estado.mTabla +
-                                 QStringLiteral(" with(nolock) "),
-                             tabla);
+    if (gDB().gOpenFlag) servicios().AbreTablaFormulario(m_estado.mTabla, tabla);
     c.tabla = &tabla;
     InicializaPago(*this, servicios(), c);
     if (tabla.State() != db::adStateClosed) tabla.Close();

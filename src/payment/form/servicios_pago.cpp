@@ -127,6 +127,11 @@ void ServiciosPago::CajasDeLaUnidad(const QString& unidad, ListaCodigos& lista) 
     gDB().CierraRecordset(rs);
 }
 
+void ServiciosPago::AbreTablaFormulario(const QString& tabla, db::Recordset& rs) {
+    gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + tabla + QStringLiteral(" with(nolock) "), rs,
+                         nullptr, db::adOpenDynamic, db::adLockOptimistic, -1, true);
+}
+
 void ServiciosPago::ConfirmaTransacciones(bool cierreFormulario) {
     ModGlobal::ConfirmaTransacciones(cierreFormulario);
 }

@@ -17,6 +17,10 @@
 #include <functional>
 #include <memory>
 
+namespace db {
+class Recordset;
+}
+
 class ServiciosPago : public ServiciosFormulario {
 public:
     ~ServiciosPago() override = default;
@@ -66,6 +70,8 @@ public:
     bool CajaDelUsuario(const QString& usuario, QString& idCaja, QString& descripcion) override;
     void CajasDeLaUnidad(const QString& unidad, ListaCodigos& lista) override;
     void ConfirmaTransacciones(bool cierreFormulario) override;
+    // The form's table (mTabla) read for its columns' sizes: its first row, with its fields.
+    void AbreTablaFormulario(const QString& tabla, db::Recordset& rs);
 
     // --- Saving (payment/saving) ---
     // After a save: the payment's print data (the report formulas come back), one report of the

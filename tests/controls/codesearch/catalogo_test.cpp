@@ -179,3 +179,19 @@ TEST(CalendarioBusqueda, MesesYDias) {
     EXPECT_EQ(textoFecha(5, 11, QStringLiteral("2024")), QStringLiteral("05/11/2024"));
 }
 
+
+// The calendar's text goes into a masked box only as a whole date, day first with its four-digit
+// year: an impossible day or month, or a year still being typed, is given back as it stands.
+TEST(CalendarioBusqueda, SoloUnaFechaEnteraEntraEnLaMascara) {
+    const struct {
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {"17/1/2027", "17/01/2027"},  {" 5/3/2024 ", "05/03/2024"}, {"29/2/2024", "29/02/2024"},
+        {"31/2/2027", "31/2/2027"},   {"5/13/2024", "5/13/2024"},   {"0/1/2024", "0/1/2024"},
+        {"1/1/0099", "1/1/0099"},     {"17/1/27", "17/1/27"},       {"17/01/20  ", "17/01/20  "},
+        {"17-1-2027", "17-1-2027"},   {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(fechaEnMascara(QString::fromLatin1(c.texto)).toStdString(), c.esperado) << c.texto;
+}

@@ -4,6 +4,7 @@
 #include "controls/codesearch/busquedacodigo.h"
 #include "controls/codesearch/rt_busquedacodigo.h"
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/schema/schema.h"
 #include "scripted_dialogs.h"
 
@@ -78,8 +79,7 @@ protected:
     }
 
     QString connText() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =") + m_path +
-               QStringLiteral(";UId=;Pwd=;");
+        return db::sqliteConnectionText(m_path);
     }
 
     // What the host does on key-up in its field.

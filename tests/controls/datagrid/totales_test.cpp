@@ -1,4 +1,6 @@
 // Subtotals, totals by function, marks, the look, pictures, sort expressions, trace and waiting.
+#include "controls/datagrid/consulta/medidas_imagen.h"
+#include "controls/datagrid/consulta/registro_traza.h"
 #include "controls/datagrid/consulta/totales_grilla.h"
 #include "formkit/form_theme.h"
 #include "grilla_fixture.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A SQLite database for the program-wide database object, made fresh for each test.
 #include "db/dbdll.h"
+#include "db/engine/connection_text.h"
 #include "scripted_dialogs.h"
 
 #include "platform/paths.h"
@@ -19,7 +20,7 @@ protected:
                     QStringLiteral("dbdll_%1.db").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
         db::Connection crea;
         crea.setCreateIfMissing(true);
-        crea.Open(QStringLiteral("Server=SQLITE;Database=") + m_path + QStringLiteral(";"));
+        crea.Open(db::sqliteConnectionText(m_path));
         crea.Execute(
             QStringLiteral("CREATE TABLE TA_USUARIOS (nombre VARCHAR(30), Administrador VARCHAR(5));"
                            "CREATE TABLE MA_CUENTAS (CODIGO VARCHAR(20), NOMBRE VARCHAR(60), ALTA DATETIME);"

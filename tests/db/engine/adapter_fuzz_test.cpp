@@ -1,6 +1,7 @@
 // Random and mutated T-SQL through the adapter for a fixed time: every answer is rows or errors
 // with the server's numbers, never a crash or a hang.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/errors.h"
 
@@ -81,8 +82,7 @@ TEST(AdapterFuzz, MutatedStatementsGetAnswersOrServerErrors) {
     QTemporaryDir dir;
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                 .arg(dir.filePath(QStringLiteral("f.db"))));
+    cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("f.db"))));
     const QString create = QStringLiteral(
         "CREATE TABLE Mov (id int, Debe decimal(18,2), Haber decimal(18,2), Imp money, Tasa decimal(10,4), "
         "Cant int, Nombre varchar(3), Fecha datetime, Dia date)");

@@ -6,6 +6,7 @@
 #include "candados.h"
 
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -47,8 +48,7 @@ protected:
     void SetUp() override {
         ruta = dir.filePath(QStringLiteral("demo.db"));
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;")
-                     .arg(ruta));
+        cnn.Open(db::sqliteConnectionText(ruta));
         cnn.Execute(QStringLiteral("CREATE TABLE Orden (id int PRIMARY KEY, importe decimal(18,2))"));
         cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (1, 100)"));
         ASSERT_TRUE(testsupport::tieneCandado(QCoreApplication::applicationPid(), ruta));
@@ -177,11 +177,11 @@ TEST(ArchivosPropiosEnlace, AFileOpenedThroughALinkIsLookedAtByItsRealName) {
     const QString real = dir.filePath(QStringLiteral("real.db")), enlace = dir.filePath(QStringLiteral("enlace.db"));
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;").arg(real));
+    cnn.Open(db::sqliteConnectionText(real));
     cnn.Execute(QStringLiteral("CREATE TABLE Orden (id int PRIMARY KEY)"));
     cnn.Close();
     ASSERT_TRUE(QFile::link(real, enlace));
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;").arg(enlace));
+    cnn.Open(db::sqliteConnectionText(enlace));
     cnn.Execute(QStringLiteral("INSERT INTO Orden VALUES (1)"));
     abreYCierra(real, {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
     EXPECT_EQ(otroProgramaSqlite(real, QStringLiteral("SELECT COUNT(*) FROM Orden;")), "1");

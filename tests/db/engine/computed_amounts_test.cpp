@@ -2,6 +2,7 @@
 // ordered by value (a wide value too), overflow refused with the server's type, decimals written
 // as text with their scale.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@ class ComputedAmounts : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         // the same signs and order on both columns, each side of 15 digits:
         // 3 < 6 < 5 < 1 < 4 < 2
         cnn.Execute(QStringLiteral(

@@ -61,3 +61,16 @@ TEST(ConnectionText, SqliteServerNamesAFileInTheDataFolder) {
     EXPECT_EQ(db::resolveConnectionText(QStringLiteral("Provider=Foo;Server=")).kind,
               ConnectionSpec::Kind::None);
 }
+
+// The one SQLite text: a file's absolute path as one value whatever it holds, and a database in
+// memory as it stands (pagos-sql --db :memory: counts on it).
+TEST(ConnectionText, SqliteTextNamesTheFileOrMemory) {
+    const auto archivo = db::resolveConnectionText(db::sqliteConnectionText(QStringLiteral("/tmp/x;y=z/a%2.db")));
+    EXPECT_EQ(archivo.kind, ConnectionSpec::Kind::Sqlite);
+    EXPECT_EQ(archivo.sqlitePath.toStdString(), "/tmp/x;y=z/a%2.db");
+    EXPECT_EQ(archivo.connectTimeout, 5);
+    const auto memoria = db::resolveConnectionText(db::sqliteConnectionText(QStringLiteral(":memory:")));
+    EXPECT_EQ(memoria.kind, ConnectionSpec::Kind::Sqlite);
+    EXPECT_EQ(memoria.sqlitePath.toStdString(), ":memory:");
+    EXPECT_EQ(db::resolveConnectionText(db::sqliteConnectionText(QStringLiteral("/tmp/a.db"), 15)).connectTimeout, 15);
+}

@@ -1,6 +1,7 @@
 // The embedded engine answers as SQL Server does for amounts, dates and bad input: run through the
 // connection layer on a fresh file, with tables created through the adapter.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/tsql/tsql.h"
 
 #include "platform/currency.h"
@@ -16,8 +17,7 @@ class ExactValues : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         cnn.Execute(QStringLiteral(
             "CREATE TABLE Mov (id int, Debe decimal(18,2), Haber decimal(18,2), Imp money, Chico smallmoney, "
             "Tasa decimal(10,4), Cant int, Nombre varchar(3), Fecha datetime, Dia date, Activo bit, "

@@ -1,6 +1,7 @@
 // A read-only SELECT hands its rows as the recordset moves, yet every caller sees the rows of
 // the moment it opened, whatever else runs on the connection meanwhile.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/errors.h"
 
@@ -12,8 +13,7 @@ class ForwardRead : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         QString sql = QStringLiteral("CREATE TABLE T (id int PRIMARY KEY, nombre varchar(20), alta datetime);");
         for (int i = 1; i <= 5; ++i)
             sql += QStringLiteral("INSERT INTO T VALUES (%1, 'n%1', '2025-03-0%1 10:00:00');").arg(i);

@@ -1,6 +1,7 @@
 // Text on the embedded engine is ordered and compared as the server's Spanish case-insensitive,
 // accent-sensitive collation: ñ a letter between n and o, an accent a lesser difference.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "platform/text.h"
 
 #include <QTemporaryDir>
@@ -13,8 +14,7 @@ class OrdenTexto : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         cnn.Execute(QStringLiteral("CREATE TABLE P (Id int, Nombre varchar(40) NOT NULL PRIMARY KEY)"));
         int id = 0;
         for (const char* n : {"Oro", "Ñandu", "Nuza", "Nuñez", "Álvarez", "Zapata", "Alvarez", "ñoño", "Avila",

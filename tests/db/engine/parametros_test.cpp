@@ -2,6 +2,7 @@
 // routines composed by hand, byte for byte; the embedded engine binds the values to a statement
 // prepared once and must leave the same rows and read the same results as the composed text.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/parametros.h"
 #include "db/tsql/tsql.h"
 
@@ -69,8 +70,7 @@ class ParametrosSqlite : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         for (const char* t : {"A", "B"})
             cnn.Execute(QStringLiteral("CREATE TABLE %1 (id int, t varchar(40), n bigint, m money, d decimal(18,4), "
                                        "r float, f datetime, b bit)")

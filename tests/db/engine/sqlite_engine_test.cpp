@@ -1,4 +1,5 @@
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/procedures.h"
 
 #include "platform/errors.h"
@@ -20,8 +21,7 @@ protected:
     void SetUp() override {
         path = dir.filePath(QStringLiteral("t.db"));
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;Connect Timeout=5;")
-                     .arg(path));
+        cnn.Open(db::sqliteConnectionText(path));
         cnn.Execute(QStringLiteral(
             "CREATE TABLE Pais (cod varchar(3) COLLATE TSQL PRIMARY KEY, nombre varchar(30) COLLATE TSQL NOT "
             "NULL UNIQUE);"
@@ -351,7 +351,7 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
         const QString path = dir.filePath(QStringLiteral("t.db")), nuevo = dir.filePath(QStringLiteral("nuevo.db"));
         db::Connection cnn;
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(path));
+        cnn.Open(db::sqliteConnectionText(path));
         cnn.Execute(QStringLiteral("CREATE TABLE T (n int); INSERT INTO T VALUES (1)"));
         cnn.Execute(QStringLiteral("INSERT INTO T VALUES (2)"));
         cnn.BeginTrans();
@@ -373,7 +373,7 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
         if (c.otroEnSuLugar) {
             db::Connection ajena;
             ajena.setCreateIfMissing(true);
-            ajena.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(dir.filePath(QStringLiteral("otro.db"))));
+            ajena.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("otro.db"))));
             ajena.Execute(QStringLiteral("CREATE TABLE T (n int); INSERT INTO T VALUES (77)"));
             ajena.Close();
             ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("otro.db")), path));
@@ -400,7 +400,7 @@ TEST(SqliteNombre, AFileWhoseNameLeadsElsewhereIsRefusedAndEveryCommitIsInTheFil
 
         if (c.quedaNuevo) {
             db::Connection segunda;
-            segunda.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(nuevo));
+            segunda.Open(db::sqliteConnectionText(nuevo));
             EXPECT_EQ(segunda.Execute(QStringLiteral("SELECT COUNT(*) || '/' || SUM(n) FROM T")).Fields(0).toString(),
                       QStringLiteral("3/6"));
             segunda.Close();
@@ -435,7 +435,7 @@ TEST(SqliteNombre, ACommitLeftUnderTheOldNameIsToldAndNoConnectionOfTheProcessFo
     db::TomaAvisosCierre(); // another test's
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.db")), nuevo = dir.filePath(QStringLiteral("nuevo.db"));
-    const QString texto = QStringLiteral("Server=SQLITE;Database=%1;").arg(path);
+    const QString texto = db::sqliteConnectionText(path);
     db::Connection cnn, lector;
     cnn.setCreateIfMissing(true);
     cnn.Open(texto);
@@ -518,8 +518,7 @@ TEST(SqliteNombre, AnOldWalThisProcessStillHoldsIsNeverSetAsideUnderIt) {
 TEST(SqliteOpen, MissingFileIsRefusedUnlessCreationIsAsked) {
     QTemporaryDir dir;
     db::Connection cnn;
-    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                             .arg(dir.filePath(QStringLiteral("no.db")));
+    const QString text = db::sqliteConnectionText(dir.filePath(QStringLiteral("no.db")));
     EXPECT_THROW(cnn.Open(text), platform::VbError);
     EXPECT_EQ(cnn.State(), db::adStateClosed);
     EXPECT_EQ(cnn.errors().Count(), 1);
@@ -604,8 +603,7 @@ TEST_F(SqliteEngine, ConfigurationProcedureIsBuiltInAndCanBeReplaced) {
 // file past the wait, and a damaged file.
 TEST_F(SqliteEngine, ABusyOrDamagedFileIsSaidInSpanish) {
     db::Connection otra;
-    otra.setConnectionTimeout(1);
-    otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=u;Pwd=p;").arg(path));
+    otra.Open(db::sqliteConnectionText(path, 1));
     cnn.Execute(QStringLiteral("BEGIN TRAN"));
     cnn.Execute(QStringLiteral("INSERT INTO Pais VALUES ('UY','Uruguay')"));
     EXPECT_FALSE(otra.tryExecute(QStringLiteral("INSERT INTO Pais VALUES ('CL','Chile')")));
@@ -625,7 +623,7 @@ TEST_F(SqliteEngine, ABusyOrDamagedFileIsSaidInSpanish) {
     f.write(pagina + pagina);
     f.close();
     db::Connection rota;
-    EXPECT_THROW(rota.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;").arg(danada)),
+    EXPECT_THROW(rota.Open(db::sqliteConnectionText(danada)),
                  platform::VbError);
     ASSERT_FALSE(rota.errors().isEmpty());
     EXPECT_TRUE(rota.errors()[0].description.contains(QStringLiteral("está dañado o no es una base de datos")))

@@ -1,6 +1,7 @@
 // Statements that differ only in their literals share one prepared statement: each run must still
 // see its own values, names and errors, as if its text had been prepared afresh.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 #include "db/engine/statement_cache.h"
 
 #include "platform/errors.h"
@@ -93,8 +94,7 @@ class SharedShapes : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         cnn.Execute(QStringLiteral("CREATE TABLE T (id int PRIMARY KEY, nombre varchar(20), importe decimal(18,2));"
                                    "INSERT INTO T VALUES (1, 'uno', 10.5);"
                                    "INSERT INTO T VALUES (2, 'dos', 20);"

@@ -1,6 +1,7 @@
 // What the embedded engine stores and gives back: text as written in every text type, dates in
 // one form, and CONVERT's date styles as the server writes them.
 #include "db/engine/connection.h"
+#include "db/engine/connection_text.h"
 
 #include "platform/errors.h"
 
@@ -15,8 +16,7 @@ class StoredForms : public ::testing::Test {
 protected:
     void SetUp() override {
         cnn.setCreateIfMissing(true);
-        cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                     .arg(dir.filePath(QStringLiteral("t.db"))));
+        cnn.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
         cnn.Execute(QStringLiteral("CREATE TABLE TT (id int, v varchar(20), nv nvarchar(20), c char(10), "
                                    "nc nchar(19), tx text, ntx ntext, d datetime, sd smalldatetime, dd date)"));
     }
@@ -153,8 +153,7 @@ TEST_F(StoredForms, TextTheEngineCannotReadEndsTheBatch) {
                                     QStringLiteral("INSERT INTO TT (id) VALUES (2)")}) {
         auto run = std::async(std::launch::async, [&] {
             db::Connection own;
-            own.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                         .arg(dir.filePath(QStringLiteral("t.db"))));
+            own.Open(db::sqliteConnectionText(dir.filePath(QStringLiteral("t.db"))));
             try {
                 own.Execute(text);
             } catch (const platform::VbError&) {

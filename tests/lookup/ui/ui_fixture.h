@@ -2,24 +2,18 @@
 // A small SQLite base behind the program-wide database object: articles with reorder points,
 // suppliers, cost centres, accounts, families and the missing-articles table.
 #include "db/dbdll.h"
+#include "db/engine/connection_text.h"
 #include "lookup/lookup_services.h"
 #include "platform/regional.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace lookupui {
-
-inline QString textoConexion(const QString& ruta) {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;Connect Timeout=5;")
-        .arg(QDir::fromNativeSeparators(QFileInfo(ruta).absoluteFilePath()));
-}
 
 class UiTest : public ::testing::Test {
 protected:
@@ -28,7 +22,7 @@ protected:
         platform::RegionalSettings::resetToDefault();
         DB_Dll& d = gDB();
         if (d.gCnn.State() == db::adStateOpen) d.gCnn.Close();
-        d.gConnString = textoConexion(dir.filePath(QStringLiteral("ui.db")));
+        d.gConnString = db::sqliteConnectionText(dir.filePath(QStringLiteral("ui.db")));
         d.gCnn.setCreateIfMissing(true);
         d.gCnn.Open(d.gConnString);
         d.gOpenFlag = true;

@@ -32,6 +32,34 @@ using platform::Currency;
 const char* kVariable = "PAGOS_PRUEBA_ESTACION_BASE";
 const int kPorEstacion = 15;
 
+// A station's form on supplier 2.1.01.101, dated today, one line in each grid.
+void preparaFormulario(FormularioMemoria& f) {
+    f.InicializaGrids();
+    f.MSFlexGrid1().setCols(9);
+    f.MSFlexGrid1().setRows(2);
+    f.MSFlexGrid2().setCols(18);
+    f.MSFlexGrid2().setRows(2);
+    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
+    f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
+}
+
+// The order the stations save side by side: 300 of voucher FCC 0001-00001240 A, paid with 290 in
+// cash and a Ganancias withholding of 10 (a cost-centre account).
+void ordenDe300(FormularioMemoria& f) {
+    preparaFormulario(f);
+    const char* doc[] = {"FCC", "0001", "00001240", "A"};
+    for (int c = 0; c < 4; ++c)
+        f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
+    // Every station's orders together stay within the voucher's balance (40.500).
+    f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("300"));
+    f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
+    f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("290"));
+    f.Total(TotalPago::Cobrado).setText(QStringLiteral("300"));
+    f.Total(TotalPago::Debitos).setText(QStringLiteral("300"));
+    f.Total(TotalPago::RetGan).setText(QStringLiteral("10"));
+}
+
 // One station: saves kPorEstacion orders, renumbering a taken number as the save command does.
 
 void guardaSusOrdenes() {
@@ -44,27 +72,10 @@ void guardaSusOrdenes() {
     int guardadas = 0, vueltas = 0;
     while (guardadas < kPorEstacion && ++vueltas < 20 * kPorEstacion) {
         FormularioMemoria f(&servicios);
-        f.InicializaGrids();
-        f.MSFlexGrid1().setCols(9);
-        f.MSFlexGrid1().setRows(2);
-        f.MSFlexGrid2().setCols(18);
-        f.MSFlexGrid2().setRows(2);
+        ordenDe300(f);
         f.estado().mAgenteRetencion = true;
         f.estado().mCodRetGan = QStringLiteral("   1");
         f.setTextoCampo(QStringLiteral("RETGAN_IdRetencion"), QStringLiteral("   1"));
-        f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
-        f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
-        const char* doc[] = {"FCC", "0001", "00001240", "A"};
-        for (int c = 0; c < 4; ++c)
-            f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
-        // Every station's orders together stay within the voucher's balance (40.500).
-        f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("300"));
-        f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
-        f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("290"));
-        f.Total(TotalPago::Cobrado).setText(QStringLiteral("300"));
-        f.Total(TotalPago::Debitos).setText(QStringLiteral("300"));
-        f.Total(TotalPago::RetGan).setText(QStringLiteral("10"));
         // The number the form shows when the supplier is chosen, before any lock.
         QString suc, nro, let = QStringLiteral("X");
         ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
@@ -108,14 +119,7 @@ void pagaElComprobanteQueMuestra() {
     abreComoEstacion(ruta);
     ServiciosFijos servicios;
     FormularioMemoria f(&servicios);
-    f.InicializaGrids();
-    f.MSFlexGrid1().setCols(9);
-    f.MSFlexGrid1().setRows(2);
-    f.MSFlexGrid2().setCols(18);
-    f.MSFlexGrid2().setRows(2);
-    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
-    f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
+    preparaFormulario(f);
     const char* doc[] = {"FCC", "0002", "00000077", "A", "1500,00", "1500,00"};
     for (int c = 0; c < 6; ++c)
         f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
@@ -167,23 +171,7 @@ void anotaSuOrden() {
     abreComoEstacion(encargo[1]);
     ServiciosFijos servicios;
     FormularioQueEspera f(&servicios);
-    f.InicializaGrids();
-    f.MSFlexGrid1().setCols(9);
-    f.MSFlexGrid1().setRows(2);
-    f.MSFlexGrid2().setCols(18);
-    f.MSFlexGrid2().setRows(2);
-    f.setTextoCampo(QStringLiteral("CABCUENTA"), QStringLiteral("2.1.01.101"));
-    f.setTextoCampo(QStringLiteral("Fecha"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    f.setTextoCampo(QStringLiteral("Concepto"), QStringLiteral("Pago"));
-    const char* doc[] = {"FCC", "0001", "00001240", "A"};
-    for (int c = 0; c < 4; ++c)
-        f.MSFlexGrid1().setTextMatrix(1, c, QString::fromLatin1(doc[c]));
-    f.MSFlexGrid1().setTextMatrix(1, 5, QStringLiteral("300"));
-    f.MSFlexGrid2().setTextMatrix(1, 0, QStringLiteral("CAJA"));
-    f.MSFlexGrid2().setTextMatrix(1, 7, QStringLiteral("290"));
-    f.Total(TotalPago::Cobrado).setText(QStringLiteral("300"));
-    f.Total(TotalPago::Debitos).setText(QStringLiteral("300"));
-    f.Total(TotalPago::RetGan).setText(QStringLiteral("10"));
+    ordenDe300(f);
     QString suc, nro, let = QStringLiteral("X");
     ast::Obtener_Nro_Comprobante(QStringLiteral("PG"), suc, nro, let, QStringLiteral("   1"));
     f.setTextoCampo(QStringLiteral("SUCURSAL"), suc.rightJustified(4, u'0'));

@@ -1,4 +1,5 @@
 #include "printing/engine/db/connection_report_source.h"
+#include "db/engine/connection_text.h"
 #include "printing/engine/ext_reportes.h"
 
 #include "platform/errors.h"
@@ -31,8 +32,7 @@ TEST(ReportConnectionSource, PrintSeesRowsJustWrittenOnTheOpenConnection) {
     QTemporaryDir tmp;
     db::Connection cnn;
     cnn.setCreateIfMissing(true);
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;")
-                 .arg(tmp.filePath(QStringLiteral("r.db"))));
+    cnn.Open(db::sqliteConnectionText(tmp.filePath(QStringLiteral("r.db"))));
     cnn.Execute(QStringLiteral(
         "CREATE TABLE AUX_MV_CPTE (ID INTEGER PRIMARY KEY, TC TEXT, IDCOMPROBANTE TEXT, IDCOMPLEMENTO "
         "INTEGER,"

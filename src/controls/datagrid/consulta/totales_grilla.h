@@ -1,8 +1,7 @@
 #pragma once
 // A page's rows besides the records: subtotals per group (value, or week, month, year of a
-// date), a view's totals by function, the row marks, and the small helpers of the grid's look
-// and trace. Works on cell texts; the control copies them in and out of its grid.
-#include <QDateTime>
+// date), a view's totals by function and the row marks. Works on cell texts; the control copies
+// them in and out of its grid.
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -78,12 +77,5 @@ public:
 private:
     std::vector<std::pair<QStringList, long>> m_marcas;
 };
-
-// The fitted size of a picture (single precision, the shrinking loop of the old routine).
-std::pair<float, float> AjustarMedidas(float ancho, float alto, float anchoMax, float altoMax);
-
-// One record of the SQL trace, lines ending in CR LF.
-QString RegistroTraza(const QDateTime& momento, const QString& etiqueta, const QString& texto,
-                      const QString& orden);
 
 } // namespace datagrid

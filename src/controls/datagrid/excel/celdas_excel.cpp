@@ -3,6 +3,7 @@
 #include "db/engine/types.h"
 #include "ext/ext_funciones.h"
 #include "platform/currency.h"
+#include "platform/dates.h"
 #include "platform/regional.h"
 
 #include <QRegularExpression>
@@ -27,48 +28,6 @@ bool tieneDigito(const QString& s) {
     for (QChar c : s)
         if (c >= u'0' && c <= u'9') return true;
     return false;
-}
-
-// Reads 1 to `maximo` digits at `i`; false when there is none.
-bool leeEntero(const QString& s, qsizetype& i, int minimo, int maximo, int& valor) {
-    int n = 0;
-    valor = 0;
-    while (i < s.size() && n < maximo && s[i] >= u'0' && s[i] <= u'9') {
-        valor = valor * 10 + (s[i].unicode() - u'0');
-        ++i;
-        ++n;
-    }
-    return n >= minimo;
-}
-
-// "dd/mm/yyyy [hh:mm[:ss]]", blanks around allowed.
-bool leeFechaTexto(const QString& s, QDate& fecha, QTime& hora) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-    int d = 0, m = 0, a = 0, hh = 0, mm = 0, ss = 0;
-    if (!leeEntero(s, i, 1, 2, d) || i >= s.size() || s[i++] != u'/') return false;
-    if (!leeEntero(s, i, 1, 2, m) || i >= s.size() || s[i++] != u'/') return false;
-    if (!leeEntero(s, i, 4, 4, a)) return false;
-    qsizetype j = i;
-    while (j < s.size() && s[j].isSpace())
-        ++j;
-    if (j < s.size()) {
-        if (j == i) return false;
-        i = j;
-        if (!leeEntero(s, i, 1, 2, hh) || i >= s.size() || s[i++] != u':') return false;
-        if (!leeEntero(s, i, 2, 2, mm)) return false;
-        if (i < s.size() && s[i] == u':') {
-            ++i;
-            if (!leeEntero(s, i, 2, 2, ss)) return false;
-        }
-        while (i < s.size() && s[i].isSpace())
-            ++i;
-        if (i != s.size()) return false;
-    }
-    fecha = QDate(a, m, d);
-    hora = QTime(hh, mm, ss);
-    return fecha.isValid() && hora.isValid();
 }
 
 // "10:30", "10:30:00", "10:30:00.000" of a time column.
@@ -114,12 +73,11 @@ void celdaTexto(const QString& s, const Columna& c, Celda& celda) {
             celda.largo = int(s.size());
             return;
         }
-        QDate fecha;
-        QTime hora;
-        if (leeFechaTexto(s, fecha, hora)) {
+        // A stored date: day first, or as a database writes it, with or without its time.
+        if (const std::optional<QDateTime> momento = platform::MomentoGuardado(s)) {
             Columna comoFecha = c;
             comoFecha.esHora = false;
-            celdaFecha(fecha, hora, comoFecha, celda);
+            celdaFecha(momento->date(), momento->time(), comoFecha, celda);
             return;
         }
     }

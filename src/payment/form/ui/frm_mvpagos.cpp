@@ -1011,11 +1011,7 @@ void FrmMvPagos::AbrirRecordset(const QString& tabla) {
     platform::StepRunner runner([](const platform::VbError& e) {
         return gFunciones().TratarError(e, std::nullopt, QStringLiteral("Abrir Recordser"));
     });
-    runner.run({[&] {
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM ") + tabla +
-                                 QStringLiteral(" with(nolock) "),
-                             m_rsTabla, nullptr, db::adOpenDynamic, db::adLockOptimistic, -1, true);
-    }});
+    runner.run({[&] { servicios().AbreTablaFormulario(tabla, m_rsTabla); }});
 }
 
 void FrmMvPagos::AsignarDatos() {

@@ -318,6 +318,38 @@ TEST_F(ExcelExportTest, FhUltimoCostoEnTextoEsSoloFecha) {
     EXPECT_EQ(celda(l, "B2")["format"].toString(), "dd/mm/yyyy hh:mm:ss");
 }
 
+// A text that holds a stored date (day first, or as a database writes it, with or without its
+// time) is a date cell; any other text, an impossible day included, stays text.
+TEST_F(ExcelExportTest, UnTextoConFechaGuardadaEsFecha) {
+    const struct {
+        const char* valor; // SQL
+        const char* tipo;
+        const char* esperado;
+        const char* formato;
+    } casos[] = {
+        {"'17/03/' + '2025'", "datetime", "2025-03-17T00:00:00", "dd/mm/yyyy"},
+        {"'17/03/' + '2025 10:30'", "datetime", "2025-03-17T10:30:00", "dd/mm/yyyy hh:mm:ss"},
+        {"'2025-03-' + '17'", "datetime", "2025-03-17T00:00:00", "dd/mm/yyyy"},
+        {"'2025-03-' + '17 10:30:15'", "datetime", "2025-03-17T10:30:15", "dd/mm/yyyy hh:mm:ss"},
+        {"'2025-03-' + '17T10:30:15.250'", "datetime", "2025-03-17T10:30:15", "dd/mm/yyyy hh:mm:ss"},
+        {"'17/3/' + '25'", "datetime", "2025-03-17T00:00:00", "dd/mm/yyyy"},
+        {"'31/02/' + '2025'", "str", "31/02/2025", "General"},
+        {"'2025-03-' + '17 25:00'", "str", "2025-03-17 25:00", "General"},
+    };
+    ejecuta(QStringLiteral("CREATE TABLE textos (N int, T varchar(30))"));
+    int n = 0;
+    for (const auto& c : casos)
+        ejecuta(QStringLiteral("INSERT INTO textos VALUES (%1, %2)").arg(++n).arg(QLatin1String(c.valor)));
+    const QJsonObject l = exporta(QStringLiteral("SELECT T FROM textos ORDER BY N"));
+    n = 1;
+    for (const auto& c : casos) {
+        const QJsonObject o = celda(l, QStringLiteral("A%1").arg(++n).toLatin1().constData());
+        EXPECT_EQ(o["type"].toString().toStdString(), c.tipo) << c.valor;
+        EXPECT_EQ(o["value"].toVariant().toString().toStdString(), c.esperado) << c.valor;
+        EXPECT_EQ(o["format"].toString().toStdString(), c.formato) << c.valor;
+    }
+}
+
 TEST_F(ExcelExportTest, ElCampoIDQuedaFueraYIdNo) {
     ejecuta(QStringLiteral("CREATE TABLE ids (ID int, Id2 int, NOMBRE varchar(10))"));
     ejecuta(QStringLiteral("INSERT INTO ids VALUES (1, 2, 'x')"));
