@@ -67,7 +67,8 @@ QStringList readCp1252Lines(const QString& path, bool* ok, QString* motivo) {
     op.nuloEsDefecto = false;
     texto::Archivo a = texto::Lee(path, op, kLimiteArchivoTexto);
     if (ok) *ok = a.ok;
-    if (!a.ok && motivo) *motivo = a.aviso;
+    if (!a.ok && motivo)
+        *motivo = a.contenido ? a.aviso : QStringLiteral("No se puede leer el archivo %1: %2.").arg(path, a.porque);
     return a.lineas;
 }
 

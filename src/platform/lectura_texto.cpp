@@ -89,16 +89,9 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
 
 Archivo Lee(const QString& ruta, const Opciones& op, qint64 limite) {
     Archivo a;
-    QString aviso;
-    const auto bytes = files::leeArchivoPropio(ruta, limite, &aviso);
+    const auto bytes = files::leeArchivoPorque(ruta, limite, a.porque);
     if (!bytes) {
-        a.aviso = aviso;
-        // The reason alone, as the sentence holds it after the name.
-        const QString nombre = QDir::toNativeSeparators(ruta);
-        const qsizetype desde = aviso.indexOf(nombre + QStringLiteral(": "));
-        const qsizetype hasta = aviso.indexOf(QStringLiteral(". Se deja"));
-        a.porque = desde >= 0 && hasta > desde ? aviso.mid(desde + nombre.size() + 2, hasta - desde - nombre.size() - 2)
-                                               : aviso;
+        a.aviso = files::avisoLectura(ruta, a.porque);
         return a;
     }
     auto lineas = Lineas(*bytes, op, &a.forma, &a.porque);
