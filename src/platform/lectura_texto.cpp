@@ -44,7 +44,8 @@ Forma FormaDe(QByteArrayView bytes) {
     return forma;
 }
 
-std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Forma* forma, QString* porque) {
+std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Forma* forma, QString* porque,
+                                  QByteArrayList* finales) {
     auto rechaza = [&](const QString& motivo) -> std::optional<QStringList> {
         if (porque) *porque = motivo;
         return std::nullopt;
@@ -80,10 +81,15 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
         const char c = cuerpo.at(i);
         if (c != '\r' && c != '\n') continue;
         if (!agrega(i)) return rechaza(motivo);
-        if (c == '\r' && i + 1 < n && cuerpo.at(i + 1) == '\n') ++i;
+        const bool crLf = c == '\r' && i + 1 < n && cuerpo.at(i + 1) == '\n';
+        if (finales) finales->append(crLf ? QByteArrayLiteral("\r\n") : QByteArray(1, c));
+        if (crLf) ++i;
         inicio = i + 1;
     }
-    if (inicio < n && !agrega(n)) return rechaza(motivo);
+    if (inicio < n) {
+        if (!agrega(n)) return rechaza(motivo);
+        if (finales) finales->append(QByteArray());
+    }
     return lineas;
 }
 
@@ -94,7 +100,7 @@ Archivo Lee(const QString& ruta, const Opciones& op, qint64 limite) {
         a.aviso = files::avisoLectura(ruta, a.porque);
         return a;
     }
-    auto lineas = Lineas(*bytes, op, &a.forma, &a.porque);
+    auto lineas = Lineas(*bytes, op, &a.forma, &a.porque, &a.finales);
     if (!lineas) {
         a.contenido = true;
         a.aviso = QStringLiteral("No se puede leer el archivo %1: %2. Se deja como está; guárdelo como texto %3 "

@@ -6,6 +6,7 @@
 // Record formats with their own rule (the padron's fixed records, fixed-record query masks) read
 // their bytes themselves.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -45,13 +46,16 @@ Forma FormaDe(QByteArrayView bytes);
 
 // The lines of `bytes`, without their ends; nullopt and `porque` (Spanish, no file name) when
 // refused: a UTF-16/32 BOM, a NUL (with nuloEsDefecto), bytes that are no UTF-8 for Codigo::Utf8.
+// `finales` receives each line's own end as read ("\r\n", "\n", "\r"; empty for a last line without
+// one), for a file rewritten line for line.
 std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op = {}, Forma* forma = nullptr,
-                                  QString* porque = nullptr);
+                                  QString* porque = nullptr, QByteArrayList* finales = nullptr);
 
 struct Archivo {
     bool ok = false;
     QStringList lineas;
     Forma forma;
+    QByteArrayList finales;
     // When not ok: why, without the name, and the whole sentence naming the file and the remedy.
     QString porque, aviso;
     // Refused for what it holds (encoding, NUL), not for what is under the name or its size.
