@@ -53,6 +53,12 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
     if (const QString motivo = MotivoCodificacion(bytes); !motivo.isEmpty()) return rechaza(motivo);
     if (forma) *forma = FormaDe(bytes);
     const QByteArrayView cuerpo = bytes.sliced(LargoBom(bytes));
+    Codigo codigo = op.codigo;
+    if (codigo == Codigo::Utf8OCp1252) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)utf8.decode(cuerpo);
+        codigo = utf8.hasError() ? Codigo::Cp1252 : Codigo::Utf8;
+    }
     QStringList lineas;
     qsizetype inicio = 0;
     const qsizetype n = cuerpo.size();
@@ -64,7 +70,7 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
             motivo = QStringLiteral("tiene un byte nulo en la línea %1: no es un archivo de texto").arg(numero);
             return false;
         }
-        if (op.codigo == Codigo::Utf8) {
+        if (codigo == Codigo::Utf8) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             QString texto = utf8.decode(linea);
             if (utf8.hasError()) {

@@ -17,7 +17,9 @@ class QIODevice;
 
 namespace platform::texto {
 
-enum class Codigo { Cp1252, Utf8 };
+// Utf8OCp1252: a file that is valid UTF-8 read as such, any other as Windows-1252 (lists that a
+// user may have saved either way).
+enum class Codigo { Cp1252, Utf8, Utf8OCp1252 };
 
 // How a file was written.
 struct Forma {
