@@ -5,12 +5,12 @@
 
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/lectura_texto.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <optional>
@@ -20,12 +20,22 @@ namespace LBM_Common {
 
 namespace {
 
-std::optional<QByteArray> LeeLista(const QString& ruta, QString* motivo) {
-    // No list yet is an empty one; anything else named so must be a small plain file (a link to a
-    // device or a pipe would stall the start-up or fill the memory).
+// The list's lines and the form it was written in; nothing, with `motivo` naming the file, when it
+// cannot be read as text (UTF-16, a NUL) or is no small plain file (a link to a device or a pipe
+// would stall the start-up or fill the memory). No list yet is an empty one.
+std::optional<platform::texto::Archivo> LeeLista(const QString& ruta, QString* motivo) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0 && errno == ENOENT) return QByteArray();
-    return platform::files::leeArchivoPropio(ruta, platform::kLimiteArchivoTexto, motivo);
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0 && errno == ENOENT) {
+        platform::texto::Archivo vacia;
+        vacia.ok = true;
+        return vacia;
+    }
+    platform::texto::Archivo a = platform::texto::Lee(ruta, {}, platform::kLimiteArchivoTexto);
+    if (!a.ok) {
+        if (motivo) *motivo = a.aviso;
+        return std::nullopt;
+    }
+    return a;
 }
 
 } // namespace
@@ -43,11 +53,9 @@ QString ClaveConexion(const QString& servidor, const QString& base) {
 
 std::vector<ConexionRegistrada> LeeConexiones(const QString& ruta, QString* motivo) {
     std::vector<ConexionRegistrada> lista;
-    const std::optional<QByteArray> bytes = LeeLista(ruta, motivo);
-    if (!bytes) return lista;
-    const QString texto = platform::fromCp1252(*bytes);
-    static const QRegularExpression finDeLinea(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& linea : texto.split(finDeLinea)) {
+    const auto leida = LeeLista(ruta, motivo);
+    if (!leida) return lista;
+    for (const QString& linea : leida->lineas) {
         const QStringList campos = linea.split(QLatin1Char(','));
         if (campos.size() != 5) continue;
         lista.push_back({campos[0], campos[1], campos[2], campos[3], campos[4]});
@@ -59,26 +67,28 @@ void GrabaConexion(const QString& clave, const QString& base, const QString& usu
                    const QString& servidor) {
     const QString ruta = RutaRegistroBases();
     QString motivo;
-    const std::optional<QByteArray> leida = LeeLista(ruta, &motivo);
+    const auto leida = LeeLista(ruta, &motivo);
     if (!leida) throw platform::VbError(75, motivo, QStringLiteral("GrabaConexion"));
-    const QByteArray& existente = *leida;
-    QStringList piezas = platform::fromCp1252(existente).split(QStringLiteral("\r\n"));
-    const bool sinFinDeLinea = !existente.isEmpty() && !piezas.last().trimmed().isEmpty();
-    // Passwords of the earlier cipher, or in clear text, are written in the current one.
-    for (QString& pieza : piezas) {
-        QStringList campos = pieza.split(QLatin1Char(','));
+    QStringList lineas = leida->lineas;
+    // Passwords of the earlier cipher, or in clear text, are written in the current one, whatever
+    // line ends the list has.
+    for (QString& linea : lineas) {
+        QStringList campos = linea.split(QLatin1Char(','));
         if (campos.size() != 5 || !ext::cifrado::esFormatoAnterior(campos[3])) continue;
         campos[3] = ext::cifrado::recifra(campos[3]);
-        pieza = campos.join(QLatin1Char(','));
+        linea = campos.join(QLatin1Char(','));
     }
     const QString cifrada = gFunciones().Cifra(password).trimmed();
-    QString linea = clave.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') +
-                    usuario.trimmed() + QLatin1Char(',') + cifrada + QLatin1Char(',') + servidor.trimmed() +
-                    QStringLiteral("\r\n");
-    if (sinFinDeLinea) linea.prepend(QLatin1Char('\r'));
-    const QByteArray bytes = existente.isEmpty()
-                                 ? platform::toCp1252(linea)
-                                 : platform::toCp1252(piezas.join(QStringLiteral("\r\n")) + linea);
+    const QString linea = clave.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') +
+                          usuario.trimmed() + QLatin1Char(',') + cifrada + QLatin1Char(',') + servidor.trimmed();
+    // The old lines keep their own ends (and the list its BOM); the new one is appended with CR LF,
+    // after a lone CR when the last line had no end.
+    QByteArray bytes = leida->forma.bom ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QByteArray fin = leida->finales.value(i);
+        bytes += platform::toCp1252(lineas.at(i)) + (fin.isEmpty() ? QByteArrayLiteral("\r") : fin);
+    }
+    bytes += platform::toCp1252(linea) + "\r\n";
     // Written whole and renamed into place: a failure keeps the list as it was, and a link or
     // special file under the name stays as it is.
     QString aviso;

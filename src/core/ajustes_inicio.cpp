@@ -24,16 +24,18 @@ AjustesInicio& ajustesInicio() {
 namespace {
 
 // A settings file that a setting names and that cannot be read as text (a device, a pipe, a
-// file past the limit) is named to the user once; its keys then read as their defaults.
+// file past the limit, UTF-16, a NUL) is named to the user once; its keys then read as their
+// defaults and the file is left as it is.
 bool esTextoLegible(const QString& ruta) {
     if (!platform::files::existeNombre(ruta)) return true;
-    bool ok = false;
-    QString motivo;
-    platform::readCp1252Lines(ruta, &ok, &motivo);
-    if (ok) return true;
+    const platform::texto::Archivo a = platform::texto::Lee(ruta, {}, platform::kLimiteArchivoTexto);
+    if (a.ok) return true;
     // Said once of the file: its readers and writers later say nothing more of it.
-    platform::files::avisaUnaVez(ruta, motivo + QStringLiteral(" Se deja como está; quítelo o ponga en su lugar un "
-                                                               "archivo común.\r\nSe usan los valores por defecto."));
+    const QString aviso = a.contenido ? a.aviso
+                                      : QStringLiteral("No se puede leer el archivo %1: %2. Se deja como está; quítelo "
+                                                       "o ponga en su lugar un archivo común.")
+                                            .arg(ruta, a.porque);
+    platform::files::avisaUnaVez(ruta, aviso + QStringLiteral("\r\nSe usan los valores por defecto."));
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/safe_files.h"
 #include "platform/text.h"
 
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QFile>
 #include <cmath>
@@ -128,10 +129,15 @@ QString sustituye(QString lote) {
 bool leeScript(const QString& ruta, QStringList& lineas) {
     for (;;) {
         bool ok = false;
-        lineas = platform::readCp1252Lines(platform::paths::fromWindowsPath(ruta), &ok);
+        QString motivo;
+        const QString local = platform::paths::fromWindowsPath(ruta);
+        lineas = platform::readCp1252Lines(local, &ok, &motivo);
         if (ok) return true;
+        // A script that is there but is no text this reader takes (UTF-16) is named for that.
         const platform::VbError e(platform::err::FileNotFound,
-                                  QStringLiteral("No se encontró el archivo ") + ruta,
+                                  QFileInfo::exists(local) && !motivo.isEmpty()
+                                      ? motivo
+                                      : QStringLiteral("No se encontró el archivo ") + ruta,
                                   QStringLiteral("stuff3"));
         const int r = gFunciones().PreguntaError(e, std::nullopt, QStringLiteral("Ejecutar"));
         if (r == platform::mb::Retry) continue;

@@ -5,6 +5,7 @@
 #include "lookup/lookup_window.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -305,9 +306,13 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString& Titulo, const QString&
     }
     QString ruta = QueArchivo;
     ruta.remove(QLatin1Char('"'));
-    bool ok = false;
-    QStringList lineas = platform::readCp1252Lines(ruta, &ok);
-    if (!lineas.isEmpty() && lineas.last().isEmpty()) lineas.removeLast();
+    // A file that cannot be read as text (UTF-16, a NUL, no plain file) is named, not shown empty.
+    const platform::texto::Archivo leido = platform::texto::Lee(ruta, {}, platform::kLimiteArchivoTexto);
+    if (!leido.ok) {
+        platform::MsgBox(leido.aviso, platform::mb::Exclamation, QCoreApplication::applicationName());
+        return {};
+    }
+    const QStringList& lineas = leido.lineas;
     // The file's lines are listed like a menu of options.
     return opciones(Titulo, lineas, false, false);
 }

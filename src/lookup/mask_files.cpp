@@ -3,6 +3,7 @@
 #include "lookup/lib_clscons3.h"
 
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
@@ -161,16 +162,17 @@ void GrabarAnchosConsulta(const QString& clave, const QString& anchos) {
     const QString ruta = lookup::rutaAnchos();
     const QString auxiliar = platform::paths::dataFile(QStringLiteral("CONSULTASLEN.AUX"));
     QStringList lineas;
+    platform::texto::Forma forma;
     if (platform::files::existeNombre(ruta)) {
-        // What cannot be read is not replaced by one view's widths: it is named and left.
-        QString aviso;
-        const auto bytes = platform::files::leeArchivoPropio(ruta, platform::kLimiteArchivoTexto, &aviso);
-        if (!bytes) {
-            platform::files::avisaUnaVez(ruta, aviso);
+        // What cannot be read (no plain file, UTF-16, a NUL) is not replaced by one view's widths:
+        // it is named and left.
+        const platform::texto::Archivo a = platform::texto::Lee(ruta, {}, platform::kLimiteArchivoTexto);
+        if (!a.ok) {
+            platform::files::avisaUnaVez(ruta, a.aviso);
             return;
         }
-        const QStringList viejas = platform::splitCp1252Lines(*bytes);
-        for (const QString& linea : viejas) {
+        forma = a.forma;
+        for (const QString& linea : a.lineas) {
             if (linea.isEmpty()) continue;
             const auto campos = leeLineaAnchos(linea);
             if (campos && campos->first.compare(clave, Qt::CaseInsensitive) == 0) continue;
@@ -178,9 +180,9 @@ void GrabarAnchosConsulta(const QString& clave, const QString& anchos) {
         }
     }
     lineas << QLatin1Char('"') + clave + QStringLiteral("\",\"") + anchos + QLatin1Char('"');
-    QByteArray texto;
-    for (const QString& linea : lineas)
-        texto += platform::toCp1252(linea) + "\r\n";
+    // In the form the file was read in (its BOM, its line end); every line ends.
+    forma.finalConFin = true;
+    const QByteArray texto = platform::texto::Compone(lineas, forma);
     // The work copy is written whole and renamed over the old file in one step; a link or special
     // file under the name stays as it is.
     if (platform::files::motivoNoGrabable(auxiliar).isEmpty()) QFile::remove(auxiliar);

@@ -1,4 +1,5 @@
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
@@ -63,54 +64,38 @@ QByteArray toCp1252(const QString& text) {
 
 QStringList readCp1252Lines(const QString& path, bool* ok, QString* motivo) {
     // A path from a setting may name a device or a pipe: checked before anything is read.
-    const std::optional<QByteArray> bytes = files::leeArchivoLimitado(path, kLimiteArchivoTexto, motivo);
-    if (!bytes) {
-        if (ok) *ok = false;
-        return {};
-    }
-    if (ok) *ok = true;
-    return splitCp1252Lines(*bytes);
+    texto::Opciones op;
+    op.nuloEsDefecto = false;
+    texto::Archivo a = texto::Lee(path, op, kLimiteArchivoTexto);
+    if (ok) *ok = a.ok;
+    if (!a.ok && motivo)
+        *motivo = a.contenido ? a.aviso : QStringLiteral("No se puede leer el archivo %1: %2.").arg(path, a.porque);
+    return a.lineas;
 }
 
 QStringList splitCp1252Lines(const QByteArray& bytes) {
-    const QString text = fromCp1252(bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n) lines.append(text.mid(start));
-    return lines;
+    texto::Opciones op;
+    op.nuloEsDefecto = false;
+    return texto::Lineas(bytes, op).value_or(QStringList());
 }
 
 bool writeCp1252Lines(const QString& path, const QStringList& lines, QString* aviso) {
+    // The form of the file the site keeps: its BOM, its line end (CR LF unless it has another), a
+    // last line without its end.
+    texto::Forma forma;
+    if (files::motivoNoGrabable(path).isEmpty() && files::existeNombre(path)) {
+        if (const auto viejo = files::leeArchivoLimitado(path, kLimiteArchivoTexto); viejo && !viejo->isEmpty())
+            forma = texto::FormaDe(*viejo);
+    }
+    return writeCp1252Lines(path, lines, forma, aviso);
+}
+
+bool writeCp1252Lines(const QString& path, const QStringList& lines, const texto::Forma& forma, QString* aviso) {
     if (!paths::ensureFolderOf(path)) {
         if (aviso) *aviso = files::avisoEscritura(path, QStringLiteral("no se pudo crear su carpeta"));
         return false;
     }
-    // The line ends of the file the site keeps: CR LF unless it has LF alone; a last line without
-    // its end stays so.
-    QByteArray fin = "\r\n";
-    bool finalConFin = true;
-    if (files::motivoNoGrabable(path).isEmpty() && files::existeNombre(path)) {
-        if (const auto viejo = files::leeArchivoLimitado(path, kLimiteArchivoTexto); viejo && !viejo->isEmpty()) {
-            const qsizetype lf = viejo->indexOf('\n');
-            if (lf >= 0 && (lf == 0 || viejo->at(lf - 1) != '\r')) fin = "\n";
-            finalConFin = viejo->endsWith('\n') || viejo->endsWith('\r');
-        }
-    }
-    QByteArray data;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        data += toCp1252(lines.at(i));
-        if (finalConFin || i + 1 < lines.size()) data += fin;
-    }
-    return files::grabaArchivoPropio(path, data, aviso);
+    return files::grabaArchivoPropio(path, texto::Compone(lines, forma), aviso);
 }
 
 } // namespace platform

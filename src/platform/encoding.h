@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/lectura_texto.h"
+
 namespace platform {
 
 QString fromCp1252(const QByteArray& bytes);
@@ -12,16 +14,20 @@ QByteArray toCp1252(const QString& text);
 // The largest text file read whole (settings, connection lists, query masks, scripts).
 inline constexpr qint64 kLimiteArchivoTexto = 16 * 1024 * 1024;
 
-// Reads a whole file as Windows-1252 lines split on CR LF (also LF); empty with ok=false, and
-// `motivo` saying why in Spanish, when it cannot be read, is not a plain file or passes
-// kLimiteArchivoTexto.
+// Reads a whole file as Windows-1252 lines through the one text reader (platform/lectura_texto.h):
+// CR LF, LF or CR alone end a line, a UTF-8 BOM is skipped, a NUL is kept. Empty with ok=false, and
+// `motivo` saying why in Spanish naming the file, when it cannot be read, is not a plain file, passes
+// kLimiteArchivoTexto or is UTF-16.
 QStringList readCp1252Lines(const QString& path, bool* ok = nullptr, QString* motivo = nullptr);
-// Windows-1252 bytes split into lines on CR LF, CR or LF.
+// Windows-1252 bytes split into lines on CR LF, CR or LF, a UTF-8 BOM skipped; none for UTF-16.
 QStringList splitCp1252Lines(const QByteArray& bytes);
-// Writes lines joined with CR LF (a final CR LF included), atomically (temporary file renamed into
-// place), under the rule of the program's own files (platform::files::grabaArchivoPropio): a file
-// already there keeps its own line ends (LF only, or none after the last line) and is not touched
-// when its content would not change; a link or special file is left as it is, `aviso` saying so.
+// Writes lines atomically (temporary file renamed into place), under the rule of the program's own
+// files (platform::files::grabaArchivoPropio), in the form of the file already there (its BOM, line
+// end, last line's end; CR LF for a new one); not touched when its content would not change; a link
+// or special file is left as it is, `aviso` saying so.
 bool writeCp1252Lines(const QString& path, const QStringList& lines, QString* aviso = nullptr);
+// The same in the form given (the one the file was read in).
+bool writeCp1252Lines(const QString& path, const QStringList& lines, const texto::Forma& forma,
+                      QString* aviso = nullptr);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
@@ -67,22 +68,23 @@ QString oneLine(QString s) {
     return s;
 }
 
-// The file's lines; a name that holds no plain file within the limit is told once and reads as
-// no file (its keys take their defaults).
-QStringList leeLineas(const QString& file, bool* ok) {
-    QString aviso;
-    const auto bytes = files::leeArchivoPropio(file, kLimiteArchivoTexto, &aviso);
-    if (ok) *ok = bool(bytes);
-    if (!bytes) {
-        if (files::existeNombre(file)) files::avisaUnaVez(file, aviso);
+// The file's lines and form; a name that holds no plain file within the limit, or no text (UTF-16,
+// a NUL), is told once and reads as no file (its keys take their defaults).
+QStringList leeLineas(const QString& file, bool* ok, texto::Forma* forma = nullptr) {
+    texto::Archivo a = texto::Lee(file, {}, kLimiteArchivoTexto);
+    if (ok) *ok = a.ok;
+    if (!a.ok) {
+        if (files::existeNombre(file)) files::avisaUnaVez(file, a.aviso);
         return {};
     }
-    return splitCp1252Lines(*bytes);
+    if (forma) *forma = a.forma;
+    return a.lineas;
 }
 
-bool graba(const QString& file, const QStringList& lines) {
+// Written back in the form it was read in.
+bool graba(const QString& file, const QStringList& lines, const texto::Forma& forma) {
     QString aviso;
-    if (writeCp1252Lines(file, lines, &aviso)) return true;
+    if (writeCp1252Lines(file, lines, forma, &aviso)) return true;
     // A link or special file under the name is told once; a folder that refuses is not.
     if (!files::motivoNoGrabable(file).isEmpty()) files::avisaUnaVez(file, aviso);
     return false;
@@ -108,7 +110,8 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
 bool IniFile::write(const QString& section, const QString& key, const QString& value) {
     const QString file = paths::findCaseInsensitive(m_path);
     bool ok = false;
-    QStringList lines = leeLineas(file, &ok);
+    texto::Forma forma;
+    QStringList lines = leeLineas(file, &ok, &forma);
     // A file that exists but cannot be read is left alone rather than replaced by one key.
     if (!ok && files::existeNombre(file)) return false;
     const QString entry = oneLine(key).trimmed() + u'=' + oneLine(value);
@@ -116,7 +119,7 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     if (!range) {
         lines.append(u'[' + oneLine(section) + u']');
         lines.append(entry);
-        return graba(file, lines);
+        return graba(file, lines, forma);
     }
     qsizetype lastKey = range->first;
     for (qsizetype i = range->first + 1; i < range->second; ++i) {
@@ -124,18 +127,19 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
         if (!kl) continue;
         if (same(kl->key, key)) {
             lines[i] = kl->key + u'=' + oneLine(value);
-            return graba(file, lines);
+            return graba(file, lines, forma);
         }
         lastKey = i;
     }
     lines.insert(lastKey + 1, entry);
-    return graba(file, lines);
+    return graba(file, lines, forma);
 }
 
 bool IniFile::removeKey(const QString& section, const QString& key) {
     const QString file = paths::findCaseInsensitive(m_path);
     bool ok = false;
-    QStringList lines = leeLineas(file, &ok);
+    texto::Forma forma;
+    QStringList lines = leeLineas(file, &ok, &forma);
     if (!ok) return true;
     const auto range = findSection(lines, section);
     if (!range) return true;
@@ -143,7 +147,7 @@ bool IniFile::removeKey(const QString& section, const QString& key) {
         const auto kl = keyLine(lines.at(i));
         if (kl && same(kl->key, key)) {
             lines.removeAt(i);
-            return graba(file, lines);
+            return graba(file, lines, forma);
         }
     }
     return true;

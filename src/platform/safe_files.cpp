@@ -288,6 +288,10 @@ std::optional<QByteArray> leeArchivoPropio(const QString& path, qint64 limite, Q
     return datos;
 }
 
+std::optional<QByteArray> leeArchivoPorque(const QString& path, qint64 limite, QString& porque) {
+    return leeLimitado(path, limite, porque);
+}
+
 QString motivoNoGrabable(const QString& path) {
     const QByteArray nativa = QFile::encodeName(path);
     struct stat l {};

@@ -88,6 +88,8 @@ QString avisoLectura(const QString& path, const QString& motivo);
 QString avisoEscritura(const QString& path, const QString& motivo);
 // leeArchivoLimitado, with `aviso` as avisoLectura words it.
 std::optional<QByteArray> leeArchivoPropio(const QString& path, qint64 limite, QString* aviso = nullptr);
+// The same with the reason alone, without the file's name, in `porque`.
+std::optional<QByteArray> leeArchivoPorque(const QString& path, qint64 limite, QString& porque);
 // Appends `datos` to a plain file (made when missing): opened without following a link and without
 // blocking, checked on its descriptor. False, with `aviso`, otherwise.
 bool agregaArchivoPropio(const QString& path, const QByteArray& datos, QString* aviso = nullptr);

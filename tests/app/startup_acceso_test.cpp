@@ -223,6 +223,44 @@ TEST(LbmCommon, LineAfterAMissingLineBreakStartsWithALoneCr) {
         << temporal.toStdString();
 }
 
+// The list is read through the one text reader: LF alone ends a line too, so an old line's clear
+// password is enciphered again and each line keeps its end; one in UTF-16 is named and left whole.
+TEST(LbmCommon, EveryLineEndIsALineAndAUtf16ListIsLeftAlone) {
+    const QString ruta = LBM_Common::RutaRegistroBases();
+    QFile::remove(ruta);
+    escribir(ruta, "\xEF\xBB\xBF" "A / S,A,A,x,s\nB / S,B,B,y,s\n");
+    ASSERT_EQ(LBM_Common::LeeConexiones(ruta).size(), 2u);
+    EXPECT_EQ(LBM_Common::LeeConexiones(ruta)[0].clave, QStringLiteral("A / S"));
+    LBM_Common::GrabaConexion(QStringLiteral("C / S"), QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C"),
+                              QStringLiteral("s"));
+    const QByteArray bytes = leer(ruta);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "A / S,A,A,PGC2:")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(",s\nB / S,B,B,PGC2:")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(",s\nC / S,C,C,")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.endsWith(",s\r\n"));
+    EXPECT_FALSE(bytes.contains(",x,") || bytes.contains(",y,"));
+    EXPECT_EQ(LBM_Common::LeeConexiones(ruta).size(), 3u);
+
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char c : QByteArray("A / S,A,A,x,s\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    escribir(ruta, utf16);
+    QString motivo;
+    EXPECT_TRUE(LBM_Common::LeeConexiones(ruta, &motivo).empty());
+    EXPECT_TRUE(motivo.contains(ruta + QStringLiteral(": está en UTF-16"))) << motivo.toStdString();
+    try {
+        LBM_Common::GrabaConexion(QStringLiteral("C / S"), QStringLiteral("C"), QStringLiteral("C"),
+                                  QStringLiteral("C"), QStringLiteral("s"));
+        ADD_FAILURE() << "a UTF-16 list was written";
+    } catch (const platform::VbError& e) {
+        EXPECT_TRUE(e.description().contains(ruta)) << e.description().toStdString();
+    }
+    EXPECT_EQ(leer(ruta), utf16);
+    QFile::remove(ruta);
+}
+
 // A clerk who mistyped the password picks a file again in the login form: a side file of the
 // database the program has open is refused by its name alone, so nothing opens and closes it
 // (which would drop the program's locks); the database itself is still taken.

@@ -11,6 +11,7 @@
 #include "ext/ext_cifrado.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_sistema.h"
+#include "platform/safe_files.h"
 
 #include "app/user_check.h"
 #include "controls/datagrid/bxdbgridcfiltros.h"
@@ -262,6 +263,51 @@ TEST_F(InicioPrograma, AnUnknownSettingIsNamedOnceAndTheStartGoesOn) {
         EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Comanderas] COMX")));
     }
     EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A settings file saved with a BOM, or with LF alone, keeps its first section; one in UTF-16 or
+// holding a NUL is named once, read as its defaults and left byte for byte as it was.
+TEST_F(InicioPrograma, ASettingsFileWithABomKeepsItsFirstSectionAndOneItCannotReadIsLeftAlone) {
+    const QString ruta = platform::paths::dataFile(QStringLiteral("pagos.ini"));
+    auto graba = [&](const QByteArray& datos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+    };
+    auto contenido = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    graba("\xEF\xBB\xBF[Inicio]\nBaseEstadisticas=otra\n[Grilla]\nTrazaSQL=NO\n");
+    ModGlobal::CargaAjustesInicio();
+    EXPECT_EQ(ModGlobal::ajustesInicio().baseEstadisticas, QStringLiteral("otra"));
+    EXPECT_TRUE(dialogos->calls().empty());
+
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char c : QByteArray("[Inicio]\r\nBaseEstadisticas=otra\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        QByteArray datos;
+        const char* dice;
+    } casos[] = {
+        {utf16, "está en UTF-16"},
+        {QByteArray("\0[Inicio]\r\nBaseEstadisticas=otra\r\n", 34), "tiene un byte nulo en la línea 1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dice);
+        ModGlobal::ajustesInicio() = ajustesPrevios;
+        platform::files::olvidaAvisos();
+        graba(c.datos);
+        dialogos->clear();
+        ModGlobal::CargaAjustesInicio();
+        EXPECT_EQ(ModGlobal::ajustesInicio().baseEstadisticas, ajustesPrevios.baseEstadisticas);
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_TRUE(dialogos->calls()[0].text.contains(ruta + QStringLiteral(": ") + QString::fromUtf8(c.dice)))
+            << dialogos->calls()[0].text.toStdString();
+        EXPECT_EQ(contenido(), c.datos);
+    }
 }
 
 // A user whose password was hashed by the earlier version.

@@ -4,6 +4,8 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
+#include "scripted_dialogs.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,6 +94,30 @@ TEST_F(MascarasTest, WidthsReplaceTheKeysLineAndKeepTheOthers) {
     QFile::remove(ruta);
     ModGlobal::GrabarAnchosConsulta(QStringLiteral("VT_CLIENTES"), QStringLiteral("7|"));
     EXPECT_EQ(leer(ruta), QByteArray("\"VT_CLIENTES\",\"7|\"\r\n"));
+}
+
+// The widths file read with a BOM and CR alone goes back so; one in UTF-16 is named and left whole,
+// never replaced by one view's widths.
+TEST_F(MascarasTest, WidthsKeepTheFilesFormOrLeaveAFileTheyCannotRead) {
+    testsupport::ScopedDialogs dialogos;
+    const QString ruta = lookup::rutaAnchos();
+    escribir(ruta, "\xEF\xBB\xBF\"VT_CLIENTES\",\"100|200|\"\r\"V_MV_TROPA\",\"1|2|\"\r");
+    ModGlobal::GrabarAnchosConsulta(QStringLiteral("v_mv_tropa"), QStringLiteral("5|6|"));
+    EXPECT_EQ(leer(ruta), QByteArray("\xEF\xBB\xBF\"VT_CLIENTES\",\"100|200|\"\r\"v_mv_tropa\",\"5|6|\"\r"));
+
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char c : QByteArray("\"VT_CLIENTES\",\"100|200|\"\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    escribir(ruta, utf16);
+    dialogos->clear();
+    ModGlobal::GrabarAnchosConsulta(QStringLiteral("VT_CLIENTES"), QStringLiteral("7|"));
+    EXPECT_EQ(leer(ruta), utf16);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(ruta + QStringLiteral(": está en UTF-16")))
+        << dialogos->calls()[0].text.toStdString();
+    QFile::remove(ruta);
 }
 
 TEST_F(MascarasTest, LivestockMasksOnlyForTheTwoViews) {

@@ -143,16 +143,9 @@ int ValorEstiloSeccion(const QString& file, const QString& section) {
 QString BuscarSeccionStyles(const QString& file) {
     const QString path = RutaIni(file);
     if (path.isEmpty()) return {};
-    bool ok = false;
-    const QStringList lines = platform::readCp1252Lines(path, &ok);
-    if (!ok) return {};
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.size() < 3 || !line.startsWith(QLatin1Char('[')) || !line.endsWith(QLatin1Char(']')))
-            continue;
-        const QString name = line.mid(1, line.size() - 2);
-        if (name.right(6).toUpper() == QLatin1String("STYLES")) return name;
-    }
+    // The INI reader's sections: a BOM, any line end and a file it refuses read as its keys do.
+    for (const QString& name : platform::IniFile(path).sections())
+        if (name.size() >= 1 && name.right(6).toUpper() == QLatin1String("STYLES")) return name;
     return {};
 }
 

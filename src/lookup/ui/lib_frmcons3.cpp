@@ -12,6 +12,7 @@
 #include "platform/currency.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/safe_files.h"
@@ -521,9 +522,13 @@ void Lib_FrmCons3::LeerAnchosColumnas() {
         if (!QFileInfo::exists(archivo)) return;
     }
     if (igual(m_tabla, QStringLiteral("Stk_ma_articulos"))) m_tabla = QStringLiteral("VT_MA_ARTICULOS");
-    bool ok = false;
-    const QStringList lineas = platform::readCp1252Lines(archivo, &ok);
-    if (!ok) return;
+    // A file that cannot be read as text is named once; the columns keep their widths.
+    const platform::texto::Archivo leido = platform::texto::Lee(archivo, {}, platform::kLimiteArchivoTexto);
+    if (!leido.ok) {
+        platform::files::avisaUnaVez(archivo, leido.aviso);
+        return;
+    }
+    const QStringList& lineas = leido.lineas;
     for (const QString& linea : lineas) {
         QString tabla, anchos;
         if (!leerRegistro(linea, tabla, anchos) || !igual(tabla, m_tabla)) continue;
@@ -998,12 +1003,13 @@ void Lib_FrmCons3::GrabarAnchosColumnas() {
                                 : platform::paths::dataFile(QStringLiteral("CONSULTASLEN.BXW"));
     const QString auxiliar = platform::paths::dataFile(QStringLiteral("CONSULTASLEN.AUX"));
     QStringList registros;
+    platform::texto::Forma forma;
     if (platform::files::existeNombre(existente)) {
-        // What cannot be read is not replaced by one table's widths.
-        QString aviso;
-        const auto bytes = platform::files::leeArchivoPropio(existente, platform::kLimiteArchivoTexto, &aviso);
-        if (!bytes) throw platform::VbError(75, aviso);
-        for (const QString& linea : platform::splitCp1252Lines(*bytes)) {
+        // What cannot be read (no plain file, UTF-16, a NUL) is not replaced by one table's widths.
+        const platform::texto::Archivo a = platform::texto::Lee(existente, {}, platform::kLimiteArchivoTexto);
+        if (!a.ok) throw platform::VbError(75, a.aviso);
+        forma = a.forma;
+        for (const QString& linea : a.lineas) {
             QString tabla, anchos;
             if (leerRegistro(linea, tabla, anchos) && !igual(tabla, m_tabla)) registros << linea;
         }
@@ -1012,9 +1018,9 @@ void Lib_FrmCons3::GrabarAnchosColumnas() {
     for (int c = 0; c < ListView1->ColumnHeadersCount(); ++c)
         anchos += QString::number(ListView1->ColumnHeaderWidth(c)) + QLatin1Char('|');
     registros << escribirRegistro(m_tabla, anchos);
-    QByteArray texto;
-    for (const QString& linea : registros)
-        texto += platform::toCp1252(linea) + "\r\n";
+    // In the form the file was read in (its BOM, its line end); every line ends.
+    forma.finalConFin = true;
+    const QByteArray texto = platform::texto::Compone(registros, forma);
     // Written whole and renamed into place: a failure keeps the old widths, and a link or special
     // file under the name stays as it is.
     QString aviso;

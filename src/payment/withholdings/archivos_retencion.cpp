@@ -7,6 +7,7 @@
 #include "payment/withholdings/estado_retenciones.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
@@ -64,73 +65,6 @@ void recorta(const char*& p, const char*& fin) {
         --fin;
 }
 
-// The lines of a file read a block at a time: a line is handed as a view into the block, without
-// its end of line; one longer than the block is handed cut at the block's end (only its first
-// fields matter) and the rest skipped. Reading line by line costs more than the line's own work.
-class LineasEnBloques {
-public:
-    explicit LineasEnBloques(QFile& f) : m_f(f), m_bloque(1 << 20, Qt::Uninitialized) {}
-    // A view into the block that must outlive it: copied to `copia` before the block moves.
-    void conserva(QByteArrayView* vista, QByteArray* copia) {
-        m_vista = vista;
-        m_copia = copia;
-    }
-    bool siguiente(const char*& linea, qint64& n) {
-        for (;;) {
-            const char* p = m_bloque.constData() + m_pos;
-            const char* fin = m_bloque.constData() + m_fin;
-            if (p < fin) {
-                if (const auto* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(fin - p)))) {
-                    linea = p;
-                    n = nl - p;
-                    m_pos = nl + 1 - m_bloque.constData();
-                    return true;
-                }
-                if (m_finArchivo || (m_pos == 0 && m_fin == m_bloque.size())) {
-                    linea = p;
-                    n = fin - p;
-                    m_saltando = !m_finArchivo;
-                    m_pos = m_fin;
-                    return true;
-                }
-            } else if (m_finArchivo) {
-                return false;
-            }
-            llena();
-        }
-    }
-
-private:
-    void llena() {
-        const char* base = m_bloque.constData();
-        if (m_vista && m_vista->data() >= base && m_vista->data() < base + m_bloque.size()) {
-            *m_copia = m_vista->toByteArray();
-            *m_vista = QByteArrayView(*m_copia);
-        }
-        const qint64 quedan = m_fin - m_pos;
-        std::memmove(m_bloque.data(), base + m_pos, size_t(quedan));
-        m_pos = 0;
-        m_fin = quedan;
-        const qint64 leidos = m_f.read(m_bloque.data() + m_fin, m_bloque.size() - m_fin);
-        if (leidos <= 0)
-            m_finArchivo = true;
-        else
-            m_fin += leidos;
-        if (!m_saltando) return;
-        const auto* nl = static_cast<const char*>(std::memchr(m_bloque.constData(), '\n', size_t(m_fin)));
-        m_pos = nl ? nl + 1 - m_bloque.constData() : m_fin;
-        m_saltando = !nl && !m_finArchivo;
-    }
-
-    QFile& m_f;
-    QByteArray m_bloque;
-    qint64 m_pos = 0, m_fin = 0;
-    bool m_finArchivo = false;
-    bool m_saltando = false;
-    QByteArrayView* m_vista = nullptr;
-    QByteArray* m_copia = nullptr;
-};
-
 } // namespace
 
 Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mensaje& mensaje) {
@@ -161,7 +95,8 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
     const bool conLetras = std::any_of(buscado.begin(), buscado.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     });
-    LineasEnBloques lineas(f);
+    // Read by blocks: reading line by line costs more than the line's own work.
+    platform::texto::LineasEnBloques lineas(f);
     // Field 4 of the last line read stays where its line is, so no line pays a copy of it.
     QByteArrayView ultimo;
     QByteArray copiaUltimo;
@@ -191,8 +126,6 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
     qint64 n = 0;
     while (lineas.siguiente(inicio, n)) {
         ++numeroLinea;
-        while (n > 0 && inicio[n - 1] == '\r')
-            --n;
         if (n == 0) continue;
 
         // Fields 4 and 5 (from 1), separated by ";".
@@ -238,13 +171,31 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
         } else {
             const char* c5 = campos[4];
             const char* f5 = separadores >= 5 ? campos[5] - 1 : fin;
-            // The field holds tenths of a point.
-            alicuota = LeeAlicuota(platform::fromCp1252(QByteArray(c5, f5 - c5))) / Currency::fromInt(10);
+            // The field holds tenths of a point; one that is no number is asked about, never 0.
+            const QString texto = platform::fromCp1252(QByteArray(c5, f5 - c5));
+            const auto leida = LeeAlicuota(texto);
+            if (!leida) {
+                pregunta(13,
+                         QStringLiteral("No coinciden los tipos: la alícuota de la línea %1 del archivo %2 es %3, "
+                                        "que no es un número. Revise el archivo o pida uno nuevo.")
+                             .arg(numeroLinea)
+                             .arg(ruta, TextoLeido(texto)),
+                         kRutina);
+                return {};
+            }
+            alicuota = *leida / Currency::fromInt(10);
         }
         avisa(QStringLiteral("Archivo leido: ") + ruta + QLatin1Char(' '));
         return alicuota;
     }
     if (!mostrado) muestraUltimo();
+    // A UTF-16 file is no list of lines in this code page: refused naming it, never read as empty.
+    if (!lineas.rechazo().isEmpty())
+        pregunta(75,
+                 QStringLiteral("Error de acceso a la ruta o el archivo: %1 %2. Guárdelo como texto Windows-1252 "
+                                "(ANSI) o pida uno nuevo.")
+                     .arg(ruta, lineas.rechazo()),
+                 kRutina);
     return {};
 }
 
@@ -402,7 +353,24 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
     fechaEmision = QString::fromLatin1(registro.constData() + 2, 8);
     vigenciaDesde = QString::fromLatin1(registro.constData() + 11, 8);
     vigenciaHasta = QString::fromLatin1(registro.constData() + 20, 8);
-    alicuotaRetencion = LeeAlicuota(QString::fromLatin1(registro.constData() + 47, 4));
+    const QString tasa = QString::fromLatin1(registro.constData() + 47, 4);
+    const auto leida = LeeAlicuota(tasa);
+    if (!leida) {
+        // A rate that is no number is no rate of 0: the file is refused as any damaged record is.
+        platform::MsgBox(QStringLiteral("No se puede leer el padrón %1: la alícuota del registro %2 (columnas 48 a "
+                                        "51) es %3, que no es un número. Pida un padrón nuevo.")
+                             .arg(nombre)
+                             .arg(encontrado)
+                             .arg(TextoLeido(tasa)),
+                         platform::mb::Critical, QStringLiteral("Atencion"));
+        fechaEmision.clear();
+        vigenciaDesde.clear();
+        vigenciaHasta.clear();
+        alicuotaPercepcion = {};
+        alicuotaRetencion = {};
+        return -1;
+    }
+    alicuotaRetencion = *leida;
     return int32_t(encontrado);
 }
 

@@ -13,9 +13,10 @@ namespace retenciones {
 using Mensaje = std::function<void(const QString&)>;
 
 // The rate in per cent for `cuit` in a rate file: lines of ";" fields, field 4 the CUIT, field 5
-// the rate per thousand; the first matching line wins, 0 when none. `ruta` is the configured path
-// (Windows paths accepted); a missing file is reported and gives 0. `mensaje` receives the
-// status-line texts.
+// the rate per thousand; the first matching line wins, 0 when none. CR LF, LF or CR alone end a
+// line. `ruta` is the configured path (Windows paths accepted); a missing file is reported and gives
+// 0; a rate that is no number, or a UTF-16 file, is asked about naming the file (and the line) and
+// gives 0, never silently. `mensaje` receives the status-line texts.
 platform::Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mensaje& mensaje);
 
 // The whole lookup for a withholding code and a supplier account: the path of "ARCH_RET_" + code
@@ -34,7 +35,8 @@ QString NombreArchivoPadron(const QString& carpeta, const QDate& fecha);
 // rates are 0. A missing file is reported and leaves the outputs as they were. A file whose
 // records are not 56 bytes ending in CR LF (other line ends, a record cut short; the last record
 // may lack its CR LF) is refused with a message naming it and what is wrong: -1, the dates emptied
-// and both rates 0, never a rate read from a misplaced column.
+// and both rates 0, never a rate read from a misplaced column; so is a record found whose rate is
+// no number (a NUL, letters, blanks).
 int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fechaEmision,
                                     QString& vigenciaDesde, QString& vigenciaHasta,
                                     platform::Currency& alicuotaPercepcion,

@@ -79,14 +79,26 @@ QString TextoAlicuota(Currency alicuota) {
     return t.replace(u'.', platform::RegionalSettings::current().decimalSeparator);
 }
 
-Currency LeeAlicuota(const QString& texto) {
+std::optional<Currency> LeeAlicuota(const QString& texto) {
     QString t = texto.trimmed();
-    if (t.isEmpty()) return {};
+    if (t.isEmpty()) return std::nullopt;
     // One separator, either of them, is the decimal one: a rate has no thousands.
     if (t.count(u',') + t.count(u'.') == 1) t.replace(u',', u'.');
     if (auto v = Currency::parseInvariant(t)) return *v;
     if (auto v = Currency::parse(texto.trimmed())) return *v;
-    return {};
+    return std::nullopt;
+}
+
+QString TextoLeido(const QString& texto) {
+    QString out;
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("<%1>").arg(c.unicode() == 0 ? QStringLiteral("NUL")
+                                                                : QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper());
+        else
+            out += c;
+    }
+    return u'"' + out + u'"';
 }
 
 } // namespace retenciones

@@ -130,8 +130,11 @@ std::optional<platform::Currency>& gAlicuotaIIBB();
 // Rates as text: "2", "10,5" (the regional decimal separator, no trailing zeros).
 QString TextoAlicuota(platform::Currency alicuota);
 // The one reader of a rate text (the rate files, the padron, the web service's answer): "3.00",
-// "3,5", "10,5" and "2" all read as the rate; "" reads 0.
-platform::Currency LeeAlicuota(const QString& texto);
+// "3,5", "10,5" and "2" all read as the rate; a text that is no number (blank, a NUL, letters)
+// reads nothing, never 0: each reader refuses it on its own road.
+std::optional<platform::Currency> LeeAlicuota(const QString& texto);
+// A text as read, quoted, its control characters shown ("<NUL>", "<0D>"), for a refusal's words.
+QString TextoLeido(const QString& texto);
 
 // The supplier account typed in the header, untrimmed and trimmed.
 QString CuentaProveedor(FormularioPago& f);

@@ -192,10 +192,10 @@ std::optional<platform::Currency> LeeRespuesta(const QByteArray& bytes, QString*
         if (hasta < 0) return sinTasa(QStringLiteral("Respuesta sin el cierre de alicuotaRetencion"));
         const QString tasa = respuesta.mid(desde, hasta - desde).trimmed();
         static const QRegularExpression numero(QStringLiteral("^\\d{1,3}([.,]\\d+)?$"));
-        const platform::Currency valor = retenciones::LeeAlicuota(tasa);
-        if (!numero.match(tasa).hasMatch() || valor > platform::Currency::fromInt(100))
+        const auto valor = retenciones::LeeAlicuota(tasa);
+        if (!valor || !numero.match(tasa).hasMatch() || *valor > platform::Currency::fromInt(100))
             return sinTasa(QStringLiteral("Alicuota no valida en la respuesta: ") + tasa.left(40));
-        return valor;
+        return *valor;
     }
     if (respuesta.trimmed().size() < 11) return sinTasa(QStringLiteral("Respuesta vacia o demasiado corta"));
     const bool hayTipo = respuesta.contains(QLatin1String("<tipoError>"), Qt::CaseInsensitive) &&

@@ -1,6 +1,7 @@
 #include "sending/ftp/swftpc.h"
 #include "platform/pagos_ini.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 
 #include "ext/ext_funciones.h"
 #include "platform/dialogs.h"
@@ -283,15 +284,13 @@ void Corrida::subeLista() {
         if (!QFileInfo::exists(ruta))
             throw platform::VbError(platform::err::FileNotFound,
                                     QStringLiteral("No se encontró el archivo ") + ruta);
-        // A list of names: a device or a pipe in its place is refused, not read without end.
-        QString motivo;
-        const std::optional<QByteArray> datos =
-            platform::files::leeArchivoLimitado(ruta, platform::kLimiteArchivoTexto, &motivo);
-        if (!datos) throw platform::VbError(platform::err::FileNotFound, motivo);
-        QString texto = QString::fromUtf8(*datos);
-        texto.remove(QLatin1Char('\r'));
-        lineas = texto.split(QLatin1Char('\n'));
-        if (!lineas.isEmpty() && lineas.last().isEmpty()) lineas.removeLast();
+        // A list of names: a device or a pipe in its place is refused, not read without end; any
+        // line end ends a name; a UTF-16 list is named, not read as garbage.
+        platform::texto::Opciones op;
+        op.codigo = platform::texto::Codigo::Utf8OCp1252;
+        platform::texto::Archivo a = platform::texto::Lee(ruta, op, platform::kLimiteArchivoTexto);
+        if (!a.ok) throw platform::VbError(platform::err::FileNotFound, a.aviso);
+        lineas = std::move(a.lineas);
         leida = true;
     });
     if (!leida) {

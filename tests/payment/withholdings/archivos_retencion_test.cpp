@@ -104,6 +104,55 @@ TEST_F(ArchivoRetencionTest, LasLineasSeLeenEnterasAunqueCrucenBloques) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// Lines ended by CR alone are lines in every block, not one line cut at the first block's end
+// (whose CUIT would be the first line's and the supplier's rate lost); a CR LF split by a block's
+// border is one line end.
+TEST_F(ArchivoRetencionTest, LasLineasConCrSoloSeLeenEnTodosLosBloques) {
+    QByteArray cuerpo;
+    for (int i = 0; cuerpo.size() < (3 << 19); ++i)
+        cuerpo += "a;b;c;2" + QByteArray::number(i).rightJustified(10, '0') + ";12\r";
+    cuerpo += "a;b;c;20123456786;35\ra;b;c;20999999990;50\r";
+    config(QStringLiteral("ARCH_RET_5"), archivo(QStringLiteral("ret5.txt"), cuerpo));
+    EXPECT_EQ(lee(), pct("3.5"));
+    EXPECT_TRUE(dialogos->calls().empty());
+
+    // The CR of a CR LF is the first block's last byte.
+    const int veces = ((1 << 20) - 13) / 9;
+    const QByteArray partido = QByteArray("a;b;c;1\r\n").repeated(veces) + "a;b;c;" +
+                               QByteArray((1 << 20) - 1 - 9 * veces - 6, 'y') + "\r\n";
+    ASSERT_EQ(partido.indexOf("y\r\n") + 1, (1 << 20) - 1);
+    config(QStringLiteral("ARCH_RET_5"), archivo(QStringLiteral("ret6.txt"), partido + "a;b;c;20123456786;21\r\n"));
+    EXPECT_EQ(lee(), pct("2.1"));
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A rate that is no number is asked about naming the file, the line and the text, never taken as
+// 0; so is a UTF-16 file, which would otherwise read as a file without the supplier.
+TEST_F(ArchivoRetencionTest, UnaAlicuotaQueNoEsNumeroOUnArchivoUtf16SePreguntan) {
+    const QString ruta = archivo(QStringLiteral("ret5.txt"), QByteArray("a;b;c;20999999990;12\r\na;b;c;20123456786;3\0" "5\r\n", 47));
+    config(QStringLiteral("ARCH_RET_5"), ruta);
+    dialogos->answer(platform::mb::Ignore);
+    EXPECT_EQ(lee(), Currency{});
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("la alícuota de la línea 2 del archivo ") + ruta +
+                                                   QStringLiteral(" es \"3<NUL>5\", que no es un número")))
+        << dialogos->calls()[0].text.toStdString();
+
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char c : QByteArray("a;b;c;20123456786;35\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const QString ancho = archivo(QStringLiteral("ret16.txt"), utf16);
+    config(QStringLiteral("ARCH_RET_5"), ancho);
+    dialogos->clear();
+    dialogos->answer(platform::mb::Abort);
+    EXPECT_EQ(lee(), Currency{});
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(ancho + QStringLiteral(" está en UTF-16")))
+        << dialogos->calls()[0].text.toStdString();
+}
+
 TEST_F(ArchivoRetencionTest, LasLineasIncompletasSePreguntanUnaVezConArchivoYLinea) {
     const QString ruta = archivo(QStringLiteral("ret5.txt"), "a;b;c;20999999990;12\r\nroto;1\r\n\x01\x02\x03\r\n"
                                                              "x\r\na;b;c;20123456786;35\r\n");
@@ -313,6 +362,30 @@ TEST_F(PadronTest, UnPadronQueNoSonRegistrosConCrLfSeRechazaDiciendoloNuncaDaCer
     dialogos->clear();
     EXPECT_EQ(busca(QStringLiteral("ELPRIMERO")), 1);
     EXPECT_EQ(busca(QString::fromLatin1(cuitNumero(9))), 10);
+    EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// The rate of the record found that is no number refuses the file, naming it, the record and the
+// text: never a rate of 0.
+TEST_F(PadronTest, UnaTasaQueNoEsNumeroRechazaElPadron) {
+    for (const QByteArray& tasa : {QByteArray("5,0\0", 4), QByteArray("    "), QByteArray("x,50")}) {
+        SCOPED_TRACE(tasa.toHex().toStdString());
+        padron(registro("20111111112") + registro("20123456786", tasa) + registro("20999999990"));
+        dialogos->clear();
+        EXPECT_EQ(busca(QStringLiteral("20123456786")), -1);
+        EXPECT_EQ(retencion, Currency{});
+        EXPECT_TRUE(emision.isEmpty());
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se puede leer el padrón ") + nombre +
+                                                         QStringLiteral(": la alícuota del registro 2")))
+            << dialogos->calls()[0].text.toStdString();
+        EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
+    }
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("\"x,50\"")));
+    // The other records still answer.
+    dialogos->clear();
+    EXPECT_EQ(busca(QStringLiteral("20999999990")), 3);
+    EXPECT_EQ(retencion, pct("1.5"));
     EXPECT_TRUE(dialogos->calls().empty());
 }
 

@@ -603,7 +603,9 @@ TEST(Alicuotas, RateTextsReadBack) {
         EXPECT_EQ(retenciones::LeeAlicuota(QString::fromLatin1(t)), C("3")) << t;
     EXPECT_EQ(retenciones::LeeAlicuota(QStringLiteral("1.500")), C("1.5"));
     EXPECT_EQ(retenciones::LeeAlicuota(QStringLiteral("10,5")), C("10.5"));
-    EXPECT_EQ(retenciones::LeeAlicuota(QString()), Currency());
+    // What is no number reads nothing, never 0.
+    for (const QString& t : {QString(), QStringLiteral("  "), QString::fromLatin1("5,0\0", 4), QStringLiteral("x")})
+        EXPECT_EQ(retenciones::LeeAlicuota(t), std::nullopt) << t.toStdString();
     EXPECT_EQ(retenciones::TextoAlicuota(C("10.5")), QStringLiteral("10,5"));
     EXPECT_EQ(retenciones::TextoAlicuota(C("2")), QStringLiteral("2"));
 }

@@ -170,6 +170,18 @@ TEST_F(Driver, ListWithAnEmptyLineCountsItAndUploadsTheRest) {
     EXPECT_EQ(readFile(peer.path(QStringLiteral("l/c.pdf"))), QByteArray("C"));
 }
 
+// CR alone ends a name as CR LF and LF do: the list is not one name made of all of them.
+TEST_F(Driver, ListWithCrAloneIsALineForEachName) {
+    writeFile(local + QStringLiteral("a.pdf"), "A");
+    writeFile(local + QStringLiteral("c.pdf"), "C");
+    const QString carpetaLista = peer.tmp.filePath(QStringLiteral("lista"));
+    writeFile(carpetaLista + QStringLiteral("/ComandosI.txt"), "\xEF\xBB\xBF" "a.pdf\rc.pdf");
+    EXPECT_FALSE(corre(cuenta() + QStringLiteral("ARCHIVO=ComandosI.txt;DIRWEB=l;"), carpetaLista));
+    EXPECT_EQ(reg.titulos, (QStringList{QStringLiteral("Subiendo 1 de 2"), QStringLiteral("Subiendo 2 de 2")}));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("l/a.pdf"))), QByteArray("A"));
+    EXPECT_EQ(readFile(peer.path(QStringLiteral("l/c.pdf"))), QByteArray("C"));
+}
+
 TEST_F(Driver, HuboErrorTellsWhetherAnythingFailedAfterItsRetry) {
     writeFile(local + QStringLiteral("bien.pdf"), "B");
     const QString carpetaLista = peer.tmp.filePath(QStringLiteral("lista"));

@@ -2,11 +2,14 @@
 #include "frm_mvpagos_fixture.h"
 
 #include "controls/codesearch/busquedacodigo.h"
+#include "controls/toolbar/modutilbrixbar.h"
+#include "ext/ext_ini.h"
 #include "formkit/dll_texto.h"
 #include "widgets/flexgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -101,6 +104,60 @@ TEST_F(CargaPagos, TheSwitchesComeFromTheWorkstationIni) {
     f.UtilBrix1_click(QStringLiteral("impresora"));
     EXPECT_EQ(ini(QStringLiteral("ImprimeReciboPago")), QStringLiteral("0"));
     EXPECT_EQ(ini(QStringLiteral("MensajeReciboPago")), QStringLiteral("0"));
+}
+
+// The workstation's INI is shared with the suite's other programs, which may write it with a BOM or
+// in UTF-16: the first keeps its switches and its form through a closing; the second is named and
+// left byte for byte as it was.
+TEST_F(CargaPagos, TheWorkstationIniKeepsItsFormOrIsLeftAlone) {
+    const QString ruta = ExtIni::RutaEscritura(FrmMvPagos::ArchivoIni());
+    // The data folder outlives the test: the next ones find no file of this one's.
+    const std::unique_ptr<const QString, void (*)(const QString*)> quita(&ruta, [](const QString* r) { QFile::remove(*r); });
+    auto graba = [&](const QByteArray& datos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+    };
+    auto contenido = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    graba("\xEF\xBB\xBF[Configuraciones Personales]\r\nPC1|USUARIOImprimeReciboPago=1\r\n"
+          "PC1|USUARIOMensajeReciboPago=1\r\n[PC1Styles]\r\nStyles=3\r\n");
+    {
+        FrmMvPagos& f = abre();
+        f.show();
+        EXPECT_TRUE(f.UtilBrix1()->ImpresoraChecked());
+        EXPECT_TRUE(f.UtilBrix1()->CompartirChecked());
+        EXPECT_EQ(ModUtilBrixBar::BuscarSeccionStyles(FrmMvPagos::ArchivoIni()), QStringLiteral("PC1Styles"));
+        EXPECT_THROW(f.Form_Unload(), platform::ProgramExitRequested);
+    }
+    const QByteArray despues = contenido();
+    EXPECT_TRUE(despues.startsWith("\xEF\xBB\xBF[Configuraciones Personales]\r\n")) << despues.toStdString();
+    EXPECT_EQ(despues.count("[Configuraciones Personales]"), 1);
+    EXPECT_TRUE(despues.contains("PC1|USUARIOImprimeReciboPago=1\r\n"));
+    EXPECT_TRUE(despues.contains("PC1|USUARIOVentanaPagos="));
+    EXPECT_FALSE(despues.contains("\r\r") || despues.contains("\n\n"));
+    delete frm;
+    frm = nullptr;
+
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char c : QByteArray("[Configuraciones Personales]\r\nPC1|USUARIOImprimeReciboPago=1\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    graba(utf16);
+    dialogos->clear();
+    FrmMvPagos& f = abre();
+    f.show();
+    bool nombrado = false;
+    for (const auto& c : dialogos->calls())
+        nombrado = nombrado || (c.text.contains(ruta) && c.text.contains(QStringLiteral("UTF-16")));
+    EXPECT_TRUE(nombrado);
+    EXPECT_FALSE(f.UtilBrix1()->ImpresoraChecked());
+    f.UtilBrix1_click(QStringLiteral("impresora"));
+    EXPECT_THROW(f.Form_Unload(), platform::ProgramExitRequested);
+    EXPECT_EQ(contenido(), utf16);
 }
 
 TEST_F(CargaPagos, AfterTheLoadOnlyTheSupplierCanBeTyped) {
