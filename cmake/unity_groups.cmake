@@ -112,18 +112,17 @@ pagos_unity_group(src_db_demo_2
 pagos_unity_group(src_db_engine_0
   src/db/engine/archivos_propios.cpp
   src/db/engine/connection.cpp
+  src/db/engine/connection_text.cpp
   src/db/engine/parametros.cpp
+  src/db/engine/procedures.cpp
   src/db/engine/statement_cache.cpp)
 pagos_unity_group(src_db_engine_1
-  src/db/engine/connection_text.cpp
+  src/db/engine/odbc_backend.cpp
   src/db/engine/plan_parametros.cpp
   src/db/engine/recordset.cpp
-  src/db/engine/values.cpp)
-pagos_unity_group(src_db_engine_2
-  src/db/engine/odbc_backend.cpp
-  src/db/engine/procedures.cpp
   src/db/engine/sqlite_archivo.cpp
-  src/db/engine/sqlite_backend.cpp)
+  src/db/engine/sqlite_backend.cpp
+  src/db/engine/values.cpp)
 pagos_unity_group(src_db_schema_0
   src/db/schema/base_local.cpp
   src/db/schema/schema.cpp)
@@ -259,28 +258,30 @@ pagos_unity_group(src_payment_withholdings_1
   src/payment/withholdings/instalacion.cpp
   src/payment/withholdings/retencion_anterior.cpp)
 pagos_unity_group(src_platform_0
-  src/platform/archivo_danado.cpp
-  src/platform/dates.cpp
-  src/platform/dialogs.cpp
-  src/platform/format.cpp
-  src/platform/pantalla.cpp
-  src/platform/safe_files.cpp
-  src/platform/vbdecimal.cpp)
-pagos_unity_group(src_platform_1
-  src/platform/encoding.cpp
-  src/platform/launcher.cpp
-  src/platform/numbers.cpp
-  src/platform/paths.cpp
-  src/platform/secretos_proceso.cpp
-  src/platform/text.cpp
-  src/platform/workstation.cpp)
-pagos_unity_group(src_platform_2
   src/platform/currency.cpp
+  src/platform/dates.cpp
   src/platform/errors.cpp
   src/platform/ini.cpp
   src/platform/pagos_ini.cpp
   src/platform/regional.cpp
-  src/platform/senales_fin.cpp)
+  src/platform/senales_fin.cpp
+  src/platform/workstation.cpp)
+pagos_unity_group(src_platform_1
+  src/platform/dialogs.cpp
+  src/platform/format.cpp
+  src/platform/numbers.cpp
+  src/platform/pantalla.cpp
+  src/platform/safe_files.cpp
+  src/platform/salida_estandar.cpp
+  src/platform/teclas.cpp)
+pagos_unity_group(src_platform_2
+  src/platform/archivo_danado.cpp
+  src/platform/encoding.cpp
+  src/platform/launcher.cpp
+  src/platform/paths.cpp
+  src/platform/secretos_proceso.cpp
+  src/platform/text.cpp
+  src/platform/vbdecimal.cpp)
 pagos_unity_group(src_platform_ui_0
   src/platform/ui/en_pantalla.cpp
   src/platform/ui/widget_dialogs.cpp)

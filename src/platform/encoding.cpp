@@ -3,9 +3,7 @@
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
