@@ -8,6 +8,7 @@
 #include "payment/saving/numeracion.h"
 #include "payment/saving/numeracion_comun.h"
 
+#include "payment/accounts/chequeras.h"
 #include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
 #include "payment/modelo/formulario_pago.h"
@@ -271,9 +272,15 @@ void GrabacionPago::lineasMedios() {
                                      "configuracion y vuelva a intentarlo"),
                       mb::Critical, kTituloConfig);
             const QString propia = clase->propia;
+            // Read by the cell's own rule: a clearing the column cannot hold is refused, never
+            // rounded nor an overflow halfway through the entry.
+            const std::optional<int16_t> clearing = ast::LeeClearing(celda(8));
+            if (!clearing)
+                falla(QStringLiteral("Línea ") + QString::number(i) + QStringLiteral(": ") + ast::MensajeClearing(),
+                      mb::Critical, kTituloConfig);
             paso([&] {
                 m_linea.IdBanco = celda(2);
-                m_linea.Clearing = int16_t(platform::CInt(platform::Val(celda(8))));
+                m_linea.Clearing = *clearing;
                 m_linea.ChPropio = clase->chPropio;
                 // A cheque without a valid due date carries none, never an earlier line's.
                 m_linea.Vencimiento.reset();
