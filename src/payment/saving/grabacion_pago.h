@@ -242,7 +242,13 @@ private:
     bool m_transaccionPosterior = false;
     std::shared_ptr<platform::DialogService> m_dialogosPrevios;
     bool m_preguntaRespondida = false;
+    // A step of the save ended on the clerk's answer to its error question (Anular, or Omitir
+    // inside the transaction).
+    bool m_errorRespondido = false;
 };
+
+// What the clerk is told when the save ended on an answer to an error question.
+QString MensajeNadaGrabado();
 
 // A number as the statement builder writes it: point as decimal separator, no trailing zeros.
 QString numeroSql(platform::Currency importe);
