@@ -306,8 +306,34 @@ void GrabacionPago::lineasMedios() {
         if (a == Currency()) continue;
         m_linea.DebeHaber = a < Currency() ? QStringLiteral("D") : QStringLiteral("H");
         m_linea.Importe = a < Currency() ? -a : a;
+        textosCaben(i);
         paso([&] { lineaAsiento(); });
     }
+}
+
+void GrabacionPago::textosCaben(int fila) {
+    // SQL Server refuses a text longer than its column and SQLite keeps it whole: either way the
+    // entry would not hold what the line shows. Told before anything of it is written.
+    const bool banco = !m_linea.IdBanco.trimmed().isEmpty();
+    const struct {
+        const char* columna;
+        QString texto;
+        int largo;
+        bool escrito;
+    } textos[] = {
+        {"Moneda", ast::detalle::codigo4(m_linea.Moneda.trimmed().isEmpty() ? QStringLiteral("1") : m_linea.Moneda), 4,
+         true},
+        {"IdBanco", ast::detalle::codigo4(m_linea.IdBanco), 4, banco},
+        {"NroComprobanteBancario", m_linea.NroComprobanteBancario, 30, banco},
+        {"CuentaOrigen", m_linea.CuentaOrigen, 15, banco},
+        {"Tj_Observaciones", m_linea.Tj_Observaciones, 255, banco},
+    };
+    for (const auto& t : textos)
+        if (t.escrito && t.texto.size() > t.largo)
+            falla(QStringLiteral("Línea ") + QString::number(fila) + QStringLiteral(" de medios de pago: ") +
+                      QLatin1String(t.columna) + QStringLiteral(" (") + t.texto + QStringLiteral(") tiene más de ") +
+                      QString::number(t.largo) + QStringLiteral(" caracteres y no puede grabarse."),
+                  mb::Critical, kTituloConfig);
 }
 
 void GrabacionPago::lineasRetenciones() {

@@ -153,6 +153,9 @@ private:
     void construyeSentencias();
     void lineaProveedor();
     void lineasMedios();
+    // The means line `fila`'s texts as its entry line writes them, each within its column; the save
+    // ends with a message when one is not.
+    void textosCaben(int fila);
     void lineasRetenciones();
     void pasadaComprobantes();
     void cierreLiquidacion();

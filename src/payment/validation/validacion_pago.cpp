@@ -1202,6 +1202,11 @@ void reglaComprobanteMedio(Validacion& v) {
         }
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
+        // The entry keeps series, dash and number in one column of 30 characters.
+        const int largo = 29 - int(celda(v, 4).trimmed().size());
+        if (v.valor.size() > largo)
+            return v.rechaza(QStringLiteral("Numero Comprobante: admite hasta ") + QString::number(largo) +
+                             QStringLiteral(" caracteres con la serie de la línea."));
         if (esCuentaCheque(cuenta)) {
             int fila = v.f.MSFlexGrid2().Row();
             if (v.f.CH_YaCargado(fila, v.valor))

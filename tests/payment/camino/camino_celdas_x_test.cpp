@@ -176,11 +176,12 @@ TEST_F(CeldasX, ASupplierCodePastedLongerThanItsBoxIsRefusedWhole) {
     };
     const struct {
         const char* camino;
+        bool reemplaza;
         std::function<void()> pega;
     } caminos[] = {
-        {"Ctrl+V", [&] { teclaX(QStringLiteral("ctrl+v"), Qt::Key_V); }},
-        {"Shift+Insert", [&] { teclaX(QStringLiteral("shift+Insert"), Qt::Key_Insert); }},
-        {"context menu",
+        {"Ctrl+V", true, [&] { teclaX(QStringLiteral("ctrl+v"), Qt::Key_V); }},
+        {"Shift+Insert", true, [&] { teclaX(QStringLiteral("shift+Insert"), Qt::Key_Insert); }},
+        {"context menu", true,
          [&] {
              const QPoint p = caja->mapToGlobal(caja->rect().center());
              ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
@@ -197,7 +198,7 @@ TEST_F(CeldasX, ASupplierCodePastedLongerThanItsBoxIsRefusedWhole) {
              ASSERT_TRUE(pegar);
              ASSERT_TRUE(clicEn(menu->mapToGlobal(menu->actionGeometry(pegar).center())));
          }},
-        {"middle button",
+        {"middle button", false,
          [&] {
              caja->deselect();
              QGuiApplication::clipboard()->setText(largo, QClipboard::Selection);
@@ -205,7 +206,7 @@ TEST_F(CeldasX, ASupplierCodePastedLongerThanItsBoxIsRefusedWhole) {
              ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
                               QString::number(p.y()), QStringLiteral("click"), QStringLiteral("2")}));
          }},
-        {"drop",
+        {"drop", false,
          [&] {
              QMimeData datos;
              datos.setText(largo);
@@ -222,7 +223,13 @@ TEST_F(CeldasX, ASupplierCodePastedLongerThanItsBoxIsRefusedWhole) {
         prepara();
         c.pega();
         EXPECT_TRUE(esperaMensaje());
-        EXPECT_EQ(mensajes(), esperado.toStdString());
+        // The middle button and the drop put the text where they point, beside the code: the
+        // message names what the box would have held.
+        if (c.reemplaza)
+            EXPECT_EQ(mensajes(), esperado.toStdString());
+        else
+            EXPECT_TRUE(ultimoMensaje().contains(QLatin1String(" tiene mas de 15 caracteres"))) << mensajes();
+        EXPECT_EQ(dialogos->calls().size(), 1u);
         EXPECT_EQ(caja->text(), codigo);
     }
 }
