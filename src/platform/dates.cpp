@@ -381,7 +381,10 @@ std::optional<QDateTime> MomentoGuardado(const QVariant& valor) {
         const QDate dia(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
         if (dia.isValid() && dia.year() >= 100) fecha = dia;
     } else {
-        fecha = FechaTecleada(m.captured(1));
+        // Day first, with slashes or, as the suite's other programs may write it, with dashes.
+        QString dia = m.captured(1);
+        if (!dia.contains(u'/') && dia.count(u'-') == 2) dia.replace(u'-', u'/');
+        fecha = FechaTecleada(dia);
     }
     if (!fecha) return std::nullopt;
     return QDateTime(*fecha, hora);

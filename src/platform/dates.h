@@ -19,9 +19,10 @@ std::optional<QDate> FechaTecleada(const QString& texto);
 // Rolls over like the old runtime: DateSerial(2024, 13, 1) = 01/01/2025, day 0 = last day of previous month.
 QDate DateSerial(int year, int month, int day);
 // A date stored in a table or a setting, or kept in a form's field: a date value as it is; a text
-// as dd/mm/yyyy by FechaTecleada's rule (never month first) or as a database writes it,
-// yyyy-mm-dd, either with a time after a blank or a "T" (hh:mm[:ss[.fff]]), which is dropped.
-// Anything else, an impossible day included, is no date.
+// as dd/mm/yyyy by FechaTecleada's rule (never month first), the same day first with dashes
+// (dd-mm-yyyy, as the suite's other programs may write a setting), or as a database writes it,
+// yyyy-mm-dd, any of them with a time after a blank or a "T" (hh:mm[:ss[.fff]]), which is dropped.
+// Anything else, an impossible day or separators mixed included, is no date.
 std::optional<QDate> FechaGuardada(const QVariant& valor);
 // The same rule keeping the time a stored moment has (00:00 when none; its fraction of a second is
 // dropped): a moment looked up or printed as it was stored.

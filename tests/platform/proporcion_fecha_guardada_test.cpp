@@ -55,11 +55,19 @@ TEST(FechaGuardada, ReadsDayFirstOrAsTheDatabaseWritesItAndNothingElse) {
         {QVariant(fin), fin},
         {QVariant(QDateTime(fin, QTime(23, 59))), fin},
         {QByteArray("31/12/2026"), fin},
+        // Day first with dashes, as the suite's other programs may write a setting.
+        {QStringLiteral("31-12-2026"), fin},
+        {QStringLiteral("01-01-2025"), QDate(2025, 1, 1)},
+        {QStringLiteral("31-12-26"), fin},
+        {QStringLiteral("31-12-2026 10:30"), fin},
         // Month first is another date or none: never read as this one.
         {QStringLiteral("12/31/2026"), std::nullopt},
         {QStringLiteral("31/02/2026"), std::nullopt},
         {QStringLiteral("2026-02-30"), std::nullopt},
-        {QStringLiteral("31-12-2026"), std::nullopt},
+        {QStringLiteral("12-31-2026"), std::nullopt},
+        {QStringLiteral("30-02-2026"), std::nullopt},
+        {QStringLiteral("31-12/2026"), std::nullopt},
+        {QStringLiteral("31-12-226"), std::nullopt},
         {QStringLiteral("31/12/2026 25:00"), std::nullopt},
         {QStringLiteral("31/12/-5"), std::nullopt},
         {QStringLiteral("31 / 12 / 2026"), std::nullopt},
@@ -79,6 +87,7 @@ TEST(FechaGuardada, MomentKeepsTheTimeAndNoneIsErrorThirteen) {
     EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("2026-12-31 10:30:15.125")),
               QDateTime(fin, QTime(10, 30, 15)));
     EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("31/12/2026 7:05")), QDateTime(fin, QTime(7, 5)));
+    EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("31-12-2026 7:05")), QDateTime(fin, QTime(7, 5)));
     EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("31/12/2026")), QDateTime(fin, QTime(0, 0)));
     EXPECT_EQ(platform::MomentoGuardado(QStringLiteral("12/31/2026 10:30")), std::nullopt);
     EXPECT_EQ(platform::FechaGuardadaOError(QStringLiteral("2026-12-31")), fin);

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace ast {
 
@@ -105,6 +106,20 @@ std::optional<QString> LeeNumeroCheque(const QString& texto) {
 
 QString MensajeNumeroCheque() {
     return QStringLiteral("Numero de Cheque: Se admiten solo digitos (sin signo, puntos, comas ni espacios)");
+}
+
+std::optional<int16_t> LeeClearing(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return int16_t(0);
+    const std::optional<QString> digitos = LeeNumeroCheque(texto);
+    if (!digitos || digitos->size() > 5) return std::nullopt;
+    const int valor = digitos->toInt();
+    if (valor > std::numeric_limits<int16_t>::max()) return std::nullopt;
+    return int16_t(valor);
+}
+
+QString MensajeClearing() {
+    return QStringLiteral("Campo Clearing: se admite un número entero de 0 a 32767, solo dígitos (sin signo, "
+                          "puntos, comas ni espacios)");
 }
 
 bool MismoNumeroCheque(const QString& a, const QString& b) {

@@ -5,6 +5,7 @@
 #include "platform/currency.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace db {
@@ -31,6 +32,13 @@ bool ExisteChequeEmitido(const QString& cuenta, const QString& identificador, QS
 std::optional<QString> LeeNumeroCheque(const QString& texto);
 // What the clerk is told when LeeNumeroCheque refuses a number.
 QString MensajeNumeroCheque();
+
+// The one reader of a cheque's clearing days, as the entry line stores them (a smallint): digits
+// only, as a cheque's number, from 0 to 32767; an empty text is 0. nullopt for anything else
+// ("2.5", "1.000", "-1", "32768").
+std::optional<int16_t> LeeClearing(const QString& texto);
+// What the clerk is told when LeeClearing refuses a clearing.
+QString MensajeClearing();
 
 // Two cheque numbers as typed are one number: the same value when both are digits ("014" and
 // "14"), else the same text without regard to case or surrounding blanks.

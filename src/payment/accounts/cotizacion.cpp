@@ -5,6 +5,7 @@
 #include "db/statements.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
+#include "platform/importe_tecleado.h"
 #include "platform/numbers.h"
 
 #include <vector>
@@ -31,6 +32,17 @@ std::unique_ptr<VentanaCotiz> crearVentanaCotiz() {
 QString ImporteCotizado(const QString& cantidad, const QString& cotizacion) {
     const ExtFunciones& f = gFunciones();
     return ModGlobal::FmtMoneda(f.TextoANumero(cantidad) * f.TextoANumero(cotizacion), -1, false);
+}
+
+QString RechazoCotizacion(const QString& cotizacion) {
+    // The entry keeps it as decimal(18,4): four decimals, fourteen figures before them.
+    if (platform::DecimalesTecleados(cotizacion).value_or(0) > 4)
+        return QStringLiteral("La cotización admite hasta 4 decimales");
+    const std::optional<platform::Currency> valor = platform::LeeImporte(cotizacion);
+    constexpr int64_t kTope = 1000000000000000000; // 10^14 in ten-thousandths
+    if (!valor || valor->raw() >= kTope || valor->raw() <= -kTope)
+        return QStringLiteral("La cotización no puede superar 99.999.999.999.999,9999");
+    return {};
 }
 
 QString TextoCotizacion(platform::Currency cotizacion) {

@@ -44,6 +44,9 @@ void PideCotizacionMoneda(QString& moneda, QString& cotizacion, QString& cantida
 
 // Quantity times quotation, both read as amounts, formatted with the configured decimals.
 QString ImporteCotizado(const QString& cantidad, const QString& cotizacion);
+// Why a quotation typed in the dialog cannot be stored as the entry keeps it (more than four
+// decimals, or past its fourteen figures); empty when it can.
+QString RechazoCotizacion(const QString& cotizacion);
 // A rate as the workstation writes a number ("1015,75", "0").
 QString TextoCotizacion(platform::Currency cotizacion);
 

@@ -150,6 +150,12 @@ bool InicializaPago(FormularioPago& f, ServiciosPago& s, const ContextoReset& c)
                             platform::Date().toString(platform::RegionalSettings::current().shortDateFormat));
         },
         [&] {
+            // The order settled (or chosen) goes with the window: the combo never names one the
+            // emptied window no longer holds.
+            f.Desplegable(QStringLiteral("CmbOrden")).Clear();
+            e.mIdOrdenALiquidar.clear();
+        },
+        [&] {
             f.LvwCreditos().ClearItems();
             f.LvwPendientes().ClearItems();
             // The voucher last clicked in them goes with them.

@@ -116,6 +116,11 @@ QString MensajeCodigoVariasLineas(const QString& codigo) {
            QStringLiteral(" ocupa mas de una linea: no puede usarse en esta columna.");
 }
 
+QString MensajeNumeroVariasLineas(const QString& texto, bool importe) {
+    return QStringLiteral("Lo pegado (") + enUnaLinea(texto) + QStringLiteral(") ocupa más de una línea: no es ") +
+           (importe ? QStringLiteral("un importe.") : QStringLiteral("un número."));
+}
+
 QString MensajeFechaLarga(int maximo) {
     return QStringLiteral("La fecha no puede tener mas de ") + QString::number(maximo) +
            QStringLiteral(" caracteres.");

@@ -321,6 +321,8 @@ bool CodigoCabe(CajaTexto& caja, const QString& codigo);
 QString MensajeCodigoLargo(int maximo, const QString& codigo);
 // The refusal of a code pasted or dropped that holds a line break, quoted on one line.
 QString MensajeCodigoVariasLineas(const QString& codigo);
+// The same for a cell that takes a figure (an amount when `importe`, else a number).
+QString MensajeNumeroVariasLineas(const QString& texto, bool importe);
 // The refusal of a date pasted or dropped longer than its box.
 QString MensajeFechaLarga(int maximo);
 

@@ -8,6 +8,7 @@
 #include "payment/saving/numeracion.h"
 #include "payment/saving/numeracion_comun.h"
 
+#include "payment/accounts/chequeras.h"
 #include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
 #include "payment/modelo/formulario_pago.h"
@@ -277,9 +278,15 @@ void GrabacionPago::lineasMedios() {
                                      "configuracion y vuelva a intentarlo"),
                       mb::Critical, kTituloConfig);
             const QString propia = clase->propia;
+            // Read by the cell's own rule: a clearing the column cannot hold is refused, never
+            // rounded nor an overflow halfway through the entry.
+            const std::optional<int16_t> clearing = ast::LeeClearing(celda(8));
+            if (!clearing)
+                falla(QStringLiteral("Línea ") + QString::number(i) + QStringLiteral(": ") + ast::MensajeClearing(),
+                      mb::Critical, kTituloConfig);
             paso([&] {
                 m_linea.IdBanco = celda(2);
-                m_linea.Clearing = int16_t(platform::CInt(platform::Val(celda(8))));
+                m_linea.Clearing = *clearing;
                 m_linea.ChPropio = clase->chPropio;
                 // A cheque without a valid due date carries none, never an earlier line's.
                 m_linea.Vencimiento.reset();
@@ -305,8 +312,34 @@ void GrabacionPago::lineasMedios() {
         if (a == Currency()) continue;
         m_linea.DebeHaber = a < Currency() ? QStringLiteral("D") : QStringLiteral("H");
         m_linea.Importe = a < Currency() ? -a : a;
+        textosCaben(i);
         paso([&] { lineaAsiento(); });
     }
+}
+
+void GrabacionPago::textosCaben(int fila) {
+    // SQL Server refuses a text longer than its column and SQLite keeps it whole: either way the
+    // entry would not hold what the line shows. Told before anything of it is written.
+    const bool banco = !m_linea.IdBanco.trimmed().isEmpty();
+    const struct {
+        const char* columna;
+        QString texto;
+        int largo;
+        bool escrito;
+    } textos[] = {
+        {"Moneda", ast::detalle::codigo4(m_linea.Moneda.trimmed().isEmpty() ? QStringLiteral("1") : m_linea.Moneda), 4,
+         true},
+        {"IdBanco", ast::detalle::codigo4(m_linea.IdBanco), 4, banco},
+        {"NroComprobanteBancario", m_linea.NroComprobanteBancario, 30, banco},
+        {"CuentaOrigen", m_linea.CuentaOrigen, 15, banco},
+        {"Tj_Observaciones", m_linea.Tj_Observaciones, 255, banco},
+    };
+    for (const auto& t : textos)
+        if (t.escrito && t.texto.size() > t.largo)
+            falla(QStringLiteral("Línea ") + QString::number(fila) + QStringLiteral(" de medios de pago: ") +
+                      QLatin1String(t.columna) + QStringLiteral(" (") + t.texto + QStringLiteral(") tiene más de ") +
+                      QString::number(t.largo) + QStringLiteral(" caracteres y no puede grabarse."),
+                  mb::Critical, kTituloConfig);
 }
 
 void GrabacionPago::lineasRetenciones() {

@@ -540,6 +540,11 @@ QString MensajeOtraTerminal() {
     return QStringLiteral("Otra terminal esta grabando un comprobante, intente nuevamente.");
 }
 
+QString MensajeNadaGrabado() {
+    return QStringLiteral("La grabación se interrumpió por el error informado: no se grabó nada. La orden sigue "
+                          "en pantalla para corregirla y volver a grabar.");
+}
+
 QString numeroSql(platform::Currency importe) {
     QString s = importe.toSqlString();
     if (s.contains(QLatin1Char('.'))) {
@@ -638,6 +643,7 @@ void GrabacionPago::paso(const std::function<void()>& sentencia) {
         if (m_fase == Fase::Abierta && m_preguntaRespondida) falla(QString(), 0, QString());
         return;
     }
+    m_errorRespondido = true;
     const platform::VbError* e = runner.lastError();
     if (m_fase == Fase::Grabada) {
         m_descripcionPosterior = e ? e->description() : QString();
@@ -669,7 +675,12 @@ void GrabacionPago::falla(const QString& mensaje, int icono, const QString& titu
     deshace();
     m_e.mErrorValidacion = true;
     ModGlobal::DeshaceTransacciones();
-    if (!mensaje.isEmpty()) platform::MsgBox(mensaje, icono, titulo);
+    if (!mensaje.isEmpty())
+        platform::MsgBox(mensaje, icono, titulo);
+    else if (m_errorRespondido || m_preguntaRespondida)
+        // The clerk answered an error question with Omitir or Anular: the save never ends in
+        // silence, the order on screen looking as if it could have been saved.
+        platform::MsgBox(MensajeNadaGrabado(), mb::Exclamation, QStringLiteral("Aviso al operador"));
     throw SalidaGrabacion{};
 }
 

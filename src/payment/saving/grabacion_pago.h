@@ -154,6 +154,9 @@ private:
     void construyeSentencias();
     void lineaProveedor();
     void lineasMedios();
+    // The means line `fila`'s texts as its entry line writes them, each within its column; the save
+    // ends with a message when one is not.
+    void textosCaben(int fila);
     void lineasRetenciones();
     void pasadaComprobantes();
     void cierreLiquidacion();
@@ -247,7 +250,13 @@ private:
     bool m_transaccionPosterior = false;
     std::shared_ptr<platform::DialogService> m_dialogosPrevios;
     bool m_preguntaRespondida = false;
+    // A step of the save ended on the clerk's answer to its error question (Anular, or Omitir
+    // inside the transaction).
+    bool m_errorRespondido = false;
 };
+
+// What the clerk is told when the save ended on an answer to an error question.
+QString MensajeNadaGrabado();
 
 // A number as the statement builder writes it: point as decimal separator, no trailing zeros.
 QString numeroSql(platform::Currency importe);

@@ -1087,12 +1087,29 @@ void reglaCuentaMedio(Validacion& v) {
     });
 }
 
+// A text written as an amount whose figure no amount can hold (200 digits pasted): the same text
+// with every digit a zero reads as one.
+bool EsImporteDesbordado(const QString& texto) {
+    QString ceros = texto;
+    bool digitos = false;
+    for (QChar& c : ceros)
+        if (c >= u'0' && c <= u'9') {
+            c = u'0';
+            digitos = true;
+        }
+    return digitos && platform::LeeImporte(ceros).has_value();
+}
+
 void reglaImporteMedio(Validacion& v) {
     v.paso([&v] {
         if (v.valor.isEmpty()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
         // A minus sign counts only in front; inside the figures the text is no amount.
         const std::optional<Currency> importe = platform::LeeImporte(v.valor);
-        if (!importe) return v.rechaza(QStringLiteral("Campo Importe: Se requiere un valor numerico"));
+        if (!importe)
+            return v.rechaza(EsImporteDesbordado(v.valor)
+                                 ? QStringLiteral("Campo Importe: supera el mayor importe posible (") +
+                                       kMayorImporte + QStringLiteral(").")
+                                 : QStringLiteral("Campo Importe: Se requiere un valor numerico"));
         // A line left at 0 would be dropped from the entry without a word: typed or saved, a 0 is
         // no amount (the totals show a line whose amount was never typed as 0).
         if (importe->isZero()) return v.rechaza(QStringLiteral("Debe informar el Importe"));
@@ -1112,11 +1129,15 @@ void reglaImporteMedio(Validacion& v) {
     });
 }
 
+// The clearing is stored as a whole number of days (a smallint): "2.5" or "1.000" would be saved
+// as another figure than the cell shows, and past 32767 the save could not store it at all.
 void reglaClearing(Validacion& v) {
     v.paso([&v] {
         if (!v.valor.isEmpty()) {
-            if (!validacion::EsNumero(v.valor))
-                v.rechaza(QStringLiteral("Campo Clearing: Se requiere un valor numerico"));
+            const std::optional<int16_t> dias = ast::LeeClearing(v.valor);
+            if (!dias) return v.rechaza(ast::MensajeClearing());
+            // Shown as it is saved: "0048" is 48.
+            if (v.caja.Text() != QString::number(*dias)) v.caja.setText(QString::number(*dias));
             return;
         }
         if (!celda(v, 2).trimmed().isEmpty()) ponCelda(v, 8, QString());
@@ -1173,6 +1194,11 @@ void reglaComprobanteMedio(Validacion& v) {
         }
         if (!validacion::EsNumero(v.valor))
             return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
+        // The entry keeps series, dash and number in one column of 30 characters.
+        const int largo = 29 - int(celda(v, 4).trimmed().size());
+        if (v.valor.size() > largo)
+            return v.rechaza(QStringLiteral("Numero Comprobante: admite hasta ") + QString::number(largo) +
+                             QStringLiteral(" caracteres con la serie de la línea."));
         if (esCuentaCheque(cuenta)) {
             int fila = v.f.MSFlexGrid2().Row();
             if (v.f.CH_YaCargado(fila, v.valor))
@@ -1368,14 +1394,12 @@ bool DatosValidos(FormularioPago& f, ServiciosFormulario& s) {
         if (e.mErrorValidacion) return termina();
     }
     // One grid cell through the same check as when typed, its editor bound to the column; true when
-    // refused. Where the column's properties go before the text, the text is cut to that column's
-    // length rather than the previous one's.
-    auto celdaRechazada = [&](GrillaPago& g, EditorDelChequeo& ed, int fila, int col,
-                              bool propiedadesAntes = false) {
+    // refused. The column's properties go before the text, so the text is held to that column's
+    // length, never to the one the previous cell left, whatever order the cells are visited in.
+    auto celdaRechazada = [&](GrillaPago& g, EditorDelChequeo& ed, int fila, int col) {
         g.setCol(col);
-        if (propiedadesAntes) f.TextPropiedades(ed, g, col);
+        f.TextPropiedades(ed, g, col);
         ed.setText(g.TextMatrix(fila, col));
-        if (!propiedadesAntes) f.TextPropiedades(ed, g, col);
         CampoValida(f, s, ed);
         return e.mErrorValidacion;
     };
@@ -1442,11 +1466,14 @@ bool DatosValidos(FormularioPago& f, ServiciosFormulario& s) {
         g2.setCol(0);
         if (g2.TextMatrix(fila, 0).trimmed().isEmpty()) continue;
         if (celdaRechazada(g2, ed2, fila, 0)) return enCelda();
-        if (celdaRechazada(g2, ed2, fila, 5, true)) return enCelda();
+        if (celdaRechazada(g2, ed2, fila, 5)) return enCelda();
         // The amount as the cell holds it: an empty or unreadable cell is refused, never read as 0
         // and dropped from the entry.
         if (celdaRechazada(g2, ed2, fila, 7)) return enCelda();
         if (celdaRechazada(g2, ed2, fila, 6)) return enCelda();
+        // The clearing is stored as a whole number: one the column cannot hold stops the order here,
+        // before anything is written.
+        if (celdaRechazada(g2, ed2, fila, 8)) return enCelda();
     }
     // Nothing paid, no means and no withholding: saving would only use up a number. A credit pays
     // nothing by itself: it is only applied to the vouchers paid.

@@ -149,4 +149,18 @@ TEST(ImporteCotizado, QuantityTimesQuotationWithTheConfiguredDecimals) {
     EXPECT_EQ(ModMediosDePago::TextoCotizacion(platform::Currency()), QStringLiteral("0"));
 }
 
+// A quotation the entry's decimal(18,4) cannot hold is refused in the dialog: a fifth decimal would
+// be saved rounded, fifteen figures not at all.
+TEST(RechazoCotizacion, TakesOnlyWhatTheEntryStores) {
+    platform::RegionalSettings::resetToDefault();
+    for (const char* buena : {"350,5", "1015,7525", "1.015,7525", "-2,5", "99999999999999,9999"})
+        EXPECT_EQ(ModMediosDePago::RechazoCotizacion(QString::fromLatin1(buena)), QString()) << buena;
+    EXPECT_EQ(ModMediosDePago::RechazoCotizacion(QStringLiteral("1015,75251")),
+              QStringLiteral("La cotización admite hasta 4 decimales"));
+    for (const char* grande : {"100000000000000", "-100000000000000", "99999999999999999999"})
+        EXPECT_EQ(ModMediosDePago::RechazoCotizacion(QString::fromLatin1(grande)),
+                  QStringLiteral("La cotización no puede superar 99.999.999.999.999,9999"))
+            << grande;
+}
+
 } // namespace

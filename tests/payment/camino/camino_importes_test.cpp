@@ -2,6 +2,9 @@
 // keypad's point still a decimal point where it cannot be a thousands separator.
 #include "camino_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace caminotest {
 namespace {
 
@@ -52,6 +55,33 @@ TEST_F(CaminoPago, AmountsAreReadInTheRegionalFormTheWindowShows) {
     EXPECT_EQ(dialogos->calls().front().kind, testsupport::RecordedDialog::Kind::TimedNotice);
     EXPECT_EQ(dialogos->calls().front().text, QStringLiteral("Campo Importe: Se requiere un valor numerico"));
     frm->txtEdit2Box()->hide();
+
+    // Pasted into the amount: two cells of a sheet are no amount (and no code); 200 digits are an
+    // amount past the limit, and the clerk is told the limit.
+    irA(2, 1, 7);
+    QTest::keyClick(frm->grid2(), '1');
+    QLineEdit* caja = frm->txtEdit2Box();
+    ASSERT_FALSE(caja->isHidden());
+    const struct {
+        QString pegado;
+        QString mensaje;
+    } pegados[] = {
+        {QStringLiteral("72\n60"), QStringLiteral("Lo pegado (72 60) ocupa más de una línea: no es un importe.")},
+        {QString(200, u'9'),
+         QStringLiteral("Campo Importe: supera el mayor importe posible (922.337.203.685.477,58).")},
+    };
+    for (const auto& p : pegados) {
+        caja->setFocus();
+        caja->selectAll();
+        QGuiApplication::clipboard()->setText(p.pegado);
+        dialogos->clear();
+        QTest::keyClick(caja, Qt::Key_V, Qt::ControlModifier);
+        if (dialogos->calls().empty()) QTest::keyClick(caja, Qt::Key_Return);
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_EQ(dialogos->calls().front().text, p.mensaje);
+        EXPECT_FALSE(caja->isHidden());
+    }
+    caja->hide();
 }
 
 // Boxes, panels and questions show amounts with thousands separators, grid cells and the header

@@ -92,6 +92,10 @@ TEST_F(CaminoPago, AnOrderWithoutMeansIsSavedThenLiquidatedByAPayment) {
                                    "IdComprobante_PRINT = ") +
                     db::sqlLiteral(pago) + QStringLiteral(" AND numero_Origen = '00001302'")),
               aplicadoOrden);
+    // The window emptied for the next one: the combo names no order any more.
+    EXPECT_EQ(g.CmbOrden()->count(), 0);
+    EXPECT_EQ(g.CmbOrden()->currentText(), QString());
+    EXPECT_TRUE(g.estado().mIdOrdenALiquidar.isEmpty());
 }
 
 // Printed as it is saved, an order without means gives to pay its debits less its withholdings and

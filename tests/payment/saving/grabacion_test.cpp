@@ -654,6 +654,41 @@ TEST_F(Grabacion, ChequeAndCurrencyColumnsOfTheEntryLines) {
                      QStringLiteral("1.1.01.001|n|n|n|n|n|n|n|   1|1")}));
 }
 
+// A means line whose texts or clearing the entry's columns cannot hold ends the save with the line
+// and the column named, before anything is written: never cut, never an overflow halfway.
+TEST_F(Grabacion, AMeansLineTheEntryCannotHoldIsRefusedWhole) {
+    const struct {
+        std::initializer_list<std::pair<int, const char*>> celdas;
+        const char* mensaje;
+    } casos[] = {
+        {{{2, "1"}, {4, "B"}, {5, "7"}, {8, "99999"}},
+         "Línea 1: Campo Clearing: se admite un número entero de 0 a 32767, solo dígitos (sin signo, puntos, comas "
+         "ni espacios)"},
+        {{{2, "1"}, {4, "B"}, {5, "0000000000000000000000000000007"}},
+         "Línea 1 de medios de pago: NroComprobanteBancario (B-0000000000000000000000000000007) tiene más de 30 "
+         "caracteres y no puede grabarse."},
+        {{{2, "1"}, {4, "B"}, {5, "7"}, {13, "x"}},
+         nullptr},
+    };
+    for (const auto& c : casos) {
+        TearDown();
+        SetUp();
+        dialogos->clear();
+        documento("FCC", "0001", "00001234", "A", "100");
+        medio("BNA", "100", c.celdas);
+        if (!c.mensaje) f->MSFlexGrid2().setTextMatrix(1, 13, QString(256, u'x'));
+        totales("100", "100");
+        const QString antes = valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+        graba();
+        EXPECT_TRUE(f->estado().mErrorValidacion);
+        EXPECT_EQ(ultimoMensaje(), c.mensaje ? QString::fromUtf8(c.mensaje)
+                                             : QStringLiteral("Línea 1 de medios de pago: Tj_Observaciones (") +
+                                                   QString(256, u'x') +
+                                                   QStringLiteral(") tiene más de 255 caracteres y no puede grabarse."));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), antes);
+    }
+}
+
 TEST_F(Grabacion, HeaderWithholdingColumns) {
     // An agent: each tax with a code or an amount, its own base and rate, a certificate number.
     auto calculo = std::make_shared<EstadoRetenciones>();

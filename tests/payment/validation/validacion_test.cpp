@@ -636,6 +636,9 @@ TEST_F(Medios, AccountCell) {
 }
 
 TEST_F(Medios, AmountSeriesClearingAndDates) {
+    // The clearing is stored as a whole number of days, a smallint.
+    static const char* const kClearing =
+        "Campo Clearing: se admite un número entero de 0 a 32767, solo dígitos (sin signo, puntos, comas ni espacios)";
     const struct {
         int col;
         const char* texto;
@@ -645,7 +648,15 @@ TEST_F(Medios, AmountSeriesClearingAndDates) {
                  {7, "", "Debe informar el Importe"},
                  {4, "AB", "Serie: Incorrecto"},
                  {4, "*", nullptr},
-                 {8, "abc", "Campo Clearing: Se requiere un valor numerico"},
+                 {8, "abc", kClearing},
+                 {8, "99999", kClearing},
+                 {8, "32768", kClearing},
+                 {8, "2,5", kClearing},
+                 {8, "1.000", kClearing},
+                 {8, "-1", kClearing},
+                 {8, "32767", nullptr},
+                 {5, "000000000000000000000000000001",
+                  "Numero Comprobante: admite hasta 29 caracteres con la serie de la línea."},
                  {5, "12a", "Numero Comprobante: Se requiere un valor numerico"},
                  {6, "xx", "Campo Vencimiento: Se requiere una Fecha"},
                  {2, "9999", "Codigo de Banco Inexistente!!1"}};
@@ -655,9 +666,13 @@ TEST_F(Medios, AmountSeriesClearingAndDates) {
         celda(1, c.col, QString::fromLatin1(c.texto));
         EXPECT_EQ(f.estado().mErrorValidacion, c.mensaje != nullptr) << c.col << c.texto;
         if (c.mensaje) {
-            EXPECT_EQ(ultimo(), QString::fromLatin1(c.mensaje)) << c.texto;
+            EXPECT_EQ(ultimo(), QString::fromUtf8(c.mensaje)) << c.texto;
         }
     }
+    // Shown as it is saved.
+    celda(1, 8, QStringLiteral("0048"));
+    EXPECT_FALSE(f.estado().mErrorValidacion);
+    EXPECT_EQ(f.txtEdit2().Text(), QStringLiteral("48"));
     // Yesterday's due date is warned while typing only.
     dialogos->clear();
     const QString ayer = dia(QDate::currentDate().addDays(-1));

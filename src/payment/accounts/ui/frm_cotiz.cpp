@@ -180,6 +180,11 @@ void FrmCotiz::CmdOK_Click() {
                          QStringLiteral("Aviso al operador"));
         return;
     }
+    // What the line's entry could not store would be saved as another quotation than the one shown.
+    if (const QString rechazo = ModMediosDePago::RechazoCotizacion(cotizacion); !rechazo.isEmpty()) {
+        platform::MsgBox(rechazo, platform::mb::Critical, QStringLiteral("Aviso al operador"));
+        return;
+    }
     accept();
 }
 

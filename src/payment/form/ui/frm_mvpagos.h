@@ -361,11 +361,15 @@ private:
     QLineEdit* campoFecha(const QObject* w) const;
     // The header's date or withholding-code box `w` is (judged whenever it is left), or null.
     QLineEdit* campoJuzgado(const QObject* w) const;
+    // The header's box `w` is when a paste or a drop into it longer than the box is refused whole:
+    // every date and every code box (the supplier's, the voucher number's, the withholding codes'),
+    // or null.
+    QLineEdit* campoPegable(const QObject* w) const;
     // The box counts as typed from now on, `antes` its text before.
     void campoTecleado(QLineEdit* campo, const QString& antes);
     // The text a judged box held when the clerk last started to change it.
     QString m_campoPrevio;
-    // The judged box's own context menu, its Paste taking the road of Ctrl+V.
+    // A header box's own context menu, its Paste taking the road of Ctrl+V.
     void menuCampo(QLineEdit* campo, const QPoint& donde);
     // The header box typed in: its calendar's or code search's text taken, then its rule; false
     // when refused.

@@ -222,8 +222,9 @@ void FrmMvPagos::instalaEdicion() {
     });
     connect(m_busqueda2, &BusquedaCodigo::CodigoSeleccionado, this,
             [this] { BusquedaCodigo2_CodigoSeleccionado(); });
-    // After the editor's own handling of the key: a character that a credit's line passed on to
-    // the next line is not lost, it is typed there ("CAJA" on a credit gives CAJA below it).
+    // After the editor's own handling of the key: a character that a credit's line or a
+    // foreign-currency amount passed on to the next line is not lost, it is typed there ("CAJA" on
+    // a credit gives CAJA below it).
     connect(m_grid2, &widgets::FlexGrid::KeyPress, this, [this](int& ascii) {
         for (int guarda = 0; std::exchange(m_teclaSigue, false) && ascii > 32 && guarda <= m_grid2->Rows(); ++guarda)
             if (m_editor2->edit(ascii)) {
@@ -259,9 +260,9 @@ bool FrmMvPagos::puedeEditar(widgets::FlexGrid* grid) {
         case edicion::Apertura::NoAbre:
             break;
         case edicion::Apertura::SiguienteLinea: {
-            // A foreign-currency amount is never typed; what was typed on a credit's line was meant
-            // for a line of its own.
-            m_teclaSigue = edicion::EsLineaCredito(m_grid2->TextMatrix(fila, 0).trimmed());
+            // Nothing is typed on a credit's line nor over a foreign-currency amount (it comes from
+            // its quotation): what was typed there was meant for a line of its own.
+            m_teclaSigue = true;
             const edicion::Celda c = edicion::SiguienteLinea(*m_grid2Caja, fila);
             m_grid2->setRow(c.fila);
             m_grid2->setCol(c.col);
@@ -326,6 +327,20 @@ QLineEdit* FrmMvPagos::campoJuzgado(const QObject* w) const {
                            tag.compare(QLatin1String("V_TA_RETENCIONES"), Qt::CaseInsensitive) == 0
                        ? c
                        : nullptr;
+        }
+    return nullptr;
+}
+
+QLineEdit* FrmMvPagos::campoPegable(const QObject* w) const {
+    for (QLineEdit* c : m_txtfields)
+        if (c == w) {
+            if (campoJuzgado(c)) return c;
+            const QString campo = c->property("DataField").toString().trimmed();
+            const bool codigo = !c->property("Tag").toString().trimmed().isEmpty() ||
+                                campo.compare(QLatin1String("SUCURSAL"), Qt::CaseInsensitive) == 0 ||
+                                campo.compare(QLatin1String("NUMERO"), Qt::CaseInsensitive) == 0 ||
+                                campo.compare(QLatin1String("LETRA"), Qt::CaseInsensitive) == 0;
+            return codigo && Dll_Texto::MaxLength(c) > 0 ? c : nullptr;
         }
     return nullptr;
 }
@@ -489,22 +504,24 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !isVisible()) return false;
     QLineEdit* juzgado = campoJuzgado(w);
+    // A paste or a drop into a code box never cuts it into another code.
+    QLineEdit* pegable = campoPegable(w);
     // Whatever the clerk does next may change the box: its text now is the one to give back.
     if (juzgado && m_campoTecleado != juzgado) m_campoPrevio = juzgado->text();
     if (tipo == QEvent::KeyPress && m_busqueda1 && m_busqueda1->isHidden())
         for (QLineEdit* c : m_txtfields)
             if (c == w) m_antesBusqueda = {c, c->text()};
     if (tipo == QEvent::ContextMenu) {
-        if (!juzgado) return false;
-        menuCampo(juzgado, static_cast<QContextMenuEvent*>(event)->globalPos());
+        if (!pegable) return false;
+        menuCampo(pegable, static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     if (tipo == QEvent::Drop) {
-        QLineEdit* box = juzgado ? juzgado : w == m_txtEdit2 ? m_txtEdit2 : nullptr;
+        QLineEdit* box = pegable ? pegable : w == m_txtEdit2 ? m_txtEdit2 : nullptr;
         return box && suelta(box, static_cast<QDropEvent*>(event));
     }
     if (tipo == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
-        (juzgado || w == m_txtEdit2) && QGuiApplication::clipboard()->supportsSelection() && !m_soltarRechazado) {
+        (pegable || w == m_txtEdit2) && QGuiApplication::clipboard()->supportsSelection() && !m_soltarRechazado) {
         // The middle button pastes the selection where the press put the caret: the same check
         // as Ctrl+V.
         auto* box = static_cast<QLineEdit*>(w);
@@ -531,8 +548,8 @@ bool FrmMvPagos::filtraCompuerta(QObject* watched, QEvent* event) {
         if (campo && escribe) campoTecleado(campo, campo->text());
         // Only the key as it reaches the focused control: one climbing to its parents is the same key.
         if (w != QApplication::focusWidget()) return false;
-        if (juzgado && ke->matches(QKeySequence::Paste)) {
-            pega(juzgado, QClipboard::Clipboard);
+        if (pegable && ke->matches(QKeySequence::Paste)) {
+            pega(pegable, QClipboard::Clipboard);
             return true;
         }
         // Tab and Shift+Tab in the header's code search or calendar leave its box, never walk the
@@ -779,8 +796,13 @@ QString FrmMvPagos::rechazoPegado(QLineEdit* box, QString& pegado) const {
         // Blanks of the box that make it too long are no code to name.
         return MensajeCodigoLargo(maximo, queda.trimmed().size() > maximo ? queda : QString());
     }
-    // Two cells of a sheet are no code.
-    if (!fecha && (pegado.contains(u'\n') || pegado.contains(u'\r'))) return MensajeCodigoVariasLineas(pegado);
+    // Two cells of a sheet are no code, nor a figure.
+    if (!fecha && (pegado.contains(u'\n') || pegado.contains(u'\r'))) {
+        if (box == m_txtEdit2 && maximo <= 0)
+            return MensajeNumeroVariasLineas(
+                pegado, m_txtEdit2Caja->DataField().trimmed().compare(QLatin1String("MP_Importe"), Qt::CaseInsensitive) == 0);
+        return MensajeCodigoVariasLineas(pegado);
+    }
     return {};
 }
 

@@ -219,15 +219,19 @@ TEST_F(EdicionVentana, AMeansLineIsTypedThroughWithTheTotalsOncePerEntry) {
     EXPECT_EQ(g2->Rows(), 4);
 }
 
+// The key typed over a foreign-currency amount was meant for a line of its own: it is typed there,
+// as on a credit's line, never lost.
 TEST_F(EdicionVentana, AForeignCurrencyAmountOpensNothingAndGoesToANewLine) {
     abreVentana(1);
     lineaMedio(1, "USD", "", "2");
     irA(g2, 1, 7);
-    QTest::keyClick(g2, '5');
-    EXPECT_TRUE(box2->isHidden());
+    QTest::keyClick(g2, 'S');
     EXPECT_EQ(g2->Rows(), 3);
     EXPECT_EQ(g2->Row(), 2);
     EXPECT_EQ(g2->Col(), 0);
+    EXPECT_FALSE(box2->isHidden());
+    EXPECT_EQ(box2->text(), QStringLiteral("S"));
+    box2->hide();
     // Never the description or the bank's name.
     for (int c : {1, 3}) {
         irA(g2, 1, c);
