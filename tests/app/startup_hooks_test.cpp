@@ -187,7 +187,7 @@ TEST_F(InicioPrograma, StartUpInstallsEverySettingAndHook) {
                     QStringLiteral("p"), QStringLiteral("admin"), QStringLiteral("admin"), QString(),
                     QStringLiteral("1"), faltaId, mensaje)
                     .isEmpty());
-    EXPECT_TRUE(mensaje.contains(QStringLiteral("El servidor localhost no esta autorizado")))
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("El servidor localhost no está autorizado")))
         << mensaje.toStdString();
     EXPECT_EQ(servidor.pedidos, 1);
 }
@@ -239,7 +239,9 @@ TEST_F(InicioPrograma, AnUnknownSettingIsNamedOnceAndTheStartGoesOn) {
     {
         QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Inicio]\r\nUsuarioSupervsor=cajero\r\nbaseestadisticas=otra\r\n"
+        // A NUL inside a key is shown, never the end of the line told.
+        ini.write(QByteArray("[Inicio]\r\nClave\0Rota=1\r\n", 24));
+        ini.write("UsuarioSupervsor=cajero\r\nbaseestadisticas=otra\r\n"
                   "BaseEstadisticas2=estadisticaz.db\r\n"
                   "[Comanderas]\r\nCOM3=/dev/ttyUSB0\r\nCOMX=/dev/ttyUSB1\r\n"
                   "[Grilla]\r\nTrazaSql=NO\r\n[OtroPrograma]\r\nCualquiera=1\r\n");
@@ -256,7 +258,9 @@ TEST_F(InicioPrograma, AnUnknownSettingIsNamedOnceAndTheStartGoesOn) {
     const QString anotado = QString::fromLatin1(f.readAll());
     for (const QString& texto : {anotado, err}) {
         SCOPED_TRACE(texto.toStdString());
-        EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: ")), 3);
+        EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: ")), 4);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] Clave<NUL>Rota")));
+        EXPECT_FALSE(texto.contains(QChar(u'\0')));
         EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] UsuarioSupervsor")), 1);
         EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] BaseEstadisticas2")));
         EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Comanderas] COMX")));
