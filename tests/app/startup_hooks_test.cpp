@@ -239,9 +239,7 @@ TEST_F(InicioPrograma, AnUnknownSettingIsNamedOnceAndTheStartGoesOn) {
     {
         QFile ini(platform::paths::dataFile(QStringLiteral("pagos.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        // A NUL inside a key is shown, never the end of the line told.
-        ini.write(QByteArray("[Inicio]\r\nClave\0Rota=1\r\n", 24));
-        ini.write("UsuarioSupervsor=cajero\r\nbaseestadisticas=otra\r\n"
+        ini.write("[Inicio]\r\nUsuarioSupervsor=cajero\r\nbaseestadisticas=otra\r\n"
                   "BaseEstadisticas2=estadisticaz.db\r\n"
                   "[Comanderas]\r\nCOM3=/dev/ttyUSB0\r\nCOMX=/dev/ttyUSB1\r\n"
                   "[Grilla]\r\nTrazaSql=NO\r\n[OtroPrograma]\r\nCualquiera=1\r\n");
@@ -258,14 +256,32 @@ TEST_F(InicioPrograma, AnUnknownSettingIsNamedOnceAndTheStartGoesOn) {
     const QString anotado = QString::fromLatin1(f.readAll());
     for (const QString& texto : {anotado, err}) {
         SCOPED_TRACE(texto.toStdString());
-        EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: ")), 4);
-        EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] Clave<NUL>Rota")));
-        EXPECT_FALSE(texto.contains(QChar(u'\0')));
+        EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: ")), 3);
         EXPECT_EQ(texto.count(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] UsuarioSupervsor")), 1);
         EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] BaseEstadisticas2")));
         EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Comanderas] COMX")));
     }
     EXPECT_TRUE(dialogos->calls().empty());
+}
+
+// A NUL in a logged line (a setting's damaged key) is shown, in the log and on the error output,
+// never taken for the line's end.
+TEST_F(InicioPrograma, ANulInALoggedLineIsShownNotTheLinesEnd) {
+    const QString log = platform::paths::dataFile(QStringLiteral("BXERR.LOG"));
+    QFile::remove(log);
+    testing::internal::CaptureStderr();
+    platform::RegistraEnLog(QStringLiteral("CargaAjustesInicio"),
+                            QStringLiteral("Clave desconocida en pagos.ini: [Inicio] Clave") + QChar(u'\0') +
+                                QStringLiteral("Rota"));
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString anotado = QString::fromLatin1(f.readAll());
+    for (const QString& texto : {anotado, err}) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] Clave<NUL>Rota")));
+        EXPECT_FALSE(texto.contains(QChar(u'\0')));
+    }
 }
 
 // A user whose password was hashed by the earlier version.
