@@ -297,6 +297,7 @@ class DialogosSinPantalla final : public platform::DialogService {
 public:
     void terminaInicio() { m_inicio = false; }
     int msgBox(const QString& text, int style, const QString& title) override {
+        platform::RespuestaSinVer();
         const QString linea = (title.isEmpty() ? QString() : title + QStringLiteral(": ")) +
                               QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         std::fprintf(stderr, "%s\n", qPrintable(linea));

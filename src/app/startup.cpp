@@ -297,9 +297,12 @@ void preparaConexion() {
     consultas.gConnString = db.gConnString;
     consultas.gUsarMascarasConsultas = true;
     consultas.gRutaMascaraConsultas = lookup::rutaMascaras();
-    // Made only where no name is: a link (even one leading nowhere) or a pipe there stays, and is
-    // named when a lookup reads it.
-    if (!platform::files::existeNombre(consultas.gRutaMascaraConsultas)) CrearMascarasConsultas();
+    // Made only where no name is, or over an empty plain file (one left by a full disk holds no
+    // mask, and every lookup would say so): a link (even one leading nowhere) or a pipe there
+    // stays, and is named when a lookup reads it.
+    if (!platform::files::existeNombre(consultas.gRutaMascaraConsultas) ||
+        lookup::archivoComunVacio(consultas.gRutaMascaraConsultas))
+        CrearMascarasConsultas();
     CfgMasUsadas(CarpetaProgramaConBarra());
     lookup::cargarValoresInicio();
 }

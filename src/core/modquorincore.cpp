@@ -76,7 +76,7 @@ std::function<Credenciales()>& fuenteCredenciales() {
 
 std::function<void(const QString&)>& ejecutorSql() {
     static std::function<void(const QString&)> f = [](const QString&) {
-        throw platform::VbError(91, QStringLiteral("No hay conexion con la base de datos."), kTitulo);
+        throw platform::VbError(91, QStringLiteral("No hay conexión con la base de datos."), kTitulo);
     };
     return f;
 }
@@ -205,17 +205,17 @@ QString SolicitarTicket(const QString& baseUrl, const QString& modulo, const QSt
     const QUrl destino(url);
     const QString esquema = destino.scheme().toLower();
     if (!destino.isValid() || destino.host().isEmpty())
-        return falla(QStringLiteral("La direccion no es valida."));
+        return falla(QStringLiteral("La dirección no es válida."));
     // Credentials travel only over a verified HTTPS connection, unless a local test server is allowed.
     if (esquema != u"https" && !(esquema == u"http" && ajustes().permitirHttp))
-        return falla(QStringLiteral("La direccion debe usar HTTPS."));
+        return falla(QStringLiteral("La dirección debe usar HTTPS."));
     // The passwords go only to a host this workstation names; with none named, to none.
     bool permitido = false;
     for (const QString& h : HostsAutorizados())
         if (destino.host().compare(h, Qt::CaseInsensitive) == 0) permitido = true;
     if (!permitido)
         return falla(QStringLiteral("El servidor ") + destino.host() +
-                     QStringLiteral(" no esta autorizado para recibir las credenciales."));
+                     QStringLiteral(" no está autorizado para recibir las credenciales."));
 
     QString cuerpo = QStringLiteral("servidor=") + UrlEncode(servidorSql) + QStringLiteral("&baseDatos=") +
                      UrlEncode(baseDatos) + QStringLiteral("&usuarioSql=") + UrlEncode(usuarioSql) +

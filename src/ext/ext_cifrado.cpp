@@ -134,8 +134,8 @@ QByteArray creaOLeeClave(const QString& ruta) {
         sodium_memzero(k.data(), size_t(k.size()));
         throw platform::VbError(
             kErrorClave,
-            QStringLiteral("El archivo de clave de cifrado %1 esta dañado: tiene %2 bytes y una clave tiene %3. "
-                           "Restaurelo de una copia de seguridad; si lo borra, se crea uno nuevo y las "
+            QStringLiteral("El archivo de clave de cifrado %1 está dañado: tiene %2 bytes y una clave tiene %3. "
+                           "Restáurelo de una copia de seguridad; si lo borra, se crea uno nuevo y las "
                            "claves guardadas (bases de datos, correo, FTP) deben ingresarse de nuevo.")
                 .arg(ruta)
                 .arg(qint64(st.st_size))

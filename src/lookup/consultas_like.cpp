@@ -5,6 +5,9 @@
 #include "lookup/lookup_services.h"
 #include "lookup/mask_files.h"
 #include "platform/dialogs.h"
+#include "platform/safe_files.h"
+
+#include <QDir>
 
 namespace ModGlobal {
 
@@ -35,7 +38,19 @@ QString empieza(const QString& t) {
 void avisoSinCampos(const QString& que) {
     // A mask file that cannot be read was named already: the box would blame its content.
     if (lookup::archivoRehusado(gConsultas().gRutaMascaraConsultas)) return;
-    platform::MsgBox(QStringLiteral("No hay seleccionados campos personalizados para la consulta de ") + que,
+    // The suite's sentence, then the file it looked in and what to do about it.
+    const QString ruta = QDir::toNativeSeparators(lookup::sinComillas(gConsultas().gRutaMascaraConsultas));
+    const QString remedio =
+        platform::files::existeNombre(lookup::sinComillas(gConsultas().gRutaMascaraConsultas))
+            ? QStringLiteral("El archivo de máscaras de consulta %1 no tiene campos elegidos para esta consulta. "
+                             "Para volver a las consultas de fábrica, cierre el programa y cambie el nombre de ese "
+                             "archivo: al iniciar se hace de nuevo.")
+                  .arg(ruta)
+            : QStringLiteral("No existe el archivo de máscaras de consulta %1; el programa lo hace con las "
+                             "consultas de fábrica al iniciar: cierre el programa y vuelva a abrirlo.")
+                  .arg(ruta);
+    platform::MsgBox(QStringLiteral("No hay seleccionados campos personalizados para la consulta de ") + que +
+                         QStringLiteral("\r\n") + remedio,
                      platform::mb::OkOnly | platform::mb::Critical, QStringLiteral("Aviso al Operador"));
 }
 

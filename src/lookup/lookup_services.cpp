@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lookup {
@@ -109,15 +110,17 @@ int limiteFilas() {
     return static_cast<int>(platform::Round(valor));
 }
 
-namespace {
-
 QString sinComillas(const QString& ruta) {
     QString limpia = ruta;
     limpia.remove(QLatin1Char('"'));
     return limpia;
 }
 
-} // namespace
+bool archivoComunVacio(const QString& ruta) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(sinComillas(ruta)).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size == 0;
+}
 
 bool existeArchivo(const QString& ruta) {
     const QString limpia = sinComillas(ruta);

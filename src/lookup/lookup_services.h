@@ -56,6 +56,10 @@ bool existeArchivo(const QString& ruta);
 // The name holds something that existeArchivo refused (and has told): its own messages, which
 // would blame the file's content, are not added.
 bool archivoRehusado(const QString& ruta);
+// The setting's path without the quotes it may be written with.
+QString sinComillas(const QString& ruta);
+// A plain file of no bytes (not a link to one): a mask file that holds no mask.
+bool archivoComunVacio(const QString& ruta);
 
 // "|A|B|" as "A,B": bars to commas, trimmed, one leading and one trailing comma removed.
 QString listaCampos(const QString& campos);

@@ -33,6 +33,7 @@ QWidget*& parentSlot() {
 class ConsoleDialogService : public DialogService {
 public:
     int msgBox(const QString& text, int style, const QString& title) override {
+        RespuestaSinVer();
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
         switch (mb::buttonsOf(style)) {
         case mb::OkCancel:
@@ -102,6 +103,7 @@ bool yaDichoEnLaAccion(const QString& text) {
 class CierreDialogService : public DialogService {
 public:
     int msgBox(const QString& text, int style, const QString& title) override {
+        RespuestaSinVer();
         RegistraEnLog(QStringLiteral("Cierre"), (title.isEmpty() ? QString() : title + QStringLiteral(": ")) +
                                                     QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         return mb::respuestaEsc(style);
@@ -129,8 +131,10 @@ void OlvidaCierre() {
 }
 
 void RegistraEnLog(const QString& rutina, const QString& texto) {
-    const QString linea = QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
-                          QStringLiteral(" Rutina: ") + rutina + QStringLiteral(" Mensaje ") + texto;
+    // A NUL (a setting's damaged key) is shown: on the error output it would end the line there.
+    QString linea = (QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                     QStringLiteral(" Rutina: ") + rutina + QStringLiteral(" Mensaje ") + texto);
+    linea.replace(QChar(u'\0'), QStringLiteral("<NUL>"));
     std::fprintf(stderr, "%s\n", linea.toLocal8Bit().constData());
     AgregaAlLog(paths::dataFile(QStringLiteral("BXERR.LOG")), linea);
 }
@@ -192,13 +196,29 @@ void UnaVezPorAccion(const QString& texto) {
     if (!gUnaVez.contains(texto)) gUnaVez << texto;
 }
 
+namespace {
+std::atomic<bool> gSinVer{false}, gRespuestaPersona{false};
+} // namespace
+
+void RespuestaSinVer() {
+    gSinVer = true;
+}
+
+bool UltimaRespuestaDeUnaPersona() {
+    return gRespuestaPersona;
+}
+
 int MsgBox(const QString& text, int style, const QString& title) {
+    gRespuestaPersona = false;
     if (yaDichoEnLaAccion(text)) return mb::respuestaEsc(style);
     ++gCajas;
     struct Cierra {
         ~Cierra() { --gCajas; }
     } cierra;
-    return DialogService::instance().msgBox(text, style, title);
+    gSinVer = false;
+    const int respuesta = DialogService::instance().msgBox(text, style, title);
+    gRespuestaPersona = !gSinVer && !gCierre;
+    return respuesta;
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {

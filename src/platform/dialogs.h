@@ -115,6 +115,13 @@ bool AgregaAlLog(const QString& ruta, const QString& linea);
 // gives, unseen. Any thread may name one.
 void UnaVezPorAccion(const QString& texto);
 
+// A service that gives a box its answer without anybody seeing it (no screen, a closing program)
+// says so while it answers.
+void RespuestaSinVer();
+// Whether the last box MsgBox showed was answered by a person: false when it was answered unseen
+// or a signal asked for the end meanwhile (its answer was forced). A notice whose acceptance uses
+// something up asks this first.
+bool UltimaRespuestaDeUnaPersona();
 // Shorthands used throughout the program.
 int MsgBox(const QString& text, int style = mb::OkOnly, const QString& title = {});
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});

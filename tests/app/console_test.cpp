@@ -483,6 +483,34 @@ TEST_F(BaseDemo, ACleanEndLeavesEveryChangeInTheFileAndNoSideFile) {
     EXPECT_TRUE(sinArchivosLaterales(ruta));
 }
 
+// Offscreen nobody sees the notice of an order saved without its cost centres: the answer the box
+// gets is no clerk's, and its note stays for the next start, which tells it again.
+TEST_F(BaseDemo, AnOffscreenStartLeavesTheCostCentreNoticeForTheNextStart) {
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const QByteArray nota =
+        QFile::encodeName(QFileInfo(ruta).canonicalFilePath()) + "\tPG 0001-00000125 A\t\n";
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(nota);
+    }
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const Salida s = corre(kPagos, {QStringLiteral("--hasta-pintar")}, {}, [&](QProcessEnvironment& e) {
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            e.insert(QStringLiteral("PAGOS_PARAMS"), parametros(QStringLiteral("admin"), QStringLiteral("admin")));
+        });
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(QStringLiteral("La orden PG 0001-00000125 A se grabó sin distribución de centros "
+                                                  "de costo.")))
+            << s.err.toStdString();
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), nota);
+    }
+    QFile::remove(lista);
+}
+
 TEST_F(BaseDemo, TheReadmeSqlExampleWorksFromTheDataFolderAndSaysWhereItLooked) {
     const QString datos = platform::paths::dataFolder();
     const QString demo = platform::paths::dataFile(QStringLiteral("demo.db"));

@@ -188,7 +188,7 @@ TEST_F(InicioPrograma, StartUpInstallsEverySettingAndHook) {
                     QStringLiteral("p"), QStringLiteral("admin"), QStringLiteral("admin"), QString(),
                     QStringLiteral("1"), faltaId, mensaje)
                     .isEmpty());
-    EXPECT_TRUE(mensaje.contains(QStringLiteral("El servidor localhost no esta autorizado")))
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("El servidor localhost no está autorizado")))
         << mensaje.toStdString();
     EXPECT_EQ(servidor.pedidos, 1);
 }
@@ -307,6 +307,26 @@ TEST_F(InicioPrograma, ASettingsFileWithABomKeepsItsFirstSectionAndOneItCannotRe
         EXPECT_TRUE(dialogos->calls()[0].text.contains(ruta + QStringLiteral(": ") + QString::fromUtf8(c.dice)))
             << dialogos->calls()[0].text.toStdString();
         EXPECT_EQ(contenido(), c.datos);
+    }
+}
+
+// A NUL in a logged line (a setting's damaged key) is shown, in the log and on the error output,
+// never taken for the line's end.
+TEST_F(InicioPrograma, ANulInALoggedLineIsShownNotTheLinesEnd) {
+    const QString log = platform::paths::dataFile(QStringLiteral("BXERR.LOG"));
+    QFile::remove(log);
+    testing::internal::CaptureStderr();
+    platform::RegistraEnLog(QStringLiteral("CargaAjustesInicio"),
+                            QStringLiteral("Clave desconocida en pagos.ini: [Inicio] Clave") + QChar(u'\0') +
+                                QStringLiteral("Rota"));
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString anotado = QString::fromLatin1(f.readAll());
+    for (const QString& texto : {anotado, err}) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_TRUE(texto.contains(QStringLiteral("Clave desconocida en pagos.ini: [Inicio] Clave<NUL>Rota")));
+        EXPECT_FALSE(texto.contains(QChar(u'\0')));
     }
 }
 

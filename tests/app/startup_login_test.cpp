@@ -11,6 +11,7 @@
 #include "ext/clave_usuario.h"
 #include "formkit/dll_display.h"
 #include "lookup/lib_clscons3.h"
+#include "lookup/lookup_services.h"
 #include "lookup/mask_files.h"
 
 #include "platform/dialogs.h"
@@ -253,6 +254,18 @@ TEST_F(BaseDemo, NoServerAsksThroughTheLoginForm) {
     EXPECT_EQ(ModGlobal::gUsuarioSistema, QStringLiteral("admin"));
     EXPECT_EQ(ModGlobal::gCaja, QStringLiteral("2"));
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+}
+
+// An empty mask file (a full disk's leftover) holds no mask: the start makes it again as when there
+// is none.
+TEST_F(BaseDemo, AnEmptyMaskFileIsMadeAgainAtTheStart) {
+    const QString mascaras = lookup::rutaMascaras();
+    {
+        QFile f(mascaras);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    ASSERT_TRUE(inicia(parametros(QStringLiteral("admin"), QStringLiteral("admin"))));
+    EXPECT_TRUE(lookup::buscaMascara(mascaras, QStringLiteral("VT_PROVEEDORES")).has_value());
 }
 
 TEST_F(BaseDemo, AnErrorIsShownBeforeTheProgramEnds) {

@@ -138,7 +138,7 @@ TEST_F(QuorinCoreTest, PlainHttpIsRefusedUnlessAllowed) {
     EXPECT_TRUE(server.requests.empty());
     ASSERT_EQ(dialogs->calls().size(), 1u);
     EXPECT_TRUE(dialogs->calls()[0].text.startsWith("No se pudo solicitar el ticket a QuorinCore."));
-    EXPECT_TRUE(dialogs->calls()[0].text.endsWith("Detalle: La direccion debe usar HTTPS."));
+    EXPECT_TRUE(dialogs->calls()[0].text.endsWith("Detalle: La dirección debe usar HTTPS."));
 }
 
 TEST_F(QuorinCoreTest, HostOutsideTheAllowedListIsRefused) {
@@ -157,7 +157,7 @@ TEST_F(QuorinCoreTest, WithoutAllowedHostsOnlyTheCentralHostGetsTheCredentials) 
     EXPECT_TRUE(server.requests.empty());
     ASSERT_EQ(dialogs->calls().size(), 1u);
     EXPECT_TRUE(dialogs->calls()[0].text.contains(
-        "Detalle: El servidor 127.0.0.1 no esta autorizado para recibir las credenciales."))
+        "Detalle: El servidor 127.0.0.1 no está autorizado para recibir las credenciales."))
         << dialogs->calls()[0].text.toStdString();
 
     // Another central host: still refused.

@@ -89,17 +89,37 @@ TEST_F(LookupTest, ViewsWithoutColumnsSayWhichLookupNeedsThem) {
         ASSERT_EQ(dialogs->calls().size(), 1u);
         EXPECT_EQ(dialogs->calls()[0].icon(), platform::mb::Critical);
     }
+    // The suite's sentence, then the file and what to do.
+    const QString ruta = QDir::toNativeSeparators(gConsultas().gRutaMascaraConsultas);
     EXPECT_EQ(dialogs->calls()[0].text,
-              "No hay seleccionados campos personalizados para la consulta de Articulos");
+              QStringLiteral("No hay seleccionados campos personalizados para la consulta de Articulos\r\n"
+                             "No existe el archivo de máscaras de consulta %1; el programa lo hace con las "
+                             "consultas de fábrica al iniciar: cierre el programa y vuelva a abrirlo.")
+                  .arg(ruta));
     EXPECT_EQ(guion().mostradas, 0);
+    // A file without the lookup's mask names it with the remedy.
+    {
+        QFile f(gConsultas().gRutaMascaraConsultas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    dialogs->clear();
+    EXPECT_EQ(busca("VT_PROVEEDORES", "x"), "sin tocar");
+    ASSERT_EQ(dialogs->calls().size(), 1u);
+    EXPECT_EQ(dialogs->calls()[0].text,
+              QStringLiteral("No hay seleccionados campos personalizados para la consulta de Proveedores\r\n"
+                             "El archivo de máscaras de consulta %1 no tiene campos elegidos para esta consulta. "
+                             "Para volver a las consultas de fábrica, cierre el programa y cambie el nombre de ese "
+                             "archivo: al iniciar se hace de nuevo.")
+                  .arg(ruta));
+    QFile::remove(gConsultas().gRutaMascaraConsultas);
 
     // Clients still show every column, to be looked at: a row chosen there sets nothing.
     dialogs->clear();
     guion().elegir = [](const std::vector<Fila>& f) { return porValor(f, "CODIGO", "1.1.04.101"); };
     EXPECT_EQ(busca("VT_CLIENTES", "valle"), "sin tocar");
     EXPECT_EQ(guion().mostradas, 1);
-    EXPECT_EQ(dialogs->calls()[0].text,
-              "No hay seleccionados campos personalizados para la consulta de Clientes");
+    EXPECT_TRUE(dialogs->calls()[0].text.startsWith(
+        QStringLiteral("No hay seleccionados campos personalizados para la consulta de Clientes\r\n")));
     EXPECT_EQ(guion().sql, "SELECT top 1000 * FROM VT_CLIENTES  with(nolock) ");
 }
 

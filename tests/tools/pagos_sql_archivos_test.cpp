@@ -199,14 +199,109 @@ TEST_F(PagosSqlArchivos, ANulByteAnywhereRefusesItsBatchNamingItsLine) {
     const QByteArray guion(kGuion, sizeof kGuion - 1);
     const Corrida r = corre({QStringLiteral("--db"), base()}, guion);
     EXPECT_EQ(r.codigo, 1);
-    const auto rechazo = [](int linea) {
-        return QStringLiteral("La línea %1 lleva un byte nulo (el carácter 0), que cortaría su sentencia: su lote "
-                              "no se ejecutó. Quite ese byte; ni una sentencia ni un texto pueden llevarlo.\n")
+    // Told as every other batch error is: on the output, with the engine's number and its batch.
+    const auto rechazo = [](int lote, int linea) {
+        return QStringLiteral("102\tLote de la línea %1: La línea %2 lleva un byte nulo (el carácter 0), que "
+                              "cortaría su sentencia: su lote no se ejecutó. Quite ese byte; ni una sentencia ni "
+                              "un texto pueden llevarlo.\n")
+            .arg(lote)
             .arg(linea);
     };
-    EXPECT_EQ(r.err, rechazo(6) + rechazo(8) + rechazo(11) + rechazo(14));
+    EXPECT_EQ(r.err, QString());
     // Both rows kept as they were.
-    EXPECT_EQ(r.out, QStringLiteral("id\ta\n1\tuno\n2\tdos\n"));
+    EXPECT_EQ(r.out, rechazo(6, 6) + rechazo(8, 8) + rechazo(10, 11) + rechazo(14, 14) +
+                         QStringLiteral("id\ta\n1\tuno\n2\tdos\n"));
+}
+
+// The first column of every row, joined by commas (the program's collation is not needed).
+QByteArray filasDe(const QString& ruta, const char* sql) {
+    sqlite3* db = nullptr;
+    QByteArrayList filas;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                filas << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return filas.join(',');
+}
+
+// A script saved in the suite's code page, as the program's script runner reads it, stores its
+// accents; a valid UTF-8 one (with or without its BOM) is read as UTF-8; one that begins as UTF-8
+// and then holds a byte that is none is refused at that line. Never a replacement character.
+TEST_F(PagosSqlArchivos, AScriptInTheSuitesCodePageKeepsItsAccents) {
+    const struct {
+        const char* caso;
+        QByteArray guion;
+        bool archivo;
+        int codigo;
+        const char* filas; // HEX(a) of the rows, in order
+        const char* salida;
+    } casos[] = {
+        {"Windows-1252", "INSERT INTO tx VALUES ('a\xF1o')\n", true, 0, "61C3B16F", ""},
+        {"Windows-1252 por la entrada", "INSERT INTO tx VALUES ('a\xF1o')\n", false, 0, "61C3B16F", ""},
+        {"Windows-1252 con marca UTF-8", "\xEF\xBB\xBFINSERT INTO tx VALUES ('a\xF1o \x80')\n", true, 0,
+         "61C3B16F20E282AC", ""},
+        {"UTF-8", "INSERT INTO tx VALUES ('a\xC3\xB1o')\n", true, 0, "61C3B16F", ""},
+        {"UTF-8 con marca", "\xEF\xBB\xBFINSERT INTO tx VALUES ('a\xC3\xB1o')\n", true, 0, "61C3B16F", ""},
+        {"UTF-8 y luego otro byte",
+         "INSERT INTO tx VALUES ('a\xC3\xB1o')\nGO\n\nINSERT INTO tx VALUES ('x')\n"
+         "INSERT INTO tx VALUES ('a\xF1o')\nGO\nINSERT INTO tx VALUES ('fin')\n",
+         true, 1, "61C3B16F,66696E",
+         "102\tLote de la línea 4: La línea 5 no es texto UTF-8 como las anteriores del script: su lote no se "
+         "ejecutó. Guarde el script entero en UTF-8 o entero en Windows-1252.\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(base());
+        QFile(base()).open(QIODevice::WriteOnly);
+        ASSERT_EQ(corre({QStringLiteral("--db"), base()}, "CREATE TABLE tx (a varchar(20))\n").codigo, 0);
+        QStringList args{QStringLiteral("--db"), base()};
+        if (c.archivo) {
+            QFile guion(ruta("s.sql"));
+            ASSERT_TRUE(guion.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            guion.write(c.guion);
+            guion.close();
+            args << ruta("s.sql");
+        }
+        const Corrida r = corre(args, c.archivo ? QByteArray() : c.guion);
+        EXPECT_EQ(r.codigo, c.codigo) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString::fromUtf8(c.salida));
+        EXPECT_EQ(filasDe(base(), "SELECT HEX(a) FROM tx ORDER BY rowid"), QByteArray(c.filas));
+    }
+}
+
+// The connection file is read as a script is: a database name in the code page reaches its file.
+TEST_F(PagosSqlArchivos, AConnectionFileInTheSuitesCodePageNamesItsFile) {
+    for (const QByteArray& nombre : {QByteArray("a\xF1o.db"), QByteArray("\xEF\xBB\xBF") + "a\xC3\xB1o.db"}) {
+        SCOPED_TRACE(nombre.toHex().toStdString());
+        const QString destino = dir.filePath(QString::fromUtf8("año.db"));
+        QFile::remove(destino);
+        QFile(destino).open(QIODevice::WriteOnly);
+        const bool marca = nombre.startsWith("\xEF");
+        QFile f(ruta("conexion.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((marca ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + "PROVIDER=SQLOLEDB;Server=SQLITE;Database=" +
+                QFile::encodeName(dir.path()) + "/" + nombre.mid(marca ? 3 : 0) + ";\r\n");
+        f.close();
+        const Corrida r = corre({QStringLiteral("--connection-file"), ruta("conexion.txt")},
+                                "CREATE TABLE marca (a int)\n");
+        EXPECT_EQ(r.codigo, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(enteroDe(destino, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'marca'"), 1);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromUtf8("a\uFFFDo.db"))));
+    }
+}
+
+// A figure is printed as a listing shows it, never in exponent notation.
+TEST_F(PagosSqlArchivos, SmallAndLargeFiguresArePrintedWithoutAnExponent) {
+    const Corrida r = corre({QStringLiteral("--db"), base()},
+                            "CREATE TABLE s (x float)\nINSERT INTO s VALUES (0.0001)\nINSERT INTO s VALUES (-0.0000001)\n"
+                            "INSERT INTO s VALUES (1.5)\nINSERT INTO s VALUES (1e21)\nGO\n"
+                            "SELECT x FROM s ORDER BY rowid\nGO\nSELECT 0.0001 * 1.0 AS saldo\n");
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("x\n0.0001\n-0.0000001\n1.5\n1000000000000000000000\nsaldo\n0.0001\n"));
 }
 
 // However a long statement is written, it is one statement where the adapter translates it, and so

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <algorithm>
 #include <cctype>
@@ -443,7 +444,28 @@ private:
     int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0, m_lineaNulo = 0;
 };
 
+// A script or a connection file in valid UTF-8 is read as UTF-8; any other as the program's script
+// runner reads scripts, in the suite's code page (Windows-1252). A UTF-8 BOM is dropped first.
+const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
+
+// The text of a line (no LF inside: no UTF-8 sequence holds that byte) when it is valid UTF-8.
+std::optional<QString> comoUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    if (utf8.hasError()) return std::nullopt;
+    return texto;
+}
+
+QString textoDeArchivo(QByteArray bytes) {
+    if (bytes.startsWith(kMarcaUtf8)) bytes.remove(0, kMarcaUtf8.size());
+    if (auto texto = comoUtf8(bytes)) return *texto;
+    return platform::fromCp1252(bytes);
+}
+
 // The script, batch by batch: a file is never read whole, standard input and pipes as they come.
+// Its encoding is settled by the first batch that holds a byte past ASCII (the batches before read
+// alike in both): UTF-8 when that batch is, the code page otherwise; a later batch that is not
+// UTF-8 in a UTF-8 script is refused naming its line, never stored with replacement characters.
 class LectorLotes {
 public:
     explicit LectorLotes(int fd) : m_fd(fd) {}
@@ -455,16 +477,27 @@ public:
         bool tras = false;     // passed by blanks and comments after that statement, of `largo` bytes
         qsizetype largo = 0;
         bool nulo = false;     // refused for a NUL byte, not for its size
+        QString rechazo;       // refused for its text (a line that is not UTF-8), said so
     };
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
         QByteArray lote;
         bool excedido = false;
-        int lineaExcedida = 0;
+        int lineaExcedida = 0, loteExcedido = 0;
         bool tras = false, nulo = false;
         qsizetype largo = 0;
         m_medidor.reinicia();
+        int primeraLinea = m_lineasTomadas + 1; // the script line where `lote` begins
         for (;;) {
+            // A UTF-8 BOM at the script's start is no part of its text.
+            if (!m_marcaVista) {
+                if (m_buf.size() < kMarcaUtf8.size() && !m_fin && kMarcaUtf8.startsWith(m_buf)) {
+                    if (!lee()) return std::nullopt;
+                    continue;
+                }
+                m_marcaVista = true;
+                if (m_buf.startsWith(kMarcaUtf8)) m_buf.remove(0, kMarcaUtf8.size());
+            }
             const qsizetype fin = m_buf.indexOf('\n', m_pos);
             const qsizetype hasta = fin < 0 ? m_buf.size() : fin + 1;
             // Every byte measured once, as it comes: a long statement is known before its line ends.
@@ -476,6 +509,7 @@ public:
                     excedido = true;
                     nulo = m_medidor.nulo();
                     lineaExcedida = nulo ? m_medidor.lineaNulo() : m_medidor.lineaSentencia();
+                    loteExcedido = m_medidor.lineaLote() > 0 ? m_medidor.lineaLote() : lineaExcedida;
                     tras = m_medidor.excedidoTras();
                     largo = m_medidor.largoSentencia();
                     lote.clear();
@@ -489,13 +523,15 @@ public:
                 if (excedido && hasta - m_pos > kLineaLarga) {
                     m_buf.truncate(m_pos);
                     m_medido = m_pos;
-                    m_saltaLinea = true;
+                    if (!m_saltaLinea) ++m_lineasTomadas;
+                    m_saltaLinea = m_saltaSinContar = true;
                 }
                 if (!lee()) return std::nullopt;
                 continue;
             }
             const QByteArray linea = m_buf.mid(m_pos, hasta - m_pos);
             m_pos = hasta;
+            if (!std::exchange(m_saltaSinContar, false)) ++m_lineasTomadas;
             if (m_pos > (1 << 20)) {
                 m_buf.remove(0, m_pos);
                 m_medido -= m_pos;
@@ -503,22 +539,55 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo, nulo};
-                if (!lote.trimmed().isEmpty()) return Lote{QString::fromUtf8(lote), false, 0, m_medidor.lineaLote()};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo};
+                if (!lote.trimmed().isEmpty()) return texto(lote, primeraLinea);
                 lote.clear();
                 m_medidor.reinicia();
+                primeraLinea = m_lineasTomadas + 1;
                 continue;
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, lineaExcedida, tras, largo, nulo};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
-                return Lote{QString::fromUtf8(std::exchange(lote, {})), false, 0, m_medidor.lineaLote()};
+                return texto(std::exchange(lote, {}), primeraLinea);
             }
         }
     }
 
 private:
+    enum class Codificacion { Desconocida, Utf8, Cp1252 };
+    // The batch's text in the script's encoding, the first batch past ASCII settling it.
+    Lote texto(const QByteArray& lote, int primeraLinea) {
+        const int lineaLote = m_medidor.lineaLote();
+        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote};
+        if (std::all_of(lote.cbegin(), lote.cend(), [](char c) { return uchar(c) < 0x80; }))
+            return Lote{QString::fromLatin1(lote), false, 0, lineaLote};
+        QString utf8;
+        int linea = primeraLinea;
+        for (qsizetype desde = 0; desde < lote.size(); ++linea) {
+            const qsizetype lf = lote.indexOf('\n', desde);
+            const qsizetype hasta = lf < 0 ? lote.size() : lf + 1;
+            const std::optional<QString> trozo = comoUtf8(QByteArrayView(lote).sliced(desde, hasta - desde));
+            if (!trozo) {
+                if (m_codificacion == Codificacion::Desconocida) {
+                    m_codificacion = Codificacion::Cp1252;
+                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote};
+                }
+                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea};
+                rechazado.rechazo = QStringLiteral("La línea %1 no es texto UTF-8 como las anteriores del script: su "
+                                                   "lote no se ejecutó. Guarde el script entero en UTF-8 o entero en "
+                                                   "Windows-1252.")
+                                        .arg(linea);
+                return rechazado;
+            }
+            utf8 += *trozo;
+            desde = hasta;
+        }
+        m_codificacion = Codificacion::Utf8;
+        return Lote{utf8, false, 0, lineaLote};
+    }
+
     // More of the script; false when a signal came.
     bool lee() {
         if (senal()) return false;
@@ -541,6 +610,10 @@ private:
     qsizetype m_pos = 0;
     bool m_fin = false;
     bool m_saltaLinea = false;
+    bool m_saltaSinContar = false; // the rest of a long line dropped already counted as its line
+    bool m_marcaVista = false;
+    int m_lineasTomadas = 0;
+    Codificacion m_codificacion = Codificacion::Desconocida;
     MedidorSentencias m_medidor;
     qsizetype m_medido = 0; // of m_buf, what the measure has seen
     static constexpr qsizetype kLineaLarga = 4096;
@@ -599,6 +672,8 @@ QString lotesPerdidos(const std::vector<Confirmado>& confirmados, long long prim
                               : QStringLiteral("Se perdieron los lotes de las líneas %1.").arg(lineas.join(QStringLiteral(", ")));
 }
 
+// The engine's number for a statement it cannot take.
+constexpr long kNativoSintaxis = 102;
 // The engine's number for a full disk (or a file-size limit).
 constexpr long kNativoDiscoLleno = 1105;
 // The status when every batch ran but what they committed is not in the .db itself at the end.
@@ -696,7 +771,7 @@ int ejecuta(int argc, char** argv) {
                 QTextStream(stderr) << motivo << '\n';
                 return 2;
             }
-            connection = QString::fromUtf8(*texto).trimmed();
+            connection = textoDeArchivo(*texto).trimmed();
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             // Asked for, the usage is the answer.
             std::fputs(kUso, stdout);
@@ -781,15 +856,27 @@ int ejecuta(int argc, char** argv) {
         if (!batch) break;
         // The tool's own words go to the error output: the results and the engine's errors
         // ("native<TAB>text") keep the standard output.
+        const QString delLote = batch->lineaLote > 0
+                                    ? QStringLiteral("Lote de la línea %1: ").arg(batch->lineaLote)
+                                    : QString();
+        // A batch whose text the engine would refuse (a NUL byte, a line that is not the script's
+        // encoding) is told as the engine's refusal of a statement is: on the output, native 102.
+        if (batch->excedido && (batch->nulo || !batch->rechazo.isEmpty())) {
+            out << kNativoSintaxis << '\t' << delLote
+                << (batch->nulo ? QStringLiteral("La línea %1 lleva un byte nulo (el carácter 0), que cortaría su "
+                                                 "sentencia: su lote no se ejecutó. Quite ese byte; ni una "
+                                                 "sentencia ni un texto pueden llevarlo.")
+                                      .arg(batch->linea)
+                                : batch->rechazo)
+                << '\n';
+            out.flush();
+            failed = true;
+            continue;
+        }
         if (batch->excedido) {
             out.flush();
             QTextStream(stderr)
-                << (batch->nulo
-                        ? QStringLiteral("La línea %1 lleva un byte nulo (el carácter 0), que cortaría su "
-                                         "sentencia: su lote no se ejecutó. Quite ese byte; ni una sentencia ni "
-                                         "un texto pueden llevarlo.")
-                              .arg(batch->linea)
-                    : batch->tras
+                << (batch->tras
                         ? QStringLiteral("La sentencia de la línea %1 (%3 bytes) va seguida de más de %2 KB de "
                                          "espacios o comentarios antes del GO de su lote: el lote no se ejecutó. "
                                          "Ponga GO después de la sentencia o acorte los comentarios.")
@@ -804,9 +891,6 @@ int ejecuta(int argc, char** argv) {
             failed = true;
             continue;
         }
-        const QString delLote = batch->lineaLote > 0
-                                    ? QStringLiteral("Lote de la línea %1: ").arg(batch->lineaLote)
-                                    : QString();
         db::Recordset rs;
         cnn.errors().Clear();
         const long long confirmadasAntes = cnn.confirmacionesLocales();

@@ -76,12 +76,23 @@ void BxDbGridCFiltros::TrazarSQL(const QString& etiqueta, const QString& texto, 
         ::rename(QFile::encodeName(ruta).constData(), QFile::encodeName(anterior).constData());
     }
     QString aviso;
-    const int fd = files::abreArchivoPropio(ruta, O_WRONLY | O_APPEND | O_CREAT, std::numeric_limits<qint64>::max(),
+    // Read too: its last byte says whether its last line has its end.
+    const int fd = files::abreArchivoPropio(ruta, O_RDWR | O_APPEND | O_CREAT, std::numeric_limits<qint64>::max(),
                                             &aviso);
     if (fd < 0) {
         if (!aviso.isEmpty()) files::avisaUnaVez(ruta, aviso);
         return;
     }
     ::fchmod(fd, 0600);
-    files::escribeYCierra(fd, datagrid::RegistroTraza(QDateTime::currentDateTime(), etiqueta, texto, orden).toUtf8());
+    QByteArray entrada = datagrid::RegistroTraza(QDateTime::currentDateTime(), etiqueta, texto, orden).toUtf8();
+    // A last line left without its end (a write cut short, an edit) is ended first: the new entry
+    // starts a line of its own.
+    struct stat abierto {};
+    char ultimo = '\n';
+    if (::fstat(fd, &abierto) == 0 && abierto.st_size > 0 && ::pread(fd, &ultimo, 1, abierto.st_size - 1) == 1 &&
+        ultimo != '\n')
+        entrada.prepend("\r\n");
+    // A trace asked for and not written is told (once for the file), never lost in silence.
+    if (const int fallo = files::escribeYCierra(fd, entrada))
+        files::avisaUnaVez(ruta, files::avisoEscritura(ruta, files::textoErrorEscritura(fallo)));
 }

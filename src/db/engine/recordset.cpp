@@ -4,6 +4,8 @@
 
 #include "platform/errors.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -224,12 +226,19 @@ QString Field::toString() const {
 }
 QString Field::toText() const {
     m_rs->requireCurrent();
+    // A listing shows a figure as a person writes it: 0.0001, never 1e-04.
+    const auto sinExponente = [](double d) { return QString::number(d, 'f', QLocale::FloatingPointShortest); };
     if (auto* st = m_rs->direct(m_index)) {
         QString s;
-        if (st->readText(m_index, s)) return s; // never a bit's or bytes' cell
+        if (st->readText(m_index, s)) { // never a bit's or bytes' cell
+            double d = 0;
+            if (s.contains(u'e') && st->readDouble(m_index, d)) return sinExponente(d);
+            return s;
+        }
     }
     const QVariant& v = ref();
     if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return sinExponente(v.toDouble());
     if (v.typeId() == QMetaType::QByteArray) return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return toString();

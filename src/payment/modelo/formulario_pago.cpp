@@ -113,7 +113,7 @@ QString MensajeCodigoLargo(int maximo, const QString& codigo) {
 
 QString MensajeCodigoVariasLineas(const QString& codigo) {
     return QStringLiteral("El codigo ") + enUnaLinea(codigo) +
-           QStringLiteral(" ocupa mas de una linea: no puede usarse en esta columna.");
+           QStringLiteral(" ocupa más de una línea: no puede usarse en esta columna.");
 }
 
 QString MensajeNumeroVariasLineas(const QString& texto, bool importe) {

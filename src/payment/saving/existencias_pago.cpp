@@ -100,7 +100,7 @@ void GrabacionPago::verificaExistencias() {
             if (rs.State() != db::adStateClosed) rs.Close();
         });
         if (!enCartera)
-            falla(QStringLiteral("El cheque ") + id + QStringLiteral(" ya no esta en cartera."),
+            falla(QStringLiteral("El cheque ") + id + QStringLiteral(" ya no está en cartera."),
                   platform::mb::Critical, QStringLiteral("Atencion"));
     }
     // A credit's balance under its own letter: under another letter the same number is another

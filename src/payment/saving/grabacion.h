@@ -3,6 +3,8 @@
 // one transaction; then cost centres, the settlement of the payment's own balance, printing and
 // sending. The closed bank-reconciliation check of a statement list. No widgets; the form is
 // reached through its interface.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -66,11 +68,20 @@ void QuitaPendienteCentrosCosto(const QString& orden);
 // there was none) is the next start's to tell.
 QString MensajeSinCentrosCosto(const QString& orden);
 void AnotaSinCentrosCosto(const QString& orden);
-// The orders kept for this database whose window is no longer under way; the list is left as it is.
-QStringList LeeSinCentrosCosto();
-// Drops those orders of this database from the list, once the clerk accepted the notice that
-// named them; the lines of other databases stay.
-void QuitaSinCentrosCosto(const QStringList& ordenes);
+// A line of the list that cannot be read (bytes nulos, not UTF-8, cut short, fields missing): it
+// may be an order saved without its cost-centre rows, of any database.
+struct LineaIlegible {
+    int numero = 0;   // from 1
+    QByteArray bytes; // as in the file, without its line end
+    QString motivo;
+};
+QString MensajeLineaIlegible(const LineaIlegible& linea);
+// The orders kept for this database whose window is no longer under way, and in `ilegibles` the
+// lines that cannot be read; the list is left as it is.
+QStringList LeeSinCentrosCosto(QList<LineaIlegible>* ilegibles = nullptr);
+// Drops those orders of this database from the list, and those unreadable lines (noted in the
+// error log), once the clerk accepted the notice that named them; the lines of other databases stay.
+void QuitaSinCentrosCosto(const QStringList& ordenes, const QList<LineaIlegible>& ilegibles = {});
 // A save's own note on the pending list. The list is held only while a line is written, changed
 // or taken out, never across the transaction nor a wait for the database: the order is noted under
 // the number shown before the transaction begins (the list waited for a few seconds at most);

@@ -36,7 +36,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QSet>
+#include <QStringDecoder>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -257,38 +259,90 @@ int abreVigente(int modo, QString* aviso = nullptr, Espera espera = Espera::Acot
     return -1;
 }
 
-QList<Nota> leeNotas(int fd) {
+// One line of the list as it is in the file: LF, CR LF or CR alone end it. The text of a note, or
+// why it cannot be read (a NUL, bytes that are not UTF-8, a line cut short, fields missing).
+struct LineaLista {
+    QByteArray bytes;
+    int numero = 0;
+    std::optional<Nota> nota;
+    QString motivo;
+};
+
+QList<LineaLista> lineasLista(const QByteArray& datos) {
+    QList<LineaLista> lineas;
+    int numero = 0;
+    qsizetype inicio = 0;
+    const auto agrega = [&](qsizetype fin, bool cortada) {
+        ++numero;
+        LineaLista l{datos.mid(inicio, fin - inicio), numero, std::nullopt, QString()};
+        // Nothing to tell: an empty line, or the NUL a UTF-16 line end leaves after its LF.
+        if (l.bytes.count('\0') == l.bytes.size()) return;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString texto = utf8.decode(l.bytes);
+        if (l.bytes.contains('\0'))
+            l.motivo = QStringLiteral("lleva bytes nulos; el archivo puede estar en UTF-16");
+        else if (utf8.hasError())
+            l.motivo = QStringLiteral("no es texto UTF-8");
+        else if (cortada)
+            l.motivo = QStringLiteral("está cortada: no termina en un fin de línea");
+        else if (!(l.nota = Nota::de(texto)) || l.nota->orden.trimmed().isEmpty())
+            l.motivo = QStringLiteral("no tiene la base y la orden separadas por una tabulación");
+        if (!l.motivo.isEmpty()) l.nota.reset();
+        lineas << l;
+    };
+    for (qsizetype i = 0; i < datos.size(); ++i) {
+        const char c = datos.at(i);
+        if (c != '\n' && c != '\r') continue;
+        agrega(i, false);
+        if (c == '\r' && i + 1 < datos.size() && datos.at(i + 1) == '\n') ++i;
+        inicio = i + 1;
+    }
+    if (inicio < datos.size()) agrega(datos.size(), true);
+    return lineas;
+}
+
+QList<Nota> leeNotas(int fd, QList<LineaIlegible>* ilegibles = nullptr) {
     QList<Nota> notas;
-    for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts))
-        if (const auto n = Nota::de(linea)) notas << *n;
+    for (const LineaLista& l : lineasLista(leeTodo(fd))) {
+        if (l.nota)
+            notas << *l.nota;
+        else if (ilegibles)
+            *ilegibles << LineaIlegible{l.numero, l.bytes, l.motivo};
+    }
     return notas;
 }
 
 // The list, open and locked on `fd`, rewritten: `cambia` edits each line (false drops it); an
-// empty list is removed. Lines it cannot read stay as they were.
-void reescribeEn(int fd, const std::function<bool(Nota&)>& cambia) {
+// empty list is removed. Lines it cannot read stay as they were, but for those `quita` names.
+void reescribeEn(int fd, const std::function<bool(Nota&)>& cambia, const QList<QByteArray>& quita = {}) {
     if (::lseek(fd, 0, SEEK_SET) != 0) return;
-    QStringList quedan;
+    QList<QByteArray> quedan;
+    QList<QByteArray> quitar = quita;
     bool cambio = false;
-    for (const QString& linea : QString::fromUtf8(leeTodo(fd)).split(u'\n', Qt::SkipEmptyParts)) {
-        std::optional<Nota> n = Nota::de(linea);
-        if (!n) {
-            quedan << linea;
+    for (const LineaLista& l : lineasLista(leeTodo(fd))) {
+        if (!l.nota) {
+            // Each line told is taken out once: another just like it, written since, stays.
+            if (quitar.removeOne(l.bytes)) {
+                cambio = true;
+                continue;
+            }
+            quedan << l.bytes;
             continue;
         }
-        const QString antes = n->linea();
-        if (!cambia(*n)) {
+        Nota n = *l.nota;
+        const QString antes = n.linea();
+        if (!cambia(n)) {
             cambio = true;
             continue;
         }
-        if (n->linea() != antes) cambio = true;
-        quedan << (n->linea() == antes ? linea : n->linea());
+        if (n.linea() != antes) cambio = true;
+        quedan << (n.linea() == antes ? l.bytes : n.linea().toUtf8());
     }
     if (cambio) {
         if (quedan.isEmpty()) {
             ::unlink(QFile::encodeName(platform::paths::dataFile(QLatin1String(kSinCentros))).constData());
         } else {
-            const QByteArray resto = (quedan.join(u'\n') + u'\n').toUtf8();
+            const QByteArray resto = quedan.join('\n') + '\n';
             // Rewritten in place under the lock; a failed write keeps what it could not rewrite.
             if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) platform::files::escribeTodo(fd, resto);
         }
@@ -304,12 +358,18 @@ bool reescribe(const std::function<bool(Nota&)>& cambia, Espera espera = Espera:
 }
 
 void agregaEn(int fd, const Nota& n) {
-    if (::lseek(fd, 0, SEEK_END) < 0) return;
-    platform::files::escribeTodo(fd, (n.linea() + u'\n').toUtf8());
+    const off_t fin = ::lseek(fd, 0, SEEK_END);
+    if (fin < 0) return;
+    // A last line cut short is ended first: the note is never glued to it.
+    char ultimo = '\n';
+    if (fin > 0 && ::pread(fd, &ultimo, 1, fin - 1) != 1) ultimo = '\n';
+    const QByteArray linea = (n.linea() + u'\n').toUtf8();
+    platform::files::escribeTodo(fd, ultimo == '\n' || ultimo == '\r' ? linea : '\n' + linea);
 }
 
 void agrega(const Nota& n, Espera espera = Espera::Acotada) {
-    const int fd = abreVigente(O_WRONLY | O_APPEND | O_CREAT, nullptr, espera);
+    // Read too: a last line cut short is ended before the note.
+    const int fd = abreVigente(O_RDWR | O_APPEND | O_CREAT, nullptr, espera);
     if (fd < 0) return;
     agregaEn(fd, n);
     ::close(fd);
@@ -490,10 +550,28 @@ void reescribeConVivos(const std::function<bool(Nota&, const QSet<QString>&)>& c
 
 } // namespace
 
-QStringList LeeSinCentrosCosto() {
+QString MensajeLineaIlegible(const LineaIlegible& l) {
+    // Shown as far as it can be: a UTF-16 line without its NULs, other bytes in the code page.
+    QByteArray bytes = l.bytes;
+    for (const QByteArray marca : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")})
+        if (l.numero == 1 && bytes.startsWith(marca)) bytes.remove(0, marca.size());
+    bytes.replace('\0', QByteArray());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    if (utf8.hasError()) texto = platform::fromCp1252(bytes);
+    texto.replace(u'\t', u' ');
+    if (texto.size() > 120) texto = texto.left(120) + QStringLiteral("…");
+    return QStringLiteral("La línea %1 del archivo %2 no se puede leer (%3): puede ser una orden grabada sin "
+                          "distribución de centros de costo. Dice: \"%4\".")
+        .arg(l.numero)
+        .arg(QDir::toNativeSeparators(platform::paths::dataFile(QLatin1String(kSinCentros))), l.motivo,
+             texto.simplified());
+}
+
+QStringList LeeSinCentrosCosto(QList<LineaIlegible>* ilegibles) {
     const int fd = abreVigente(O_RDONLY);
     if (fd < 0) return {};
-    const QList<Nota> notas = leeNotas(fd);
+    const QList<Nota> notas = leeNotas(fd, ilegibles);
     ::close(fd);
     const QString identidad = identidadBase();
     const QSet<QString> vivos = numerosEnCurso(notas, identidad);
@@ -521,14 +599,28 @@ QStringList LeeSinCentrosCosto() {
     return propias;
 }
 
-void QuitaSinCentrosCosto(const QStringList& ordenes) {
-    if (ordenes.isEmpty()) return;
+void QuitaSinCentrosCosto(const QStringList& ordenes, const QList<LineaIlegible>& ilegibles) {
+    if (ordenes.isEmpty() && ilegibles.isEmpty()) return;
     const QString identidad = identidadBase();
+    // A line that could not be read leaves the list once told, and stays in the error log.
+    QList<QByteArray> quita;
+    for (const LineaIlegible& l : ilegibles) {
+        quita << l.bytes;
+        platform::AgregaAlLog(platform::paths::dataFile(QStringLiteral("BXERR.LOG")),
+                              QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
+                                  QStringLiteral(" Rutina: centrosCosto Mensaje Aviso aceptado: ") +
+                                  MensajeLineaIlegible(l));
+    }
     // Read again under the lock: a line added since the notice stays for the next start, and so
     // does any of a number whose window is under way; those of other databases wait for their own start.
-    reescribeConVivos([&](Nota& n, const QSet<QString>& vivos) {
-        return !(ordenes.contains(n.orden) && deEstaBase(n, identidad) && !vivos.contains(n.orden));
-    });
+    const int fd = abreVigente(O_RDWR);
+    if (fd < 0) return;
+    const QSet<QString> vivos = numerosEnCurso(leeNotas(fd), identidad);
+    reescribeEn(
+        fd,
+        [&](Nota& n) { return !(ordenes.contains(n.orden) && deEstaBase(n, identidad) && !vivos.contains(n.orden)); },
+        quita);
+    ::close(fd);
 }
 
 std::function<void()>& TrasConfirmarGrabacion() {

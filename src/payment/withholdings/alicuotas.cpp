@@ -125,7 +125,7 @@ bool buscaEnPadron(FormularioPago& f) {
     const std::optional<QDate> vigeHasta = platform::FechaGuardada(hasta);
     // A file whose first record holds no dates is no padron: the clerk is told which file it is.
     if (!vigeDesde || !vigeHasta) {
-        platform::MsgBox(QStringLiteral("No se puede leer el padron ") + c +
+        platform::MsgBox(QStringLiteral("No se puede leer el padrón ") + c +
                              QStringLiteral(": su primer registro no tiene las fechas de vigencia (DDMMAAAA)."),
                          platform::mb::Critical, QStringLiteral("Atencion!"));
         return false;

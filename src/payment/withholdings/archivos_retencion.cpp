@@ -260,14 +260,31 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
     auto defecto = [&](qint64 k) -> QString {
         const bool ultimo = k == registros;
         const qsizetype n = registro.size();
+        // A mark of another encoding moves every record: named as what it is.
+        if (k == 1 && (registro.startsWith("\xFF\xFE") || registro.startsWith("\xFE\xFF")))
+            return QStringLiteral("está en UTF-16 (empieza con su marca), no en Windows-1252; guárdelo de nuevo "
+                                  "como texto Windows-1252");
+        if (k == 1 && registro.startsWith("\xEF\xBB\xBF"))
+            return QStringLiteral("empieza con la marca de UTF-8 (BOM), que corre cada registro 3 bytes; guárdelo "
+                                  "de nuevo como texto Windows-1252, sin marca");
+        if (registro.contains('\0'))
+            return QStringLiteral("el registro %1 lleva un byte nulo (el carácter 0), que no es texto; el archivo "
+                                  "puede estar dañado o en UTF-16")
+                .arg(k);
         if (n == kLargoRegistro && registro.endsWith("\r\n")) return {};
         const qsizetype lf = registro.indexOf('\n');
         if (lf >= 0 && (lf == 0 || registro.at(lf - 1) != '\r'))
             return QStringLiteral("sus líneas terminan en LF solo, no en CR LF (el registro %1 no termina en su "
                                   "lugar)")
                 .arg(k);
-        if (lf >= 0 || registro.indexOf('\r') >= 0)
+        // Its CR LF before its end: shorter; its CR at its end with the LF beyond it: longer.
+        if (const qsizetype cr = registro.indexOf('\r'); lf >= 0 || (cr >= 0 && cr + 1 < n))
             return QStringLiteral("el registro %1 tiene menos de %2 bytes").arg(k).arg(kLargoRegistro);
+        if (registro.indexOf('\r') >= 0)
+            return QString::fromUtf8(n == kLargoRegistro ? "el registro %1 tiene más de %2 bytes"
+                                                         : "el registro %1 tiene menos de %2 bytes")
+                .arg(k)
+                .arg(kLargoRegistro);
         if (ultimo && n == kLargoRegistro - 2) return {};
         if (n < kLargoRegistro) return QStringLiteral("el archivo está cortado dentro del registro %1").arg(k);
         return QStringLiteral("el registro %1 no termina en CR LF").arg(k);

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,13 +28,14 @@ constexpr long kErrDefinition = 20520;
 
 struct Reader {
     QString report;
+    QString where; // how a fault names the definition: its full path when read from a file
 
     HAlign align(const QString& text) const {
         const QString t = text.toLower();
         if (t.isEmpty() || t == u"left") return HAlign::Left;
         if (t == u"center") return HAlign::Center;
         if (t == u"right") return HAlign::Right;
-        fail(report, QStringLiteral("alineación desconocida \"%1\"").arg(text));
+        fail(where, QStringLiteral("alineación desconocida \"%1\"").arg(text));
     }
 
     ElementKind kind(const QString& text) const {
@@ -48,13 +50,13 @@ struct Reader {
                                                                     {"sum", ElementKind::Sum}};
         for (const auto& [name, k] : kinds)
             if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return k;
-        fail(report, QStringLiteral("tipo de elemento desconocido \"%1\"").arg(text));
+        fail(where, QStringLiteral("tipo de elemento desconocido \"%1\"").arg(text));
     }
 
     QColor color(const QJsonValue& v, QColor fallback) const {
         if (v.isUndefined() || v.isNull()) return fallback;
         QColor c(v.toString());
-        if (!c.isValid()) fail(report, QStringLiteral("color inválido \"%1\"").arg(v.toString()));
+        if (!c.isValid()) fail(where, QStringLiteral("color inválido \"%1\"").arg(v.toString()));
         return c;
     }
 
@@ -85,13 +87,13 @@ struct Reader {
         e.color = color(o.value(u"color"), Qt::black);
         e.fill = color(o.value(u"fill"), QColor());
         if ((e.kind == ElementKind::Field || e.kind == ElementKind::Sum) && e.field.isEmpty())
-            fail(report, QStringLiteral("un elemento de campo no indica \"field\""));
+            fail(where, QStringLiteral("un elemento de campo no indica \"field\""));
         if (e.kind == ElementKind::Formula && e.formula.isEmpty())
-            fail(report, QStringLiteral("un elemento de fórmula no indica \"formula\""));
+            fail(where, QStringLiteral("un elemento de fórmula no indica \"formula\""));
         if (e.kind == ElementKind::Image && e.field.isEmpty() && e.file.isEmpty())
-            fail(report, QStringLiteral("una imagen no indica \"field\" ni \"file\""));
+            fail(where, QStringLiteral("una imagen no indica \"field\" ni \"file\""));
         if (e.kind == ElementKind::Subreport && e.subreport.isEmpty())
-            fail(report, QStringLiteral("un sub-reporte no indica \"subreport\""));
+            fail(where, QStringLiteral("un sub-reporte no indica \"subreport\""));
         if (e.kind == ElementKind::PageNumber && e.text.isEmpty())
             e.text = QStringLiteral("Página {page} de {pages}");
         return e;
@@ -100,7 +102,7 @@ struct Reader {
     Band band(const QJsonValue& v) const {
         Band b;
         if (v.isUndefined() || v.isNull()) return b;
-        if (!v.isObject()) fail(report, QStringLiteral("una banda debe ser un objeto"));
+        if (!v.isObject()) fail(where, QStringLiteral("una banda debe ser un objeto"));
         const QJsonObject o = v.toObject();
         b.height = o.value(u"height").toDouble();
         for (const QJsonValue& e : o.value(u"elements").toArray())
@@ -122,7 +124,7 @@ struct Reader {
         } else if (size.compare(u"Custom", Qt::CaseInsensitive) == 0)
             p.sizeMm = {o.value(u"width").toDouble(210), o.value(u"height").toDouble(297)};
         else
-            fail(report, QStringLiteral("tamaño de página desconocido \"%1\"").arg(size));
+            fail(where, QStringLiteral("tamaño de página desconocido \"%1\"").arg(size));
         if (o.value(u"orientation").toString().compare(u"landscape", Qt::CaseInsensitive) == 0 && !p.roll)
             p.sizeMm.transpose();
         const QJsonObject m = o.value(u"margins").toObject();
@@ -131,7 +133,7 @@ struct Reader {
         p.left = m.value(u"left").toDouble(p.left);
         p.right = m.value(u"right").toDouble(p.right);
         if (p.sizeMm.width() - p.left - p.right <= 0 || p.sizeMm.height() - p.top - p.bottom <= 0)
-            fail(report, QStringLiteral("los márgenes no dejan lugar en la página"));
+            fail(where, QStringLiteral("los márgenes no dejan lugar en la página"));
         return p;
     }
 
@@ -145,20 +147,20 @@ struct Reader {
         d->where = q.value(u"where").toString().trimmed();
         d->orderBy = q.value(u"orderBy").toString().trimmed();
         if (!d->select.startsWith(u"select", Qt::CaseInsensitive))
-            fail(report, QStringLiteral("la consulta base debe empezar con SELECT"));
+            fail(where, QStringLiteral("la consulta base debe empezar con SELECT"));
         if (d->select.contains(u';'))
-            fail(report, QStringLiteral("la consulta base no puede tener varias sentencias"));
+            fail(where, QStringLiteral("la consulta base no puede tener varias sentencias"));
         for (const QJsonValue& r : q.value(u"requires").toArray())
             if (!r.toString().trimmed().isEmpty()) d->required << r.toString().trimmed();
         d->otherwise = q.value(u"otherwise").toString().trimmed();
         if (!d->required.isEmpty() &&
             (!d->otherwise.startsWith(u"select", Qt::CaseInsensitive) || d->otherwise.contains(u';')))
-            fail(report, QStringLiteral("la consulta alternativa (\"otherwise\") debe ser un solo SELECT"));
+            fail(where, QStringLiteral("la consulta alternativa (\"otherwise\") debe ser un solo SELECT"));
         for (const QJsonValue& t : q.value(u"tables").toArray()) {
             const QJsonObject to = t.toObject();
             TableRef ref{to.value(u"name").toString(), to.value(u"alias").toString()};
             if (ref.alias.isEmpty()) ref.alias = ref.name;
-            if (ref.name.isEmpty()) fail(report, QStringLiteral("una tabla de la consulta no tiene nombre"));
+            if (ref.name.isEmpty()) fail(where, QStringLiteral("una tabla de la consulta no tiene nombre"));
             d->tables.push_back(ref);
         }
         const QJsonObject formulas = o.value(u"formulas").toObject();
@@ -176,7 +178,7 @@ struct Reader {
             gr.column = go.value(u"column").toString();
             if (gr.column.isEmpty() && gr.field.startsWith(u'{') && gr.field.contains(u'.'))
                 gr.column = gr.field.mid(gr.field.indexOf(u'.') + 1).chopped(1);
-            if (gr.column.isEmpty()) fail(report, QStringLiteral("un grupo no indica \"column\""));
+            if (gr.column.isEmpty()) fail(where, QStringLiteral("un grupo no indica \"column\""));
             gr.header = band(go.value(u"header"));
             gr.footer = band(go.value(u"footer"));
             gr.newPage = go.value(u"newPage").toBool();
@@ -190,7 +192,7 @@ struct Reader {
         d->alwaysShown = o.value(u"always").toBool();
         const QJsonObject subs = o.value(u"subreports").toObject();
         for (auto it = subs.begin(); it != subs.end(); ++it) {
-            Reader inner{report + QStringLiteral(" / ") + it.key()};
+            Reader inner{report + QStringLiteral(" / ") + it.key(), where + QStringLiteral(" / ") + it.key()};
             auto sub = inner.definition(it.value().toObject(), folder);
             sub->name = it.key();
             sub->page = d->page;
@@ -203,14 +205,14 @@ struct Reader {
 } // namespace
 
 std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const QString& folder,
-                                                  const QString& nameForErrors) {
+                                                  const QString& nameForErrors, const QString& path) {
+    const QString where = path.isEmpty() ? nameForErrors : QDir::toNativeSeparators(path);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        fail(
-            nameForErrors,
-            QStringLiteral("JSON inválido en la posición %1: %2").arg(error.offset).arg(error.errorString()));
-    return Reader{nameForErrors}.definition(doc.object(), folder);
+        fail(where,
+             QStringLiteral("JSON inválido en la posición %1: %2").arg(error.offset).arg(error.errorString()));
+    return Reader{nameForErrors, where}.definition(doc.object(), folder);
 }
 
 namespace {
@@ -240,7 +242,8 @@ void agregaImagenes(const Band& b, QStringList& out) {
 std::shared_ptr<ReportDefinition> loadDefinition(const QString& path) {
     const QByteArray datos = leeDefinicion(path);
     const QFileInfo info(path);
-    return parseDefinition(datos, info.absolutePath(), info.fileName());
+    // A site's copy in the data folder may be the one read: a fault names the file by its full path.
+    return parseDefinition(datos, info.absolutePath(), info.fileName(), info.absoluteFilePath());
 }
 
 std::shared_ptr<const ReportDefinition> cachedDefinition(const QString& path) {
@@ -260,7 +263,8 @@ std::shared_ptr<const ReportDefinition> cachedDefinition(const QString& path) {
         const auto it = cache.find(clave);
         if (it != cache.end() && it->second.datos == datos) return it->second.definicion;
     }
-    std::shared_ptr<const ReportDefinition> d = parseDefinition(datos, info.absolutePath(), info.fileName());
+    std::shared_ptr<const ReportDefinition> d =
+        parseDefinition(datos, info.absolutePath(), info.fileName(), info.absoluteFilePath());
     QMutexLocker lock(&mutex);
     // A handful of forms are in use at a time; a long session's others are read again.
     if (cache.size() >= 64 && !cache.count(clave)) cache.clear();

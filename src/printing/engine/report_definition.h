@@ -89,7 +89,8 @@ std::shared_ptr<const ReportDefinition> cachedDefinition(const QString& path);
 // The picture files a definition (its sub-reports included) names relative to its own folder,
 // none of them reaching out of it.
 QStringList relativeImages(const ReportDefinition& definition);
+// `nameForErrors` is the definition's default name; a fault names `path` (the file read) when given.
 std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const QString& folder,
-                                                  const QString& nameForErrors);
+                                                  const QString& nameForErrors, const QString& path = {});
 
 } // namespace printing::engine

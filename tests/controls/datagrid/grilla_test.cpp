@@ -16,8 +16,10 @@
 #include <QSet>
 #include <QToolButton>
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <functional>
@@ -608,6 +610,42 @@ TEST_F(GrillaTest, LaTrazaSoloSeGrabaEnUnArchivoComunPropio) {
         }
     }
     QFile::remove(destino);
+    platform::files::olvidaAvisos();
+}
+
+// A trace whose last line lacks its end gets the next entry on a line of its own; a write that
+// fails (a full disk, a size limit) is told once, naming the file.
+TEST_F(GrillaTest, LaTrazaNoSePegaAUnaLineaSinFinYUnaEscrituraFallidaSeDice) {
+    const datagridtest::TrazaSql traza;
+    const QString archivo = datagridtest::TrazaSql::archivo();
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("entrada vieja sin fin");
+    }
+    grilla->TrazarSQL(QStringLiteral("prueba"), QStringLiteral("SELECT 1"), QString());
+    const QStringList lineas = datagridtest::TrazaSql::texto().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lineas.size(), 2);
+    EXPECT_EQ(lineas[0], QStringLiteral("entrada vieja sin fin"));
+    EXPECT_EQ(lineas[1], QString(80, u'-'));
+
+    // Past a file-size limit at the trace's size every write fails.
+    const qint64 largo = QFileInfo(archivo).size();
+    const auto previa = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit antes {};
+    ::getrlimit(RLIMIT_FSIZE, &antes);
+    rlimit tope = antes;
+    tope.rlim_cur = rlim_t(largo);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tope), 0);
+    platform::files::olvidaAvisos();
+    dialogos->clear();
+    grilla->TrazarSQL(QStringLiteral("prueba"), QStringLiteral("SELECT 2"), QString());
+    grilla->TrazarSQL(QStringLiteral("prueba"), QStringLiteral("SELECT 3"), QString());
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    ::signal(SIGXFSZ, previa);
+    EXPECT_EQ(QFileInfo(archivo).size(), largo);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(archivo)) << dialogos->calls()[0].text.toStdString();
     platform::files::olvidaAvisos();
 }
 

@@ -253,6 +253,73 @@ TEST_F(CaminoSenales, TheNoticeOfAnOrderWithoutCostCentresIsToldUntilTheClerkAcc
     EXPECT_EQ(leeLista(), deOtra);
 }
 
+// A line of the list that cannot be read (NULs of a UTF-16 line, bytes that are not UTF-8, no
+// fields, a last line cut short) may be an order saved without its cost centres: the next start
+// tells each one, naming its line, beside the readable ones (CR LF ends shown without their CR);
+// accepted, they leave the list for the error log, and a new note is never glued to a cut line.
+TEST_F(CaminoSenales, EveryLineOfTheListThatCannotBeReadIsToldAtTheNextStart) {
+    ASSERT_TRUE(reinicia(QString()));
+    const QString lista = platform::paths::dataFile(QStringLiteral("CentrosCostoPendientes.txt"));
+    const QByteArray propia = QFile::encodeName(QFileInfo(ruta).canonicalFilePath());
+    const QByteArray utf16 = QByteArray("o\0t\0r\0a\0.\0d\0b\0\t\0P\0G\0", 20);
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(propia + "\tPG 0001-00000125 A\r\n" + utf16 + QByteArray("\r\0\n\0\n", 5) + "otra.db\tPG 0002-0000\xF1 A\n" +
+                "solo un texto\r\n" + propia + "\tPG 0001-000001");
+    }
+    const QString archivo = QDir::toNativeSeparators(lista);
+    const auto ilegible = [&](int linea, const QString& motivo, const QString& dice) {
+        return QStringLiteral("La línea %1 del archivo %2 no se puede leer (%3): puede ser una orden grabada sin "
+                              "distribución de centros de costo. Dice: \"%4\".")
+            .arg(linea)
+            .arg(archivo, motivo, dice);
+    };
+    const QString esperado =
+        pago::MensajeSinCentrosCosto(QStringLiteral("PG 0001-00000125 A")) + QStringLiteral("\r\n") +
+        ilegible(2, QStringLiteral("lleva bytes nulos; el archivo puede estar en UTF-16"), QStringLiteral("otra.db PG")) +
+        QStringLiteral("\r\n") +
+        ilegible(5, QStringLiteral("no es texto UTF-8"), QString::fromUtf8("otra.db PG 0002-0000ñ A")) +
+        QStringLiteral("\r\n") +
+        ilegible(6, QStringLiteral("no tiene la base y la orden separadas por una tabulación"),
+                 QStringLiteral("solo un texto")) +
+        QStringLiteral("\r\n") +
+        ilegible(7, QString::fromUtf8("está cortada: no termina en un fin de línea"),
+                 QString::fromUtf8(propia) + QStringLiteral(" PG 0001-000001")) +
+        QStringLiteral("\r\nComplete su distribución de centros de costo.");
+    // Told at each start until a clerk accepts it; a new note meanwhile ends the cut line first.
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        platform::OlvidaCierre();
+        ASSERT_TRUE(reinicia(QString()));
+        const auto senal = std::make_shared<SenalEnElAviso>(*dialogos);
+        const auto previo = platform::DialogService::install(senal);
+        abreVentana();
+        platform::DialogService::install(previo);
+        ASSERT_EQ(senal->avisos.size(), 1);
+        EXPECT_EQ(senal->avisos.front().toStdString(), esperado.toStdString());
+    }
+    platform::OlvidaCierre();
+    ASSERT_TRUE(reinicia(QString()));
+    dialogos->clear();
+    abreVentana();
+    ASSERT_FALSE(dialogos->calls().empty());
+    EXPECT_EQ(dialogos->calls().front().text.toStdString(), esperado.toStdString());
+    // Accepted: gone from the list, kept in the error log.
+    EXPECT_FALSE(QFileInfo::exists(lista));
+    EXPECT_TRUE(log().contains(QStringLiteral("Dice: \"solo un texto\"."))) << log().toStdString();
+    pago::AnotaSinCentrosCosto(QStringLiteral("PG 0001-00000126 A"));
+    {
+        QFile f(lista);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(propia + "\tPG 0001-000001");
+    }
+    pago::AnotaSinCentrosCosto(QStringLiteral("PG 0001-00000127 A"));
+    QFile f(lista);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), propia + "\tPG 0001-000001\n" + propia + "\tPG 0001-00000127 A\t\n");
+}
+
 // The session again under another spelling of its database.
 class CaminoGrafias : public CaminoSenales {
 protected:
@@ -471,7 +538,7 @@ TEST_F(CaminoSenales, TheWaitForAnotherStationShowsItsNoticeRepaintsAndHearsASig
             grabando = grabando || l->text() == QStringLiteral("Grabando...");
         Lbf_CtrlDisplay* b = gDisplay().banner();
         if (aviso < 0 && b && b->isVisible() &&
-            b->LblCtrol[0]->text() == QStringLiteral("Esperando a otra terminal que esta grabando...")) {
+            b->LblCtrol[0]->text() == QStringLiteral("Esperando a otra terminal que está grabando...")) {
             aviso = desdeF2.elapsed();
             pintados = 0;
             frm->grid2()->update();

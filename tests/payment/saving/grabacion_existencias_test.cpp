@@ -159,7 +159,7 @@ TEST_F(GrabacionExistencias, TheSecondStationTakingWhatTheFirstTookIsRefusedAndW
         {"propio",
          QStringLiteral("El cheque A-14 del BANCO DE LA NACION ARGENTINA ya fue emitido en la orden %1."),
          QStringLiteral("0"), QStringLiteral("1")},
-        {"cartera", QStringLiteral("El cheque C-778899 ya no esta en cartera."), QStringLiteral("0"),
+        {"cartera", QStringLiteral("El cheque C-778899 ya no está en cartera."), QStringLiteral("0"),
          QStringLiteral("1")},
     };
     for (const auto& c : casos) {

@@ -338,6 +338,13 @@ TEST_F(PadronTest, UnPadronQueNoSonRegistrosConCrLfSeRechazaDiciendoloNuncaDaCer
         // The first probe of this search reads record 6.
         {"un registro sin CR LF en medio", medioSinFin, "el registro 6 no termina en CR LF",
          {QStringLiteral("20000000035")}},
+        // Another encoding, or a byte before the first record, is named as what it is.
+        {"con marca UTF-8", "\xEF\xBB\xBF" + todo, "empieza con la marca de UTF-8 (BOM)", ambos},
+        {"UTF-16", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(todo).utf16()),
+                                                       todo.size() * 2),
+         "está en UTF-16 (empieza con su marca)", ambos},
+        {"un byte nulo delante", QByteArray(1, '\0') + todo, "el registro 1 lleva un byte nulo", ambos},
+        {"un byte de más delante", " " + todo, "el registro 1 tiene más de 56 bytes", ambos},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

@@ -1074,6 +1074,44 @@ TEST(ReportDefinitionFile, ADeviceAPipeOrAFolderIsRefusedUnread) {
     }
 }
 
+// A damaged definition is named by its full path, through both readers and in a sub-report: a
+// site's copy may be the one read, and its base name alone would not tell which.
+TEST(ReportDefinitionFile, ADamagedDefinitionIsNamedByItsFullPath) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ruta = dir.filePath(QStringLiteral("RETIVA.json"));
+    const struct {
+        const char* caso;
+        QByteArray datos;
+        const char* donde;
+    } casos[] = {
+        {"cortado", "{ \"query\": { \"select\": \"SELECT 1\" }, \"detail\": { \"elem", ""},
+        {"sub-reporte", "{ \"query\": { \"select\": \"SELECT 1\" }, \"subreports\": { \"Pie\": { \"query\": "
+                        "{ \"select\": \"SELECT 1\" }, \"detail\": { \"elements\": [ { \"type\": \"chart\" } ] } } } }",
+         " / Pie"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.datos);
+        f.close();
+        const QString esperado = QStringLiteral("Definición de reporte inválida (%1%2): ")
+                                     .arg(QDir::toNativeSeparators(ruta), QString::fromLatin1(c.donde));
+        for (const bool cache : {false, true}) {
+            try {
+                if (cache)
+                    cachedDefinition(ruta);
+                else
+                    loadDefinition(ruta);
+                ADD_FAILURE() << "read";
+            } catch (const platform::VbError& e) {
+                EXPECT_TRUE(e.description().startsWith(esperado)) << e.description().toStdString();
+            }
+        }
+    }
+}
+
 namespace {
 
 void escribe(const QString& ruta, const QByteArray& datos) {

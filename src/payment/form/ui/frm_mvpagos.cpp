@@ -174,7 +174,7 @@ public:
 
     bool sigue() {
         bool cancelado = false;
-        gDisplay().CartelMostrar(cancelado, QStringLiteral("Esperando a otra terminal que esta grabando..."),
+        gDisplay().CartelMostrar(cancelado, QStringLiteral("Esperando a otra terminal que está grabando..."),
                                  QString());
         QCoreApplication::processEvents();
         return !cancelado && !m_cancelado && !platform::CierrePedido();
@@ -899,17 +899,21 @@ void FrmMvPagos::Form_Load() {
     runner.run(pasos);
     platform::DialogService::setParentWindow(this);
     // Orders saved without their cost-centre distribution because the program was ended
-    // meanwhile: told until the clerk accepts the notice, so the clerk completes them. An answer
-    // a signal forced is no acceptance: the next start tells them again.
-    const QStringList sinCentros = pago::LeeSinCentrosCosto();
-    if (!sinCentros.isEmpty()) {
+    // meanwhile, and lines of the list that cannot be read (each may be one): told until a clerk
+    // accepts the notice, so the clerk completes them. An answer nobody gave (no screen, a signal)
+    // is no acceptance: the next start tells them again.
+    QList<pago::LineaIlegible> ilegibles;
+    const QStringList sinCentros = pago::LeeSinCentrosCosto(&ilegibles);
+    if (!sinCentros.isEmpty() || !ilegibles.isEmpty()) {
         QStringList lineas;
         for (const QString& orden : sinCentros)
             lineas << pago::MensajeSinCentrosCosto(orden);
+        for (const pago::LineaIlegible& l : ilegibles)
+            lineas << pago::MensajeLineaIlegible(l);
         platform::MsgBox(lineas.join(QStringLiteral("\r\n")) +
                              QStringLiteral("\r\nComplete su distribución de centros de costo."),
                          mb::Exclamation, QStringLiteral("Aviso al Operador"));
-        if (!platform::CierrePedido()) pago::QuitaSinCentrosCosto(sinCentros);
+        if (platform::UltimaRespuestaDeUnaPersona()) pago::QuitaSinCentrosCosto(sinCentros, ilegibles);
     }
 }
 
