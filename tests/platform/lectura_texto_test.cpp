@@ -67,7 +67,9 @@ TEST(LecturaTexto, LineEndsBomAndForm) {
         EXPECT_EQ(*lineas, c.lineas);
         EXPECT_EQ(forma, c.forma);
         // Written back in its form it is the same file (a mixed one takes its first line end).
-        if (!c.mixto) EXPECT_EQ(Compone(*lineas, forma), c.bytes);
+        if (!c.mixto) {
+            EXPECT_EQ(Compone(*lineas, forma), c.bytes);
+        }
     }
     Opciones utf8;
     utf8.codigo = Codigo::Utf8;

@@ -92,7 +92,9 @@ TEST_F(CeldasX, AClearingTheEntryCannotStoreIsRefusedInItsCell) {
         for (const char* rechazado : {"99999", "32768", "2.5", "1.000"}) {
             SCOPED_TRACE(rechazado);
             dialogos->clear();
-            if (!primera) ASSERT_TRUE(teclaX(QStringLiteral("ctrl+a"), Qt::Key_A));
+            if (!primera) {
+                ASSERT_TRUE(teclaX(QStringLiteral("ctrl+a"), Qt::Key_A));
+            }
             primera = false;
             ASSERT_TRUE(cifraX(QString::fromLatin1(rechazado)));
             ASSERT_TRUE(teclaX(QStringLiteral("Return"), Qt::Key_Return));
