@@ -61,7 +61,6 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
     }
     QStringList lineas;
     qsizetype inicio = 0;
-    const qsizetype n = cuerpo.size();
     QString motivo;
     auto agrega = [&](qsizetype fin) -> bool {
         const QByteArrayView linea = cuerpo.sliced(inicio, fin - inicio);
@@ -83,19 +82,27 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
         }
         return true;
     };
+    for (const LineaCruda& l : LineasCrudas(cuerpo)) {
+        inicio = l.bytes.data() - cuerpo.data();
+        if (!agrega(inicio + l.bytes.size())) return rechaza(motivo);
+        if (finales) finales->append(l.fin.toByteArray());
+    }
+    return lineas;
+}
+
+QList<LineaCruda> LineasCrudas(QByteArrayView bytes) {
+    QList<LineaCruda> lineas;
+    qsizetype inicio = 0;
+    const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = cuerpo.at(i);
+        const char c = bytes.at(i);
         if (c != '\r' && c != '\n') continue;
-        if (!agrega(i)) return rechaza(motivo);
-        const bool crLf = c == '\r' && i + 1 < n && cuerpo.at(i + 1) == '\n';
-        if (finales) finales->append(crLf ? QByteArrayLiteral("\r\n") : QByteArray(1, c));
+        const bool crLf = c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n';
+        lineas.append({bytes.sliced(inicio, i - inicio), bytes.sliced(i, crLf ? 2 : 1)});
         if (crLf) ++i;
         inicio = i + 1;
     }
-    if (inicio < n) {
-        if (!agrega(n)) return rechaza(motivo);
-        if (finales) finales->append(QByteArray());
-    }
+    if (inicio < n) lineas.append({bytes.sliced(inicio), QByteArrayView()});
     return lineas;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,15 @@ qsizetype LargoBom(QByteArrayView bytes);
 QString MotivoCodificacion(QByteArrayView inicio);
 // The form of a file's bytes.
 Forma FormaDe(QByteArrayView bytes);
+
+// A line as the one rule cuts it: its bytes without its end, and the end ("\r\n", "\n", "\r"; empty
+// for a last line without one). For readers that judge each line on its own (a list whose damaged
+// lines are told one by one); the BOM is not skipped here.
+struct LineaCruda {
+    QByteArrayView bytes;
+    QByteArrayView fin;
+};
+QList<LineaCruda> LineasCrudas(QByteArrayView bytes);
 
 // The lines of `bytes`, without their ends; nullopt and `porque` (Spanish, no file name) when
 // refused: a UTF-16/32 BOM, a NUL (with nuloEsDefecto), bytes that are no UTF-8 for Codigo::Utf8.

@@ -539,7 +539,7 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString()};
                 if (!lote.trimmed().isEmpty()) return texto(lote, primeraLinea);
                 lote.clear();
                 m_medidor.reinicia();
@@ -548,7 +548,7 @@ public:
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString()};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
                 return texto(std::exchange(lote, {}), primeraLinea);
             }
@@ -560,9 +560,9 @@ private:
     // The batch's text in the script's encoding, the first batch past ASCII settling it.
     Lote texto(const QByteArray& lote, int primeraLinea) {
         const int lineaLote = m_medidor.lineaLote();
-        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote};
+        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString()};
         if (std::all_of(lote.cbegin(), lote.cend(), [](char c) { return uchar(c) < 0x80; }))
-            return Lote{QString::fromLatin1(lote), false, 0, lineaLote};
+            return Lote{QString::fromLatin1(lote), false, 0, lineaLote, false, 0, false, QString()};
         QString utf8;
         int linea = primeraLinea;
         for (qsizetype desde = 0; desde < lote.size(); ++linea) {
@@ -572,9 +572,9 @@ private:
             if (!trozo) {
                 if (m_codificacion == Codificacion::Desconocida) {
                     m_codificacion = Codificacion::Cp1252;
-                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote};
+                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString()};
                 }
-                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea};
+                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea, false, 0, false, QString()};
                 rechazado.rechazo = QStringLiteral("La línea %1 no es texto UTF-8 como las anteriores del script: su "
                                                    "lote no se ejecutó. Guarde el script entero en UTF-8 o entero en "
                                                    "Windows-1252.")
@@ -585,7 +585,7 @@ private:
             desde = hasta;
         }
         m_codificacion = Codificacion::Utf8;
-        return Lote{utf8, false, 0, lineaLote};
+        return Lote{utf8, false, 0, lineaLote, false, 0, false, QString()};
     }
 
     // More of the script; false when a signal came.

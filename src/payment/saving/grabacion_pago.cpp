@@ -27,6 +27,7 @@
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/paths.h"
 #include "platform/numbers.h"
 #include "platform/safe_files.h"
@@ -271,10 +272,9 @@ struct LineaLista {
 QList<LineaLista> lineasLista(const QByteArray& datos) {
     QList<LineaLista> lineas;
     int numero = 0;
-    qsizetype inicio = 0;
-    const auto agrega = [&](qsizetype fin, bool cortada) {
+    const auto agrega = [&](QByteArrayView bytes, bool cortada) {
         ++numero;
-        LineaLista l{datos.mid(inicio, fin - inicio), numero, std::nullopt, QString()};
+        LineaLista l{bytes.toByteArray(), numero, std::nullopt, QString()};
         // Nothing to tell: an empty line, or the NUL a UTF-16 line end leaves after its LF.
         if (l.bytes.count('\0') == l.bytes.size()) return;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -290,14 +290,8 @@ QList<LineaLista> lineasLista(const QByteArray& datos) {
         if (!l.motivo.isEmpty()) l.nota.reset();
         lineas << l;
     };
-    for (qsizetype i = 0; i < datos.size(); ++i) {
-        const char c = datos.at(i);
-        if (c != '\n' && c != '\r') continue;
-        agrega(i, false);
-        if (c == '\r' && i + 1 < datos.size() && datos.at(i + 1) == '\n') ++i;
-        inicio = i + 1;
-    }
-    if (inicio < datos.size()) agrega(datos.size(), true);
+    // Cut by the one rule of the program's text files; each line then judged on its own.
+    for (const platform::texto::LineaCruda& l : platform::texto::LineasCrudas(datos)) agrega(l.bytes, l.fin.isEmpty());
     return lineas;
 }
 
@@ -553,7 +547,7 @@ void reescribeConVivos(const std::function<bool(Nota&, const QSet<QString>&)>& c
 QString MensajeLineaIlegible(const LineaIlegible& l) {
     // Shown as far as it can be: a UTF-16 line without its NULs, other bytes in the code page.
     QByteArray bytes = l.bytes;
-    for (const QByteArray marca : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")})
+    for (const QByteArray& marca : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")})
         if (l.numero == 1 && bytes.startsWith(marca)) bytes.remove(0, marca.size());
     bytes.replace('\0', QByteArray());
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
