@@ -217,7 +217,8 @@ pagos_unity_group(src_payment_form_ui_1
   src/payment/form/ui/controles_widgets.cpp
   src/payment/form/ui/frm_mvpagos.cpp
   src/payment/form/ui/frm_mvpagos_edicion.cpp
-  src/payment/form/ui/frm_mvpagos_listas.cpp)
+  src/payment/form/ui/frm_mvpagos_listas.cpp
+  src/payment/form/ui/frm_mvpagos_ventana.cpp)
 pagos_unity_group(src_payment_modelo_0
   src/payment/modelo/controles_pago.cpp
   src/payment/modelo/formulario_pago.cpp
@@ -258,30 +259,31 @@ pagos_unity_group(src_payment_withholdings_1
   src/payment/withholdings/instalacion.cpp
   src/payment/withholdings/retencion_anterior.cpp)
 pagos_unity_group(src_platform_0
-  src/platform/currency.cpp
   src/platform/dates.cpp
-  src/platform/errors.cpp
-  src/platform/ini.cpp
-  src/platform/pagos_ini.cpp
-  src/platform/regional.cpp
-  src/platform/senales_fin.cpp
-  src/platform/workstation.cpp)
-pagos_unity_group(src_platform_1
   src/platform/dialogs.cpp
   src/platform/format.cpp
-  src/platform/numbers.cpp
-  src/platform/pantalla.cpp
-  src/platform/safe_files.cpp
+  src/platform/ini.cpp
+  src/platform/paths.cpp
   src/platform/salida_estandar.cpp
-  src/platform/teclas.cpp)
-pagos_unity_group(src_platform_2
-  src/platform/archivo_danado.cpp
+  src/platform/secretos_proceso.cpp
+  src/platform/vbdecimal.cpp)
+pagos_unity_group(src_platform_1
   src/platform/encoding.cpp
   src/platform/launcher.cpp
-  src/platform/paths.cpp
-  src/platform/secretos_proceso.cpp
+  src/platform/lectura_texto.cpp
+  src/platform/numbers.cpp
+  src/platform/regional.cpp
+  src/platform/senales_fin.cpp
   src/platform/text.cpp
-  src/platform/vbdecimal.cpp)
+  src/platform/workstation.cpp)
+pagos_unity_group(src_platform_2
+  src/platform/archivo_danado.cpp
+  src/platform/currency.cpp
+  src/platform/errors.cpp
+  src/platform/pagos_ini.cpp
+  src/platform/pantalla.cpp
+  src/platform/safe_files.cpp
+  src/platform/teclas.cpp)
 pagos_unity_group(src_platform_ui_0
   src/platform/ui/en_pantalla.cpp
   src/platform/ui/widget_dialogs.cpp)
