@@ -833,9 +833,22 @@ void reglaClearing(Validacion& v) {
     });
 }
 
+// A received cheque's series and portfolio origin are kept together in a column of 15 characters.
+bool origenNoCabe(Validacion& v, const QString& serie) {
+    const QString origen = celda(v, 14).trimmed();
+    if (origen.isEmpty()) return false;
+    const CuentaMedio m = cuentaMedio(celda(v, 0).trimmed());
+    if (!m.hay || !igual(m.medio, QStringLiteral("CH")) || igual(m.vista, QStringLiteral("BC"))) return false;
+    const QString rechazo = ast::RechazoCuentaOrigen(serie, origen);
+    if (rechazo.isEmpty()) return false;
+    v.rechaza(rechazo);
+    return true;
+}
+
 void reglaSerie(Validacion& v) {
     v.paso([&v] {
-        if (v.valor.size() > 1) v.rechaza(QStringLiteral("Serie: Incorrecto"));
+        if (v.valor.size() > 1) return v.rechaza(QStringLiteral("Serie: Incorrecto"));
+        origenNoCabe(v, v.valor);
     });
 }
 
@@ -870,6 +883,7 @@ void chequeCheck(Validacion& v) {
     if (!hay) return v.rechaza(QStringLiteral("El Cheque Informado es Inexistente!!"));
     // An empty or unreadable amount takes the portfolio's first row.
     v.f.AgregaCheque(banco, cheque, gFunciones().LeeNumero(celda(v, 7)).value_or(Currency{}));
+    origenNoCabe(v, celda(v, 4));
 }
 
 void reglaComprobanteMedio(Validacion& v) {
