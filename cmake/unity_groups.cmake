@@ -217,7 +217,8 @@ pagos_unity_group(src_payment_form_ui_1
   src/payment/form/ui/controles_widgets.cpp
   src/payment/form/ui/frm_mvpagos.cpp
   src/payment/form/ui/frm_mvpagos_edicion.cpp
-  src/payment/form/ui/frm_mvpagos_listas.cpp)
+  src/payment/form/ui/frm_mvpagos_listas.cpp
+  src/payment/form/ui/frm_mvpagos_ventana.cpp)
 pagos_unity_group(src_payment_modelo_0
   src/payment/modelo/controles_pago.cpp
   src/payment/modelo/formulario_pago.cpp

@@ -122,6 +122,19 @@ QString MensajeClearing() {
                           "puntos, comas ni espacios)");
 }
 
+QString CuentaOrigenRecibido(const QString& serie, const QString& origen) {
+    return serie.trimmed() + QLatin1Char('-') + origen.trimmed();
+}
+
+QString RechazoCuentaOrigen(const QString& serie, const QString& origen) {
+    constexpr int kLargo = 15; // CuentaOrigen varchar(15)
+    const QString texto = CuentaOrigenRecibido(serie, origen);
+    if (texto.size() <= kLargo) return {};
+    return QStringLiteral("Cheque en cartera: la serie y la cuenta de origen (") + texto +
+           QStringLiteral(") admiten hasta ") + QString::number(kLargo) +
+           QStringLiteral(" caracteres y no pueden grabarse.");
+}
+
 bool MismoNumeroCheque(const QString& a, const QString& b) {
     const std::optional<QString> x = LeeNumeroCheque(a), y = LeeNumeroCheque(b);
     if (!x || !y) return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;

@@ -40,6 +40,12 @@ std::optional<int16_t> LeeClearing(const QString& texto);
 // What the clerk is told when LeeClearing refuses a clearing.
 QString MensajeClearing();
 
+// What the entry keeps of a received cheque as its origin: the series, a dash and the account it
+// came from in the portfolio, both trimmed; the column (CuentaOrigen) holds 15 characters.
+QString CuentaOrigenRecibido(const QString& serie, const QString& origen);
+// What the clerk is told when that origin passes its column; empty when it fits.
+QString RechazoCuentaOrigen(const QString& serie, const QString& origen);
+
 // Two cheque numbers as typed are one number: the same value when both are digits ("014" and
 // "14"), else the same text without regard to case or surrounding blanks.
 bool MismoNumeroCheque(const QString& a, const QString& b);

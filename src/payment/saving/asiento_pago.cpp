@@ -297,7 +297,7 @@ void GrabacionPago::lineasMedios() {
             if (m_linea.IdBanco.isEmpty())
                 falla(QStringLiteral("No se ha informado el Codigo de Banco, corrijalo y vuelva a grabar"),
                       mb::Critical, kTituloConfig);
-            m_linea.CuentaOrigen = m_linea.ChPropio ? propia : celda(4) + QLatin1Char('-') + celda(14);
+            m_linea.CuentaOrigen = m_linea.ChPropio ? propia : ast::CuentaOrigenRecibido(celda(4), celda(14));
         } else {
             // Any other account (a card's, say) makes its own line whatever its number cell holds:
             // only the credit types above are applied as credits.

@@ -717,6 +717,33 @@ TEST_F(Medios, ReceivedChequeIsRefilledFromThePortfolio) {
     EXPECT_FALSE(f.estado().mErrorValidacion);
 }
 
+// A received cheque is stored with its series, a dash and its portfolio origin in one column of 15
+// characters: one that passes it is refused in the cell, from the number and from the series.
+TEST_F(Medios, AReceivedChequeWhoseOriginPassesItsColumnIsRefusedInTheCell) {
+    const QString mensaje = QStringLiteral(
+        "Cheque en cartera: la serie y la cuenta de origen (%1) admiten hasta 15 caracteres y no pueden grabarse.");
+    pon(1, 0, "VALT");
+    pon(1, 2, "   1");
+    pon(1, 4, "0001");
+    // "0001-1.1.04.101" is 15 characters: taken.
+    celda(1, 5, QStringLiteral("00012345"));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+    sql(QStringLiteral("UPDATE MV_ASIENTOS SET CuentaOrigen = '1.1.04.1011' "
+                       "WHERE NroComprobanteBancario = '0001-00012345'"));
+    dialogos->clear();
+    celda(1, 5, QStringLiteral("00012345"));
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+    EXPECT_EQ(ultimo(), mensaje.arg(QStringLiteral("0001-1.1.04.1011")));
+    // The series cell of a line whose origin leaves no room for it.
+    pon(1, 14, "1.1.04.1011234");
+    celda(1, 4, QStringLiteral("A"));
+    EXPECT_TRUE(f.estado().mErrorValidacion);
+    EXPECT_EQ(ultimo(), mensaje.arg(QStringLiteral("A-1.1.04.1011234")));
+    pon(1, 14, "1.1.04.101123");
+    celda(1, 4, QStringLiteral("A"));
+    EXPECT_FALSE(f.estado().mErrorValidacion) << ultimo().toStdString();
+}
+
 TEST_F(Medios, OwnChequeAgainstTheBooks) {
     sql(QStringLiteral(
         "UPDATE MA_CUENTAS SET MedioDePago = 'CH', TIPOVISTA = 'BC' WHERE CodigoOpcional = 'BNA'"));

@@ -135,7 +135,7 @@ FrmCotiz::FrmCotiz(QWidget* parent)
     connect(CmbMoneda, &QComboBox::currentIndexChanged, this,
             [this](int indice) { CargarCotizacionMoneda(indice + 1); });
     connect(CmdOK, &QPushButton::clicked, this, &FrmCotiz::CmdOK_Click);
-    // Cancelar, Esc and the window's frame all hand the boxes back as they stand.
+    // Cancelar, Esc and the window's frame all hand the boxes back as they stand (see reject).
     connect(CmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     // Loading: a failing step leaves the dialog as far as it got.
@@ -186,6 +186,20 @@ void FrmCotiz::CmdOK_Click() {
         return;
     }
     accept();
+}
+
+void FrmCotiz::reject() {
+    // Cancelar, Esc and the frame hand the quotation back too: one the line's entry could not store
+    // is refused as Aceptar refuses it, and the dialog stays for the clerk to mend it.
+    const QString cotizacion = TxtCotiz->text().trimmed();
+    if (platform::IsNumeric(cotizacion)) {
+        if (const QString rechazo = ModMediosDePago::RechazoCotizacion(cotizacion); !rechazo.isEmpty()) {
+            platform::MsgBox(rechazo, platform::mb::Critical, QStringLiteral("Aviso al operador"));
+            TxtCotiz->setFocus();
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 void FrmCotiz::siguienteControl(QWidget* desde) {

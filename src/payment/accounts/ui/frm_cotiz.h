@@ -53,6 +53,10 @@ public:
     void setMonedaHabilitada(bool habilitada) override;
     void mostrarModal() override;
 
+public slots:
+    // Every way out but Aceptar; a quotation the entry could not store keeps the dialog open.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

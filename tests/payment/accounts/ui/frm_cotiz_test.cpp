@@ -209,4 +209,44 @@ TEST_F(FrmCotizTest, CancelarAndTheFrameHandBackTheBoxesAsTheyStand) {
     EXPECT_TRUE(dialogos->calls().empty());
 }
 
+// Every way out that hands the quotation back refuses, as Aceptar does, one the entry could not
+// store; once mended the same way out hands it back.
+TEST_F(FrmCotizTest, EveryWayOutRefusesAQuotationTheEntryCannotStore) {
+    enum Salida { Cancelar, Marco, Esc };
+    const struct {
+        const char* cotizacion;
+        const char* mensaje;
+    } casos[] = {
+        {"350,12345", "La cotización admite hasta 4 decimales"},
+        {"100000000000000", "La cotización no puede superar 99.999.999.999.999,9999"},
+    };
+    for (Salida salida : {Cancelar, Marco, Esc})
+        for (const auto& c : casos) {
+            cotizacion.clear();
+            pide([&](FrmCotiz& d) {
+                auto sale = [&] {
+                    if (salida == Cancelar)
+                        d.CmdCancelar->click();
+                    else if (salida == Marco)
+                        d.close();
+                    else
+                        QTest::keyClick(d.TxtCantidad, Qt::Key_Escape);
+                };
+                d.TxtCotiz->setText(QString::fromUtf8(c.cotizacion));
+                dialogos->clear();
+                sale();
+                ASSERT_EQ(dialogos->calls().size(), 1u) << salida << c.cotizacion;
+                EXPECT_EQ(dialogos->calls()[0].text, QString::fromUtf8(c.mensaje));
+                EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
+                EXPECT_TRUE(d.isVisible()) << salida << c.cotizacion;
+                d.TxtCotiz->setText(QStringLiteral("350,1234"));
+                dialogos->clear();
+                sale();
+                EXPECT_TRUE(dialogos->calls().empty());
+                EXPECT_FALSE(d.isVisible());
+            });
+            EXPECT_EQ(cotizacion, QStringLiteral("350,1234")) << salida << c.cotizacion;
+        }
+}
+
 } // namespace
