@@ -33,9 +33,11 @@ void GuardiaArchivo::anota(const QString& nativo) const {
 // What the end of a connection left outside its file, with the engine's own words in the log.
 void GuardiaArchivo::agregaAviso(AvisoCierre aviso) const {
     anota(aviso.tipo == AvisoCierre::Tipo::Perdido
-              ? QStringLiteral("closed after commits %1 to %2 of this connection were lost")
-                    .arg(aviso.primera)
-                    .arg(aviso.ultima)
+              ? (aviso.primera > aviso.ultima
+                     ? QStringLiteral("closed after the file was emptied or cut short, with no commit of this connection")
+                     : QStringLiteral("closed after commits %1 to %2 of this connection were lost")
+                           .arg(aviso.primera)
+                           .arg(aviso.ultima))
           : aviso.tipo == AvisoCierre::Tipo::Varado
               ? QStringLiteral("closed after the file's name led elsewhere, with commits of this connection "
                                "only in %1 (kept as it is)")
@@ -693,6 +695,15 @@ std::vector<AvisoCierre> TomaAvisosCierre() {
     std::erase_if(avisos, [](const AvisoCierre& a) {
         return a.tipo == AvisoCierre::Tipo::SinPlegar && QFileInfo(a.wal).size() == 0;
     });
+    // A file emptied is one loss: a connection that committed nothing adds nothing to the notice
+    // of one that did on the same file, and a second box would only repeat it.
+    const auto sinConfirmadas = [](const AvisoCierre& a) {
+        return a.tipo == AvisoCierre::Tipo::Perdido && a.primera > a.ultima;
+    };
+    QStringList conConfirmadas;
+    for (const AvisoCierre& a : avisos)
+        if (a.tipo == AvisoCierre::Tipo::Perdido && !sinConfirmadas(a)) conConfirmadas.append(a.ruta);
+    std::erase_if(avisos, [&](const AvisoCierre& a) { return sinConfirmadas(a) && conConfirmadas.contains(a.ruta); });
     return avisos;
 }
 

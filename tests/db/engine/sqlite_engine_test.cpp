@@ -476,6 +476,34 @@ TEST(SqliteNombre, ACommitLeftUnderTheOldNameIsToldAndNoConnectionOfTheProcessFo
               QStringLiteral("1,125\nok"));
 }
 
+// The file emptied under two connections of one process, only one of which committed: its end
+// tells the loss once, with that connection's commits (the other has none to add, and a second box
+// saying the same without them would only repeat it).
+TEST(SqliteNombre, AFileEmptiedUnderTwoConnectionsIsToldOnceAtTheEnd) {
+    db::TomaAvisosCierre(); // another test's
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    const QString texto = QStringLiteral("Server=SQLITE;Database=%1;").arg(path);
+    db::Connection cnn, otra;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(texto);
+    ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(), "CREATE TABLE T (n int)", nullptr, nullptr, nullptr), SQLITE_OK);
+    otra.Open(texto);
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    otra.Execute(QStringLiteral("SELECT COUNT(*) FROM T"));
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+    // Both find it, as a window's lists and its save each would.
+    EXPECT_THROW(otra.Execute(QStringLiteral("SELECT COUNT(*) FROM T")), platform::VbError);
+    EXPECT_THROW(cnn.Execute(QStringLiteral("SELECT COUNT(*) FROM T")), platform::VbError);
+    cnn.Close();
+    otra.Close();
+    const std::vector<db::AvisoCierre> avisos = db::TomaAvisosCierre();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].tipo, db::AvisoCierre::Tipo::Perdido);
+    EXPECT_LE(avisos[0].primera, avisos[0].ultima);
+    EXPECT_TRUE(db::TextoAvisoCierre(avisos[0], false).contains(QStringLiteral("fue vaciado o acortado")));
+}
+
 // A copy put over the file while a connection has it: a second connection of the same process
 // opening the name is refused naming this program (its own locks keep nothing of the process out,
 // so no look could tell), and the old -wal stays where it is. Once the first is closed, the open
