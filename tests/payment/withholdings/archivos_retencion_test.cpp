@@ -375,16 +375,25 @@ TEST_F(PadronTest, UnPadronQueNoSonRegistrosConCrLfSeRechazaDiciendoloNuncaDaCer
 // The rate of the record found that is no number refuses the file, naming it, the record and the
 // text: never a rate of 0.
 TEST_F(PadronTest, UnaTasaQueNoEsNumeroRechazaElPadron) {
-    for (const QByteArray& tasa : {QByteArray("5,0\0", 4), QByteArray("    "), QByteArray("x,50")}) {
-        SCOPED_TRACE(tasa.toHex().toStdString());
-        padron(registro("20111111112") + registro("20123456786", tasa) + registro("20999999990"));
+    // A NUL makes the record no text before its rate is read: told as such, naming the record.
+    const struct {
+        QByteArray tasa;
+        const char* dice;
+    } casos[] = {
+        {QByteArray("5,0\0", 4), "el registro 2 lleva un byte nulo"},
+        {QByteArray("    "), "la alícuota del registro 2"},
+        {QByteArray("x,50"), "la alícuota del registro 2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tasa.toHex().toStdString());
+        padron(registro("20111111112") + registro("20123456786", c.tasa) + registro("20999999990"));
         dialogos->clear();
         EXPECT_EQ(busca(QStringLiteral("20123456786")), -1);
         EXPECT_EQ(retencion, Currency{});
         EXPECT_TRUE(emision.isEmpty());
         ASSERT_EQ(dialogos->calls().size(), 1u);
         EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("No se puede leer el padrón ") + nombre +
-                                                         QStringLiteral(": la alícuota del registro 2")))
+                                                         QStringLiteral(": ") + QString::fromUtf8(c.dice)))
             << dialogos->calls()[0].text.toStdString();
         EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Critical);
     }
