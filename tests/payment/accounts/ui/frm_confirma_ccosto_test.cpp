@@ -589,6 +589,36 @@ TEST_F(FrmConfirmaCCostoTest, ARefusedAmountIsToldOnceOverItsOwnWindow) {
         EXPECT_EQ(f.FgCCosto->TextMatrix(1, 4), QStringLiteral("1000,00"));
         EXPECT_EQ(f.modelo().celda(1, 4), QStringLiteral("1000,00"));
         EXPECT_EQ(f.FgCCosto->TextMatrix(1, 3), QStringLiteral("25,00"));
+
+        // Left by Tab or by a click on another box: once told as well, the cell as it was.
+        for (const bool porTab : {true, false}) {
+            SCOPED_TRACE(porTab ? "Tab" : "click");
+            cajas->textos.clear();
+            f.FgCCosto->setFocus();
+            f.FgCCosto->setRow(2);
+            f.FgCCosto->setCol(4);
+            QApplication::processEvents();
+            const QString celda = f.FgCCosto->TextMatrix(2, 4);
+            for (const char* k : {"5", "0", "0", "0"})
+                ASSERT_TRUE(teclaX(QString::fromLatin1(k), k[0]));
+            ASSERT_TRUE(f.editor()->isOpen());
+            const auto dicho = [&] { return !cajas->textos.isEmpty() && QApplication::activeWindow() == &f; };
+            if (porTab) {
+                ASSERT_TRUE(teclaX(QStringLiteral("Tab"), Qt::Key_Tab, dicho));
+            } else {
+                const QPoint en = f.txtPorcentaje->mapToGlobal(f.txtPorcentaje->rect().center());
+                QProcess x;
+                x.start(testsupport::herramienta(QStringLiteral("xdotool")),
+                        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(en.x()),
+                         QString::number(en.y()), QStringLiteral("click"), QStringLiteral("1")});
+                ASSERT_TRUE(QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning && dicho(); },
+                                            testsupport::plazo(10000)));
+            }
+            QTest::qWait(200);
+            EXPECT_EQ(cajas->textos.join(u'|').toStdString(), "El importe no puede ser mayor al importe total!!!");
+            EXPECT_EQ(f.FgCCosto->TextMatrix(2, 4), celda);
+            EXPECT_EQ(f.modelo().celda(2, 4), celda);
+        }
     };
     QTimer::singleShot(0, &f, [&] {
         recorrido();
