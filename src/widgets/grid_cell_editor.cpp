@@ -227,6 +227,15 @@ void GridCellEditor::markRefused() {
     if (isOpen()) m_refused = m_editor->text();
 }
 
+bool GridCellEditor::refusedAsIs() const {
+    return isOpen() && m_refused && *m_refused == m_editor->text();
+}
+
+bool GridCellEditor::leavesBox(const QFocusEvent* event) {
+    const Qt::FocusReason razon = event->reason();
+    return razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
+}
+
 bool GridCellEditor::judgesCell() {
     // A box the rule opens meanwhile must not judge the cell again.
     m_checking = true;
@@ -242,7 +251,7 @@ bool GridCellEditor::leaveOutside(WriteBack cause) {
     if (m_checking || m_returning) return false;
     if (!m_open) m_cell = {m_grid->Row(), m_grid->Col()};
     // Its message was told for this very text.
-    if (m_refused && *m_refused == m_editor->text()) {
+    if (refusedAsIs()) {
         m_open = true;
         m_parked = true;
         return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QFocusEvent;
 class QLineEdit;
 class QWidget;
 
@@ -64,6 +65,11 @@ public:
     // The host's rule just refused the box's text (its own key handling): left for another control
     // with that text, the box is parked without being judged again.
     void markRefused();
+    // Its text is the one its rule last refused: the refusal was told for it already.
+    bool refusedAsIs() const;
+    // Another window coming up (a notice, a question) takes the focus from the box without any
+    // leaving of it: only a focus-out this gives true for is judged.
+    static bool leavesBox(const QFocusEvent* event);
     // Enter (13), Up (38) or Down (40) as if pressed in the box, also when called by code (a lookup
     // that filled the box): the validator runs, then the write-back and the move. False when refused.
     bool handleKey(int keyCode);

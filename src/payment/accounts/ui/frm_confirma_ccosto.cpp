@@ -5,12 +5,14 @@
 #include "formkit/dll_texto.h"
 #include "formkit/form_theme.h"
 #include "lookup/lib_clscons3.h"
+#include "platform/dialogs.h"
 #include "platform/teclas.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -262,6 +264,8 @@ void FrmConfirmaCCosto::mostrarModal() {
         move(pos() - (geometry().topLeft() - frameGeometry().topLeft()));
     }
     m_mostrada = true;
+    // Its messages belong to it: over the main window's, they would bring that one in front.
+    const platform::DialogosSobre sobre(this);
     exec();
 }
 
@@ -381,9 +385,11 @@ bool FrmConfirmaCCosto::eventFilter(QObject* watched, QEvent* event) {
             fondo(txtEdit2, kCian);
         } else if (tipo == QEvent::FocusOut) {
             fondo(txtEdit2, Qt::white);
-            // Leaving by mouse or Tab runs the rules; a refused value never reaches its cell.
+            if (!widgets::GridCellEditor::leavesBox(static_cast<QFocusEvent*>(event))) return false;
+            // Leaving by mouse or Tab runs the rules, unless they refused this very text already:
+            // a refused value never reaches its cell, and its refusal is told once.
             if (m_editor->isOpen() && !m_aceptado && QApplication::focusWidget() != cmdCancelar) {
-                if (!validaEditor()) {
+                if (m_editor->refusedAsIs() || !validaEditor()) {
                     const auto c = m_editor->openedCell();
                     txtEdit2->setText(m.celda(c.row, c.col));
                 }

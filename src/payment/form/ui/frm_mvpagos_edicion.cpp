@@ -84,9 +84,7 @@ protected:
         case QEvent::FocusOut: {
             uno ? m_f.TxtEdit_LostFocus() : m_f.txtEdit2_LostFocus();
             if (!uno) m_sueltas.olvida();
-            // Another window coming up (a notice, a question) is no leaving of the box.
-            const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
-            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) m_f.editorDejado(uno);
+            if (GridCellEditor::leavesBox(static_cast<QFocusEvent*>(event))) m_f.editorDejado(uno);
             break;
         }
         case QEvent::KeyPress:

@@ -1,5 +1,8 @@
 // The cost-centre confirmation window on the demo's centres, driven offscreen.
 #include "base_demo_pagos.h"
+#include "herramientas.h"
+#include "pantalla_wm.h"
+#include "plazos.h"
 
 #include "payment/accounts/centros_costo.h"
 #include "payment/accounts/ui/frm_confirma_ccosto.h"
@@ -19,6 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -127,14 +133,28 @@ TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
     EXPECT_TRUE(f->editor()->isOpen());
     ASSERT_EQ(dialogos->calls().size(), 1u);
     EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("El importe no puede ser mayor al importe total!!!"));
-    // Leaving by Tab: the message again, the cell unchanged.
-    f->txtCCosto->setFocus();
+    // Leaving by Tab with the text just refused: told once already, the cell unchanged.
+    f->txtCCosto->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls().size(), 1u);
     f->FgCCosto->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(f->FgCCosto->TextMatrix(1, 4), QStringLiteral("33,33"));
     EXPECT_EQ(f->modelo().celda(1, 4), QStringLiteral("33,33"));
+    // A value refused on leaving by Tab, with no Enter before: one message, the cell unchanged.
+    dialogos->clear();
+    f->FgCCosto->setRow(2);
+    f->FgCCosto->setCol(4);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("9"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("99"));
+    f->txtCCosto->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_EQ(f->FgCCosto->TextMatrix(2, 4), QStringLiteral("33,33"));
+    EXPECT_EQ(f->modelo().celda(2, 4), QStringLiteral("33,33"));
+    f->FgCCosto->setFocus();
+    QApplication::processEvents();
 
     // An accepted amount derives the percentage and moves on.
     f->FgCCosto->setRow(1);
@@ -145,6 +165,20 @@ TEST_F(FrmConfirmaCCostoTest, RefusedValueNeverReachesItsCell) {
     EXPECT_EQ(f->FgCCosto->TextMatrix(1, 3), QStringLiteral("5,00"));
     EXPECT_EQ(f->FgCCosto->Row(), 2);
     EXPECT_EQ(f->FgCCosto->Col(), 1);
+
+    // The box of another window taking the focus is no leaving: nothing is judged.
+    f->FgCCosto->setFocus();
+    QApplication::processEvents();
+    f->FgCCosto->setRow(2);
+    f->FgCCosto->setCol(4);
+    QTest::keyClicks(f->FgCCosto, QStringLiteral("9"));
+    ASSERT_TRUE(f->editor()->isOpen());
+    QTest::keyClicks(f->txtEdit2, QStringLiteral("99"));
+    dialogos->clear();
+    QFocusEvent ida(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(f->txtEdit2, &ida);
+    EXPECT_TRUE(dialogos->calls().empty());
+    EXPECT_EQ(f->txtEdit2->text(), QStringLiteral("999"));
 }
 
 // The amount cell's decimal point comes through the key step: "." or "," types the regional one,
@@ -456,6 +490,143 @@ TEST_F(FrmConfirmaCCostoTest, AKeptWindowShowsWhatANewOneShows) {
     v = ccosto::crearVentanaCCosto();
     EXPECT_TRUE(conEstilo.isNull()) << "another style";
     EXPECT_TRUE(ccosto::ui::ventanaDe(*v));
+}
+
+// A real box over the window, as the program shows it: it takes the focus while up. It records its
+// text and parent and is answered once it became the active window.
+class CajaQueTomaElFoco : public platform::DialogService {
+public:
+    int msgBox(const QString& text, int, const QString&) override {
+        QMessageBox box(platform::DialogService::parentWindow());
+        box.setText(text);
+        textos << text;
+        padres << box.parentWidget();
+        QTimer::singleShot(0, &box, [&box, this] {
+            activas << QTest::qWaitForWindowActive(&box, testsupport::plazo(10000));
+            box.accept();
+        });
+        box.exec();
+        return platform::mb::Ok;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    void timedNotice(const QString&, const QString&, int) override {}
+    QString fileDialog(const platform::FileDialogRequest&) override { return {}; }
+    QStringList textos;
+    QList<QWidget*> padres;
+    QList<bool> activas;
+};
+
+// Keys through the X server, each waited for until its release reached the program (or, for a key
+// a box answers, until what it does is done).
+bool teclaX(const QString& tecla, int clave, const std::function<bool()>& hecho = {}) {
+    const QString xdotool = testsupport::herramienta(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) return false;
+    struct Vigia : QObject {
+        int clave = 0;
+        bool vista = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == clave) vista = true;
+            return false;
+        }
+    } vigia;
+    vigia.clave = clave;
+    qApp->installEventFilter(&vigia);
+    QProcess x;
+    x.start(xdotool, {QStringLiteral("key"), tecla});
+    const bool llego = QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning && (hecho ? hecho() : vigia.vista); },
+                                       testsupport::plazo(10000));
+    qApp->removeEventFilter(&vigia);
+    QTest::qWait(50);
+    return llego;
+}
+
+// On a real screen with a window manager, 5000 typed on a line of 4000 and Enter: the refusal is
+// told once, in a box over the cost-centre window (the focus it takes is no leaving of the cell),
+// the cell keeps its amount, and the clerk then types one that fits.
+TEST_F(FrmConfirmaCCostoTest, ARefusedAmountIsToldOnceOverItsOwnWindow) {
+    if (!testsupport::enPantallaX(1366, 768)) return;
+    auto cajas = std::make_shared<CajaQueTomaElFoco>();
+    auto previo = platform::DialogService::install(cajas);
+    QMainWindow principal;
+    principal.resize(1000, 700);
+    principal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+    platform::DialogService::setParentWindow(&principal);
+
+    FrmConfirmaCCosto f;
+    f.modelo().CargarCcostos(QStringLiteral("4.1.01.001"), Currency::fromInt(4000), {}, {});
+    f.setTitulo(QStringLiteral("OPG 0001-00000042 X"));
+    QString antes;
+    const auto recorrido = [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.FgCCosto->setFocus();
+        f.FgCCosto->setRow(1);
+        f.FgCCosto->setCol(4);
+        QApplication::processEvents();
+        antes = f.FgCCosto->TextMatrix(1, 4);
+        for (const char* k : {"5", "0", "0", "0"})
+            ASSERT_TRUE(teclaX(QString::fromLatin1(k), k[0]));
+        ASSERT_TRUE(f.editor()->isOpen());
+        ASSERT_TRUE(teclaX(QStringLiteral("Return"), Qt::Key_Return, [&] {
+            return !cajas->textos.isEmpty() && QApplication::activeModalWidget() == &f &&
+                   QApplication::activeWindow() == &f;
+        }));
+        QTest::qWait(200);
+        EXPECT_EQ(cajas->textos.join(u'|').toStdString(), "El importe no puede ser mayor al importe total!!!");
+        for (QWidget* p : cajas->padres)
+            EXPECT_EQ(p, &f);
+        EXPECT_EQ(f.FgCCosto->TextMatrix(1, 4), antes);
+        EXPECT_EQ(f.modelo().celda(1, 4), antes);
+        EXPECT_TRUE(f.editor()->isOpen());
+        EXPECT_EQ(QApplication::focusWidget(), f.txtEdit2);
+
+        cajas->textos.clear();
+        ASSERT_TRUE(teclaX(QStringLiteral("ctrl+a"), Qt::Key_A));
+        for (const char* k : {"1", "0", "0", "0"})
+            ASSERT_TRUE(teclaX(QString::fromLatin1(k), k[0]));
+        ASSERT_TRUE(teclaX(QStringLiteral("Return"), Qt::Key_Return));
+        EXPECT_EQ(cajas->textos.join(u'|').toStdString(), "");
+        EXPECT_EQ(f.FgCCosto->TextMatrix(1, 4), QStringLiteral("1000,00"));
+        EXPECT_EQ(f.modelo().celda(1, 4), QStringLiteral("1000,00"));
+        EXPECT_EQ(f.FgCCosto->TextMatrix(1, 3), QStringLiteral("25,00"));
+
+        // Left by Tab or by a click on another box: once told as well, the cell as it was.
+        for (const bool porTab : {true, false}) {
+            SCOPED_TRACE(porTab ? "Tab" : "click");
+            cajas->textos.clear();
+            f.FgCCosto->setFocus();
+            f.FgCCosto->setRow(2);
+            f.FgCCosto->setCol(4);
+            QApplication::processEvents();
+            const QString celda = f.FgCCosto->TextMatrix(2, 4);
+            for (const char* k : {"5", "0", "0", "0"})
+                ASSERT_TRUE(teclaX(QString::fromLatin1(k), k[0]));
+            ASSERT_TRUE(f.editor()->isOpen());
+            const auto dicho = [&] { return !cajas->textos.isEmpty() && QApplication::activeWindow() == &f; };
+            if (porTab) {
+                ASSERT_TRUE(teclaX(QStringLiteral("Tab"), Qt::Key_Tab, dicho));
+            } else {
+                const QPoint en = f.txtPorcentaje->mapToGlobal(f.txtPorcentaje->rect().center());
+                QProcess x;
+                x.start(testsupport::herramienta(QStringLiteral("xdotool")),
+                        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(en.x()),
+                         QString::number(en.y()), QStringLiteral("click"), QStringLiteral("1")});
+                ASSERT_TRUE(QTest::qWaitFor([&] { return x.state() == QProcess::NotRunning && dicho(); },
+                                            testsupport::plazo(10000)));
+            }
+            QTest::qWait(200);
+            EXPECT_EQ(cajas->textos.join(u'|').toStdString(), "El importe no puede ser mayor al importe total!!!");
+            EXPECT_EQ(f.FgCCosto->TextMatrix(2, 4), celda);
+            EXPECT_EQ(f.modelo().celda(2, 4), celda);
+        }
+    };
+    QTimer::singleShot(0, &f, [&] {
+        recorrido();
+        f.cmdCancelar->click();
+    });
+    f.mostrarModal();
+    platform::DialogService::setParentWindow(nullptr);
+    platform::DialogService::install(previo);
 }
 
 } // namespace
