@@ -139,6 +139,33 @@ bool candadosVisibles() {
     return visibles;
 }
 
+
+// Every descriptor of the process on a regular file, listed straight into the stack: no directory
+// stream and its buffer to allocate and free twice a transaction. `cada(fd, st)` answers whether
+// to go on. False when the list cannot be read.
+template <typename F>
+bool RecorreDescriptores(F&& cada) {
+    const int propio = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (propio < 0) return false;
+    alignas(alignof(dirent64)) char lista[4096];
+    bool sigue = true;
+    for (ssize_t leidos; sigue && (leidos = ::getdents64(propio, lista, sizeof lista)) > 0;) {
+        for (ssize_t en = 0; sigue && en < leidos;) {
+            const auto* e = reinterpret_cast<const dirent64*>(lista + en);
+            en += e->d_reclen;
+            char* fin = nullptr;
+            const long fd = std::strtol(e->d_name, &fin, 10);
+            if (fin == e->d_name || *fin || fd == propio) continue;
+            struct stat st {};
+            // fstat looks at the open descriptor: nothing is opened or closed.
+            if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            sigue = cada(int(fd), st);
+        }
+    }
+    ::close(propio);
+    return true;
+}
+
 } // namespace
 
 RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
@@ -172,66 +199,50 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
     vista.ruta.clear(); // until a full look finds everything sound
     std::vector<std::pair<int, Id>> vistos; // descriptors on the file, its -wal and -shm
 
-    // The descriptors listed straight into the stack: no directory stream and its buffer to
-    // allocate and free twice a transaction.
-    const int propio = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (propio < 0) return r; // nothing to look through: taken as sound
     int fdBase = -1, fdShm = -1;
     bool walAbierto = false;
     QStringList hallazgos;
-    alignas(alignof(dirent64)) char lista[4096];
-    for (;;) {
-        const ssize_t leidos = ::getdents64(propio, lista, sizeof lista);
-        if (leidos <= 0) break;
-        for (ssize_t en = 0; en < leidos;) {
-            const auto* e = reinterpret_cast<const dirent64*>(lista + en);
-            en += e->d_reclen;
-            char* fin = nullptr;
-            const long fd = std::strtol(e->d_name, &fin, 10);
-            if (fin == e->d_name || *fin || fd == propio) continue;
-            struct stat st {};
-            // fstat looks at the open descriptor: nothing is opened or closed.
-            if (::fstat(int(fd), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            const Id id = platform::files::IdDeStat(st);
-            if (id.first != idBase->first) continue;
-            if (id == *idBase) {
-                if (fdBase < 0) fdBase = int(fd); // every descriptor of a file lists the same locks
-                vistos.emplace_back(int(fd), id);
-                continue;
-            }
-            // the -wal and -shm on disk, open: known by their inode, no link to read
-            if (st.st_nlink > 0 && idWal && id == *idWal) {
-                walAbierto = true;
-                vistos.emplace_back(int(fd), id);
-                continue;
-            }
-            if (st.st_nlink > 0 && idShm && id == *idShm) {
-                if (fdShm < 0) fdShm = int(fd);
-                vistos.emplace_back(int(fd), id);
-                continue;
-            }
-            char enlace[4096];
-            char nombre[64];
-            std::snprintf(nombre, sizeof nombre, "/proc/self/fd/%ld", fd);
-            const ssize_t n = ::readlink(nombre, enlace, sizeof enlace - 1);
-            if (n <= 0) continue;
-            QByteArray destino(enlace, n);
-            if (destino.endsWith(" (deleted)")) destino.chop(10);
-            if (destino == wal) {
-                walAbierto = true;
-                if (st.st_nlink == 0 || !idWal || !(*idWal == id)) {
-                    hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
-                    r.walAjeno = true;
-                }
-            } else if (destino == shm) {
-                if (st.st_nlink == 0 || !idShm || !(*idShm == id))
-                    hallazgos << QStringLiteral("el -shm abierto ya no es el del disco");
-                else if (fdShm < 0)
-                    fdShm = int(fd);
-            }
+    const bool recorrido = RecorreDescriptores([&](int fd, const struct stat& st) {
+        const Id id = platform::files::IdDeStat(st);
+        if (id.first != idBase->first) return true;
+        if (id == *idBase) {
+            if (fdBase < 0) fdBase = fd; // every descriptor of a file lists the same locks
+            vistos.emplace_back(fd, id);
+            return true;
         }
-    }
-    ::close(propio);
+        // the -wal and -shm on disk, open: known by their inode, no link to read
+        if (st.st_nlink > 0 && idWal && id == *idWal) {
+            walAbierto = true;
+            vistos.emplace_back(fd, id);
+            return true;
+        }
+        if (st.st_nlink > 0 && idShm && id == *idShm) {
+            if (fdShm < 0) fdShm = fd;
+            vistos.emplace_back(fd, id);
+            return true;
+        }
+        char enlace[4096];
+        char nombre[64];
+        std::snprintf(nombre, sizeof nombre, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(nombre, enlace, sizeof enlace - 1);
+        if (n <= 0) return true;
+        QByteArray destino(enlace, n);
+        if (destino.endsWith(" (deleted)")) destino.chop(10);
+        if (destino == wal) {
+            walAbierto = true;
+            if (st.st_nlink == 0 || !idWal || !(*idWal == id)) {
+                hallazgos << QStringLiteral("el -wal abierto ya no es el del disco");
+                r.walAjeno = true;
+            }
+        } else if (destino == shm) {
+            if (st.st_nlink == 0 || !idShm || !(*idShm == id))
+                hallazgos << QStringLiteral("el -shm abierto ya no es el del disco");
+            else if (fdShm < 0)
+                fdShm = fd;
+        }
+        return true;
+    });
+    if (!recorrido) return r; // nothing to look through: taken as sound
     if (!hallazgos.isEmpty()) {
         hallazgos.removeDuplicates();
         r.estado = EstadoArchivos::Ajenos;
@@ -261,22 +272,11 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal) {
 }
 
 bool AbiertoEnElProceso(const Id& id) {
-    const int propio = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (propio < 0) return false;
     bool abierto = false;
-    alignas(alignof(dirent64)) char lista[4096];
-    for (ssize_t leidos; !abierto && (leidos = ::getdents64(propio, lista, sizeof lista)) > 0;) {
-        for (ssize_t en = 0; en < leidos && !abierto;) {
-            const auto* e = reinterpret_cast<const dirent64*>(lista + en);
-            en += e->d_reclen;
-            char* fin = nullptr;
-            const long fd = std::strtol(e->d_name, &fin, 10);
-            if (fin == e->d_name || *fin || fd == propio) continue;
-            struct stat st {};
-            abierto = ::fstat(int(fd), &st) == 0 && platform::files::IdDeStat(st) == id;
-        }
-    }
-    ::close(propio);
+    RecorreDescriptores([&](int, const struct stat& st) {
+        abierto = platform::files::IdDeStat(st) == id;
+        return !abierto;
+    });
     return abierto;
 }
 
