@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/regional.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -21,6 +22,10 @@ int64_t divRoundEven(__int128 a, __int128 b) {
     if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
         throw VbError(err::Overflow, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
     return static_cast<int64_t>(q);
+}
+
+[[noreturn]] void desbordeAmplio() {
+    throw VbError(err::Overflow, QStringLiteral("Desbordamiento"), QStringLiteral("Currency"));
 }
 
 std::optional<Currency> parseWith(const QString& text, QChar dec, QChar group) {
@@ -238,15 +243,44 @@ Currency operator/(Currency a, Currency b) {
 }
 
 Currency Proporcion(Currency a, Currency b, Currency c) {
-    if (c.isZero()) throw std::domain_error("division by zero");
-    // Ten-thousandths times ten-thousandths over ten-thousandths: ten-thousandths.
-    __int128 n = static_cast<__int128>(a.raw()) * b.raw();
-    __int128 d = c.raw();
+    return Proporcion(a, b, c, 4);
+}
+
+Currency Proporcion(Currency a, Currency b, Currency c, int decimales) {
+    return SumaProporciones(c).suma(a, b).redondeada(decimales);
+}
+
+SumaProporciones::SumaProporciones(Currency divisor) {
+    if (divisor.isZero()) throw std::domain_error("division by zero");
+    m_divisor = divisor.raw();
+}
+
+SumaProporciones& SumaProporciones::suma(Currency a, Currency b) {
+    // Ten-thousandths times ten-thousandths over the divisor's ten-thousandths: ten-thousandths.
+    const __int128 producto = static_cast<__int128>(a.raw()) * b.raw();
+    if (__builtin_add_overflow(m_numerador, producto, &m_numerador)) desbordeAmplio();
+    return *this;
+}
+
+SumaProporciones& SumaProporciones::suma(Currency importe) {
+    const __int128 v = static_cast<__int128>(importe.raw()) * m_divisor;
+    if (__builtin_add_overflow(m_numerador, v, &m_numerador)) desbordeAmplio();
+    return *this;
+}
+
+Currency SumaProporciones::redondeada(int decimales) const {
+    decimales = std::clamp(decimales, 0, 4);
+    __int128 n = m_numerador, d = m_divisor;
     if (d < 0) {
         n = -n;
         d = -d;
     }
-    return Currency::fromRaw(divRoundEven(n, d));
+    const int64_t unidad = unidadDe(decimales);
+    // One division by the divisor times the unit: the exact figure meets one rounding only.
+    const int64_t unidades = divRoundEven(n, d * unidad);
+    int64_t r;
+    if (__builtin_mul_overflow(unidades, unidad, &r)) desbordeAmplio();
+    return Currency::fromRaw(r);
 }
 
 } // namespace platform

@@ -85,5 +85,27 @@ private:
 // product past the amounts' limit although the share itself fits. The overflow error (6) when the
 // share does not fit, a domain error for c = 0.
 Currency Proporcion(Currency a, Currency b, Currency c);
+// The same share rounded once, half to even, straight to `decimales` (0..4): rounding first to the
+// fourth decimal and then to fewer would round twice (108.820,155 4965 is 108.820,155 at three
+// decimals, not 108.820,156 by way of 108.820,1555).
+Currency Proporcion(Currency a, Currency b, Currency c, int decimales);
+
+// Several shares over one divisor and whole amounts, summed exactly and rounded once: a
+// withholding's rate, its scale's rows and the earlier withholdings make one figure.
+class SumaProporciones {
+public:
+    // A domain error for a divisor of 0.
+    explicit SumaProporciones(Currency divisor);
+    // + a × b ÷ divisor.
+    SumaProporciones& suma(Currency a, Currency b);
+    // + importe.
+    SumaProporciones& suma(Currency importe);
+    // Half to even to `decimales` (0..4); the overflow error (6) when it does not fit.
+    Currency redondeada(int decimales) const;
+
+private:
+    __int128 m_numerador = 0;
+    __int128 m_divisor = 1;
+};
 
 } // namespace platform

@@ -39,6 +39,46 @@ TEST(Proporcion, RoundsOnceHalfToEvenAndOverflowsOnlyWhenTheShareDoesNotFit) {
     EXPECT_THROW(platform::Proporcion(mayor, mayor, Currency()), std::domain_error);
 }
 
+// Fewer decimals come straight from the exact share, never by way of the fourth decimal; several
+// shares over one divisor and whole amounts are one figure with one rounding.
+TEST(Proporcion, RoundsOnceToFewerDecimals) {
+    struct Caso {
+        int64_t a, b, c;
+        int decimales;
+        int64_t esperado; // raw ten-thousandths
+    } casos[] = {
+        {10363824333, 105000, 1000000, 3, 1088201550}, // 108.820,155 4965, not ,1555 then ,156
+        {6177480, 20000, 1000000, 2, 123500},          // 12,354 96, not 12,3550 then 12,36
+        {6172500, 20000, 1000000, 2, 123400},          // 12,345 exactly: to the even 12,34
+        {-6177480, 20000, 1000000, 2, -123500},
+        {6177480, 20000, -1000000, 2, -123500},
+        {16700, 1000000, 1270000, 0, 10000}, // 1,31 at no decimals
+        {16700, 1000000, 1270000, 4, 13150},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(platform::Proporcion(Currency::fromRaw(c.a), Currency::fromRaw(c.b), Currency::fromRaw(c.c),
+                                       c.decimales)
+                      .raw(),
+                  c.esperado)
+            << c.a << " * " << c.b << " / " << c.c << " to " << c.decimales;
+
+    // 100 + 617,748 × 2 % − 0,0001 = 112,354 86: one rounding gives 112,35.
+    platform::SumaProporciones s(Currency::fromInt(100));
+    s.suma(Currency::fromInt(100)).suma(Currency::fromRaw(6177480), Currency::fromInt(2)).suma(-Currency::fromRaw(1));
+    EXPECT_EQ(s.redondeada(2), Currency::fromRaw(1123500));
+    EXPECT_EQ(s.redondeada(4), Currency::fromRaw(1123549));
+
+    // At the limit: the rounding to the unit passes it, the overflow error and no wrapped figure.
+    const Currency mayor = Currency::fromRaw(std::numeric_limits<int64_t>::max());
+    try {
+        platform::Proporcion(mayor, Currency::fromInt(1), Currency::fromInt(1), 0);
+        ADD_FAILURE() << "no overflow";
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.number(), platform::err::Overflow);
+    }
+    EXPECT_THROW(platform::SumaProporciones{Currency()}, std::domain_error);
+}
+
 TEST(FechaGuardada, ReadsDayFirstOrAsTheDatabaseWritesItAndNothingElse) {
     const QDate fin(2026, 12, 31);
     struct Caso {

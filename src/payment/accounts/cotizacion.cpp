@@ -1,9 +1,11 @@
 #include "payment/accounts/cotizacion.h"
 
+#include "core/decimales.h"
 #include "core/modglobal_format.h"
 #include "db/dbdll.h"
 #include "db/statements.h"
 #include "ext/ext_funciones.h"
+#include "platform/currency.h"
 #include "platform/errors.h"
 #include "platform/importe_tecleado.h"
 #include "platform/numbers.h"
@@ -31,7 +33,12 @@ std::unique_ptr<VentanaCotiz> crearVentanaCotiz() {
 
 QString ImporteCotizado(const QString& cantidad, const QString& cotizacion) {
     const ExtFunciones& f = gFunciones();
-    return ModGlobal::FmtMoneda(f.TextoANumero(cantidad) * f.TextoANumero(cotizacion), -1, false);
+    // One rounding from the exact product to the decimals shown: by way of four decimals a product
+    // just below a half would round up.
+    return ModGlobal::FmtMoneda(platform::Proporcion(f.TextoANumero(cantidad), f.TextoANumero(cotizacion),
+                                                     platform::Currency::fromInt(1),
+                                                     ModGlobal::DecimalesConfigurados()),
+                                -1, false);
 }
 
 QString RechazoCotizacion(const QString& cotizacion) {

@@ -40,9 +40,9 @@ std::optional<Currency> TasaIvaLinea(const db::Recordset& linea) {
     return std::nullopt;
 }
 
-Currency SinIva(Currency importe, Currency tasa) {
+Currency SinIva(Currency importe, Currency tasa, int decimales) {
     const Currency cien = Currency::fromInt(100);
-    return platform::Proporcion(importe, cien, cien + tasa);
+    return platform::Proporcion(importe, cien, cien + tasa, decimales);
 }
 
 bool FigurasIva::sinFiguras() const {
@@ -58,12 +58,10 @@ FigurasIva LeeFigurasIva(const db::Recordset& rs) {
 
 namespace {
 
-// To the cent, as a line's base is written.
-Currency alCentavo(Currency v) {
-    return v.rounded(2);
+// A share to the cent, as a line's base is written: rounded once from the exact figure.
+Currency alCentavo(Currency a, Currency b, Currency c) {
+    return platform::Proporcion(a, b, c, 2);
 }
-
-using platform::Proporcion;
 
 } // namespace
 
@@ -74,9 +72,9 @@ std::optional<Currency> ParteGravada(Currency importe, const FigurasIva& l, bool
     if (l.gravado && l.total && *l.total != cero && !l.sinFiguras()) {
         Currency gravada = *l.gravado;
         if (sumaExento && l.exento) gravada += *l.exento;
-        return alCentavo(Proporcion(importe, gravada, *l.total));
+        return alCentavo(importe, gravada, *l.total);
     }
-    if (l.tasa) return alCentavo(SinIva(importe, *l.tasa));
+    if (l.tasa) return SinIva(importe, *l.tasa, 2);
     return std::nullopt;
 }
 
@@ -88,9 +86,9 @@ std::optional<Currency> ValorSinIva(Currency importe, const FigurasIva& l) {
         Currency sinIva;
         for (const auto* v : {&l.gravado, &l.exento, &l.noGravado})
             if (*v) sinIva += **v;
-        return alCentavo(Proporcion(importe, sinIva, *l.total));
+        return alCentavo(importe, sinIva, *l.total);
     }
-    if (l.tasa) return alCentavo(SinIva(importe, *l.tasa));
+    if (l.tasa) return SinIva(importe, *l.tasa, 2);
     return std::nullopt;
 }
 
@@ -189,7 +187,7 @@ void CalculaBaseImponible(FormularioPago& f, const QString& tco, const QString& 
                 noGravada = cero;
             else if (const auto& de = total && *total != cero ? total : importeLinea;
                      noGravado && de && *de != cero)
-                noGravada = alCentavo(Proporcion(*pagado, *noGravado, *de));
+                noGravada = alCentavo(*pagado, *noGravado, *de);
         }
         // A cell's amount without thousands, as every other cell holds it.
         if (parte) g.setTextMatrix(enFila, 6, ModGlobal::FmtMoneda(*parte, 2, false));

@@ -18,8 +18,8 @@ namespace retenciones {
 // The rate of an entry line: liva_aliciva when above 0, else the first of liva_alicivarec,
 // liva_aliciva2, liva_aliciva3, liva_aliciva4 above 0; nullopt when none is.
 std::optional<platform::Currency> TasaIvaLinea(const db::Recordset& linea);
-// The amount without its VAT: importe / (1 + tasa / 100), four decimals.
-platform::Currency SinIva(platform::Currency importe, platform::Currency tasa);
+// The amount without its VAT: importe / (1 + tasa / 100), rounded once to `decimales`.
+platform::Currency SinIva(platform::Currency importe, platform::Currency tasa, int decimales = 4);
 
 // The VAT-book figures of a voucher's entry line of the supplier (a Null field stays empty).
 struct FigurasIva {

@@ -31,16 +31,7 @@ Currency lee(const QString& texto) {
     return gFunciones().TextoAImporte(texto);
 }
 
-// Rounded to the configured decimals, as the boxes show it.
-Currency aDecimales(Currency v) {
-    return v.rounded(ModGlobal::DecimalesConfigurados());
-}
-
-// base * rate / 100, the product held wide and rounded once: a base near the amounts' limit times
-// a rate is no overflow when the withholding itself fits.
-Currency PorAlicuota(Currency base, Currency alicuota) {
-    return platform::Proporcion(base, alicuota, Currency::fromInt(100));
-}
+const Currency kCien = Currency::fromInt(100);
 
 TotalPago cajaDe(Impuesto i) {
     static const TotalPago cajas[kImpuestos] = {TotalPago::RetGan, TotalPago::RetIB, TotalPago::RetIVA,
@@ -167,14 +158,16 @@ QString TituloDetalle(int fila) {
     return fila >= 0 && fila < 8 ? QString::fromLatin1(titulos[fila]) : QString();
 }
 
-Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible) {
-    Currency r;
+namespace {
+
+// The scale's rows that hold the taxable amount, added wide: each row's percentage of the excess
+// is rounded only with the withholding it makes.
+void sumaEscala(const std::vector<FilaEscala>& escala, Currency imponible, platform::SumaProporciones& r) {
     auto aplica = [&](const FilaEscala& fila) {
         if (!fila.importe || !fila.sobreExcedente)
             throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
-        r += *fila.importe;
-        if (fila.porcentaje > kCero)
-            r += PorAlicuota(imponible - *fila.sobreExcedente, fila.porcentaje);
+        r.suma(*fila.importe);
+        if (fila.porcentaje > kCero) r.suma(imponible - *fila.sobreExcedente, fila.porcentaje);
     };
     bool enBanda = false, hayArriba = false;
     const FilaEscala* debajo = nullptr;
@@ -203,7 +196,14 @@ Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible)
     // and the next row's Desde belongs to the lower row, never to none. The program's rule, kept
     // when the scale is read again: a taxable amount inside the scale always withholds.
     if (!enBanda && debajo && hayArriba) aplica(*debajo);
-    return r;
+}
+
+} // namespace
+
+Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible) {
+    platform::SumaProporciones r(kCien);
+    sumaEscala(escala, imponible, r);
+    return r.redondeada(4);
 }
 
 
@@ -215,6 +215,8 @@ CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
     c.base = base;
     c.imponible = base;
     c.anteriores = anteriores;
+    // base × rate ÷ 100 and the scale, held wide.
+    platform::SumaProporciones exacta(kCien);
     if (codigo) {
         if (!codigo->minimo) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
         c.minimo = *codigo->minimo;
@@ -229,12 +231,15 @@ CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
             c.alicuota = a->valor;
             c.fuente = a->fuente;
             c.minimoExcluido = codigo->minimoExcluido;
-            if (c.alicuota > kCero) c.retencion = PorAlicuota(c.imponible, c.alicuota);
+            if (c.alicuota > kCero) exacta.suma(c.imponible, c.alicuota);
             c.escala = AplicaEscala(codigo->escala, c.imponible);
-            c.retencion += c.escala;
+            sumaEscala(codigo->escala, c.imponible, exacta);
+            c.retencion = exacta.redondeada(4);
         }
     }
-    c.importe = aDecimales(c.retencion - c.anteriores);
+    // What is withheld comes from the exact figure in one rounding to the decimals in use; the
+    // four-decimal figure stored beside it is never rounded again.
+    c.importe = exacta.suma(-c.anteriores).redondeada(ModGlobal::DecimalesConfigurados());
     if (c.importe < c.minimoExcluido || c.importe < kCero) c.importe = kCero;
     return c;
 }

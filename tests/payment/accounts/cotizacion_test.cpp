@@ -142,6 +142,9 @@ TEST(ImporteCotizado, QuantityTimesQuotationWithTheConfiguredDecimals) {
     EXPECT_EQ(ModMediosDePago::ImporteCotizado(QStringLiteral("1.000,5"), QStringLiteral("1015,75")),
               QStringLiteral("1016257,88"));
     EXPECT_EQ(ModMediosDePago::ImporteCotizado(QString(), QStringLiteral("abc")), QStringLiteral("0,00"));
+    // 1,2 × 10,2958 = 12,354 96: rounded once, not by way of 12,3550.
+    EXPECT_EQ(ModMediosDePago::ImporteCotizado(QStringLiteral("1,2"), QStringLiteral("10,2958")),
+              QStringLiteral("12,35"));
     EXPECT_EQ(ModMediosDePago::ImporteCotizado(QStringLiteral("10"), QStringLiteral("-2,5")),
               QStringLiteral("-25,00"));
     EXPECT_EQ(ModMediosDePago::TextoCotizacion(platform::Currency::fromRaw(10157500)),

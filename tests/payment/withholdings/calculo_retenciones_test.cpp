@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "payment/withholdings/base_imponible.h"
 #include "payment/withholdings/retencion_anterior.h"
 #include "core/modglobal_format.h"
 
@@ -76,6 +77,58 @@ TEST(CalculaImpuesto, MinimumRateScaleAndMinimumWithholding) {
     EXPECT_EQ(r.imponible, C("40000"));
     EXPECT_EQ(r.alicuota, Currency());
     EXPECT_EQ(r.minimo, C("50000"));
+}
+
+// Each withholding and each base is rounded once, from the exact product to the decimals in use:
+// by way of a four-decimal figure a product just below a half would round up.
+TEST(CalculaImpuesto, RoundsOnceFromTheExactProduct) {
+    platform::RegionalSettings::resetToDefault();
+    CodigoRetencion escala = cod("0", "0", "0");
+    escala.escala = {fila("0", "2000000", "0", "0", "10.5")};
+    CodigoRetencion escalaConImporte = cod("0", "0", "0");
+    escalaConImporte.escala = {fila("0", "2000000", "100", "0", "2")};
+    const struct {
+        const char* caso;
+        const char* decimales;
+        CodigoRetencion codigo;
+        const char* base;
+        const char* anteriores;
+        const char* esperado;
+        const char* calculada;
+    } casos[] = {
+        // 1.036.382,4333 × 10,50 % = 108.820,155 4965.
+        {"IVA at three decimals", "3", cod("0", "10.5", "0"), "1036382.4333", "0", "108820.155", "108820.1555"},
+        {"a scale row's rate", "3", escala, "1036382.4333", "0", "108820.155", "108820.1555"},
+        {"less the earlier withholdings", "3", cod("0", "10.5", "0"), "1036382.4333", "20", "108800.155",
+         "108820.1555"},
+        // 617,748 × 2 % = 12,354 96.
+        {"two decimals", "2", cod("0", "2", "0"), "617.748", "0", "12.35", "12.355"},
+        {"a scale row's amount and rate", "2", escalaConImporte, "617.748", "0", "112.35", "112.355"},
+        {"a half stays half to even", "2", cod("0", "2", "0"), "617.25", "0", "12.34", "12.345"},
+        {"four decimals as they are", "4", cod("0", "10.5", "0"), "1036382.4333", "0", "108820.1555",
+         "108820.1555"},
+    };
+    for (const auto& c : casos) {
+        ModGlobal::gCantidadDecimales = QString::fromLatin1(c.decimales);
+        const auto r = retenciones::CalculaImpuesto(
+            C(c.base), C(c.anteriores), c.codigo,
+            [&] { return std::optional<Alicuota>(Alicuota{c.codigo.porcentaje}); });
+        EXPECT_EQ(r.importe, C(c.esperado)) << c.caso;
+        // What the save stores beside it keeps the four decimals.
+        EXPECT_EQ(r.retencion, C(c.calculada)) << c.caso;
+    }
+    ModGlobal::gCantidadDecimales = QStringLiteral("2");
+
+    // A base to the cent: 1,67 without 27 % of VAT is 1,314 96..., not 1,3150 and then 1,32.
+    retenciones::FigurasIva porTasa;
+    porTasa.tasa = C("27");
+    retenciones::FigurasIva porLibro;
+    porLibro.gravado = C("100");
+    porLibro.total = C("127");
+    for (const auto* l : {&porTasa, &porLibro}) {
+        EXPECT_EQ(retenciones::ParteGravada(C("1.67"), *l, false), C("1.31"));
+        EXPECT_EQ(retenciones::ValorSinIva(C("1.67"), *l), C("1.31"));
+    }
 }
 
 class Retenciones : public BaseRetencionesPago {
