@@ -117,6 +117,7 @@ sqlite3* sqliteHandle(Backend* backend);
 // The device and inode of the file a SQLite engine opened; zeros otherwise.
 std::pair<quint64, quint64> archivoSqlite(Backend* backend);
 long long confirmacionesSqlite(Backend* backend);
+void rotulaSqlite(Backend* backend, const QString& rotulo);
 bool hasTsqlAdapter();
 std::unique_ptr<Backend> makeOdbcBackend();
 

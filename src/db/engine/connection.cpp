@@ -323,6 +323,10 @@ long long Connection::confirmacionesLocales() const {
     return m->isOpen() ? detail::confirmacionesSqlite(m->backend.get()) : 0;
 }
 
+void Connection::rotulaConfirmacion(const QString& rotulo) {
+    if (m->isOpen()) detail::rotulaSqlite(m->backend.get(), rotulo);
+}
+
 QString sqlLiteral(const QString& value) {
     // One allocation: the print data and the save build thousands of these.
     QString out;

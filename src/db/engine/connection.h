@@ -14,6 +14,7 @@
 #include "db/engine/types.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <memory>
 #include <utility>
 
@@ -54,7 +55,8 @@ QString TextoVarado(const QString& wal);
 // The refusal of a connection whose commits were lost under it (same native number): `wal`, the
 // last `cuantas` went with their -wal (removed or replaced); otherwise the file was emptied or cut
 // short, with the `cuantas` it made since it was opened.
-ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas);
+// `nombres`: what the caller named among them (Connection::rotulaConfirmacion), oldest first.
+ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas, const QStringList& nombres = {});
 
 // What the end of an embedded connection left outside its file, for the station that ended it to
 // tell: its commits not folded into the file (a full disk, a file-size limit, a reader that never
@@ -175,6 +177,10 @@ public:
     // SQLite only: how many commits this connection made since it was opened (0 otherwise); a lost
     // commit is told by this number.
     long long confirmacionesLocales() const;
+    // SQLite only: what the next commit of this connection holds, in Spanish ("la orden PG …"), for
+    // a loss of that commit to name it; taken by that commit, or replaced by the next call (empty:
+    // none). Nothing of it reaches the SQL.
+    void rotulaConfirmacion(const QString& rotulo);
 
     std::shared_ptr<detail::ConnectionImpl> impl() const { return m; }
 

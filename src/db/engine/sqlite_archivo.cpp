@@ -254,6 +254,7 @@ int GuardiaArchivo::alConfirmar(void* self, sqlite3*, const char*, int) {
     auto* g = static_cast<GuardiaArchivo*>(self);
     g->m_plegar = true;
     ++g->m_confirmadas;
+    if (!g->m_rotuloSiguiente.isEmpty()) g->m_rotulos.emplace_back(g->m_confirmadas, std::exchange(g->m_rotuloSiguiente, {}));
     return SQLITE_OK;
 }
 
@@ -279,7 +280,10 @@ void GuardiaArchivo::notaPerdida(Perdida que) const {
 
 ProviderError GuardiaArchivo::perdidaError() const {
     const long long desde = m_perdida == Perdida::Wal ? m_plegadasHasta + 1 : 1;
-    return ErrorPerdida(m_path, m_perdida == Perdida::Wal, m_confirmadas - desde + 1);
+    QStringList nombres;
+    for (const auto& [n, rotulo] : m_rotulos)
+        if (n >= desde && n <= m_confirmadas) nombres.append(rotulo);
+    return ErrorPerdida(m_path, m_perdida == Perdida::Wal, m_confirmadas - desde + 1, nombres);
 }
 
 std::vector<GuardiaArchivo*>& GuardiaArchivo::abiertas() {
@@ -470,14 +474,25 @@ ProviderError ErrorArchivoCambiado(const QString& ruta, const QString& walVarado
     return e;
 }
 
-ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas) {
+ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas, const QStringList& nombres) {
     ProviderError e;
     e.number = adoerr::Unspecified;
     e.nativeError = detail::kNativoArchivoCambiado;
     e.sqlState = QStringLiteral("42000");
-    const QString suyas = cuantas == 1 ? QStringLiteral("se perdió la última transacción que confirmó esta terminal")
-                                       : QStringLiteral("se perdieron las %1 últimas transacciones que confirmó esta terminal")
-                                             .arg(cuantas);
+    // What the caller named among the lost, the rest counted.
+    QString cuales;
+    if (!nombres.isEmpty() && cuantas > 0) {
+        const long long otras = cuantas - nombres.size();
+        cuales = QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) +
+                 (otras == 1   ? QStringLiteral(" y otra más")
+                  : otras > 1 ? QStringLiteral(" y otras %1").arg(otras)
+                              : QString()) +
+                 u')';
+    }
+    const QString suyas = (cuantas == 1 ? QStringLiteral("se perdió la última transacción que confirmó esta terminal")
+                                        : QStringLiteral("se perdieron las %1 últimas transacciones que confirmó esta terminal")
+                                              .arg(cuantas)) +
+                          cuales;
     e.description =
         wal ? QStringLiteral("El -wal de la base de datos %1 fue borrado o reemplazado mientras el programa lo tenía "
                              "abierto, con lo que esta terminal grabó último y aún no había pasado al archivo: %2. No se lee ni se graba nada más por esta conexión, y nada de lo que siga se da por "
@@ -488,9 +503,10 @@ ProviderError ErrorPerdida(const QString& ruta, bool wal, long long cuantas) {
                              "programa en todas las terminales y restaure la última copia de seguridad.")
                   .arg(ruta, cuantas <= 0 ? QString()
                                           : QStringLiteral(", con %1 desde que abrió la base")
-                                                .arg(cuantas == 1 ? QStringLiteral("la transacción que confirmó esta terminal")
-                                                                  : QStringLiteral("las %1 transacciones que confirmó esta terminal")
-                                                                        .arg(cuantas)));
+                                                .arg((cuantas == 1 ? QStringLiteral("la transacción que confirmó esta terminal")
+                                                                   : QStringLiteral("las %1 transacciones que confirmó esta terminal")
+                                                                         .arg(cuantas)) +
+                                                     cuales));
     e.source = detail::kSource;
     platform::UnaVezPorAccion(e.description);
     return e;

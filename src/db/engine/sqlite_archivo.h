@@ -91,6 +91,9 @@ protected:
     // Commits made through this connection, and how many of them the last whole fold took in.
     long long m_confirmadas = 0, m_plegadasHasta = 0;
     mutable Perdida m_perdida = Perdida::Ninguna;
+    // What the caller said its commits held, by their number: a loss names them.
+    QString m_rotuloSiguiente;
+    std::vector<std::pair<long long, QString>> m_rotulos;
     mutable long long m_tamanoVisto = 0; // the file's size at the last look
     ConnectionSpec m_target;             // as opened, to open it again
     int m_connectTimeout = 0;

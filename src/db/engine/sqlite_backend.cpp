@@ -909,6 +909,9 @@ public:
     long long confirmaciones() const {
         return m_confirmadas;
     }
+    void rotula(const QString& rotulo) {
+        m_rotuloSiguiente = rotulo;
+    }
 
     sqlite3* handle() {
         detachStreams(); // whoever takes the handle may run anything on it
@@ -2385,6 +2388,12 @@ long long confirmacionesSqlite(Backend* backend) {
         backend = backend->wrapped();
     auto* s = dynamic_cast<SqliteBackend*>(backend);
     return s ? s->confirmaciones() : 0;
+}
+
+void rotulaSqlite(Backend* backend, const QString& rotulo) {
+    while (backend && !dynamic_cast<SqliteBackend*>(backend))
+        backend = backend->wrapped();
+    if (auto* s = dynamic_cast<SqliteBackend*>(backend)) s->rotula(rotulo);
 }
 
 bool hasTsqlAdapter() {

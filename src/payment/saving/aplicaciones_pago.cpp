@@ -189,6 +189,11 @@ void GrabacionPago::aplicacionesPosteriores() {
         saldo -= importe;
     }
     if (m_transaccionPosterior) {
+        // A loss of this commit under the station names what it held; a failed COMMIT names nothing later.
+        struct Rotulo {
+            ~Rotulo() { gDB().gCnn.rotulaConfirmacion({}); }
+        } rotulo;
+        gDB().gCnn.rotulaConfirmacion(QStringLiteral("las aplicaciones de la orden ") + ordenCentros());
         ejecuta(QStringLiteral("COMMIT TRANSACTION"));
         m_transaccionPosterior = false;
     }

@@ -1185,12 +1185,15 @@ void GrabacionPago::confirma() {
     cnn().errors().Clear();
     long numero = 0;
     QString descripcion;
+    // A loss of this commit under the station (its -wal removed, the file emptied) names the order.
+    cnn().rotulaConfirmacion(QStringLiteral("la orden ") + ordenCentros());
     try {
         gDB().EjecutaConsultaSQL(sql);
     } catch (const platform::VbError& e) {
         numero = e.number();
         descripcion = e.description();
     }
+    cnn().rotulaConfirmacion({});
     if (errorConexion(numero, descripcion) || numero != 0 || !descripcion.isEmpty()) {
         // Told like any failed statement of the save: the clerk must know the order was not saved.
         deshace();
@@ -1310,6 +1313,11 @@ void GrabacionPago::centrosCosto() {
             bool hayError = false;
             long numero = 0;
             QString lote, texto;
+            // A loss of this commit under the station names what it held; a failure names nothing later.
+            struct Rotulo {
+                ~Rotulo() { cnn().rotulaConfirmacion({}); }
+            } rotulo;
+            cnn().rotulaConfirmacion(QStringLiteral("los centros de costo de la orden ") + ordenCentros());
             ModGlobal::GActualizarDatoScript(QStringList{script}, hayError, numero, false, false, lote, texto,
                                              true);
             if (!hayError) pendiente.resuelta();

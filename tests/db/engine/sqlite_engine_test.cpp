@@ -504,6 +504,44 @@ TEST(SqliteNombre, AFileEmptiedUnderTwoConnectionsIsToldOnceAtTheEnd) {
     EXPECT_TRUE(db::TextoAvisoCierre(avisos[0], false).contains(QStringLiteral("fue vaciado o acortado")));
 }
 
+// The -wal removed while another program's read keeps commits out of the file: the loss names the
+// commits the caller named from the last whole fold on (not one folded before), the rest counted.
+TEST(SqliteNombre, ALossNamesTheLostCommitsTheCallerNamed) {
+    db::TomaAvisosCierre(); // another test's
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    db::Connection cnn;
+    cnn.setCreateIfMissing(true);
+    cnn.Open(QStringLiteral("Server=SQLITE;Database=%1;").arg(path));
+    ASSERT_EQ(sqlite3_exec(cnn.sqliteHandle(), "CREATE TABLE T (n int)", nullptr, nullptr, nullptr), SQLITE_OK);
+    cnn.rotulaConfirmacion(QStringLiteral("el lote A"));
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (1)")); // folded at once
+    sqlite3* lector = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &lector, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lector, "BEGIN; SELECT COUNT(*) FROM T;", nullptr, nullptr, nullptr), SQLITE_OK);
+    cnn.rotulaConfirmacion(QStringLiteral("el lote B"));
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+    cnn.rotulaConfirmacion(QStringLiteral("el lote C"));
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+    cnn.Execute(QStringLiteral("INSERT INTO T VALUES (4)"));
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    QString rechazo;
+    try {
+        cnn.BeginTrans();
+    } catch (const platform::VbError& e) {
+        rechazo = e.description();
+    }
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("se perdieron las 3 últimas transacciones que confirmó esta "
+                                                "terminal (el lote B, el lote C y otra más)")))
+        << rechazo.toStdString();
+    EXPECT_FALSE(rechazo.contains(QStringLiteral("el lote A")));
+    sqlite3_close(lector);
+    cnn.Close();
+    const std::vector<db::AvisoCierre> avisos = db::TomaAvisosCierre();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(db::TextoAvisoCierre(avisos[0], false), rechazo);
+}
+
 // A copy put over the file while a connection has it: a second connection of the same process
 // opening the name is refused naming this program (its own locks keep nothing of the process out,
 // so no look could tell), and the old -wal stays where it is. Once the first is closed, the open

@@ -872,6 +872,32 @@ TEST_F(Grabacion, AFailureAfterTheCommitLeavesTheOrderSavedOnce) {
         13);
 }
 
+// The file emptied under the station after a save: the refusal of the next statement and the
+// notice at the end name the order lost, not only how many commits went with it.
+TEST_F(Grabacion, AnOrderLostWithTheEmptiedFileIsNamed) {
+    db::TomaAvisosCierre(); // another test's
+    documento("FCC", "0001", "00001234", "A", "1000");
+    medio("CAJA", "1000");
+    totales("1000", "1000");
+    graba();
+    ASSERT_FALSE(f->estado().mErrorValidacion) << ultimoMensaje().toStdString();
+    const QString orden = QStringLiteral("la orden PG 0001-00000012 X");
+    ASSERT_EQ(::truncate(QFile::encodeName(ruta).constData(), 0), 0);
+    QString refusal;
+    try {
+        gDB().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE"));
+    } catch (const platform::VbError& e) {
+        refusal = e.description();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("fue vaciado o acortado"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(orden)) << refusal.toStdString();
+    cierraBase(gDB());
+    const std::vector<db::AvisoCierre> avisos = db::TomaAvisosCierre();
+    ASSERT_EQ(avisos.size(), 1u);
+    const QString aviso = db::TextoAvisoCierre(avisos[0], false);
+    EXPECT_TRUE(aviso.contains(orden)) << aviso.toStdString();
+}
+
 TEST_F(Grabacion, ClosedReconciliationCheck) {
     exec(QStringLiteral(
         "INSERT INTO VT_CUENTAS_CONC (IDCONCILIACION, CUENTA, FECHAD, FECHAH) VALUES (9, '1.1.02.001', "
