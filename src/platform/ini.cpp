@@ -126,6 +126,8 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
         const auto kl = keyLine(lines.at(i));
         if (!kl) continue;
         if (same(kl->key, key)) {
+            // The same value: the file is left as it is, whatever its line ends.
+            if (kl->value == trimBlanks(oneLine(value))) return true;
             lines[i] = kl->key + u'=' + oneLine(value);
             return graba(file, lines, forma);
         }

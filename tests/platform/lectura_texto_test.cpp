@@ -150,6 +150,14 @@ TEST(LecturaTexto, IniKeepsItsFormAndLeavesWhatItCannotRead) {
     ASSERT_TRUE(PutIni(ruta, "Inicio", "Nueva", "n"));
     EXPECT_EQ(bytesDe(ruta), QByteArray("\xEF\xBB\xBF[Inicio]\rClave=0\rNueva=n\r[Otra]\rX=2\r"));
 
+    // Mixed line ends: a switch written again with the value it has leaves every byte as it was.
+    const QString mixto = dir.filePath("m.ini");
+    const QByteArray mixtoBytes("[Inicio]\r\nClave=1\n[Otra]\rX = 2\r");
+    escribeBytes(mixto, mixtoBytes);
+    ASSERT_TRUE(PutIni(mixto, "Inicio", "Clave", "1"));
+    ASSERT_TRUE(PutIni(mixto, "Otra", "X", "2"));
+    EXPECT_EQ(bytesDe(mixto), mixtoBytes);
+
     const QString utf16 = dir.filePath("b.ini");
     const QByteArray original("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0" "1\0\r\0\n\0", 24);
     escribeBytes(utf16, original);
