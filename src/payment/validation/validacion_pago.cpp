@@ -895,13 +895,14 @@ void reglaComprobanteMedio(Validacion& v) {
                 v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor"));
             return;
         }
-        if (!validacion::EsNumero(v.valor))
-            return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
-        // The entry keeps series, dash and number in one column of 30 characters.
+        // The entry keeps series, dash and number in one column of 30 characters: a number too long
+        // for it is told by its limit, before it is judged as a number it may not fit.
         const int largo = 29 - int(celda(v, 4).trimmed().size());
         if (v.valor.size() > largo)
             return v.rechaza(QStringLiteral("Numero Comprobante: admite hasta ") + QString::number(largo) +
                              QStringLiteral(" caracteres con la serie de la línea."));
+        if (!validacion::EsNumero(v.valor))
+            return v.rechaza(QStringLiteral("Numero Comprobante: Se requiere un valor numerico"));
         if (esCuentaCheque(cuenta)) {
             int fila = v.f.MSFlexGrid2().Row();
             if (v.f.CH_YaCargado(fila, v.valor))

@@ -657,6 +657,8 @@ TEST_F(Medios, AmountSeriesClearingAndDates) {
                  {8, "32767", nullptr},
                  {5, "000000000000000000000000000001",
                   "Numero Comprobante: admite hasta 29 caracteres con la serie de la línea."},
+                 {5, "1234567890123456789012345678901",
+                  "Numero Comprobante: admite hasta 29 caracteres con la serie de la línea."},
                  {5, "12a", "Numero Comprobante: Se requiere un valor numerico"},
                  {6, "xx", "Campo Vencimiento: Se requiere una Fecha"},
                  {2, "9999", "Codigo de Banco Inexistente!!1"}};
