@@ -116,8 +116,7 @@ Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
     return e.TotalBaseImponible;
 }
 
-// Every row with the decimals the box withholds with: at two, a withholding of 1,015 under three
-// read 1,02, and 239,995 took a withholding under the minimum to 240,00.
+// Every row with the decimals the box withholds with: at two, 1,015 withheld under three read 1,02.
 QString celdaDetalle(Currency v) {
     return gFunciones().RellenaIzquierda(ModGlobal::FmtMoneda(v, -1, true), 15);
 }
