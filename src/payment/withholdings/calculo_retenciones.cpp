@@ -116,8 +116,9 @@ Currency baseDeLaOrden(FormularioPago& f, EstadoRetenciones& st) {
     return e.TotalBaseImponible;
 }
 
+// Every row with the decimals the box withholds with: at two, 1,015 withheld under three read 1,02.
 QString celdaDetalle(Currency v) {
-    return gFunciones().RellenaIzquierda(ModGlobal::FmtMoneda(v, 2, true), 15);
+    return gFunciones().RellenaIzquierda(ModGlobal::FmtMoneda(v, -1, true), 15);
 }
 
 void escribeDetalle(FormularioPago& f, const CalculoImpuesto& c, Currency baseAnterior, Currency b,
@@ -131,7 +132,7 @@ void escribeDetalle(FormularioPago& f, const CalculoImpuesto& c, Currency baseAn
         celdaDetalle(c.retencion),
         celdaDetalle(c.anteriores),
         // What the box withholds: the amount rounded before the minimum is compared, as the box
-        // does, so the breakdown never says 0 beside a withholding.
+        // does, so the breakdown never says 0 beside a withholding nor a withholding beside 0.
         celdaDetalle(c.importe),
     };
     for (int i = 0; i < 8; ++i) {
@@ -203,7 +204,7 @@ void sumaEscala(const std::vector<FilaEscala>& escala, Currency imponible, platf
 Currency AplicaEscala(const std::vector<FilaEscala>& escala, Currency imponible) {
     platform::SumaProporciones r(kCien);
     sumaEscala(escala, imponible, r);
-    return r.redondeada(4);
+    return r.redondeada(ModGlobal::DecimalesConfigurados());
 }
 
 
@@ -217,6 +218,7 @@ CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
     c.anteriores = anteriores;
     // base × rate ÷ 100 and the scale, held wide.
     platform::SumaProporciones exacta(kCien);
+    const int decimales = ModGlobal::DecimalesConfigurados();
     if (codigo) {
         if (!codigo->minimo) throw platform::VbError(94, QStringLiteral("Uso no válido de Null"));
         c.minimo = *codigo->minimo;
@@ -234,12 +236,13 @@ CalculoImpuesto CalculaImpuesto(Currency base, Currency anteriores,
             if (c.alicuota > kCero) exacta.suma(c.imponible, c.alicuota);
             c.escala = AplicaEscala(codigo->escala, c.imponible);
             sumaEscala(codigo->escala, c.imponible, exacta);
-            c.retencion = exacta.redondeada(4);
+            c.retencion = exacta.redondeada(decimales);
         }
     }
-    // What is withheld comes from the exact figure in one rounding to the decimals in use; the
-    // four-decimal figure stored beside it is never rounded again.
-    c.importe = exacta.suma(-c.anteriores).redondeada(ModGlobal::DecimalesConfigurados());
+    // What is withheld, the computed withholding and the scale's part each come from the exact
+    // figure in one rounding to the decimals in use: kept at four decimals, a certificate or the
+    // breakdown rounded them again (55,505 004 75 printed 55,50 beside 55,51 withheld).
+    c.importe = exacta.suma(-c.anteriores).redondeada(decimales);
     if (c.importe < c.minimoExcluido || c.importe < kCero) c.importe = kCero;
     return c;
 }

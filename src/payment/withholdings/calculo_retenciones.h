@@ -13,12 +13,13 @@ namespace retenciones {
 // The scale's part for a taxable amount: every row whose band holds it adds its Importe and its
 // Porcentaje of the excess; at a bound shared by two rows only the row starting there counts; an
 // amount between one row's Hasta and the next row's Desde takes the lower row; an amount below
-// or above every row adds nothing.
+// or above every row adds nothing. Rounded once to the configured decimals.
 platform::Currency AplicaEscala(const std::vector<FilaEscala>& escala, platform::Currency imponible);
 
 // One tax from its base: minimum, rate (asked of `alicuota` only when the base reaches the
 // minimum or the tax has earlier withholdings), R with the scale, and W: R less the earlier
-// withholdings rounded to `decimales`, 0 below the minimum withholding.
+// withholdings, 0 below the minimum withholding. R, its scale part and W are each rounded once
+// from the exact figure to the configured decimals.
 CalculoImpuesto CalculaImpuesto(platform::Currency base, platform::Currency anteriores,
                                 const std::optional<CodigoRetencion>& codigo,
                                 const std::function<std::optional<Alicuota>()>& alicuota);

@@ -52,8 +52,8 @@ struct CalculoImpuesto {
     platform::Currency imponible; // the base less the minimum
     platform::Currency alicuota;  // per cent
     FuenteAlicuota fuente = FuenteAlicuota::Ninguna;
-    platform::Currency escala;         // the scale row's part of R (0 without a scale)
-    platform::Currency retencion;      // R
+    platform::Currency escala;         // the scale rows' part of R (0 without a scale), once rounded
+    platform::Currency retencion;      // R, once rounded to the configured decimals
     platform::Currency anteriores;     // withheld earlier in the month
     platform::Currency minimoExcluido; // X
     platform::Currency importe;        // W, shown in the box

@@ -129,6 +129,70 @@ protected:
 
     QStringList alta;
 
+    // One invoice of the supplier with its VAT book (the base its net, to the ten-thousandth),
+    // under the codes given and the changes to them `ajustes` makes, paid in cash and saved with
+    // the printer on. The certificate whose title holds `titulo` is the one the save printed, or
+    // the one reprinted by `reprint` when the save prints none.
+    struct Certificado {
+        int decimales;
+        QStringList codigos;
+        std::vector<const char*> ajustes;
+        const char* neto;
+        const char* total;
+        const char* reprint;
+        const char* titulo;
+        std::vector<const char*> lineas;
+    };
+    void certifica(const Certificado& c) {
+        codigos(kMaderera, "30-71555123-4", c.codigos);
+        for (const char* a : c.ajustes)
+            alta << QString::fromLatin1(a);
+        comprobante(kMaderera, "FCC", "00009801", "A", c.total, c.neto, "21");
+        ModGlobal::gCantidadDecimales = QString::number(c.decimales);
+        FrmMvPagos& f = abre();
+        eligeProveedor(QLatin1String(kMaderera));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009801")));
+        ASSERT_TRUE(pagaElResto(c.decimales));
+        const QString id = idEnPantalla();
+        pulsa(QStringLiteral("IMPRESORA"));
+        aceptaCentrosDeCosto();
+        grabar();
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+            << juntos(dialogos->texts()).toStdString();
+        if (c.reprint) {
+            impresos.clear();
+            f.serviciosPago().ImprimirComprobante(QStringLiteral("PG"), id, QLatin1String(c.reprint), {QString()});
+        }
+        const QString texto = certificado(c.titulo);
+        ASSERT_FALSE(texto.isEmpty()) << c.titulo;
+        for (const char* e : c.lineas)
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+    }
+
+    // The Ganancias breakdown of each invoice (its number, its eight amounts and the box), ticked
+    // alone for a supplier without earlier withholdings, at the decimals given.
+    struct Detalle {
+        const char* numero;
+        QStringList filas;
+        const char* caja;
+    };
+    void detalla(int decimales, const std::vector<Detalle>& casos) {
+        ModGlobal::gCantidadDecimales = QString::number(decimales);
+        abre();
+        for (const Detalle& c : casos) {
+            SCOPED_TRACE(c.numero);
+            eligeProveedor(QLatin1String(kMaderera));
+            dialogos->clear();
+            ASSERT_TRUE(tilda(QStringLiteral("FCC"), QLatin1String(c.numero)));
+            QStringList filas;
+            for (int i = 0; i < 8; ++i)
+                filas << frm->lblTotRet(i)->text().trimmed();
+            EXPECT_EQ(filas.join(u'|').toStdString(), c.filas.join(u'|').toStdString());
+            EXPECT_EQ(total(TotalPago::RetGan).toStdString(), c.caja);
+        }
+    }
+
     // One invoice of the supplier booked without a VAT book (Ganancias code 11, SUSS code 43:
     // withholdings of at least 240 and 40), perhaps a credit note applied, and a means line that
     // passes what the order owes by less than one shown unit: nothing is withheld, no advance is
@@ -541,6 +605,76 @@ TEST_F(CaminoRetenciones, ThreeConfiguredDecimalsPrintAsWithheld) {
         if (const QString t = textoPdf(pdf); t.contains(QLatin1String("ORDEN DE PAGO"))) orden = t;
     for (const char* e : {"Ret. IIBB 105,026", "7.251,410", "7.146,384"})
         EXPECT_TRUE(orden.contains(QString::fromUtf8(e))) << e << "\n" << orden.toStdString();
+}
+
+// Each certificate prints its computed withholding rounded once from the exact product, as the
+// box withholds it: with nothing withheld earlier the two agree, and under a scale the rate's part
+// and the scale's add up to it.
+TEST_F(CaminoRetenciones, AnIibbCertificateComputesWhatItWithholds) {
+    // 3.167,19 at 1,7525 % is 55,505 004 75.
+    certifica({2, {QString(), QStringLiteral("  13")},
+               {"UPDATE V_TA_RETENCIONES SET Porcentaje = 1.7525 WHERE IDRETENCION = '  13'"}, "3167.19", "3832.30",
+               nullptr, "Ingresos Brutos",
+               {"Retención calculada 55,51", "Importe retenido $ 55,51"}});
+}
+
+TEST_F(CaminoRetenciones, AnIvaCertificateComputesWhatItWithholds) {
+    // 3.333,8333 at 3 % is 100,014 999.
+    certifica({2, {QString(), QString(), QStringLiteral("  14")},
+               {"UPDATE V_TA_RETENCIONES SET Porcentaje = 3 WHERE IDRETENCION = '  14'"}, "3333.8333", "4033.94",
+               nullptr, "Valor Agregado",
+               {"Retención calculada 100,01", "Importe retenido $ 100,01"}});
+}
+
+TEST_F(CaminoRetenciones, AThreeDecimalCertificateComputesWhatItWithholds) {
+    // 7.000,8967 at 1,5 % is 105,013 4505.
+    certifica({3, {QString(), QStringLiteral("  13")},
+               {"UPDATE V_TA_RETENCIONES SET Porcentaje = 1.5 WHERE IDRETENCION = '  13'"}, "7000.8967", "8471.085",
+               nullptr, "Ingresos Brutos",
+               {"Base imponible de este pago 7.000,897", "Retención calculada 105,013", "Importe retenido $ 105,013"}});
+}
+
+TEST_F(CaminoRetenciones, AScaleCertificatesPartsAddUpToWhatItWithholds) {
+    // 3.000,1428 at 10,5 % is 315,014 994, and the scale adds 40.
+    certifica({2, {QString(), QString(), QStringLiteral("  14")},
+               {"INSERT INTO V_TA_ESCALARETENCIONES (IDRETENCION, Desde, Hasta, Importe, sobreExcedente, "
+                "Porcentaje) VALUES ('  14', 0, 99999999, 40, 0, 0)"},
+               "3000.1428", "3630.17", nullptr, "Valor Agregado",
+               {"Importe según alícuota 315,01", "Importe según escala 40,00", "Retención calculada 355,01",
+                "Importe retenido $ 355,01"}});
+}
+
+// SUSS prints no certificate on saving: its reprint computes what it withholds too.
+TEST_F(CaminoRetenciones, ASussCertificateReprintsWhatItWithholds) {
+    // 2.500,7499 at 2 % is 50,014 998.
+    certifica({2, {QString(), QString(), QString(), QStringLiteral("  15")}, {}, "2500.7499", "3025.91", "RETSUSS",
+               "Seguridad Social", {"Retención calculada 50,01", "Importe retenido $ 50,01"}});
+}
+
+// The Ganancias breakdown writes each figure once rounded to the decimals in use: with nothing
+// withheld earlier its computed withholding is what the box withholds (12.830,7495 at 2 % is
+// 256,614 99), and 239,994 99 under the minimum withholding of 240 shows as 239,99 beside nothing
+// withheld, never as a withholding that meets it.
+TEST_F(CaminoRetenciones, TheGananciasBreakdownRoundsEachFigureOnce) {
+    codigos(kMaderera, "30-71555123-4", {QStringLiteral("  11")});
+    comprobante(kMaderera, "FCC", "00009811", "A", "96800.91", "80000.7495", "21");
+    comprobante(kMaderera, "FCC", "00009812", "A", "95795.40", "79169.7495", "21");
+    detalla(2, {{"00009811",
+                 {"0,00", "80.000,75", "67.170,00", "12.830,75", "2%", "256,61", "0,00", "256,61"},
+                 "256,61"},
+                {"00009812",
+                 {"0,00", "79.169,75", "67.170,00", "11.999,75", "2%", "239,99", "0,00", "0,00"},
+                 "0,00"}});
+}
+
+// At three decimals every row is written with three: 33,833 at 3 % is 1,014 99, withheld 1,015.
+TEST_F(CaminoRetenciones, TheGananciasBreakdownAtThreeDecimals) {
+    alta << QStringLiteral("INSERT INTO V_TA_RETENCIONES (IDRETENCION, DESCRIPCION, Tipo, MINIMONOIMPONIBLE, "
+                           "Porcentaje, MinimoExcluido, Cuenta) VALUES ('  46', 'GANANCIAS - HONORARIOS', 'GAN', "
+                           "0, 3, 0, '2.1.03.001')");
+    codigos(kMaderera, "30-71555123-4", {QStringLiteral("  46")});
+    comprobante(kMaderera, "FCC", "00009813", "A", "40.938", "33.833", "21");
+    detalla(3, {{"00009813", {"0,000", "33,833", "0,000", "33,833", "3%", "1,015", "0,000", "1,015"}, "1,015"}});
 }
 
 // An invoice of net 20.000,00 at 21 % and 40.000,00 non-taxed paid in two halves: each order

@@ -80,13 +80,16 @@ TEST(CalculaImpuesto, MinimumRateScaleAndMinimumWithholding) {
 }
 
 // Each withholding and each base is rounded once, from the exact product to the decimals in use:
-// by way of a four-decimal figure a product just below a half would round up.
+// by way of a four-decimal figure a product just below a half would round up. The computed
+// withholding and the scale's part a certificate prints are rounded so as well.
 TEST(CalculaImpuesto, RoundsOnceFromTheExactProduct) {
     platform::RegionalSettings::resetToDefault();
     CodigoRetencion escala = cod("0", "0", "0");
     escala.escala = {fila("0", "2000000", "0", "0", "10.5")};
     CodigoRetencion escalaConImporte = cod("0", "0", "0");
     escalaConImporte.escala = {fila("0", "2000000", "100", "0", "2")};
+    CodigoRetencion tasaYEscala = cod("0", "10.5", "0");
+    tasaYEscala.escala = {fila("0", "2000000", "40", "0", "0")};
     const struct {
         const char* caso;
         const char* decimales;
@@ -95,18 +98,21 @@ TEST(CalculaImpuesto, RoundsOnceFromTheExactProduct) {
         const char* anteriores;
         const char* esperado;
         const char* calculada;
+        const char* deEscala;
     } casos[] = {
         // 1.036.382,4333 × 10,50 % = 108.820,155 4965.
-        {"IVA at three decimals", "3", cod("0", "10.5", "0"), "1036382.4333", "0", "108820.155", "108820.1555"},
-        {"a scale row's rate", "3", escala, "1036382.4333", "0", "108820.155", "108820.1555"},
+        {"IVA at three decimals", "3", cod("0", "10.5", "0"), "1036382.4333", "0", "108820.155", "108820.155", "0"},
+        {"a scale row's rate", "3", escala, "1036382.4333", "0", "108820.155", "108820.155", "108820.155"},
         {"less the earlier withholdings", "3", cod("0", "10.5", "0"), "1036382.4333", "20", "108800.155",
-         "108820.1555"},
+         "108820.155", "0"},
         // 617,748 × 2 % = 12,354 96.
-        {"two decimals", "2", cod("0", "2", "0"), "617.748", "0", "12.35", "12.355"},
-        {"a scale row's amount and rate", "2", escalaConImporte, "617.748", "0", "112.35", "112.355"},
-        {"a half stays half to even", "2", cod("0", "2", "0"), "617.25", "0", "12.34", "12.345"},
+        {"two decimals", "2", cod("0", "2", "0"), "617.748", "0", "12.35", "12.35", "0"},
+        {"a scale row's amount and rate", "2", escalaConImporte, "617.748", "0", "112.35", "112.35", "112.35"},
+        {"a half stays half to even", "2", cod("0", "2", "0"), "617.25", "0", "12.34", "12.34", "0"},
+        // 3.000,1428 × 10,5 % = 315,014 994, and 40 by the scale: 355,01, not 355,0150 and 355,02.
+        {"a rate and a scale", "2", tasaYEscala, "3000.1428", "0", "355.01", "355.01", "40"},
         {"four decimals as they are", "4", cod("0", "10.5", "0"), "1036382.4333", "0", "108820.1555",
-         "108820.1555"},
+         "108820.1555", "0"},
     };
     for (const auto& c : casos) {
         ModGlobal::gCantidadDecimales = QString::fromLatin1(c.decimales);
@@ -114,8 +120,8 @@ TEST(CalculaImpuesto, RoundsOnceFromTheExactProduct) {
             C(c.base), C(c.anteriores), c.codigo,
             [&] { return std::optional<Alicuota>(Alicuota{c.codigo.porcentaje}); });
         EXPECT_EQ(r.importe, C(c.esperado)) << c.caso;
-        // What the save stores beside it keeps the four decimals.
         EXPECT_EQ(r.retencion, C(c.calculada)) << c.caso;
+        EXPECT_EQ(r.escala, C(c.deEscala)) << c.caso;
     }
     ModGlobal::gCantidadDecimales = QStringLiteral("2");
 
