@@ -169,6 +169,8 @@ QString copiaEnCache(const QString& archivo, const QString& definicion) {
     if (!definicion.isEmpty()) {
         copia = cache + u'/' + QFileInfo(definicion).fileName();
         printing::refrescaCopia(definicion, copia);
+        // A fault in the copy names the file the site edits.
+        printing::engine::registerCopyOrigin(copia, definicion);
         // The pictures it names beside it; a definition that cannot be read has none to copy.
         QStringList imagenes;
         try {

@@ -5,6 +5,8 @@
 #include "printing/engine/db/connection_report_source.h"
 #include "printing/engine/ui/report_preview.h"
 #include "printing/imprimir_comprobante.h"
+#include "printing/reporte_comprobante.h"
+#include "platform/encoding.h"
 
 #include "pantalla_wm.h"
 
@@ -161,6 +163,57 @@ TEST_F(FormulariosTest, DemoOrderAndItsCertificatesAsTheSavePrintsThem) {
         EXPECT_FALSE(texto.contains(QStringLiteral("901-123456-7")) && nombre != QStringLiteral("RETIBR"));
     }
     EXPECT_TRUE(dialogos->calls().empty()) << textos().join(u'|').toStdString();
+}
+
+// A site's own liquidation saved in another encoding is refused naming the file the site edits,
+// in the data folder's "reports", never the copy the engine reads from the cache, and saying what
+// the encoding is.
+TEST_F(FormulariosTest, ADamagedSiteDefinitionIsNamedByTheFileTheSiteEdits) {
+    QFile enviado(QStringLiteral(PAGOS_SHIPPED_REPORTS "/LiqOPG.json"));
+    ASSERT_TRUE(enviado.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(enviado.readAll());
+    ASSERT_NE(texto.toUtf8(), texto.toLatin1()) << "the definition has letters beyond ASCII";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : texto) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    const QString carpeta = printing::CarpetaReportesDatos();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString sitio = carpeta + QStringLiteral("/LiqOPG.json");
+    const struct {
+        const char* caso;
+        QByteArray datos;
+        const char* dice;
+    } casos[] = {{"Windows-1252", platform::toCp1252(texto), "no está en UTF-8"},
+                 {"UTF-16", utf16, "está en UTF-16"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        {
+            QFile f(sitio);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.datos);
+        }
+        dialogos->clear();
+        dialogos->answer(platform::mb::Abort);
+        auto& r = printing::engine::gReportes();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), dir.filePath(QStringLiteral("danado.pdf")));
+        QStringList orden{QString()}, formulas = datos(1);
+        QString seleccion;
+        int16_t destino = r.DestinoArchivo();
+        bool esAsiento = false;
+        ModGlobal::ImprimirComprobante(QStringLiteral("PG"), QStringLiteral("000100000124A"), QStringLiteral("0"),
+                                       QStringLiteral("LiqOPG"), orden, seleccion, formulas, destino, false,
+                                       QString(), QString(), esAsiento, false);
+        int nombrado = 0;
+        for (const auto& d : dialogos->calls()) {
+            EXPECT_FALSE(d.text.contains(QStringLiteral("KVR_RPT_CACHE"))) << d.text.toStdString();
+            if (d.text.contains(QStringLiteral("(") + sitio + QStringLiteral("): ") + QString::fromUtf8(c.dice)))
+                ++nombrado;
+        }
+        EXPECT_EQ(nombrado, 1) << textos().join(u'|').toStdString();
+    }
+    QFile::remove(sitio);
 }
 
 TEST_F(FormulariosTest, EachCopyStartsItsOwnPageNumbering) {

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <unistd.h>
 
 using platform::Currency;
@@ -65,30 +67,11 @@ void recorta(const char*& p, const char*& fin) {
         --fin;
 }
 
-} // namespace
-
-Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mensaje& mensaje) {
+std::optional<Currency> leeAlicuota(const QString& real, const QString& ruta, const QString& cuit,
+                                    const std::function<void(const QString&)>& avisa) {
     static const QString kRutina = QStringLiteral("alicuotaRetencion");
-    auto avisa = [&](const QString& t) {
-        if (mensaje) mensaje(t);
-    };
-    const QString real = rutaLocal(ruta);
-    // A name that is there but no plain file (a folder, a pipe, a device, a link that leads
-    // nowhere) is named for what it is; a pipe is never opened, it would wait for a writer.
-    if (const QString motivo = platform::files::motivoNoComun(real, false); !motivo.isEmpty()) {
-        platform::MsgBox(QStringLiteral("El archivo ") + ruta + QLatin1Char(' ') + motivo +
-                             QStringLiteral(": se abortara el proceso"),
-                         platform::mb::OkOnly);
-        return {};
-    }
-    if (!ModGlobal::ExisteArchivo(real)) {
-        platform::MsgBox(QStringLiteral("No se encuentra el archivo ") + ruta +
-                             QStringLiteral(" se abortara el proceso"),
-                         platform::mb::OkOnly);
-        return {};
-    }
     QFile f(real);
-    if (!abre(f, kRutina, QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+    if (!abre(f, kRutina, QIODevice::ReadOnly | QIODevice::Unbuffered)) return Currency{};
 
     const QByteArray buscado = platform::toCp1252(cuit.trimmed());
     // Case only matters for a CUIT with letters; digits compare byte by byte.
@@ -122,6 +105,8 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
                             .arg(ruta, QLatin1String(falta)),
                         kRutina);
     };
+    // The fields of the line before (its ";" counted), -1 before the first.
+    int separadoresAnterior = -1;
     const char* inicio = nullptr;
     qint64 n = 0;
     while (lineas.siguiente(inicio, n)) {
@@ -137,6 +122,12 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
             if (!p) break;
             campos[++separadores] = ++p;
         }
+        int todos = separadores;
+        if (separadores == 5)
+            for (const char* p = campos[5]; (p = static_cast<const char*>(std::memchr(p, ';', size_t(fin - p))));
+                 ++p)
+                ++todos;
+        const int anteriores = std::exchange(separadoresAnterior, todos);
         if (separadores < 3) {
             // Fewer than four fields.
             if (omitirCortas) continue;
@@ -145,7 +136,7 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
                 omitirCortas = true;
                 continue;
             }
-            return {};
+            return Currency{};
         }
         const char* c4 = campos[3];
         const char* f4 = separadores >= 4 ? campos[4] - 1 : fin;
@@ -164,15 +155,41 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
             continue;
 
         if (!mostrado) muestraUltimo();
+        // Field 5, kept before anything reads on.
+        const std::optional<QByteArray> campo5 =
+            separadores < 4 ? std::nullopt
+                            : std::optional<QByteArray>(QByteArray(campos[4], (separadores >= 5 ? campos[5] - 1 : fin) -
+                                                                                  campos[4]));
+        // The last line without its end and with fewer fields than the line before it: a copy cut
+        // short, maybe inside its rate ("…;3" of "…;35;"), asked about before it is believed.
+        if (todos < anteriores) {
+            const QByteArray linea(inicio, n);
+            const char* otra = nullptr;
+            qint64 largo = 0;
+            const bool hayOtra = lineas.siguiente(otra, largo);
+            const qint64 leido = f.pos();
+            char final = 0;
+            if (!hayOtra && leido > 0 && ::pread(f.handle(), &final, 1, leido - 1) == 1 && final != '\r' &&
+                final != '\n') {
+                const int r = pregunta(62,
+                                       QStringLiteral("La entrada pasa del final del archivo: la línea %1 del archivo "
+                                                      "%2, la última, no termina en su fin de línea y tiene menos "
+                                                      "campos que la anterior: %3. Puede ser una copia cortada; "
+                                                      "Reintentar lo lee de nuevo, Ignorar toma la línea como está.")
+                                           .arg(numeroLinea)
+                                           .arg(ruta, TextoLeido(platform::fromCp1252(linea))),
+                                       kRutina);
+                if (r == platform::mb::Retry) return std::nullopt;
+                if (r != platform::mb::Ignore) return Currency{};
+            }
+        }
         Currency alicuota;
-        if (separadores < 4) {
+        if (!campo5) {
             const int r = lineaCorta("el campo de la alícuota");
-            if (r != platform::mb::Ignore) return {};
+            if (r != platform::mb::Ignore) return Currency{};
         } else {
-            const char* c5 = campos[4];
-            const char* f5 = separadores >= 5 ? campos[5] - 1 : fin;
             // The field holds tenths of a point; one that is no number is asked about, never 0.
-            const QString texto = platform::fromCp1252(QByteArray(c5, f5 - c5));
+            const QString texto = platform::fromCp1252(*campo5);
             const auto leida = LeeAlicuota(texto);
             if (!leida) {
                 pregunta(13,
@@ -181,7 +198,7 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
                              .arg(numeroLinea)
                              .arg(ruta, TextoLeido(texto)),
                          kRutina);
-                return {};
+                return Currency{};
             }
             alicuota = *leida / Currency::fromInt(10);
         }
@@ -196,7 +213,34 @@ Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mens
                                 "(ANSI) o pida uno nuevo.")
                      .arg(ruta, lineas.rechazo()),
                  kRutina);
-    return {};
+    return Currency{};
+}
+
+} // namespace
+
+Currency LeeAlicuotaArchivo(const QString& ruta, const QString& cuit, const Mensaje& mensaje) {
+    auto avisa = [&](const QString& t) {
+        if (mensaje) mensaje(t);
+    };
+    const QString real = rutaLocal(ruta);
+    // A name that is there but no plain file (a folder, a pipe, a device, a link that leads
+    // nowhere) is named for what it is; a pipe is never opened, it would wait for a writer.
+    if (const QString motivo = platform::files::motivoNoComun(real, false); !motivo.isEmpty()) {
+        platform::MsgBox(QStringLiteral("El archivo ") + ruta + QLatin1Char(' ') + motivo +
+                             QStringLiteral(": se abortara el proceso"),
+                         platform::mb::OkOnly);
+        return {};
+    }
+    if (!ModGlobal::ExisteArchivo(real)) {
+        platform::MsgBox(QStringLiteral("No se encuentra el archivo ") + ruta +
+                             QStringLiteral(" se abortara el proceso"),
+                         platform::mb::OkOnly);
+        return {};
+    }
+    // Retry on a cut last line reads the file again from its start (the copy may have ended).
+    for (;;) {
+        if (const std::optional<Currency> r = leeAlicuota(real, ruta, cuit, avisa)) return *r;
+    }
 }
 
 Currency AlicuotaArchivoRetencion(const QString& codigo, const QString& cuenta, const Mensaje& mensaje) {
@@ -356,6 +400,17 @@ int32_t BuscaCuitPadronIIBBPciaBsAs(QString& carpeta, QString& cuit, QString& fe
         }
         return 0;
     };
+    // No record at all: an empty file is told (it lists nobody, unlike a padron without the
+    // supplier); a few bytes short of half a record are a cut one.
+    if (largo == 0)
+        platform::MsgBox(QStringLiteral("El padrón %1 está vacío (0 bytes): no tiene ningún registro. Pida el "
+                                        "padrón del mes de nuevo.")
+                             .arg(nombre),
+                         platform::mb::Information, QStringLiteral("Atencion"));
+    else if (registros == 0)
+        rechaza(QStringLiteral("el archivo está cortado: sus %1 bytes no son registros enteros de %2")
+                    .arg(largo)
+                    .arg(kLargoRegistro));
     const qint64 encontrado = registros > 0 ? busca() : 0;
     f.close();
 

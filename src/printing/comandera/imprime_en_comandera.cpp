@@ -5,6 +5,7 @@
 #include "db/dbdll.h"
 #include "db/engine/connection.h"
 #include "db/engine/recordset.h"
+#include "platform/currency.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
@@ -81,8 +82,10 @@ QList<QByteArray> ArmaTicket(const RegistroComandera& r, const QString& TC, cons
             cantidad = i.cantidad - i.cantidadAFacturar;
             if (cantidad == 0 || !i.talleDefault.contains(u'B', Qt::CaseInsensitive)) continue;
         }
-        // The quantity is a double by nature; the line's amount is the exact product, to the cent.
-        const platform::Currency importeLinea = (i.importe * platform::Currency::fromDouble(cantidad)).rounded(2);
+        // The quantity is a double by nature; the line's amount is the exact product rounded once,
+        // to the cent (by way of four decimals 0,01495 would print 0,02).
+        const platform::Currency importeLinea = platform::Proporcion(
+            i.importe, platform::Currency::fromDouble(cantidad), platform::Currency::fromInt(1), 2);
         if (r.formatoItems) t << Modo(0, 0);
         if (unaSeccion) {
             t << linea(cantidadTexto(cantidad) + QStringLiteral("  ") + i.descripcion.mid(0, kAnchoPieza));

@@ -204,11 +204,45 @@ struct Reader {
 
 } // namespace
 
+namespace {
+
+QMutex& mutexOrigenes() {
+    static QMutex m;
+    return m;
+}
+std::map<QString, QString>& origenes() {
+    static std::map<QString, QString> o;
+    return o;
+}
+QString clavePath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+void registerCopyOrigin(const QString& copy, const QString& origin) {
+    QMutexLocker lock(&mutexOrigenes());
+    origenes()[clavePath(copy)] = QFileInfo(origin).absoluteFilePath();
+}
+
+QString definitionNameForFaults(const QString& path) {
+    QMutexLocker lock(&mutexOrigenes());
+    const auto it = origenes().find(clavePath(path));
+    return QDir::toNativeSeparators(it != origenes().end() ? it->second : path);
+}
+
 std::shared_ptr<ReportDefinition> parseDefinition(const QByteArray& json, const QString& folder,
                                                   const QString& nameForErrors, const QString& path) {
-    const QString where = path.isEmpty() ? nameForErrors : QDir::toNativeSeparators(path);
+    const QString where = path.isEmpty() ? nameForErrors : definitionNameForFaults(path);
+    // A definition saved in another encoding is named as such: the parser would only tell a byte.
+    if (json.startsWith("\xFF\xFE") || json.startsWith("\xFE\xFF") || json.contains('\0'))
+        fail(where, QStringLiteral("está en UTF-16 (o lleva bytes nulos), no en UTF-8; guárdelo de nuevo como UTF-8"));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error == QJsonParseError::IllegalUTF8String)
+        fail(where, QStringLiteral("no está en UTF-8 (el byte de la posición %1 no lo es; ¿guardado como "
+                                   "Windows-1252?); guárdelo de nuevo como UTF-8")
+                        .arg(error.offset));
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         fail(where,
              QStringLiteral("JSON inválido en la posición %1: %2").arg(error.offset).arg(error.errorString()));

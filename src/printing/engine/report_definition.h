@@ -86,6 +86,12 @@ std::shared_ptr<ReportDefinition> loadDefinition(const QString& path);
 // The same, parsed once while the file keeps its identity, size and modification time: a file
 // edited or put in its place is read again. Errors are never kept: a bad file throws each time.
 std::shared_ptr<const ReportDefinition> cachedDefinition(const QString& path);
+// `copy` stands for `origin` (a definition served from the report cache): a fault read in the copy
+// names the origin, the file the site edits. Kept for the process; a copy registered again takes
+// the new origin.
+void registerCopyOrigin(const QString& copy, const QString& origin);
+// The file a fault in `path` names: its registered origin, else `path` itself (full and native).
+QString definitionNameForFaults(const QString& path);
 // The picture files a definition (its sub-reports included) names relative to its own folder,
 // none of them reaching out of it.
 QStringList relativeImages(const ReportDefinition& definition);

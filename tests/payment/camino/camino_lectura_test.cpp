@@ -335,6 +335,45 @@ TEST_F(Lectura, APadronOutOfDateLeavesOnlyIibbEmptyAndIsToldOnce) {
     EXPECT_TRUE(total(TotalPago::RetIB).isEmpty());
 }
 
+// This month's padron is an empty file: the clerk who asks for it is told which file it is, and IIBB
+// is withheld at the code's own rate, as without a padron.
+TEST_F(Lectura, AnEmptyPadronIsToldAndTheCodesRateFollows) {
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("PadronRGSRet") +
+                                             platform::Now().date().toString(QStringLiteral("MMyyyy")) +
+                                             QStringLiteral(".txt"));
+    {
+        QFile padron(archivo);
+        ASSERT_TRUE(padron.open(QIODevice::WriteOnly));
+    }
+    rentas.answers.clear();
+    ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = ' ' WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")});
+    FrmMvPagos& f = abreVentana();
+    eligeProveedor(QStringLiteral("2.1.01.101"));
+    ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
+    const QString propia = total(TotalPago::RetIB);
+    ASSERT_FALSE(propia.isEmpty());
+
+    ejecuta({QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'RUTA_PADRON_IIBB_PCIA_BSAS'")
+                 .arg(db::sqlLiteral(carpeta.path() + u'/'))});
+    ModGlobal::CfgCacheQuitar({}, {});
+    dialogos->clear();
+    dialogos->answer(platform::mb::Ok);  // the agency gave no rate
+    dialogos->answer(platform::mb::Yes); // "Desea Buscar por Padron?"
+    f.setTab(1);
+    QLineEdit* descuentos = f.TxtTot(TotalPago::Descuentos);
+    descuentos->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(descuentos, Qt::Key_Tab);
+    QApplication::processEvents();
+    QStringList dichos;
+    for (const auto& c : dialogos->calls())
+        dichos << c.text;
+    EXPECT_EQ(dichos.filter(QStringLiteral("El padrón ") + archivo + QStringLiteral(" está vacío")).size(), 1)
+        << dichos.join(u'|').toStdString();
+    EXPECT_EQ(total(TotalPago::RetIB), propia);
+}
+
 // This month's padron with its lines ending in LF alone, or cut inside a record: the clerk who asks
 // for it is told which file cannot be read and why, and IIBB is left without an amount, never
 // withheld at 0 in silence.

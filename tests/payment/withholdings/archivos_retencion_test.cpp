@@ -169,6 +169,69 @@ TEST_F(ArchivoRetencionTest, LasLineasIncompletasSePreguntanUnaVezConArchivoYLin
     EXPECT_EQ(dialogos->calls().size(), 2u);
 }
 
+// A copy cut inside its last line's rate ("…;3" where "…;35;" was meant) is asked about, naming
+// the file, the line and its text: Ignore takes the line as it stands, Retry reads the file again,
+// anything else leaves without a rate. A last line with its end, or one as long as the line before
+// it, reads as ever.
+TEST_F(ArchivoRetencionTest, UnaUltimaLineaCortadaSePregunta) {
+    ejecuta(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, NUMERO_DOCUMENTO) VALUES ('PROV3', '30-71234567-8')"));
+    const QByteArray antes = "2024;01;Comercial del Sur S.R.L.;20999999990;12;\r\n"
+                             "2024;01;Metalurgica Oeste S.A.;20111111112;25;\r\n";
+    const QByteArray cortada = "2024;01;Ferreteria Industrial del Norte S.A.;30712345678;3";
+    const QString ruta = archivo(QStringLiteral("ganancias_GA01.txt"), antes + cortada);
+    config(QStringLiteral("ARCH_RET_GA01"), ruta);
+    auto leeGa01 = [&] { return lee(QStringLiteral("GA01"), QStringLiteral("PROV3")); };
+
+    dialogos->answer(platform::mb::Ignore);
+    EXPECT_EQ(leeGa01(), pct("0.3"));
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    const auto& pregunta = dialogos->calls()[0];
+    EXPECT_EQ(pregunta.buttons(), platform::mb::AbortRetryIgnore);
+    EXPECT_TRUE(pregunta.title.contains(QStringLiteral("alicuotaRetencion")));
+    for (const QString& dice : {QStringLiteral("la línea 3 del archivo ") + ruta, QString::fromLatin1(cortada)})
+        EXPECT_TRUE(pregunta.text.contains(dice)) << pregunta.text.toStdString();
+
+    dialogos->clear();
+    dialogos->answer(platform::mb::Abort);
+    EXPECT_EQ(leeGa01(), Currency{});
+    EXPECT_EQ(dialogos->calls().size(), 1u);
+
+    // Retry after the copy was finished reads the whole line.
+    struct CopiaTerminada : testsupport::ScriptedDialogs {
+        std::function<void()> alPreguntar;
+        int msgBox(const QString& text, int style, const QString& title) override {
+            if (alPreguntar) alPreguntar();
+            return ScriptedDialogs::msgBox(text, style, title);
+        }
+    };
+    auto terminada = std::make_shared<CopiaTerminada>();
+    terminada->alPreguntar = [&] { archivo(QStringLiteral("ganancias_GA01.txt"), antes + cortada + "5;\r\n"); };
+    terminada->answer(platform::mb::Retry);
+    const auto previo = platform::DialogService::install(terminada);
+    EXPECT_EQ(leeGa01(), pct("3.5"));
+    platform::DialogService::install(previo);
+    EXPECT_EQ(terminada->calls().size(), 1u);
+
+    const struct {
+        const char* caso;
+        QByteArray contenido;
+        const char* alicuota;
+    } sinPregunta[] = {
+        {"no line closes with \";\"", "2024;01;Comercial del Sur S.R.L.;20999999990;12\r\n"
+                                        "2024;01;Ferreteria Industrial del Norte S.A.;30712345678;35",
+         "3.5"},
+        {"the short line has its end", antes + cortada + "\r\n", "0.3"},
+        {"the short line is not the last", cortada + "\r\n" + antes, "0.3"},
+    };
+    for (const auto& c : sinPregunta) {
+        SCOPED_TRACE(c.caso);
+        dialogos->clear();
+        archivo(QStringLiteral("ganancias_GA01.txt"), c.contenido);
+        EXPECT_EQ(leeGa01(), pct(c.alicuota));
+        EXPECT_TRUE(dialogos->calls().empty());
+    }
+}
+
 // A name that is there but is no plain file is named for what it is (never "not found"), and a
 // pipe is not opened (it would wait for a writer for ever).
 TEST_F(ArchivoRetencionTest, UnArchivoEspecialSeNombraPorLoQueEs) {
@@ -294,11 +357,30 @@ TEST_F(PadronTest, UnSoloRegistroOArchivoVacio) {
     EXPECT_EQ(busca(QStringLiteral("20111111112")), 0);
     EXPECT_EQ(retenciones::lecturasUltimaBusqueda(), 1);
 
+    EXPECT_TRUE(dialogos->calls().empty());
+
+    // An empty file answers 0 for anybody, told naming it (a missing one is told too).
     padron(QByteArray());
-    EXPECT_EQ(busca(QStringLiteral("ELPRIMERO")), 0);
-    EXPECT_TRUE(emision.isEmpty());
-    EXPECT_EQ(busca(QStringLiteral("20123456786")), 0);
-    EXPECT_EQ(retenciones::lecturasUltimaBusqueda(), 0);
+    for (const QString& buscado : {QStringLiteral("ELPRIMERO"), QStringLiteral("20123456786")}) {
+        dialogos->clear();
+        EXPECT_EQ(busca(buscado), 0);
+        EXPECT_TRUE(emision.isEmpty());
+        EXPECT_EQ(retencion, Currency{});
+        EXPECT_EQ(retenciones::lecturasUltimaBusqueda(), 0);
+        ASSERT_EQ(dialogos->calls().size(), 1u);
+        EXPECT_TRUE(dialogos->calls()[0].text.startsWith(QStringLiteral("El padrón ") + nombre +
+                                                         QStringLiteral(" está vacío")))
+            << dialogos->calls()[0].text.toStdString();
+        EXPECT_EQ(dialogos->calls()[0].icon(), platform::mb::Information);
+    }
+
+    // Less than half a record is a cut file, refused as any other.
+    dialogos->clear();
+    padron(registro("20123456786").left(20));
+    EXPECT_EQ(busca(QStringLiteral("ELPRIMERO")), -1);
+    ASSERT_EQ(dialogos->calls().size(), 1u);
+    EXPECT_TRUE(dialogos->calls()[0].text.contains(QStringLiteral("el archivo está cortado")))
+        << dialogos->calls()[0].text.toStdString();
 }
 
 TEST_F(PadronTest, UltimoRegistroSinFinDeLinea) {

@@ -495,6 +495,45 @@ TEST_F(Retenciones, AnUnreadablePadronIsNamed) {
     retenciones::instalaFuentesAlicuota(fuentes);
 }
 
+// An empty padron file: amounts typed by hand read it without a word; the clerk who asks for it is
+// told which file it is, and IIBB takes the code's own rate.
+TEST_F(Retenciones, AnEmptyPadronIsToldOnlyToTheClerkWhoAsksForIt) {
+    struct SoloPadron : retenciones::FuentesAlicuota {
+        void PideAlicuotaIIBB(std::optional<platform::Currency>&, const QString&, const QDate&,
+                              const QString&) override {}
+    };
+    retenciones::instalaFuentesAlicuota(std::make_shared<SoloPadron>());
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("PadronRGSRet032024.txt"));
+    {
+        QFile a(archivo);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    }
+    config(QStringLiteral("RUTA_PADRON_IIBB_PCIA_BSAS"), carpeta.path() + u'/');
+    config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
+    codigos({}, QStringLiteral("91"), QStringLiteral("92"));
+    documento(QStringLiteral("10000"), QStringLiteral("10000"));
+
+    f->setMarcado(QStringLiteral("ChkManual"), true);
+    for (TotalPago t : {TotalPago::RetIB, TotalPago::RetIVA})
+        f->Total(t).setText(QStringLiteral("1,00"));
+    totales();
+    EXPECT_TRUE(dialogos->calls().empty()) << dialogos->texts().front().toStdString();
+    EXPECT_EQ(retenciones::UltimoCalculo(*f)[retenciones::Impuesto::IIBB].alicuota, C("3"));
+
+    f->setMarcado(QStringLiteral("ChkManual"), false);
+    dialogos->answer(platform::mb::Yes);
+    totales();
+    ASSERT_EQ(dialogos->calls().size(), 2u);
+    EXPECT_EQ(dialogos->calls()[0].text, QStringLiteral("Desea Buscar por Padron?"));
+    EXPECT_TRUE(dialogos->calls()[1].text.startsWith(QStringLiteral("El padrón ") + archivo +
+                                                     QStringLiteral(" está vacío")))
+        << dialogos->calls()[1].text.toStdString();
+    EXPECT_EQ(caja(TotalPago::RetIB), QStringLiteral("300,00"));
+    EXPECT_FALSE(retenciones::gAlicuotaIIBB().has_value());
+    retenciones::instalaFuentesAlicuota(fuentes);
+}
+
 TEST_F(Retenciones, PadronDatesDecideAndAMissingSupplierGetsZero) {
     config(QStringLiteral("UsaIIBBRetPercOnLine"), QStringLiteral("SI"));
     codigos({}, QStringLiteral("91"), QStringLiteral("92"));

@@ -72,14 +72,19 @@ TEST_F(ComanderaTest, EmptyCompanyAndAddressComeFromTheConfiguration) {
     EXPECT_EQ(escrito()[3], lin(QStringLiteral("Mitre 250 - Quilmes")));
 }
 
+// The line amount is the exact product rounded once to the cent, half to even: 0,0299 × 0,5 is
+// 0,01495, so 0,01 (by way of 0,0150 it would print 0,02).
 TEST_F(ComanderaTest, TheItemLayoutFlagResetsTheModeAndTakesTwoLines) {
     registro.formatoItems = true;
     pedido(kId, QStringLiteral("15"));
     item(kId, QStringLiteral("Milanesa"), QStringLiteral("1.5"), QStringLiteral("10"));
+    item(kId, QStringLiteral("Sal"), QStringLiteral("0.5"), QStringLiteral("0.0299"));
     imprime(kId);
     const Bytes esperado = cabeceraMinima() +
                            Bytes{modo(0, 0), lin(QStringLiteral("[1,50 X $ 10,00]")),
-                                 lin(QStringLiteral("Milanesa                $   15,00"))} +
+                                 lin(QStringLiteral("Milanesa                $   15,00")), modo(0, 0),
+                                 lin(QStringLiteral("[0,50 X $ 0,03]")),
+                                 lin(QStringLiteral("Sal                     $    0,01"))} +
                            cierre(lin(QStringLiteral("TOTAL $    15,00"))) +
                            Bytes{lin(), lin(), lin(), corte()};
     EXPECT_EQ(escrito(), esperado);
