@@ -276,6 +276,8 @@ TEST_F(BaseDemo, AListInUtf8WithItsBomOpensTheNameItHolds) {
     ModGlobal::mostrarAcceso() = [previo = ModGlobal::mostrarAcceso()](frmAcceso& form) {
         ASSERT_EQ(form.lstBases->count(), 1);
         EXPECT_EQ(form.lstBases->item(0)->text(), QString::fromUtf8("COMPAÑÍA / SQLITE"));
+        // The clerk picks it.
+        emit form.lstBases->itemClicked(form.lstBases->item(0));
         EXPECT_EQ(form.TxtDbName->text(), QString::fromUtf8("compañía.db"));
         previo(form);
     };

@@ -761,7 +761,7 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString()};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString(), QString()};
                 if (!lote.trimmed().isEmpty()) return texto(lote, primeraLinea);
                 lote.clear();
                 m_medidor.reinicia();
@@ -770,7 +770,7 @@ public:
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString()};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString(), QString()};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
                 return texto(std::exchange(lote, {}), primeraLinea);
             }
@@ -801,9 +801,9 @@ private:
         for (const qsizetype i : m_medidor.crsDeComentario())
             if (i < lote.size() && lote.at(i) == '\r' && (i + 1 == lote.size() || lote.at(i + 1) != '\n'))
                 lote[i] = '\n';
-        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString()};
+        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString(), QString()};
         if (std::all_of(lote.cbegin(), lote.cend(), [](char c) { return uchar(c) < 0x80; }))
-            return Lote{QString::fromLatin1(lote), false, 0, lineaLote, false, 0, false, QString()};
+            return Lote{QString::fromLatin1(lote), false, 0, lineaLote, false, 0, false, QString(), QString()};
         QString utf8;
         int linea = primeraLinea;
         for (const platform::texto::LineaCruda& l : platform::texto::LineasCrudas(lote)) {
@@ -812,9 +812,9 @@ private:
             if (!trozo) {
                 if (m_codificacion == Codificacion::Desconocida) {
                     m_codificacion = Codificacion::Cp1252;
-                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString()};
+                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString(), QString()};
                 }
-                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea, false, 0, false, QString()};
+                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea, false, 0, false, QString(), QString()};
                 rechazado.rechazo = QStringLiteral("La línea %1 no es texto UTF-8 como las anteriores del script: su "
                                                    "lote no se ejecutó. Guarde el script entero en UTF-8 o entero en "
                                                    "Windows-1252.")
@@ -825,7 +825,7 @@ private:
             ++linea;
         }
         m_codificacion = Codificacion::Utf8;
-        return Lote{utf8, false, 0, lineaLote, false, 0, false, QString()};
+        return Lote{utf8, false, 0, lineaLote, false, 0, false, QString(), QString()};
     }
 
     // More of the script; false when a signal came.
@@ -1064,19 +1064,15 @@ int ejecuta(int argc, char** argv) {
         QTextStream(stderr) << motivo << '\n';
         return 2;
     }
+    // Standard input and pipes are read once the database is open, as they come: a UTF-16 one is
+    // told at its first batch, before any runs (a script file was judged above).
     LectorLotes lector(fd, codificacion);
-    // A UTF-16 script is told before the database is opened; from a terminal, where the clerk has
-    // typed nothing yet, at its first batch.
     const auto ajena = [&] {
         QTextStream(stderr) << noSeEjecuta(deArchivo ? script : QString(), lector.ajena(),
                                            QStringLiteral("Guárdelo en UTF-8 o en Windows-1252."))
                             << '\n';
         return 2;
     };
-    if (!::isatty(fd)) {
-        if (!lector.empieza()) return 128 + senal();
-        if (!lector.ajena().isEmpty()) return ajena();
-    }
 
     QTextStream out(stdout);
     db::Connection cnn;
