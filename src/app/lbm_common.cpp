@@ -81,14 +81,17 @@ void GrabaConexion(const QString& clave, const QString& base, const QString& usu
     const QString cifrada = gFunciones().Cifra(password).trimmed();
     const QString linea = clave.trimmed() + QLatin1Char(',') + base.trimmed() + QLatin1Char(',') +
                           usuario.trimmed() + QLatin1Char(',') + cifrada + QLatin1Char(',') + servidor.trimmed();
-    // The old lines keep their own ends (and the list its BOM); the new one is appended with CR LF,
-    // after a lone CR when the last line had no end.
+    // The old lines keep their own ends (and the list its BOM, and with it UTF-8); the new one is
+    // appended with CR LF, after a lone CR when the last line had no end.
+    const auto cifra = [utf8 = leida->forma.bom](const QString& texto) {
+        return utf8 ? texto.toUtf8() : platform::toCp1252(texto);
+    };
     QByteArray bytes = leida->forma.bom ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         const QByteArray fin = leida->finales.value(i);
-        bytes += platform::toCp1252(lineas.at(i)) + (fin.isEmpty() ? QByteArrayLiteral("\r") : fin);
+        bytes += cifra(lineas.at(i)) + (fin.isEmpty() ? QByteArrayLiteral("\r") : fin);
     }
-    bytes += platform::toCp1252(linea) + "\r\n";
+    bytes += cifra(linea) + "\r\n";
     // Written whole and renamed into place: a failure keeps the list as it was, and a link or
     // special file under the name stays as it is.
     QString aviso;

@@ -1,6 +1,7 @@
 #pragma once
 // INI files with the Windows reader's semantics: sections and keys matched ignoring case, no
-// escaping, values kept as written ("|" included), Windows-1252, read through the one text reader.
+// escaping, values kept as written ("|" included), Windows-1252 (UTF-8 when the file starts with its
+// BOM), read through the one text reader.
 // Writing creates the section and keeps the file's form (BOM, line ends); a file that cannot be read
 // (UTF-16, a NUL) is told once, reads as missing and is never rewritten.
 #include <QString>

@@ -53,7 +53,8 @@ std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op, Form
     if (const QString motivo = MotivoCodificacion(bytes); !motivo.isEmpty()) return rechaza(motivo);
     if (forma) *forma = FormaDe(bytes);
     const QByteArrayView cuerpo = bytes.sliced(LargoBom(bytes));
-    Codigo codigo = op.codigo;
+    // A UTF-8 BOM says the file is UTF-8, whatever the reader expects: a line that is not is refused.
+    Codigo codigo = LargoBom(bytes) > 0 ? Codigo::Utf8 : op.codigo;
     if (codigo == Codigo::Utf8OCp1252) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         (void)utf8.decode(cuerpo);
@@ -119,7 +120,8 @@ Archivo Lee(const QString& ruta, const Opciones& op, qint64 limite) {
         a.aviso = QStringLiteral("No se puede leer el archivo %1: %2. Se deja como está; guárdelo como texto %3 "
                                  "para que el programa lo use.")
                       .arg(QDir::toNativeSeparators(ruta), a.porque,
-                           op.codigo == Codigo::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252 (ANSI)"));
+                           op.codigo == Codigo::Utf8 || a.forma.bom ? QStringLiteral("UTF-8")
+                                                                    : QStringLiteral("Windows-1252 (ANSI)"));
         return a;
     }
     a.ok = true;
@@ -130,8 +132,9 @@ Archivo Lee(const QString& ruta, const Opciones& op, qint64 limite) {
 QByteArray Compone(const QStringList& lineas, const Forma& forma, Codigo codigo) {
     QByteArray datos;
     if (forma.bom) datos += "\xEF\xBB\xBF";
+    const bool utf8 = forma.bom || codigo == Codigo::Utf8;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
-        datos += codigo == Codigo::Utf8 ? lineas.at(i).toUtf8() : toCp1252(lineas.at(i));
+        datos += utf8 ? lineas.at(i).toUtf8() : toCp1252(lineas.at(i));
         if (forma.finalConFin || i + 1 < lineas.size()) datos += forma.fin;
     }
     return datos;

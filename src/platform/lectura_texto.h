@@ -1,8 +1,9 @@
 #pragma once
-// The one way the program reads its text files. CR LF, LF and CR alone end a line; a UTF-8 BOM is
-// skipped and remembered; a UTF-16 or UTF-32 file (its BOM) is refused, naming the file, and left
-// as it is. The suite's files are Windows-1252; the program's own may be UTF-8. A file rewritten
-// whole goes back in the form it was read in: its BOM, its line end, its last line's end.
+// The one way the program reads its text files. CR LF, LF and CR alone end a line; a UTF-8 BOM
+// means UTF-8 (whatever the reader expects) and is skipped and remembered; a UTF-16 or UTF-32 file
+// (its BOM) is refused, naming the file, and left as it is. The suite's files are Windows-1252; the
+// program's own may be UTF-8. A file rewritten whole goes back in the form it was read in: its BOM
+// (and so UTF-8), its line end, its last line's end.
 // Record formats with their own rule (the padron's fixed records, fixed-record query masks) read
 // their bytes themselves.
 #include <QByteArray>
@@ -57,7 +58,8 @@ struct LineaCruda {
 QList<LineaCruda> LineasCrudas(QByteArrayView bytes);
 
 // The lines of `bytes`, without their ends; nullopt and `porque` (Spanish, no file name) when
-// refused: a UTF-16/32 BOM, a NUL (with nuloEsDefecto), bytes that are no UTF-8 for Codigo::Utf8.
+// refused: a UTF-16/32 BOM, a NUL (with nuloEsDefecto), bytes that are no UTF-8 for Codigo::Utf8 or
+// after a UTF-8 BOM.
 // `finales` receives each line's own end as read ("\r\n", "\n", "\r"; empty for a last line without
 // one), for a file rewritten line for line.
 std::optional<QStringList> Lineas(QByteArrayView bytes, const Opciones& op = {}, Forma* forma = nullptr,
@@ -77,7 +79,7 @@ struct Archivo {
 // device is named for what it is).
 Archivo Lee(const QString& ruta, const Opciones& op = {}, qint64 limite = 16 * 1024 * 1024);
 
-// `lineas` as bytes in `forma`.
+// `lineas` as bytes in `forma`: UTF-8 when it has the BOM, else in `codigo`.
 QByteArray Compone(const QStringList& lineas, const Forma& forma, Codigo codigo = Codigo::Cp1252);
 
 // The lines of a file too large to read whole, a block at a time: each line is handed as a view

@@ -264,6 +264,34 @@ TEST(LbmCommon, EveryLineEndIsALineAndAUtf16ListIsLeftAlone) {
 // A clerk who mistyped the password picks a file again in the login form: a side file of the
 // database the program has open is refused by its name alone, so nothing opens and closes it
 // (which would drop the program's locks); the database itself is still taken.
+// A list in UTF-8 with its BOM takes a new line in UTF-8 and keeps its BOM; one without stays in
+// the suite's Windows-1252, as its other programs read it.
+TEST(LbmCommon, AListKeepsItsEncodingWhenALineIsAdded) {
+    const QString ruta = LBM_Common::RutaRegistroBases();
+    const QString base = QString::fromUtf8("compañía.db");
+    const QString clave = QString::fromUtf8("PEÑA / SQLITE");
+    const auto agrega = [&] {
+        LBM_Common::GrabaConexion(clave, base, base, QStringLiteral("x"), QStringLiteral("SQLITE"));
+    };
+    escribir(ruta, "\xEF\xBB\xBF" "A / S,compa\xC3\xB1\xC3\xAD" "a.db,A,x,s\r\n");
+    ASSERT_EQ(LBM_Common::LeeConexiones(ruta).size(), 1u);
+    EXPECT_EQ(LBM_Common::LeeConexiones(ruta)[0].base, base);
+    agrega();
+    QByteArray bytes = leer(ruta);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "A / S,compa\xC3\xB1\xC3\xAD" "a.db,A,")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\r\nPE\xC3\x91" "A / SQLITE,compa\xC3\xB1\xC3\xAD" "a.db,")) << bytes.toStdString();
+    ASSERT_EQ(LBM_Common::LeeConexiones(ruta).size(), 2u);
+    EXPECT_EQ(LBM_Common::LeeConexiones(ruta)[1].clave, clave);
+
+    escribir(ruta, "A / S,A,A,x,s\r\n");
+    agrega();
+    bytes = leer(ruta);
+    EXPECT_TRUE(bytes.startsWith("A / S,A,A,")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\r\nPE\xD1" "A / SQLITE,compa\xF1\xED" "a.db,")) << bytes.toStdString();
+    EXPECT_EQ(LBM_Common::LeeConexiones(ruta)[1].base, base);
+    QFile::remove(ruta);
+}
+
 TEST_F(BaseDemo, TheLoginFormRefusesASideFileOfTheOpenDatabaseAndTheLocksStay) {
     db::Connection programa;
     programa.Open(db::sqliteConnectionText(ruta));

@@ -9,6 +9,7 @@
 #include "app/user_check.h"
 #include "db/tsql/tsql.h"
 #include "ext/clave_usuario.h"
+#include "ext/ext_funciones.h"
 #include "formkit/dll_display.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lookup_services.h"
@@ -23,6 +24,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +256,38 @@ TEST_F(BaseDemo, NoServerAsksThroughTheLoginForm) {
     EXPECT_EQ(ModGlobal::gUsuarioSistema, QStringLiteral("admin"));
     EXPECT_EQ(ModGlobal::gCaja, QStringLiteral("2"));
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+}
+
+// A connection list saved in UTF-8 with its BOM lists its names as written, and the one picked
+// opens the file of that name.
+TEST_F(BaseDemo, AListInUtf8WithItsBomOpensTheNameItHolds) {
+    const QString compania = platform::paths::dataFile(QString::fromUtf8("compañía.db"));
+    QFile::remove(compania);
+    ASSERT_TRUE(QFile::copy(ruta, compania));
+    QFile(compania).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        QFile f(platform::paths::dataFile(QStringLiteral("BASES.TXT")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray cifrada = gFunciones().Cifra(QStringLiteral("x")).toLatin1();
+        f.write("\xEF\xBB\xBF" + QString::fromUtf8("COMPAÑÍA / SQLITE,compañía.db,compañía.db,").toUtf8() + cifrada +
+                ",SQLITE\r\n");
+    }
+    respuestasAcceso({{QStringLiteral("admin"), QStringLiteral("admin")}});
+    ModGlobal::mostrarAcceso() = [previo = ModGlobal::mostrarAcceso()](frmAcceso& form) {
+        ASSERT_EQ(form.lstBases->count(), 1);
+        EXPECT_EQ(form.lstBases->item(0)->text(), QString::fromUtf8("COMPAÑÍA / SQLITE"));
+        // The clerk picks it.
+        emit form.lstBases->itemClicked(form.lstBases->item(0));
+        EXPECT_EQ(form.TxtDbName->text(), QString::fromUtf8("compañía.db"));
+        previo(form);
+    };
+    ASSERT_TRUE(inicia(QStringLiteral("@Caja=2;")));
+    ASSERT_TRUE(gDB().gCnn.sqliteHandle());
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(sqlite3_db_filename(gDB().gCnn.sqliteHandle(), "main"))).canonicalFilePath(),
+              QFileInfo(compania).canonicalFilePath());
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")), 1);
+    startuptest::cierra(gDB());
+    QFile::remove(compania);
 }
 
 // An empty mask file (a full disk's leftover) holds no mask: the start makes it again as when there

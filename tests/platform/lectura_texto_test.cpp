@@ -58,6 +58,8 @@ TEST(LecturaTexto, LineEndsBomAndForm) {
         {"", {}, {false, "\r\n", true}},
         {"\r\n\r\n", {"", ""}, {false, "\r\n", true}},
         {"\xD1" "and\xFA", {QString::fromUtf8("Ñandú")}, {false, "\r\n", false}},
+        // A UTF-8 BOM means UTF-8, whatever the reader's code page.
+        {"\xEF\xBB\xBF" "Clave\xC3\x91" "and\xC3\xBA=1\n", {QString::fromUtf8("ClaveÑandú=1")}, {true, "\n", true}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -93,6 +95,7 @@ TEST(LecturaTexto, RefusesUtf16NulAndBadUtf8NamingWhy) {
         {QByteArray("\xFF\xFE[\0", 4), conNulo, "UTF-16"},
         {QByteArray("a\r\n\0[Inicio]\r\n", 14), {}, "byte nulo en la línea 2"},
         {QByteArray("ok\nbad\xC3\n", 8), utf8, "línea 2 no es texto UTF-8"},
+        {QByteArray("\xEF\xBB\xBF" "ok\rPe\xF1" "a\r"), {}, "línea 2 no es texto UTF-8"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.dice);
@@ -113,6 +116,23 @@ TEST(LecturaTexto, RefusesUtf16NulAndBadUtf8NamingWhy) {
     bool ok = true;
     readCp1252Lines(ruta, &ok);
     EXPECT_FALSE(ok);
+}
+
+// An INI saved in UTF-8 with its BOM is read in UTF-8 and written back so, BOM first; one without
+// a BOM stays Windows-1252 when given a letter past ASCII, as the suite's other programs read it.
+TEST(LecturaTexto, AnIniKeepsItsEncodingWhenAValueChanges) {
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath("pagos.ini");
+    escribeBytes(utf8, "\xEF\xBB\xBF[Inicio]\r\nClave\xC3\x91" "and\xC3\xBA=1\r\n");
+    EXPECT_EQ(IniFile(utf8).keys("Inicio"), QStringList({QString::fromUtf8("ClaveÑandú")}));
+    EXPECT_EQ(GetIni(utf8, "Inicio", QString::fromUtf8("claveñandú")), "1");
+    ASSERT_TRUE(PutIni(utf8, "Inicio", QString::fromUtf8("ClaveÑandú"), QString::fromUtf8("Peña")));
+    EXPECT_EQ(bytesDe(utf8), QByteArray("\xEF\xBB\xBF[Inicio]\r\nClave\xC3\x91" "and\xC3\xBA=Pe\xC3\xB1" "a\r\n"));
+
+    const QString ansi = dir.filePath("otro.ini");
+    escribeBytes(ansi, "[Inicio]\r\nClave\xD1" "and\xFA=1\r\n");
+    ASSERT_TRUE(PutIni(ansi, "Inicio", QString::fromUtf8("ClaveÑandú"), QString::fromUtf8("Peña")));
+    EXPECT_EQ(bytesDe(ansi), QByteArray("[Inicio]\r\nClave\xD1" "and\xFA=Pe\xF1" "a\r\n"));
 }
 
 // A CR alone ends a line in a streamed file too, across the blocks' borders and past a line longer

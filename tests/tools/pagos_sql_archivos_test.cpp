@@ -229,9 +229,15 @@ QByteArray filasDe(const QString& ruta, const char* sql) {
 }
 
 // A script saved in the suite's code page, as the program's script runner reads it, stores its
-// accents; a valid UTF-8 one (with or without its BOM) is read as UTF-8; one that begins as UTF-8
-// and then holds a byte that is none is refused at that line. Never a replacement character.
+// accents; a valid UTF-8 one (with or without its BOM) is read as UTF-8. A script file is judged
+// whole before anything runs: one whose later line is not in the encoding of its first line past
+// ASCII (or, after a BOM, not UTF-8) runs no batch and names that line, whatever ends its lines.
+// Standard input is judged batch by batch: a batch that is not UTF-8 in a UTF-8 script is refused at
+// its line. Never a replacement character.
 TEST_F(PagosSqlArchivos, AScriptInTheSuitesCodePageKeepsItsAccents) {
+    static constexpr char kMezcla[] = "No se ejecuta el script %1: la línea %2 no es texto UTF-8 como la línea %3, "
+                                      "la primera con letras fuera de ASCII: no se ejecutó ningún lote. Guárdelo "
+                                      "entero en UTF-8 o entero en Windows-1252.\n";
     const struct {
         const char* caso;
         QByteArray guion;
@@ -239,19 +245,35 @@ TEST_F(PagosSqlArchivos, AScriptInTheSuitesCodePageKeepsItsAccents) {
         int codigo;
         const char* filas; // HEX(a) of the rows, in order
         const char* salida;
+        QString errores = {}; // %1: the script's path
     } casos[] = {
         {"Windows-1252", "INSERT INTO tx VALUES ('a\xF1o')\n", true, 0, "61C3B16F", ""},
         {"Windows-1252 por la entrada", "INSERT INTO tx VALUES ('a\xF1o')\n", false, 0, "61C3B16F", ""},
-        {"Windows-1252 con marca UTF-8", "\xEF\xBB\xBFINSERT INTO tx VALUES ('a\xF1o \x80')\n", true, 0,
-         "61C3B16F20E282AC", ""},
         {"UTF-8", "INSERT INTO tx VALUES ('a\xC3\xB1o')\n", true, 0, "61C3B16F", ""},
         {"UTF-8 con marca", "\xEF\xBB\xBFINSERT INTO tx VALUES ('a\xC3\xB1o')\n", true, 0, "61C3B16F", ""},
+        {"UTF-8 y luego otro byte por la entrada",
+         "INSERT INTO tx VALUES ('a\xC3\xB1o')\nGO\n\nINSERT INTO tx VALUES ('x')\n"
+         "INSERT INTO tx VALUES ('a\xF1o')\nGO\nINSERT INTO tx VALUES ('fin')\n",
+         false, 1, "61C3B16F,66696E",
+         "102\tLote de la línea 4: La línea 5 no es texto UTF-8 como las anteriores del script: su lote no se "
+         "ejecutó. Guarde el script entero en UTF-8 o entero en Windows-1252.\n"},
         {"UTF-8 y luego otro byte",
          "INSERT INTO tx VALUES ('a\xC3\xB1o')\nGO\n\nINSERT INTO tx VALUES ('x')\n"
          "INSERT INTO tx VALUES ('a\xF1o')\nGO\nINSERT INTO tx VALUES ('fin')\n",
-         true, 1, "61C3B16F,66696E",
-         "102\tLote de la línea 4: La línea 5 no es texto UTF-8 como las anteriores del script: su lote no se "
-         "ejecutó. Guarde el script entero en UTF-8 o entero en Windows-1252.\n"},
+         true, 2, "", "", QString::fromUtf8(kMezcla).arg(QStringLiteral("%1"), QStringLiteral("5"), QStringLiteral("1"))},
+        {"UTF-8 y luego otro byte, lineas con CR",
+         "INSERT INTO tx VALUES ('x')\rGO\rINSERT INTO tx VALUES ('a\xC3\xB1o')\r\rINSERT INTO tx VALUES ('a\xF1o')\r",
+         true, 2, "", "", QString::fromUtf8(kMezcla).arg(QStringLiteral("%1"), QStringLiteral("5"), QStringLiteral("3"))},
+        {"Windows-1252 y luego UTF-8",
+         "INSERT INTO tx VALUES ('Pe\xF1" "a')\nGO\nINSERT INTO tx VALUES ('Pe\xC3\xB1" "a')\n", true, 2, "", "",
+         QStringLiteral("No se ejecuta el script %1: la línea 3 está en UTF-8, y la línea 1, la primera con letras "
+                        "fuera de ASCII, en Windows-1252: no se ejecutó ningún lote. Guárdelo entero en UTF-8 o "
+                        "entero en Windows-1252.\n")},
+        {"Windows-1252 con marca UTF-8", "\xEF\xBB\xBFINSERT INTO tx VALUES ('x')\r\nGO\r\nINSERT INTO tx VALUES ('a\xF1o')\r\n",
+         true, 2, "", "",
+         QStringLiteral("No se ejecuta el script %1: la línea 3 no es texto UTF-8, como dice la marca UTF-8 (BOM) con "
+                        "que empieza: no se ejecutó ningún lote. Guárdelo entero en UTF-8 o entero en "
+                        "Windows-1252.\n")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -269,6 +291,7 @@ TEST_F(PagosSqlArchivos, AScriptInTheSuitesCodePageKeepsItsAccents) {
         const Corrida r = corre(args, c.archivo ? QByteArray() : c.guion);
         EXPECT_EQ(r.codigo, c.codigo) << r.err.toStdString();
         EXPECT_EQ(r.out, QString::fromUtf8(c.salida));
+        EXPECT_EQ(r.err, c.errores.isEmpty() ? QString() : c.errores.arg(ruta("s.sql")));
         EXPECT_EQ(filasDe(base(), "SELECT HEX(a) FROM tx ORDER BY rowid"), QByteArray(c.filas));
     }
 }
@@ -430,19 +453,85 @@ TEST_F(PagosSqlArchivos, CommentsPastTheLimitAfterAStatementAreToldAsSuch) {
 }
 
 // An error names the script line where its batch begins, the engine's text after it; a column the
-// engine gives no name still has a header.
+// engine gives no name still has a header. Lines end as in every text file of the program (CR LF,
+// LF or CR alone): each batch runs on its own and is named by its own line, a comment ends with its
+// line, from a file or from standard input.
 TEST_F(PagosSqlArchivos, AnErrorNamesItsBatchsLineAndEveryColumnHasAHeader) {
     const QByteArray guion = "CREATE TABLE T (a int)\nGO\n\n-- los datos\n"
                              "INSERT INTO T VALUES (1)\nINSERT INTO T VALUE (2)\nGO\n"
                              "INSERT INTO T VALUES (3)\nGO\n"
-                             "SELECT COUNT(*), MAX(a) AS M FROM T\nGO\n"
+                             "SELECT COUNT(*), MAX(a) AS M FROM T -- la cuenta\nGO\n"
                              "  SELECT * FROM NoExiste\n";
-    const Corrida r = corre({QStringLiteral("--db"), base()}, guion);
-    EXPECT_EQ(r.codigo, 1);
-    EXPECT_EQ(r.out, QStringLiteral("102\tLote de la línea 5: Incorrect syntax near 'VALUE'.\n"
-                                    "(sin nombre)\tM\n1\t3\n"
-                                    "208\tLote de la línea 12: Invalid object name 'NoExiste'.\n"))
-        << r.out.toStdString();
+    for (const char* fin : {"\n", "\r\n", "\r"}) {
+        for (const bool archivo : {false, true}) {
+            SCOPED_TRACE(QByteArray(fin).toHex().toStdString() + (archivo ? " archivo" : " entrada"));
+            QFile::remove(base());
+            QFile(base()).open(QIODevice::WriteOnly);
+            QStringList args{QStringLiteral("--db"), base()};
+            QByteArray texto = guion;
+            texto.replace("\n", fin);
+            if (archivo) {
+                QFile f(ruta("s.sql"));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(texto);
+                f.close();
+                args << ruta("s.sql");
+            }
+            const Corrida r = corre(args, archivo ? QByteArray() : texto);
+            EXPECT_EQ(r.codigo, 1);
+            EXPECT_EQ(r.out, QStringLiteral("102\tLote de la línea 5: Incorrect syntax near 'VALUE'.\n"
+                                            "(sin nombre)\tM\n1\t3\n"
+                                            "208\tLote de la línea 12: Invalid object name 'NoExiste'.\n"))
+                << r.out.toStdString();
+        }
+    }
+}
+
+// A script in UTF-16, with its BOM or without (a NUL beside each letter), is named as such and runs
+// nothing, from a file or from standard input: status 2, the database as it was.
+TEST_F(PagosSqlArchivos, AUtf16ScriptIsNamedAndRunsNothing) {
+    ASSERT_EQ(corre({QStringLiteral("--db"), base()}, "CREATE TABLE tx (a varchar(20))\n").codigo, 0);
+    const auto utf16 = [](const QByteArray& marca, bool le) {
+        QByteArray b = marca;
+        for (const char c : QByteArray("INSERT INTO tx VALUES ('x')\r\n")) {
+            b += le ? c : '\0';
+            b += le ? '\0' : c;
+        }
+        return b;
+    };
+    const struct {
+        const char* caso;
+        QByteArray guion;
+        bool archivo;
+        const char* dice;
+    } casos[] = {
+        {"LE con marca", utf16("\xFF\xFE", true), true, "está en UTF-16 (empieza con su marca de orden de bytes)"},
+        {"BE con marca", utf16("\xFE\xFF", false), true, "está en UTF-16 (empieza con su marca de orden de bytes)"},
+        {"LE sin marca", utf16({}, true), true, "está en UTF-16 (lleva un byte nulo junto a cada letra)"},
+        {"BE sin marca por la entrada", utf16({}, false), false,
+         "está en UTF-16 (lleva un byte nulo junto a cada letra)"},
+        {"LE con marca por la entrada", utf16("\xFF\xFE", true), false,
+         "está en UTF-16 (empieza con su marca de orden de bytes)"},
+    };
+    const QByteArray antes = huella(base());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QStringList args{QStringLiteral("--db"), base()};
+        if (c.archivo) {
+            QFile f(ruta("u.sql"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.guion);
+            f.close();
+            args << ruta("u.sql");
+        }
+        const Corrida r = corre(args, c.archivo ? QByteArray() : c.guion);
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.err, (c.archivo ? QStringLiteral("No se ejecuta el script %1: ").arg(ruta("u.sql"))
+                                    : QStringLiteral("No se ejecuta el script de la entrada estándar: ")) +
+                             QString::fromUtf8(c.dice) + QStringLiteral(". Guárdelo en UTF-8 o en Windows-1252.\n"));
+        EXPECT_EQ(huella(base()), antes);
+    }
 }
 
 // A generated data script: ten thousand INSERTs in one batch, without GO lines, run as the server

@@ -24,6 +24,7 @@
 #include "platform/archivo_danado.h"
 #include "platform/errors.h"
 #include "platform/encoding.h"
+#include "platform/lectura_texto.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "platform/salida_estandar.h"
@@ -192,6 +193,7 @@ public:
         m_indice = 0;
         m_lineaLote = 0;
         m_regla.reset();
+        m_crComentario.clear();
     }
     // The bytes taken before a statement passed the limit: `n` while none did.
     qsizetype agrega(const char* p, qsizetype n) {
@@ -201,7 +203,12 @@ public:
         }
         return n;
     }
-    void cuentaLineas(const char* p, qsizetype n) { m_linea += int(std::count(p, p + n, '\n')); }
+    void cuentaLineas(const char* p, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (finDeLinea(p[i])) ++m_linea;
+    }
+    // Where a lone CR ended a "--" comment (offsets in the batch; one an LF follows is no lone CR).
+    const std::vector<qsizetype>& crsDeComentario() const { return m_crComentario; }
     int lineaSentencia() const { return m_lineaSentencia; }
     // The statement's own bytes, first token to last one.
     qsizetype largoSentencia() const { return m_finToken - m_inicio; }
@@ -216,6 +223,13 @@ public:
 
 private:
     enum class Modo { Normal, Comilla, ComillaDoble, Corchete, ComentarioLinea, ComentarioBloque };
+
+    // CR LF, LF and CR alone end a line, as the program's text files have it: the CR ends the line,
+    // an LF right after it is no other.
+    bool finDeLinea(char ch) {
+        const bool trasCr = std::exchange(m_trasCr, ch == '\r');
+        return ch == '\r' || (ch == '\n' && !trasCr);
+    }
 
     // The tokenizer's classes (db/tsql/tokenizer.cpp), on one character.
     static QChar comoQChar(char32_t c) { return c <= 0xFFFF ? QChar(char16_t(c)) : QChar(QChar::ReplacementCharacter); }
@@ -349,6 +363,7 @@ private:
         if (ch == '\0') {
             m_excedido = m_nulo = true;
             m_lineaNulo = m_linea;
+            m_trasCr = false;
             ++m_pos;
             return;
         }
@@ -366,7 +381,8 @@ private:
             break;
         }
         case Modo::ComentarioLinea:
-            if (ch == '\n') m_modo = Modo::Normal;
+            if (ch == '\n' || ch == '\r') m_modo = Modo::Normal;
+            if (ch == '\r') m_crComentario.push_back(m_pos);
             break;
         case Modo::ComentarioBloque:
             // Block comments nest in T-SQL.
@@ -417,7 +433,7 @@ private:
         // Blanks and comments inside a statement are its own once a token follows them; a run of
         // them past the limit is not held either.
         if (m_empezada && !m_excedido && m_pos + 1 - m_finToken > kLimiteSentencia) m_excedido = m_excedidoTras = true;
-        if (ch == '\n') ++m_linea;
+        if (finDeLinea(ch)) ++m_linea;
         ++m_pos;
     }
 
@@ -439,6 +455,8 @@ private:
     char32_t m_cp = 0;
     qsizetype m_inicioUtf8 = 0;
     bool m_empezada = false, m_primerToken = false, m_excedido = false, m_excedidoTras = false, m_nulo = false;
+    bool m_trasCr = false;
+    std::vector<qsizetype> m_crComentario;
     int m_indice = 0;
     std::optional<db::tsql::StatementRule> m_regla;
     int m_linea = 1, m_lineaPalabra = 1, m_lineaSentencia = 1, m_lineaLote = 0, m_lineaNulo = 0;
@@ -448,7 +466,8 @@ private:
 // runner reads scripts, in the suite's code page (Windows-1252). A UTF-8 BOM is dropped first.
 const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 
-// The text of a line (no LF inside: no UTF-8 sequence holds that byte) when it is valid UTF-8.
+// The text of a line (no line end inside: no UTF-8 sequence holds a CR or an LF) when it is valid
+// UTF-8.
 std::optional<QString> comoUtf8(QByteArrayView bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = utf8.decode(bytes);
@@ -462,13 +481,200 @@ QString textoDeArchivo(QByteArray bytes) {
     return platform::fromCp1252(bytes);
 }
 
-// The script, batch by batch: a file is never read whole, standard input and pipes as they come.
-// Its encoding is settled by the first batch that holds a byte past ASCII (the batches before read
+enum class Codificacion { Desconocida, Utf8, Cp1252 };
+
+// Why a script starting with these bytes is no text pagos-sql reads: UTF-16 or UTF-32, by its BOM,
+// or UTF-16 without one (its first letters, ASCII in any script, each beside a NUL). Empty
+// otherwise. Four bytes, or the whole script when shorter, are enough.
+QString codificacionAjena(QByteArrayView inicio) {
+    const auto empieza = [&](const char* marca, qsizetype n) { return inicio.startsWith(QByteArrayView(marca, n)); };
+    // UTF-32's little-endian mark begins like UTF-16's: asked first.
+    if (empieza("\xFF\xFE\0\0", 4) || empieza("\0\0\xFE\xFF", 4))
+        return QStringLiteral("está en UTF-32 (empieza con su marca de orden de bytes)");
+    if (empieza("\xFF\xFE", 2) || empieza("\xFE\xFF", 2))
+        return QStringLiteral("está en UTF-16 (empieza con su marca de orden de bytes)");
+    const qsizetype n = std::min<qsizetype>(inicio.size(), 4) & ~qsizetype(1);
+    bool le = n > 0, be = n > 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        le = le && inicio[i] != '\0' && inicio[i + 1] == '\0';
+        be = be && inicio[i] == '\0' && inicio[i + 1] != '\0';
+    }
+    if (le || be) return QStringLiteral("está en UTF-16 (lleva un byte nulo junto a cada letra)");
+    return {};
+}
+
+// How a script that cannot run is told: by its name, or as standard input.
+QString noSeEjecuta(const QString& nombre, const QString& porque, const QString& remedio) {
+    return (nombre.isEmpty() ? QStringLiteral("No se ejecuta el script de la entrada estándar: ")
+                             : QStringLiteral("No se ejecuta el script %1: ").arg(nombre)) +
+           porque + QStringLiteral(". ") + remedio;
+}
+
+// A script's encoding judged line by line as its bytes come, the lines cut as the program's text
+// files are (CR LF, LF, CR alone): the first line past ASCII settles it (UTF-8 when that line is
+// valid UTF-8, the code page otherwise; a UTF-8 BOM settles UTF-8 before any), and a later line in
+// the other is refused by its number.
+class JuezCodificacion {
+public:
+    explicit JuezCodificacion(bool marcaUtf8) {
+        if (marcaUtf8) m_codificacion = Codificacion::Utf8;
+    }
+    // False once a line was refused.
+    bool agrega(const char* p, qsizetype n) {
+        for (qsizetype i = 0; i < n && m_rechazo.isEmpty(); ++i)
+            byte(uchar(p[i]));
+        return m_rechazo.isEmpty();
+    }
+    // The script's end: a last line without its end is judged too.
+    bool termina() {
+        if (m_rechazo.isEmpty() && m_enLinea) terminaLinea();
+        return m_rechazo.isEmpty();
+    }
+    Codificacion codificacion() const { return m_codificacion; }
+    // Spanish, no file name; empty while no line was refused.
+    const QString& rechazo() const { return m_rechazo; }
+
+private:
+    void byte(uchar c) {
+        const bool trasCr = std::exchange(m_trasCr, c == '\r');
+        if (c == '\n' && trasCr) return;
+        if (c == '\r' || c == '\n') {
+            terminaLinea();
+            return;
+        }
+        m_enLinea = true;
+        if (!m_valida) return;
+        if (m_faltan > 0) {
+            if (c < m_desde || c > m_hasta) {
+                m_valida = false;
+                return;
+            }
+            --m_faltan;
+            m_desde = 0x80;
+            m_hasta = 0xBF;
+            return;
+        }
+        if (c < 0x80) return;
+        m_fueraDeAscii = true;
+        // The sequences UTF-8 allows: no overlong form, no surrogate, nothing past U+10FFFF.
+        m_desde = 0x80;
+        m_hasta = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            m_faltan = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            m_faltan = 2;
+            if (c == 0xE0) m_desde = 0xA0;
+            if (c == 0xED) m_hasta = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            m_faltan = 3;
+            if (c == 0xF0) m_desde = 0x90;
+            if (c == 0xF4) m_hasta = 0x8F;
+        } else {
+            m_valida = false;
+        }
+    }
+    void terminaLinea() {
+        const bool valida = m_valida && m_faltan == 0;
+        if (m_fueraDeAscii || !valida) {
+            if (m_codificacion == Codificacion::Desconocida) {
+                m_codificacion = valida ? Codificacion::Utf8 : Codificacion::Cp1252;
+                m_primera = m_linea;
+            } else if ((m_codificacion == Codificacion::Utf8) != valida) {
+                m_rechazo = m_codificacion == Codificacion::Cp1252
+                                ? QStringLiteral("la línea %1 está en UTF-8, y la línea %2, la primera con letras "
+                                                 "fuera de ASCII, en Windows-1252")
+                                      .arg(m_linea)
+                                      .arg(m_primera)
+                            : m_primera == 0 ? QStringLiteral("la línea %1 no es texto UTF-8, como dice la marca "
+                                                              "UTF-8 (BOM) con que empieza")
+                                                   .arg(m_linea)
+                                             : QStringLiteral("la línea %1 no es texto UTF-8 como la línea %2, la "
+                                                              "primera con letras fuera de ASCII")
+                                                   .arg(m_linea)
+                                                   .arg(m_primera);
+            }
+        }
+        ++m_linea;
+        m_enLinea = m_fueraDeAscii = false;
+        m_valida = true;
+        m_faltan = 0;
+    }
+
+    Codificacion m_codificacion = Codificacion::Desconocida;
+    int m_linea = 1, m_primera = 0;
+    bool m_trasCr = false, m_enLinea = false, m_fueraDeAscii = false, m_valida = true;
+    int m_faltan = 0;
+    uchar m_desde = 0x80, m_hasta = 0xBF;
+    QString m_rechazo;
+};
+
+// A script file is judged whole before any batch runs, then read again from its start: a file
+// whose lines are not all in one encoding runs nothing. A pipe cannot be read twice: it is judged
+// by its batches as they come, as standard input is. 0 when the script may run, else the status,
+// the reason on the error output.
+int juzgaArchivo(int fd, const QString& ruta, Codificacion* codificacion) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const auto noSePuedeLeer = [&] {
+        QTextStream(stderr) << QStringLiteral("No se puede leer el script %1: %2.")
+                                   .arg(ruta, platform::files::textoErrorArchivo(errno))
+                            << '\n';
+        return 2;
+    };
+    QByteArray cabeza;
+    std::optional<JuezCodificacion> juez;
+    // The first bytes say what the file is before its lines are judged.
+    const auto empieza = [&]() -> bool {
+        if (const QString ajena = codificacionAjena(cabeza); !ajena.isEmpty()) {
+            QTextStream(stderr) << noSeEjecuta(ruta, ajena, QStringLiteral("Guárdelo en UTF-8 o en Windows-1252."))
+                                << '\n';
+            return false;
+        }
+        const bool marca = cabeza.startsWith(kMarcaUtf8);
+        juez.emplace(marca);
+        juez->agrega(cabeza.constData() + (marca ? kMarcaUtf8.size() : 0),
+                     cabeza.size() - (marca ? kMarcaUtf8.size() : 0));
+        return true;
+    };
+    char trozo[1 << 16];
+    for (;;) {
+        if (senal()) return 128 + senal();
+        const ssize_t n = ::read(fd, trozo, sizeof trozo);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return noSePuedeLeer();
+        }
+        if (n == 0) break;
+        if (!juez) {
+            cabeza.append(trozo, n);
+            if (cabeza.size() < 4) continue;
+            if (!empieza()) return 2;
+        } else if (!juez->agrega(trozo, n)) {
+            break;
+        }
+    }
+    if (!juez && !empieza()) return 2;
+    if (!juez->termina()) {
+        QTextStream(stderr) << noSeEjecuta(ruta, juez->rechazo() + QStringLiteral(": no se ejecutó ningún lote"),
+                                           QStringLiteral("Guárdelo entero en UTF-8 o entero en Windows-1252."))
+                            << '\n';
+        return 2;
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) return noSePuedeLeer();
+    *codificacion = juez->codificacion();
+    return 0;
+}
+
+// The script, batch by batch: a file is never held whole, standard input and pipes as they come.
+// Lines end as in the program's text files (CR LF, LF, CR alone), so every message names the line
+// an editor shows. A script file's encoding was settled before (juzgaArchivo); for standard input
+// and pipes it is settled by the first batch that holds a byte past ASCII (the batches before read
 // alike in both): UTF-8 when that batch is, the code page otherwise; a later batch that is not
-// UTF-8 in a UTF-8 script is refused naming its line, never stored with replacement characters.
+// UTF-8 in a UTF-8 script is refused naming its line, never stored with replacement characters. A
+// UTF-8 BOM settles UTF-8 from the start.
 class LectorLotes {
 public:
-    explicit LectorLotes(int fd) : m_fd(fd) {}
+    LectorLotes(int fd, Codificacion codificacion) : m_fd(fd), m_codificacion(codificacion) {}
     struct Lote {
         QString texto;
         bool excedido = false; // a statement over the limit: skipped up to its GO, nothing of it kept
@@ -478,7 +684,26 @@ public:
         qsizetype largo = 0;
         bool nulo = false;     // refused for a NUL byte, not for its size
         QString rechazo;       // refused for its text (a line that is not UTF-8), said so
+        QString ajena;         // the script is UTF-16 or UTF-32: nothing of it runs
     };
+    // Reads the script's first bytes: UTF-16 or UTF-32 is told by ajena(); a UTF-8 BOM is dropped
+    // and settles UTF-8. False when a signal came.
+    bool empieza() {
+        while (!m_marcaVista) {
+            if (m_buf.size() < 4 && !m_fin) {
+                if (!lee()) return false;
+                continue;
+            }
+            m_marcaVista = true;
+            m_ajena = codificacionAjena(m_buf);
+            if (m_buf.startsWith(kMarcaUtf8)) {
+                m_buf.remove(0, kMarcaUtf8.size());
+                if (m_codificacion == Codificacion::Desconocida) m_codificacion = Codificacion::Utf8;
+            }
+        }
+        return true;
+    }
+    const QString& ajena() const { return m_ajena; }
     // The next batch; nothing at the end of the script or once a signal came.
     std::optional<Lote> siguiente() {
         QByteArray lote;
@@ -488,18 +713,15 @@ public:
         qsizetype largo = 0;
         m_medidor.reinicia();
         int primeraLinea = m_lineasTomadas + 1; // the script line where `lote` begins
+        if (!empieza()) return std::nullopt;
+        if (!m_ajena.isEmpty()) {
+            Lote ajeno;
+            ajeno.ajena = m_ajena;
+            return ajeno;
+        }
         for (;;) {
-            // A UTF-8 BOM at the script's start is no part of its text.
-            if (!m_marcaVista) {
-                if (m_buf.size() < kMarcaUtf8.size() && !m_fin && kMarcaUtf8.startsWith(m_buf)) {
-                    if (!lee()) return std::nullopt;
-                    continue;
-                }
-                m_marcaVista = true;
-                if (m_buf.startsWith(kMarcaUtf8)) m_buf.remove(0, kMarcaUtf8.size());
-            }
-            const qsizetype fin = m_buf.indexOf('\n', m_pos);
-            const qsizetype hasta = fin < 0 ? m_buf.size() : fin + 1;
+            const qsizetype fin = finDeLinea(m_pos);
+            const qsizetype hasta = fin < 0 ? m_buf.size() : fin;
             // Every byte measured once, as it comes: a long statement is known before its line ends.
             if (m_medido < hasta) {
                 const char* p = m_buf.constData() + m_medido;
@@ -539,7 +761,7 @@ public:
             }
             const bool saltada = std::exchange(m_saltaLinea, false);
             if (!saltada && linea.trimmed().compare("GO", Qt::CaseInsensitive) == 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString()};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString(), QString()};
                 if (!lote.trimmed().isEmpty()) return texto(lote, primeraLinea);
                 lote.clear();
                 m_medidor.reinicia();
@@ -548,7 +770,7 @@ public:
             }
             if (!excedido) lote += linea;
             if (fin < 0) {
-                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString()};
+                if (excedido) return Lote{QString(), true, lineaExcedida, loteExcedido, tras, largo, nulo, QString(), QString()};
                 if (lote.trimmed().isEmpty()) return std::nullopt;
                 return texto(std::exchange(lote, {}), primeraLinea);
             }
@@ -556,25 +778,43 @@ public:
     }
 
 private:
-    enum class Codificacion { Desconocida, Utf8, Cp1252 };
+    // One past the end of the line that begins at `desde` (CR LF, LF or CR alone); -1 while not
+    // known: no end yet, or a CR last in what was read, which an LF may follow.
+    qsizetype finDeLinea(qsizetype desde) const {
+        const char* p = m_buf.constData();
+        const qsizetype n = m_buf.size();
+        for (qsizetype i = desde; i < n; ++i) {
+            if (p[i] == '\n') return i + 1;
+            if (p[i] == '\r') {
+                if (i + 1 < n) return p[i + 1] == '\n' ? i + 2 : i + 1;
+                return m_fin ? i + 1 : -1;
+            }
+        }
+        return -1;
+    }
+
     // The batch's text in the script's encoding, the first batch past ASCII settling it.
-    Lote texto(const QByteArray& lote, int primeraLinea) {
+    Lote texto(QByteArray lote, int primeraLinea) {
         const int lineaLote = m_medidor.lineaLote();
-        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString()};
+        // The engines end a "--" comment at an LF only: one that a lone CR ends gets an LF there, so
+        // the statement on the next line is not taken into the comment.
+        for (const qsizetype i : m_medidor.crsDeComentario())
+            if (i < lote.size() && lote.at(i) == '\r' && (i + 1 == lote.size() || lote.at(i + 1) != '\n'))
+                lote[i] = '\n';
+        if (m_codificacion == Codificacion::Cp1252) return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString(), QString()};
         if (std::all_of(lote.cbegin(), lote.cend(), [](char c) { return uchar(c) < 0x80; }))
-            return Lote{QString::fromLatin1(lote), false, 0, lineaLote, false, 0, false, QString()};
+            return Lote{QString::fromLatin1(lote), false, 0, lineaLote, false, 0, false, QString(), QString()};
         QString utf8;
         int linea = primeraLinea;
-        for (qsizetype desde = 0; desde < lote.size(); ++linea) {
-            const qsizetype lf = lote.indexOf('\n', desde);
-            const qsizetype hasta = lf < 0 ? lote.size() : lf + 1;
-            const std::optional<QString> trozo = comoUtf8(QByteArrayView(lote).sliced(desde, hasta - desde));
+        for (const platform::texto::LineaCruda& l : platform::texto::LineasCrudas(lote)) {
+            const std::optional<QString> trozo =
+                comoUtf8(QByteArrayView(l.bytes.data(), l.bytes.size() + l.fin.size()));
             if (!trozo) {
                 if (m_codificacion == Codificacion::Desconocida) {
                     m_codificacion = Codificacion::Cp1252;
-                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString()};
+                    return Lote{platform::fromCp1252(lote), false, 0, lineaLote, false, 0, false, QString(), QString()};
                 }
-                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea, false, 0, false, QString()};
+                Lote rechazado{QString(), true, linea, lineaLote > 0 ? lineaLote : linea, false, 0, false, QString(), QString()};
                 rechazado.rechazo = QStringLiteral("La línea %1 no es texto UTF-8 como las anteriores del script: su "
                                                    "lote no se ejecutó. Guarde el script entero en UTF-8 o entero en "
                                                    "Windows-1252.")
@@ -582,10 +822,10 @@ private:
                 return rechazado;
             }
             utf8 += *trozo;
-            desde = hasta;
+            ++linea;
         }
         m_codificacion = Codificacion::Utf8;
-        return Lote{utf8, false, 0, lineaLote, false, 0, false, QString()};
+        return Lote{utf8, false, 0, lineaLote, false, 0, false, QString(), QString()};
     }
 
     // More of the script; false when a signal came.
@@ -612,6 +852,7 @@ private:
     bool m_saltaLinea = false;
     bool m_saltaSinContar = false; // the rest of a long line dropped already counted as its line
     bool m_marcaVista = false;
+    QString m_ajena;
     int m_lineasTomadas = 0;
     Codificacion m_codificacion = Codificacion::Desconocida;
     MedidorSentencias m_medidor;
@@ -802,7 +1043,9 @@ int ejecuta(int argc, char** argv) {
     }
 
     int fd = STDIN_FILENO;
-    if (!script.isEmpty() && script != QLatin1String("-")) {
+    Codificacion codificacion = Codificacion::Desconocida;
+    const bool deArchivo = !script.isEmpty() && script != QLatin1String("-");
+    if (deArchivo) {
         QString motivo;
         fd = abreScript(script, &motivo);
         if (fd < 0) {
@@ -810,6 +1053,8 @@ int ejecuta(int argc, char** argv) {
             QTextStream(stderr) << motivo << '\n';
             return 2;
         }
+        // Judged whole before the database is opened: a script refused leaves it as it was.
+        if (const int estado = juzgaArchivo(fd, script, &codificacion)) return estado;
     } else if (entradaCerrada) {
         QTextStream(stderr) << QStringLiteral("No se puede leer el script de la entrada estándar: está cerrada; dé "
                                               "el script como archivo o por una tubería.")
@@ -819,7 +1064,15 @@ int ejecuta(int argc, char** argv) {
         QTextStream(stderr) << motivo << '\n';
         return 2;
     }
-    LectorLotes lector(fd);
+    // Standard input and pipes are read once the database is open, as they come: a UTF-16 one is
+    // told at its first batch, before any runs (a script file was judged above).
+    LectorLotes lector(fd, codificacion);
+    const auto ajena = [&] {
+        QTextStream(stderr) << noSeEjecuta(deArchivo ? script : QString(), lector.ajena(),
+                                           QStringLiteral("Guárdelo en UTF-8 o en Windows-1252."))
+                            << '\n';
+        return 2;
+    };
 
     QTextStream out(stdout);
     db::Connection cnn;
@@ -854,6 +1107,13 @@ int ejecuta(int argc, char** argv) {
     while (!senal()) {
         const std::optional<LectorLotes::Lote> batch = lector.siguiente();
         if (!batch) break;
+        if (!batch->ajena.isEmpty()) {
+            try {
+                cnn.Close();
+            } catch (const platform::VbError&) {
+            }
+            return ajena();
+        }
         // The tool's own words go to the error output: the results and the engine's errors
         // ("native<TAB>text") keep the standard output.
         const QString delLote = batch->lineaLote > 0
