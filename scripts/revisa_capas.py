@@ -30,8 +30,14 @@ archives) and makes the map lie; this fails the suite then. It finds:
 CMake is read as CMake reads it: command names in any letter case, bracket comments skipped, and
 links written anywhere in the project's CMake files (the root's, cmake/*.cmake, tests/, tools/...):
 `target_link_libraries`, `link_libraries`, `set_property`/`set_target_properties` of
-`LINK_LIBRARIES` or `INTERFACE_LINK_LIBRARIES`. A function's body is read at its calls, so only
-what it does to a target named outright counts; `pagos_library` is read at each call.
+`LINK_LIBRARIES` or `INTERFACE_LINK_LIBRARIES`. A function's or macro's body is read at each of its
+calls with the call's arguments bound (its named parameters, ARGN, ARGV, ARGC, ARGV<n> and what
+`cmake_parse_arguments` gives), so a link made through a parameter is judged like one written out,
+and one in a function nobody calls links nothing; `pagos_library` is read at each call. An ALIAS
+name (`add_library(pagos::form ALIAS payment_form)`) stands for its target wherever it is linked.
+
+C++ files are read as the preprocessor reads them: an `#include` inside a comment or in a branch
+it skips (`#if 0`, the `#else` of `#if 1`) is none.
 
 Each finding is one line: where, what is wrong, and after "Fix:" what mends it.
 
@@ -74,12 +80,19 @@ def sube(quien, otro, cmake):
 
 class Llamada:
     """One CMake command: its name (in lower case, as CMake matches it), words and where it
-    starts; `en_funcion` when it lies in the body of a function() or macro(), which runs only at
-    its calls."""
+    starts; `en_if` when it lies inside an if block."""
 
-    def __init__(self, nombre, palabras, archivo, linea, en_funcion=False, en_if=False):
+    def __init__(self, nombre, palabras, archivo, linea, en_if=False):
         self.nombre, self.palabras, self.archivo, self.linea = nombre, palabras, archivo, linea
-        self.en_funcion, self.en_if = en_funcion, en_if
+        self.en_if = en_if
+
+
+class Funcion:
+    """A function() or macro() of the project's CMake: its parameters and the commands of its
+    body, run at each call."""
+
+    def __init__(self, macro, parametros, cuerpo):
+        self.macro, self.parametros, self.cuerpo = macro, parametros, cuerpo
 
 
 CORCHETE = re.compile(r"\[(=*)\[")
@@ -130,7 +143,7 @@ def llamadas(ruta, rel):
     declared inside one is declared all the same, whatever the condition."""
     with open(ruta, encoding="utf-8") as f:
         texto = sin_comentarios(f.read())
-    salida, funciones, ifs, i = [], 0, 0, 0
+    salida, ifs, i = [], 0, 0
     while True:
         m = COMANDO.search(texto, i)
         if not m:
@@ -148,25 +161,46 @@ def llamadas(ruta, rel):
                 hondo += {"(": 1, ")": -1}.get(c, 0)
             i += 1
         nombre = m.group(1).lower()
-        if nombre in ("endfunction", "endmacro"):
-            funciones = max(0, funciones - 1)
-        elif nombre == "endif":
+        if nombre == "endif":
             ifs = max(0, ifs - 1)
         linea = texto.count("\n", 0, m.start()) + 1
-        salida.append(Llamada(nombre, palabras_de(texto[m.end():i - 1]), rel, linea, funciones > 0,
-                              ifs > 0))
-        if nombre in ("function", "macro"):
-            funciones += 1
-        elif nombre == "if":
+        salida.append(Llamada(nombre, palabras_de(texto[m.end():i - 1]), rel, linea, ifs > 0))
+        if nombre == "if":
             ifs += 1
+    return salida
+
+
+def definiciones(lista):
+    """The commands of a file or a body, each function() or macro() with its body taken out:
+    [(command, None)] or [(None, (name, Funcion))], in order."""
+    salida, i = [], 0
+    while i < len(lista):
+        ll = lista[i]
+        if ll.nombre not in ("function", "macro") or not ll.palabras:
+            salida.append((ll, None))
+            i += 1
+            continue
+        fin, hondo = i + 1, 1
+        while fin < len(lista):
+            n = lista[fin].nombre
+            if n in ("function", "macro"):
+                hondo += 1
+            elif n in ("endfunction", "endmacro"):
+                hondo -= 1
+                if not hondo:
+                    break
+            fin += 1
+        salida.append((None, (ll.palabras[0].lower(),
+                              Funcion(ll.nombre == "macro", ll.palabras[1:], lista[i + 1:fin]))))
+        i = fin + 1
     return salida
 
 
 def nombres_en(palabra):
     """The target names a link word can stand for: itself, or every word a generator expression
     such as $<TARGET_NAME_IF_EXISTS:db_tsql> or $<$<BOOL:...>:core> may yield, whatever its
-    condition."""
-    return re.findall(r"\w+", palabra) if "$<" in palabra else [palabra]
+    condition (a namespaced name, pagos::form, is one word)."""
+    return re.findall(r"\w+(?:::\w+)*", palabra) if "$<" in palabra else [palabra]
 
 
 def expande(palabra, variables, hondo=0):
@@ -243,6 +277,9 @@ class LectorCMake:
         self.raiz, self.hallazgos = raiz, hallazgos
         self.bibliotecas, self.programas = {}, {}
         self.ambitos = {}
+        # {name in lower case: Funcion}; {ALIAS name: the target it stands for}
+        self.funciones, self.alias = {}, {}
+        self.hondo = 0
         # (targets or a folder for link_libraries/include_directories, words expanded, call)
         self.enlaces, self.fuentes, self.incluye = [], [], []
 
@@ -294,8 +331,9 @@ class LectorCMake:
         salida = sorted(os.path.normpath(a) for a in salida)
         return [os.path.relpath(a, relativa) for a in salida] if relativa else salida
 
-    def variables_de(self, ll, variables, carpeta):
-        """The commands that give variables."""
+    def variables_de(self, ll, variables, carpeta, padre=None):
+        """The commands that give variables; `padre`: the caller's variables inside a function
+        (where PARENT_SCOPE sets)."""
         w = ll.palabras
         if ll.nombre == "set" and w:
             valor = [v for v in w[1:] if v != "PARENT_SCOPE"]
@@ -311,9 +349,10 @@ class LectorCMake:
                 del variables[w[0]]
             self.pon(variables, w[0], valor, ll)
             if "PARENT_SCOPE" in w[1:]:
-                padre = os.path.dirname(carpeta)
-                if padre != carpeta and carpeta != self.raiz:
-                    self.pon(self.ambito(padre), w[0], valor, ll)
+                if padre is not None:
+                    self.pon(padre, w[0], valor, ll)
+                elif os.path.dirname(carpeta) != carpeta and carpeta != self.raiz:
+                    self.pon(self.ambito(os.path.dirname(carpeta)), w[0], valor, ll)
         elif ll.nombre == "option" and w:
             variables.setdefault(w[0], self.valores(w[2:3], variables) or ["OFF"])
         elif ll.nombre == "list" and len(w) >= 2:
@@ -327,6 +366,8 @@ class LectorCMake:
         elif ll.nombre == "file" and len(w) >= 2 and w[0] in ("GLOB", "GLOB_RECURSE"):
             self.pon(variables, w[1],
                      self.archivos_glob(self.valores(w[2:], variables), carpeta, w[0] == "GLOB_RECURSE"), ll)
+        elif ll.nombre == "cmake_parse_arguments" and len(w) >= 4:
+            self.analiza_argumentos(w, variables)
         elif ll.nombre == "foreach" and len(w) >= 2 and w[1] != "RANGE":
             if w[1] == "IN":
                 valor, modo = [], None
@@ -340,6 +381,75 @@ class LectorCMake:
             else:
                 valor = self.valores(w[1:], variables)
             variables[w[0]] = valor
+
+    def analiza_argumentos(self, w, variables):
+        """cmake_parse_arguments(<prefix> <options> <one value> <many values> <args>...), or with
+        PARSE_ARGV <n> the function's arguments from the n-th on: <prefix>_<keyword> for each
+        keyword given, the words after a many-values keyword up to the next keyword."""
+        if w[0] == "PARSE_ARGV":
+            if len(w) < 6 or not w[1].isdigit():
+                return
+            argumentos = variables.get("ARGV", [])[int(w[1]):]
+            w = w[2:6]
+        else:
+            argumentos = self.valores(w[4:], variables)
+        prefijo = w[0]
+        opciones, uno, varios = ([q for q in self.valores([p], variables) if q] for p in w[1:4])
+        claves = set(opciones) | set(uno) | set(varios)
+        for clave in claves:
+            variables.pop(f"{prefijo}_{clave}", None)
+        for clave in opciones:
+            variables[f"{prefijo}_{clave}"] = ["FALSE"]
+        actual, sobrantes = None, []
+        for a in argumentos:
+            if a in opciones:
+                variables[f"{prefijo}_{a}"], actual = ["TRUE"], None
+            elif a in uno or a in varios:
+                variables[f"{prefijo}_{a}"], actual = [], a
+            elif actual is None:
+                sobrantes.append(a)
+            else:
+                variables[f"{prefijo}_{actual}"].append(a)
+                if actual in uno:
+                    actual = None
+        if sobrantes:
+            variables[f"{prefijo}_UNPARSED_ARGUMENTS"] = sobrantes
+
+    # --- functions ---------------------------------------------------------------------------
+    def corre(self, lista, variables, carpeta, ruta, padre=None):
+        """Runs commands in order: a function() or macro() is defined, anything else read."""
+        for ll, definicion in definiciones(lista):
+            if definicion:
+                self.funciones[definicion[0]] = definicion[1]
+            else:
+                self.comando(ll, variables, carpeta, ruta, padre)
+
+    def llama(self, f, ll, variables, carpeta, ruta, padre):
+        """A call of a function or macro of the project: its body read with the arguments bound,
+        where the call is (its folder, its variables), every finding at the call's line."""
+        if self.hondo > 20:
+            return
+        argumentos = self.valores(ll.palabras, variables)
+        ligadas = {"ARGC": [str(len(argumentos))], "ARGV": argumentos,
+                   "ARGN": argumentos[len(f.parametros):]}
+        ligadas.update({f"ARGV{i}": [a] for i, a in enumerate(argumentos)})
+        ligadas.update({p: [a] for p, a in zip(f.parametros, argumentos)})
+        cuerpo = []
+        for b in f.cuerpo:
+            palabras = b.palabras
+            if f.macro:
+                # A macro's parameters are replaced in its text, not set as variables.
+                palabras = [re.sub(r"\$\{(\w+)\}", lambda m: ";".join(ligadas[m.group(1)])
+                                   if m.group(1) in ligadas else m.group(0), p) for p in palabras]
+            cuerpo.append(Llamada(b.nombre, palabras, ll.archivo, ll.linea, b.en_if or ll.en_if))
+        self.hondo += 1
+        try:
+            if f.macro:
+                self.corre(cuerpo, variables, carpeta, ruta, padre)
+            else:
+                self.corre(cuerpo, {**variables, **ligadas}, carpeta, ruta, variables)
+        finally:
+            self.hondo -= 1
 
     # --- targets and what they get ---------------------------------------------------------
     def objetivos(self, palabra, variables, ll):
@@ -369,26 +479,25 @@ class LectorCMake:
         return salida
 
     def lee(self):
-        for ruta, carpeta in archivos_cmake(self.raiz):
-            rel = os.path.relpath(ruta, self.raiz)
+        archivos = [(ruta, carpeta, llamadas(ruta, os.path.relpath(ruta, self.raiz)))
+                    for ruta, carpeta in archivos_cmake(self.raiz)]
+        # Every file's functions are known before any runs: the root calls those it includes.
+        for _, _, lista in archivos:
+            self.funciones.update(d for _, d in definiciones(lista) if d)
+        for ruta, carpeta, lista in archivos:
             variables = self.ambito(carpeta)
             variables.update({"PROJECT_SOURCE_DIR": [self.raiz], "CMAKE_SOURCE_DIR": [self.raiz],
                               "CMAKE_CURRENT_SOURCE_DIR": [carpeta],
                               "CMAKE_CURRENT_LIST_DIR": [os.path.dirname(ruta)]})
-            for ll in llamadas(ruta, rel):
-                self.comando(ll, variables, carpeta, ruta)
+            self.corre(lista, variables, carpeta, ruta)
         return self
 
-    def comando(self, ll, variables, carpeta, ruta):
+    def comando(self, ll, variables, carpeta, ruta, padre=None):
         w, n = ll.palabras, ll.nombre
-        if ll.en_funcion:
-            # A function's body runs at its calls, with its own arguments: only what it does to a
-            # target named outright is read here (pagos_library's are read at each call).
-            if not w or "${" in w[0] or n not in (
-                    "target_link_libraries", "target_sources", "target_include_directories"):
-                return
-        else:
-            self.variables_de(ll, variables, carpeta)
+        if n in self.funciones and n != "pagos_library":
+            self.llama(self.funciones[n], ll, variables, carpeta, ruta, padre)
+            return
+        self.variables_de(ll, variables, carpeta, padre)
         en_src = os.path.relpath(ruta, self.raiz).startswith("src" + os.sep)
         dentro = os.path.relpath(carpeta, self.raiz) + "/"
         if n == "pagos_library" and w and en_src:
@@ -401,6 +510,9 @@ class LectorCMake:
                     self.enlace([w[0]], [p], variables, ll)
                 elif clave:
                     self.fuentes += [(w[0], f, ll) for f in self.rutas([p], variables, carpeta)]
+        elif n in ("add_library", "add_executable") and len(w) >= 3 and w[1] == "ALIAS":
+            for nombre in self.valores(w[:1], variables):
+                self.alias[nombre] = self.valores(w[2:3], variables)[0]
         elif n in ("add_library", "add_executable") and w and en_src and not (
                 {"IMPORTED", "ALIAS"} & set(w[1:])):
             # A library declared without pagos_library is a library all the same: it must not
@@ -478,10 +590,20 @@ def lee_cmake(raiz, hallazgos):
     todos = {**lector.bibliotecas, **lector.programas}
     nuestras, sistema = set(lector.bibliotecas), {}
     propios = {t: {} for t in todos}
+    def objetivo(nombre):
+        """What a name links: an ALIAS name's target (an alias of an alias too)."""
+        for _ in range(10):
+            if nombre not in lector.alias:
+                break
+            nombre = lector.alias[nombre]
+        return nombre
+
     for destino, p, partes, ll in lector.enlaces:
         quienes = lector.alcanza(destino)
         if not quienes:
             continue
+        if partes is not None:
+            partes = [objetivo(q) for q in partes]
         if partes is None:
             hallazgos.append(hallazgo(
                 f"{ll.archivo}:{ll.linea}: link word {p} names no library (no set() gives it)",
@@ -506,7 +628,7 @@ def lee_cmake(raiz, hallazgos):
                         "write the project library's name (or the imported target, Qt6::Core), or "
                         "drop the word"))
                 continue
-            for nombre in nombres_en(q):
+            for nombre in map(objetivo, nombres_en(q)):
                 if nombre in nuestras:
                     for t in quienes:
                         if nombre != t:
@@ -628,6 +750,100 @@ def cierre(enlaces, nombre):
     return visto
 
 
+CRUDA = re.compile(r'"([^()\\\s]{0,16})\(')
+CARACTER = re.compile(r"'(?:\\.|[^'\\\n])+'")
+DIRECTIVA = re.compile(r"^\s*#\s*(\w+)(.*)$")
+
+
+def sin_comentarios_cpp(texto):
+    """C++ text with its comments blanked, and the inside of raw strings (which may hold a line
+    like a directive); every line keeps its number, strings and characters are skipped whole."""
+    salida, i, n = [], 0, len(texto)
+    while i < n:
+        c = texto[i]
+        if c == "/" and texto.startswith("//", i):
+            fin = i
+            # A backslash at a line's end carries the comment on.
+            while True:
+                fin = texto.find("\n", fin)
+                if fin < 0 or texto[fin - 1] != "\\":
+                    break
+                fin += 1
+            fin = n if fin < 0 else fin
+            salida.append(re.sub(r"[^\n]", " ", texto[i:fin]))
+            i = fin
+        elif c == "/" and texto.startswith("/*", i):
+            fin = texto.find("*/", i + 2)
+            fin = n if fin < 0 else fin + 2
+            salida.append(re.sub(r"[^\n]", " ", texto[i:fin]))
+            i = fin
+        elif c == '"':
+            # R"delim( ... )delim", its prefix (u8R, LR...) left as text.
+            m = CRUDA.match(texto, i) if texto[i - 1:i] == "R" else None
+            if m:
+                fin = texto.find(")" + m.group(1) + '"', m.end())
+                fin = n if fin < 0 else fin + len(m.group(1)) + 2
+                salida.append(texto[i:m.end()] + re.sub(r"[^\n]", " ", texto[m.end():fin]))
+                i = fin
+                continue
+            j = i + 1
+            while j < n and texto[j] not in '"\n':
+                j += 2 if texto[j] == "\\" else 1
+            salida.append(texto[i:j + 1])
+            i = j + 1
+        elif c == "'":
+            m = CARACTER.match(texto, i)
+            fin = m.end() if m else i + 1
+            salida.append(texto[i:fin])
+            i = fin
+        else:
+            salida.append(c)
+            i += 1
+    return "".join(salida)
+
+
+def condicion(texto):
+    """What an #if or #elif gives when its text alone tells: a number or true/false; else None
+    (either branch may be compiled)."""
+    t = texto.strip()
+    while t.startswith("(") and t.endswith(")"):
+        t = t[1:-1].strip()
+    if re.fullmatch(r"\d+[uUlL]*", t):
+        return int(re.sub(r"[uUlL]", "", t)) != 0
+    return {"true": True, "false": False}.get(t)
+
+
+def includes_leidos(texto):
+    """[(line, include match)] of the includes the preprocessor reads: none in a comment nor in a
+    branch it skips for sure (#if 0, the #else of #if 1); a branch of any other condition counts."""
+    # Each open #if: [its outer branch is read, this branch is read, a branch was true for sure].
+    pila, salida = [], []
+    for n, linea in enumerate(sin_comentarios_cpp(texto).split("\n"), 1):
+        fuera = not pila or pila[-1][1]
+        d = DIRECTIVA.match(linea)
+        if not d:
+            continue
+        que, resto = d.group(1), d.group(2)
+        if que in ("if", "ifdef", "ifndef"):
+            v = condicion(resto) if que == "if" else None
+            pila.append([fuera, fuera and v is not False, v is True])
+        elif que in ("elif", "elifdef", "elifndef") and pila:
+            e = pila[-1]
+            v = condicion(resto) if que == "elif" else None
+            e[1] = e[0] and not e[2] and v is not False
+            e[2] = e[2] or v is True
+        elif que == "else" and pila:
+            e = pila[-1]
+            e[1] = e[0] and not e[2]
+        elif que == "endif" and pila:
+            pila.pop()
+        elif que == "include" and fuera:
+            m = INCLUDE.match(linea)
+            if m:
+                salida.append((n, m))
+    return salida
+
+
 def revisa_includes(raiz, filas, bibliotecas, programas, propios, duenios, enlaces, hallazgos):
     carpetas = sorted(((c.rstrip("/"), nombre) for nombre, c, _, _ in filas),
                       key=lambda x: -len(x[0]))
@@ -685,7 +901,7 @@ def revisa_includes(raiz, filas, bibliotecas, programas, propios, duenios, enlac
                     "of the library they belong to"))
             continue
         with open(ruta, encoding="utf-8", errors="replace") as f:
-            lineas = [(n, INCLUDE.match(linea)) for n, linea in enumerate(f, 1)]
+            lineas = includes_leidos(f.read())
         for quien in quienes:
             llega = cierre(alcance, quien)
             for n, m in lineas:

@@ -3,8 +3,9 @@
 climbs in a copy of the project, a table row that differs from its CMake file, a second library in
 one folder, a link written through a variable or naming no library, an include of a file outside
 src/, a library that calls another's function without linking it (two archives built here
-with c++ and ar), and every way CMake has to link, list a source or add an include folder. Every
-finding says on its line what mends it.
+with c++ and ar), and every way CMake has to link, list a source or add an include folder (a
+function's body at its calls, an ALIAS name); an include the preprocessor skips does not count.
+Every finding says on its line what mends it.
 
 Usage: revisa_capas_prueba.py [unittest options]
 """
@@ -193,6 +194,34 @@ class ProyectoChico(unittest.TestCase):
             "src/a_extra/extra.cpp:1: includes b/b.h of b, which a_extra does not link. Fix: link b "
             "in src/a_extra/CMakeLists.txt and in a_extra's row, or move the code a_extra uses down "
             "into a library a_extra links"]))
+
+    def test_lo_que_el_preprocesador_salta_no_cuenta(self):
+        # An include in a comment or a branch skipped for sure is none; one the compiler may read
+        # counts, on its own line.
+        self.cmake_a(False)
+        self.tabla("| `b` | `src/b/` | — |", "| `a` | `src/a/` | — |")
+        casos = [
+            ('#if 0\n#include "b/b.h"\n#endif\n', None),
+            ('#if 0\n#if 1\n#endif\n#include "b/b.h"\n#endif\n', None),
+            ('#if 1\n#else\n#include "b/b.h"\n#endif\n', None),
+            ('#if 1\n#elif 1\n#include "b/b.h"\n#endif\n', None),
+            ('/*\n#include "b/b.h"\n*/\n', None),
+            ('// a comment carried on \\\n#include "b/b.h"\n', None),
+            ('const char* s = R"(\n#include "b/b.h"\n)";\n', None),
+            ('#if 0\n#else\n#include "b/b.h"\n#endif\n', 3),
+            ('#if 0\n#elif 1\n#include "b/b.h"\n#endif\n', 3),
+            ('#ifdef CON_B\n#include "b/b.h"\n#endif\n', 2),
+            ('#if defined(CON_B) && 0\n#include "b/b.h"\n#endif\n', 2),
+            ('/* a note */ #include "b/b.h"\n', 1),
+            ('const char* s = "/*";\n#include "b/b.h"\n', 2),
+            ("char c = '\"';\n#include \"b/b.h\"\n", 2),
+        ]
+        for texto, linea in casos:
+            with self.subTest(texto=texto):
+                escribe(os.path.join(self.raiz, "src/a/a.cpp"), texto)
+                self.assertEqual(revisa(self.raiz), (0, []) if linea is None else (1, [
+                    f"src/a/a.cpp:{linea}: includes b/b.h of b, which a does not link. "
+                    + SUBE_A_B]))
 
     def test_toda_clase_de_cabecera_se_lee(self):
         self.cmake_a(False)
@@ -397,6 +426,62 @@ class LecturaDeCMake(unittest.TestCase):
         for que, archivos, hallazgos in casos:
             with self.subTest(que):
                 self.assertEqual(self.revisa_arbol(archivos), (1, hallazgos))
+
+    def test_el_cuerpo_de_una_funcion_se_lee_en_cada_llamada(self):
+        # A link made through a function's or macro's arguments is judged where it is called.
+        enlaza = ("function(enlaza destino que)\n"
+                  "  target_link_libraries(${destino} PRIVATE ${que})\n"
+                  "endfunction()\n")
+        casos = [
+            ("a function's parameters", {"src/a/CMakeLists.txt": enlaza + self.PROPIA +
+                                         "enlaza(a b)\n"}, [self.enlaza_b(4)]),
+            ("a macro's parameters", {"src/a/CMakeLists.txt": enlaza.replace("function", "macro")
+                                      + self.PROPIA + "enlaza(a b)\n"}, [self.enlaza_b(4)]),
+            ("ARGN, the function in cmake/",
+             {"cmake/funciones.cmake": "function(enlaza destino)\n"
+                                       "  target_link_libraries(${destino} PRIVATE ${ARGN})\n"
+                                       "endfunction()\n",
+              "src/a/CMakeLists.txt": self.PROPIA + "ENLAZA(a Qt6::Core b)\n"},
+             [self.enlaza_b(1)]),
+            ("cmake_parse_arguments()",
+             {"src/a/CMakeLists.txt":
+              "function(enlaza destino)\n"
+              '  cmake_parse_arguments(E "" "" "LIBS" ${ARGN})\n'
+              "  target_link_libraries(${destino} PRIVATE ${E_LIBS})\n"
+              "endfunction()\n" + self.PROPIA + "enlaza(a LIBS b)\n"},
+             [self.enlaza_b(5)]),
+            ("a function that calls another",
+             {"src/a/CMakeLists.txt": enlaza + "function(con_b t)\n  enlaza(${t} b)\n"
+                                      "endfunction()\n" + self.PROPIA + "con_b(a)\n"},
+             [self.enlaza_b(7)]),
+            # What a function does to a target named outright happens only when it is called.
+            ("a function nobody calls",
+             {"src/a/CMakeLists.txt": "function(nunca)\n  target_link_libraries(a PRIVATE b)\n"
+                                      "endfunction()\n" + self.PROPIA}, []),
+            ("a call for another target",
+             {"src/a/CMakeLists.txt": self.PROPIA, "src/b/CMakeLists.txt":
+              enlaza + self.BASE["src/b/CMakeLists.txt"] + "enlaza(b Qt6::Gui)\n"}, []),
+        ]
+        for que, archivos, hallazgos in casos:
+            with self.subTest(que):
+                self.assertEqual(self.revisa_arbol(archivos), (1 if hallazgos else 0, hallazgos))
+
+    def test_un_alias_es_su_destino(self):
+        # An ALIAS name, namespaced or not, links the library it stands for.
+        alias = {"src/b/CMakeLists.txt": self.BASE["src/b/CMakeLists.txt"] +
+                 "add_library(pagos::b ALIAS b)\nadd_library(b_tambien ALIAS b)\n"}
+        for enlace in ("target_link_libraries(a PRIVATE pagos::b)",
+                       "target_link_libraries(a PRIVATE $<TARGET_NAME_IF_EXISTS:pagos::b>)",
+                       "target_link_libraries(a PRIVATE b_tambien)"):
+            with self.subTest(enlace):
+                self.assertEqual(self.revisa_arbol(
+                    {**alias, "src/a/CMakeLists.txt": self.PROPIA + enlace + "\n"}),
+                    (1, [self.enlaza_b(1)]))
+        # In a's own list, with the row that says so, it passes.
+        self.assertEqual(self.revisa_arbol({
+            **alias, "src/a/CMakeLists.txt": "pagos_library(a SOURCES a.cpp PUBLIC_LIBS pagos::b)\n",
+            MAPA: self.BASE[MAPA].replace("| `a` | `src/a/` | — |", "| `a` | `src/a/` | `b` |")}),
+            (0, []))
 
     def test_un_enlace_en_un_comentario_de_corchetes_no_cuenta(self):
         for comentario in ("#[[\ntarget_link_libraries(a PUBLIC b)\n]]",

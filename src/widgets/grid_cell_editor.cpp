@@ -231,11 +231,6 @@ bool GridCellEditor::refusedAsIs() const {
     return isOpen() && m_refused && *m_refused == m_editor->text();
 }
 
-bool GridCellEditor::leavesBox(const QFocusEvent* event) {
-    const Qt::FocusReason razon = event->reason();
-    return razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
-}
-
 bool GridCellEditor::judgesCell() {
     // A box the rule opens meanwhile must not judge the cell again.
     m_checking = true;

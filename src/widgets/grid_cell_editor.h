@@ -67,9 +67,6 @@ public:
     void markRefused();
     // Its text is the one its rule last refused: the refusal was told for it already.
     bool refusedAsIs() const;
-    // Another window coming up (a notice, a question) takes the focus from the box without any
-    // leaving of it: only a focus-out this gives true for is judged.
-    static bool leavesBox(const QFocusEvent* event);
     // Enter (13), Up (38) or Down (40) as if pressed in the box, also when called by code (a lookup
     // that filled the box): the validator runs, then the write-back and the move. False when refused.
     bool handleKey(int keyCode);

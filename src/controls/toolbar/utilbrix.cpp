@@ -1,6 +1,7 @@
 #include "utilbrix.h"
 
 #include "controls/toolbar/modutilbrixbar.h"
+#include "platform/foco.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -985,7 +986,7 @@ void UtilBrix::resizeEvent(QResizeEvent*) {
 
 void UtilBrix::focusOutEvent(QFocusEvent* event) {
     // Only a move of the focus inside the form ends the active button, not a switch of windows.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+    if (!platform::DejaLaCaja(event)) return;
     m_hoverIndex = -1;
     m_activeIndex = -1;
     ArrangeItems();

@@ -26,7 +26,8 @@ std::vector<std::pair<QString, QString>> parseConnectionItems(const QString& tex
 // The value of a key compared ignoring case and blanks ("Database =" is "Database").
 QString connectionItem(const QString& text, const QString& key);
 
-// Decides where a connection text goes. Kind::None when it names nothing this layer opens.
+// Decides where a connection text goes (the server SQLITE with a relative name: a file of the data
+// folder). Kind::None when it names nothing this layer opens.
 ConnectionSpec resolveConnectionText(const QString& text);
 
 // SQL Server's server forms: "host", "host\\INSTANCE", "host,port", "tcp:host,port",
@@ -44,10 +45,11 @@ void setOracleOdbcDriver(const QString& driver);
 // at either end, so that no value can add items to the text.
 QString odbcValue(const QString& value);
 
-// The connection text that opens a SQLite file through the embedded engine: the file's absolute
-// path as one value, whatever it holds (":memory:", a database in memory, as it stands), and how
-// long a busy file is waited for. Every SQLite text the program, its tools, the benchmarks and the
-// tests build is this.
+// The connection text that opens a SQLite file given by its path: the file's absolute path as one
+// value, whatever it holds (":memory:", a database in memory, as it stands; a relative name from the
+// current folder), and how long a busy file is waited for. For the demo, the tools, the tests and a
+// local file asked for by name. The start's texts are DB_Dll::textoConexion's and the login form's,
+// which serve SQL Server too and leave a bare name to resolveConnectionText (the data folder).
 QString sqliteConnectionText(const QString& path, int esperaSegundos = 5);
 
 } // namespace db

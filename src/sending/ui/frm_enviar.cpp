@@ -1,5 +1,6 @@
 #include "sending/ui/frm_enviar.h"
 #include "platform/encoding.h"
+#include "platform/foco.h"
 
 #include "controls/toolbar/utilbrix.h"
 #include "core/ajustes_inicio.h"
@@ -483,14 +484,14 @@ bool FrmEnviar::eventFilter(QObject* objeto, QEvent* e) {
     if (c == campo("Para")) {
         // Leaving "Para" (not a switch of window): the contact line and the budget link follow it.
         if (e->type() == QEvent::FocusOut) {
-            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) {
+            const auto* foco = static_cast<QFocusEvent*>(e);
+            if (platform::DejaLaCaja(foco)) {
                 // Checked once the event that moved the focus is over: the check reads the
                 // database, which lets queued events run, and a click's release must not run
                 // before its press (the click on Enviar would be lost). Tab or Enter lead to a new
                 // contact's name; a click goes where it was aimed.
                 m_contactoPendiente = true;
-                const bool alNombre = r != Qt::MouseFocusReason;
+                const bool alNombre = foco->reason() != Qt::MouseFocusReason;
                 QMetaObject::invokeMethod(
                     this, [this, alNombre] { verificaContacto(alNombre); }, Qt::QueuedConnection);
             }

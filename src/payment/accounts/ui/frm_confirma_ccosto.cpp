@@ -6,6 +6,7 @@
 #include "formkit/form_theme.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/dialogs.h"
+#include "platform/foco.h"
 #include "platform/teclas.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
@@ -385,7 +386,7 @@ bool FrmConfirmaCCosto::eventFilter(QObject* watched, QEvent* event) {
             fondo(txtEdit2, kCian);
         } else if (tipo == QEvent::FocusOut) {
             fondo(txtEdit2, Qt::white);
-            if (!widgets::GridCellEditor::leavesBox(static_cast<QFocusEvent*>(event))) return false;
+            if (!platform::DejaLaCaja(static_cast<QFocusEvent*>(event))) return false;
             // Leaving by mouse or Tab runs the rules, unless they refused this very text already:
             // a refused value never reaches its cell, and its refusal is told once.
             if (m_editor->isOpen() && !m_aceptado && QApplication::focusWidget() != cmdCancelar) {

@@ -7,6 +7,7 @@
 #include "controls/codesearch/busquedacodigo.h"
 #include "formkit/dll_texto.h"
 #include "platform/errors.h"
+#include "platform/foco.h"
 #include "platform/teclas.h"
 #include "widgets/vb.h"
 
@@ -39,9 +40,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FocusOut) {
-            // Opening the list takes the focus for a moment; that is no leaving.
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-                m_form.estado().mLiquidacion)
+            // Opening the list, or a message coming up, takes the focus for a moment: no leaving.
+            if (platform::DejaLaCaja(static_cast<QFocusEvent*>(event)) && m_form.estado().mLiquidacion)
                 m_form.CmbOrden_LostFocus();
             return false;
         }

@@ -15,6 +15,7 @@
 #include "formkit/dll_texto.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/foco.h"
 #include "platform/teclas.h"
 #include "widgets/flexgrid.h"
 #include "widgets/grid_cell_editor.h"
@@ -84,7 +85,7 @@ protected:
         case QEvent::FocusOut: {
             uno ? m_f.TxtEdit_LostFocus() : m_f.txtEdit2_LostFocus();
             if (!uno) m_sueltas.olvida();
-            if (GridCellEditor::leavesBox(static_cast<QFocusEvent*>(event))) m_f.editorDejado(uno);
+            if (platform::DejaLaCaja(static_cast<QFocusEvent*>(event))) m_f.editorDejado(uno);
             break;
         }
         case QEvent::KeyPress:

@@ -5,6 +5,7 @@
 #include "payment/withholdings/retenciones_manuales.h"
 
 #include "formkit/dll_texto.h"
+#include "platform/foco.h"
 #include "platform/teclas.h"
 #include "widgets/vb.h"
 
@@ -44,8 +45,7 @@ protected:
         }
         if (event->type() == QEvent::FocusOut) {
             // Another window coming up (a notice, a question) is no leaving of the box.
-            const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
-            if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
+            if (!platform::DejaLaCaja(static_cast<QFocusEvent*>(event))) return false;
             // A box passed through while a refused one takes the focus back is not left by the
             // clerk: its check would count the refused text into the totals.
             if ((m_rechazada && m_rechazada != watched) || m_f.devuelveFoco()) return false;

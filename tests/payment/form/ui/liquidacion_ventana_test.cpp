@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTest>
 
 namespace {
@@ -97,6 +98,37 @@ TEST_F(LiquidacionVentana, TheChosenOrderLoadsAndTabbingThroughTheComboKeepsTheM
     QTest::keyClick(f.campo(0), Qt::Key_Return);
     EXPECT_EQ(cmb->currentText(), QStringLiteral("Seleccione una O.de Pago"));
     EXPECT_TRUE(f.estado().mIdOrdenALiquidar.isEmpty());
+    f.hide();
+}
+
+// A message coming up over the combo takes its focus without any leaving: the order the combo
+// shows is loaded only when the clerk leaves it.
+TEST_F(LiquidacionVentana, AMessageBoxOverTheOrderComboDoesNotLoadTheOrder) {
+    FrmMvPagos& f = abreConProveedor();
+    QComboBox* cmb = f.CmbOrden();
+    ASSERT_EQ(cmb->count(), 2);
+    cmb->setFocus();
+    ASSERT_TRUE(cmb->hasFocus());
+    cmb->setCurrentIndex(1);
+    ASSERT_TRUE(f.estado().mIdOrdenALiquidar.isEmpty());
+
+    QMessageBox aviso(QMessageBox::Information, QStringLiteral("Atencion"), QStringLiteral("Aviso"),
+                      QMessageBox::Ok, &f);
+    aviso.show();
+    QApplication::setActiveWindow(&aviso);
+    QApplication::processEvents();
+    ASSERT_FALSE(cmb->hasFocus());
+    EXPECT_TRUE(f.estado().mIdOrdenALiquidar.isEmpty());
+    aviso.hide();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.estado().mIdOrdenALiquidar.isEmpty());
+
+    // Left with Tab: that one is loaded.
+    cmb->setFocus();
+    QTest::keyClick(cmb, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.estado().mIdOrdenALiquidar, QStringLiteral("000200000001X"));
     f.hide();
 }
 
