@@ -211,7 +211,7 @@ protected:
         const char* cuenta; // the means account's entry code
         std::vector<std::pair<int, QString>> celdas;
         const char* guardado; // the entry line's amount, exact
-        const char* impreso;  // its figure on paper
+        const char* impreso;  // its row on paper, a pattern
     };
     struct Sobrante {
         const char* factura;
@@ -305,7 +305,8 @@ protected:
                                   QStringLiteral(" AND [DEBE-HABER] = 'H' AND Cuenta = ") +
                                   db::sqlLiteral(QLatin1String(l.cuenta)))),
                       cifra(importe(l.guardado)));
-            EXPECT_TRUE(papel.contains(QLatin1String(l.impreso))) << papel.toStdString();
+            EXPECT_TRUE(papel.contains(QRegularExpression(QLatin1String(l.impreso)))) << l.impreso << "\n"
+                                                                                      << papel.toStdString();
         }
         if (c.anticipo)
             EXPECT_TRUE(papel.contains(QStringLiteral("Anticipo ") + QLatin1String(c.anticipoImpreso)))
@@ -735,7 +736,7 @@ TEST_F(CaminoRetenciones, AnOwnChequeKeepsItsFigureAndTheExcessIsAnAdvance) {
                         {6, enCincoDias()},
                         {7, QStringLiteral("95795,40")}},
                        "95795.40",
-                       "95.795,40"}},
+                       "A-13 1-BANCO DE LA NACION [0-9/]+ 95\\.795,40 "}},
                      "0.0084",
                      "0,01"});
     EXPECT_EQ(
@@ -747,19 +748,21 @@ TEST_F(CaminoRetenciones, AnOwnChequeKeepsItsFigureAndTheExcessIsAnAdvance) {
 
 // Cash first and a transfer last: the cash takes the 0,005 the transfer of 100.000,01 passes by.
 TEST_F(CaminoRetenciones, CashTakesTheExcessAndATransferKeepsItsFigure) {
-    pagaConSobrante(
-        {"100500.005",
-         2,
-         {{"1.1.01.001", {{0, QStringLiteral("CAJA")}, {7, QStringLiteral("500")}}, "499.995", "500,00"},
-          {"1.1.02.003",
-           {{0, QStringLiteral("SANT")},
-            {2, QStringLiteral("3")},
-            {5, QStringLiteral("5566")},
-            {7, QStringLiteral("100000,01")}},
-           "100000.01",
-           "100.000,01"}},
-         nullptr,
-         nullptr});
+    pagaConSobrante({"100500.005",
+                     2,
+                     {{"1.1.01.001",
+                       {{0, QStringLiteral("CAJA")}, {7, QStringLiteral("500")}},
+                       "499.995",
+                       "Caja en pesos 500,00 "},
+                      {"1.1.02.003",
+                       {{0, QStringLiteral("SANT")},
+                        {2, QStringLiteral("3")},
+                        {5, QStringLiteral("5566")},
+                        {7, QStringLiteral("100000,01")}},
+                       "100000.01",
+                       "5566 3-BANCO SANTANDER 100\\.000,01 "}},
+                     nullptr,
+                     nullptr});
 }
 
 // A cheque from the portfolio alone, 0,0049 over: it leaves the portfolio whole and the 0,0049
@@ -773,7 +776,7 @@ TEST_F(CaminoRetenciones, APortfolioChequeAloneMakesAnAdvanceOfItsExcess) {
                         {4, QStringLiteral("C")},
                         {5, QStringLiteral("778899")}},
                        "42500",
-                       "42.500,00"}},
+                       "C-778899 3-BANCO SANTANDER [0-9/]+ 42\\.500,00 "}},
                      "0.0049",
                      "0,00"});
     EXPECT_EQ(
@@ -787,11 +790,14 @@ TEST_F(CaminoRetenciones, ThreeDecimalsCashTakesWhatACardPassesBy) {
     pagaConSobrante(
         {"1100.0004",
          3,
-         {{"1.1.01.001", {{0, QStringLiteral("CAJA")}, {7, QStringLiteral("100")}}, "99.9994", "100,00"},
+         {{"1.1.01.001",
+           {{0, QStringLiteral("CAJA")}, {7, QStringLiteral("100")}},
+           "99.9994",
+           "Caja en pesos 99,999 "},
           {"2.1.04.001",
            {{0, QStringLiteral("VISA")}, {5, QStringLiteral("00012345")}, {7, QStringLiteral("1000,001")}},
            "1000.001",
-           "1.000,00"}},
+           "Cuotas 1\\.000,001 "}},
          nullptr,
          nullptr});
 }
