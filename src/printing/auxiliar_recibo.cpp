@@ -854,19 +854,26 @@ void AuxiliarRecibo::formulasReporte(QStringList& formulas) {
     agrega([&] { return QStringLiteral("Prm_DescuentosOtorgados = '") + F(m_descuentos) + u'\''; });
     agrega(
         [&] { return QStringLiteral("Prm_Concepto = '") + gFunciones().LimpiarTexto(m_concepto) + u'\''; });
+    // What the means pay over what was applied, both exact: the printed rows are each rounded
+    // and their sum would show an advance of a cent the database does not hold.
+    const Currency diferencia = m_mediosPago + m_descuentos + m_retGanancias + m_retIIBB + m_retIVA + m_retOtras +
+                                m_retSUSS - m_aplicadoExacto;
+    const bool cobranza = m_p.tc.left(2).compare(QStringLiteral("CB"), Qt::CaseInsensitive) == 0;
     agrega([&] {
-        // What the means pay over what was applied, both exact: the printed rows are each rounded
-        // and their sum would show an advance of a cent the database does not hold.
-        const Currency diferencia = m_mediosPago + m_descuentos + m_retGanancias + m_retIIBB + m_retIVA +
-                                    m_retOtras + m_retSUSS - m_aplicadoExacto;
-        if (m_p.tc.left(2).compare(QStringLiteral("CB"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("TOTAL =  '") + F(diferencia) + u'\'';
+        if (cobranza) return QStringLiteral("TOTAL =  '") + F(diferencia) + u'\'';
         if (diferencia > Currency()) return QStringLiteral("Anticipo =  '") + F(diferencia) + u'\'';
         return QStringLiteral("Anticipo =  '0'");
     });
     // Without means the figure under the values is what is left to pay, not what was handed over:
     // its caption says so.
     if (esOrden() && m_cantLineas == 0) agrega([] { return QStringLiteral("Prm_TituloValores = 'Importe a pagar'"); });
+    // An advance under a shown unit prints as 0,00 and is still one: its line shows whenever the
+    // order holds an advance.
+    if (!cobranza)
+        agrega([&] {
+            return QStringLiteral("Prm_HayAnticipo = '") +
+                   (diferencia > Currency() ? QStringLiteral("1") : QStringLiteral("0")) + u'\'';
+        });
 }
 
 } // namespace printing

@@ -102,12 +102,17 @@ protected:
 
 const QString kOrden = QStringLiteral("000900000001X");
 
-// What the order's means and withholdings leave over what it applies.
+// What the order's means and withholdings leave over what it applies; an advance under a cent
+// prints as 0,00 and its line still shows.
 TEST_F(AuxiliarTest, TheAdvanceIsWhatTheOrderDoesNotAbsorb) {
     const struct {
         const char* cheque;
-        const char* ultima;
-    } casos[] = {{"9500", "Anticipo =  '0'"}, {"10000", "Anticipo =  '500,00'"}, {"9000", "Anticipo =  '0'"}};
+        const char* anticipo;
+        const char* hay;
+    } casos[] = {{"9500", "Anticipo =  '0'", "Prm_HayAnticipo = '0'"},
+                 {"10000", "Anticipo =  '500,00'", "Prm_HayAnticipo = '1'"},
+                 {"9500.0049", "Anticipo =  '0,00'", "Prm_HayAnticipo = '1'"},
+                 {"9000", "Anticipo =  '0'", "Prm_HayAnticipo = '0'"}};
     for (const auto& k : casos) {
         exec(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal = '0009'"));
         exec(QStringLiteral("DELETE FROM MV_APLICACION WHERE TC = 'PG' AND Sucursal = '0009'"));
@@ -119,8 +124,9 @@ TEST_F(AuxiliarTest, TheAdvanceIsWhatTheOrderDoesNotAbsorb) {
         linea(QStringLiteral("PG"), kOrden, QStringLiteral("2.1.03.003"), QStringLiteral("500"),
               QStringLiteral("H"));
         const QStringList f = genera(QStringLiteral("PG"), kOrden, kProv);
-        ASSERT_EQ(f.size(), 13) << k.cheque;
-        EXPECT_EQ(f.last(), QString::fromUtf8(k.ultima)) << k.cheque;
+        ASSERT_EQ(f.size(), 14) << k.cheque;
+        EXPECT_EQ(f[12], QString::fromUtf8(k.anticipo)) << k.cheque;
+        EXPECT_EQ(f.last(), QString::fromUtf8(k.hay)) << k.cheque;
         EXPECT_EQ(f[7], QStringLiteral("Prm_RetIVA = '500,00'"));
         exec(QStringLiteral("DELETE FROM V_MV_CPTE WHERE IdComprobante = '000100000901A'"));
     }
@@ -222,7 +228,7 @@ TEST_F(AuxiliarTest, AnOrderWithoutMeansPrintsWhatItLeavesToPay) {
     aplica(QStringLiteral("OPG"), orden, QStringLiteral("FCC"), QStringLiteral("000100009302A"),
            QStringLiteral("121000"));
     const QStringList f = genera(QStringLiteral("OPG"), orden, kProv);
-    ASSERT_EQ(f.size(), 14);
+    ASSERT_EQ(f.size(), 15);
     EXPECT_EQ(f[2], QStringLiteral("Prm_ImporteAplicado = '121.000,00'"));
     EXPECT_EQ(f[4], QStringLiteral("Prm_ImporteEnLetras = 'Ciento Tres Mil Quinientos Pesos Con 00/100'"));
     EXPECT_EQ(f[5], QStringLiteral("Prm_ImporteMP = '103.500,00'"));
@@ -713,7 +719,7 @@ TEST_F(AuxiliarTest, AFailingStatementIsAskedAndAbortKeepsTheRowsWritten) {
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(c(r[1], 6), kNulo);
     EXPECT_EQ(c(r[1], 8), QStringLiteral("20,00"));
-    EXPECT_EQ(f.size(), 13);
+    EXPECT_EQ(f.size(), 14);
 
     // Abort: the first row stays, the list is as the caller gave it.
     dialogos->answer(platform::mb::Abort);

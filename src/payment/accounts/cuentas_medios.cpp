@@ -4,6 +4,7 @@
 #include "db/engine/recordset.h"
 #include "db/statements.h"
 #include "ext/ext_funciones.h"
+#include "platform/numbers.h"
 
 #include <initializer_list>
 
@@ -68,22 +69,36 @@ bool medioSimple(const QString& opcional, QString& descripcion, const QString& c
 
 namespace ast {
 
+namespace {
+
+// The search of the cash tests: by code when given, else by optional code and, failing that, by code.
+bool buscaEfectivo(const QString& codigo, const QString& cuenta, db::Recordset& rs) {
+    if (codigo.trimmed().isEmpty() && cuenta.trimmed().isEmpty()) return false;
+    if (!cuenta.isEmpty()) return buscaPor("Codigo", cuenta, rs);
+    // Only these tests fall back to the code when no account has that optional code.
+    QString copia = codigo.trimmed();
+    bool porOpcional = true;
+    return ModGlobal::ExisteCuenta(copia, &rs, true, porOpcional);
+}
+
+} // namespace
+
 bool EsCuentaEfectivoORetencion(const QString& codigo, QString& descripcion, const QString& cuenta) {
     descripcion.clear();
-    if (codigo.trimmed().isEmpty() && cuenta.trimmed().isEmpty()) return false;
     db::Recordset rs;
-    bool hallada = false;
-    if (!cuenta.isEmpty()) {
-        hallada = buscaPor("Codigo", cuenta, rs);
-    } else {
-        // Only this test falls back to the code when no account has that optional code.
-        QString copia = codigo.trimmed();
-        bool porOpcional = true;
-        hallada = ModGlobal::ExisteCuenta(copia, &rs, true, porOpcional);
-    }
-    if (!hallada) return false;
+    if (!buscaEfectivo(codigo, cuenta, rs)) return false;
     const bool es = esUno(texto(rs, "MedioDePago").trimmed(), {"EF", "RI", "RG", "RB", "RO"});
     descripcion = texto(rs, "Descripcion").trimmed();
+    gDB().CierraRecordset(rs);
+    return es;
+}
+
+bool EsCuentaEfectivoEnPesos(const QString& codigo) {
+    db::Recordset rs;
+    if (!buscaEfectivo(codigo, QString(), rs)) return false;
+    const QString moneda = texto(rs, "Moneda").trimmed();
+    const bool es = esUno(texto(rs, "MedioDePago").trimmed(), {"EF"}) &&
+                    (moneda.isEmpty() || platform::Val(moneda) == 1);
     gDB().CierraRecordset(rs);
     return es;
 }

@@ -10,6 +10,9 @@ namespace ast {
 // is found by its code; otherwise `codigo` is searched as an optional code and, failing that, as a
 // code. `descripcion` is emptied first and gets the account's description when found.
 bool EsCuentaEfectivoORetencion(const QString& codigo, QString& descripcion, const QString& cuenta);
+// Cash ("EF") in pesos (the account's currency 1 or none), found as EsCuentaEfectivoORetencion finds
+// it by `codigo`: not a withholding account, not a foreign currency's cash.
+bool EsCuentaEfectivoEnPesos(const QString& codigo);
 
 // A bank account ("BC") that draws cheques ("CH"). With `opcional` not empty the account is
 // found by its optional code only, else by `cuenta`. When found, `cuenta` gets its trimmed code and

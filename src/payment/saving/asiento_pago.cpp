@@ -120,17 +120,16 @@ void GrabacionPago::verificacionesAsiento() {
     const Currency restan = std::max(debitos() - creditos(), Currency());
     const Currency anticipo = m_pagado - restan;
     if (anticipo <= Currency()) return;
-    // Means that pass the debits by less than a shown unit settle them: what they pass by is no
-    // advance and asks nothing.
-    if (retenciones::SobraMenosDeUnaUnidad(anticipo)) {
-        const int fila = filaQueCubre(anticipo);
-        if (fila > 0) {
-            m_sobrante = anticipo;
-            m_filaSobrante = fila;
-            m_pagado -= anticipo;
-            m_e.TotalCobrado = m_pagado;
-            return;
-        }
+    // An excess under a shown unit that peso cash takes is no advance and asks nothing; the
+    // totals showed it so.
+    int fila = 0;
+    paso([&] { fila = retenciones::FilaQueTomaElSobrante(m_f, anticipo); });
+    if (fila > 0) {
+        m_sobrante = anticipo;
+        m_filaSobrante = fila;
+        m_pagado -= anticipo;
+        m_e.TotalCobrado = m_pagado;
+        return;
     }
     if (m_e.mDiferenciaConfirmada) return;
     const int r = platform::MsgBox(QStringLiteral("Se genera un anticipo por: ") +
@@ -162,22 +161,6 @@ const ClaseMedio& GrabacionPago::claseMedio(const QString& codigo) {
         paso([&] { c.chPropio = ast::EsCuentaBancoCheque(codigo, c.propia, QString(), descripcion); });
     c.cartera = deCheques && !c.chPropio;
     return *m_clasesMedio.insert(codigo, c);
-}
-
-int GrabacionPago::filaQueCubre(Currency importe) {
-    GrillaPago& g = m_f.MSFlexGrid2();
-    int chequePropio = 0;
-    for (int i = g.Rows() - 1; i >= 1; --i) {
-        const QString codigo = g.TextMatrix(i, 0).trimmed();
-        if (codigo.isEmpty() || ast::EsTipoCredito(codigo) || aImporte(g.TextMatrix(i, 7)) <= importe) continue;
-        const ClaseMedio& c = claseMedio(codigo);
-        // A cheque from the portfolio leaves it only by its whole amount; an own cheque is written
-        // for its figure, so it takes the excess only when no other line can.
-        if (c.cartera) continue;
-        if (!c.chPropio) return i;
-        if (chequePropio == 0) chequePropio = i;
-    }
-    return chequePropio;
 }
 
 void GrabacionPago::construyeSentencias() {

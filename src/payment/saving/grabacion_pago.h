@@ -164,10 +164,6 @@ private:
     QString cuentaDelCodigo(const QString& codigo);
     // What a means code is, read once per save.
     const ClaseMedio& claseMedio(const QString& codigo);
-    // The means line that takes an excess of `importe` off its amount: the last line that passes
-    // it, but a cheque (an own cheque when no other line can; never one from the portfolio); 0
-    // for none.
-    int filaQueCubre(platform::Currency importe);
 
     // Appends the INSERT to the save's list, its values written in as SQL Server is sent them.
     void agregaInsert(const QString& tabla, InsertConValores& insert);
@@ -225,7 +221,7 @@ private:
     QString m_advertencias;
     QString m_cuentaIVA, m_cuentaIIBB, m_cuentaGan, m_cuentaDesc, m_cuentaSUSS;
     platform::Currency m_pagado; // P, the paid total
-    // Means beyond the debits by less than one shown unit, taken off the means line
+    // Means beyond the debits by less than one shown unit, taken off the peso cash line
     // `m_filaSobrante` (and off P): no advance is made of it.
     platform::Currency m_sobrante;
     int m_filaSobrante = 0;

@@ -3,6 +3,7 @@
 #include "payment/withholdings/calculo_retenciones.h"
 #include "payment/withholdings/estado_retenciones.h"
 
+#include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
 #include "payment/modelo/texto_celda.h"
 
@@ -10,6 +11,7 @@
 #include "core/modglobal_format.h"
 #include "ext/ext_funciones.h"
 #include "platform/errors.h"
+#include "platform/numbers.h"
 #include "platform/regional.h"
 
 #include <algorithm>
@@ -77,6 +79,19 @@ Currency UnidadMostrada() {
 
 bool SobraMenosDeUnaUnidad(Currency diferencia) {
     return diferencia > Currency() && diferencia < UnidadMostrada();
+}
+
+int FilaQueTomaElSobrante(FormularioPago& f, Currency diferencia) {
+    if (!SobraMenosDeUnaUnidad(diferencia)) return 0;
+    GrillaPago& g = f.MSFlexGrid2();
+    for (int i = g.Rows() - 1; i >= 1; --i) {
+        const QString codigo = g.TextMatrix(i, 0).trimmed();
+        if (codigo.isEmpty() || esCredito(codigo) || lee(g.TextMatrix(i, 7)) <= diferencia) continue;
+        // Foreign cash is its quantity at a quotation: its amount is no figure to trim.
+        if (g.Cols() > 16 && platform::Val(g.TextMatrix(i, 16)) > 1) continue;
+        if (ast::EsCuentaEfectivoEnPesos(codigo)) return i;
+    }
+    return 0;
 }
 
 Currency ObtieneTotales(FormularioPago& f) {
@@ -224,9 +239,9 @@ Currency ObtieneTotales(FormularioPago& f) {
     });
     Currency mostrada;
     pasos.push_back([&] {
-        // Paid beyond the debits by less than a shown unit makes no advance (the withholdings'
-        // base ignores it and the save takes it off a means line).
-        mostrada = SobraMenosDeUnaUnidad(diferencia) ? Currency() : diferencia;
+        // An excess under a shown unit that peso cash takes is no advance; any other is shown
+        // exact, as the save asks and stores it.
+        mostrada = FilaQueTomaElSobrante(f, diferencia) > 0 ? Currency() : diferencia;
         if (mostrada < Currency()) {
             f.setColoresTotal(TotalPago::Anticipo, QColor(255, 0, 0), QColor(Qt::white));
             f.setEtiqueta(QStringLiteral("lblTitulo"), QStringLiteral("Diferencia"), 9);

@@ -200,7 +200,7 @@ protected:
     struct PagoJusto {
         const char* factura;
         const char* nota;  // a credit note without VAT applied, or none
-        const char* medio; // "CAJA" or an own cheque's code
+        const char* medio; // "CAJA"
         const char* importe;
         int decimales;
         const char* debe; // what the order owes after the credit, exact
@@ -264,6 +264,119 @@ protected:
                                  "TC = 'PG'")
                       .arg(db::sqlLiteral(QLatin1String(kMendez)))),
             QStringLiteral("0"));
+    }
+
+    // One invoice of the supplier paid by means lines that pass it by less than one shown unit,
+    // saved and printed. Its Ganancias code ('   1') leaves such figures under its non-taxable
+    // minimum. Only peso cash takes the excess off its amount; any other line keeps its typed
+    // figure in the entry and on paper, and the excess is then an advance: shown by the totals,
+    // asked at the save, stored and printed. The withholdings' base is the invoice either way.
+    struct Linea {
+        const char* cuenta; // the means account's entry code
+        std::vector<std::pair<int, QString>> celdas;
+        const char* guardado; // the entry line's amount, exact
+        const char* impreso;  // its row on paper, a pattern
+    };
+    struct Sobrante {
+        const char* factura;
+        int decimales;
+        std::vector<Linea> lineas;
+        const char* anticipo; // exact, or nullptr when cash takes the excess
+        const char* anticipoImpreso;
+    };
+    // The sum of an amount column, row by row and exact (SQLite's SUM goes through a double).
+    Currency suma(const QString& sql) {
+        db::Recordset rs;
+        rs.Open(sql, gDB().gCnn);
+        Currency s;
+        for (; !rs.Eof(); rs.MoveNext())
+            s += rs.Fields(0).toCurrency();
+        rs.Close();
+        return s;
+    }
+    void pagaConSobrante(const Sobrante& c) {
+        codigos(kMendez, "20-28765432-1", {QStringLiteral("   1")});
+        comprobante(kMendez, "FCC", "00009811", "B", c.factura, "0", "0");
+        ModGlobal::gCantidadDecimales = QString::number(c.decimales);
+        abre();
+        eligeProveedor(QLatin1String(kMendez));
+        dialogos->clear();
+        ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00009811")));
+        int fila = 0;
+        for (const Linea& l : c.lineas) {
+            ++fila;
+            for (const auto& [col, texto] : l.celdas)
+                ASSERT_TRUE(escribe(2, fila, col, texto))
+                    << fila << "," << col << " " << juntos(dialogos->texts()).toStdString();
+        }
+        frm->BusquedaCodigo2()->hide();
+        frm->txtEdit2Box()->hide();
+        // Figures compared as text, so a failure reads as the clerk would.
+        const auto cifra = [](const Currency& v) { return v.toString(4, false).toStdString(); };
+        const Currency debe = importe(c.factura);
+        const Currency anticipo = c.anticipo ? importe(c.anticipo) : Currency();
+        // The totals, before F2.
+        EXPECT_EQ(total(TotalPago::RetGan).toStdString(),
+                  Currency().toString(c.decimales, false).toStdString());
+        EXPECT_EQ(frm->Etiqueta(QStringLiteral("lblTitulo"), 9).toStdString(),
+                  c.anticipo ? "Genera Anticipo" : "...");
+        EXPECT_EQ(total(TotalPago::Anticipo).toStdString(),
+                  (c.anticipo ? QString::fromLatin1(c.anticipo).replace(u'.', u',')
+                              : Currency().toString(c.decimales, false))
+                      .toStdString());
+        const QString id = idEnPantalla();
+        pulsa(QStringLiteral("IMPRESORA"));
+        aceptaCentrosDeCosto();
+        dialogos->clear();
+        if (c.anticipo) dialogos->answer(platform::mb::Yes);
+        grabar();
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*)") + donde(id)), QStringLiteral("1"))
+            << juntos(dialogos->texts()).toStdString();
+        QStringList preguntas;
+        for (const QString& t : dialogos->texts())
+            if (t.contains(QStringLiteral("anticipo"))) preguntas << t;
+        EXPECT_EQ(preguntas.join(u'|').toStdString(),
+                  c.anticipo
+                      ? (QStringLiteral("Se genera un anticipo por: ") +
+                         QString::fromLatin1(c.anticipo).replace(u'.', u',') + QStringLiteral("\rConfirma?"))
+                            .toStdString()
+                      : std::string());
+        // The save: the order holds what it pays, applies the invoice and keeps the advance.
+        EXPECT_EQ(cifra(monto(QStringLiteral("SELECT Importe") + donde(id))), cifra(debe + anticipo));
+        EXPECT_EQ(cifra(monto(QStringLiteral("SELECT RETGAN_BaseImponible") + donde(id))), cifra(debe));
+        EXPECT_EQ(cifra(aplicado(id, QStringLiteral("00009811"))), cifra(debe));
+        EXPECT_EQ(
+            cifra(monto(QStringLiteral("SELECT Saldo FROM CO_cptes_creditos_pendientes WHERE TC = 'PG' AND "
+                                       "IdComprobante = ") +
+                        db::sqlLiteral(id))),
+            cifra(anticipo));
+        const QString asiento =
+            QStringLiteral(" FROM MV_ASIENTOS WHERE TC = 'PG' AND Sucursal + Numero + Letra = ") +
+            db::sqlLiteral(id);
+        EXPECT_EQ(cifra(suma(QStringLiteral("SELECT Importe") + asiento +
+                             QStringLiteral(" AND [DEBE-HABER] = 'D'"))),
+                  cifra(debe + anticipo));
+        EXPECT_EQ(cifra(suma(QStringLiteral("SELECT Importe") + asiento +
+                             QStringLiteral(" AND [DEBE-HABER] = 'H'"))),
+                  cifra(debe + anticipo));
+        ASSERT_FALSE(impresos.isEmpty());
+        QString papel;
+        for (const QString& pdf : impresos)
+            if (const QString t = textoPdf(pdf); t.contains(QLatin1String("ORDEN DE PAGO"))) papel = t;
+        for (const Linea& l : c.lineas) {
+            SCOPED_TRACE(l.cuenta);
+            EXPECT_EQ(cifra(monto(QStringLiteral("SELECT Importe") + asiento +
+                                  QStringLiteral(" AND [DEBE-HABER] = 'H' AND Cuenta = ") +
+                                  db::sqlLiteral(QLatin1String(l.cuenta)))),
+                      cifra(importe(l.guardado)));
+            EXPECT_TRUE(papel.contains(QRegularExpression(QLatin1String(l.impreso)))) << l.impreso << "\n"
+                                                                                      << papel.toStdString();
+        }
+        if (c.anticipo)
+            EXPECT_TRUE(papel.contains(QStringLiteral("Anticipo ") + QLatin1String(c.anticipoImpreso)))
+                << papel.toStdString();
+        else
+            EXPECT_FALSE(papel.contains(QStringLiteral("Anticipo"))) << papel.toStdString();
     }
 };
 
@@ -741,9 +854,86 @@ TEST_F(CaminoRetenciones, CashOverWhatACreditLeavesByLessThanAUnitIsNoBase) {
     pagaSinAnticipo({"89169.7451", "10000", "CAJA", "79169,75", 2, "79169.7451"});
 }
 
-// Paid by an own cheque alone: the save makes no advance of the 0,0049 either.
-TEST_F(CaminoRetenciones, AChequeOverTheDebitsByLessThanAUnitMakesNoAdvance) {
-    pagaSinAnticipo({"79169.7451", nullptr, "BNA", "79169,75", 2, "79169.7451"});
+QString enCincoDias() {
+    return platform::Date().addDays(5).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// An own cheque written for 95.795,40 over an invoice of 95.795,3916: the bank pays the cheque's
+// figure, so the entry, the issued cheques' view and the paper keep it and 0,0084 is an advance.
+TEST_F(CaminoRetenciones, AnOwnChequeKeepsItsFigureAndTheExcessIsAnAdvance) {
+    pagaConSobrante({"95795.3916",
+                     2,
+                     {{"1.1.02.001",
+                       {{0, QStringLiteral("BNA")},
+                        {4, QStringLiteral("A")},
+                        {5, QStringLiteral("13")},
+                        {6, enCincoDias()},
+                        {7, QStringLiteral("95795,40")}},
+                       "95795.40",
+                       "A-13 1-BANCO DE LA NACION [0-9/]+ 95\\.795,40 "}},
+                     "0.0084",
+                     "0,01"});
+    EXPECT_EQ(
+        monto(QStringLiteral("SELECT Importe FROM V_ChequesFirmados WHERE NroComprobanteBancario = 'A-13'"))
+            .toString(4, false)
+            .toStdString(),
+        "95795,4000");
+}
+
+// Cash first and a transfer last: the cash takes the 0,005 the transfer of 100.000,01 passes by.
+TEST_F(CaminoRetenciones, CashTakesTheExcessAndATransferKeepsItsFigure) {
+    pagaConSobrante({"100500.005",
+                     2,
+                     {{"1.1.01.001",
+                       {{0, QStringLiteral("CAJA")}, {7, QStringLiteral("500")}},
+                       "499.995",
+                       "Caja en pesos 500,00 "},
+                      {"1.1.02.003",
+                       {{0, QStringLiteral("SANT")},
+                        {2, QStringLiteral("3")},
+                        {5, QStringLiteral("5566")},
+                        {7, QStringLiteral("100000,01")}},
+                       "100000.01",
+                       "5566 3-BANCO SANTANDER 100\\.000,01 "}},
+                     nullptr,
+                     nullptr});
+}
+
+// A cheque from the portfolio alone, 0,0049 over: it leaves the portfolio whole and the 0,0049
+// is an advance, shown before F2 though it prints as 0,00.
+TEST_F(CaminoRetenciones, APortfolioChequeAloneMakesAnAdvanceOfItsExcess) {
+    pagaConSobrante({"42499.9951",
+                     2,
+                     {{"1.1.03.001",
+                       {{0, QStringLiteral("VALT")},
+                        {2, QStringLiteral("3")},
+                        {4, QStringLiteral("C")},
+                        {5, QStringLiteral("778899")}},
+                       "42500",
+                       "C-778899 3-BANCO SANTANDER [0-9/]+ 42\\.500,00 "}},
+                     "0.0049",
+                     "0,00"});
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM V_ChequesEnCartera WHERE NroComprobanteBancario LIKE "
+                             "'%778899'")),
+        QStringLiteral("0"));
+}
+
+// Three decimals: a card coupon after the cash keeps its 1.000,001 and the cash takes the 0,0006.
+TEST_F(CaminoRetenciones, ThreeDecimalsCashTakesWhatACardPassesBy) {
+    pagaConSobrante(
+        {"1100.0004",
+         3,
+         {{"1.1.01.001",
+           {{0, QStringLiteral("CAJA")}, {7, QStringLiteral("100")}},
+           "99.9994",
+           "Caja en pesos 99,999 "},
+          {"2.1.04.001",
+           {{0, QStringLiteral("VISA")}, {5, QStringLiteral("00012345")}, {7, QStringLiteral("1000,001")}},
+           "1000.001",
+           "Cuotas 1\\.000,001 "}},
+         nullptr,
+         nullptr});
 }
 
 // Three configured decimals: 0,0006 over is under one unit (239,9994 withholds nothing, where
