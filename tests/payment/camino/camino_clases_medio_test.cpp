@@ -76,9 +76,16 @@ TEST_F(ClasesMedio, ATransferAndACardSaveEveryCellTheyOpen) {
         frm->BusquedaCodigo2()->hide();
         EXPECT_EQ(texto(2, c.col), "") << c.col;
     }
-    // F5 on the card's bank and due date looks nothing up (no date is asked for).
+    // F5 on the card's bank and due date looks nothing up: no list, no date asked for (a window
+    // that opened would be named and closed).
+    aceptaCentrosDeCosto();
     for (int col : {2, 6}) {
         irA(2, 2, col);
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+        frm->grid2()->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(frm->estado().mTextoActual, &frm->txtEdit2());
         dialogos->clear();
         QTest::keyClick(frm->grid2(), Qt::Key_F5);
         QApplication::processEvents();
