@@ -73,6 +73,12 @@ void FormularioPagoComun::CmdConsultar() {
     if ((caja == &TxtEdit() || caja == &txtEdit2()) && e.mCuentaCargada.trimmed().isEmpty()) return;
     const QString tag = caja->Tag().trimmed();
     if (tag.isEmpty()) return;
+    // A means cell its line does not open takes nothing through a lookup either (a card's bank or
+    // due date would be shown and never saved); the account cell has its own rule below.
+    if (caja == &txtEdit2()) {
+        GrillaPago& g = MSFlexGrid2();
+        if (g.Col() != 0 && edicion::AperturaMedios(g, g.Row(), g.Col()) != edicion::Apertura::Abre) return;
+    }
     Lib_ClsCons3& cons = gConsultas();
 
     if (igual(tag, "VT_PROVEEDORES")) {

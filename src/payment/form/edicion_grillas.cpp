@@ -1,6 +1,6 @@
 #include "payment/form/edicion_grillas.h"
 
-#include "payment/accounts/cuentas_medios.h"
+#include "payment/accounts/clase_linea_medio.h"
 #include "payment/accounts/tipos_credito.h"
 
 #include "platform/numbers.h"
@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kEnter = 13, kArriba = 38, kAbajo = 40;
 constexpr int kPrimeraFila = 1; // the grids have one fixed row
-
-bool esUna(int col, std::initializer_list<int> cols) {
-    for (int c : cols)
-        if (c == col) return true;
-    return false;
-}
 
 QString codigoLinea(const GrillaPago& g, int fila) {
     return g.TextMatrix(fila, 0);
@@ -40,28 +34,6 @@ bool EsLineaCredito(const QString& codigo) {
     return ast::EsTipoCredito(codigo);
 }
 
-bool EsLineaEfectivoORetencion(const QString& codigo) {
-    QString descripcion;
-    return ast::EsCuentaEfectivoORetencion(codigo, descripcion, QString());
-}
-
-bool EsLineaDbDc(const QString& codigo) {
-    QString cuenta, descripcion;
-    if (ast::EsCuentaMedioDB(codigo, cuenta, QString(), descripcion)) return true;
-    cuenta.clear();
-    return ast::EsCuentaMedioDC(codigo, cuenta, QString(), descripcion);
-}
-
-bool EsLineaBancoCheque(const QString& codigo) {
-    QString cuenta, descripcion;
-    return ast::EsCuentaBancoCheque(codigo, cuenta, QString(), descripcion);
-}
-
-bool EsLineaOtroCheque(const QString& codigo) {
-    QString descripcion;
-    return ModMediosDePago::EsCuentaCheque(codigo, descripcion, QString()) && !EsLineaBancoCheque(codigo);
-}
-
 Apertura AperturaDocumentos(int col) {
     return col == 5 ? Apertura::Abre : Apertura::NoAbre;
 }
@@ -70,13 +42,11 @@ Apertura AperturaMedios(const GrillaPago& g, int fila, int col) {
     if (col == 1 || col == 3) return Apertura::NoAbre;
     // Columns past the clearing are not restricted (only column 12 is shown).
     if (col > 8) return Apertura::Abre;
-    const QString codigo = codigoLinea(g, fila);
-    if (esUna(col, {2, 4, 5, 6, 8}) && EsLineaEfectivoORetencion(codigo)) return Apertura::NoAbre;
-    if (esUna(col, {6, 7, 8}) && EsLineaOtroCheque(codigo)) return Apertura::NoAbre;
-    if (esUna(col, {6, 8}) && EsLineaDbDc(codigo)) return Apertura::NoAbre;
+    const ast::ClaseLineaMedio clase = ast::ClaseDeLineaMedio(codigoLinea(g, fila));
     // A credit's line is the program's; a key on it goes on to the next line (added when it is the
     // last), so means can always follow the credits.
-    if (EsLineaCredito(codigo)) return Apertura::SiguienteLinea;
+    if (clase == ast::ClaseLineaMedio::Credito) return Apertura::SiguienteLinea;
+    if (!ast::CeldaMedioAbre(clase, col)) return Apertura::NoAbre;
     // A foreign-currency amount comes from its quotation, never typed.
     if (col == 7 && g.Cols() > 16 && platform::Val(g.TextMatrix(fila, 16)) > 1)
         return Apertura::SiguienteLinea;
@@ -108,26 +78,30 @@ std::optional<Celda> ProximaCeldaDocumentos(GrillaPago& g, int tecla, Celda desd
 
 std::optional<Celda> ProximaCeldaMedios(GrillaPago& g, int tecla, Celda desde) {
     if (tecla != kEnter) return arribaAbajo(g, tecla, desde);
-    const QString codigo = codigoLinea(g, desde.fila);
+    using ast::ClaseLineaMedio;
+    const ClaseLineaMedio clase = ast::ClaseDeLineaMedio(codigoLinea(g, desde.fila));
+    // Lines whose only typed cells are the account and the amount: cash, withholdings and any
+    // account of no bank kind (a card's).
+    const bool soloImporte = clase == ClaseLineaMedio::EfectivoORetencion || clase == ClaseLineaMedio::Otra;
     switch (desde.col) {
     case 8:
         return SiguienteLinea(g, desde.fila);
     case 0:
-        if (EsLineaEfectivoORetencion(codigo)) return Celda{desde.fila, 7};
-        if (EsLineaCredito(codigo)) return Celda{desde.fila, 5};
-        if (EsLineaDbDc(codigo))
+        if (soloImporte) return Celda{desde.fila, 7};
+        if (clase == ClaseLineaMedio::Credito) return Celda{desde.fila, 5};
+        if (clase == ClaseLineaMedio::DbDc)
             return Celda{desde.fila, g.TextMatrix(desde.fila, 2).trimmed().isEmpty() ? 2 : 5};
-        if (EsLineaBancoCheque(codigo)) return Celda{desde.fila, 4};
+        if (clase == ClaseLineaMedio::ChequePropio) return Celda{desde.fila, 4};
         return Celda{desde.fila, 2};
     case 2:
         // The bank's name is passed over.
         return Celda{desde.fila, 4};
     case 5:
-        if (EsLineaCredito(codigo) || EsLineaDbDc(codigo)) return Celda{desde.fila, 7};
+        if (clase == ClaseLineaMedio::Credito || clase == ClaseLineaMedio::DbDc) return Celda{desde.fila, 7};
         return Celda{desde.fila, 6};
     case 7:
         // The amount's own rule refused a line without one before any move.
-        if (EsLineaEfectivoORetencion(codigo) || EsLineaCredito(codigo) || EsLineaDbDc(codigo))
+        if (soloImporte || clase == ClaseLineaMedio::Credito || clase == ClaseLineaMedio::DbDc)
             return SiguienteLinea(g, desde.fila);
         return Celda{desde.fila, 8};
     default:

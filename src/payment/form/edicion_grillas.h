@@ -23,17 +23,12 @@ enum class Apertura {
     SiguienteLinea // nothing opens; the cursor goes to column 0 of the next line (added when last)
 };
 
-// Kinds of a means line by its column 0.
+// A credit's line, by its column 0 (the other kinds: ast::ClaseDeLineaMedio).
 bool EsLineaCredito(const QString& codigo);
-bool EsLineaEfectivoORetencion(const QString& codigo);
-bool EsLineaDbDc(const QString& codigo);
-bool EsLineaBancoCheque(const QString& codigo);
-// A cheque that is not drawn on a bank account of the company (a cheque from the portfolio).
-bool EsLineaOtroCheque(const QString& codigo);
 
 // Documents grid: only the amount paid (column 5) opens.
 Apertura AperturaDocumentos(int col);
-// Means grid, by the line kind of `fila`.
+// Means grid, by the line kind of `fila` (ast::CeldaMedioAbre).
 Apertura AperturaMedios(const GrillaPago& g, int fila, int col);
 
 // Column 0 of the next line; when `fila` is the last one, a line is added first.

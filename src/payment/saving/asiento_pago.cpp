@@ -191,6 +191,7 @@ void GrabacionPago::construyeSentencias() {
 
 void GrabacionPago::lineaProveedor() {
     m_asiento.CabeceraEscrita = false;
+    m_linea.sinDatosBancarios();
     m_linea.Cuenta = m_asiento.CuentaProveedor;
     m_linea.Importe = m_pagado;
     m_linea.DebeHaber =
@@ -223,10 +224,7 @@ void GrabacionPago::lineasMedios() {
             m_linea.Moneda = QStringLiteral("   1");
             m_linea.Cotizacion = Currency::fromInt(1);
         }
-        m_linea.IdBanco.clear();
-        m_linea.Tj_Observaciones.clear();
-        m_linea.ChPropio = false;
-        m_linea.Clearing = 0;
+        m_linea.sinDatosBancarios();
         const QString codigo = celda(0);
         const QString comprobante = celda(5);
         if (ast::EsTipoCredito(codigo)) {
@@ -243,16 +241,16 @@ void GrabacionPago::lineasMedios() {
         if (efectivo || dc) {
             m_linea.Cuenta = clase->cuenta;
             if (m_linea.Cuenta.isEmpty()) falla(faltaCaja, mb::Critical, kTituloConfig);
-            // A transfer keeps the bank and the number it went with, in the columns a cheque uses.
-            if (dc && !celda(2).isEmpty())
+            // A transfer keeps what its cells take (bank, series and number, each when given) in the
+            // columns a cheque uses; it has no due date nor clearing.
+            if (dc)
                 paso([&] {
                     m_linea.IdBanco = celda(2);
-                    m_linea.NroComprobanteBancario =
-                        celda(4).isEmpty() ? comprobante : celda(4) + QLatin1Char('-') + comprobante;
-                    m_linea.Vencimiento.reset();
-                    if (const auto vence = platform::FechaTecleada(celda(6))) m_linea.Vencimiento = *vence;
+                    if (!celda(4).isEmpty() || !comprobante.isEmpty())
+                        m_linea.NroComprobanteBancario =
+                            celda(4).isEmpty() ? comprobante : celda(4) + QLatin1Char('-') + comprobante;
                     m_linea.Tj_Observaciones = celda(13);
-                    m_linea.CuentaOrigen = m_linea.Cuenta;
+                    if (m_linea.conBanco() || m_linea.conNumero()) m_linea.CuentaOrigen = m_linea.Cuenta;
                 });
         } else if (cheque) {
             m_linea.Cuenta = clase->cuenta;
@@ -271,8 +269,7 @@ void GrabacionPago::lineasMedios() {
                 m_linea.IdBanco = celda(2);
                 m_linea.Clearing = *clearing;
                 m_linea.ChPropio = clase->chPropio;
-                // A cheque without a valid due date carries none, never an earlier line's.
-                m_linea.Vencimiento.reset();
+                // A cheque without a valid due date carries none.
                 if (const auto vence = platform::FechaTecleada(celda(6))) m_linea.Vencimiento = *vence;
                 m_linea.NroComprobanteBancario = celda(4) + QLatin1Char('-') + comprobante;
                 m_linea.Tj_Observaciones = celda(13);
@@ -303,7 +300,7 @@ void GrabacionPago::lineasMedios() {
 void GrabacionPago::textosCaben(int fila) {
     // SQL Server refuses a text longer than its column and SQLite keeps it whole: either way the
     // entry would not hold what the line shows. Told before anything of it is written.
-    const bool banco = !m_linea.IdBanco.trimmed().isEmpty();
+    const bool banco = m_linea.conBanco(), numero = m_linea.conNumero();
     const struct {
         const char* columna;
         QString texto;
@@ -313,9 +310,9 @@ void GrabacionPago::textosCaben(int fila) {
         {"Moneda", ast::detalle::codigo4(m_linea.Moneda.trimmed().isEmpty() ? QStringLiteral("1") : m_linea.Moneda), 4,
          true},
         {"IdBanco", ast::detalle::codigo4(m_linea.IdBanco), 4, banco},
-        {"NroComprobanteBancario", m_linea.NroComprobanteBancario, 30, banco},
-        {"CuentaOrigen", m_linea.CuentaOrigen, 15, banco},
-        {"Tj_Observaciones", m_linea.Tj_Observaciones, 255, banco},
+        {"NroComprobanteBancario", m_linea.NroComprobanteBancario, 30, numero},
+        {"CuentaOrigen", m_linea.CuentaOrigen, 15, banco || numero},
+        {"Tj_Observaciones", m_linea.Tj_Observaciones, 255, numero},
     };
     for (const auto& t : textos)
         if (t.escrito && t.texto.size() > t.largo)
@@ -328,7 +325,7 @@ void GrabacionPago::textosCaben(int fila) {
 void GrabacionPago::lineasRetenciones() {
     m_linea.Moneda = QStringLiteral("   1");
     m_linea.Cotizacion = Currency::fromInt(1);
-    m_linea.IdBanco.clear();
+    m_linea.sinDatosBancarios();
     m_linea.DebeHaber = QStringLiteral("H");
     const struct {
         TotalPago caja;
@@ -431,22 +428,23 @@ void GrabacionPago::lineaAsiento() {
             l.valor("LIVA_Ret_Ganancias", total(int(TotalPago::RetGan)));
             m_asiento.CabeceraEscrita = true;
         }
-        if (!m_linea.IdBanco.trimmed().isEmpty()) {
-            const QString nro = m_linea.NroComprobanteBancario.trimmed();
-            if (nro.isEmpty() || nro == QLatin1String("-")) {
-                l.valor("CuentaOrigen", m_linea.CuentaOrigen);
-                l.valor("CuentaDestino", m_asiento.CuentaProveedor);
-                l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
-            } else {
-                l.valor("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
-                l.valor("NroComprobanteBancario", m_linea.NroComprobanteBancario);
-                l.valor("Clearing", int(m_linea.Clearing));
-                l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
-                if (m_linea.Vencimiento) l.valor("Vencimiento", QDateTime(*m_linea.Vencimiento, QTime(0, 0)));
-                l.valor("CuentaOrigen", m_linea.CuentaOrigen);
-                l.valor("CuentaDestino", m_asiento.CuentaProveedor);
-                l.valor("Tj_Observaciones", m_linea.Tj_Observaciones);
-            }
+        // The bank group: the bank whenever one is given (a debit or a transfer may go without a
+        // number), the number with or without one (a transfer's).
+        const bool banco = m_linea.conBanco();
+        if (banco && !m_linea.conNumero()) {
+            l.valor("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
+            l.valor("CuentaOrigen", m_linea.CuentaOrigen);
+            l.valor("CuentaDestino", m_asiento.CuentaProveedor);
+            l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
+        } else if (m_linea.conNumero()) {
+            if (banco) l.valor("IdBanco", ast::detalle::codigo4(m_linea.IdBanco));
+            l.valor("NroComprobanteBancario", m_linea.NroComprobanteBancario);
+            l.valor("Clearing", int(m_linea.Clearing));
+            l.valor("ChPropio", m_linea.ChPropio ? 1 : 0);
+            if (m_linea.Vencimiento) l.valor("Vencimiento", QDateTime(*m_linea.Vencimiento, QTime(0, 0)));
+            l.valor("CuentaOrigen", m_linea.CuentaOrigen);
+            l.valor("CuentaDestino", m_asiento.CuentaProveedor);
+            l.valor("Tj_Observaciones", m_linea.Tj_Observaciones);
         }
         l.valor("USUARIO_LOGEADO", ModGlobal::gUsuarioSistema);
         l.valor("Fechahora_Grabacion", platform::Now());

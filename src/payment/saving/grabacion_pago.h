@@ -39,6 +39,23 @@ struct LineaAsiento {
     std::optional<QDate> Vencimiento;
     QString CuentaOrigen;
     QString Tj_Observaciones;
+
+    // A line starts with none of a bank means' data: nothing an earlier line left is written on it.
+    void sinDatosBancarios() {
+        IdBanco.clear();
+        NroComprobanteBancario.clear();
+        Clearing = 0;
+        ChPropio = false;
+        Vencimiento.reset();
+        CuentaOrigen.clear();
+        Tj_Observaciones.clear();
+    }
+    bool conBanco() const { return !IdBanco.trimmed().isEmpty(); }
+    // A series or number to keep: "-" alone is a cheque's empty pair.
+    bool conNumero() const {
+        const QString n = NroComprobanteBancario.trimmed();
+        return !n.isEmpty() && n != QLatin1String("-");
+    }
 };
 
 struct DatosAsiento {

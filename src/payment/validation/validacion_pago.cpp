@@ -2,6 +2,7 @@
 #include "payment/validation/validacion_pago.h"
 
 #include "payment/accounts/chequeras.h"
+#include "payment/accounts/clase_linea_medio.h"
 #include "payment/accounts/cotizacion.h"
 #include "payment/accounts/cuentas_medios.h"
 #include "payment/accounts/tipos_credito.h"
@@ -710,6 +711,26 @@ QString mensajeMovimiento(const EstadoPago& e) {
     return QStringLiteral("Tipo de Movimiento Incorrecto!!!\r\rPosibles Valores:\r") + codigos;
 }
 
+// A line that takes an account of another kind keeps only what its new kind opens: the cells it
+// no longer opens (bank and its name, series, number, due date, clearing) would be saved unseen.
+// A local-currency account drops the quotation an earlier foreign one left. Only when typed: the
+// whole-order check leaves the lines as they are.
+void dejaLoQueAbre(Validacion& v, bool monedaLocal) {
+    if (v.grabando()) return;
+    const ast::ClaseLineaMedio antes = ast::ClaseDeLineaMedio(celda(v, 0));
+    const ast::ClaseLineaMedio ahora = ast::ClaseDeLineaMedio(v.valor);
+    if (antes != ahora)
+        for (int col : {2, 4, 5, 6, 8})
+            if (!ast::CeldaMedioAbre(ahora, col)) {
+                ponCelda(v, col, QString());
+                if (col == 2) ponCelda(v, 3, QString());
+            }
+    if (monedaLocal && platform::Val(celda(v, 16)) > 1) {
+        ponCelda(v, 16, QString());
+        ponCelda(v, 17, QString());
+    }
+}
+
 void reglaCuentaMedio(Validacion& v) {
     v.paso([&v] {
         if (v.valor.isEmpty())
@@ -717,6 +738,7 @@ void reglaCuentaMedio(Validacion& v) {
                 QStringLiteral("Debe informar el Medio de Pago\rEF:Efectivo \rCH:Cheques Propios "
                                "\rCT:Cheques de Terceros \rPG:Anticipos \rNC:Notas de Credito"));
         const ast::ClaseCredito clase = ast::ClaseDeCredito(v.valor);
+        if (clase != ast::ClaseCredito::Ninguna) dejaLoQueAbre(v, true);
         if (clase == ast::ClaseCredito::Anticipo) {
             if (!v.grabando())
                 ponCelda(v, 1,
@@ -738,6 +760,9 @@ void reglaCuentaMedio(Validacion& v) {
         std::optional<Consulta> m;
         if (!v.grabando()) m.emplace(sqlCuentaOpcional(v.valor));
         if (m && m->hay()) {
+            const QString moneda = (*m)("Moneda").trimmed();
+            const bool extranjera = !moneda.isEmpty() && gFunciones().TextoANumero(moneda) > Currency::fromInt(1);
+            dejaLoQueAbre(v, !extranjera);
             ponCelda(v, 1, (*m)("Descripcion"));
             if (igual((*m)("TipoVista").trimmed(), QStringLiteral("BC"))) {
                 const QString banco = ast::ObtieneBancoDeCuenta((*m)("codigo").trimmed());
@@ -747,8 +772,7 @@ void reglaCuentaMedio(Validacion& v) {
                                    QStringLiteral("IDBANCO")));
                 if (celda(v, 3).trimmed().isEmpty()) ponCelda(v, 2, QString());
             }
-            const QString moneda = (*m)("Moneda").trimmed();
-            if (!moneda.isEmpty() && gFunciones().TextoANumero(moneda) > Currency::fromInt(1)) {
+            if (extranjera) {
                 QString mon = moneda, cotizacion, cantidad, importe;
                 ModMediosDePago::PideCotizacionMoneda(mon, cotizacion, cantidad, importe, hoy());
                 ponCelda(v, 16, mon);
@@ -761,8 +785,8 @@ void reglaCuentaMedio(Validacion& v) {
         if (v.e.mLiquidacion) {
             Consulta c(QStringLiteral("select TC from MV_ASIENTOS  where Cuenta = ") +
                        db::sqlLiteral(cuenta) + QStringLiteral(" AND TC = ") + db::sqlLiteral(v.valor));
-            if (!c.hay()) v.rechaza(mensajeMovimiento(v.e));
-            return;
+            if (!c.hay()) return v.rechaza(mensajeMovimiento(v.e));
+            return dejaLoQueAbre(v, true);
         }
         Consulta c(QStringLiteral("select * from co_CPTES_CREDITOS_PENDIENTES where Cuenta = ") +
                    db::sqlLiteral(cuenta) + QStringLiteral(" AND TC = ") + db::sqlLiteral(v.valor));
@@ -771,8 +795,9 @@ void reglaCuentaMedio(Validacion& v) {
             return v.rechaza(QStringLiteral("No se ha definido las cuentas a utilizar para medios de Pago"));
         }
         if (igual(v.valor, QStringLiteral("NCPE")))
-            v.rechaza(QStringLiteral("Este comprobante esta a fines informativos.\r\nSe espera la Nota de "
-                                     "Crédito del Proveedor."));
+            return v.rechaza(QStringLiteral("Este comprobante esta a fines informativos.\r\nSe espera la Nota de "
+                                            "Crédito del Proveedor."));
+        dejaLoQueAbre(v, true);
     });
 }
 

@@ -48,7 +48,9 @@ protected:
         dialogos->clear();
         ASSERT_TRUE(tilda(QStringLiteral("FCC"), QStringLiteral("00001301")));
         ASSERT_TRUE(escribe(2, 1, 0, QStringLiteral("VISA")));
-        ASSERT_TRUE(escribe(2, 1, 5, QStringLiteral("00012345")));
+        // The card's number cell does not open: nothing would keep a coupon typed there.
+        EXPECT_FALSE(escribe(2, 1, 5, QStringLiteral("00012345")));
+        frm->BusquedaCodigo2()->hide();
         ASSERT_TRUE(escribe(2, 1, 7, QStringLiteral("21000")));
         ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("CAJA")));
         ASSERT_TRUE(escribe(2, 2, 7, QStringLiteral("1000")));

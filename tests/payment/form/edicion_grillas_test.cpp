@@ -37,6 +37,7 @@ TEST_F(EdicionGrillas, CellsThatOpenByLineKind) {
         {"GAL", {0, 2, 4, 5, 7, 9, 10, 11, 12}},       // DB
         {"SANT", {0, 2, 4, 5, 7, 9, 10, 11, 12}},      // DC
         {"BNA", {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, // cheque of the company's bank
+        {"VISA", {0, 7, 9, 10, 11, 12}},               // card: nothing keeps its cheque cells
         {"ncc", {9, 10, 11, 12}},                      // credit, any case
         {"", {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}},    // empty line
     };
@@ -81,6 +82,7 @@ TEST_F(EdicionGrillas, EnterInTheMeansGridByLineKind) {
         {"BNA", "", 7, 8},      {"BNA", "", 8, -1},        {"VALT", "", 0, 2},     {"", "", 0, 2},
         {"VALT", "", 2, 4},     {"VALT", "", 4, 5},        {"VALT", "", 6, 7},     {"BNA", "", 12, 13},
         {"CAJA", "", 7, -1, ""}, {"GAL", "", 7, -1, "0,00"}, {"NCC", "", 7, -1, ""},
+        {"VISA", "", 0, 7},     {"VISA", "", 7, -1},
     };
     for (const auto& k : casos) {
         f.InicializaGrids();

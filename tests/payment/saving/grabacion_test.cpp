@@ -646,8 +646,8 @@ TEST_F(Grabacion, ChequeAndCurrencyColumnsOfTheEntryLines) {
     EXPECT_EQ(
         filas,
         QStringList({QStringLiteral("1.1.03.001|   1|A-123|48|0|2030-12-31|A-1.1.04.101|2.1.01.101|   1|1"),
-                     // Without series and number: the short group.
-                     QStringLiteral("1.1.03.001|n|n|n|0|n|-1.1.04.101|2.1.01.101|   1|1"),
+                     // Without series and number: the short group, which keeps the bank given.
+                     QStringLiteral("1.1.03.001|   2|n|n|0|n|-1.1.04.101|2.1.01.101|   1|1"),
                      // An own cheque without a valid due date carries none.
                      QStringLiteral("1.1.02.001|   1|B-7|0|1|n|1.1.02.001|2.1.01.101|   1|1"),
                      QStringLiteral("1.1.01.002|n|n|n|n|n|n|n|   2|1000"),
