@@ -97,11 +97,13 @@ private:
     int m_lotes = 0;
 };
 
-// Another program holding a read transaction on the file (sqlite3's own shell).
+// Another program holding a read transaction on the file (sqlite3's own shell; `soloLectura`: one
+// that may not write the file, whose close never folds the -wal).
 class Lector {
 public:
-    explicit Lector(const QString& ruta) {
-        m_p.start(QStringLiteral("sqlite3"), {ruta});
+    explicit Lector(const QString& ruta, bool soloLectura = false) {
+        m_p.start(QStringLiteral("sqlite3"),
+                  soloLectura ? QStringList{QStringLiteral("-readonly"), ruta} : QStringList{ruta});
         EXPECT_TRUE(m_p.waitForStarted(10000));
         m_p.write("BEGIN;\nSELECT 'leyendo', COUNT(*) FROM T;\n");
         QByteArray visto;
@@ -113,6 +115,11 @@ public:
         EXPECT_TRUE(visto.contains("leyendo")) << m_p.readAllStandardError().constData();
     }
     ~Lector() { termina(); }
+    // Killed, as a crash or a power cut ends it.
+    void mata() {
+        m_p.kill();
+        EXPECT_TRUE(m_p.waitForFinished(10000));
+    }
     void termina() {
         if (m_p.state() == QProcess::NotRunning) return;
         m_p.write("COMMIT;\n.quit\n");
@@ -454,6 +461,197 @@ TEST(PagosSqlCambio, AnotherStationOnTheFileIsNoReasonToTellAnything) {
     EXPECT_EQ(fin.codigo, 0);
     EXPECT_TRUE(fin.err.isEmpty()) << fin.err.toStdString();
     EXPECT_EQ(otra.termina().codigo, 0);
+}
+
+// The side files kept beside `ruta` when a -wal left by a program that ended was folded in.
+QStringList incorporados(const QString& ruta) {
+    const QFileInfo info(ruta);
+    return info.dir().entryList({info.fileName() + QStringLiteral("-*.incorporado-*")}, QDir::Files, QDir::Name);
+}
+
+// A copy put in place as `cp` puts it: written into the file that is there, its inode kept.
+void cpEncima(const QString& de, const QString& a) {
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes(de)), QFileInfo(de).size());
+}
+
+QByteArray inserta(int desde, int hasta, int relleno = 0) {
+    QByteArray sql;
+    for (int n = desde; n <= hasta; ++n)
+        sql += "INSERT INTO T VALUES (" + QByteArray::number(n) + ", 'A', REPLICATE('x', " + QByteArray::number(relleno) +
+               "))\n";
+    return sql;
+}
+
+QString filas(int desde, int hasta) {
+    QStringList n;
+    for (int i = desde; i <= hasta; ++i)
+        n << QString::number(i);
+    return QStringLiteral("filas\n%1\nintegrity_check\nok\n").arg(n.join(u','));
+}
+
+// A station killed after every commit was folded (the common crash) leaves its -wal: the earlier
+// copy put back over the file is read as itself and that -wal is set aside unread, with its -shm,
+// and said; the next saves follow the copy's own.
+TEST(PagosSqlDejado, AKilledStationsFoldedWalNeverReachesTheCopyPutBack) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+    creaBase(base);
+    Estacion a(base);
+    EXPECT_EQ(a.lote(inserta(1, 5)), QStringLiteral("m\nmarca1\n"));
+    ASSERT_TRUE(QFile::copy(base, copia));
+    for (int n = 6; n <= 15; ++n)
+        EXPECT_EQ(a.lote(inserta(n, n, 2000)), QStringLiteral("m\nmarca%1\n").arg(n - 4));
+    a.mata();
+    const QByteArray wal = bytes(base + QStringLiteral("-wal"));
+    ASSERT_GT(wal.size(), 0);
+    cpEncima(copia, base);
+
+    const testsupport::Salida r = abre(base, kLeeTodo);
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, filas(1, 5)) << r.err.toStdString();
+    EXPECT_EQ(bytes(base), bytes(copia)) << "the copy, exactly itself";
+    const QStringList aparte = apartados(base);
+    ASSERT_EQ(aparte.size(), 2) << aparte.join(' ').toStdString();
+    EXPECT_EQ(bytes(dir.filePath(aparte[1])), wal);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ya había pasado al archivo en que se grabó")) &&
+                r.err.contains(dir.filePath(aparte[1])))
+        << r.err.toStdString();
+    EXPECT_TRUE(incorporados(base).isEmpty());
+    const testsupport::Salida luego = abre(base, inserta(16, 18) + "GO\n" + kLeeTodo);
+    EXPECT_EQ(luego.out, QStringLiteral("filas\n1,2,3,4,5,16,17,18\nintegrity_check\nok\n"));
+    EXPECT_TRUE(luego.err.isEmpty()) << luego.err.toStdString();
+}
+
+// A station saving while another program reads is killed with it (a power cut): its -wal keeps
+// commits not yet folded. The operator puts the last copy in place with cp. A copy older than the
+// last fold would be damaged by that -wal: it is opened as it is, byte for byte, and the -wal set
+// aside and told. A copy of the file as the last fold left it takes the commits: folded, said, and
+// a copy of the -wal kept. Without any restore, every commit is folded, and said.
+TEST(PagosSqlDejado, ACrashsUnfoldedWalIsCheckedWithTheFileBeforeItIsFolded) {
+    struct Caso {
+        const char* nombre;
+        bool copiaVieja; // taken before the last fold (else: as the last fold left the file)
+        bool restaura;
+    };
+    for (const Caso& c : {Caso{"damaging copy", true, true}, Caso{"merging copy", false, true},
+                          Caso{"no restore", false, false}}) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+        creaBase(base);
+        Estacion a(base);
+        EXPECT_EQ(a.lote(inserta(1, 2)), QStringLiteral("m\nmarca1\n"));
+        if (c.copiaVieja) ASSERT_TRUE(QFile::copy(base, copia));
+        EXPECT_EQ(a.lote(inserta(3, 8, 3000)), QStringLiteral("m\nmarca2\n"));
+        if (!c.copiaVieja) ASSERT_TRUE(QFile::copy(base, copia));
+        Lector lector(base);
+        EXPECT_EQ(a.lote(inserta(9, 12, 3000)), QStringLiteral("m\nmarca3\n"));
+        a.mata();
+        lector.mata();
+        const QByteArray wal = bytes(base + QStringLiteral("-wal"));
+        ASSERT_GT(wal.size(), 0);
+        if (c.restaura) cpEncima(copia, base);
+
+        const testsupport::Salida r = abre(base, kLeeTodo);
+        EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+        if (c.copiaVieja) {
+            EXPECT_EQ(r.out, filas(1, 2)) << r.err.toStdString();
+            EXPECT_EQ(bytes(base), bytes(copia)) << "opened as it is";
+            const QStringList aparte = apartados(base);
+            ASSERT_EQ(aparte.size(), 2) << aparte.join(' ').toStdString();
+            EXPECT_EQ(bytes(dir.filePath(aparte[1])), wal);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("pasarlo dañaría la base")) &&
+                        r.err.contains(QStringLiteral("quedó aparte como %1").arg(dir.filePath(aparte[1]))))
+                << r.err.toStdString();
+            EXPECT_TRUE(incorporados(base).isEmpty());
+        } else {
+            EXPECT_EQ(r.out, filas(1, 12)) << r.err.toStdString();
+            const QStringList copias = incorporados(base);
+            ASSERT_EQ(copias.size(), 2) << copias.join(' ').toStdString();
+            EXPECT_TRUE(copias[1].startsWith(QStringLiteral("demo.db-wal.incorporado-")));
+            EXPECT_EQ(bytes(dir.filePath(copias[1])), wal);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("se le agregaron las órdenes del archivo que reemplazó")) &&
+                        r.err.contains(dir.filePath(copias[1])))
+                << r.err.toStdString();
+            EXPECT_TRUE(apartados(base).isEmpty());
+        }
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("-wal")));
+    }
+}
+
+// Every station closed normally while a program that may only read held a read: the last close
+// could not fold, and the reader's close cannot. A copy put in place then takes those commits:
+// said, with the -wal's copy kept.
+TEST(PagosSqlDejado, AReadersWalLeftAfterANormalCloseIsToldWhenACopyTakesIt) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+    creaBase(base);
+    Estacion a(base);
+    EXPECT_EQ(a.lote(inserta(1, 1)), QStringLiteral("m\nmarca1\n"));
+    ASSERT_TRUE(QFile::copy(base, copia));
+    {
+        Lector lector(base, true);
+        EXPECT_EQ(a.lote(inserta(2, 7, 500)), QStringLiteral("m\nmarca2\n"));
+        EXPECT_EQ(a.termina().codigo, 3);
+    }
+    ASSERT_GT(QFileInfo(base + QStringLiteral("-wal")).size(), 0);
+    cpEncima(copia, base);
+    const testsupport::Salida r = abre(base, kLeeTodo);
+    EXPECT_EQ(r.out, filas(1, 7)) << r.err.toStdString();
+    EXPECT_EQ(incorporados(base).size(), 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("se le agregaron las órdenes del archivo que reemplazó"))) << r.err.toStdString();
+}
+
+// A copy taken with its own -wal while a program read (the advice on copying), put back with it
+// after a normal close: its commits are folded as ever, and said.
+TEST(PagosSqlDejado, ACopysOwnWalPutBackWithItIsFolded) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db")), copia = dir.filePath(QStringLiteral("copia.db"));
+    creaBase(base);
+    Estacion a(base);
+    EXPECT_EQ(a.lote(inserta(1, 1)), QStringLiteral("m\nmarca1\n"));
+    {
+        Lector lector(base);
+        EXPECT_EQ(a.lote(inserta(2, 3, 3000)), QStringLiteral("m\nmarca2\n"));
+        ASSERT_TRUE(QFile::copy(base, copia));
+        ASSERT_TRUE(QFile::copy(base + QStringLiteral("-wal"), copia + QStringLiteral("-wal")));
+    }
+    EXPECT_EQ(a.lote(inserta(4, 4)), QStringLiteral("m\nmarca3\n"));
+    EXPECT_EQ(a.termina().codigo, 0);
+    ASSERT_FALSE(QFileInfo::exists(base + QStringLiteral("-wal")));
+    cpEncima(copia, base);
+    cpEncima(copia + QStringLiteral("-wal"), base + QStringLiteral("-wal"));
+    const testsupport::Salida r = abre(base, kLeeTodo);
+    EXPECT_EQ(r.out, filas(1, 3)) << r.err.toStdString();
+    EXPECT_TRUE(apartados(base).isEmpty());
+    const QStringList copias = incorporados(base);
+    ASSERT_FALSE(copias.isEmpty());
+    EXPECT_EQ(bytes(dir.filePath(copias.last())), bytes(copia + QStringLiteral("-wal")));
+}
+
+// After a -wal removed under two stations was told as a loss, a station started then is told why
+// it can read nothing and what to do; once the old ones close, it works.
+TEST(PagosSqlDejado, ANewStationBesideAnIndexOfALostWalSaysWhoToClose) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("demo.db"));
+    creaBase(base);
+    Estacion w(base);
+    EXPECT_EQ(w.lote("INSERT INTO T VALUES (1, 'W', 'x')"), QStringLiteral("m\nmarca1\n"));
+    auto lector = std::make_unique<Lector>(base);
+    EXPECT_EQ(w.lote("BEGIN TRAN\nINSERT INTO T VALUES (2, 'W', 'x')\nCOMMIT"), QStringLiteral("m\nmarca2\n"));
+    ASSERT_TRUE(QFile::remove(base + QStringLiteral("-wal")));
+    EXPECT_TRUE(w.lote("BEGIN TRAN\nINSERT INTO T VALUES (3, 'W', 'x')\nCOMMIT").contains(QStringLiteral("se perdió")));
+    const testsupport::Salida nueva = abre(base, "INSERT INTO T VALUES (4, 'N', 'x')\nGO\n");
+    EXPECT_TRUE(nueva.out.contains(QStringLiteral("siguen abiertos con el -wal perdido")) &&
+                nueva.out.contains(QStringLiteral("Cierre el programa en todas las terminales que tenían abierta la base")))
+        << nueva.out.toStdString() << nueva.err.toStdString();
+    EXPECT_FALSE(nueva.out.contains(QStringLiteral("Error general de red"))) << nueva.out.toStdString();
+    lector.reset();
+    EXPECT_EQ(w.termina().codigo, 1);
+    const testsupport::Salida luego = abre(base, "INSERT INTO T VALUES (4, 'N', 'x')\nGO\n" + kLeeTodo);
+    EXPECT_EQ(luego.out, QStringLiteral("filas\n1,4\nintegrity_check\nok\n")) << luego.err.toStdString();
 }
 
 } // namespace

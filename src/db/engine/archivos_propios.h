@@ -4,6 +4,7 @@
 // the connections hold, and the next program to close the file then folds and deletes the -wal the
 // connections still write into (the writes end up in a deleted file). Looked at through /proc
 // only, so the look itself opens nothing of the database.
+#include "db/engine/connection.h"
 #include "platform/safe_files.h"
 
 #include <QString>
@@ -31,5 +32,14 @@ bool AbiertoEnElProceso(const platform::files::IdArchivo& id);
 
 // One line in the data folder's BXERR.LOG (and on stderr): what the connection found and did.
 void RegistraAvisoArchivos(const QString& texto);
+
+// A name not yet taken beside `lateral` for a copy of it or the file itself set aside:
+// "<lateral>.<que>-<sello>", then "-2", "-3"...
+QString NombreLateralLibre(const QString& lateral, const QString& que, const QString& sello);
+// Kept for the window to show once at its start (db::TomaAvisosWalDejado).
+void GuardaAvisoWalDejado(const QString& texto);
+// The -wal left beside the file `real` (its real path) that no process holds and no mark names:
+// db::RevisaWalAnterior.
+RevisionWalAnterior RevisaWalDejado(const QString& real, const std::function<bool(sqlite3*)>& esPropia);
 
 } // namespace db::detail

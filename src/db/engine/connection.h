@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -82,12 +83,26 @@ QString TextoAvisoCierre(const AvisoCierre& aviso, bool lotes);
 // that say so (kept, never removed), and the log says so; one a process holds, or one changed since
 // it was marked, is refused. The old file put back under its name, or another -wal under the name
 // (a copy's own), is read as ever.
+//
+// Then any other -wal left beside the file that no process holds (a station killed, the power gone,
+// a reader that kept the last close from folding), unless `revisaDejado` is false: one whose own
+// index says every frame of it was folded is set aside as above, never read; one with commits to
+// fold is first checked together with the file on a private copy (the file itself is not written):
+// sound, a copy of it is kept beside the file ("<name>-wal.incorporado-<date>", with its -shm) and
+// it is folded in, and said, with how many commits it held; damaged, nothing is folded and it is
+// set aside. `esPropia`, when given, is asked on the checked copy whether the program may fold into
+// such a file at all: when it says no, everything is left as it is. Every such notice is logged,
+// written on the error output and kept for the window to show once (TomaAvisosWalDejado).
 struct RevisionWalAnterior {
-    enum class Estado { Nada, Apartado, Retenido, Cambiado };
+    enum class Estado { Nada, Apartado, Retenido, Cambiado, Incorporado };
     Estado estado = Estado::Nada;
-    QString mensaje; // Apartado: what was set aside; Retenido, Cambiado: the refusal, in Spanish
+    // Apartado, Incorporado: what was set aside or folded; Retenido, Cambiado: the refusal, in Spanish
+    QString mensaje;
 };
-RevisionWalAnterior RevisaWalAnterior(const QString& ruta);
+RevisionWalAnterior RevisaWalAnterior(const QString& ruta, bool revisaDejado = true,
+                                      const std::function<bool(sqlite3*)>& esPropia = {});
+// The notices of -wal files set aside or folded at an open since the last call, taken.
+QStringList TomaAvisosWalDejado();
 
 // A write the disk refused (no room, a quota, the file-size limit), by SQLite's extended result
 // code and the system's error number; its sentence for the clerk, naming the database file, with

@@ -86,6 +86,29 @@ bool GuardiaArchivo::walPlegadoEntero() const {
            u32(16) == u32(96);
 }
 
+bool GuardiaArchivo::walMasCortoQueSuIndice() const {
+    sqlite3_file* f = nullptr;
+    // Also while the connection opens, before its real path is kept.
+    const QString real = m_real.isEmpty() ? QFileInfo(m_path).canonicalFilePath() : m_real;
+    if (real.isEmpty() || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+        !f->pMethods || f->pMethods->iVersion < 2 || !f->pMethods->xShmMap)
+        return false;
+    volatile void* p = nullptr;
+    if (f->pMethods->xShmMap(f, 0, 32768, 0, &p) != SQLITE_OK || !p) return false;
+    unsigned char cabecera[48];
+    std::memcpy(cabecera, const_cast<const void*>(p), sizeof cabecera);
+    std::uint32_t marcos = 0;
+    std::uint16_t pagina = 0;
+    std::memcpy(&marcos, cabecera + 16, sizeof marcos);
+    std::memcpy(&pagina, cabecera + 14, sizeof pagina);
+    if (cabecera[12] != 1 || marcos == 0) return false;
+    const long long bytesPagina = pagina == 1 ? 65536 : pagina;
+    struct stat st {};
+    const QByteArray wal = QFile::encodeName(real + QStringLiteral("-wal"));
+    const long long tamano = ::stat(wal.constData(), &st) == 0 ? st.st_size : 0;
+    return tamano < 32 + (long long)(marcos) * (24 + bytesPagina);
+}
+
 ProviderError GuardiaArchivo::cambioError() const {
     return ErrorArchivoCambiado(m_path, m_varadas ? m_real + QStringLiteral("-wal") : QString());
 }
@@ -549,27 +572,9 @@ MarcaWal leeMarca(const QString& ruta) {
     return m;
 }
 
-// A name not yet taken for a side file set aside.
-QString nombreApartado(const QString& lateral, const QString& sello) {
-    QString nombre = lateral + QStringLiteral(".apartado-") + sello;
-    for (int n = 2; platform::files::existeNombre(nombre); ++n)
-        nombre = lateral + QStringLiteral(".apartado-%1-%2").arg(sello).arg(n);
-    return nombre;
-}
-
-} // namespace
-
-RevisionWalAnterior RevisaWalAnterior(const QString& ruta) {
+// The -wal a station marked as the old file's.
+RevisionWalAnterior revisaMarcado(const QString& real) {
     RevisionWalAnterior r;
-    if (ruta.isEmpty() || ruta == QLatin1String(":memory:")) return r;
-    // SQLite names the side files after the file's real path.
-    const QFileInfo info(ruta);
-    QString real = info.canonicalFilePath();
-    if (real.isEmpty()) {
-        const QString carpeta = QFileInfo(info.absolutePath()).canonicalFilePath();
-        if (carpeta.isEmpty()) return r;
-        real = carpeta + QLatin1Char('/') + info.fileName();
-    }
     const QString marca = detail::marcaDe(real);
     struct stat st {};
     if (::lstat(QFile::encodeName(marca).constData(), &st) != 0) return r; // the usual case: one call
@@ -648,8 +653,8 @@ RevisionWalAnterior RevisaWalAnterior(const QString& ruta) {
         return rehusa(RevisionWalAnterior::Estado::Cambiado, cambiado);
     }
     const QString sello = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString walAparte = nombreApartado(wal, sello);
-    const QString shmAparte = idShm ? nombreApartado(shm, sello) : QString();
+    const QString walAparte = detail::NombreLateralLibre(wal, QStringLiteral("apartado"), sello);
+    const QString shmAparte = idShm ? detail::NombreLateralLibre(shm, QStringLiteral("apartado"), sello) : QString();
     const bool movido = ::rename(QFile::encodeName(wal).constData(), QFile::encodeName(walAparte).constData()) == 0 &&
                         (!idShm || ::rename(QFile::encodeName(shm).constData(), QFile::encodeName(shmAparte).constData()) == 0);
     const int error = errno;
@@ -669,7 +674,27 @@ RevisionWalAnterior RevisaWalAnterior(const QString& ruta) {
                          idShm ? QStringLiteral(", con su -shm como %1").arg(QDir::toNativeSeparators(shmAparte))
                                : QString());
     detail::RegistraAvisoArchivos(r.mensaje);
+    detail::GuardaAvisoWalDejado(r.mensaje);
     return r;
+}
+
+} // namespace
+
+RevisionWalAnterior RevisaWalAnterior(const QString& ruta, bool revisaDejado,
+                                      const std::function<bool(sqlite3*)>& esPropia) {
+    RevisionWalAnterior r;
+    if (ruta.isEmpty() || ruta == QLatin1String(":memory:")) return r;
+    // SQLite names the side files after the file's real path.
+    const QFileInfo info(ruta);
+    QString real = info.canonicalFilePath();
+    if (real.isEmpty()) {
+        const QString carpeta = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (carpeta.isEmpty()) return r;
+        real = carpeta + QLatin1Char('/') + info.fileName();
+    }
+    r = revisaMarcado(real);
+    if (r.estado != RevisionWalAnterior::Estado::Nada || !revisaDejado) return r;
+    return detail::RevisaWalDejado(real, esPropia);
 }
 
 bool EsDiscoLlenoSqlite(int codigo, int errorSistema) {

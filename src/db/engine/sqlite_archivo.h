@@ -35,6 +35,9 @@ protected:
     QString motivoSinPlegar() const;
     bool nadaBajoElNombre() const;
     bool walPlegadoEntero() const;
+    // The -wal under the name is shorter than the index other connections hold says: it was removed
+    // or replaced while they had it open, and they still do.
+    bool walMasCortoQueSuIndice() const;
     ProviderError cambioError() const;
 
     static std::mutex& mutexAbiertas();

@@ -1049,6 +1049,18 @@ private:
         return make(4060, QStringLiteral("08001"), text, adoerr::Unspecified);
     }
 
+    // Stations opened before the -wal was removed or replaced still hold its index: until they all
+    // close, no new station can read the file.
+    QString textoWalPerdidoPorOtras() const {
+        return QStringLiteral("No se puede leer ni grabar en la base de datos %1 desde esta terminal: su -wal fue "
+                              "borrado o reemplazado mientras otros programas la tenían abierta, y esos programas "
+                              "siguen abiertos con el -wal perdido. Cierre el programa en todas las terminales que "
+                              "tenían abierta la base desde antes (las que avisaron que se perdieron grabaciones) y "
+                              "cualquier otro programa que la esté leyendo; después vuelva a abrirla aquí. Nada de "
+                              "lo último se grabó.")
+            .arg(m_path);
+    }
+
     ProviderError lostError() const {
         ProviderError e =
             make(native::NetworkError, QStringLiteral("08S01"),
@@ -1202,6 +1214,12 @@ private:
         if (mirada == Mirada::Cambiado) {
             notaCambio();
             return cambioError();
+        }
+        if ((rc & 0xff) == SQLITE_IOERR && walMasCortoQueSuIndice()) {
+            anota(msg);
+            ProviderError e = make(kNativoArchivoCambiado, QStringLiteral("42000"), QString(), adoerr::Unspecified);
+            e.description = textoWalPerdidoPorOtras(); // whole: cause and remedy
+            return e;
         }
         if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
             ProviderError e = lostError();

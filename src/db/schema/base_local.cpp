@@ -66,8 +66,9 @@ RevisionBaseLocal revisaEnDisco(const QString& nombre, const std::function<void(
 
 // A -wal of the file that had this name before, beside it, that could not be set aside: nothing
 // reads the file.
+// (A -wal left by a program that ended was looked at by RevisaBaseLocal just before.)
 bool walAnteriorRehusado(const QString& ruta) {
-    const db::RevisionWalAnterior w = db::RevisaWalAnterior(ruta);
+    const db::RevisionWalAnterior w = db::RevisaWalAnterior(ruta, false);
     return w.estado == db::RevisionWalAnterior::Estado::Retenido || w.estado == db::RevisionWalAnterior::Estado::Cambiado;
 }
 
@@ -153,7 +154,18 @@ RevisionBaseLocal RevisaBaseLocal(const QString& nombre,
     const QString ruta = RutaBaseLocal(nombre);
     // Ahead of every reader: a -wal another file left under this name is set aside or refused.
     if (!ruta.isEmpty()) {
-        const db::RevisionWalAnterior w = db::RevisaWalAnterior(ruta);
+        // A -wal left by a program that ended is folded only into a file of ours, of this version or
+        // an earlier one: any other is left as it is.
+        const db::RevisionWalAnterior w = db::RevisaWalAnterior(ruta, true, [](sqlite3* db) {
+            sqlite3_stmt* st = nullptr;
+            bool tabla = sqlite3_prepare_v2(db,
+                                            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                            "name = 'SchemaVersion' COLLATE NOCASE",
+                                            -1, &st, nullptr) == SQLITE_OK &&
+                         sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+            sqlite3_finalize(st);
+            return tabla && db::schema::currentVersion(db) <= db::schema::latestVersion();
+        });
         if (w.estado == db::RevisionWalAnterior::Estado::Retenido || w.estado == db::RevisionWalAnterior::Estado::Cambiado) {
             RevisionBaseLocal r;
             r.ruta = ruta;

@@ -17,6 +17,7 @@
 #include "core/config_preload.h"
 #include "core/login_context.h"
 #include "db/dbdll.h"
+#include "db/engine/connection.h"
 #include "ext/ext_funciones.h"
 #include "ext/ext_ini.h"
 #include "formkit/dll_display.h"
@@ -898,6 +899,10 @@ void FrmMvPagos::Form_Load() {
         [](const platform::VbError& e) { return gFunciones().TratarError(e, std::nullopt, QString()); });
     runner.run(pasos);
     platform::DialogService::setParentWindow(this);
+    // A -wal left beside the database by a program that ended, set aside or folded in when the file
+    // was opened: told once, so the clerk checks the last orders.
+    if (const QStringList wal = db::TomaAvisosWalDejado(); !wal.isEmpty())
+        platform::MsgBox(wal.join(QStringLiteral("\r\n")), mb::Exclamation, QStringLiteral("Aviso al Operador"));
     // Orders saved without their cost-centre distribution because the program was ended
     // meanwhile, and lines of the list that cannot be read (each may be one): told until a clerk
     // accepts the notice, so the clerk completes them. An answer nobody gave (no screen, a signal)
