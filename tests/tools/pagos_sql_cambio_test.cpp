@@ -543,9 +543,13 @@ TEST(PagosSqlDejado, ACrashsUnfoldedWalIsCheckedWithTheFileBeforeItIsFolded) {
         creaBase(base);
         Estacion a(base);
         EXPECT_EQ(a.lote(inserta(1, 2)), QStringLiteral("m\nmarca1\n"));
-        if (c.copiaVieja) ASSERT_TRUE(QFile::copy(base, copia));
+        if (c.copiaVieja) {
+            ASSERT_TRUE(QFile::copy(base, copia));
+        }
         EXPECT_EQ(a.lote(inserta(3, 8, 3000)), QStringLiteral("m\nmarca2\n"));
-        if (!c.copiaVieja) ASSERT_TRUE(QFile::copy(base, copia));
+        if (!c.copiaVieja) {
+            ASSERT_TRUE(QFile::copy(base, copia));
+        }
         Lector lector(base);
         EXPECT_EQ(a.lote(inserta(9, 12, 3000)), QStringLiteral("m\nmarca3\n"));
         a.mata();
