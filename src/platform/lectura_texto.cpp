@@ -14,14 +14,19 @@ qsizetype LargoBom(QByteArrayView bytes) {
     return bytes.startsWith(QByteArrayView("\xEF\xBB\xBF", 3)) ? 3 : 0;
 }
 
-QString MotivoCodificacion(QByteArrayView inicio) {
+QString MarcaAjena(QByteArrayView inicio) {
     const auto empieza = [&](const char* marca, qsizetype n) { return inicio.startsWith(QByteArrayView(marca, n)); };
     // UTF-32's little-endian mark begins like UTF-16's: asked first.
     if (empieza("\xFF\xFE\0\0", 4) || empieza("\0\0\xFE\xFF", 4))
-        return QStringLiteral("está en UTF-32 (empieza con su marca de orden de bytes), no en texto Windows-1252");
+        return QStringLiteral("está en UTF-32 (empieza con su marca de orden de bytes)");
     if (empieza("\xFF\xFE", 2) || empieza("\xFE\xFF", 2))
-        return QStringLiteral("está en UTF-16 (empieza con su marca de orden de bytes), no en texto Windows-1252");
+        return QStringLiteral("está en UTF-16 (empieza con su marca de orden de bytes)");
     return {};
+}
+
+QString MotivoCodificacion(QByteArrayView inicio) {
+    const QString marca = MarcaAjena(inicio);
+    return marca.isEmpty() ? marca : marca + QStringLiteral(", no en texto Windows-1252");
 }
 
 Forma FormaDe(QByteArrayView bytes) {

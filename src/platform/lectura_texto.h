@@ -42,6 +42,8 @@ struct Opciones {
 
 // Bytes 0xEF 0xBB 0xBF at the start: 3, else 0.
 qsizetype LargoBom(QByteArrayView bytes);
+// "está en UTF-16 (...)" or UTF-32 when the bytes start with that BOM; empty otherwise.
+QString MarcaAjena(QByteArrayView inicio);
 // Why bytes starting so are no text this reader takes (a UTF-16 or UTF-32 BOM), in Spanish and
 // without the file's name; empty otherwise.
 QString MotivoCodificacion(QByteArrayView inicio);

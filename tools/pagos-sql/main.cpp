@@ -487,12 +487,7 @@ enum class Codificacion { Desconocida, Utf8, Cp1252 };
 // or UTF-16 without one (its first letters, ASCII in any script, each beside a NUL). Empty
 // otherwise. Four bytes, or the whole script when shorter, are enough.
 QString codificacionAjena(QByteArrayView inicio) {
-    const auto empieza = [&](const char* marca, qsizetype n) { return inicio.startsWith(QByteArrayView(marca, n)); };
-    // UTF-32's little-endian mark begins like UTF-16's: asked first.
-    if (empieza("\xFF\xFE\0\0", 4) || empieza("\0\0\xFE\xFF", 4))
-        return QStringLiteral("está en UTF-32 (empieza con su marca de orden de bytes)");
-    if (empieza("\xFF\xFE", 2) || empieza("\xFE\xFF", 2))
-        return QStringLiteral("está en UTF-16 (empieza con su marca de orden de bytes)");
+    if (QString marca = platform::texto::MarcaAjena(inicio); !marca.isEmpty()) return marca;
     const qsizetype n = std::min<qsizetype>(inicio.size(), 4) & ~qsizetype(1);
     bool le = n > 0, be = n > 0;
     for (qsizetype i = 0; i < n; i += 2) {

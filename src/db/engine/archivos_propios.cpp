@@ -287,4 +287,13 @@ void RegistraAvisoArchivos(const QString& texto) {
     platform::AgregaAlLog(platform::paths::dataFile(QStringLiteral("BXERR.LOG")), linea);
 }
 
+bool TomaCerrojoDms(int fd) {
+    struct flock dms {};
+    dms.l_type = F_WRLCK;
+    dms.l_whence = SEEK_SET;
+    dms.l_start = 128; // (22 + 8) * 4 + 8: after SQLite's eight lock bytes
+    dms.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &dms) == 0;
+}
+
 } // namespace db::detail

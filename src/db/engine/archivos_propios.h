@@ -30,6 +30,10 @@ RevisionArchivos RevisaArchivosPropios(const QString& rutaReal);
 // Whether a descriptor of this process is open on the file `id` (looked at through /proc only).
 bool AbiertoEnElProceso(const platform::files::IdArchivo& id);
 
+// SQLite's own test of whether anyone has the -wal open: the write lock on the -shm's dead-man-switch
+// byte, which every connection holds shared. True when taken (held until `fd` is closed).
+bool TomaCerrojoDms(int fd);
+
 // One line in the data folder's BXERR.LOG (and on stderr): what the connection found and did.
 void RegistraAvisoArchivos(const QString& texto);
 

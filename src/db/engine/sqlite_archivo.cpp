@@ -631,12 +631,7 @@ RevisionWalAnterior revisaMarcado(const QString& real) {
     if (idShm) {
         fd = ::open(QFile::encodeName(shm).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) return rehusa(RevisionWalAnterior::Estado::Retenido, retenido.arg(QStringLiteral("otro programa")));
-        struct flock dms {};
-        dms.l_type = F_WRLCK;
-        dms.l_whence = SEEK_SET;
-        dms.l_start = 128; // (22 + 8) * 4 + 8: after SQLite's eight lock bytes
-        dms.l_len = 1;
-        if (::fcntl(fd, F_SETLK, &dms) != 0) {
+        if (!detail::TomaCerrojoDms(fd)) {
             const QString quien = platform::files::quienBloquea(fd);
             ::close(fd);
             return rehusa(RevisionWalAnterior::Estado::Retenido, retenido.arg(quien));

@@ -293,12 +293,7 @@ RevisionWalAnterior RevisaWalDejado(const QString& real, const std::function<boo
     const mode_t modo = ::stat(QFile::encodeName(real).constData(), &base) == 0 ? (base.st_mode & 0666) : 0644;
     const int fd = ::open(shmLocal.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, modo);
     if (fd < 0) return r;
-    struct flock dms {};
-    dms.l_type = F_WRLCK;
-    dms.l_whence = SEEK_SET;
-    dms.l_start = 128; // (22 + 8) * 4 + 8: after SQLite's eight lock bytes
-    dms.l_len = 1;
-    if (::fcntl(fd, F_SETLK, &dms) != 0) {
+    if (!TomaCerrojoDms(fd)) {
         ::close(fd); // held: the -wal is that program's own
         return r;
     }
