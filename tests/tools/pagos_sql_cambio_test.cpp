@@ -569,6 +569,10 @@ TEST(PagosSqlDejado, ACrashsUnfoldedWalIsCheckedWithTheFileBeforeItIsFolded) {
             EXPECT_TRUE(r.err.contains(QStringLiteral("pasarlo dañaría la base")) &&
                         r.err.contains(QStringLiteral("quedó aparte como %1").arg(dir.filePath(aparte[1]))))
                 << r.err.toStdString();
+            // One line, as the window's box shows it: the engine's findings are not listed one by one.
+            const QStringList lineas = r.err.split(u'\n').filter(QStringLiteral("pasarlo dañaría la base"));
+            ASSERT_EQ(lineas.size(), 1) << r.err.toStdString();
+            EXPECT_TRUE(lineas[0].contains(QStringLiteral("quedó aparte como"))) << r.err.toStdString();
             EXPECT_TRUE(incorporados(base).isEmpty());
         } else {
             EXPECT_EQ(r.out, filas(1, 12)) << r.err.toStdString();

@@ -175,6 +175,17 @@ QString carpetaDeRevision(const QString& real) {
 
 enum class Revision { Sana, Danada, NoSePudo };
 
+// The engine's first finding, on one line: a damaged file gives up to a hundred, which no box on
+// screen can hold.
+QString primerHallazgo(const QStringList& filas) {
+    QStringList lineas;
+    for (const QString& fila : filas)
+        for (const QString& l : fila.split(u'\n', Qt::SkipEmptyParts))
+            if (!l.trimmed().isEmpty() && !l.startsWith(QLatin1String("***"))) lineas << l.trimmed();
+    if (lineas.size() <= 1) return lineas.value(0, filas.value(0).trimmed());
+    return QStringLiteral("%1, y %2 errores más").arg(lineas.front()).arg(lineas.size() - 1);
+}
+
 // The file and its -wal checked together on a private copy (the file itself is never opened for
 // writing): PRAGMA quick_check with the engine's collations. `propia`: what `esPropia` says of the
 // checked copy (of the file alone, when the two did not hold together).
@@ -217,7 +228,7 @@ Revision revisaJuntos(const QString& real, const std::function<bool(sqlite3*)>& 
             propia = pregunta(db);
         } else if ((rc == SQLITE_DONE && !filas.isEmpty()) || codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB) {
             r = Revision::Danada;
-            motivo = filas.value(0, QString::fromUtf8(sqlite3_errmsg(db)));
+            motivo = filas.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : primerHallazgo(filas);
         } else {
             motivo = QString::fromUtf8(sqlite3_errmsg(db));
         }

@@ -564,4 +564,122 @@ TEST_F(CaminoSenales, TheWaitForAnotherStationShowsItsNoticeRepaintsAndHearsASig
     EXPECT_EQ(foto(), antes);
 }
 
+// A pagos-sql station writing rows of its own into the file, each batch waited for, then killed as
+// a crash or the operator's kill -9 ends it: its -wal stays beside the file.
+void estacionMatada(const QString& ruta, int desde, int hasta) {
+    QProcess p;
+    p.start(QStringLiteral(PAGOS_SQL_EXE), {QStringLiteral("--db"), ruta});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray visto;
+    for (int n = desde; n <= hasta; ++n) {
+        const QByteArray marca = "marca" + QByteArray::number(n);
+        p.write("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, VALORAUX, PoliticaNegocio) VALUES ('PruebaWal" +
+                QByteArray::number(n) + "', 'DATOS', REPLICATE('x', 3000), '', 0)\nGO\nSELECT '" + marca +
+                "' AS m\nGO\n");
+        while (!visto.contains(marca + '\n') && p.state() == QProcess::Running) {
+            p.waitForReadyRead(1000);
+            visto += p.readAllStandardOutput();
+        }
+        ASSERT_TRUE(visto.contains(marca + '\n')) << visto.constData() << p.readAllStandardError().constData();
+    }
+    ::kill(pid_t(p.processId()), SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+// A -wal left beside the database by a program that ended, found when the program starts: a killed
+// station's -wal, all of it folded, with the earlier copy put back by cp over the file (set aside,
+// the copy read as itself); a station killed while another program held a read, nothing restored
+// (its commits checked with the file and folded, a copy of the -wal kept). The window tells it once
+// at its start, naming the file kept, as the log does; the next start tells nothing.
+TEST_F(CaminoSenales, AWalLeftByAProgramThatEndedIsToldOnceAtTheStartNamingTheFileKept) {
+    struct Caso {
+        const char* nombre;
+        bool restaura; // the copy taken before the station's rows put back with cp
+        const char* guardado; // how the kept -wal is named
+        const char* dice;
+        int filas; // the station's rows in the file opened
+    };
+    const QString datos = platform::paths::dataFolder();
+    const QString nombre = QFileInfo(ruta).fileName();
+    const auto guardados = [&](const char* como) {
+        return QDir(datos).entryList({nombre + QStringLiteral("-wal.%1-*").arg(QLatin1String(como))}, QDir::Files);
+    };
+    const auto contar = [&] {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE LIKE 'PruebaWal%'"));
+    };
+    for (const Caso& c : {Caso{"killed station, copy put back", true, "apartado",
+                               "ya había pasado al archivo en que se grabó", 0},
+                          Caso{"crash while a reader held on", false, "incorporado",
+                               "se revisó con la base y se pasó a ella", 4}}) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::reiniciaSesion();
+        ejecuta({QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'PruebaWal%'")});
+        ASSERT_FALSE(QFileInfo::exists(ruta + QStringLiteral("-wal")));
+        const QString copia = ruta + QStringLiteral(".copia");
+        QFile::remove(copia);
+        ASSERT_TRUE(QFile::copy(ruta, copia));
+        {
+            std::unique_ptr<QProcess> lector;
+            if (!c.restaura) {
+                estacionMatada(ruta, 1, 1);
+                lector = std::make_unique<QProcess>();
+                lector->start(QStringLiteral("sqlite3"), {ruta});
+                ASSERT_TRUE(lector->waitForStarted(10000));
+                lector->write("BEGIN;\nSELECT 'leyendo', COUNT(*) FROM TA_CONFIGURACION;\n");
+                QByteArray visto;
+                while (!visto.contains("leyendo") && lector->state() == QProcess::Running) {
+                    lector->waitForReadyRead(1000);
+                    visto += lector->readAllStandardOutput();
+                }
+                ASSERT_TRUE(visto.contains("leyendo"));
+                estacionMatada(ruta, 2, 4);
+                ::kill(pid_t(lector->processId()), SIGKILL);
+                ASSERT_TRUE(lector->waitForFinished(10000));
+            } else {
+                estacionMatada(ruta, 1, 4);
+            }
+        }
+        ASSERT_GT(QFileInfo(ruta + QStringLiteral("-wal")).size(), 0);
+        const QFileInfo wal(ruta + QStringLiteral("-wal"));
+        if (c.restaura) {
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)); // as cp writes it: the inode kept
+            QFile de(copia);
+            ASSERT_TRUE(de.open(QIODevice::ReadOnly));
+            ASSERT_EQ(f.write(de.readAll()), de.size());
+        }
+        QFile::remove(platform::paths::dataFile(QStringLiteral("BXERR.LOG")));
+
+        ASSERT_TRUE(reinicia(QString()));
+        dialogos->clear();
+        abreVentana();
+        const QStringList kept = guardados(c.guardado);
+        ASSERT_EQ(kept.size(), 1) << QDir(datos).entryList(QDir::Files).join(u' ').toStdString();
+        const QString laGuardada = QDir::toNativeSeparators(QDir(datos).filePath(kept.front()));
+        QStringList avisos;
+        for (const auto& d : dialogos->calls())
+            if (d.text.contains(QStringLiteral("-wal"))) avisos << d.title + u'|' + d.text;
+        ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+        EXPECT_TRUE(avisos.front().startsWith(QStringLiteral("Aviso al Operador|"))) << avisos.front().toStdString();
+        EXPECT_TRUE(avisos.front().contains(QString::fromUtf8(c.dice)) && avisos.front().contains(laGuardada))
+            << avisos.front().toStdString();
+        EXPECT_TRUE(log().contains(laGuardada)) << log().toStdString();
+        EXPECT_EQ(contar(), QString::number(c.filas));
+        EXPECT_EQ(valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+
+        ASSERT_TRUE(reinicia(QString()));
+        dialogos->clear();
+        abreVentana();
+        for (const auto& d : dialogos->calls())
+            EXPECT_FALSE(d.text.contains(QStringLiteral("-wal"))) << d.text.toStdString();
+        EXPECT_EQ(guardados(c.guardado), kept);
+        EXPECT_EQ(contar(), QString::number(c.filas));
+        frm->hide();
+        delete std::exchange(frm, nullptr);
+        for (const QString& f : QDir(datos).entryList({nombre + QStringLiteral("-*.*-*")}, QDir::Files))
+            QFile::remove(QDir(datos).filePath(f));
+        QFile::remove(copia);
+    }
+}
+
 } // namespace
