@@ -196,6 +196,39 @@ TEST_F(Lectura, TheAmountCellTakesOnlyKeysThatKeepAnAmount) {
     }
 }
 
+// A transfer's number typed key by key is digits up to what its column keeps beside the series: a
+// CBU's 22 digits are taken; a key past that room, or one that is no digit, is refused and told by
+// the cell's own messages, the room named. Past 15 digits each key used to be refused as no amount.
+TEST_F(Lectura, ANumberCellIsTypedAsDigitsUpToItsRoom) {
+    cargaOrdenContado();
+    ASSERT_TRUE(escribe(2, 2, 0, QStringLiteral("SANT")));
+    frm->BusquedaCodigo2()->hide();
+    const QString cbu = QStringLiteral("0110599520000001234567");
+    dialogos->clear();
+    EXPECT_TRUE(escribe(2, 2, 5, cbu));
+    EXPECT_EQ(avisos().join(u'|').toStdString(), "");
+    EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5), cbu);
+
+    const QString numerico = QStringLiteral("Numero Comprobante: Se requiere un valor numerico");
+    const struct {
+        const char* serie;
+        int largo;
+    } series[] = {{"", 29}, {"Z", 28}};
+    for (const auto& s : series) {
+        SCOPED_TRACE(s.largo);
+        if (*s.serie) ASSERT_TRUE(escribe(2, 2, 4, QString::fromLatin1(s.serie)));
+        dialogos->clear();
+        EXPECT_TRUE(escribe(2, 2, 5, QString(30, u'7') + QStringLiteral("x")));
+        QStringList esperados;
+        for (int k = s.largo; k < 30; ++k)
+            esperados << QStringLiteral("Numero Comprobante: admite hasta %1 caracteres con la serie de la línea.")
+                             .arg(s.largo);
+        esperados << numerico;
+        EXPECT_EQ(avisos().join(u'|').toStdString(), esperados.join(u'|').toStdString());
+        EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5), QString(s.largo, u'7'));
+    }
+}
+
 // A means code longer than its box, typed into the code search and looked up with F5: refused
 // with its message, never cut into another account's code.
 TEST_F(Lectura, ACodeTooLongForItsBoxIsRefusedThroughF5) {
