@@ -314,8 +314,8 @@ TEST_F(Consultas, APortfolioChequeTheEntryCannotStoreIsRefusedInTheCell) {
               QStringLiteral("Cheque en cartera: la serie y la cuenta de origen (0003-1.1.04.1011) admiten hasta 15 "
                              "caracteres y no pueden grabarse."));
     EXPECT_EQ(dialogos->calls().back().icon(), mb::Critical);
-    EXPECT_EQ(lineas({2, 4, 5, 7, 14}).mid(0, 2), (QStringList{"1|0001|00012345|1000,00|1.1.04.101", "||||"}));
-    EXPECT_EQ(f.teclas, (QStringList{"txtEdit2:40@1="}));
+    EXPECT_EQ(lineas({2, 4, 5, 7, 14}).mid(0, 2).join(u'/').toStdString(), "1|0001|00012345|35000,00|1.1.04.101/||||");
+    EXPECT_EQ(f.teclas, (QStringList{"txtEdit2:40@1=VALT"}));
     EXPECT_EQ(f.MSFlexGrid2().Row(), 2);
     EXPECT_TRUE(f.txtEdit2().Visible());
     EXPECT_TRUE(f.estado().mErrorValidacion);
