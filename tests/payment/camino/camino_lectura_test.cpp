@@ -2,6 +2,8 @@
 // one amount reader, codes never cut into another, and no line left at 0 silently dropped.
 #include "camino_fixture.h"
 
+#include "payment/consulta_falsa.h"
+
 #include "controls/codesearch/busquedacodigo.h"
 #include "payment/modelo/formulario_pago.h"
 
@@ -227,6 +229,35 @@ TEST_F(Lectura, ANumberCellIsTypedAsDigitsUpToItsRoom) {
         EXPECT_EQ(avisos().join(u'|').toStdString(), esperados.join(u'|').toStdString());
         EXPECT_EQ(frm->MSFlexGrid2().TextMatrix(2, 5), QString(s.largo, u'7'));
     }
+}
+
+// A portfolio cheque ticked through F5 whose series and origin pass the column that keeps them is
+// refused in its cell as the typed number is: told, its line left empty, the box open on it. It
+// used to go on the line and stop only the save.
+TEST_F(Lectura, APortfolioChequeTheEntryCannotStoreIsRefusedThroughF5) {
+    pagostest::VentanaListaFalsa lista;
+    cargaOrdenContado();
+    gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET CuentaOrigen = '1.1.04.1011' "
+                                      "WHERE NroComprobanteBancario = '0003-00077777'"));
+    frm->BusquedaCodigo2()->hide();
+    irA(2, 2, 0);
+    QTest::keyClick(frm->grid2(), Qt::Key_Space);
+    QLineEdit* caja = frm->txtEdit2Box();
+    ASSERT_FALSE(caja->isHidden());
+    frm->BusquedaCodigo2()->hide();
+    dialogos->clear();
+    dialogos->answer(platform::mb::Yes);
+    pagostest::guion().elegir = pagostest::donde("NroComprobanteBancario", {QStringLiteral("0003-00077777")});
+    QTest::keyClick(caja, Qt::Key_F5);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogos->calls().size(), 2u) << dialogos->calls().back().text.toStdString();
+    EXPECT_EQ(dialogos->calls().back().text.toStdString(),
+              "Cheque en cartera: la serie y la cuenta de origen (0003-1.1.04.1011) admiten hasta 15 caracteres y "
+              "no pueden grabarse.");
+    EXPECT_FALSE(caja->isHidden());
+    EXPECT_EQ(celdaActual(2), QStringLiteral("2,0"));
+    for (int col : {0, 2, 4, 5, 7, 14})
+        EXPECT_TRUE(frm->MSFlexGrid2().TextMatrix(2, col).trimmed().isEmpty()) << col;
 }
 
 // A means code longer than its box, typed into the code search and looked up with F5: refused
