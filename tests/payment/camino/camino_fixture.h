@@ -536,8 +536,8 @@ protected:
 // What reached the program of the keys and clicks the X server sent it. Keys are counted as the
 // X connection receives them, before any window takes them: a key let go while a modal dialog
 // opened by its press blocks the window the key went to is dropped by Qt without a trace, yet it
-// reached the program. Clicks are counted as their button's release (Qt reads the mouse through
-// the input extension).
+// reached the program. Clicks are counted as their button's release or the wheel's turn (Qt reads
+// the mouse through the input extension).
 class VigiaEntradaX : public QObject, public QAbstractNativeEventFilter {
 public:
     VigiaEntradaX() {
@@ -561,8 +561,10 @@ public:
         return false;
     }
     bool eventFilter(QObject* objeto, QEvent* event) override {
-        // A release is sent on to the parents of the widget that ignores it: one per window.
-        if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QWindow*>(objeto)) ++clics;
+        // Counted at the window, once: a widget that ignores it sends it on to its parents. The
+        // wheel's buttons (4 to 7) come as a turn of the wheel.
+        const bool clic = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Wheel;
+        if (clic && qobject_cast<QWindow*>(objeto)) ++clics;
         return false;
     }
     // Keys pressed and let go, none still down; clicks.
@@ -578,8 +580,9 @@ struct EntradaX {
 inline EntradaX entradaDe(const QStringList& orden) {
     EntradaX e;
     enum { Otro, Tecla, Texto } modo = Otro;
+    // Options followed by their value.
     static const QStringList conValor = {QStringLiteral("--delay"), QStringLiteral("--window"),
-                                         QStringLiteral("--repeat"), QStringLiteral("--clearmodifiers")};
+                                         QStringLiteral("--repeat")};
     for (qsizetype i = 0; i < orden.size(); ++i) {
         const QString& a = orden[i];
         if (a == QLatin1String("key")) {
@@ -590,7 +593,7 @@ inline EntradaX entradaDe(const QStringList& orden) {
             ++e.clics;
             modo = Otro;
         } else if (a.startsWith(QLatin1String("--"))) {
-            if (conValor.contains(a) && a != QLatin1String("--clearmodifiers")) ++i;
+            if (conValor.contains(a)) ++i;
         } else if (modo == Tecla) {
             e.teclas += int(a.count(u'+')) + 1;
         } else if (modo == Texto) {

@@ -240,10 +240,14 @@ TEST_F(Lectura, APortfolioChequeTheEntryCannotStoreIsRefusedThroughF5) {
     gDB().gCnn.Execute(QStringLiteral("UPDATE MV_ASIENTOS SET CuentaOrigen = '1.1.04.1011' "
                                       "WHERE NroComprobanteBancario = '0003-00077777'"));
     frm->BusquedaCodigo2()->hide();
+    // The clerk starts typing the code and asks the lookup instead.
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
     irA(2, 2, 0);
-    QTest::keyClick(frm->grid2(), Qt::Key_Space);
+    QTest::keyClick(frm->grid2(), 'V');
     QLineEdit* caja = frm->txtEdit2Box();
     ASSERT_FALSE(caja->isHidden());
+    ASSERT_EQ(QApplication::focusWidget(), caja);
     frm->BusquedaCodigo2()->hide();
     dialogos->clear();
     dialogos->answer(platform::mb::Yes);
